@@ -1,0 +1,61 @@
+# One way to declare targets, so every folder's CMakeLists stays a few lines
+# and every target gets the same flags.
+
+find_program(TALLYRA_CCACHE ccache)
+if(TALLYRA_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${TALLYRA_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${TALLYRA_CCACHE})
+endif()
+
+find_program(TALLYRA_MOLD mold)
+if(TALLYRA_MOLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_link_options(-fuse-ld=mold)
+endif()
+
+function(tallyra_flags target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
+
+# tallyra_library(name SOURCES ... DEPENDS ... [QT])
+# Builds the static library tallyra_<name>; sources include headers as "folder/file.h".
+function(tallyra_library name)
+  cmake_parse_arguments(A "QT" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(tallyra_${name} STATIC ${A_SOURCES})
+  target_include_directories(tallyra_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(tallyra_${name} PUBLIC ${A_DEPENDS})
+  if(A_QT)
+    set_target_properties(tallyra_${name} PROPERTIES AUTOMOC ON)
+  endif()
+  tallyra_flags(tallyra_${name})
+endfunction()
+
+# tallyra_test(name SOURCES ... DEPENDS ...)
+# One GoogleTest executable per area; cases are discovered when ctest runs.
+function(tallyra_test name)
+  cmake_parse_arguments(A "QT" "" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(test_${name} ${A_SOURCES})
+  target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(test_${name} PRIVATE ${A_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(test_${name} PRIVATE
+    TALLYRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    TALLYRA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(A_QT)
+    set_target_properties(test_${name} PROPERTIES AUTOMOC ON)
+  endif()
+  tallyra_flags(test_${name})
+  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TALLYRA_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output")
+endfunction()
+
+# tallyra_bench(name SOURCES ... DEPENDS ...): built always, run by hand.
+function(tallyra_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPENDS" ${ARGN})
+  find_package(benchmark QUIET)
+  add_executable(bench_${name} ${A_SOURCES})
+  target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(bench_${name} PRIVATE ${A_DEPENDS})
+  if(benchmark_FOUND)
+    target_link_libraries(bench_${name} PRIVATE benchmark::benchmark)
+  endif()
+  tallyra_flags(bench_${name})
+endfunction()

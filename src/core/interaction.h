@@ -1,0 +1,89 @@
+// How core code asks or tells the user without knowing about windows: the GUI
+// installs its implementation at start-up; tests install a recording one.
+// Without any installed, messages are dropped and questions answer "no".
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tallyra {
+
+class Interaction {
+public:
+    virtual ~Interaction() = default;
+    virtual void info(std::string_view text, std::string_view title) = 0;
+    virtual void stop(std::string_view text, std::string_view title) = 0;
+    virtual void warning(std::string_view text, std::string_view title) = 0;
+    virtual bool yesNo(std::string_view text, std::string_view title) = 0;
+    // The application's busy state; calls nest.
+    virtual void setWaitCursor(bool on) = 0;
+    // Lets pending window messages run inside a long loop.
+    virtual void processEvents() = 0;
+};
+
+// The installed implementation (never null).
+Interaction& interaction();
+// Installs `i` (null restores the silent default); returns the previous one.
+Interaction* setInteraction(Interaction* i);
+
+// Shows the wait cursor for the life of the guard.
+class WaitCursor {
+public:
+    WaitCursor() { interaction().setWaitCursor(true); }
+    ~WaitCursor() { interaction().setWaitCursor(false); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Records every call; questions are answered from a queue (default "no").
+class RecordingInteraction : public Interaction {
+public:
+    struct Message {
+        std::string kind;  // "info", "stop", "warning", "yesno"
+        std::string text;
+        std::string title;
+    };
+    std::vector<Message> messages;
+    std::deque<bool> answers;
+    int waitDepth = 0;
+    int maxWaitDepth = 0;
+    int eventsProcessed = 0;
+
+    void info(std::string_view text, std::string_view title) override { add("info", text, title); }
+    void stop(std::string_view text, std::string_view title) override { add("stop", text, title); }
+    void warning(std::string_view text, std::string_view title) override { add("warning", text, title); }
+    bool yesNo(std::string_view text, std::string_view title) override {
+        add("yesno", text, title);
+        if (answers.empty()) return false;
+        bool a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    void setWaitCursor(bool on) override {
+        waitDepth += on ? 1 : -1;
+        if (waitDepth > maxWaitDepth) maxWaitDepth = waitDepth;
+    }
+    void processEvents() override { ++eventsProcessed; }
+
+    // The text of the last message, or "" when none.
+    std::string last() const { return messages.empty() ? std::string() : messages.back().text; }
+
+private:
+    void add(const char* kind, std::string_view text, std::string_view title) {
+        messages.push_back({kind, std::string(text), std::string(title)});
+    }
+};
+
+// Installs a recording interaction for the life of a test scope.
+class ScopedRecordingInteraction : public RecordingInteraction {
+public:
+    ScopedRecordingInteraction() : previous_(setInteraction(this)) {}
+    ~ScopedRecordingInteraction() override { setInteraction(previous_); }
+
+private:
+    Interaction* previous_;
+};
+
+}  // namespace tallyra

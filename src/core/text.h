@@ -1,0 +1,33 @@
+// Windows-1252 text. The program keeps its text as Windows-1252 bytes in
+// std::string (as the databases, tax files and scripts hold it); conversion to
+// UTF-8 happens only at the Qt boundary, for file-system paths and for literals.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tallyra {
+
+// Windows-1252 bytes to UTF-8. The five undefined bytes (0x81, 0x8D, 0x8F,
+// 0x90, 0x9D) map to the C1 controls of the same value, as Windows does.
+std::string toUtf8(std::string_view ansiText);
+// UTF-8 to Windows-1252; characters outside the code page (and malformed
+// sequences) become "?".
+std::string fromUtf8(std::string_view utf8Text);
+// A literal written in the (UTF-8) source: ansi(u8"Página").
+std::string ansi(std::u8string_view literal);
+
+// One Windows-1252 byte as a Unicode code point, and back (0 when unmapped).
+char32_t ansiToUnicode(unsigned char c) noexcept;
+int unicodeToAnsi(char32_t cp) noexcept;  // -1 when outside the code page
+
+// File-system paths: the program's text is Windows-1252, Linux paths UTF-8.
+std::filesystem::path ansiToPath(std::string_view ansiText);
+std::string pathToAnsi(const std::filesystem::path& p);
+
+// ASCII-only case mapping (a-z, A-Z), as the run time and SQLite's upper() do.
+std::string upperAscii(std::string_view s);
+std::string lowerAscii(std::string_view s);
+
+}  // namespace tallyra

@@ -1,0 +1,222 @@
+#include "core/value.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace tallyra {
+
+namespace {
+const std::string& emptyString() {
+    static const std::string s;
+    return s;
+}
+}  // namespace
+
+Value Value::logical(bool b) noexcept {
+    Value v;
+    v.type_ = ValueType::Logical;
+    v.u_.b = b;
+    return v;
+}
+
+Value Value::number(double n, int width, int decimals) noexcept {
+    Value v;
+    v.type_ = ValueType::Number;
+    v.u_.n = n;
+    v.setNumberFormat(width, decimals);
+    return v;
+}
+
+Value Value::integer(std::int64_t n, int width) noexcept {
+    Value v;
+    v.type_ = ValueType::Number;
+    v.u_.n = static_cast<double>(n);
+    v.isInt_ = true;
+    v.setNumberFormat(width, 0);
+    return v;
+}
+
+Value Value::text(std::string s) {
+    Value v;
+    v.type_ = ValueType::Text;
+    v.p_ = std::const_pointer_cast<std::string>(std::make_shared<const std::string>(std::move(s)));
+    return v;
+}
+
+Value Value::date(std::int32_t dayNumber) noexcept {
+    Value v;
+    v.type_ = ValueType::Date;
+    v.u_.ts.day = dayNumber;
+    v.u_.ts.ms = 0;
+    return v;
+}
+
+Value Value::timestamp(std::int32_t dayNumber, std::int32_t millis) noexcept {
+    Value v;
+    v.type_ = ValueType::Timestamp;
+    v.u_.ts.day = dayNumber;
+    v.u_.ts.ms = millis;
+    return v;
+}
+
+Value Value::array(std::vector<Value> items) {
+    auto d = std::make_shared<ArrayData>();
+    d->items = std::move(items);
+    return array(std::move(d));
+}
+
+Value Value::array(std::shared_ptr<ArrayData> data) {
+    Value v;
+    v.type_ = ValueType::Array;
+    v.p_ = std::move(data);
+    return v;
+}
+
+Value Value::hash() {
+    Value v;
+    v.type_ = ValueType::Hash;
+    v.p_ = std::make_shared<HashData>();
+    return v;
+}
+
+Value Value::object(std::shared_ptr<Object> o) {
+    Value v;
+    v.type_ = o ? ValueType::Object : ValueType::Nil;
+    v.p_ = std::move(o);
+    return v;
+}
+
+Value Value::block(std::shared_ptr<CodeBlock> b) {
+    Value v;
+    v.type_ = b ? ValueType::Block : ValueType::Nil;
+    v.p_ = std::move(b);
+    return v;
+}
+
+Value Value::ref(std::shared_ptr<Value> cell) {
+    Value v;
+    v.type_ = cell ? ValueType::Ref : ValueType::Nil;
+    v.p_ = std::move(cell);
+    return v;
+}
+
+std::int64_t Value::asInteger() const noexcept {
+    if (type_ != ValueType::Number || !std::isfinite(u_.n)) return 0;
+    return static_cast<std::int64_t>(u_.n);
+}
+
+const std::string& Value::asText() const noexcept {
+    if (type_ != ValueType::Text) return emptyString();
+    return *static_cast<const std::string*>(p_.get());
+}
+
+std::int32_t Value::asDay() const noexcept {
+    if (type_ == ValueType::Date || type_ == ValueType::Timestamp) return u_.ts.day;
+    return kEmptyDay;
+}
+
+ArrayData* Value::arrayData() const noexcept {
+    return type_ == ValueType::Array ? static_cast<ArrayData*>(p_.get()) : nullptr;
+}
+
+std::shared_ptr<ArrayData> Value::arrayShared() const noexcept {
+    if (type_ != ValueType::Array) return {};
+    return std::shared_ptr<ArrayData>(p_, static_cast<ArrayData*>(p_.get()));
+}
+
+std::vector<Value>& Value::items() const {
+    auto* d = arrayData();
+    if (!d) throw std::logic_error("Value::items on a value that is not an array");
+    return d->items;
+}
+
+HashData* Value::hashData() const noexcept {
+    return type_ == ValueType::Hash ? static_cast<HashData*>(p_.get()) : nullptr;
+}
+
+Object* Value::asObject() const noexcept {
+    return type_ == ValueType::Object ? static_cast<Object*>(p_.get()) : nullptr;
+}
+
+std::shared_ptr<Object> Value::objectShared() const noexcept {
+    if (type_ != ValueType::Object) return {};
+    return std::shared_ptr<Object>(p_, static_cast<Object*>(p_.get()));
+}
+
+CodeBlock* Value::asBlock() const noexcept {
+    return type_ == ValueType::Block ? static_cast<CodeBlock*>(p_.get()) : nullptr;
+}
+
+std::shared_ptr<CodeBlock> Value::blockShared() const noexcept {
+    if (type_ != ValueType::Block) return {};
+    return std::shared_ptr<CodeBlock>(p_, static_cast<CodeBlock*>(p_.get()));
+}
+
+std::shared_ptr<Value> Value::refCell() const noexcept {
+    if (type_ != ValueType::Ref) return {};
+    return std::shared_ptr<Value>(p_, static_cast<Value*>(p_.get()));
+}
+
+const Value& Value::deref() const noexcept {
+    const Value* v = this;
+    while (v->type_ == ValueType::Ref) v = static_cast<const Value*>(v->p_.get());
+    return *v;
+}
+
+bool Value::operator==(const Value& o) const noexcept {
+    if (type_ != o.type_) return false;
+    switch (type_) {
+    case ValueType::Nil: return true;
+    case ValueType::Logical: return u_.b == o.u_.b;
+    case ValueType::Number: return u_.n == o.u_.n;
+    case ValueType::Text: return asText() == o.asText();
+    case ValueType::Date: return u_.ts.day == o.u_.ts.day;
+    case ValueType::Timestamp: return u_.ts.day == o.u_.ts.day && u_.ts.ms == o.u_.ts.ms;
+    default: return p_ == o.p_;
+    }
+}
+
+char Value::typeLetter() const noexcept {
+    switch (type_) {
+    case ValueType::Nil: return 'U';
+    case ValueType::Logical: return 'L';
+    case ValueType::Number: return 'N';
+    case ValueType::Text: return 'C';
+    case ValueType::Date: return 'D';
+    case ValueType::Timestamp: return 'T';
+    case ValueType::Array: return 'A';
+    case ValueType::Hash: return 'H';
+    case ValueType::Object: return 'O';
+    case ValueType::Block: return 'B';
+    case ValueType::Ref: return deref().typeLetter();
+    }
+    return 'U';
+}
+
+long HashData::find(const Value& key) const noexcept {
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].first == key) return static_cast<long>(i);
+    return -1;
+}
+
+Value* HashData::get(const Value& key) noexcept {
+    long i = find(key);
+    return i < 0 ? nullptr : &items[static_cast<std::size_t>(i)].second;
+}
+
+void HashData::set(const Value& key, Value v) {
+    if (Value* cur = get(key)) {
+        *cur = std::move(v);
+        return;
+    }
+    items.emplace_back(key, std::move(v));
+}
+
+bool HashData::remove(const Value& key) {
+    long i = find(key);
+    if (i < 0) return false;
+    items.erase(items.begin() + i);
+    return true;
+}
+
+}  // namespace tallyra

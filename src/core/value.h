@@ -1,0 +1,160 @@
+// The one value type of the program: database rows, data sets, reports and
+// the xBase engine all pass Value. Scalars live inline (a copy is a few words);
+// text is an immutable shared buffer of Windows-1252 bytes; arrays, hashes,
+// objects, code blocks and by-reference cells are shared references, so two
+// holders of one array see the same elements.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tallyra {
+
+class Value;
+
+// Kinds of value. The order is used nowhere; keep it stable for readability of dumps.
+enum class ValueType : std::uint8_t {
+    Nil,
+    Logical,
+    Number,
+    Text,
+    Date,
+    Timestamp,
+    Array,
+    Hash,
+    Object,
+    Block,
+    Ref,
+};
+
+// An array's elements; held by shared reference.
+struct ArrayData {
+    std::vector<Value> items;
+};
+
+// A hash keeps its pairs in insertion order.
+struct HashData;
+
+// Objects and code blocks are defined by the layers above (the engine, the host
+// binding); core only holds them.
+class Object {
+public:
+    virtual ~Object() = default;
+    virtual std::string className() const = 0;
+};
+
+class CodeBlock {
+public:
+    virtual ~CodeBlock() = default;
+    virtual Value eval(const std::vector<Value>& args) = 0;
+};
+
+// The empty date's day number: Julian day 0.
+inline constexpr std::int32_t kEmptyDay = -2415019;
+
+class Value {
+public:
+    Value() noexcept : type_(ValueType::Nil) { u_.n = 0; }
+
+    // Constructors by kind ------------------------------------------------
+    static Value logical(bool b) noexcept;
+    // A number as computed: decimals < 0 means "as the settings say".
+    static Value number(double n, int width = 0, int decimals = -1) noexcept;
+    // A number known to be whole (its Str has no decimals).
+    static Value integer(std::int64_t n, int width = 0) noexcept;
+    static Value text(std::string s);
+    static Value text(std::string_view s) { return text(std::string(s)); }
+    static Value text(const char* s) { return text(std::string(s)); }
+    static Value date(std::int32_t dayNumber) noexcept;
+    static Value emptyDate() noexcept { return date(kEmptyDay); }
+    static Value timestamp(std::int32_t dayNumber, std::int32_t millis) noexcept;
+    static Value array(std::vector<Value> items = {});
+    static Value array(std::shared_ptr<ArrayData> data);
+    static Value hash();
+    static Value object(std::shared_ptr<Object> o);
+    static Value block(std::shared_ptr<CodeBlock> b);
+    // A by-reference cell: assigning through it changes every holder.
+    static Value ref(std::shared_ptr<Value> cell);
+
+    // Type tests ------------------------------------------------------------
+    ValueType type() const noexcept { return type_; }
+    bool isNil() const noexcept { return type_ == ValueType::Nil; }
+    bool isLogical() const noexcept { return type_ == ValueType::Logical; }
+    bool isNumber() const noexcept { return type_ == ValueType::Number; }
+    bool isText() const noexcept { return type_ == ValueType::Text; }
+    bool isDate() const noexcept { return type_ == ValueType::Date; }
+    bool isTimestamp() const noexcept { return type_ == ValueType::Timestamp; }
+    bool isArray() const noexcept { return type_ == ValueType::Array; }
+    bool isHash() const noexcept { return type_ == ValueType::Hash; }
+    bool isObject() const noexcept { return type_ == ValueType::Object; }
+    bool isBlock() const noexcept { return type_ == ValueType::Block; }
+    bool isRef() const noexcept { return type_ == ValueType::Ref; }
+
+    // Accessors: they answer a neutral value on the wrong kind, never throw.
+    bool asLogical() const noexcept { return type_ == ValueType::Logical && u_.b; }
+    double asNumber() const noexcept { return type_ == ValueType::Number ? u_.n : 0.0; }
+    std::int64_t asInteger() const noexcept;
+    bool isInteger() const noexcept { return type_ == ValueType::Number && isInt_; }
+    int width() const noexcept { return width_; }
+    int decimals() const noexcept { return decimals_; }
+    const std::string& asText() const noexcept;
+    std::int32_t asDay() const noexcept;  // dates and timestamps; else the empty day
+    std::int32_t asMillis() const noexcept { return type_ == ValueType::Timestamp ? u_.ts.ms : 0; }
+    bool isEmptyDate() const noexcept { return type_ == ValueType::Date && u_.ts.day == kEmptyDay; }
+
+    ArrayData* arrayData() const noexcept;
+    std::shared_ptr<ArrayData> arrayShared() const noexcept;
+    std::vector<Value>& items() const;  // only on arrays
+    HashData* hashData() const noexcept;
+    Object* asObject() const noexcept;
+    std::shared_ptr<Object> objectShared() const noexcept;
+    CodeBlock* asBlock() const noexcept;
+    std::shared_ptr<CodeBlock> blockShared() const noexcept;
+    std::shared_ptr<Value> refCell() const noexcept;
+    // Follows a by-reference cell to the value it holds.
+    const Value& deref() const noexcept;
+
+    // Number display metadata used by Str and Transform.
+    void setNumberFormat(int width, int decimals) noexcept {
+        width_ = static_cast<std::int16_t>(width);
+        decimals_ = static_cast<std::int8_t>(decimals);
+    }
+
+    // Same kind and same content; arrays, hashes, objects and blocks by identity.
+    // Numbers compare by value only (2 == 2.0). Texts compare byte for byte.
+    bool operator==(const Value& o) const noexcept;
+    bool operator!=(const Value& o) const noexcept { return !(*this == o); }
+
+    // One letter per kind, as the xBase ValType answers it.
+    char typeLetter() const noexcept;
+
+private:
+    ValueType type_;
+    bool isInt_ = false;
+    std::int8_t decimals_ = -1;
+    std::int16_t width_ = 0;
+    union {
+        bool b;
+        double n;
+        struct {
+            std::int32_t day;
+            std::int32_t ms;
+        } ts;
+    } u_;
+    std::shared_ptr<void> p_;  // text, array, hash, object, block or ref cell
+};
+
+struct HashData {
+    std::vector<std::pair<Value, Value>> items;
+    // Case-sensitive key match, as xBase hashes do by default.
+    long find(const Value& key) const noexcept;  // index or -1
+    Value* get(const Value& key) noexcept;
+    void set(const Value& key, Value v);
+    bool remove(const Value& key);
+};
+
+}  // namespace tallyra
