@@ -297,9 +297,15 @@ void DataSet::rebuildView() {
     view_ = std::move(v);
 }
 
+// Observers hear of a reset before anything changes and after the view is
+// rebuilt, so a grid never reads rows that its row count does not cover.
+void DataSet::beginReset() {
+    notify([this](DataSetObserver* o) { o->dataSetAboutToReset(*this); });
+}
+
 // Rebuilds the view, tells the observers and goes back to a record number.
-void DataSet::resetView(long keepRecNo) {
-    rebuildView();
+void DataSet::endReset(long keepRecNo, bool rebuild) {
+    if (rebuild) rebuildView();
     long n = viewSize();
     pos_ = std::clamp(keepRecNo - 1, 0L, n > 0 ? n - 1 : 0L);
     bof_ = false;
@@ -312,15 +318,17 @@ void DataSet::resetView(long keepRecNo) {
 bool DataSet::Open() {
     if (connection_ && !sql_.empty()) return requery();
     if (!IsOpen()) {
+        beginReset();
         state_ = DataSetState::Browse;
         rowIds_.clear();
-        resetView(1);
+        endReset(1);
     }
     return true;
 }
 
 void DataSet::Close() {
     if (state_ == DataSetState::Closed) return;
+    beginReset();
     buffer_.clear();
     pendingIndex_ = -1;
     state_ = DataSetState::Closed;
@@ -338,15 +346,17 @@ void DataSet::Close() {
 
 void DataSet::OpenArray(const Value& rows) {
     if (IsOpen()) Close();
+    beginReset();
     rows_ = rows.isArray() ? rows.arrayShared() : std::make_shared<ArrayData>();
     padRows();
     state_ = DataSetState::Browse;
-    resetView(1);
+    endReset(1);
     notify([this](DataSetObserver* o) { o->dataSetStateChanged(*this); });
 }
 
 bool DataSet::Fill(RowSet rs) {
     bool wasOpen = IsOpen();
+    beginReset();
     if (IsOpen()) {
         buffer_.clear();
         pendingIndex_ = -1;
@@ -398,7 +408,7 @@ bool DataSet::Fill(RowSet rs) {
     if (!table_.empty() && !typed_ && !mapTable(table_, tableColumns_, keyNames_, fieldColumn_, keyFields_))
         clearUpdateTable();  // the new columns no longer hold the key: read only
     state_ = DataSetState::Browse;
-    resetView(wasOpen ? keep : 1);
+    endReset(wasOpen ? keep : 1);
     if (!wasOpen) notify([this](DataSetObserver* o) { o->dataSetStateChanged(*this); });
     return !rows_->items.empty();
 }
@@ -501,8 +511,9 @@ bool DataSet::Refresh() {
     if (!IsOpen()) return false;
     if (!postPending()) return false;
     if (connection_ && !sql_.empty()) return requery();
+    beginReset();
     padRows();
-    resetView(RecNo());
+    endReset(RecNo());
     return true;
 }
 
@@ -580,11 +591,12 @@ bool DataSet::FieldPut(std::string_view name, Value v) {
 bool DataSet::Append() {
     if (!IsOpen()) return fail("Conjunto de datos cerrado");
     if (!postPending()) return false;
+    long at = viewSize();
+    notify([this, at](DataSetObserver* o) { o->dataSetAboutToInsert(*this, at); });
     buffer_ = blankRow();
     state_ = DataSetState::Append;
     insertAt_ = -1;
-    pendingIndex_ = viewSize();
-    long at = pendingIndex_;
+    pendingIndex_ = at;
     notify([this, at](DataSetObserver* o) { o->dataSetRowInserted(*this, at); });
     notify([this](DataSetObserver* o) { o->dataSetStateChanged(*this); });
     return true;
@@ -594,11 +606,12 @@ bool DataSet::Insert() {
     if (!IsOpen()) return fail("Conjunto de datos cerrado");
     if (!postPending()) return false;
     if (Eof()) return Append();
+    long at = pos_;
+    notify([this, at](DataSetObserver* o) { o->dataSetAboutToInsert(*this, at); });
     buffer_ = blankRow();
     state_ = DataSetState::Append;
     insertAt_ = physicalRow(pos_);
-    pendingIndex_ = pos_;
-    long at = pendingIndex_;
+    pendingIndex_ = at;
     notify([this, at](DataSetObserver* o) { o->dataSetRowInserted(*this, at); });
     notify([this](DataSetObserver* o) { o->dataSetStateChanged(*this); });
     return true;
@@ -654,6 +667,7 @@ void DataSet::Cancel() {
     if (state_ != DataSetState::Edit && state_ != DataSetState::Append) return;
     bool appending = state_ == DataSetState::Append;
     long at = pendingIndex_;
+    if (appending) notify([this, at](DataSetObserver* o) { o->dataSetAboutToRemove(*this, at); });
     buffer_.clear();
     pendingIndex_ = -1;
     state_ = DataSetState::Browse;
@@ -674,6 +688,8 @@ bool DataSet::Delete() {
     if (Eof()) return fail("No hay registro activo");
     long phys = physicalRow(pos_);
     if (connection_ && !table_.empty() && !writeDelete(phys)) return false;
+    long at = pos_;
+    notify([this, at](DataSetObserver* o) { o->dataSetAboutToRemove(*this, at); });
     rows_->items.erase(rows_->items.begin() + phys);
     if (useRowId_ && phys < static_cast<long>(rowIds_.size())) rowIds_.erase(rowIds_.begin() + phys);
     if (view_) {
@@ -681,7 +697,6 @@ bool DataSet::Delete() {
         for (long& i : *view_)
             if (i > phys) --i;
     }
-    long at = pos_;
     if (pos_ >= viewSize() && pos_ > 0) --pos_;
     notify([this, at](DataSetObserver* o) { o->dataSetRowRemoved(*this, at); });
     notify([this](DataSetObserver* o) { o->dataSetMoved(*this); });
@@ -691,9 +706,10 @@ bool DataSet::Delete() {
 void DataSet::Zap() {
     if (!IsOpen()) return;
     Cancel();
+    beginReset();
     rows_->items.clear();
     rowIds_.clear();
-    resetView(1);
+    endReset(1);
 }
 
 void DataSet::AddRow(std::vector<Value> values) {
@@ -701,16 +717,14 @@ void DataSet::AddRow(std::vector<Value> values) {
     values.resize(fields_.size());
     for (std::size_t i = 0; i < values.size(); ++i)
         values[i] = values[i].isNil() ? blankValue(static_cast<int>(i) + 1) : conform(values[i], fields_[i]);
+    long phys = static_cast<long>(rows_->items.size());
+    // Rows added by hand join a filtered view only when they pass; an order waits for Refresh.
+    bool shown = !view_ || ((!filter_ || filter_(values)) && (!viewFilter_ || viewFilter_(values)));
+    long at = view_ ? static_cast<long>(view_->size()) : phys;
+    if (shown) notify([this, at](DataSetObserver* o) { o->dataSetAboutToInsert(*this, at); });
     rows_->items.push_back(Value::array(std::move(values)));
-    long phys = static_cast<long>(rows_->items.size()) - 1;
-    long at = phys;
-    if (view_) {
-        // Rows added by hand join the view only when they pass the filters; the order waits for Refresh.
-        const Row& r = rowAt(phys);
-        if ((filter_ && !filter_(r)) || (viewFilter_ && !viewFilter_(r))) return;
-        view_->push_back(phys);
-        at = static_cast<long>(view_->size()) - 1;
-    }
+    if (!shown) return;
+    if (view_) view_->push_back(phys);
     if (state_ == DataSetState::Append && pendingIndex_ >= at) ++pendingIndex_;
     notify([this, at](DataSetObserver* o) { o->dataSetRowInserted(*this, at); });
 }
@@ -749,20 +763,23 @@ bool DataSet::Locate(const Predicate& match, bool next) {
 
 void DataSet::SetFilter(Predicate filter) {
     if (!postPending()) Cancel();
+    beginReset();
     filter_ = std::move(filter);
-    if (IsOpen()) resetView(1);
+    endReset(1);
 }
 
 void DataSet::SetViewFilter(Predicate filter) {
     if (!postPending()) Cancel();
+    beginReset();
     viewFilter_ = std::move(filter);
-    if (IsOpen()) resetView(1);
+    endReset(1);
 }
 
 void DataSet::Sort(int pos, bool descending) {
     if (pos < 1 || pos > FCount()) return;
     if (!postPending()) Cancel();
     long phys = Eof() ? -1 : physicalRow(pos_);
+    beginReset();
     sortField_ = pos;
     sortDescending_ = descending;
     rebuildView();
@@ -772,14 +789,15 @@ void DataSet::Sort(int pos, bool descending) {
         auto it = std::find(view_->begin(), view_->end(), phys);
         if (it != view_->end()) at = static_cast<long>(it - view_->begin());
     }
-    resetView(at + 1);
+    endReset(at + 1, false);
 }
 
 void DataSet::ClearSort() {
     if (sortField_ == 0) return;
+    beginReset();
     sortField_ = 0;
     sortDescending_ = false;
-    if (IsOpen()) resetView(1);
+    endReset(1);
 }
 
 // Writing back ------------------------------------------------------------------------

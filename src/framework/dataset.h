@@ -51,7 +51,11 @@ class DataSet;
 class DataSetObserver {
 public:
     virtual ~DataSetObserver() = default;
+    // Each change of the rows comes as a pair: before (nothing changed yet) and after.
+    virtual void dataSetAboutToReset(DataSet&) {}
     virtual void dataSetReset(DataSet&) {}  // rows, structure, filter or order replaced
+    virtual void dataSetAboutToInsert(DataSet&, long) {}
+    virtual void dataSetAboutToRemove(DataSet&, long) {}
     virtual void dataSetRowChanged(DataSet&, long) {}
     virtual void dataSetRowInserted(DataSet&, long) {}
     virtual void dataSetRowRemoved(DataSet&, long) {}
@@ -214,7 +218,8 @@ private:
     Row blankRow() const;
     void padRows();
     void rebuildView();
-    void resetView(long keepRecNo);
+    void beginReset();
+    void endReset(long keepRecNo, bool rebuild = true);
     bool postPending();
     bool moveTo(long viewIndex);
     bool writeInsert(Row& row);

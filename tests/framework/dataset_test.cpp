@@ -282,7 +282,12 @@ TEST(DataSet, LocateFilterAndSort) {
 // What a grid is told, in order.
 struct Recorder : DataSetObserver {
     std::vector<std::string> events;
+    void dataSetAboutToReset(DataSet&) override { events.push_back("before reset"); }
     void dataSetReset(DataSet&) override { events.push_back("reset"); }
+    void dataSetAboutToInsert(DataSet& ds, long i) override {
+        events.push_back("before insert " + std::to_string(i) + " of " + std::to_string(ds.RecCount()));
+    }
+    void dataSetAboutToRemove(DataSet&, long i) override { events.push_back("before remove " + std::to_string(i)); }
     void dataSetRowChanged(DataSet&, long i) override { events.push_back("changed " + std::to_string(i)); }
     void dataSetRowInserted(DataSet&, long i) override { events.push_back("inserted " + std::to_string(i)); }
     void dataSetRowRemoved(DataSet&, long i) override { events.push_back("removed " + std::to_string(i)); }
@@ -300,9 +305,12 @@ TEST(DataSet, TellsObserversWhereRowsChange) {
     ds.Insert();
     ds.Cancel();
     ds.Delete();
+    ds.Sort(1, true);
     ds.removeObserver(&rec);
-    EXPECT_EQ(rec.events, (std::vector<std::string>{"inserted 3", "changed 3", "changed 3", "inserted 1",
-                                                    "removed 1", "removed 1"}));
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"before insert 3 of 3", "inserted 3", "changed 3", "changed 3",
+                                                    "before insert 1 of 4", "inserted 1", "before remove 1",
+                                                    "removed 1", "before remove 1", "removed 1", "before reset",
+                                                    "reset"}));
 }
 
 TEST(DataSet, HoldsAHundredThousandRows) {
