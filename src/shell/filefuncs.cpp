@@ -28,27 +28,27 @@ bool LISDIR(std::string_view path) {
 }
 
 Value FILEINFO(std::string_view fileName, int column) {
-    if (column < kFileName || column > kFileAttr || fileName.empty()) return Value();
+    if (column < kInfoName || column > kInfoAttr || fileName.empty()) return Value();
     fs::path path = ansiToPath(fileName);
     std::error_code ec;
     fs::file_status st = fs::status(path, ec);
     if (ec || !fs::exists(st) || fs::is_directory(st)) return Value();
 
     switch (column) {
-    case kFileName: return Value::text(pathToAnsi(path.filename()));
-    case kFileSize: {
+    case kInfoName: return Value::text(pathToAnsi(path.filename()));
+    case kInfoSize: {
         auto size = fs::file_size(path, ec);
         return ec ? Value() : Value::integer(static_cast<std::int64_t>(size));
     }
-    case kFileDate:
-    case kFileTime: {
+    case kInfoDate:
+    case kInfoTime: {
         auto written = fs::last_write_time(path, ec);
         if (ec) return Value();
         std::time_t t = std::chrono::system_clock::to_time_t(
             std::chrono::time_point_cast<std::chrono::system_clock::duration>(fs::file_time_type::clock::to_sys(written)));
         std::tm local{};
         localtime_r(&t, &local);
-        if (column == kFileDate) return Value::date(dayNumber(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
+        if (column == kInfoDate) return Value::date(dayNumber(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
         char buf[16];
         std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
         return Value::text(buf);
@@ -64,9 +64,9 @@ Value FILEINFO(std::string_view fileName, int column) {
     }
 }
 
-Value FILESIZE(std::string_view fileName) { return FILEINFO(fileName, kFileSize); }
-Value FILEDATE(std::string_view fileName) { return FILEINFO(fileName, kFileDate); }
-Value FILETIME(std::string_view fileName) { return FILEINFO(fileName, kFileTime); }
-Value FILEATTR(std::string_view fileName) { return FILEINFO(fileName, kFileAttr); }
+Value FILESIZE(std::string_view fileName) { return FILEINFO(fileName, kInfoSize); }
+Value FILEDATE(std::string_view fileName) { return FILEINFO(fileName, kInfoDate); }
+Value FILETIME(std::string_view fileName) { return FILEINFO(fileName, kInfoTime); }
+Value FILEATTR(std::string_view fileName) { return FILEINFO(fileName, kInfoAttr); }
 
 }  // namespace tallyra

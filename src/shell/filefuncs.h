@@ -18,11 +18,11 @@ bool LISDIR(std::string_view path);
 
 // Columns of FILEINFO.
 enum FileInfoColumn : int {
-    kFileName = 1,   // the name without its folder (text)
-    kFileSize = 2,   // bytes (number)
-    kFileDate = 3,   // date of the last change (date)
-    kFileTime = 4,   // time of the last change, "hh:mm:ss" (text)
-    kFileAttr = 5,   // "R" read-only, "H" hidden, "A" (text)
+    kInfoName = 1,   // the name without its folder (text)
+    kInfoSize = 2,   // bytes (number)
+    kInfoDate = 3,   // date of the last change (date)
+    kInfoTime = 4,   // time of the last change, "hh:mm:ss" (text)
+    kInfoAttr = 5,   // "R" read-only, "H" hidden (dot name), then "A" (text)
 };
 
 // The column of the file's entry; nil when there is no such file (a directory
