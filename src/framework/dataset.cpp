@@ -671,11 +671,11 @@ void DataSet::Cancel() {
     buffer_.clear();
     pendingIndex_ = -1;
     state_ = DataSetState::Browse;
-    notify([this](DataSetObserver* o) { o->dataSetStateChanged(*this); });
     if (appending)
         notify([this, at](DataSetObserver* o) { o->dataSetRowRemoved(*this, at); });
     else
         notify([this, at](DataSetObserver* o) { o->dataSetRowChanged(*this, at); });
+    notify([this](DataSetObserver* o) { o->dataSetStateChanged(*this); });
 }
 
 bool DataSet::Delete() {
