@@ -12,6 +12,10 @@ const std::string& emptyString() {
 }
 }  // namespace
 
+Value CodeBlock::call(const Value* args, std::size_t count) {
+    return eval(std::vector<Value>(args, args + count));
+}
+
 Value Value::logical(bool b) noexcept {
     Value v;
     v.type_ = ValueType::Logical;

@@ -5,6 +5,7 @@
 // holders of one array see the same elements.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,6 +52,9 @@ class CodeBlock {
 public:
     virtual ~CodeBlock() = default;
     virtual Value eval(const std::vector<Value>& args) = 0;
+    // The same without building a vector; engines override it for speed
+    // (a sort calls its block a million times).
+    virtual Value call(const Value* args, std::size_t count);
 };
 
 // The empty date's day number: Julian day 0.
