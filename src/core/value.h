@@ -63,6 +63,25 @@ inline constexpr std::int32_t kEmptyDay = -2415019;
 class Value {
 public:
     Value() noexcept : type_(ValueType::Nil) { u_.n = 0; }
+    Value(const Value&) = default;
+    Value& operator=(const Value&) = default;
+    // A moved-from value is NIL (never a text or array without its buffer).
+    Value(Value&& o) noexcept
+        : type_(o.type_), isInt_(o.isInt_), decimals_(o.decimals_), width_(o.width_), u_(o.u_), p_(std::move(o.p_)) {
+        o.type_ = ValueType::Nil;
+    }
+    Value& operator=(Value&& o) noexcept {
+        if (this != &o) {
+            type_ = o.type_;
+            isInt_ = o.isInt_;
+            decimals_ = o.decimals_;
+            width_ = o.width_;
+            u_ = o.u_;
+            p_ = std::move(o.p_);
+            o.type_ = ValueType::Nil;
+        }
+        return *this;
+    }
 
     // Constructors by kind ------------------------------------------------
     static Value logical(bool b) noexcept;
