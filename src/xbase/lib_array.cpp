@@ -1,7 +1,7 @@
 // Array functions of the run-time library. Arrays are shared: AAdd on an
-// array passed in changes the caller's array. Sorting with a block uses a
-// merge sort on a copy, so a block that is not a consistent order, or that
-// fails half-way, can neither corrupt memory nor lose elements.
+// array passed in changes the caller's array. Sorting uses our own merge sort
+// on a copy, so a block that is not a consistent order, or that fails
+// half-way, can neither corrupt memory nor lose elements.
 #include <algorithm>
 
 #include "xbase/engine.h"
@@ -37,6 +37,25 @@ bool range(Args& a, int startArg, std::size_t size, std::size_t& first, std::siz
     if (c < 0) c = 0;
     count = std::min(static_cast<std::size_t>(c), size - first);
     return true;
+}
+
+// A stable bottom-up merge sort that stays within bounds whatever the order
+// answers (the library's sorts assume a consistent order and may not).
+template <class Less>
+void mergeSort(std::vector<Value>& v, Less less) {
+    std::size_t n = v.size();
+    if (n < 2) return;
+    std::vector<Value> tmp(n);
+    for (std::size_t width = 1; width < n; width *= 2) {
+        for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+            std::size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+            std::size_t i = lo, j = mid, k = lo;
+            while (i < mid && j < hi) tmp[k++] = less(v[j], v[i]) ? std::move(v[j++]) : std::move(v[i++]);
+            while (i < mid) tmp[k++] = std::move(v[i++]);
+            while (j < hi) tmp[k++] = std::move(v[j++]);
+        }
+        v.swap(tmp);
+    }
 }
 
 Value clone(const Value& v) {
@@ -153,12 +172,12 @@ void registerArrayFunctions(Engine& e) {
         if (a.isBlock(3)) {
             Engine& e = a.engine();
             const Value& block = a[3];
-            std::stable_sort(part.begin(), part.end(), [&](const Value& x, const Value& y) {
+            mergeSort(part, [&](const Value& x, const Value& y) {
                 Value args[2] = {x, y};
                 return e.evalBlock(block, args, 2).asLogical();
             });
         } else {
-            std::stable_sort(part.begin(), part.end(), defaultLess);
+            mergeSort(part, defaultLess);
         }
         if (first + part.size() <= items.size()) std::move(part.begin(), part.end(), items.begin() + static_cast<long>(first));
         return arr;
