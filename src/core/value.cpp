@@ -104,6 +104,19 @@ Value Value::ref(std::shared_ptr<Value> cell) {
     return v;
 }
 
+void Value::appendText(std::string_view more) {
+    if (type_ != ValueType::Text) return;
+    if (p_.use_count() == 1) {
+        static_cast<std::string*>(p_.get())->append(more);
+        return;
+    }
+    std::string joined;
+    joined.reserve(asText().size() + more.size());
+    joined += asText();
+    joined += more;
+    p_ = std::make_shared<std::string>(std::move(joined));
+}
+
 std::int64_t Value::asInteger() const noexcept {
     if (type_ != ValueType::Number || !std::isfinite(u_.n)) return 0;
     return static_cast<std::int64_t>(u_.n);

@@ -141,6 +141,11 @@ public:
     // Follows a by-reference cell to the value it holds.
     const Value& deref() const noexcept;
 
+    // Appends to a text. The buffer is changed in place only when this value
+    // is its sole holder (so building a long text is linear); otherwise a new
+    // buffer is made and other holders keep seeing the old text.
+    void appendText(std::string_view more);
+
     // Number display metadata used by Str and Transform.
     void setNumberFormat(int width, int decimals) noexcept {
         width_ = static_cast<std::int16_t>(width);

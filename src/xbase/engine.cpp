@@ -210,6 +210,16 @@ Value Engine::eval(const Expression& e, Activation& locals) {
     return e.root().eval(x);
 }
 
+bool Engine::test(const Expression& e) {
+    Exec x{*this, nullptr, nullptr};
+    return e.root().test(x);
+}
+
+bool Engine::test(const Expression& e, Activation& locals) {
+    Exec x{*this, locals.base(), nullptr};
+    return e.root().test(x);
+}
+
 Value Engine::evaluate(std::string_view text) { return eval(*compileCached(std::string(text))); }
 
 Value Engine::compileBlock(std::string_view text, const LocalScope* scope, Activation* locals) {

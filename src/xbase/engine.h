@@ -191,6 +191,10 @@ public:
     // (or BreakSignal for Break() with a value that is not an error).
     Value eval(const Expression& e);
     Value eval(const Expression& e, Activation& locals);
+    // The value as a condition (IF, WHILE, FOR tests): a value that is not
+    // logical raises the run time's conditional argument error.
+    bool test(const Expression& e);
+    bool test(const Expression& e, Activation& locals);
     // compile + eval.
     Value evaluate(std::string_view text);
     // A code block of no parameters that evaluates `text` (scope: as compile).

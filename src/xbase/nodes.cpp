@@ -85,6 +85,26 @@ Value DynVarNode::makeRef(Exec& x) const {
 Value LocalNode::makeRef(Exec& x) const { return boxed(x.locals[slot_]); }
 
 Value CompoundAssignNode::eval(Exec& x) const {
+    if (op_ == Tok::Plus && (dyn_ || local_)) {
+        // Text += text appends in place while the variable is the text's only
+        // holder, so a loop building a long text stays linear.
+        Value* slot = nullptr;
+        if (local_) slot = &x.locals[local_->slot()];
+        else if (Binding* b = dyn_->symbol()->top) slot = &b->value;
+        if (slot && storageOf(*slot).isText()) {
+            Value r = value_->eval(x);
+            Value* again = local_ ? &x.locals[local_->slot()] : (dyn_->symbol()->top ? &dyn_->symbol()->top->value : nullptr);
+            if (r.isText() && again && storageOf(*again).isText()) {
+                Value& target = storageOf(*again);
+                target.appendText(r.asText());
+                return target;
+            }
+            Value old = target_->eval(x);
+            Value nv = arithmetic(x.engine, op_, old, r);
+            target_->set(x, nv);
+            return nv;
+        }
+    }
     if (dyn_ || local_) {
         Value old = target_->eval(x);
         Value r = value_->eval(x);
