@@ -55,7 +55,7 @@ int main() {
         double loopPrivate = bestOf(runs, [&] {
             e.eval(*start);
             if (e.test(*test)) {
-                do e.eval(*body);
+                do e.exec(*body);
                 while (e.test(*step));
             }
         });
@@ -74,7 +74,7 @@ int main() {
             Activation act(e, scope.size());
             e.eval(*lstart, act);
             if (e.test(*ltest, act)) {
-                do e.eval(*lbody, act);
+                do e.exec(*lbody, act);
                 while (e.test(*lstep, act));
             }
             sumLocal = act.get(0).asNumber();
@@ -87,7 +87,7 @@ int main() {
         auto sStep = e.compile("k := k + 1, k <= 100000");
         double build = bestOf(runs, [&] {
             e.eval(*sStart);
-            do e.eval(*sBody);
+            do e.exec(*sBody);
             while (e.test(*sStep));
         });
         check(e.evaluate("Len(s)").asNumber() == 588895, "string building");

@@ -16,30 +16,6 @@ Value CodeBlock::call(const Value* args, std::size_t count) {
     return eval(std::vector<Value>(args, args + count));
 }
 
-Value Value::logical(bool b) noexcept {
-    Value v;
-    v.type_ = ValueType::Logical;
-    v.u_.b = b;
-    return v;
-}
-
-Value Value::number(double n, int width, int decimals) noexcept {
-    Value v;
-    v.type_ = ValueType::Number;
-    v.u_.n = n;
-    v.setNumberFormat(width, decimals);
-    return v;
-}
-
-Value Value::integer(std::int64_t n, int width) noexcept {
-    Value v;
-    v.type_ = ValueType::Number;
-    v.u_.n = static_cast<double>(n);
-    v.isInt_ = true;
-    v.setNumberFormat(width, 0);
-    return v;
-}
-
 Value Value::text(std::string s) {
     Value v;
     v.type_ = ValueType::Text;
@@ -172,12 +148,6 @@ std::shared_ptr<CodeBlock> Value::blockShared() const noexcept {
 std::shared_ptr<Value> Value::refCell() const noexcept {
     if (type_ != ValueType::Ref) return {};
     return std::shared_ptr<Value>(p_, static_cast<Value*>(p_.get()));
-}
-
-const Value& Value::deref() const noexcept {
-    const Value* v = this;
-    while (v->type_ == ValueType::Ref) v = static_cast<const Value*>(v->p_.get());
-    return *v;
 }
 
 bool Value::operator==(const Value& o) const noexcept {

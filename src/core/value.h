@@ -84,11 +84,39 @@ public:
     }
 
     // Constructors by kind ------------------------------------------------
-    static Value logical(bool b) noexcept;
+    static Value logical(bool b) noexcept {
+        Value v;
+        v.type_ = ValueType::Logical;
+        v.u_.b = b;
+        return v;
+    }
     // A number as computed: decimals < 0 means "as the settings say".
-    static Value number(double n, int width = 0, int decimals = -1) noexcept;
+    static Value number(double n, int width = 0, int decimals = -1) noexcept {
+        Value v;
+        v.type_ = ValueType::Number;
+        v.u_.n = n;
+        v.setNumberFormat(width, decimals);
+        return v;
+    }
     // A number known to be whole (its Str has no decimals).
-    static Value integer(std::int64_t n, int width = 0) noexcept;
+    static Value integer(std::int64_t n, int width = 0) noexcept {
+        Value v;
+        v.type_ = ValueType::Number;
+        v.u_.n = static_cast<double>(n);
+        v.isInt_ = true;
+        v.setNumberFormat(width, 0);
+        return v;
+    }
+    // A whole number already held as a double (|n| < 2^53): as integer(), without
+    // the round trip through an integer type.
+    static Value integral(double n, int width = 0) noexcept {
+        Value v;
+        v.type_ = ValueType::Number;
+        v.u_.n = n;
+        v.isInt_ = true;
+        v.setNumberFormat(width, 0);
+        return v;
+    }
     static Value text(std::string s);
     static Value text(std::string_view s) { return text(std::string(s)); }
     static Value text(const char* s) { return text(std::string(s)); }
@@ -139,7 +167,11 @@ public:
     std::shared_ptr<CodeBlock> blockShared() const noexcept;
     std::shared_ptr<Value> refCell() const noexcept;
     // Follows a by-reference cell to the value it holds.
-    const Value& deref() const noexcept;
+    const Value& deref() const noexcept {
+        const Value* v = this;
+        while (v->type_ == ValueType::Ref) v = static_cast<const Value*>(v->p_.get());
+        return *v;
+    }
 
     // Appends to a text. The buffer is changed in place only when this value
     // is its sole holder (so building a long text is linear); otherwise a new

@@ -210,6 +210,16 @@ Value Engine::eval(const Expression& e, Activation& locals) {
     return e.root().eval(x);
 }
 
+void Engine::exec(const Expression& e) {
+    Exec x{*this, nullptr, nullptr};
+    e.root().exec(x);
+}
+
+void Engine::exec(const Expression& e, Activation& locals) {
+    Exec x{*this, locals.base(), nullptr};
+    e.root().exec(x);
+}
+
 bool Engine::test(const Expression& e) {
     Exec x{*this, nullptr, nullptr};
     return e.root().test(x);

@@ -191,6 +191,9 @@ public:
     // (or BreakSignal for Break() with a value that is not an error).
     Value eval(const Expression& e);
     Value eval(const Expression& e, Activation& locals);
+    // Evaluates for the effect only (a statement): no result is copied out.
+    void exec(const Expression& e);
+    void exec(const Expression& e, Activation& locals);
     // The value as a condition (IF, WHILE, FOR tests): a value that is not
     // logical raises the run time's conditional argument error.
     bool test(const Expression& e);

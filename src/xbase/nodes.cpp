@@ -58,6 +58,27 @@ void indexSet(Engine& e, const Value& c, const Value& i, Value v) {
 
 }  // namespace
 
+bool isPlain(const Node* n) {
+    return dynamic_cast<const ConstNode*>(n) || dynamic_cast<const DynVarNode*>(n) ||
+           dynamic_cast<const LocalNode*>(n) || dynamic_cast<const CellNode*>(n);
+}
+
+Operand::Operand(const Node* n) {
+    if (auto* c = dynamic_cast<const ConstNode*>(n)) {
+        kind_ = Kind::Constant;
+        constant_ = &c->value();
+    } else if (auto* d = dynamic_cast<const DynVarNode*>(n)) {
+        kind_ = Kind::Dynamic;
+        symbol_ = d->symbol();
+    } else if (auto* l = dynamic_cast<const LocalNode*>(n)) {
+        kind_ = Kind::Local;
+        index_ = l->slot();
+    } else if (auto* c2 = dynamic_cast<const CellNode*>(n)) {
+        kind_ = Kind::Cell;
+        index_ = c2->index();
+    }
+}
+
 bool Node::test(Exec& x) const {
     Value v = eval(x);
     return logicalOrError(x, v, subcode::Conditional, "conditional");
@@ -84,7 +105,7 @@ Value DynVarNode::makeRef(Exec& x) const {
 
 Value LocalNode::makeRef(Exec& x) const { return boxed(x.locals[slot_]); }
 
-Value CompoundAssignNode::eval(Exec& x) const {
+Value CompoundAssignNode::slow(Exec& x) const {
     if (op_ == Tok::Plus && (dyn_ || local_)) {
         // Text += text appends in place while the variable is the text's only
         // holder, so a loop building a long text stays linear.
@@ -134,9 +155,17 @@ bool OrNode::test(Exec& x) const {
 bool NotNode::test(Exec& x) const { return !logicalOrError(x, operand_->eval(x), subcode::Not, ".NOT."); }
 
 Value ListNode::eval(Exec& x) const {
-    Value r;
-    for (const auto& n : items_) r = n->eval(x);
-    return r;
+    for (std::size_t i = 0; i + 1 < items_.size(); ++i) items_[i]->exec(x);
+    return items_.back()->eval(x);
+}
+
+bool ListNode::test(Exec& x) const {
+    for (std::size_t i = 0; i + 1 < items_.size(); ++i) items_[i]->exec(x);
+    return items_.back()->test(x);
+}
+
+void ListNode::exec(Exec& x) const {
+    for (const auto& n : items_) n->exec(x);
 }
 
 Value ArrayNode::eval(Exec& x) const {
@@ -333,9 +362,10 @@ Value BlockValue::call(const Value* args, std::size_t count) {
     std::size_t n = count < static_cast<std::size_t>(proto_->params) ? count : static_cast<std::size_t>(proto_->params);
     for (std::size_t i = 0; i < n; ++i) base[i] = args[i];
     Exec x{engine_, base, &cells_};
-    Value r;
-    for (const auto& b : proto_->body) r = b->eval(x);
-    return r;
+    const auto& body = proto_->body;
+    if (body.empty()) return Value();
+    for (std::size_t i = 0; i + 1 < body.size(); ++i) body[i]->exec(x);
+    return body.back()->eval(x);
 }
 
 }  // namespace tallyra::xbase

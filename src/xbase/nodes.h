@@ -38,8 +38,34 @@ public:
     // The value as a condition; a value that is not logical raises the
     // conditional argument error.
     virtual bool test(Exec& x) const;
+    // Evaluated for its effect only (a statement): no result is copied out.
+    virtual void exec(Exec& x) const { (void)eval(x); }
+    // The stored value of a constant or a variable, without a copy; null for
+    // any other node (and for an undefined variable).
+    virtual const Value* peek(Exec&) const { return nullptr; }
 };
 using NodePtr = std::unique_ptr<Node>;
+
+// A constant or a variable: reading it has no side effect, so operators may
+// look at it in place.
+bool isPlain(const Node* n);
+
+// An operand resolved once at compile time, so the hot paths read a constant
+// or a variable without a virtual call or a copy.
+class Operand {
+public:
+    Operand() = default;
+    explicit Operand(const Node* n);
+    bool plain() const { return kind_ != Kind::Other; }
+    // The operand's value in place; null when it is not plain (or undefined).
+    const Value* peek(Exec& x) const;
+
+private:
+    enum class Kind { Other, Constant, Dynamic, Local, Cell } kind_ = Kind::Other;
+    const Value* constant_ = nullptr;
+    Symbol* symbol_ = nullptr;
+    int index_ = 0;
+};
 
 // Nodes that can be assigned, passed by reference and stepped.
 class LvalueNode : public Node {
@@ -55,6 +81,7 @@ class ConstNode final : public Node {
 public:
     explicit ConstNode(Value v) : v_(std::move(v)) {}
     Value eval(Exec&) const override { return v_; }
+    const Value* peek(Exec&) const override { return &v_; }
     const Value& value() const { return v_; }
 
 private:
@@ -68,6 +95,10 @@ public:
     Value eval(Exec& x) const override {
         if (Binding* b = sym_->top) return b->value.deref();
         return undefined(x);
+    }
+    const Value* peek(Exec&) const override {
+        Binding* b = sym_->top;
+        return b ? &b->value.deref() : nullptr;
     }
     void set(Exec& x, Value v) const override {
         Binding* b = sym_->top;
@@ -86,6 +117,7 @@ class LocalNode final : public LvalueNode {
 public:
     explicit LocalNode(int slot) : slot_(slot) {}
     Value eval(Exec& x) const override { return x.locals[slot_].deref(); }
+    const Value* peek(Exec& x) const override { return &x.locals[slot_].deref(); }
     void set(Exec& x, Value v) const override { storageOf(x.locals[slot_]) = std::move(v); }
     Value makeRef(Exec& x) const override;
     int slot() const { return slot_; }
@@ -98,13 +130,25 @@ private:
 class CellNode final : public LvalueNode {
 public:
     explicit CellNode(int index) : index_(index) {}
+    int index() const { return index_; }
     Value eval(Exec& x) const override { return (*x.cells)[index_]->deref(); }
+    const Value* peek(Exec& x) const override { return &(*x.cells)[index_]->deref(); }
     void set(Exec& x, Value v) const override { storageOf(*(*x.cells)[index_]) = std::move(v); }
     Value makeRef(Exec& x) const override { return Value::ref((*x.cells)[index_]); }
 
 private:
     int index_;
 };
+
+inline const Value* Operand::peek(Exec& x) const {
+    switch (kind_) {
+    case Kind::Constant: return constant_;
+    case Kind::Dynamic: return symbol_->top ? &symbol_->top->value.deref() : nullptr;
+    case Kind::Local: return &x.locals[index_].deref();
+    case Kind::Cell: return &(*x.cells)[static_cast<std::size_t>(index_)]->deref();
+    default: return nullptr;
+    }
+}
 
 // x := expr, with the fast path for the kinds of target the loops use.
 class AssignNode final : public Node {
@@ -115,19 +159,23 @@ public:
     }
     Value eval(Exec& x) const override {
         Value v = value_->eval(x);
+        store(x, v);
+        return v;
+    }
+    void exec(Exec& x) const override { store(x, value_->eval(x)); }
+
+private:
+    void store(Exec& x, Value v) const {
         if (dyn_) {
             Binding* b = dyn_->symbol()->top;
             if (!b) b = &x.engine.variables().declarePrivate(dyn_->symbol());
-            storageOf(b->value) = v;
+            storageOf(b->value) = std::move(v);
         } else if (local_) {
-            storageOf(x.locals[local_->slot()]) = v;
+            storageOf(x.locals[local_->slot()]) = std::move(v);
         } else {
-            target_->set(x, v);
+            target_->set(x, std::move(v));
         }
-        return v;
     }
-
-private:
     std::unique_ptr<LvalueNode> target_;
     NodePtr value_;
     DynVarNode* dyn_ = nullptr;
@@ -141,13 +189,35 @@ public:
         : target_(std::move(target)), op_(op), value_(std::move(value)) {
         dyn_ = dynamic_cast<DynVarNode*>(target_.get());
         local_ = dynamic_cast<LocalNode*>(target_.get());
+        valueOperand_ = Operand(value_.get());
     }
-    Value eval(Exec& x) const override;
+    Value eval(Exec& x) const override {
+        if (const Value* r = fast(x)) return *r;
+        return slow(x);
+    }
+    void exec(Exec& x) const override {
+        if (!fast(x)) slow(x);
+    }
 
 private:
+    // Number op= number on a variable, computed in place; null when it does not apply.
+    const Value* fast(Exec& x) const {
+        if (!valueOperand_.plain() || (op_ != Tok::Plus && op_ != Tok::Minus && op_ != Tok::Star)) return nullptr;
+        Value* slot = nullptr;
+        if (local_) slot = &x.locals[local_->slot()];
+        else if (dyn_ && dyn_->symbol()->top) slot = &dyn_->symbol()->top->value;
+        if (!slot) return nullptr;
+        Value& st = storageOf(*slot);
+        const Value* r = valueOperand_.peek(x);
+        if (!r || !st.isNumber() || !r->isNumber()) return nullptr;
+        st = op_ == Tok::Plus ? addNumbers(st, *r) : op_ == Tok::Minus ? subNumbers(st, *r) : mulNumbers(st, *r);
+        return &st;
+    }
+    Value slow(Exec& x) const;
     std::unique_ptr<LvalueNode> target_;
     Tok op_;
     NodePtr value_;
+    Operand valueOperand_;
     DynVarNode* dyn_ = nullptr;
     LocalNode* local_ = nullptr;
 };
@@ -166,10 +236,22 @@ private:
 
 class ArithmeticNode final : public Node {
 public:
-    ArithmeticNode(Tok op, NodePtr l, NodePtr r) : op_(op), l_(std::move(l)), r_(std::move(r)) {}
+    ArithmeticNode(Tok op, NodePtr l, NodePtr r) : op_(op), l_(std::move(l)), r_(std::move(r)), lo_(l_.get()), ro_(r_.get()) {
+        plain_ = lo_.plain() && ro_.plain();
+    }
     Value eval(Exec& x) const override {
+        if (plain_) {
+            const Value* pa = lo_.peek(x);
+            const Value* pb = ro_.peek(x);
+            if (pa && pb) return compute(x, *pa, *pb);
+        }
         Value a = l_->eval(x);
         Value b = r_->eval(x);
+        return compute(x, a, b);
+    }
+
+private:
+    Value compute(Exec& x, const Value& a, const Value& b) const {
         if (a.isNumber() && b.isNumber()) {
             if (op_ == Tok::Plus) return addNumbers(a, b);
             if (op_ == Tok::Minus) return subNumbers(a, b);
@@ -177,10 +259,10 @@ public:
         }
         return arithmetic(x.engine, op_, a, b);
     }
-
-private:
+    bool plain_ = false;
     Tok op_;
     NodePtr l_, r_;
+    Operand lo_, ro_;
 };
 
 class NegateNode final : public Node {
@@ -194,21 +276,29 @@ private:
 
 class CompareNode final : public Node {
 public:
-    CompareNode(Tok op, NodePtr l, NodePtr r) : op_(op), l_(std::move(l)), r_(std::move(r)) {}
-    Value eval(Exec& x) const override {
-        Value a = l_->eval(x);
-        Value b = r_->eval(x);
-        if (a.isNumber() && b.isNumber()) return Value::logical(numbers(a.asNumber(), b.asNumber()));
-        return compare(x.engine, op_, a, b);
+    CompareNode(Tok op, NodePtr l, NodePtr r) : op_(op), l_(std::move(l)), r_(std::move(r)), lo_(l_.get()), ro_(r_.get()) {
+        plain_ = lo_.plain() && ro_.plain();
     }
+    Value eval(Exec& x) const override { return Value::logical(test(x)); }
     bool test(Exec& x) const override {
+        if (plain_) {
+            const Value* pa = lo_.peek(x);
+            const Value* pb = ro_.peek(x);
+            if (pa && pb) {
+                if (pa->isNumber() && pb->isNumber()) return numbers(pa->asNumber(), pb->asNumber());
+                return truth(x, compare(x.engine, op_, *pa, *pb));
+            }
+        }
         Value a = l_->eval(x);
         Value b = r_->eval(x);
         if (a.isNumber() && b.isNumber()) return numbers(a.asNumber(), b.asNumber());
-        return compare(x.engine, op_, a, b).asLogical();
+        return truth(x, compare(x.engine, op_, a, b));
     }
 
 private:
+    // A handler's substitute for a failed comparison is taken as a condition.
+    static bool truth(Exec&, const Value& v) { return v.asLogical(); }
+    bool plain_ = false;
     bool numbers(double a, double b) const {
         switch (op_) {
         case Tok::Eq: case Tok::ExactEq: return a == b;
@@ -222,6 +312,7 @@ private:
     }
     Tok op_;
     NodePtr l_, r_;
+    Operand lo_, ro_;
 };
 
 class AndNode final : public Node {
@@ -268,6 +359,8 @@ class ListNode final : public Node {
 public:
     explicit ListNode(std::vector<NodePtr> items) : items_(std::move(items)) {}
     Value eval(Exec& x) const override;
+    bool test(Exec& x) const override;
+    void exec(Exec& x) const override;
 
 private:
     std::vector<NodePtr> items_;

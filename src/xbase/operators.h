@@ -27,14 +27,12 @@ inline constexpr double kMaxExactInteger = 9007199254740992.0;  // 2^53
 
 inline Value addNumbers(const Value& a, const Value& b) noexcept {
     double r = a.asNumber() + b.asNumber();
-    if (a.isInteger() && b.isInteger() && std::fabs(r) < kMaxExactInteger)
-        return Value::integer(static_cast<long long>(r));
+    if (a.isInteger() && b.isInteger() && std::fabs(r) < kMaxExactInteger) return Value::integral(r);
     return Value::number(r, 0, mergeDecimals(decimalsOf(a), decimalsOf(b)));
 }
 inline Value subNumbers(const Value& a, const Value& b) noexcept {
     double r = a.asNumber() - b.asNumber();
-    if (a.isInteger() && b.isInteger() && std::fabs(r) < kMaxExactInteger)
-        return Value::integer(static_cast<long long>(r));
+    if (a.isInteger() && b.isInteger() && std::fabs(r) < kMaxExactInteger) return Value::integral(r);
     return Value::number(r, 0, mergeDecimals(decimalsOf(a), decimalsOf(b)));
 }
 Value mulNumbers(const Value& a, const Value& b) noexcept;
