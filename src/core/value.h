@@ -173,6 +173,17 @@ public:
         return *v;
     }
 
+    // Makes this value a number in place: what assigning Value::number() would
+    // do, without building and moving a whole value (loops add up numbers).
+    void setNumber(double n, bool integer, int decimals = -1) noexcept {
+        if (p_) p_.reset();
+        type_ = ValueType::Number;
+        u_.n = n;
+        isInt_ = integer;
+        width_ = 0;
+        decimals_ = static_cast<std::int8_t>(integer ? 0 : decimals);
+    }
+
     // Appends to a text. The buffer is changed in place only when this value
     // is its sole holder (so building a long text is linear); otherwise a new
     // buffer is made and other holders keep seeing the old text.

@@ -67,6 +67,16 @@ public:
         case Kind::List: {
             std::vector<NodePtr> items;
             for (const auto& k : a.kids) items.push_back(compile(*k));
+            if (items.size() == 2) {
+                auto* step = dynamic_cast<CompoundAssignNode*>(items[0].get());
+                auto* test = dynamic_cast<CompareNode*>(items[1].get());
+                if (step && test) {
+                    items[0].release();
+                    items[1].release();
+                    return std::make_unique<StepTestNode>(std::unique_ptr<CompoundAssignNode>(step),
+                                                          std::unique_ptr<CompareNode>(test));
+                }
+            }
             return std::make_unique<ListNode>(std::move(items));
         }
         case Kind::ArrayLit: {

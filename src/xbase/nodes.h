@@ -190,6 +190,10 @@ public:
         dyn_ = dynamic_cast<DynVarNode*>(target_.get());
         local_ = dynamic_cast<LocalNode*>(target_.get());
         valueOperand_ = Operand(value_.get());
+        numericOp_ = (dyn_ || local_) && valueOperand_.plain() &&
+                     (op_ == Tok::Plus || op_ == Tok::Minus || op_ == Tok::Star);
+        if (dyn_) symbol_ = dyn_->symbol();
+        if (local_) localSlot_ = local_->slot();
     }
     Value eval(Exec& x) const override {
         if (const Value* r = fast(x)) return *r;
@@ -202,15 +206,27 @@ public:
 private:
     // Number op= number on a variable, computed in place; null when it does not apply.
     const Value* fast(Exec& x) const {
-        if (!valueOperand_.plain() || (op_ != Tok::Plus && op_ != Tok::Minus && op_ != Tok::Star)) return nullptr;
-        Value* slot = nullptr;
-        if (local_) slot = &x.locals[local_->slot()];
-        else if (dyn_ && dyn_->symbol()->top) slot = &dyn_->symbol()->top->value;
-        if (!slot) return nullptr;
+        if (!numericOp_) return nullptr;
+        Value* slot;
+        if (local_) {
+            slot = &x.locals[localSlot_];
+        } else {
+            Binding* b = symbol_->top;
+            if (!b) return nullptr;
+            slot = &b->value;
+        }
         Value& st = storageOf(*slot);
         const Value* r = valueOperand_.peek(x);
         if (!r || !st.isNumber() || !r->isNumber()) return nullptr;
-        st = op_ == Tok::Plus ? addNumbers(st, *r) : op_ == Tok::Minus ? subNumbers(st, *r) : mulNumbers(st, *r);
+        double a = st.asNumber(), b = r->asNumber();
+        double n = op_ == Tok::Plus ? a + b : op_ == Tok::Minus ? a - b : a * b;
+        if (st.isInteger() && r->isInteger() && std::fabs(n) < kMaxExactInteger) {
+            st.setNumber(n, true);
+        } else {
+            int da = decimalsOf(st), db = decimalsOf(*r);
+            int dec = op_ == Tok::Star ? ((da < 0 || db < 0) ? -1 : da + db) : mergeDecimals(da, db);
+            st.setNumber(n, false, dec);
+        }
         return &st;
     }
     Value slow(Exec& x) const;
@@ -218,6 +234,9 @@ private:
     Tok op_;
     NodePtr value_;
     Operand valueOperand_;
+    bool numericOp_ = false;
+    Symbol* symbol_ = nullptr;
+    int localSlot_ = 0;
     DynVarNode* dyn_ = nullptr;
     LocalNode* local_ = nullptr;
 };
@@ -280,6 +299,15 @@ public:
         plain_ = lo_.plain() && ro_.plain();
     }
     Value eval(Exec& x) const override { return Value::logical(test(x)); }
+    // Two plain numbers compared inline; anything else goes the general way.
+    bool quickTest(Exec& x) const {
+        if (plain_) {
+            const Value* pa = lo_.peek(x);
+            const Value* pb = ro_.peek(x);
+            if (pa && pb && pa->isNumber() && pb->isNumber()) return numbers(pa->asNumber(), pb->asNumber());
+        }
+        return test(x);
+    }
     bool test(Exec& x) const override {
         if (plain_) {
             const Value* pa = lo_.peek(x);
@@ -352,6 +380,24 @@ public:
 
 private:
     NodePtr c_, a_, b_;
+};
+
+// "i += step, i <= limit": the step-and-test of a counted loop, with both
+// parts called directly (they are final classes, so the calls inline).
+class StepTestNode final : public Node {
+public:
+    StepTestNode(std::unique_ptr<CompoundAssignNode> step, std::unique_ptr<CompareNode> test)
+        : step_(std::move(step)), test_(std::move(test)) {}
+    bool test(Exec& x) const override {
+        step_->exec(x);
+        return test_->quickTest(x);
+    }
+    Value eval(Exec& x) const override { return Value::logical(test(x)); }
+    void exec(Exec& x) const override { (void)test(x); }
+
+private:
+    std::unique_ptr<CompoundAssignNode> step_;
+    std::unique_ptr<CompareNode> test_;
 };
 
 // e1, e2, ...: every expression in order, the last one's value.
