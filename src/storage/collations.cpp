@@ -59,8 +59,13 @@ struct Collator {
 
 int collate(void* data, int n1, const void* s1, int n2, const void* s2) {
     auto* c = static_cast<Collator*>(data);
-    return c->compare(std::string_view(static_cast<const char*>(s1), static_cast<std::size_t>(n1)),
-                      std::string_view(static_cast<const char*>(s2), static_cast<std::size_t>(n2)));
+    std::string_view a(static_cast<const char*>(s1), static_cast<std::size_t>(n1));
+    std::string_view b(static_cast<const char*>(s2), static_cast<std::size_t>(n2));
+    try {
+        return c->compare(a, b);
+    } catch (...) {  // nothing may unwind through SQLite; keep a consistent order
+        return Collator::compareBytes(a, b);
+    }
 }
 
 void destroy(void* data) { delete static_cast<Collator*>(data); }

@@ -224,7 +224,11 @@ int bindAll(sqlite3_stmt* st, const Params& params, bool dateAsString, std::stri
 }
 
 int progressCallback(void*) {
-    interaction().processEvents();
+    try {
+        interaction().processEvents();
+    } catch (...) {
+        return 1;  // nothing may unwind through SQLite: the statement stops instead
+    }
     return gAbort.load() ? 1 : 0;
 }
 
@@ -337,6 +341,7 @@ bool XSQLiteDataSource::connect(const std::string* file) {
     sqlite3_exec(db_, "PRAGMA mmap_size=0; PRAGMA temp_store=MEMORY; PRAGMA recursive_triggers=ON", nullptr, nullptr,
                  nullptr);
     sqlite3_set_authorizer(db_, authorizer, nullptr);
+    sqlite3_limit(db_, SQLITE_LIMIT_SQL_LENGTH, 100000000);
     registerSqlExtensions(db_);
     return true;
 }

@@ -276,6 +276,16 @@ void fnFloor(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_int(ctx, std::isnan(f) || f < INT32_MIN || f > INT32_MAX ? INT32_MIN : static_cast<int>(f));
 }
 
+// Nothing may unwind through SQLite's C frames.
+template <void (*F)(sqlite3_context*, int, sqlite3_value**)>
+void guarded(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    try {
+        F(ctx, argc, argv);
+    } catch (...) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
 struct FunctionDef {
     const char* name;
     int args;
@@ -283,20 +293,20 @@ struct FunctionDef {
 };
 
 const FunctionDef kFunctions[] = {
-    {"local_timestamp", 0, fnLocalTimestamp},
-    {"dtoc", 1, fnDtoc},
-    {"ctod", 1, fnCtod},
-    {"year", 1, fnYear},
-    {"month", 1, fnMonth},
-    {"day", 1, fnDay},
-    {"quarter", 1, fnQuarter},
-    {"datediff", 2, fnDatediff},
-    {"concat", -1, fnConcat},
-    {"lpad", -1, fnLpad},
-    {"rpad", -1, fnRpad},
-    {"greatest", -1, fnGreatest},
-    {"least", -1, fnLeast},
-    {"floor", -1, fnFloor},
+    {"local_timestamp", 0, guarded<fnLocalTimestamp>},
+    {"dtoc", 1, guarded<fnDtoc>},
+    {"ctod", 1, guarded<fnCtod>},
+    {"year", 1, guarded<fnYear>},
+    {"month", 1, guarded<fnMonth>},
+    {"day", 1, guarded<fnDay>},
+    {"quarter", 1, guarded<fnQuarter>},
+    {"datediff", 2, guarded<fnDatediff>},
+    {"concat", -1, guarded<fnConcat>},
+    {"lpad", -1, guarded<fnLpad>},
+    {"rpad", -1, guarded<fnRpad>},
+    {"greatest", -1, guarded<fnGreatest>},
+    {"least", -1, guarded<fnLeast>},
+    {"floor", -1, guarded<fnFloor>},
 };
 
 }  // namespace

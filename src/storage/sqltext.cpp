@@ -77,8 +77,8 @@ std::string sqlLiteral(const Value& value) {
         case ValueType::Logical: return v.asLogical() ? "1" : "0";
         case ValueType::Number: return numberText(v);
         case ValueType::Text: return quoted(v.asText(), false, false);
-        case ValueType::Date: return v.isEmptyDate() ? "NULL" : "'" + toIso(v.asDay()) + "'";
-        case ValueType::Timestamp: return "'" + timestampText(v) + "'";
+        case ValueType::Date: return v.isEmptyDate() ? std::string("NULL") : quoted(toIso(v.asDay()), false, false);
+        case ValueType::Timestamp: return quoted(timestampText(v), false, false);
         default: argumentError(std::string("a value of type ") + v.typeLetter() + " cannot be written as SQL");
     }
 }
