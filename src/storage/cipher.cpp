@@ -15,6 +15,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <stdexcept>
 #include <type_traits>
 #include <vector>
 
@@ -474,7 +475,8 @@ std::shared_ptr<const KeyTable> deriveKeyTable(std::string_view password) {
     auto key = cipherKey(password);
     auto table = std::make_shared<KeyTable>();
     for (int b = 0; b < 256; ++b) std::memset(table->data() + 16 * b, b, 16);
-    if (!aesBlocks(key.data(), table->data(), table->size(), true)) return nullptr;
+    // Failing here must never read as "no password": that would write plain.
+    if (!aesBlocks(key.data(), table->data(), table->size(), true)) throw std::runtime_error("AES-256 is not available");
     return table;
 }
 
@@ -553,7 +555,7 @@ bool cipherSetPassword(sqlite3* db, std::string_view password) {
     std::shared_ptr<const KeyTable> shared;
     try {
         shared = deriveKeyTable(password);
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         return false;
     }
     const KeyTable* table = ctx->keep(shared);
@@ -585,7 +587,7 @@ bool cipherRekey(sqlite3* db, std::string_view newPassword) {
     try {
         buf.resize(kChunk);
         fresh = deriveKeyTable(newPassword);
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         return false;
     }
     if (sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
@@ -606,7 +608,9 @@ bool cipherRekey(sqlite3* db, std::string_view newPassword) {
         return false;
     }
 
-    // How far each file got, to undo a failure.
+    // Each file goes from the key it has now (after a failed password check
+    // the database may be plain while a journal is not); how far each got
+    // tells what to undo after a failure.
     std::vector<sqlite3_int64> done(files.size(), 0);
     std::vector<const KeyTable*> before(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) before[i] = files[i]->table;
@@ -615,7 +619,7 @@ bool cipherRekey(sqlite3* db, std::string_view newPassword) {
         FileState* st = files[i];
         sqlite3_int64 size = 0;
         ok = st->base->xFileSize(st->file, &size) == SQLITE_OK &&
-             transformFile(st, static_cast<int>(i), oldTable, newTable, size, buf, done[i], true) &&
+             transformFile(st, static_cast<int>(i), before[i], newTable, size, buf, done[i], true) &&
              st->base->xSync(st->file, SQLITE_SYNC_FULL) == SQLITE_OK;
         if (ok) st->table = newTable;
     }
@@ -626,19 +630,16 @@ bool cipherRekey(sqlite3* db, std::string_view newPassword) {
         syncDirectoryOf(copy);
     } else {
         // Back to the old key everywhere; the main file from its copy. When
-        // that fails too the copy stays for the next open to put back.
+        // writing it back fails too, the copy stays for the next open or lock.
         ctx->table = oldTable;
-        bool undone = true;
         for (std::size_t i = 0; i < files.size(); ++i) {
             FileState* st = files[i];
             st->table = before[i];
-            if (st == mainFile) continue;
             sqlite3_int64 redone = 0;
-            if (done[i] > 0 && !transformFile(st, static_cast<int>(i), newTable, oldTable, done[i], buf, redone, false))
-                undone = false;
+            if (st != mainFile && done[i] > 0)
+                transformFile(st, static_cast<int>(i), newTable, before[i], done[i], buf, redone, false);
         }
-        if (writeCopyBack(mainFile, copy) != SQLITE_OK) undone = false;
-        (void)undone;
+        writeCopyBack(mainFile, copy);
     }
     sqlite3_exec(db, "END", nullptr, nullptr, nullptr);
     return ok;

@@ -25,6 +25,7 @@ using KeyTable = std::array<std::uint8_t, 4096>;
 // repeated from the first until 32 bytes are filled.
 std::array<std::uint8_t, 32> cipherKey(std::string_view password);
 // The key table of a password; null for an empty password (the file is plain).
+// Throws when AES is not available.
 std::shared_ptr<const KeyTable> deriveKeyTable(std::string_view password);
 // Keystream byte at a file offset: T[4095 - (o/4096 mod 4096)] ^ T[o mod 4096].
 std::uint8_t keystreamByte(const KeyTable& table, std::uint64_t offset) noexcept;
