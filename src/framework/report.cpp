@@ -637,8 +637,15 @@ const ReportDocument& XReport::layout(const ReportMetrics& metrics) {
     doc_ = ReportDocument{};
     firstPage_ = pageNumber_ + 1;
     run_ = std::make_unique<Run>(*this, metrics, doc_);
-    run_->geometry();
-    runRows();
+    try {
+        run_->geometry();
+        runRows();
+    } catch (...) {
+        // A failing callback leaves no half report: the next layout starts afresh.
+        run_.reset();
+        reset();
+        throw;
+    }
     run_.reset();
     laidOut_ = true;
     return doc_;

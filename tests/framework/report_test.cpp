@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <set>
+#include <stdexcept>
 
 #include "core/date.h"
 #include "core/text.h"
@@ -350,6 +351,23 @@ TEST(ReportLayout, SpreadsheetRowsOfToExcel) {
     EXPECT_EQ(grand, 1);
     EXPECT_EQ(groupFooters, ledger.distinctDates() + ledger.distinctMonths());
     EXPECT_NEAR(debit, ledger.totalDebit(), 0.001);
+}
+
+TEST(ReportLayout, FailingCallbackLeavesNoHalfReport) {
+    TReport rep(std::nullopt);
+    bool fail = true;
+    rep.addColumn({"N"}, [&] {
+        if (fail && rep.currentRow() == 150) throw std::runtime_error("script error");
+        return Value::integer(static_cast<std::int64_t>(rep.currentRow()));
+    });
+    rep.setRows(300);
+    rep.setFirstPage(4);
+    EXPECT_THROW(rep.layout(), std::runtime_error);
+    EXPECT_FALSE(rep.isLaidOut());
+    fail = false;
+    const ReportDocument& doc = rep.layout();
+    EXPECT_EQ(doc.pages.front().number, 4);
+    EXPECT_EQ(rep.lastPage(), 3 + static_cast<int>(doc.pages.size()));
 }
 
 TEST(ReportLayout, WideColumnsAreCompressedToThePage) {
