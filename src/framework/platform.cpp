@@ -35,7 +35,9 @@ const char* env(const char* name) {
     return v && *v ? v : nullptr;
 }
 
-DataRoot resolveRoot() {
+}  // namespace
+
+DataRoot resolveDataRoot() {
     if (const char* home = env("TALLYRA_HOME")) return {fs::path(home), false};
     fs::path prog = programDir();
     std::error_code ec;
@@ -50,11 +52,10 @@ DataRoot resolveRoot() {
         base = fs::temp_directory_path();
     return {base / "Tallyra", true};
 }
-}  // namespace
 
 const DataRoot& dataRoot() {
     std::lock_guard lock(rootMutex);
-    if (!root) root = resolveRoot();
+    if (!root) root = resolveDataRoot();
     return *root;
 }
 

@@ -21,6 +21,8 @@ struct DataRoot {
 // Data/General.db and is writable; else $XDG_DATA_HOME/Tallyra
 // (~/.local/share/Tallyra). Decided on first use.
 const DataRoot& dataRoot();
+// The same rule applied now, without remembering the answer.
+DataRoot resolveDataRoot();
 // Sets the data root explicitly (a command-line choice, tests).
 void setDataRoot(std::filesystem::path dir, bool useAppData = false);
 // The data root as program text (Windows-1252), ending with a separator.
