@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -441,7 +442,11 @@ bool XSQLiteDataSource::executeText(std::string_view text, std::string_view oper
     std::string statementText(text.substr(0, used));
     if (consumed) {
         *consumed = used;
-        if (operation.empty()) operation = statementText;
+        if (operation.empty()) {
+            operation = statementText;
+            while (!operation.empty() && std::isspace(static_cast<unsigned char>(operation.front())))
+                operation.remove_prefix(1);
+        }
     }
     if (rc != SQLITE_OK) {
         recordError(rc);

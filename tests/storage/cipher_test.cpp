@@ -334,6 +334,19 @@ TEST_F(CipherFile, AFailedReKeyLeavesTheOldKeyAndIntactData) {
     ASSERT_TRUE(ds.Execute("INSERT INTO b VALUES(x'00')"));
     EXPECT_EQ(ds.QueryValue("PRAGMA integrity_check").asText(), "ok");
     EXPECT_FALSE(XSQLiteDataSource().Encrypt("x"));  // not connected
+
+    // A reader holding the file: no exclusive transaction, nothing changes.
+    XSQLiteDataSource reader;
+    configureLikeProgram(reader, "keep");
+    ASSERT_TRUE(reader.Connect(file));
+    ASSERT_TRUE(reader.BeginTrans());
+    ASSERT_EQ(reader.QueryValue("SELECT count(*) FROM b").asInteger(), 2401);
+    auto held = readBytes(file);
+    EXPECT_FALSE(ds.Encrypt("lost"));
+    EXPECT_EQ(readBytes(file), held);
+    EXPECT_FALSE(std::filesystem::exists(rekeyCopyName(file)));
+    ASSERT_TRUE(reader.CommitTrans());
+    EXPECT_TRUE(ds.Encrypt("now"));
 }
 
 }  // namespace

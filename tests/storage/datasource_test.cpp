@@ -385,7 +385,7 @@ TEST_F(DataSource, TransactionsScriptsAndFailedClose) {
                                   "INSERT INTO t VALUES(4)",
                                   &rows));
     EXPECT_EQ(rows, (Rows{{Value::integer(2)}, {Value::integer(3)}}));
-    EXPECT_EQ(ds.aErrors().back().operation, "SQLITE: INSERT INTO nowhere VALUES(1);");
+    EXPECT_EQ(ds.aErrors().back().operation, "SQLITE:INSERT INTO nowhere VALUES(1);");
     EXPECT_EQ(ds.QueryValue("SELECT max(a) FROM t").asInteger(), 3);
 
     Statement open = ds.Prepare("SELECT a FROM t");
