@@ -1,5 +1,6 @@
 #include "xbase/engine.h"
 
+#include "core/errorblock.h"
 #include "core/text.h"
 #include "xbase/compiler.h"
 #include "xbase/errors.h"
@@ -268,6 +269,8 @@ Value Engine::defaultErrorBlock() {
     return nativeBlock([this](const Value* args, std::size_t n) -> Value {
         auto info = n > 0 ? errorOf(args[0]) : nullptr;
         if (!info) return Value();
+        // The program's own handler, when it has installed one, decides.
+        if (tallyra::errorBlock()) return tallyra::raiseError(*info);
         // A division by zero yields 0 everywhere.
         if (info->genCode == gencode::ZeroDiv && info->canSubstitute) return Value::integer(0);
         if (((info->genCode == gencode::Open && info->osCode == 32) || info->genCode == gencode::AppendLock) &&

@@ -211,8 +211,10 @@ public:
     Value raise(ErrorInfo e);
     const Value& errorBlock() const { return errorBlock_; }
     void setErrorBlock(Value b) { errorBlock_ = std::move(b); }
-    // The handler installed at start-up (division by zero answers 0, the
-    // network-error flag for sharing failures, everything else breaks).
+    // The handler installed at start-up: it hands the error to the program's
+    // error block (core/errorblock.h) when one is installed; otherwise a
+    // division by zero answers 0, a sharing failure sets the network-error
+    // flag, and everything else breaks.
     Value defaultErrorBlock();
     bool netErr = false;
 
