@@ -187,7 +187,8 @@ std::shared_ptr<const Expression> Engine::compile(std::string_view text, const L
         CompileResult r = compileAst(*this, *ast, scope);
         return std::make_shared<Expression>(std::move(r.root), std::string(text), r.callsUnknown);
     } catch (RuntimeError& e) {
-        if (e.info().genCode == gencode::Syntax) e.info().operation = std::string(text);
+        if (e.info().genCode == gencode::Syntax || e.info().genCode == gencode::CompTooBig)
+            e.info().operation = std::string(text);
         throw;
     }
 }

@@ -13,7 +13,7 @@ namespace tallyra::xbase {
 namespace {
 
 // Elements an array may hold before Array()/ASize() refuse.
-constexpr double kMaxElements = 16.0 * 1024 * 1024;
+constexpr double kMaxElements = 4.0 * 1024 * 1024;
 
 Value makeArray(Args& a, int dim) {
     double n = a.number(dim);

@@ -36,6 +36,19 @@ private:
     std::string_view text_;
     std::vector<Token> t_;
     std::size_t p_ = 0;
+    int depth_ = 0;
+
+    // Nesting beyond this is refused rather than risking the machine stack
+    // (macro texts come from files).
+    static constexpr int kMaxDepth = 256;
+    struct Nest {
+        Parser& p;
+        explicit Nest(Parser& parser) : p(parser) {
+            if (++p.depth_ > kMaxDepth)
+                throw RuntimeError(baseError(gencode::CompTooBig, subcode::Syntax, std::string(p.text_), {}, false));
+        }
+        ~Nest() { --p.depth_; }
+    };
 
     const Token& peek(std::size_t ahead = 0) const {
         std::size_t i = p_ + ahead;
@@ -62,7 +75,10 @@ private:
         return l;
     }
 
-    AstPtr expr() { return assignment(); }
+    AstPtr expr() {
+        Nest n(*this);
+        return assignment();
+    }
 
     static bool isAssignOp(Tok k) {
         switch (k) {
@@ -113,6 +129,7 @@ private:
     }
 
     AstPtr notExpr() {
+        Nest nest(*this);
         if (peek().kind == Tok::Not) {
             int pos = next().pos;
             AstPtr n = node(Kind::Not, pos);
@@ -177,6 +194,7 @@ private:
     }
 
     AstPtr unary() {
+        Nest nest(*this);
         Tok k = peek().kind;
         if (k == Tok::Minus || k == Tok::Plus) {
             int pos = next().pos;

@@ -200,3 +200,22 @@ TEST(XbaseEngine, SortWithAFailingOrInconsistentBlockKeepsTheArray) {
 
 }  // namespace
 }  // namespace tallyra::xbase
+
+namespace tallyra::xbase {
+namespace {
+
+TEST(XbaseEngine, DeeplyNestedTextIsRefusedNotACrash) {
+    Engine e;
+    std::string deep = std::string(100000, '(') + "1" + std::string(100000, ')');
+    try {
+        e.compile(deep);
+        FAIL();
+    } catch (const RuntimeError& err) {
+        EXPECT_EQ(err.info().genCode, gencode::CompTooBig);
+    }
+    EXPECT_EQ(e.evaluate(std::string(50, '(') + "2" + std::string(50, ')')).asNumber(), 2);
+    EXPECT_THROW(e.evaluate(std::string(100000, '-') + "1"), RuntimeError);
+}
+
+}  // namespace
+}  // namespace tallyra::xbase
