@@ -1,5 +1,7 @@
 #include "xbase/engine.h"
 
+#include <stdexcept>
+
 #include "core/errorblock.h"
 #include "core/text.h"
 #include "xbase/compiler.h"
@@ -84,8 +86,15 @@ int LocalScope::find(const Symbol* s) const {
     return -1;
 }
 
-Expression::Expression(std::unique_ptr<Node> root, std::string text, bool callsUnknown)
-    : root_(std::move(root)), text_(std::move(text)), callsUnknown_(callsUnknown) {}
+Expression::Expression(std::unique_ptr<Node> root, std::string text, bool callsUnknown, int slots)
+    : root_(std::move(root)), text_(std::move(text)), callsUnknown_(callsUnknown), slots_(slots) {}
+
+namespace {
+// Running code compiled against local slots without them would read stray memory.
+void checkSlots(const Expression& e, int available) {
+    if (e.slots() > available) throw std::logic_error("xBase expression run without its local slots: " + e.text());
+}
+}  // namespace
 Expression::~Expression() = default;
 
 Activation::Activation(Engine& e, int slots) : engine_(e), base_(e.push(slots)), slots_(slots) {}
@@ -185,7 +194,8 @@ std::shared_ptr<const Expression> Engine::compile(std::string_view text, const L
     try {
         std::unique_ptr<Ast> ast = parseExpression(text);
         CompileResult r = compileAst(*this, *ast, scope);
-        return std::make_shared<Expression>(std::move(r.root), std::string(text), r.callsUnknown);
+        return std::make_shared<Expression>(std::move(r.root), std::string(text), r.callsUnknown,
+                                            scope ? scope->size() : 0);
     } catch (RuntimeError& e) {
         if (e.info().genCode == gencode::Syntax || e.info().genCode == gencode::CompTooBig)
             e.info().operation = std::string(text);
@@ -203,31 +213,37 @@ std::shared_ptr<const Expression> Engine::compileCached(const std::string& text)
 }
 
 Value Engine::eval(const Expression& e) {
+    checkSlots(e, 0);
     Exec x{*this, nullptr, nullptr};
     return e.root().eval(x);
 }
 
 Value Engine::eval(const Expression& e, Activation& locals) {
+    checkSlots(e, locals.size());
     Exec x{*this, locals.base(), nullptr};
     return e.root().eval(x);
 }
 
 void Engine::exec(const Expression& e) {
+    checkSlots(e, 0);
     Exec x{*this, nullptr, nullptr};
     e.root().exec(x);
 }
 
 void Engine::exec(const Expression& e, Activation& locals) {
+    checkSlots(e, locals.size());
     Exec x{*this, locals.base(), nullptr};
     e.root().exec(x);
 }
 
 bool Engine::test(const Expression& e) {
+    checkSlots(e, 0);
     Exec x{*this, nullptr, nullptr};
     return e.root().test(x);
 }
 
 bool Engine::test(const Expression& e, Activation& locals) {
+    checkSlots(e, locals.size());
     Exec x{*this, locals.base(), nullptr};
     return e.root().test(x);
 }

@@ -113,9 +113,12 @@ private:
 // A compiled expression (or comma list of expressions).
 class Expression {
 public:
-    Expression(std::unique_ptr<Node> root, std::string text, bool callsUnknown);
+    Expression(std::unique_ptr<Node> root, std::string text, bool callsUnknown, int slots = 0);
     ~Expression();
     const std::string& text() const { return text_; }
+    // Local slots the expression was compiled against (its scope's size); it
+    // must run with an Activation of at least that many.
+    int slots() const { return slots_; }
     // The expression calls a function that is not registered (Type() answers "UI").
     bool callsUnknown() const { return callsUnknown_; }
     const Node& root() const { return *root_; }
@@ -124,6 +127,7 @@ private:
     std::unique_ptr<Node> root_;
     std::string text_;
     bool callsUnknown_;
+    int slots_;
 };
 
 // One call's local slots on the engine's value stack (released in LIFO order).

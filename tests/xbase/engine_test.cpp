@@ -66,6 +66,8 @@ TEST(XbaseEngine, LocalsLiveInSlotsAndBlocksKeepThemAfterTheCall) {
     }
     // The call is over; the block still holds its local.
     EXPECT_EQ(e.evalBlock(block).asNumber(), 30);
+    // Code compiled against locals never runs without them.
+    EXPECT_THROW(e.eval(*inc), std::logic_error);
 }
 
 TEST(XbaseEngine, RegistryAndUnresolvedCalls) {
