@@ -205,7 +205,7 @@ public:
 
 private:
     // Number op= number on a variable, computed in place; null when it does not apply.
-    const Value* fast(Exec& x) const {
+    [[gnu::always_inline]] const Value* fast(Exec& x) const {
         if (!numericOp_) return nullptr;
         Value* slot;
         if (local_) {
@@ -229,7 +229,7 @@ private:
         }
         return &st;
     }
-    Value slow(Exec& x) const;
+    [[gnu::noinline]] Value slow(Exec& x) const;
     std::unique_ptr<LvalueNode> target_;
     Tok op_;
     NodePtr value_;
@@ -300,7 +300,7 @@ public:
     }
     Value eval(Exec& x) const override { return Value::logical(test(x)); }
     // Two plain numbers compared inline; anything else goes the general way.
-    bool quickTest(Exec& x) const {
+    [[gnu::always_inline]] bool quickTest(Exec& x) const {
         if (plain_) {
             const Value* pa = lo_.peek(x);
             const Value* pb = ro_.peek(x);
