@@ -98,8 +98,6 @@ int main() {
         auto sort = e.compile("ASort(a, , , {|p, q| p < q})");
         double sorting = bestOf(runs, [&] {
             e.eval(*fill);
-            auto t0 = std::chrono::steady_clock::now();
-            (void)t0;
             e.eval(*sort);
         });
         check(e.evaluate("a[1] <= a[2] .AND. a[99999] <= a[100000]").asLogical(), "sort");
@@ -108,6 +106,7 @@ int main() {
         std::printf("xbase loop 1..10^7 (private variables): %.3f s\n", loopPrivate);
         std::printf("xbase loop 1..10^7 (local slots):       %.3f s\n", loopLocal);
         std::printf("xbase string of 100,000 pieces:         %.3f s\n", build);
+        // The fill is timed alone and taken off, so only the sort is compared.
         std::printf("xbase sort 100,000 numbers with block:  %.3f s\n", sorting - fillOnly);
     } catch (const RuntimeError& err) {
         std::fprintf(stderr, "bench: %s\n", xbase::errorText(err.info()).c_str());
