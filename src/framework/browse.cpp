@@ -11,6 +11,7 @@
 
 #include "core/interaction.h"
 #include "framework/colors.h"
+#include "framework/controls.h"
 #include "framework/qtext.h"
 #include "framework/textmatch.h"
 
@@ -158,6 +159,23 @@ bool BrowseDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const
         if (event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::MouseButtonPress) return true;
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+QWidget* BrowseDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const {
+    QChar type = index.data(DataSetModel::FieldTypeRole).toChar();
+    if (type == QLatin1Char('N')) {
+        std::string picture = fromQString(index.data(DataSetModel::PictureRole).toString());
+        return new TNumEdit(parent, {}, picture.empty() ? std::string_view("999999999.99") : std::string_view(picture));
+    }
+    if (type == QLatin1Char('D')) return new TDateEdit(parent);
+    if (type == QLatin1Char('C')) {
+        auto* edit = new TEdit(parent);
+        int len = index.data(DataSetModel::FieldLenRole).toInt();
+        if (len > 0) edit->SetMaxLen(len);
+        return edit;
+    }
+    return QStyledItemDelegate::createEditor(parent, option, index);
 }
 
 // TBrowse -----------------------------------------------------------------------------

@@ -1,10 +1,13 @@
 #include "framework/controls.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QValidator>
 #include <cctype>
 
 #include "core/date.h"
+#include "core/picture.h"
 #include "core/text.h"
 #include "framework/qtext.h"
 #include "framework/textmatch.h"
@@ -195,6 +198,116 @@ void TEdit::LoadFromField() {
 }
 
 bool TEdit::StoreToField() { return putValue(Value::text(GetText())); }
+
+// TNumEdit -----------------------------------------------------------------------
+
+namespace {
+// Typed amounts: digits, sign and separators, with no more digits than the
+// picture has room for on either side of the decimal separator.
+class NumberValidator : public QValidator {
+public:
+    NumberValidator(QObject* parent, std::string picture) : QValidator(parent), picture_(std::move(picture)) {
+        Picture p = parsePicture(picture_);
+        european_ = p.european;
+        integers_ = pictureIntegerDigits(picture_);
+        decimals_ = p.hasMask() ? p.maskDecimals() : 15;
+    }
+    State validate(QString& input, int&) const override {
+        std::string t = fromQString(input);
+        char decimal = european_ ? ',' : '.';
+        int before = 0, after = 0;
+        bool inDecimals = false;
+        for (char c : t) {
+            if (std::isdigit(static_cast<unsigned char>(c))) {
+                (inDecimals ? after : before)++;
+            } else if (c == decimal) {
+                if (inDecimals) return Invalid;
+                inDecimals = true;
+            } else if (c != '-' && c != '+' && c != ' ' && c != '.' && c != ',' && c != '(' && c != ')') {
+                return Invalid;
+            }
+        }
+        if (before > integers_ || after > decimals_ || (inDecimals && decimals_ == 0)) return Invalid;
+        return parsePictureNumber(t, picture_) ? Acceptable : Intermediate;
+    }
+
+private:
+    std::string picture_;
+    bool european_ = false;
+    int integers_ = 0;
+    int decimals_ = 0;
+};
+}  // namespace
+
+TNumEdit::TNumEdit(QWidget* parent, std::string dataField, std::string_view picture) : TEdit(parent, std::move(dataField)) {
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    SetPicture(picture);
+}
+
+void TNumEdit::SetPicture(std::string_view picture) {
+    picture_ = std::string(picture);
+    setMaxLength(32767);
+    setValidator(new NumberValidator(this, picture_));
+    showValue(value_);
+}
+
+std::optional<double> TNumEdit::GetValue() const {
+    // Shown under the picture (focus elsewhere) the text may hold group
+    // separators and blanks; both read back.
+    return parsePictureNumber(GetText(), picture_);
+}
+
+void TNumEdit::showValue(double n) {
+    value_ = n;
+    bool was = loading_;
+    loading_ = true;
+    if (hasFocus())
+        setText(toQString(editText(n, picture_, parsePicture(picture_).blankZero)));
+    else
+        setText(toQString(tallyra::displayText(Value::number(n), picture_)));
+    loading_ = was;
+}
+
+void TNumEdit::SetValue(double n) { showValue(n); }
+
+void TNumEdit::LoadFromField() { showValue(fieldValue().asNumber()); }
+
+bool TNumEdit::StoreToField() {
+    auto n = GetValue();
+    if (!n) return false;
+    value_ = *n;
+    return putValue(Value::number(*n));
+}
+
+std::string TNumEdit::InvalidMessage() const { return "Importe incorrecto: " + GetText(); }
+
+void TNumEdit::userEdited() {
+    if (auto n = GetValue()) {
+        value_ = *n;
+        if (!loading_ && oDataSet()) StoreToField();
+    }
+}
+
+void TNumEdit::focusInEvent(QFocusEvent* e) {
+    TEdit::focusInEvent(e);
+    if (auto n = GetValue()) showValue(*n);
+    QTimer::singleShot(0, this, [this] { selectAll(); });
+}
+
+void TNumEdit::focusOutEvent(QFocusEvent* e) {
+    TEdit::focusOutEvent(e);
+    if (auto n = GetValue()) showValue(*n);
+}
+
+void TNumEdit::keyPressEvent(QKeyEvent* e) {
+    if ((e->modifiers() & Qt::KeypadModifier) && (e->key() == Qt::Key_Period || e->key() == Qt::Key_Comma) &&
+        parsePicture(picture_).european) {
+        insert(QStringLiteral(","));
+        userEdited();
+        return;
+    }
+    TEdit::keyPressEvent(e);
+}
 
 // TDateEdit -----------------------------------------------------------------------
 

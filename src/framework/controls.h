@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,7 +74,7 @@ public:
 
     void SetMaxLen(int n) { setMaxLength(n > 0 ? n : 32767); }
     void SetUpper(bool upper);
-    void SetPicture(std::string_view picture);
+    virtual void SetPicture(std::string_view picture);
     std::string GetText() const;
     void SetText(std::string_view ansiText);
 
@@ -95,6 +96,40 @@ private:
     std::string mask_;
     QPalette paletteBeforeFocus_;
     bool focusColoured_ = false;
+};
+
+// Numeric edit driven by an xBase picture ("@E 999,999,999.99"): right
+// aligned; shows the amount as Transform does while the focus is elsewhere
+// and as plain digits ("1234,56") while it is typed; refuses characters and
+// digits the picture has no room for. With "@E" the keypad's decimal key
+// types the comma.
+class TNumEdit : public TEdit {
+    Q_OBJECT
+public:
+    explicit TNumEdit(QWidget* parent = nullptr, std::string dataField = {},
+                      std::string_view picture = "@E 999,999,999.99");
+
+    void SetPicture(std::string_view picture) override;
+    const std::string& GetPicture() const noexcept { return picture_; }
+    // The typed amount; nullopt while the text is not one.
+    std::optional<double> GetValue() const;
+    void SetValue(double n);
+
+    void LoadFromField() override;
+    bool StoreToField() override;
+    bool IsValidInput() const override { return GetValue().has_value(); }
+    std::string InvalidMessage() const override;
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void userEdited() override;
+
+private:
+    void showValue(double n);
+    std::string picture_;
+    double value_ = 0;
 };
 
 // Date edit typed as dd-mm-yyyy; blank is the empty date. Also takes

@@ -95,6 +95,13 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
     }
     case EntryColorRole: return static_cast<int>(valueOf(*r, index.column()).asInteger());
     case KindRole: return static_cast<int>(kind);
+    case PictureRole: return toQString(c.cPicture);
+    case FieldTypeRole:
+    case FieldLenRole: {
+        const FieldDef* f = ds_ ? ds_->FieldInfo(c.nField) : nullptr;
+        if (!f) return {};
+        return role == FieldTypeRole ? QVariant(QChar(QLatin1Char(f->type))) : QVariant(f->len);
+    }
     case Qt::TextAlignmentRole: {
         if (c.nAlign) return QVariant::fromValue(c.nAlign | Qt::AlignVCenter);
         if (kind != BrowseColumn::Kind::Text) return QVariant::fromValue(Qt::AlignCenter);

@@ -39,6 +39,10 @@ public:
     static constexpr int CheckRole = Qt::UserRole + 1;
     static constexpr int EntryColorRole = Qt::UserRole + 2;
     static constexpr int KindRole = Qt::UserRole + 3;
+    // For the in-place editor: the column's picture and its field's type and width.
+    static constexpr int PictureRole = Qt::UserRole + 4;
+    static constexpr int FieldTypeRole = Qt::UserRole + 5;
+    static constexpr int FieldLenRole = Qt::UserRole + 6;
 
     explicit DataSetModel(QObject* parent = nullptr);
     ~DataSetModel() override;

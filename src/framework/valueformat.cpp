@@ -1,70 +1,59 @@
 #include "framework/valueformat.h"
 
-#include <cmath>
-#include <cstdio>
 #include <cctype>
-#include <cstdlib>
+#include <cstdio>
 
 #include "core/date.h"
+#include "core/picture.h"
+#include "core/round.h"
+#include "framework/reportformat.h"
 
 namespace tallyra {
 
-// Stand-in until the shared picture code is in: decimals only.
 namespace {
-int pictureDecimals(std::string_view p) {
-    auto dot = p.rfind('.');
-    if (dot == std::string_view::npos) return 0;
-    int n = 0;
-    for (std::size_t i = dot + 1; i < p.size() && p[i] == '9'; ++i) ++n;
-    return n;
+std::string trimmed(const std::string& s) {
+    std::size_t b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 }  // namespace
 
 std::string displayText(const Value& in, std::string_view picture) {
     const Value& v = in.deref();
-    switch (v.type()) {
-    case ValueType::Text: {
+    if (v.isText() && picture.empty()) {
         std::string s = v.asText();
         while (!s.empty() && s.back() == ' ') s.pop_back();
         return s;
     }
-    case ValueType::Number: {
-        int dec = picture.empty() ? (v.isInteger() ? 0 : (v.decimals() >= 0 ? v.decimals() : 2)) : pictureDecimals(picture);
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.*f", dec, v.asNumber());
-        std::string s = buf;
-        if (picture.find("@E") != std::string_view::npos)
-            for (char& c : s)
-                if (c == '.') c = ',';
-        return s;
+    // The report cells' formatting: Transform under the program's settings.
+    return trimmed(reportTransform(v, picture));
+}
+
+int pictureIntegerDigits(std::string_view picture) {
+    Picture p = parsePicture(picture);
+    int n = 0;
+    for (char c : p.mask) {
+        if (c == '.') break;
+        if (c == '9' || c == '#') ++n;
     }
-    case ValueType::Date: return v.isEmptyDate() ? std::string() : formatDate(v.asDay());
-    case ValueType::Timestamp: return formatDate(v.asDay());
-    case ValueType::Logical: return v.asLogical() ? "T" : "F";
-    default: return {};
-    }
+    return p.hasMask() ? n : 15;
 }
 
 std::string editText(double n, std::string_view picture, bool blankZero) {
     if (blankZero && n == 0) return {};
-    return displayText(Value::number(n), picture);
+    Picture p = parsePicture(picture);
+    int decimals = p.hasMask() ? p.maskDecimals() : 2;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, Round(n, decimals));
+    std::string s = buf;
+    if (p.european)
+        for (char& c : s)
+            if (c == '.') c = ',';
+    return s;
 }
 
 std::optional<double> parseTypedNumber(std::string_view text, std::string_view picture) {
-    std::string t;
-    bool european = picture.find("@E") != std::string_view::npos;
-    for (char c : text) {
-        if (c == ' ') continue;
-        if (european && c == '.') continue;
-        if (european && c == ',') c = '.';
-        if (!european && c == ',') continue;
-        t += c;
-    }
-    if (t.empty()) return 0.0;
-    char* end = nullptr;
-    double n = std::strtod(t.c_str(), &end);
-    if (*end) return std::nullopt;
-    return n;
+    return parsePictureNumber(text, picture);
 }
 
 std::optional<std::int32_t> parseTypedDate(std::string_view in) {

@@ -1,7 +1,7 @@
 // How a value shows in a cell, an edit or an export, and how typed text is
-// read back. With a picture the text is the xBase Transform of the value
-// (the same code the engine runs); without one, by kind: trimmed text,
-// numbers as Str shows them, dates dd-mm-yyyy (blank when empty).
+// read back. The text is the xBase Transform of the value (the same code the
+// engine and the reports run), trimmed; without a picture: texts as they
+// are, numbers as Str shows them, dates dd-mm-yyyy (blank when empty).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,8 @@
 namespace tallyra {
 
 std::string displayText(const Value& v, std::string_view picture = {});
+// The digits a numeric picture holds before its decimal point.
+int pictureIntegerDigits(std::string_view picture);
 // An amount as typed in an edit under the picture, without group separators
 // ("1234,56" under "@E ..."); blank for zero when `blankZero`.
 std::string editText(double n, std::string_view picture, bool blankZero = false);

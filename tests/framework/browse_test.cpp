@@ -93,7 +93,8 @@ protected:
 TEST_F(BrowseTest, ShowsCellsThroughTheColumns) {
     EXPECT_EQ(browse.gridModel()->rowCount(), 5);
     EXPECT_EQ(shown(0, 1), QStringLiteral("Cliente Uno"));
-    EXPECT_TRUE(shown(0, 2).trimmed().startsWith(QStringLiteral("1")));
+    EXPECT_EQ(shown(0, 2), QStringLiteral("1.250,50"));
+    EXPECT_EQ(shown(4, 2), QStringLiteral("-16.030,75"));
     EXPECT_EQ(cell(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     EXPECT_EQ(cell(1, 3).data(DataSetModel::CheckRole).toBool(), true);
     EXPECT_EQ(cell(1, 4).data(DataSetModel::EntryColorRole).toInt(), 2);
@@ -190,6 +191,24 @@ TEST_F(BrowseTest, KeepsOneCurrentRowWithTheDataSet) {
     QTest::mouseDClick(browse.viewport(), Qt::LeftButton, {}, r.center());
     EXPECT_EQ(edits, 1);
     EXPECT_EQ(ds.RecNo(), 3);
+}
+
+TEST_F(BrowseTest, EditsAmountsInPlaceUnderTheirPicture) {
+    auto columns = accountColumns();
+    columns[2].lEditable = true;
+    browse.SetColumns(columns);
+    browse.setCurrentIndex(cell(1, 2));
+    QTest::keyClick(&browse, Qt::Key_F2);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(dynamic_cast<TNumEdit*>(editor), nullptr);
+    EXPECT_EQ(static_cast<QLineEdit*>(editor)->text(), QStringLiteral("-300,00"));
+    static_cast<QLineEdit*>(editor)->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("1234,5"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();  // the grid commits an edit once the key is done
+    EXPECT_EQ(ds.viewRow(1)[2].asNumber(), 1234.5);
+    EXPECT_EQ(ds.State(), DataSetState::Browse);
+    EXPECT_EQ(shown(1, 2), QStringLiteral("1.234,50"));
 }
 
 TEST_F(BrowseTest, EditsChecksInPlaceAndShowsAPendingRow) {

@@ -211,6 +211,85 @@ TEST(DateEdit, TypedFormsAndTheEmptyDate) {
     EXPECT_EQ(date->text(), QStringLiteral("31-02-2024"));
 }
 
+TEST(NumericEdit, AcceptsAndShowsEuropeanAmounts) {
+    struct Shown {
+        double n;
+        const char* picture;
+        const char* text;
+    } shown[] = {
+        {1234.5, "@E 999,999,999.99", "1.234,50"}, {-16030.75, "@E 99,999,999.99", "-16.030,75"},
+        {1234567, "@E 9,999,999", "1.234.567"},   {0, "@EZ 999,999.99", ""},
+        {0.5, "@E 99.99", "0,50"},                 {1234.5, "999,999.99", "1,234.50"},
+    };
+    for (auto& c : shown) {
+        SCOPED_TRACE(c.picture);
+        EXPECT_EQ(displayText(Value::number(c.n), c.picture), c.text);
+    }
+    struct Typed {
+        const char* text;
+        const char* picture;
+        std::optional<double> n;
+    } typed[] = {
+        {"1.234,56", "@E 999,999.99", 1234.56}, {"1234,5", "@E 999,999.99", 1234.5}, {"", "@E 999.99", 0.0},
+        {"-300", "@E 999.99", -300.0},         {"1,234.56", "999,999.99", 1234.56}, {"12a", "@E 999.99", std::nullopt},
+    };
+    for (auto& c : typed) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parseTypedNumber(c.text, c.picture), c.n);
+    }
+
+    DataSet ds;
+    ds.AddField("IMPORTE", 'N', 13, 2);
+    ds.Open();
+    ds.AddRow({Value::number(1250.5)});
+    ds.GoTop();
+    TForm form;
+    auto* amount = new TNumEdit(&form, "IMPORTE");
+    auto* other = new TEdit(&form);
+    new QVBoxLayout(&form);
+    form.layout()->addWidget(amount);
+    form.layout()->addWidget(other);
+    form.AsignaDataset(&ds);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    other->setFocus();
+
+    EXPECT_EQ(amount->text(), QStringLiteral("1.250,50"));
+    EXPECT_EQ(amount->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    amount->setFocus();
+    EXPECT_EQ(amount->text(), QStringLiteral("1250,50"));  // typed without group separators
+    amount->selectAll();
+    // Digits beyond the picture's room are refused: nine before the comma, two after.
+    QTest::keyClicks(amount, QStringLiteral("1234567890,123x"));
+    EXPECT_EQ(amount->text(), QStringLiteral("123456789,12"));
+    EXPECT_EQ(ds.FieldGet("IMPORTE").asNumber(), 123456789.12);
+    other->setFocus();
+    EXPECT_EQ(amount->text(), QStringLiteral("123.456.789,12"));
+
+    // The keypad's decimal key types the comma.
+    amount->setFocus();
+    amount->selectAll();
+    QTest::keyClicks(amount, QStringLiteral("12"));
+    QTest::keyClick(amount, Qt::Key_Period, Qt::KeypadModifier);
+    QTest::keyClicks(amount, QStringLiteral("5"));
+    EXPECT_EQ(amount->text(), QStringLiteral("12,5"));
+    EXPECT_EQ(ds.FieldGet("IMPORTE").asNumber(), 12.5);
+
+    // A sign after the digits is not an amount: the form says so and keeps the text.
+    amount->selectAll();
+    QTest::keyClicks(amount, QStringLiteral("30-0"));
+    ScopedRecordingInteraction rec;
+    EXPECT_FALSE(form.CheckControls());
+    EXPECT_EQ(rec.last(), "Importe incorrecto: 30-0");
+    EXPECT_EQ(ds.FieldGet("IMPORTE").asNumber(), 30);
+    amount->selectAll();
+    QTest::keyClicks(amount, QStringLiteral("-300"));
+    EXPECT_TRUE(form.CheckControls());
+    EXPECT_TRUE(ds.Update());
+    EXPECT_EQ(ds.viewRow(0)[0].asNumber(), -300);
+    EXPECT_EQ(ds.viewRow(0)[0].decimals(), 2);
+}
+
 TEST(TextEdit, PictureMaxLengthAndFocusColour) {
     TForm form;
     auto* code = new TEdit(&form);
