@@ -122,7 +122,7 @@ bool TForm::SetFirstDCDisabled() { return disableFirstDataControl(this); }
 
 bool TForm::CheckControls() {
     for (DataControl* c : dataControls(this)) {
-        if (c->IsValidInput()) continue;
+        if (!c->widget()->isEnabled() || c->IsValidInput()) continue;
         c->widget()->setFocus();
         interaction().warning(c->InvalidMessage(), "");
         c->widget()->setFocus();

@@ -1,21 +1,26 @@
-// Writing a data set back to its table: UPDATE of the changed columns,
-// INSERT with the database numbering the key, DELETE by key or row id, values
-// always bound, and failures that leave the row as it was.
+// Writing a data set back to its table through the program's connection on
+// an enciphered file: UPDATE of the changed columns, INSERT with the
+// database numbering the key, DELETE by key or row id, values always bound,
+// and failures that leave the row as it was.
 #include <gtest/gtest.h>
 
 #include "core/date.h"
+#include "core/error.h"
 #include "framework/dataset.h"
-#include "framework/sqlite_test_connection.h"
+#include "framework/sqliteconnection.h"
+#include "storage/storage_fixture.h"
 
 namespace tallyra {
 namespace {
 
-using test::SqliteTestConnection;
-
-class DataSetWrite : public ::testing::Test {
+class DataSetWrite : public testing::StorageTest {
 protected:
     void SetUp() override {
-        db.exec(
+        StorageTest::SetUp();
+        testing::configureLikeProgram(source, "clave");
+        ASSERT_TRUE(source.Connect(path("empresa.db")));
+        source.OnExecute = [this](XSQLiteDataSource&, const std::string& sql) { log.push_back(sql); };
+        exec(
             "CREATE TABLE Terceros (Codigo INTEGER PRIMARY KEY, Nombre VARCHAR(60) NOT NULL, "
             "  Cif VARCHAR(10) UNIQUE, Alta DATE, Activo BOOLEAN DEFAULT 1);"
             "INSERT INTO Terceros VALUES (1, 'Uno', 'A1', '2024-01-02', 1);"
@@ -24,6 +29,7 @@ protected:
             "INSERT INTO Notas VALUES ('igual', 1);"
             "INSERT INTO Notas VALUES ('igual', 1);");
     }
+    void exec(const std::string& script) { ASSERT_TRUE(source.ExecuteScript(script)) << source.cLastError(); }
     std::string scalar(const std::string& sql) {
         RowSet rs;
         EXPECT_TRUE(db.query(sql, {}, rs)) << db.lastError();
@@ -34,7 +40,9 @@ protected:
         if (v.isLogical()) return v.asLogical() ? "1" : "0";
         return v.isText() ? v.asText() : std::to_string(v.asInteger());
     }
-    SqliteTestConnection db;
+    XSQLiteDataSource source;
+    SQLiteConnection db{source};
+    std::vector<std::string> log;  // statements executed
 };
 
 TEST_F(DataSetWrite, TableDataSetUpdatesInsertsAndDeletesByKey) {
@@ -49,17 +57,17 @@ TEST_F(DataSetWrite, TableDataSetUpdatesInsertsAndDeletesByKey) {
     ds.GoTo(2);
     ds.Edit();
     ds.FieldPut("Nombre", Value::text("Dos y O'Brien"));
-    db.log.clear();
+    log.clear();
     ASSERT_TRUE(ds.Update()) << ds.LastError();
-    ASSERT_EQ(db.log.size(), 1u);
-    EXPECT_EQ(db.log[0], "UPDATE \"terceros\" SET \"Nombre\" = ? WHERE \"Codigo\" IS ?");
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "UPDATE \"terceros\" SET \"Nombre\" = ? WHERE \"Codigo\" IS ?");
     EXPECT_EQ(scalar("SELECT Nombre FROM Terceros WHERE Codigo = 2"), "Dos y O'Brien");
 
     // Nothing changed: nothing written.
     ds.Edit();
-    db.log.clear();
+    log.clear();
     ASSERT_TRUE(ds.Update());
-    EXPECT_TRUE(db.log.empty());
+    EXPECT_TRUE(log.empty());
 
     // A new row without its key: the database numbers it and the row learns it;
     // columns left unset take the table's defaults.
@@ -77,7 +85,7 @@ TEST_F(DataSetWrite, TableDataSetUpdatesInsertsAndDeletesByKey) {
     EXPECT_EQ(scalar("SELECT count(*) FROM Terceros WHERE Codigo = 1"), "0");
 
     // Refresh reads the table again and keeps the record number.
-    db.exec("UPDATE Terceros SET Nombre = 'Cambiado' WHERE Codigo = 3");
+    exec("UPDATE Terceros SET Nombre = 'Cambiado' WHERE Codigo = 3");
     ds.GoTo(2);
     ASSERT_TRUE(ds.Refresh());
     EXPECT_EQ(ds.RecNo(), 2);
@@ -107,7 +115,7 @@ TEST_F(DataSetWrite, TableWithoutKeyIsWrittenByRowId) {
 }
 
 TEST_F(DataSetWrite, QueryDataSetWritesOnlyTheTablesColumns) {
-    db.exec("CREATE TABLE Cuentas (Codigo VARCHAR(10) PRIMARY KEY, Nombre VARCHAR(60));"
+    exec("CREATE TABLE Cuentas (Codigo VARCHAR(10) PRIMARY KEY, Nombre VARCHAR(60));"
             "INSERT INTO Cuentas VALUES ('4300000001', 'Cliente');");
     DataSet ds;
     ASSERT_TRUE(ds.OpenQuery(db, "SELECT t.*, c.Nombre AS NomCta FROM Terceros t, Cuentas c WHERE t.Codigo = ?",
@@ -115,9 +123,9 @@ TEST_F(DataSetWrite, QueryDataSetWritesOnlyTheTablesColumns) {
     ASSERT_TRUE(ds.SetUpdateTable(db, "Terceros"));
     ds.FieldPut("NOMCTA", Value::text("no es de la tabla"));
     ds.FieldPut("Cif", Value::text("Z9"));
-    db.log.clear();
+    log.clear();
     ASSERT_TRUE(ds.Update()) << ds.LastError();
-    EXPECT_EQ(db.log.at(0), "UPDATE \"Terceros\" SET \"Cif\" = ? WHERE \"Codigo\" IS ?");
+    EXPECT_EQ(log.at(0), "UPDATE \"Terceros\" SET \"Cif\" = ? WHERE \"Codigo\" IS ?");
 
     // Table and key names from callers are checked before any SQL is built.
     DataSet other;
@@ -131,6 +139,21 @@ TEST_F(DataSetWrite, QueryDataSetWritesOnlyTheTablesColumns) {
     ds.FieldPut("Nombre", Value::text("x'); DELETE FROM Terceros; --"));
     ASSERT_TRUE(ds.Update());
     EXPECT_EQ(scalar("SELECT Nombre FROM Terceros WHERE Codigo = 1"), "x'); DELETE FROM Terceros; --");
+}
+
+TEST_F(DataSetWrite, AbortingConnectionRaisesAndTheRowStaysPending) {
+    // The program's connections raise a run-time error on a failing statement.
+    DataSet ds;
+    ASSERT_TRUE(ds.OpenTable(db, "Terceros"));
+    source.lAbortOnErrors = true;
+    ds.GoTo(2);
+    ds.FieldPut("Cif", Value::text("A1"));
+    EXPECT_THROW(ds.Update(), RuntimeError);
+    EXPECT_EQ(ds.State(), DataSetState::Edit);
+    EXPECT_EQ(ds.FieldGet("Cif"), Value::text("A1"));
+    ds.Cancel();
+    EXPECT_EQ(ds.FieldGet("Cif"), Value::text("B2"));
+    EXPECT_EQ(scalar("SELECT Cif FROM Terceros WHERE Codigo = 2"), "B2");
 }
 
 TEST_F(DataSetWrite, AFailedWriteKeepsTheRowPending) {
@@ -157,7 +180,7 @@ TEST_F(DataSetWrite, AFailedWriteKeepsTheRowPending) {
     EXPECT_EQ(ds.RecCount(), 2);
 
     // A row deleted behind the data set's back is reported, not silently lost.
-    db.exec("DELETE FROM Terceros WHERE Codigo = 2");
+    exec("DELETE FROM Terceros WHERE Codigo = 2");
     ds.GoTo(2);
     ds.FieldPut("Nombre", Value::text("Otra"));
     EXPECT_FALSE(ds.Update());
