@@ -394,7 +394,8 @@ bool DataSet::Fill(RowSet rs) {
         auto& r = cell.items();
         if (identity) {
             if (typed_)
-                for (std::size_t i = 0; i < r.size(); ++i) r[i] = conform(r[i], fields_[i]);
+                for (std::size_t i = 0; i < r.size() && i < fields_.size(); ++i) r[i] = conform(r[i], fields_[i]);
+            for (std::size_t i = r.size(); i < fields_.size(); ++i) r.push_back(blankValue(static_cast<int>(i) + 1));
             continue;
         }
         Row out(fields_.size());
@@ -411,6 +412,12 @@ bool DataSet::Fill(RowSet rs) {
     endReset(wasOpen ? keep : 1);
     if (!wasOpen) notify([this](DataSetObserver* o) { o->dataSetStateChanged(*this); });
     return !rows_->items.empty();
+}
+
+bool DataSet::Fill(DataConnection& connection, std::string_view sql, const std::vector<Value>& params) {
+    RowSet rs;
+    if (!connection.query(sql, params, rs)) return fail(connection.lastError());
+    return Fill(std::move(rs));
 }
 
 bool DataSet::requery() {

@@ -109,6 +109,9 @@ public:
     // and its rows are adopted as they are.
     // Answers whether any row was read.
     bool Fill(RowSet rs);
+    // Runs a query (values bound to its "?") and fills with its result; false
+    // also when the query fails (LastError tells), unless the connection raises.
+    bool Fill(DataConnection& connection, std::string_view sql, const std::vector<Value>& params = {});
     // A query data set on a connection; values are bound to the "?" in order.
     bool OpenQuery(DataConnection& connection, std::string sql, std::vector<Value> params = {});
     // A table data set: every column of the table, written back by its

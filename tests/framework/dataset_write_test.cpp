@@ -197,9 +197,10 @@ TEST_F(DataSetWrite, TypedMemoryDataSetWritesItsRowsToATable) {
     ds.AddField("NOMBRE", 'C', 60);
     ds.AddField("ALTA", 'D', 8);
     ds.AddField("ACTIVO", 'L', 1);
-    RowSet rs;
-    ASSERT_TRUE(db.query("SELECT Codigo, Nombre, Alta, Activo FROM Terceros ORDER BY Codigo", {}, rs));
-    ds.Fill(std::move(rs));
+    EXPECT_FALSE(ds.Fill(db, "SELECT Codigo FROM Nada"));
+    EXPECT_NE(ds.LastError().find("no such table"), std::string::npos) << ds.LastError();
+    ASSERT_TRUE(ds.Fill(db, "SELECT Codigo, Nombre, Alta, Activo FROM Terceros WHERE Codigo >= ? ORDER BY Codigo",
+                        {Value::integer(1)}));
     ASSERT_TRUE(ds.SetUpdateTable(db, "Terceros"));
     EXPECT_TRUE(ds.FieldGet("ALTA").isDate());
     ds.GoTo(2);
