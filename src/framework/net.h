@@ -1,0 +1,29 @@
+// HTTPS requests to outside servers (the maker's web services). Only https
+// URLs are accepted, redirects are not followed and the server's certificate
+// and name are always checked: against the system's trust store, or against
+// one given certificate file when the caller names it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tallyra {
+
+struct HttpsRequest {
+    std::string url;
+    std::vector<std::string> headers;  // "Name: value"
+    std::string body;                  // sent as a POST
+    std::string caFile;                // trust only this certificate; empty: the system store
+    long timeoutSeconds = 30;
+};
+
+struct HttpsResponse {
+    bool ok = false;   // reached the server and it answered 2xx
+    long status = 0;   // HTTP status, 0 when none arrived
+    std::string body;
+    std::string error;  // why it failed (transport or status)
+};
+
+HttpsResponse httpsPost(const HttpsRequest& request);
+
+}  // namespace tallyra

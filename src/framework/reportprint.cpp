@@ -1,0 +1,161 @@
+// Painting and printing of laid-out reports (see reportprint.h).
+#include "framework/reportprint.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <map>
+#include <tuple>
+
+#include "core/interaction.h"
+#include "core/text.h"
+
+namespace tallyra {
+
+namespace {
+
+QString qstr(const std::string& ansiText) { return QString::fromStdString(toUtf8(ansiText)); }
+
+QFont makeFont(const ReportFont& f) {
+    QFont font(qstr(f.name));
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+// Measures at a large pixel size so the answer does not depend on any screen.
+class QtMetrics : public ReportMetrics {
+public:
+    double lineHeight(const ReportFont& f) const override { return metrics(f).lineSpacing() * f.size / kDesign; }
+    double textWidth(const ReportFont& f, std::string_view text) const override {
+        return metrics(f).horizontalAdvance(qstr(std::string(text))) * f.size / kDesign;
+    }
+
+private:
+    static constexpr int kDesign = 200;
+    const QFontMetricsF& metrics(const ReportFont& f) const {
+        auto key = std::make_tuple(f.name, f.bold, f.italic);
+        auto it = cache_.find(key);
+        if (it == cache_.end()) {
+            QFont font = makeFont(f);
+            font.setPixelSize(kDesign);
+            it = cache_.emplace(key, QFontMetricsF(font)).first;
+        }
+        return it->second;
+    }
+    mutable std::map<std::tuple<std::string, bool, bool>, QFontMetricsF> cache_;
+};
+
+QColor fromColorref(std::int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+QPageLayout pageLayout(const ReportDocument& doc) {
+    double w = std::min(doc.pageWidth, doc.pageHeight), h = std::max(doc.pageWidth, doc.pageHeight);
+    return QPageLayout(QPageSize(QSizeF(w, h), QPageSize::Point, QString(), QPageSize::FuzzyMatch),
+                       doc.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+}
+
+}  // namespace
+
+const ReportMetrics& qtReportMetrics() {
+    static const QtMetrics m;
+    return m;
+}
+
+void paintReportPage(QPainter& painter, const ReportDocument& doc, std::size_t pageIndex) {
+    if (pageIndex >= doc.pages.size()) return;
+    const double k = painter.device()->logicalDpiX() / 72.0;
+    const double ky = painter.device()->logicalDpiY() / 72.0;
+    std::vector<QFont> fonts;
+    for (const ReportFont& f : doc.fonts) {
+        QFont font = makeFont(f);
+        font.setPointSizeF(f.size);
+        if (doc.hscale < 1) font.setStretch(std::max(1, static_cast<int>(doc.hscale * 100)));
+        fonts.push_back(font);
+    }
+    painter.save();
+    for (const ReportItem& it : doc.pages[pageIndex].items) {
+        QRectF r(it.x * k, it.y * ky, it.w * k, it.h * ky);
+        switch (it.kind) {
+        case ReportItem::Kind::Fill:
+            painter.fillRect(r, fromColorref(it.color));
+            break;
+        case ReportItem::Kind::Rule:
+            painter.setPen(QPen(Qt::black, std::max(1.0, 0.5 * k)));
+            painter.drawLine(QPointF(it.x * k, it.y * ky), QPointF((it.x + it.w) * k, (it.y + it.h) * ky));
+            break;
+        case ReportItem::Kind::Text: {
+            std::size_t f = it.font >= 1 && it.font <= static_cast<int>(fonts.size()) ? it.font - 1 : 0;
+            if (!fonts.empty()) painter.setFont(fonts[f]);
+            painter.setPen(Qt::black);
+            int align = it.align == ReportAlign::Right    ? Qt::AlignRight
+                        : it.align == ReportAlign::Center ? Qt::AlignHCenter
+                                                          : Qt::AlignLeft;
+            painter.drawText(r, align | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, qstr(it.text));
+            break;
+        }
+        }
+    }
+    painter.restore();
+}
+
+bool printReportDocument(const ReportDocument& doc, QPrinter& printer) {
+    printer.setDocName(qstr(doc.jobName));
+    printer.setFullPage(true);
+    printer.setPageLayout(pageLayout(doc));
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    for (std::size_t i = 0; i < doc.pages.size(); ++i) {
+        if (i > 0 && !printer.newPage()) return false;
+        paintReportPage(painter, doc, i);
+    }
+    return painter.end();
+}
+
+bool printReport(XReport& report, const std::string& printerName) {
+    const char* title = "Imprimir informe";
+    QPrinter printer(QPrinter::HighResolution);
+    QString name = qstr(printerName);
+    if (!name.isEmpty() && QPrinterInfo::availablePrinterNames().contains(name)) printer.setPrinterName(name);
+    if (!printer.isValid() || printer.printerName().isEmpty()) {
+        interaction().stop("No hay ninguna impresora disponible.", title);
+        return false;
+    }
+    const ReportDocument& doc = report.layout(qtReportMetrics());
+    if (!printReportDocument(doc, printer)) {
+        interaction().stop(ansi(u8"No se pudo imprimir el informe en la impresora ") + fromUtf8(printer.printerName().toStdString()) + ".", title);
+        return false;
+    }
+    return true;
+}
+
+bool reportToPdf(XReport& report, const std::string& path) {
+    const ReportDocument& doc = report.layout(qtReportMetrics());
+    QPdfWriter writer(QString::fromStdString(ansiToPath(path).string()));
+    writer.setResolution(600);
+    writer.setPageLayout(pageLayout(doc));
+    writer.setTitle(qstr(doc.jobName));
+    writer.setCreator("Tallyra");
+    QPainter painter;
+    if (!painter.begin(&writer)) return false;
+    for (std::size_t i = 0; i < doc.pages.size(); ++i) {
+        if (i > 0) writer.newPage();
+        paintReportPage(painter, doc, i);
+    }
+    return painter.end();
+}
+
+bool printerDuplex(const std::string& printerName) {
+    QPrinterInfo info = printerName.empty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(qstr(printerName));
+    if (info.isNull()) return false;
+    QPrinter::DuplexMode mode = info.defaultDuplexMode();
+    return mode == QPrinter::DuplexLongSide || mode == QPrinter::DuplexShortSide || mode == QPrinter::DuplexAuto;
+}
+
+}  // namespace tallyra

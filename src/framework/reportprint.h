@@ -1,0 +1,36 @@
+// Puts laid-out reports on paper: the real fonts' metrics for the layout,
+// painting of a page with QPainter, printing on a printer chosen by name,
+// PDF files and the printer's duplex setting. The layout itself is the
+// report model's (report.h); this layer only draws what it laid out.
+#pragma once
+
+#include <string>
+
+#include "framework/report.h"
+
+class QPainter;
+class QPrinter;
+
+namespace tallyra {
+
+// Metrics of the installed fonts (needs a QGuiApplication).
+const ReportMetrics& qtReportMetrics();
+
+// Draws one laid-out page; the painter's device gives the resolution.
+void paintReportPage(QPainter& painter, const ReportDocument& doc, std::size_t pageIndex);
+
+// Prints every page of the document on a set-up printer (name, output file).
+bool printReportDocument(const ReportDocument& doc, QPrinter& printer);
+
+// Lays the report out and prints it on the named printer (empty or unknown:
+// the system's default). Answers false, after telling the user, when there
+// is no printer or printing fails.
+bool printReport(XReport& report, const std::string& printerName);
+
+// Lays the report out and writes it as a PDF file (path in Windows-1252).
+bool reportToPdf(XReport& report, const std::string& path);
+
+// Whether the named printer (empty: the default) prints on both sides.
+bool printerDuplex(const std::string& printerName);
+
+}  // namespace tallyra

@@ -1,0 +1,306 @@
+// Report output read back from the real files: the PDF through pdftotext,
+// the spreadsheet by unzipping its sheet XML, the printer path through a
+// PDF-writing printer, and the modal preview.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPrinter>
+#include <QTimer>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <regex>
+
+#include "core/text.h"
+#include "framework/reportpreview.h"
+#include "framework/reportprint.h"
+#include "framework/reportxlsx.h"
+#include "report_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace tallyra {
+namespace {
+
+const ReportCompany kAcme{"ACME S.L.", "B12345678", 2023};
+
+fs::path outputDir() {
+    const char* env = std::getenv("TALLYRA_TEST_OUTPUT");
+    fs::path dir = env && *env ? fs::path(env) : fs::path(TALLYRA_BINARY_DIR) / "test-output";
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::string quote(const fs::path& p) { return "'" + p.string() + "'"; }
+
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* f = popen(command.c_str(), "r");
+    if (!f) return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    pclose(f);
+    return out;
+}
+
+// pdftotext's pages (UTF-8), split at form feeds.
+std::vector<std::string> pdfPages(const fs::path& pdf) {
+    std::string text = run("pdftotext -layout " + quote(pdf) + " -");
+    std::vector<std::string> pages;
+    std::size_t start = 0;
+    for (std::size_t ff; (ff = text.find('\f', start)) != std::string::npos; start = ff + 1)
+        pages.push_back(text.substr(start, ff - start));
+    return pages;
+}
+
+int occurrences(const std::string& s, const std::string& what) {
+    int n = 0;
+    for (std::size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
+    return n;
+}
+
+std::string u8s(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
+// A cell of the first sheet: its text (strings resolved) and whether it is a string.
+struct XlsxCell {
+    std::string text;
+    bool isString = false;
+};
+struct XlsxSheet {
+    std::map<std::pair<int, std::string>, XlsxCell> cells;  // (row, column letters)
+    const XlsxCell* at(int row, const std::string& col) const {
+        auto it = cells.find({row, col});
+        return it == cells.end() ? nullptr : &it->second;
+    }
+};
+
+std::string unescapeXml(std::string s) {
+    static const std::pair<const char*, const char*> entities[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+    for (auto [from, to] : entities)
+        for (std::size_t p; (p = s.find(from)) != std::string::npos;) s.replace(p, std::strlen(from), to);
+    return s;
+}
+
+XlsxSheet readXlsx(const fs::path& file) {
+    std::vector<std::string> shared;
+    std::string sst = run("unzip -p " + quote(file) + " xl/sharedStrings.xml");
+    std::regex si("<si>(.*?)</si>"), t("<t[^>]*>([^<]*)</t>");
+    for (auto it = std::sregex_iterator(sst.begin(), sst.end(), si); it != std::sregex_iterator(); ++it) {
+        std::string inner = (*it)[1], text;
+        for (auto jt = std::sregex_iterator(inner.begin(), inner.end(), t); jt != std::sregex_iterator(); ++jt)
+            text += unescapeXml((*jt)[1]);
+        shared.push_back(text);
+    }
+    XlsxSheet sheet;
+    std::string xml = run("unzip -p " + quote(file) + " xl/worksheets/sheet1.xml");
+    std::regex cell("<c r=\"([A-Z]+)([0-9]+)\"([^>]*)>(.*?)</c>"), v("<v>([^<]*)</v>");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), cell); it != std::sregex_iterator(); ++it) {
+        std::string attrs = (*it)[3], inner = (*it)[4];
+        std::smatch m;
+        if (!std::regex_search(inner, m, v)) continue;
+        XlsxCell c;
+        c.isString = attrs.find("t=\"s\"") != std::string::npos;
+        c.text = c.isString ? shared.at(std::stoul(m[1])) : std::string(m[1]);
+        sheet.cells[{std::stoi((*it)[2]), (*it)[1]}] = c;
+    }
+    return sheet;
+}
+
+class ReportOutput : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!QApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "test_framework_ui";
+            static char* argv[] = {name, nullptr};
+            new QApplication(argc, argv);
+        }
+    }
+};
+
+TEST_F(ReportOutput, LedgerPdfReadsBackWithHeadersTotalsAndContinuedNumbering) {
+    test::Ledger ledger(300);
+    TReport first(kAcme, /*pijama*/ true);
+    test::defineLedgerReport(first, ledger);
+    first.setFirstPage(1);
+    fs::path pdf = outputDir() / "report_ledger.pdf";
+    ASSERT_TRUE(reportToPdf(first, pdf.string()));
+    const ReportDocument& doc = first.document();
+
+    std::vector<std::string> pages = pdfPages(pdf);
+    ASSERT_EQ(pages.size(), doc.pages.size());
+    ASSERT_GT(pages.size(), 3u);
+    int dateFooters = 0, monthFooters = 0;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        const std::string& p = pages[i];
+        EXPECT_NE(p.find("ACME S.L. (2023)"), std::string::npos);
+        EXPECT_NE(p.find(u8s(u8"Página: ") + std::to_string(i + 1)), std::string::npos);
+        EXPECT_NE(p.find("*** LIBRO DIARIO GENERAL ***"), std::string::npos);
+        EXPECT_NE(p.find(u8s(u8"Descripción / Nombre de la Cuenta")), std::string::npos);
+        EXPECT_NE(p.find("* CIF: B12345678 *"), std::string::npos);
+        EXPECT_EQ(occurrences(p, u8s(u8"Total página...")), 1);
+        dateFooters += occurrences(p, "Total Fecha: ");
+        monthFooters += occurrences(p, "Total mes ");
+    }
+    EXPECT_EQ(dateFooters, ledger.distinctDates());
+    EXPECT_EQ(monthFooters, ledger.distinctMonths());
+    EXPECT_NE(pages[0].find(u8s(u8"Clientes de prestación")), std::string::npos);
+
+    // The grand total, on the last page, on the line of its label.
+    const std::string& last = pages.back();
+    std::size_t at = last.find("Total general...");
+    ASSERT_NE(at, std::string::npos);
+    std::string line = last.substr(at, last.find('\n', at) - at);
+    EXPECT_NE(line.find(test::euro(ledger.totalDebit())), std::string::npos) << line;
+
+    // The first page as an image for a person to look at.
+    fs::path png = outputDir() / "report_ledger_page1";
+    run("pdftoppm -png -r 110 -f 1 -l 1 -singlefile " + quote(pdf) + " " + quote(png));
+    EXPECT_TRUE(fs::exists(png.string() + ".png"));
+
+    // The next report continues the numbering.
+    TReport second(kAcme);
+    test::defineLedgerReport(second, ledger);
+    second.setFirstPage(nextFirstPage(first.lastPage(), false));
+    fs::path pdf2 = outputDir() / "report_ledger_continued.pdf";
+    ASSERT_TRUE(reportToPdf(second, pdf2.string()));
+    std::vector<std::string> pages2 = pdfPages(pdf2);
+    ASSERT_FALSE(pages2.empty());
+    int expected = static_cast<int>(pages.size()) + 1;
+    EXPECT_NE(pages2[0].find(u8s(u8"Página: ") + std::to_string(expected)), std::string::npos);
+    EXPECT_NE(pages2.back().find(u8s(u8"Página: ") + std::to_string(second.lastPage())), std::string::npos);
+    EXPECT_EQ(second.lastPage(), expected - 1 + static_cast<int>(pages2.size()));
+}
+
+TEST_F(ReportOutput, SpreadsheetHoldsTypedRowsWithoutPrintOnlyLines) {
+    test::Ledger ledger(300);
+    TReport rep(kAcme);
+    test::defineLedgerReport(rep, ledger);
+    // A printed-only line and an export-only text after the first row.
+    rep.afterRow = [&rep] {
+        if (rep.currentRow() != 0) return;
+        rep.startLine();
+        rep.say(1, Value::text("Pagos:"));
+        rep.endLine();
+        rep.appendExport("\t'2.023\t1234,56\tA-1\r\n");
+    };
+    std::string opened;
+    std::string path = excelReport(rep, [&opened](const std::string& p) {
+        opened = p;
+        return true;
+    });
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(opened, path);
+    fs::path kept = outputDir() / "report_ledger.xlsx";
+    fs::copy_file(ansiToPath(path), kept, fs::copy_options::overwrite_existing);
+    fs::remove(ansiToPath(path));
+
+    XlsxSheet sheet = readXlsx(kept);
+    ASSERT_NE(sheet.at(1, "A"), nullptr);
+    EXPECT_EQ(sheet.at(1, "A")->text, "ACME S.L. (2023)");
+    double debit = 0;
+    int dateFooters = 0, dataRows = 0;
+    bool grand = false, exportText = false;
+    for (const auto& [key, c] : sheet.cells) {
+        EXPECT_EQ(c.text.find("CIF"), std::string::npos);
+        EXPECT_EQ(c.text.find("Pagos:"), std::string::npos);
+        EXPECT_EQ(c.text.find(u8s(u8"Total página")), std::string::npos);
+        if (c.isString && c.text.rfind("Total Fecha: ", 0) == 0) ++dateFooters;
+        if (key.second == "A" && !c.isString) {  // a data row: the date as a serial number
+            ++dataRows;
+            if (const XlsxCell* e = sheet.at(key.first, "E")) debit += std::stod(e->text);
+        }
+        if (key.second == "A" && c.text == "Total general...") {
+            grand = true;
+            ASSERT_NE(sheet.at(key.first, "E"), nullptr);
+            EXPECT_NEAR(std::stod(sheet.at(key.first, "E")->text), ledger.totalDebit(), 0.005);
+        }
+        if (key.second == "B" && c.text == "2.023") {
+            exportText = c.isString;
+            const XlsxCell* amount = sheet.at(key.first, "C");
+            ASSERT_NE(amount, nullptr);
+            EXPECT_FALSE(amount->isString);
+            EXPECT_EQ(std::stod(amount->text), 1234.56);
+            ASSERT_NE(sheet.at(key.first, "D"), nullptr);
+            EXPECT_EQ(sheet.at(key.first, "D")->text, "A-1");
+        }
+    }
+    EXPECT_EQ(dataRows, 300);
+    EXPECT_NEAR(debit, ledger.totalDebit(), 0.005);
+    EXPECT_EQ(dateFooters, ledger.distinctDates());
+    EXPECT_TRUE(grand);
+    EXPECT_TRUE(exportText);
+
+    struct Case {
+        const char* picture;
+        Value v;
+        const char* format;
+    } cases[] = {{"@E 99,999,999.99", Value::number(1), "#,##0.00"},
+                 {"@Z 999,999,999.99", Value::number(1), "#,##0.00;-#,##0.00;;@"},
+                 {"@E 9,999,999", Value::integer(1), "#,##0"},
+                 {"999", Value::integer(1), "0"},
+                 {"", Value::integer(1), "0"},
+                 {"", Value::number(1.5), "0.00"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        EXPECT_EQ(excelNumberFormat(c.picture, c.v), c.format);
+    }
+}
+
+TEST_F(ReportOutput, PrinterPathAndPreview) {
+    test::Ledger ledger(120);
+    TReport rep(kAcme, true);
+    test::defineLedgerReport(rep, ledger);
+    const ReportDocument& doc = rep.layout(qtReportMetrics());
+
+    // A printer that writes PDF stands in for a real one.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    fs::path pdf = outputDir() / "report_printer.pdf";
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    ASSERT_TRUE(printReportDocument(doc, printer));
+    std::vector<std::string> pages = pdfPages(pdf);
+    ASSERT_EQ(pages.size(), doc.pages.size());
+    EXPECT_NE(pages[0].find("* CIF: B12345678 *"), std::string::npos);
+    EXPECT_FALSE(printerDuplex("Tallyra-no-such-printer"));
+
+    int printed = 0;
+    ReportPreviewDialog dialog(doc, [&printed] { return ++printed > 0; });
+    int n = static_cast<int>(doc.pages.size());
+    EXPECT_EQ(dialog.pageCount(), n);
+    EXPECT_EQ(dialog.pageText(), QString::fromUtf8(u8s(u8"Página 1 de ") + std::to_string(n)));
+    dialog.goToPage(99);
+    EXPECT_EQ(dialog.pageIndex(), n - 1);
+    dialog.goToPage(-3);
+    EXPECT_EQ(dialog.pageIndex(), 0);
+    QImage img = dialog.pageImage();
+    ASSERT_FALSE(img.isNull());
+    int dark = 0, grey = 0;
+    for (int y = 0; y < img.height(); y += 2)
+        for (int x = 0; x < img.width(); x += 2) {
+            QRgb p = img.pixel(x, y);
+            dark += qGray(p) < 100;
+            grey += p == qRgb(0xD3, 0xD3, 0xD3);  // the alternate-line shading
+        }
+    EXPECT_GT(dark, 500);
+    EXPECT_GT(grey, 500);
+    dialog.setZoom(2.0);
+    EXPECT_GT(dialog.pageImage().width(), img.width() * 3 / 2);
+
+    // The modal preview returns when it is closed.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (dynamic_cast<ReportPreviewDialog*>(w) && w->isVisible()) w->close();
+    });
+    closer.start(20);
+    previewReport(rep, "", nullptr);
+    closer.stop();
+}
+
+}  // namespace
+}  // namespace tallyra

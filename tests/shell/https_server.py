@@ -1,0 +1,57 @@
+#!/usr/bin/env python3
+"""A loopback HTTPS server for the log upload tests.
+
+Arguments: certificate, key, port file, record folder. It writes the port it
+listens on to the port file, and for each POST the path, the headers, the raw
+body and the log text (params[3] of the JSON body, in Windows-1252) into the
+record folder. It answers with the status read from <record folder>/status
+(200 when the file is missing).
+"""
+import http.server
+import json
+import os
+import ssl
+import sys
+
+cert, key, port_file, folder = sys.argv[1:5]
+
+
+def put(name, data):
+    tmp = os.path.join(folder, name + ".tmp")
+    with open(tmp, "wb") as f:
+        f.write(data)
+    os.replace(tmp, os.path.join(folder, name))
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_POST(self):
+        body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        put("path", self.path.encode())
+        put("headers", "".join(f"{k}: {v}\n" for k, v in self.headers.items()).encode())
+        put("body", body)
+        try:
+            put("log", json.loads(body)["params"][3].encode("cp1252"))
+        except Exception as e:  # a malformed body is recorded as such
+            put("log", ("BAD BODY: %s" % e).encode())
+        try:
+            with open(os.path.join(folder, "status")) as f:
+                status = int(f.read().strip())
+        except OSError:
+            status = 200
+        self.send_response(status)
+        self.send_header("Content-Length", "2")
+        self.end_headers()
+        self.wfile.write(b"ok")
+
+    def log_message(self, *args):
+        pass
+
+
+server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(cert, key)
+server.socket = context.wrap_socket(server.socket, server_side=True)
+with open(port_file + ".tmp", "w") as f:
+    f.write(str(server.server_address[1]))
+os.replace(port_file + ".tmp", port_file)
+server.serve_forever()
