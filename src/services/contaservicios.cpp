@@ -27,14 +27,13 @@ std::string textOf(const Value& v) {
     return {};
 }
 
-// The text ShowError builds from a connection's last error entry.
-std::string lastErrorText(const TMyDataSource* ds) {
+}  // namespace
+
+std::string connectionErrorText(const TSQLiteDataSource* ds) {
     if (!ds || ds->aErrors().empty()) return {};
     const DataSourceError& e = ds->aErrors().back();
     return e.operation + kCrLf + e.message + " [# " + std::to_string(e.code) + "]";
 }
-
-}  // namespace
 
 // ConfigRow ---------------------------------------------------------------------
 
@@ -229,7 +228,7 @@ void TContaServicios::ShowError(std::string_view titulo, std::string_view texto,
     if (!texto.empty()) {
         msg += texto;
     } else if (oDSEmpresa_) {
-        msg += lastErrorText(oDSEmpresa_.get());
+        msg += connectionErrorText(oDSEmpresa_.get());
         oDSEmpresa_->ClearErrors();
     }
     if (error) msg += kCrLf + kCrLf + errorSummary(*error);
@@ -287,7 +286,7 @@ bool TContaServicios::Escribe(std::string_view titulo, bool lTrans,
         }
     };
     auto fail = [&](const ErrorInfo* error) {
-        std::string detalle = lastErrorText(ds);
+        std::string detalle = connectionErrorText(ds);
         rollback();
         if (silencioso) return false;
         ds->ClearErrors();

@@ -209,6 +209,11 @@ inline constexpr const char* kPassword = "*****";
 inline constexpr const char* kDBPassword = "*************";
 }  // namespace neutral
 
+// The text ShowError makes of a connection's last error: its operation
+// ("SQLITE:" + statement), a line break, the message and " [# code]"; "" when
+// the connection's error list is empty.
+std::string connectionErrorText(const TSQLiteDataSource* ds);
+
 // The one-line summary of a run-time error used by ShowError: "Error" (or
 // "Aviso" for a warning), its subsystem/subcode, description and file or
 // operation, with secrets blanked out.

@@ -14,11 +14,7 @@ bool TSqliteContaServicios::CompruebaVersion(TMyDataSource& ds) {
     try {
         row = ds.QueryRow("SELECT Version FROM Config LIMIT 1");
     } catch (const RuntimeError&) {
-        std::string detalle;
-        if (!ds.aErrors().empty()) {
-            const DataSourceError& e = ds.aErrors().back();
-            detalle = e.operation + "\r\n" + e.message + " [# " + std::to_string(e.code) + "]";
-        }
+        std::string detalle = connectionErrorText(&ds);
         ds.ClearErrors();
         ShowError(kTituloApertura, detalle);
         return false;

@@ -236,3 +236,28 @@ TEST_F(TemplateTest, TextsFitTheWidthsThePagesAllow) {
                   0);
     }
 }
+
+// Company files travel between installations, some with SQLite as old as
+// 3.22: the template's SQL uses nothing that came later.
+TEST(TemplateSources, UseNothingNewerThanSqlite322) {
+    namespace fs = std::filesystem;
+    const char* newer[] = {"RETURNING",      " OVER ",    " OVER(",      "FILTER (",     "GENERATED ALWAYS",
+                           " STRICT",        "->",        "NULLS FIRST", "NULLS LAST",   "DO UPDATE",
+                           "DO NOTHING",     "RENAME COLUMN", "DROP COLUMN", "IIF(",       "MATERIALIZED",
+                           "UNIXEPOCH",      "DISTINCT FROM", "WINDOW "};
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(TALLYRA_SOURCE_DIR) / "data")) {
+        if (entry.path().extension() != ".sql") continue;
+        ++files;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string line;
+        int n = 0;
+        while (std::getline(in, line)) {
+            ++n;
+            std::string code = upperAscii(line.substr(0, line.find("--")));
+            for (const char* word : newer)
+                EXPECT_EQ(code.find(word), std::string::npos) << entry.path().filename() << ":" << n << ": " << word;
+        }
+    }
+    EXPECT_GT(files, 5);
+}
