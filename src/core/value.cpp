@@ -12,28 +12,8 @@ const std::string& emptyString() {
 }
 }  // namespace
 
-Value Value::logical(bool b) noexcept {
-    Value v;
-    v.type_ = ValueType::Logical;
-    v.u_.b = b;
-    return v;
-}
-
-Value Value::number(double n, int width, int decimals) noexcept {
-    Value v;
-    v.type_ = ValueType::Number;
-    v.u_.n = n;
-    v.setNumberFormat(width, decimals);
-    return v;
-}
-
-Value Value::integer(std::int64_t n, int width) noexcept {
-    Value v;
-    v.type_ = ValueType::Number;
-    v.u_.n = static_cast<double>(n);
-    v.isInt_ = true;
-    v.setNumberFormat(width, 0);
-    return v;
+Value CodeBlock::call(const Value* args, std::size_t count) {
+    return eval(std::vector<Value>(args, args + count));
 }
 
 Value Value::text(std::string s) {
@@ -100,6 +80,19 @@ Value Value::ref(std::shared_ptr<Value> cell) {
     return v;
 }
 
+void Value::appendText(std::string_view more) {
+    if (type_ != ValueType::Text) return;
+    if (p_.use_count() == 1) {
+        static_cast<std::string*>(p_.get())->append(more);
+        return;
+    }
+    std::string joined;
+    joined.reserve(asText().size() + more.size());
+    joined += asText();
+    joined += more;
+    p_ = std::make_shared<std::string>(std::move(joined));
+}
+
 std::int64_t Value::asInteger() const noexcept {
     if (type_ != ValueType::Number || !std::isfinite(u_.n)) return 0;
     return static_cast<std::int64_t>(u_.n);
@@ -155,12 +148,6 @@ std::shared_ptr<CodeBlock> Value::blockShared() const noexcept {
 std::shared_ptr<Value> Value::refCell() const noexcept {
     if (type_ != ValueType::Ref) return {};
     return std::shared_ptr<Value>(p_, static_cast<Value*>(p_.get()));
-}
-
-const Value& Value::deref() const noexcept {
-    const Value* v = this;
-    while (v->type_ == ValueType::Ref) v = static_cast<const Value*>(v->p_.get());
-    return *v;
 }
 
 bool Value::operator==(const Value& o) const noexcept {

@@ -5,6 +5,7 @@
 // holders of one array see the same elements.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,6 +52,9 @@ class CodeBlock {
 public:
     virtual ~CodeBlock() = default;
     virtual Value eval(const std::vector<Value>& args) = 0;
+    // The same without building a vector; engines override it for speed
+    // (a sort calls its block a million times).
+    virtual Value call(const Value* args, std::size_t count);
 };
 
 // The empty date's day number: Julian day 0.
@@ -59,13 +63,60 @@ inline constexpr std::int32_t kEmptyDay = -2415019;
 class Value {
 public:
     Value() noexcept : type_(ValueType::Nil) { u_.n = 0; }
+    Value(const Value&) = default;
+    Value& operator=(const Value&) = default;
+    // A moved-from value is NIL (never a text or array without its buffer).
+    Value(Value&& o) noexcept
+        : type_(o.type_), isInt_(o.isInt_), decimals_(o.decimals_), width_(o.width_), u_(o.u_), p_(std::move(o.p_)) {
+        o.type_ = ValueType::Nil;
+    }
+    Value& operator=(Value&& o) noexcept {
+        if (this != &o) {
+            type_ = o.type_;
+            isInt_ = o.isInt_;
+            decimals_ = o.decimals_;
+            width_ = o.width_;
+            u_ = o.u_;
+            p_ = std::move(o.p_);
+            o.type_ = ValueType::Nil;
+        }
+        return *this;
+    }
 
     // Constructors by kind ------------------------------------------------
-    static Value logical(bool b) noexcept;
+    static Value logical(bool b) noexcept {
+        Value v;
+        v.type_ = ValueType::Logical;
+        v.u_.b = b;
+        return v;
+    }
     // A number as computed: decimals < 0 means "as the settings say".
-    static Value number(double n, int width = 0, int decimals = -1) noexcept;
+    static Value number(double n, int width = 0, int decimals = -1) noexcept {
+        Value v;
+        v.type_ = ValueType::Number;
+        v.u_.n = n;
+        v.setNumberFormat(width, decimals);
+        return v;
+    }
     // A number known to be whole (its Str has no decimals).
-    static Value integer(std::int64_t n, int width = 0) noexcept;
+    static Value integer(std::int64_t n, int width = 0) noexcept {
+        Value v;
+        v.type_ = ValueType::Number;
+        v.u_.n = static_cast<double>(n);
+        v.isInt_ = true;
+        v.setNumberFormat(width, 0);
+        return v;
+    }
+    // A whole number already held as a double (|n| < 2^53): as integer(), without
+    // the round trip through an integer type.
+    static Value integral(double n, int width = 0) noexcept {
+        Value v;
+        v.type_ = ValueType::Number;
+        v.u_.n = n;
+        v.isInt_ = true;
+        v.setNumberFormat(width, 0);
+        return v;
+    }
     static Value text(std::string s);
     static Value text(std::string_view s) { return text(std::string(s)); }
     static Value text(const char* s) { return text(std::string(s)); }
@@ -116,7 +167,27 @@ public:
     std::shared_ptr<CodeBlock> blockShared() const noexcept;
     std::shared_ptr<Value> refCell() const noexcept;
     // Follows a by-reference cell to the value it holds.
-    const Value& deref() const noexcept;
+    const Value& deref() const noexcept {
+        const Value* v = this;
+        while (v->type_ == ValueType::Ref) v = static_cast<const Value*>(v->p_.get());
+        return *v;
+    }
+
+    // Makes this value a number in place: what assigning Value::number() would
+    // do, without building and moving a whole value (loops add up numbers).
+    void setNumber(double n, bool integer, int decimals = -1) noexcept {
+        if (p_) p_.reset();
+        type_ = ValueType::Number;
+        u_.n = n;
+        isInt_ = integer;
+        width_ = 0;
+        decimals_ = static_cast<std::int8_t>(integer ? 0 : decimals);
+    }
+
+    // Appends to a text. The buffer is changed in place only when this value
+    // is its sole holder (so building a long text is linear); otherwise a new
+    // buffer is made and other holders keep seeing the old text.
+    void appendText(std::string_view more);
 
     // Number display metadata used by Str and Transform.
     void setNumberFormat(int width, int decimals) noexcept {

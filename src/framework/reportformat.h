@@ -1,7 +1,6 @@
 // Cell text of report values under an xBase picture ("@E 999,999.99",
-// "99-99-9999", "!"). A stand-in used until the shared picture code of the
-// engine is available; reports take their formatter as a function, so the
-// switch is one line.
+// "99-99-9999", "!"), through the run time's own Transform so a value prints
+// as it shows on screen. Reports may still take another formatter.
 #pragma once
 
 #include <string>
@@ -11,10 +10,8 @@
 
 namespace tallyra {
 
-// The value as the picture shows it: numbers fill the template's 9/# slots
-// (commas and point as written, swapped by @E, blank zero with @Z, asterisks
-// on overflow); dates as dd-mm-yyyy (empty date: blank); texts through the
-// template's ! (upper case) and literal characters; logicals "T"/"F".
+// The value as Transform shows it under the program's settings; without a
+// picture numbers show trimmed and dates as dd-mm-yyyy; an empty date is blank.
 std::string reportTransform(const Value& value, std::string_view picture);
 
 }  // namespace tallyra

@@ -379,7 +379,7 @@ TEST(ReportLayout, WideColumnsAreCompressedToThePage) {
     for (const ReportItem& it : doc.pages[0].items) EXPECT_LE(it.x + it.w, doc.pageWidth - 28.0);
 }
 
-TEST(ReportTransform, InterimPictures) {
+TEST(ReportTransform, Pictures) {
     struct Case {
         Value v;
         const char* picture;
@@ -392,7 +392,7 @@ TEST(ReportTransform, InterimPictures) {
         {Value::number(0), "@EZ 99,999,999.99", "             "},
         {Value::number(1234.5), "999,999,999.99", "      1,234.50"},
         {Value::number(123456), "@E 9,999,999", "  123.456"},
-        {Value::number(1e9), "@E 999,999.99", "**********"},
+        {Value::number(1e9), "@E 999,999.99", "*******,**"},
         {Value::number(7), "@E 999", "  7"},
         {Value::date(dayNumber(2023, 3, 5)), "99-99-9999", "05-03-2023"},
         {Value::emptyDate(), "99-99-9999", ""},

@@ -1,0 +1,81 @@
+// What the file cipher costs: 200,000 rows inserted in one transaction and
+// read back, on a plain and on an enciphered file. Prints both times and
+// their ratio (goal: at most 1.3). Run by hand, from a release build:
+//   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+//   cmake --build build/release --target bench_storage && build/release/bench/bench_storage [folder]
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "core/date.h"
+#include "storage/datasource.h"
+
+using namespace tallyra;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kRows = 200000;
+
+struct Times {
+    double insert = 0;
+    double read = 0;
+    double total() const { return insert + read; }
+};
+
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+Times once(const std::filesystem::path& file, const std::string& password) {
+    std::filesystem::remove(file);
+    XSQLiteDataSource ds;
+    ds.lDateAsString = true;
+    ds.lAllowProcessMessages = false;
+    ds.lDisplayErrors = false;
+    ds.SetPassword(password);
+    Times t;
+    auto start = Clock::now();
+    if (!ds.Connect(file.string())) return t;
+    ds.Execute("CREATE TABLE Apuntes(Id INTEGER PRIMARY KEY, Asiento INTEGER, Fecha DATE, Cuenta TEXT, "
+               "Concepto TEXT, Importe REAL)");
+    ds.BeginTrans();
+    const std::int32_t first = dayNumber(2024, 1, 1);
+    for (int i = 0; i < kRows; ++i) {
+        ds.Execute("INSERT INTO Apuntes(Asiento, Fecha, Cuenta, Concepto, Importe) VALUES(?, ?, ?, ?, ?)",
+                   Params{Value::integer(i / 4), Value::date(first + i % 366), Value::text(std::to_string(4300000000 + i % 997)),
+                          Value::text("Factura n. " + std::to_string(i)), Value::number((i % 10007) * 1.25)});
+    }
+    ds.CommitTrans();
+    auto inserted = Clock::now();
+    ds.Disconnect();
+    if (!ds.Connect()) return t;
+    Rows rows = ds.QueryArray("SELECT * FROM Apuntes");
+    auto read = Clock::now();
+    if (rows.size() != kRows) std::fprintf(stderr, "read %zu rows\n", rows.size());
+    t.insert = seconds(start, inserted);
+    t.read = seconds(inserted, read);
+    return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::filesystem::path dir = argc > 1 ? argv[1] : std::filesystem::temp_directory_path();
+    std::filesystem::path file = dir / "tallyra-bench.db";
+    // Alternating rounds, best of three each, so both see the same machine.
+    Times plain, ciphered;
+    for (int round = 0; round < 3; ++round) {
+        Times p = once(file, "");
+        Times c = once(file, "Bench-Clave13");
+        if (round == 0 || p.total() < plain.total()) plain = p;
+        if (round == 0 || c.total() < ciphered.total()) ciphered = c;
+    }
+    std::filesystem::remove(file);
+    std::printf("rows: %d (best of 3)\n", kRows);
+    std::printf("plain:       insert %.3f s  read %.3f s  total %.3f s\n", plain.insert, plain.read, plain.total());
+    std::printf("enciphered:  insert %.3f s  read %.3f s  total %.3f s\n", ciphered.insert, ciphered.read,
+                ciphered.total());
+    std::printf("ratio:       insert %.2fx  read %.2fx  total %.2fx\n", ciphered.insert / plain.insert,
+                ciphered.read / plain.read, ciphered.total() / plain.total());
+    return 0;
+}

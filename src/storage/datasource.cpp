@@ -1,0 +1,726 @@
+#include "storage/datasource.h"
+
+#include <sqlite3.h>
+#include <strings.h>
+
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+
+#include "core/date.h"
+#include "core/error.h"
+#include "core/interaction.h"
+#include "core/text.h"
+#include "storage/cipher.h"
+#include "storage/selectshape.h"
+#include "storage/sqlfunctions.h"
+#include "storage/sqltext.h"
+
+namespace tallyra {
+
+namespace {
+
+std::atomic<bool> gAbort{false};
+
+// Statements that ran to their end (or failed): stepping them again would
+// start them over, so GetRows answers their last code instead.
+std::mutex gFinishedMutex;
+std::unordered_map<sqlite3_stmt*, int> gFinished;
+
+void markFinished(sqlite3_stmt* st, int code) {
+    std::lock_guard lock(gFinishedMutex);
+    gFinished[st] = code;
+}
+
+std::optional<int> finishedCode(sqlite3_stmt* st) {
+    std::lock_guard lock(gFinishedMutex);
+    auto it = gFinished.find(st);
+    if (it == gFinished.end()) return std::nullopt;
+    return it->second;
+}
+
+void forget(sqlite3_stmt* st) {
+    std::lock_guard lock(gFinishedMutex);
+    gFinished.erase(st);
+}
+
+using Clock = std::chrono::steady_clock;
+
+bool pastTimeOut(Clock::time_point start, int timeOutMs) {
+    return Clock::now() - start > std::chrono::milliseconds(timeOutMs);
+}
+
+// Between two tries on a busy database.
+void waitABit(bool processMessages) {
+    if (processMessages) interaction().processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Preparing reads the schema, which a writer in another process can hold
+// locked: it is retried like a step, within the same time-out.
+int prepareRetrying(sqlite3* db, std::string_view text, sqlite3_stmt** st, const char** tail, Clock::time_point start,
+                    int timeOutMs, bool processMessages) {
+    for (;;) {
+        int rc = sqlite3_prepare_v2(db, text.data(), static_cast<int>(text.size()), st, tail);
+        if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || pastTimeOut(start, timeOutMs)) return rc;
+        waitABit(processMessages);
+    }
+}
+
+// Declared types compared on their first four letters, without case.
+enum class Declared { None, Date, Logical, Other };
+
+Declared classify(const char* decl) {
+    if (!decl) return Declared::None;
+    if (strncasecmp(decl, "DATE", 4) == 0) return Declared::Date;
+    if (strncasecmp(decl, "BOOL", 4) == 0 || strcasecmp(decl, "LOGICAL") == 0) return Declared::Logical;
+    return Declared::Other;
+}
+
+int digitsValue(std::string_view s, std::size_t pos, std::size_t n, bool& ok) {
+    int v = 0;
+    for (std::size_t i = pos; i < pos + n; ++i) {
+        if (i >= s.size() || s[i] < '0' || s[i] > '9') {
+            ok = false;
+            return 0;
+        }
+        v = v * 10 + (s[i] - '0');
+    }
+    return v;
+}
+
+// A date column's text: 'YYYY-MM-DD', or with a time of day after it.
+Value dateFromText(std::string_view s) {
+    if (s.size() < 10) return Value::emptyDate();
+    bool ok = true;
+    int y = digitsValue(s, 0, 4, ok), m = digitsValue(s, 5, 2, ok), d = digitsValue(s, 8, 2, ok);
+    std::int32_t day = ok ? dayNumber(y, m, d) : kEmptyDay;
+    if (s.size() < 12) return Value::date(day);
+    // The digits and points from character 12 on: hh mm ss and a fraction.
+    std::string whole, fraction;
+    bool inFraction = false;
+    for (char c : s.substr(11)) {
+        if (c == '.') {
+            inFraction = true;
+        } else if (c >= '0' && c <= '9') {
+            (inFraction ? fraction : whole) += c;
+        }
+    }
+    auto pair = [&](std::size_t pos) {
+        int v = 0;
+        for (std::size_t i = pos; i < pos + 2 && i < whole.size(); ++i) v = v * 10 + (whole[i] - '0');
+        return v;
+    };
+    double frac = fraction.empty() ? 0.0 : std::stod("0." + fraction);
+    std::int32_t ms = ((pair(0) * 60 + pair(2)) * 60 + pair(4)) * 1000 + static_cast<std::int32_t>(std::lround(frac * 1000));
+    return Value::timestamp(day, ms);
+}
+
+Value columnValue(sqlite3_stmt* st, int i, Declared decl) {
+    switch (sqlite3_column_type(st, i)) {
+        case SQLITE_INTEGER: {
+            sqlite3_int64 n = sqlite3_column_int64(st, i);
+            if (decl == Declared::Date) return Value::date(static_cast<std::int32_t>(n));
+            if (decl == Declared::Logical) return Value::logical(n != 0);
+            return Value::integer(n);
+        }
+        case SQLITE_FLOAT: {
+            double d = sqlite3_column_double(st, i);
+            if (decl == Declared::Date) return Value::date(static_cast<std::int32_t>(std::trunc(d)));
+            return Value::number(d);
+        }
+        case SQLITE_TEXT: {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            std::string_view s(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, i)));
+            if (decl == Declared::Date) return dateFromText(s);
+            return Value::text(s);
+        }
+        case SQLITE_BLOB: {
+            const auto* p = static_cast<const char*>(sqlite3_column_blob(st, i));
+            return Value::text(std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, i))));
+        }
+        default: return decl == Declared::Date ? Value::emptyDate() : Value();
+    }
+}
+
+std::vector<Declared> declaredTypes(sqlite3_stmt* st) {
+    int n = sqlite3_column_count(st);
+    std::vector<Declared> out(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) out[static_cast<std::size_t>(i)] = classify(sqlite3_column_decltype(st, i));
+    return out;
+}
+
+void convertRow(sqlite3_stmt* st, const std::vector<Declared>& decl, int first, Row& row, std::string* types) {
+    int n = static_cast<int>(decl.size());
+    if (first >= n) return;
+    row.reserve(static_cast<std::size_t>(n - first));
+    for (int i = first; i < n; ++i) {
+        row.push_back(columnValue(st, i, decl[static_cast<std::size_t>(i)]));
+        if (types) *types += static_cast<char>('0' + sqlite3_column_type(st, i));
+    }
+}
+
+std::string typeLetterName(const Value& v) { return std::string(1, v.typeLetter()); }
+
+// Binds the values to the statement's placeholders; answers SQLite's code and
+// a message for a failure.
+int bindAll(sqlite3_stmt* st, const Params& params, bool dateAsString, std::string& message) {
+    int expected = sqlite3_bind_parameter_count(st);
+    if (expected != static_cast<int>(params.size())) {
+        message = "the statement has " + std::to_string(expected) + " parameters and " +
+                  std::to_string(params.size()) + " values were given";
+        return SQLITE_RANGE;
+    }
+    for (int i = 0; i < expected; ++i) {
+        const Value& v = params[static_cast<std::size_t>(i)].deref();
+        int at = i + 1;
+        int rc = SQLITE_OK;
+        switch (v.type()) {
+            case ValueType::Nil: rc = sqlite3_bind_null(st, at); break;
+            case ValueType::Logical: rc = sqlite3_bind_int(st, at, v.asLogical() ? 1 : 0); break;
+            case ValueType::Number:
+                if (v.isInteger())
+                    rc = sqlite3_bind_int64(st, at, v.asInteger());
+                else if (std::isfinite(v.asNumber()))
+                    rc = sqlite3_bind_double(st, at, v.asNumber());
+                else
+                    rc = sqlite3_bind_null(st, at);
+                break;
+            case ValueType::Text:
+                rc = sqlite3_bind_text64(st, at, v.asText().data(), v.asText().size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+                break;
+            case ValueType::Date:
+                if (v.isEmptyDate()) {
+                    rc = sqlite3_bind_null(st, at);
+                } else if (dateAsString) {
+                    std::string iso = toIso(v.asDay());
+                    rc = sqlite3_bind_text(st, at, iso.data(), static_cast<int>(iso.size()), SQLITE_TRANSIENT);
+                } else {
+                    rc = sqlite3_bind_int(st, at, v.asDay());
+                }
+                break;
+            case ValueType::Timestamp: {
+                std::string t = timestampText(v);
+                rc = sqlite3_bind_text(st, at, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default:
+                message = "parameter " + std::to_string(at) + ": a value of type " + typeLetterName(v) +
+                          " cannot be bound";
+                return SQLITE_MISMATCH;
+        }
+        if (rc != SQLITE_OK) {
+            message = sqlite3_errstr(rc);
+            return rc;
+        }
+    }
+    return SQLITE_OK;
+}
+
+int progressCallback(void*) {
+    try {
+        interaction().processEvents();
+    } catch (...) {
+        return 1;  // nothing may unwind through SQLite: the statement stops instead
+    }
+    return gAbort.load() ? 1 : 0;
+}
+
+// ATTACH of a URI name could open a file past the cipher.
+int authorizer(void*, int action, const char* a1, const char*, const char*, const char*) {
+    if (action == SQLITE_ATTACH && a1 && strncasecmp(a1, "file:", 5) == 0) return SQLITE_DENY;
+    return SQLITE_OK;
+}
+
+// The file name SQLite gets: UTF-8 and absolute, so it can never read as a URI.
+std::string sqlitePath(const std::string& ansiName) {
+    if (ansiName == ":memory:") return ansiName;
+    std::error_code ec;
+    std::filesystem::path p = ansiToPath(ansiName);
+    std::filesystem::path abs = std::filesystem::absolute(p, ec);
+    if (ec) abs = p;
+    return abs.string();
+}
+
+void readToCache(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return;
+    std::vector<char> buf(65535);
+    while (std::fread(buf.data(), 1, buf.size(), f) == buf.size()) {
+    }
+    std::fclose(f);
+}
+
+std::string cutOperation(std::string_view op) {
+    if (op.size() <= 4096) return std::string(op);
+    return std::string(op.substr(0, 4096)) + "...";
+}
+
+}  // namespace
+
+// Installs the progress callback for the life of a statement step; nested
+// scopes (a message handler running SQL) keep the outer one installed.
+class ProgressScope {
+public:
+    ProgressScope(XSQLiteDataSource& ds, bool on) : ds_(ds), on_(on && ds.db_) {
+        if (on_ && ds_.progressDepth_++ == 0) sqlite3_progress_handler(ds_.db_, 250, progressCallback, nullptr);
+    }
+    ~ProgressScope() {
+        if (on_ && --ds_.progressDepth_ == 0 && ds_.db_) sqlite3_progress_handler(ds_.db_, 0, nullptr, nullptr);
+    }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+
+private:
+    XSQLiteDataSource& ds_;
+    bool on_;
+};
+
+XSQLiteDataSource::XSQLiteDataSource() = default;
+
+XSQLiteDataSource::~XSQLiteDataSource() {
+    lAbortOnErrors = false;
+    lDisplayErrors = false;
+    OnDisconnect = nullptr;
+    OnDisconnected = nullptr;
+    Disconnect();
+}
+
+bool XSQLiteDataSource::AbortFlag() { return gAbort.load(); }
+
+void XSQLiteDataSource::raise(const std::function<void(XSQLiteDataSource&)>& event) {
+    if (event) event(*this);
+}
+
+void XSQLiteDataSource::SetConnect(std::string path) {
+    if (db_) Disconnect();
+    cConnect_ = std::move(path);
+}
+
+void XSQLiteDataSource::SetPassword(std::string password) {
+    cPassword_ = std::move(password);
+    if (db_) cipherSetPassword(db_, cPassword_);
+}
+
+bool XSQLiteDataSource::Connect() { return connect(nullptr); }
+
+bool XSQLiteDataSource::Connect(std::string_view file) {
+    std::string f(file);
+    return connect(&f);
+}
+
+bool XSQLiteDataSource::connect(const std::string* file) {
+    Disconnect();
+    raise(OnConnect);
+    if (file) cConnect_ = *file;
+    if (cConnect_.empty()) return false;
+    std::string path = sqlitePath(cConnect_);
+    CipherOpenResult r = cipherOpen(path);
+    if (r.code != SQLITE_OK) {
+        nLastError_ = r.code;
+        cLastError_ = r.message;
+        CheckError("Connect");
+        return false;
+    }
+    if (lReadToCache && path != ":memory:") readToCache(path);
+    db_ = r.db;
+    nLastError_ = 0;
+    cLastError_.clear();
+    raise(OnConnected);
+    // A wrong password is not checked here: the file is then read plain and
+    // its first statement fails as "not a database".
+    if (!cPassword_.empty()) cipherSetPassword(db_, cPassword_);
+    // Pages must never be read around the cipher (memory-mapped I/O), nor
+    // spilled plain into temporary files; triggers fire on REPLACE deletes.
+    sqlite3_exec(db_, "PRAGMA mmap_size=0; PRAGMA temp_store=MEMORY; PRAGMA recursive_triggers=ON", nullptr, nullptr,
+                 nullptr);
+    sqlite3_set_authorizer(db_, authorizer, nullptr);
+    sqlite3_limit(db_, SQLITE_LIMIT_SQL_LENGTH, 100000000);
+    registerSqlExtensions(db_);
+    return true;
+}
+
+void XSQLiteDataSource::Disconnect() {
+    if (db_) {
+        raise(OnDisconnect);
+        int rc = cipherClose(db_);
+        db_ = nullptr;
+        progressDepth_ = 0;
+        raise(OnDisconnected);
+        if (rc != SQLITE_OK) {
+            nLastError_ = rc;
+            cLastError_.clear();
+            CheckError("Disconnect");
+        }
+    }
+    db_ = nullptr;
+}
+
+bool XSQLiteDataSource::Encrypt(std::string_view newPassword) {
+    if (!db_) return false;
+    if (!cipherRekey(db_, newPassword)) return false;
+    cPassword_ = std::string(newPassword);
+    return true;
+}
+
+void XSQLiteDataSource::recordError(int fallbackCode) {
+    int code = db_ ? sqlite3_errcode(db_) : 0;
+    if (code == SQLITE_OK || code >= 100) code = fallbackCode;
+    nLastError_ = code;
+    cLastError_ = db_ && sqlite3_errcode(db_) == code ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+}
+
+void XSQLiteDataSource::CheckError(std::string_view operation) {
+    if (nLastError_ <= 0 || nLastError_ >= 100) return;
+    DataSourceError e{"SQLITE:" + cutOperation(operation), cLastError_, nLastError_};
+    errors_.push_back(e);
+    if (lDisplayErrors)
+        interaction().stop(e.operation + "\r\n" + e.message + " [# " + std::to_string(e.code) + "]", "SQLite");
+    if (lAbortOnErrors) {
+        ErrorInfo info;
+        info.subSystem = "SQLITE";
+        info.subCode = e.code;
+        info.description = e.message;
+        info.operation = e.operation;
+        throw RuntimeError(std::move(info));
+    }
+}
+
+// ---------------------------------------------------------------- execute --
+
+bool XSQLiteDataSource::Execute(std::string_view sql, std::string_view operation, Rows* rows,
+                                std::vector<std::string>* types) {
+    std::string text = lDateAsString ? std::string(sql) : rewriteDateLiterals(sql);
+    return executeText(text, operation.empty() ? sql : operation, nullptr, rows, types, nullptr);
+}
+
+bool XSQLiteDataSource::Execute(std::string_view sql, const Params& params, Rows* rows, std::string_view operation) {
+    std::string text = lDateAsString ? std::string(sql) : rewriteDateLiterals(sql);
+    return executeText(text, operation.empty() ? sql : operation, &params, rows, nullptr, nullptr);
+}
+
+bool XSQLiteDataSource::ExecuteScript(std::string_view sql, Rows* rows) {
+    std::string text = lDateAsString ? std::string(sql) : rewriteDateLiterals(sql);
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        std::size_t used = 0;
+        if (!executeText(rest, {}, nullptr, rows, nullptr, &used)) return false;
+        if (used == 0) break;
+        rest.remove_prefix(used);
+    }
+    return true;
+}
+
+// Runs the first statement of an already rewritten text. With `consumed`
+// (scripts) it tells how much of the text the statement took, and an empty
+// operation names the statement itself.
+bool XSQLiteDataSource::executeText(std::string_view text, std::string_view operation, const Params* params, Rows* rows,
+                                    std::vector<std::string>* types, std::size_t* consumed) {
+    const auto start = Clock::now();
+    const int timeOut = nTimeOut;
+    nLastError_ = 0;
+    gAbort = false;
+    if (consumed) *consumed = 0;
+    if (!db_) {
+        nLastError_ = SQLITE_MISUSE;
+        cLastError_ = "not connected";
+        CheckError(operation);
+        return false;
+    }
+
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    int rc = prepareRetrying(db_, text, &st, &tail, start, timeOut, lAllowProcessMessages);
+    std::size_t used = tail ? static_cast<std::size_t>(tail - text.data()) : text.size();
+    std::string statementText(text.substr(0, used));
+    if (consumed) {
+        *consumed = used;
+        if (operation.empty()) {
+            operation = statementText;
+            while (!operation.empty() && std::isspace(static_cast<unsigned char>(operation.front())))
+                operation.remove_prefix(1);
+        }
+    }
+    if (rc != SQLITE_OK) {
+        recordError(rc);
+        CheckError(operation);
+        return false;
+    }
+    if (!st) {  // nothing but blanks or comments
+        nAffectedRows_ = 0;
+        if (consumed) *consumed = text.size();
+        return true;
+    }
+    if (params) {
+        std::string message;
+        int brc = bindAll(st, *params, lDateAsString, message);
+        if (brc != SQLITE_OK) {
+            sqlite3_finalize(st);
+            nLastError_ = brc;
+            cLastError_ = message;
+            CheckError(operation);
+            return false;
+        }
+    }
+
+    const std::int64_t changesBefore = sqlite3_total_changes64(db_);
+    std::vector<Declared> decl;
+    if (rows) decl = declaredTypes(st);
+    {
+        ProgressScope progress(*this, lAllowProcessMessages);
+        for (;;) {
+            rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW) {
+                if (rows) {
+                    rows->emplace_back();
+                    std::string typeCodes;
+                    convertRow(st, decl, 0, rows->back(), types ? &typeCodes : nullptr);
+                    if (types) types->push_back(std::move(typeCodes));
+                }
+                continue;
+            }
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+                if (pastTimeOut(start, timeOut)) break;
+                waitABit(lAllowProcessMessages);
+                continue;
+            }
+            break;
+        }
+        sqlite3_finalize(st);
+    }
+    if (rc != SQLITE_DONE) {
+        recordError(rc);
+        if (nLastError_ != SQLITE_ABORT) CheckError(operation);
+        return false;
+    }
+    nAffectedRows_ = sqlite3_total_changes64(db_) == changesBefore ? 0 : sqlite3_changes64(db_);
+    if (OnExecute) OnExecute(*this, statementText);
+    return true;
+}
+
+// ---------------------------------------------------------------- prepare --
+
+Statement XSQLiteDataSource::Prepare(std::string_view sql, bool quiet) { return prepare(sql, nullptr, quiet); }
+
+Statement XSQLiteDataSource::Prepare(std::string_view sql, const Params& params, bool quiet) {
+    return prepare(sql, &params, quiet);
+}
+
+Statement XSQLiteDataSource::prepare(std::string_view sql, const Params* params, bool quiet) {
+    gAbort = false;
+    if (!db_) {
+        nLastError_ = SQLITE_MISUSE;
+        cLastError_ = "not connected";
+        if (!quiet) CheckError(sql);
+        return nullptr;
+    }
+    std::string text = lDateAsString ? std::string(sql) : rewriteDateLiterals(sql);
+    sqlite3_stmt* st = nullptr;
+    int rc = prepareRetrying(db_, text, &st, nullptr, Clock::now(), nTimeOut, lAllowProcessMessages);
+    if (rc != SQLITE_OK) {
+        recordError(rc);
+        if (!quiet) CheckError(sql);
+        return nullptr;
+    }
+    if (st && params) {
+        std::string message;
+        int brc = bindAll(st, *params, lDateAsString, message);
+        if (brc != SQLITE_OK) {
+            sqlite3_finalize(st);
+            nLastError_ = brc;
+            cLastError_ = message;
+            if (!quiet) CheckError(sql);
+            return nullptr;
+        }
+    }
+    if (st) forget(st);  // a new statement may reuse a freed one's address
+    return st;
+}
+
+int XSQLiteDataSource::GetRows(Statement st, Rows& rows, int count, std::vector<std::int64_t>* rowIds,
+                               std::int32_t rowIdSought, int* foundIndex, std::vector<std::string>* types) {
+    const auto start = Clock::now();
+    const int timeOut = nTimeOut;
+    const bool allow = lAllowProcessMessages;
+    if (gAbort.load()) return SQLITE_ABORT;
+    int found = 0;
+    if (count <= 0 || !st) {
+        if (foundIndex) *foundIndex = found;
+        return st ? SQLITE_OK : SQLITE_MISUSE;
+    }
+    if (auto code = finishedCode(st)) {
+        if (foundIndex) *foundIndex = found;
+        return *code;
+    }
+    const bool withIds = rowIds != nullptr;
+    std::vector<Declared> decl = declaredTypes(st);
+    rows.reserve(rows.size() + static_cast<std::size_t>(std::min(count, 1024)));
+
+    int read = 0;
+    int rc = SQLITE_OK;
+    {
+        ProgressScope progress(*this, allow);
+        while (read < count) {
+            rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW) {
+                std::int64_t id = withIds ? sqlite3_column_int64(st, 0) : 0;
+                rows.emplace_back();
+                std::string typeCodes;
+                convertRow(st, decl, withIds ? 1 : 0, rows.back(), types ? &typeCodes : nullptr);
+                if (types) types->push_back(std::move(typeCodes));
+                if (withIds) rowIds->push_back(id);
+                if (static_cast<std::int32_t>(id) == rowIdSought) found = static_cast<int>(rows.size()) - 1;
+                ++read;
+                continue;
+            }
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+                // Waiting on another process always lets window messages run.
+                interaction().processEvents();
+                if (pastTimeOut(start, timeOut)) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            break;
+        }
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_BUSY && rc != SQLITE_LOCKED) markFinished(st, rc);
+    if (foundIndex) *foundIndex = found;
+    return rc;
+}
+
+int XSQLiteDataSource::Finalize(Statement st) {
+    gAbort = true;
+    if (!st) return SQLITE_OK;
+    forget(st);
+    int rc = sqlite3_finalize(st);
+    if (rc != SQLITE_OK) {
+        recordError(rc);
+        CheckError("");
+    }
+    return rc;
+}
+
+std::vector<std::string> XSQLiteDataSource::GetColumnNames(Statement st) const {
+    std::vector<std::string> out;
+    int n = st ? sqlite3_column_count(st) : 0;
+    for (int i = 0; i < n; ++i) {
+        const char* name = sqlite3_column_name(st, i);
+        out.emplace_back(name ? name : "");
+    }
+    return out;
+}
+
+std::vector<std::string> XSQLiteDataSource::GetColumnTypes(Statement st) const {
+    std::vector<std::string> out;
+    int n = st ? sqlite3_column_count(st) : 0;
+    for (int i = 0; i < n; ++i) {
+        const char* decl = sqlite3_column_decltype(st, i);
+        out.emplace_back(decl ? decl : "");
+    }
+    return out;
+}
+
+std::vector<std::string> XSQLiteDataSource::GetColumnTables(Statement st) const {
+    if (!st) return {};
+    int n = sqlite3_column_count(st);
+    std::vector<std::string> origin;
+    for (int i = 0; i < n; ++i) {
+        const char* t = sqlite3_column_table_name(st, i);
+        origin.emplace_back(t ? t : "");
+    }
+    sqlite3* db = sqlite3_db_handle(st);
+    auto columnCount = [db](const std::string& table) -> std::optional<int> {
+        sqlite3_stmt* q = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM pragma_table_info(?1)", -1, &q, nullptr) != SQLITE_OK)
+            return std::nullopt;
+        sqlite3_bind_text(q, 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+        std::optional<int> out;
+        if (sqlite3_step(q) == SQLITE_ROW && sqlite3_column_int(q, 0) > 0) out = sqlite3_column_int(q, 0);
+        sqlite3_finalize(q);
+        return out;
+    };
+    const char* sql = sqlite3_sql(st);
+    return resolveColumnTables(sql ? sql : "", origin, columnCount);
+}
+
+std::int32_t XSQLiteDataSource::LastInsertRowId() const {
+    return db_ ? static_cast<std::int32_t>(static_cast<std::uint32_t>(sqlite3_last_insert_rowid(db_))) : 0;
+}
+
+// ---------------------------------------------------------------- queries --
+
+Rows XSQLiteDataSource::queryRows(std::string_view sql, const Params* params, std::vector<std::string>* names,
+                                  int limit) {
+    nLastError_ = 0;
+    Statement st = prepare(sql, params, false);
+    if (!st) return {};
+    if (names) *names = GetColumnNames(st);
+    Rows rows;
+    int rc;
+    for (;;) {
+        int page = limit > 0 ? limit : 1024;
+        rc = GetRows(st, rows, page);
+        if (rc != SQLITE_ROW || limit > 0) break;
+        interaction().processEvents();
+    }
+    bool complete = rc == SQLITE_DONE || (limit > 0 && rc == SQLITE_ROW);
+    int code = rc;
+    std::string message;
+    if (!complete) {
+        code = rc == SQLITE_ABORT ? SQLITE_ABORT : rc;
+        message = rc == SQLITE_ABORT || sqlite3_errcode(db_) != rc ? sqlite3_errstr(rc) : sqlite3_errmsg(db_);
+    }
+    // Finalized here rather than through Finalize so a failure is reported
+    // once, under the statement's text.
+    gAbort = true;
+    forget(st);
+    sqlite3_finalize(st);
+    if (!complete) {
+        // A read cut short is an error, never a short result.
+        nLastError_ = code;
+        cLastError_ = message;
+        CheckError(sql);
+        return {};
+    }
+    return rows;
+}
+
+Rows XSQLiteDataSource::QueryArray(std::string_view sql, const Params& params, std::vector<std::string>* names) {
+    return queryRows(sql, &params, names, 0);
+}
+
+Row XSQLiteDataSource::QueryRow(std::string_view sql, const Params& params) {
+    Rows rows = queryRows(sql, &params, nullptr, 1);
+    return rows.empty() ? Row() : std::move(rows.front());
+}
+
+Value XSQLiteDataSource::QueryValue(std::string_view sql, const Params& params, Value otherwise) {
+    Rows rows;
+    if (!Execute(sql, params, &rows) || rows.empty() || rows.front().empty()) return otherwise;
+    return rows.front().front();
+}
+
+bool XSQLiteDataSource::BeginTrans() { return Execute("BEGIN"); }
+bool XSQLiteDataSource::CommitTrans() { return Execute("COMMIT"); }
+bool XSQLiteDataSource::RollBackTrans() { return Execute("ROLLBACK"); }
+
+std::vector<std::string> XSQLiteDataSource::GetTables() {
+    std::vector<std::string> out;
+    for (const Row& r : QueryArray("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                                   "'sqlite\\_%' ESCAPE '\\' ORDER BY name"))
+        if (!r.empty()) out.push_back(r.front().asText());
+    return out;
+}
+
+std::string XSQLiteDataSource::BuildSqlSt(std::string_view sqlTemplate, const Params& values) const {
+    return tallyra::BuildSqlSt(sqlTemplate, values);
+}
+
+}  // namespace tallyra

@@ -1,0 +1,190 @@
+// The connection object every database file of the program is reached
+// through: opening a file through its own cipher layer, the extra SQL
+// functions and collations, executing statements with a retry while the
+// database is busy, stepping prepared statements and turning rows into
+// Values, column metadata, the database password and re-keying; plus the
+// query and transaction helpers the data services build on.
+//
+// Values reach SQL either bound to "?" placeholders (the Params overloads) or
+// written as literals by BuildSqlSt; never pasted into the text.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/value.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tallyra {
+
+using Row = std::vector<Value>;
+using Rows = std::vector<Row>;
+using Params = std::vector<Value>;
+using Statement = sqlite3_stmt*;
+
+// SQLite's answers the callers test for.
+namespace sqlcode {
+inline constexpr int Ok = 0;
+inline constexpr int Error = 1;
+inline constexpr int Abort = 4;
+inline constexpr int Busy = 5;
+inline constexpr int Locked = 6;
+inline constexpr int NotADb = 26;
+inline constexpr int Row = 100;
+inline constexpr int Done = 101;
+}  // namespace sqlcode
+
+// One entry of a connection's error list: the operation ("SQLITE:" and the
+// statement, cut to 4096 characters + "..."), SQLite's message and code.
+struct DataSourceError {
+    std::string operation;
+    std::string message;
+    int code = 0;
+};
+
+class XSQLiteDataSource {
+public:
+    XSQLiteDataSource();
+    virtual ~XSQLiteDataSource();
+    XSQLiteDataSource(const XSQLiteDataSource&) = delete;
+    XSQLiteDataSource& operator=(const XSQLiteDataSource&) = delete;
+
+    // Settings ------------------------------------------------------------
+    // Milliseconds a busy or locked database is retried, from the start of
+    // each Execute or GetRows call.
+    int nTimeOut = 1000;
+    // False: quoted date literals in statements become day numbers, and dates
+    // are bound as day numbers. True: texts go unchanged, dates bind as text.
+    bool lDateAsString = false;
+    // Window messages are processed while a statement steps, and the abort
+    // flag can interrupt it.
+    bool lAllowProcessMessages = true;
+    // Read the whole file once after opening it (warms the file cache).
+    bool lReadToCache = true;
+    // A reported error raises a RuntimeError (subsystem "SQLITE").
+    bool lAbortOnErrors = false;
+    // A reported error is shown to the user.
+    bool lDisplayErrors = true;
+
+    // Path of the database file (Windows-1252); setting it disconnects.
+    const std::string& cConnect() const { return cConnect_; }
+    void SetConnect(std::string path);
+    // The database password; setting it while connected makes it the key.
+    const std::string& cPassword() const { return cPassword_; }
+    void SetPassword(std::string password);
+
+    // State (read only) ---------------------------------------------------
+    bool lConnected() const { return db_ != nullptr; }
+    int nLastError() const { return nLastError_; }
+    const std::string& cLastError() const { return cLastError_; }
+    std::int64_t nAffectedRows() const { return nAffectedRows_; }
+    sqlite3* Handle() const { return db_; }
+
+    // Events --------------------------------------------------------------
+    std::function<void(XSQLiteDataSource&)> OnConnect, OnConnected, OnDisconnect, OnDisconnected;
+    std::function<void(XSQLiteDataSource&, const std::string&)> OnExecute;
+
+    // Connection ----------------------------------------------------------
+    // Opens cConnect (creating the file when missing); false for an empty name
+    // (nothing recorded) or when the file cannot be opened (reported).
+    bool Connect();
+    bool Connect(std::string_view file);
+    void Disconnect();
+    // Re-keys the open file under a new password ("" makes it plain); false
+    // when not connected or when re-keying fails, without a report.
+    bool Encrypt(std::string_view newPassword);
+
+    // Statements ----------------------------------------------------------
+    // Runs the first statement of the text. `operation` (default: the text)
+    // names it in an error report. Rows, when wanted, are appended; `types`
+    // receives one text per row with a storage-class digit per column.
+    bool Execute(std::string_view sql, std::string_view operation = {}, Rows* rows = nullptr,
+                 std::vector<std::string>* types = nullptr);
+    // The same with the values bound to the statement's "?" placeholders.
+    bool Execute(std::string_view sql, const Params& params, Rows* rows = nullptr, std::string_view operation = {});
+    // Runs every statement of the text in turn; stops at the first failure.
+    // The rows of all its statements are appended to `rows` when given.
+    bool ExecuteScript(std::string_view sql, Rows* rows = nullptr);
+
+    // A prepared statement, or null when preparing failed (reported unless quiet).
+    Statement Prepare(std::string_view sql, bool quiet = false);
+    Statement Prepare(std::string_view sql, const Params& params, bool quiet = false);
+    // Reads up to `count` rows and appends them. With `rowIds`, the first
+    // result column is the row id: it goes there, not into the row.
+    // `foundIndex` receives the index in `rows` of the last row read whose
+    // row id is `rowIdSought` (0 when none). Answers the last step code: 100
+    // more may follow, 101 exhausted, 5/6 still busy after nTimeOut, 4 the
+    // abort flag is raised, 0 for a count of 0, else SQLite's error code.
+    // Reports nothing.
+    int GetRows(Statement st, Rows& rows, int count = 1, std::vector<std::int64_t>* rowIds = nullptr,
+                std::int32_t rowIdSought = 0, int* foundIndex = nullptr, std::vector<std::string>* types = nullptr);
+    // Raises the process-wide abort flag and finalizes the statement (when
+    // not null); a non-zero code is reported.
+    int Finalize(Statement st);
+
+    std::vector<std::string> GetColumnNames(Statement st) const;
+    // Declared types; "" for an expression.
+    std::vector<std::string> GetColumnTypes(Statement st) const;
+    // The name under which each column's table stands in the FROM clause
+    // (its alias, else its own name); "" for an expression.
+    std::vector<std::string> GetColumnTables(Statement st) const;
+
+    // Row id of the last insert, as a 32-bit signed number.
+    std::int32_t LastInsertRowId() const;
+    std::int32_t LastInsertId() const { return LastInsertRowId(); }
+
+    // Errors --------------------------------------------------------------
+    // Adds nLastError/cLastError to the error list when 0 < code < 100, then
+    // shows it (lDisplayErrors) and raises it (lAbortOnErrors).
+    void CheckError(std::string_view operation);
+    const std::vector<DataSourceError>& aErrors() const { return errors_; }
+    void ClearErrors() { errors_.clear(); }
+
+    // Queries and transactions ---------------------------------------------
+    // All rows, read in pages of 1024 with window messages processed between
+    // pages. A read that stops early is an error (reported, empty result).
+    Rows QueryArray(std::string_view sql, const Params& params = {}, std::vector<std::string>* columnNames = nullptr);
+    // The first row, empty when there is none.
+    Row QueryRow(std::string_view sql, const Params& params = {});
+    // The first column of the first row, or `otherwise`.
+    Value QueryValue(std::string_view sql, const Params& params = {}, Value otherwise = {});
+    bool BeginTrans();
+    bool CommitTrans();
+    bool RollBackTrans();
+    // Names of the database's own tables, in name order.
+    std::vector<std::string> GetTables();
+    // The statement with its "?" written as literals (see sqltext.h).
+    std::string BuildSqlSt(std::string_view sqlTemplate, const Params& values) const;
+
+    // The process-wide abort flag (raised by Finalize, lowered by Execute and Prepare).
+    static bool AbortFlag();
+
+private:
+    bool connect(const std::string* file);
+    bool executeText(std::string_view text, std::string_view operation, const Params* params, Rows* rows,
+                     std::vector<std::string>* types, std::size_t* consumed);
+    Statement prepare(std::string_view sql, const Params* params, bool quiet);
+    Rows queryRows(std::string_view sql, const Params* params, std::vector<std::string>* names, int limit);
+    void recordError(int fallbackCode);
+    void raise(const std::function<void(XSQLiteDataSource&)>& event);
+
+    friend class ProgressScope;
+
+    std::string cConnect_;
+    std::string cPassword_;
+    sqlite3* db_ = nullptr;
+    int nLastError_ = 0;
+    std::string cLastError_;
+    std::int64_t nAffectedRows_ = 0;
+    std::vector<DataSourceError> errors_;
+    int progressDepth_ = 0;
+};
+
+using TSQLiteDataSource = XSQLiteDataSource;
+
+}  // namespace tallyra

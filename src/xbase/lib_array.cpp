@@ -1,0 +1,223 @@
+// Array functions of the run-time library. Arrays are shared: AAdd on an
+// array passed in changes the caller's array. Sorting uses our own merge sort
+// on a copy, so a block that is not a consistent order, or that fails
+// half-way, can neither corrupt memory nor lose elements.
+#include <algorithm>
+
+#include "xbase/engine.h"
+#include "xbase/library.h"
+#include "xbase/operators.h"
+
+namespace tallyra::xbase {
+
+namespace {
+
+// Elements an array may hold before Array()/ASize() refuse.
+constexpr double kMaxElements = 4.0 * 1024 * 1024;
+
+Value makeArray(Args& a, int dim) {
+    double n = a.number(dim);
+    std::vector<Value> items(static_cast<std::size_t>(n));
+    if (dim + 1 < a.count())
+        for (auto& it : items) it = makeArray(a, dim + 1);
+    return Value::array(std::move(items));
+}
+
+// First index (0-based) and count of an optional [start, count] range.
+bool range(Args& a, int startArg, std::size_t size, std::size_t& first, std::size_t& count) {
+    long long s = a.integer(startArg, 1);
+    if (s < 1) s = 1;
+    if (static_cast<std::size_t>(s) > size) {
+        first = size;
+        count = 0;
+        return size > 0 || s == 1;
+    }
+    first = static_cast<std::size_t>(s - 1);
+    long long c = a.isNumber(startArg + 1) ? a.integer(startArg + 1) : static_cast<long long>(size - first);
+    if (c < 0) c = 0;
+    count = std::min(static_cast<std::size_t>(c), size - first);
+    return true;
+}
+
+// A stable bottom-up merge sort that stays within bounds whatever the order
+// answers (the library's sorts assume a consistent order and may not).
+template <class Less>
+void mergeSort(std::vector<Value>& v, Less less) {
+    std::size_t n = v.size();
+    if (n < 2) return;
+    std::vector<Value> tmp(n);
+    for (std::size_t width = 1; width < n; width *= 2) {
+        for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+            std::size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+            std::size_t i = lo, j = mid, k = lo;
+            while (i < mid && j < hi) tmp[k++] = less(v[j], v[i]) ? std::move(v[j++]) : std::move(v[i++]);
+            while (i < mid) tmp[k++] = std::move(v[i++]);
+            while (j < hi) tmp[k++] = std::move(v[j++]);
+        }
+        v.swap(tmp);
+    }
+}
+
+Value clone(const Value& v) {
+    if (!v.isArray()) return v;
+    std::vector<Value> items;
+    items.reserve(v.items().size());
+    for (const Value& x : v.items()) items.push_back(clone(x));
+    return Value::array(std::move(items));
+}
+
+}  // namespace
+
+void registerArrayFunctions(Engine& e) {
+    e.registerFunction("ARRAY", [](Args& a) -> Value {
+        if (a.count() == 0) return Value();
+        for (int i = 0; i < a.count(); ++i)
+            if (!a.isNumber(i) || a.number(i) < 0) return a.argError(1131);
+        double total = 1;
+        for (int i = 0; i < a.count(); ++i) total *= a.number(i) > 0 ? a.number(i) : 1;
+        if (total > kMaxElements) return a.argError(1131);
+        return makeArray(a, 0);
+    });
+    e.registerFunction("AADD", [](Args& a) -> Value {
+        if (!a.isArray(0)) return a.argError(1123);
+        a[0].items().push_back(a[1]);
+        return a[1];
+    });
+    e.registerFunction("ASIZE", [](Args& a) -> Value {
+        if (!a.isArray(0) || !a.isNumber(1)) return a.argError(2023);
+        double n = a.number(1);
+        if (n > kMaxElements) return a.argError(2023);
+        a[0].items().resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        return a[0];
+    });
+    e.registerFunction("AINS", [](Args& a) -> Value {
+        if (!a.isArray(0)) return a[0];
+        auto& it = a[0].items();
+        long long p = a.integer(1, 0);
+        if (p >= 1 && p <= static_cast<long long>(it.size())) {
+            std::rotate(it.begin() + (p - 1), it.end() - 1, it.end());
+            it[static_cast<std::size_t>(p - 1)] = Value();
+        }
+        return a[0];
+    });
+    e.registerFunction("ADEL", [](Args& a) -> Value {
+        if (!a.isArray(0)) return a[0];
+        auto& it = a[0].items();
+        long long p = a.integer(1, 0);
+        if (p >= 1 && p <= static_cast<long long>(it.size())) {
+            std::rotate(it.begin() + (p - 1), it.begin() + p, it.end());
+            it.back() = Value();
+        }
+        return a[0];
+    });
+    e.registerFunction("HB_AINS", [](Args& a) -> Value {
+        if (!a.isArray(0)) return a[0];
+        auto& it = a[0].items();
+        long long p = a.integer(1, 1);
+        bool grow = a.logical(3, false);
+        if (grow && p >= 1 && p <= static_cast<long long>(it.size()) + 1) {
+            it.insert(it.begin() + (p - 1), a[2]);
+        } else if (p >= 1 && p <= static_cast<long long>(it.size())) {
+            std::rotate(it.begin() + (p - 1), it.end() - 1, it.end());
+            it[static_cast<std::size_t>(p - 1)] = a[2];
+        }
+        return a[0];
+    });
+    e.registerFunction("HB_ADEL", [](Args& a) -> Value {
+        if (!a.isArray(0)) return a[0];
+        auto& it = a[0].items();
+        long long p = a.integer(1, 1);
+        if (p >= 1 && p <= static_cast<long long>(it.size())) {
+            if (a.logical(2, false)) {
+                it.erase(it.begin() + (p - 1));
+            } else {
+                std::rotate(it.begin() + (p - 1), it.begin() + p, it.end());
+                it.back() = Value();
+            }
+        }
+        return a[0];
+    });
+    auto scan = [](Args& a, bool exact) -> Value {
+        if (!a.isArray(0)) return Value::integer(0);
+        Value arr = a[0];
+        std::size_t first, count;
+        range(a, 2, arr.items().size(), first, count);
+        const Value& target = a[1];
+        Engine& e = a.engine();
+        for (std::size_t i = first; i < first + count && i < arr.items().size(); ++i) {
+            Value item = arr.items()[i];
+            bool hit;
+            if (target.isBlock()) {
+                Value args[2] = {item, Value::integer(static_cast<long long>(i) + 1)};
+                hit = e.evalBlock(target, args, 2).asLogical();
+            } else if (exact) {
+                hit = item.type() == target.type() && item == target;
+            } else {
+                hit = looselyEqual(e, item, target);
+            }
+            if (hit) return Value::integer(static_cast<long long>(i) + 1);
+        }
+        return Value::integer(0);
+    };
+    e.registerFunction("ASCAN", [scan](Args& a) { return scan(a, false); });
+    e.registerFunction("HB_ASCAN", [scan](Args& a) { return scan(a, a.logical(4, false)); });
+    e.registerFunction("ASORT", [](Args& a) -> Value {
+        if (!a.isArray(0)) return Value();
+        Value arr = a[0];
+        auto& items = arr.items();
+        std::size_t first, count;
+        range(a, 1, items.size(), first, count);
+        std::vector<Value> part(items.begin() + static_cast<long>(first),
+                                items.begin() + static_cast<long>(first + count));
+        if (a.isBlock(3)) {
+            Engine& e = a.engine();
+            const Value& block = a[3];
+            mergeSort(part, [&](const Value& x, const Value& y) {
+                Value args[2] = {x, y};
+                return e.evalBlock(block, args, 2).asLogical();
+            });
+        } else {
+            mergeSort(part, defaultLess);
+        }
+        if (first + part.size() <= items.size()) std::move(part.begin(), part.end(), items.begin() + static_cast<long>(first));
+        return arr;
+    });
+    e.registerFunction("AEVAL", [](Args& a) -> Value {
+        if (!a.isArray(0) || !a.isBlock(1)) return a.argError(2017);
+        Value arr = a[0];
+        std::size_t first, count;
+        range(a, 2, arr.items().size(), first, count);
+        for (std::size_t i = first; i < first + count && i < arr.items().size(); ++i) {
+            Value args[2] = {arr.items()[i], Value::integer(static_cast<long long>(i) + 1)};
+            a.engine().evalBlock(a[1], args, 2);
+        }
+        return arr;
+    });
+    e.registerFunction("ACOPY", [](Args& a) -> Value {
+        if (!a.isArray(0) || !a.isArray(1)) return a[1];
+        const auto& src = a[0].items();
+        auto& dst = a[1].items();
+        std::size_t first, count;
+        range(a, 2, src.size(), first, count);
+        long long to = a.integer(4, 1);
+        if (to < 1) to = 1;
+        for (std::size_t i = 0; i < count && static_cast<std::size_t>(to - 1) + i < dst.size(); ++i)
+            dst[static_cast<std::size_t>(to - 1) + i] = src[first + i];
+        return a[1];
+    });
+    e.registerFunction("ACLONE", [](Args& a) -> Value { return a.isArray(0) ? clone(a[0]) : Value(); });
+    e.registerFunction("ATAIL", [](Args& a) -> Value {
+        if (!a.isArray(0) || a[0].items().empty()) return Value();
+        return a[0].items().back();
+    });
+    e.registerFunction("AFILL", [](Args& a) -> Value {
+        if (!a.isArray(0)) return a.argError(6004);
+        auto& it = a[0].items();
+        std::size_t first, count;
+        range(a, 2, it.size(), first, count);
+        for (std::size_t i = first; i < first + count; ++i) it[i] = a[1];
+        return a[0];
+    });
+}
+
+}  // namespace tallyra::xbase

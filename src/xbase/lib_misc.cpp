@@ -1,0 +1,276 @@
+// General functions of the run-time library: types, Empty, Eval, Set, Type,
+// the error protocol (ErrorNew, Break, ErrorBlock, NetErr), and the literal
+// form of values the developer tools print.
+#include <cmath>
+
+#include "core/picture.h"
+#include "core/text.h"
+#include "xbase/engine.h"
+#include "xbase/errors.h"
+#include "xbase/library.h"
+#include "xbase/nodes.h"
+
+namespace tallyra::xbase {
+
+namespace {
+
+bool isEmpty(const Value& v) {
+    switch (v.type()) {
+    case ValueType::Nil: return true;
+    case ValueType::Logical: return !v.asLogical();
+    case ValueType::Number: return v.asNumber() == 0;
+    case ValueType::Text: return v.asText().find_first_not_of(" \t\r\n") == std::string::npos;
+    case ValueType::Date: return v.isEmptyDate();
+    case ValueType::Timestamp: return v.asDay() == kEmptyDay && v.asMillis() == 0;
+    case ValueType::Array: return v.items().empty();
+    case ValueType::Hash: return v.hashData()->items.empty();
+    default: return false;
+    }
+}
+
+// The classic Set() numbers that the engine honours.
+enum SetId { kExact = 1, kFixed = 2, kDecimals = 3, kDateFormat = 4, kEpoch = 5, kCentury = 1000 };
+
+int setIdOf(const Value& v) {
+    if (v.isNumber()) return static_cast<int>(v.asNumber());
+    if (!v.isText()) return 0;
+    std::string n = upperAscii(v.asText());
+    if (n == "EXACT") return kExact;
+    if (n == "FIXED") return kFixed;
+    if (n == "DECIMALS") return kDecimals;
+    if (n == "DATEFORMAT" || n == "DATE") return kDateFormat;
+    if (n == "EPOCH") return kEpoch;
+    if (n == "CENTURY") return kCentury;
+    return 0;
+}
+
+bool onOff(const Value& v, bool current) {
+    if (v.isLogical()) return v.asLogical();
+    if (v.isText()) {
+        std::string t = upperAscii(v.asText());
+        if (t == "ON") return true;
+        if (t == "OFF") return false;
+    }
+    return current;
+}
+
+void applyCentury(Settings& s, bool on) {
+    std::string& f = s.date.format;
+    std::string lower = lowerAscii(f);
+    std::size_t y4 = lower.find("yyyy");
+    if (on && y4 == std::string::npos) {
+        std::size_t y2 = lower.find("yy");
+        if (y2 != std::string::npos) f.insert(y2, "yy");
+    } else if (!on && y4 != std::string::npos) {
+        f.erase(y4, 2);
+    }
+    s.century = on;
+}
+
+Value setValue(Args& a) {
+    Settings& s = a.engine().settings();
+    int id = setIdOf(a[0]);
+    bool change = a.count() > 1;
+    const Value& nv = a[1];
+    switch (id) {
+    case kExact: {
+        Value old = Value::logical(s.exact);
+        if (change) s.exact = onOff(nv, s.exact);
+        return old;
+    }
+    case kFixed: {
+        Value old = Value::logical(s.fixed);
+        if (change) s.fixed = onOff(nv, s.fixed);
+        return old;
+    }
+    case kDecimals: {
+        Value old = Value::integer(s.decimals);
+        if (change && nv.isNumber()) s.decimals = std::max(0, static_cast<int>(nv.asNumber()));
+        return old;
+    }
+    case kDateFormat: {
+        Value old = Value::text(s.date.format);
+        if (change && nv.isText()) {
+            s.date.format = nv.asText();
+            s.century = lowerAscii(nv.asText()).find("yyyy") != std::string::npos;
+        }
+        return old;
+    }
+    case kEpoch: {
+        Value old = Value::integer(s.date.epoch);
+        if (change && nv.isNumber()) s.date.epoch = static_cast<int>(nv.asNumber());
+        return old;
+    }
+    case kCentury: {
+        Value old = Value::logical(s.century);
+        if (change) applyCentury(s, onOff(nv, s.century));
+        return old;
+    }
+    default:
+        return Value();
+    }
+}
+
+// Evaluates without the program's error block: any error but a division by
+// zero (which yields 0 everywhere) ends the evaluation.
+class QuietErrors {
+public:
+    explicit QuietErrors(Engine& e) : e_(e), saved_(e.errorBlock()) {
+        e.setErrorBlock(nativeBlock([](const Value* args, std::size_t n) -> Value {
+            auto info = n ? errorOf(args[0]) : nullptr;
+            if (info && info->genCode == gencode::ZeroDiv) return Value::integer(0);
+            if (info) throw RuntimeError(info);
+            throw BreakSignal(Value());
+        }));
+    }
+    ~QuietErrors() { e_.setErrorBlock(saved_); }
+
+private:
+    Engine& e_;
+    Value saved_;
+};
+
+std::string typeOf(Engine& e, const std::string& text) {
+    std::shared_ptr<const Expression> expr;
+    try {
+        expr = e.compileCached(text);
+    } catch (const RuntimeError&) {
+        return "UE";
+    }
+    if (expr->callsUnknown()) return "UI";
+    try {
+        QuietErrors quiet(e);
+        Value v = e.eval(*expr);
+        return std::string(1, v.typeLetter());
+    } catch (const RuntimeError&) {
+        return "U";
+    } catch (const BreakSignal&) {
+        return "U";
+    }
+}
+
+std::string quoted(const std::string& s) {
+    if (s.find('"') == std::string::npos) return "\"" + s + "\"";
+    if (s.find('\'') == std::string::npos) return "'" + s + "'";
+    return "[" + s + "]";
+}
+
+std::string literal(Engine& e, const Value& vr, int depth) {
+    const Value& v = vr.deref();
+    switch (v.type()) {
+    case ValueType::Nil: return "NIL";
+    case ValueType::Logical: return v.asLogical() ? ".T." : ".F.";
+    case ValueType::Number: {
+        std::string s = strOf(e, v);
+        std::size_t b = s.find_first_not_of(' ');
+        return b == std::string::npos ? s : s.substr(b);
+    }
+    case ValueType::Text: return quoted(v.asText());
+    case ValueType::Date:
+    case ValueType::Timestamp: return plainText(e, v);
+    case ValueType::Array: {
+        if (depth > 8) return "{...}";
+        std::string s = "{";
+        for (std::size_t i = 0; i < v.items().size(); ++i) {
+            if (i) s += ", ";
+            s += literal(e, v.items()[i], depth + 1);
+        }
+        return s + "}";
+    }
+    case ValueType::Hash: {
+        const auto& items = v.hashData()->items;
+        if (items.empty()) return "{=>}";
+        if (depth > 8) return "{...}";
+        std::string s = "{";
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (i) s += ", ";
+            s += literal(e, items[i].first, depth + 1) + " => " + literal(e, items[i].second, depth + 1);
+        }
+        return s + "}";
+    }
+    case ValueType::Block: return "{|| ... }";
+    case ValueType::Object: return "<object " + v.asObject()->className() + ">";
+    default: return "?";
+    }
+}
+
+}  // namespace
+
+std::string literalForm(Engine& e, const Value& v) { return literal(e, v, 0); }
+
+void registerMiscFunctions(Engine& e) {
+    e.registerFunction("VALTYPE", [](Args& a) -> Value { return Value::text(std::string(1, a[0].typeLetter())); });
+    e.registerFunction("EMPTY", [](Args& a) -> Value { return Value::logical(isEmpty(a[0])); });
+    e.registerFunction("EVAL", [](Args& a) -> Value {
+        if (!a.isBlock(0)) {
+            std::vector<Value> args;
+            for (int i = 0; i < a.count(); ++i) args.push_back(a[i]);
+            return a.engine().raise(baseError(gencode::NoMethod, subcode::NoMethod, "EVAL", std::move(args)));
+        }
+        // By-reference arguments reach the block as references.
+        std::vector<Value> args;
+        for (int i = 1; i < a.count(); ++i) args.push_back(a.raw(i));
+        return a.engine().evalBlock(a[0], args.data(), args.size());
+    });
+    e.registerFunction("SET", setValue);
+    e.registerFunction("__SETCENTURY", [](Args& a) -> Value {
+        Settings& s = a.engine().settings();
+        Value old = Value::logical(s.century);
+        if (a.count() > 0) applyCentury(s, onOff(a[0], s.century));
+        return old;
+    });
+    e.registerFunction("TYPE", [](Args& a) -> Value {
+        if (!a.isText(0)) return a.argError(1121);
+        return Value::text(typeOf(a.engine(), a.text(0)));
+    });
+    e.registerFunction("ERRORNEW", [](Args& a) -> Value {
+        auto info = std::make_shared<ErrorInfo>();
+        if (a.isText(0)) info->subSystem = a.text(0);
+        if (a.isNumber(1)) info->genCode = static_cast<int>(a.integer(1));
+        if (a.isNumber(2)) info->subCode = static_cast<int>(a.integer(2));
+        if (a.isText(3)) info->operation = a.text(3);
+        if (a.isText(4)) info->description = a.text(4);
+        if (a.isArray(5)) info->args = a[5].items();
+        return errorValue(std::move(info));
+    });
+    e.registerFunction("BREAK", [](Args& a) -> Value {
+        if (auto info = errorOf(a[0])) throw RuntimeError(info);
+        throw BreakSignal(a[0]);
+    });
+    e.registerFunction("ERRORBLOCK", [](Args& a) -> Value {
+        Value old = a.engine().errorBlock();
+        if (a.isBlock(0)) a.engine().setErrorBlock(a[0]);
+        return old;
+    });
+    e.registerFunction("NETERR", [](Args& a) -> Value {
+        bool old = a.engine().netErr;
+        if (a.isLogical(0)) a.engine().netErr = a.logical(0);
+        return Value::logical(old);
+    });
+    auto isType = [](ValueType t) {
+        return [t](Args& a) -> Value { return Value::logical(a[0].type() == t); };
+    };
+    e.registerFunction("HB_ISNIL", isType(ValueType::Nil));
+    e.registerFunction("HB_ISNUMERIC", isType(ValueType::Number));
+    e.registerFunction("HB_ISSTRING", isType(ValueType::Text));
+    e.registerFunction("HB_ISCHAR", isType(ValueType::Text));
+    e.registerFunction("HB_ISDATE", isType(ValueType::Date));
+    e.registerFunction("HB_ISLOGICAL", isType(ValueType::Logical));
+    e.registerFunction("HB_ISARRAY", isType(ValueType::Array));
+    e.registerFunction("HB_ISHASH", isType(ValueType::Hash));
+    e.registerFunction("HB_ISOBJECT", isType(ValueType::Object));
+    e.registerFunction("HB_ISBLOCK", isType(ValueType::Block));
+    e.registerFunction("HB_ISTIMESTAMP", isType(ValueType::Timestamp));
+}
+
+void registerRuntimeLibrary(Engine& e) {
+    registerStringFunctions(e);
+    registerNumberFunctions(e);
+    registerDateFunctions(e);
+    registerArrayFunctions(e);
+    registerHashFunctions(e);
+    registerFileFunctions(e);
+    registerMiscFunctions(e);
+}
+
+}  // namespace tallyra::xbase

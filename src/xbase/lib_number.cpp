@@ -1,0 +1,115 @@
+// Number functions of the run-time library. Round is the program's shared
+// rounding (half away from zero on the shortest decimal form).
+#include <cmath>
+#include <random>
+
+#include "core/round.h"
+#include "xbase/engine.h"
+#include "xbase/library.h"
+#include "xbase/operators.h"
+
+namespace tallyra::xbase {
+
+namespace {
+
+Value whole(double d) {
+    if (std::fabs(d) < kMaxExactInteger) return Value::integer(static_cast<long long>(d));
+    return Value::number(d, 0, 0);
+}
+
+std::mt19937_64& randomSource() {
+    static std::mt19937_64 r{std::random_device{}()};
+    return r;
+}
+
+using Unary = double (*)(double);
+
+void unary(Engine& e, const char* name, int sub, Unary f) {
+    e.registerFunction(name, [f, sub](Args& a) -> Value {
+        if (!a.isNumber(0)) return a.argError(sub);
+        double r = f(a.number(0));
+        return Value::number(r, 0, -1);
+    });
+}
+
+Value extreme(Args& a, int sub, bool wantMax) {
+    const Value& x = a[0];
+    const Value& y = a[1];
+    if (x.isNumber() && y.isNumber()) return (wantMax ? x.asNumber() >= y.asNumber() : x.asNumber() <= y.asNumber()) ? x : y;
+    if ((x.isDate() || x.isTimestamp()) && (y.isDate() || y.isTimestamp()))
+        return (wantMax ? !defaultLess(x, y) : !defaultLess(y, x)) ? x : y;
+    if (x.isLogical() && y.isLogical()) return Value::logical(wantMax ? (x.asLogical() || y.asLogical())
+                                                                     : (x.asLogical() && y.asLogical()));
+    return a.argError(sub);
+}
+
+}  // namespace
+
+void registerNumberFunctions(Engine& e) {
+    e.registerFunction("ROUND", [](Args& a) -> Value {
+        if (!a.isNumber(0) || !a.isNumber(1)) return a.argError(1094);
+        int d = static_cast<int>(a.integer(1));
+        double r = Round(a.number(0), d);
+        if (d <= 0) return whole(r);
+        return Value::number(r, 0, d);
+    });
+    e.registerFunction("INT", [](Args& a) -> Value {
+        if (!a.isNumber(0)) return a.argError(1090);
+        return whole(std::trunc(a.number(0)));
+    });
+    e.registerFunction("ABS", [](Args& a) -> Value {
+        if (!a.isNumber(0)) return a.argError(1089);
+        const Value& v = a[0];
+        if (v.asNumber() >= 0) return v;
+        if (v.isInteger()) return Value::integer(-static_cast<long long>(v.asNumber()), v.width());
+        return Value::number(-v.asNumber(), v.width(), v.decimals());
+    });
+    e.registerFunction("MAX", [](Args& a) { return extreme(a, 1093, true); });
+    e.registerFunction("MIN", [](Args& a) { return extreme(a, 1092, false); });
+    e.registerFunction("MOD", [](Args& a) -> Value {
+        if (!a.isNumber(0) || !a.isNumber(1)) return a.argError(1085);
+        double x = a.number(0), y = a.number(1);
+        if (y == 0) return a[0];
+        double r = std::fmod(x, y);
+        if (r != 0 && ((r < 0) != (y < 0))) r += y;  // the sign of the divisor
+        if (a[0].isInteger() && a[1].isInteger()) return whole(r);
+        return Value::number(r, 0, mergeDecimals(decimalsOf(a[0]), decimalsOf(a[1])));
+    });
+    unary(e, "SQRT", 1097, [](double x) { return x > 0 ? std::sqrt(x) : 0.0; });
+    unary(e, "EXP", 1096, [](double x) { return std::exp(x); });
+    unary(e, "LOG", 1095, [](double x) { return std::log(x); });
+    unary(e, "LOG10", 1095, [](double x) { return std::log10(x); });
+    e.registerFunction("FLOOR", [](Args& a) -> Value {
+        if (!a.isNumber(0)) return a.argError(1090);
+        return whole(std::floor(a.number(0)));
+    });
+    e.registerFunction("CEILING", [](Args& a) -> Value {
+        if (!a.isNumber(0)) return a.argError(1090);
+        return whole(std::ceil(a.number(0)));
+    });
+    e.registerFunction("HB_RANDOM", [](Args& a) -> Value {
+        double lo = 0, hi = 1;
+        if (a.isNumber(0) && a.isNumber(1)) {
+            lo = a.number(0);
+            hi = a.number(1);
+        } else if (a.isNumber(0)) {
+            hi = a.number(0);
+        }
+        std::uniform_real_distribution<double> d(lo, hi);
+        return Value::number(d(randomSource()), 0, -1);
+    });
+    e.registerFunction("HB_RANDOMINT", [](Args& a) -> Value {
+        long long lo = 1, hi = 2147483647;
+        if (a.isNumber(0) && a.isNumber(1)) {
+            lo = a.integer(0);
+            hi = a.integer(1);
+        } else if (a.isNumber(0)) {
+            hi = a.integer(0);
+        }
+        if (hi < lo) std::swap(lo, hi);
+        std::uniform_int_distribution<long long> d(lo, hi);
+        return Value::integer(d(randomSource()));
+    });
+}
+
+}  // namespace tallyra::xbase

@@ -1,0 +1,458 @@
+#include "xbase/parser.h"
+
+#include "core/date.h"
+#include "core/error.h"
+#include "xbase/errors.h"
+
+namespace tallyra::xbase {
+
+namespace {
+
+using Kind = Ast::Kind;
+using AstPtr = std::unique_ptr<Ast>;
+
+[[noreturn]] void syntaxError(std::string_view text) {
+    throw RuntimeError(baseError(gencode::Syntax, subcode::Syntax, std::string(text), {}, false));
+}
+
+AstPtr node(Kind k, int pos) {
+    auto a = std::make_unique<Ast>();
+    a->kind = k;
+    a->pos = pos;
+    return a;
+}
+
+class Parser {
+public:
+    Parser(std::string_view text, std::vector<Token> toks) : text_(text), t_(std::move(toks)) {}
+
+    AstPtr parseAll() {
+        AstPtr e = list();
+        if (peek().kind != Tok::End) fail();
+        return e;
+    }
+
+private:
+    std::string_view text_;
+    std::vector<Token> t_;
+    std::size_t p_ = 0;
+    int depth_ = 0;
+
+    // Nesting beyond this is refused rather than risking the machine stack
+    // (macro texts come from files).
+    static constexpr int kMaxDepth = 256;
+    struct Nest {
+        Parser& p;
+        explicit Nest(Parser& parser) : p(parser) {
+            if (++p.depth_ > kMaxDepth)
+                throw RuntimeError(baseError(gencode::CompTooBig, subcode::Syntax, std::string(p.text_), {}, false));
+        }
+        ~Nest() { --p.depth_; }
+    };
+
+    const Token& peek(std::size_t ahead = 0) const {
+        std::size_t i = p_ + ahead;
+        return i < t_.size() ? t_[i] : t_.back();
+    }
+    const Token& next() { return t_[p_ < t_.size() - 1 ? p_++ : p_]; }
+    bool accept(Tok k) {
+        if (peek().kind != k) return false;
+        next();
+        return true;
+    }
+    void expect(Tok k) {
+        if (!accept(k)) fail();
+    }
+    [[noreturn]] void fail() { syntaxError(text_); }
+
+    AstPtr list() {
+        int pos = peek().pos;
+        AstPtr first = expr();
+        if (peek().kind != Tok::Comma) return first;
+        AstPtr l = node(Kind::List, pos);
+        l->kids.push_back(std::move(first));
+        while (accept(Tok::Comma)) l->kids.push_back(expr());
+        return l;
+    }
+
+    AstPtr expr() {
+        Nest n(*this);
+        return assignment();
+    }
+
+    static bool isAssignOp(Tok k) {
+        switch (k) {
+        case Tok::Assign: case Tok::PlusAssign: case Tok::MinusAssign: case Tok::StarAssign:
+        case Tok::SlashAssign: case Tok::PercentAssign: case Tok::PowerAssign:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    AstPtr assignment() {
+        AstPtr lhs = orExpr();
+        if (isAssignOp(peek().kind)) {
+            Tok op = next().kind;
+            if (!lhs->isLvalue()) fail();
+            AstPtr a = node(Kind::Assign, lhs->pos);
+            a->op = op;
+            a->kids.push_back(std::move(lhs));
+            a->kids.push_back(assignment());
+            return a;
+        }
+        return lhs;
+    }
+
+    AstPtr orExpr() {
+        AstPtr l = andExpr();
+        while (peek().kind == Tok::Or) {
+            next();
+            AstPtr n = node(Kind::Or, l->pos);
+            n->kids.push_back(std::move(l));
+            n->kids.push_back(andExpr());
+            l = std::move(n);
+        }
+        return l;
+    }
+
+    AstPtr andExpr() {
+        AstPtr l = notExpr();
+        while (peek().kind == Tok::And) {
+            next();
+            AstPtr n = node(Kind::And, l->pos);
+            n->kids.push_back(std::move(l));
+            n->kids.push_back(notExpr());
+            l = std::move(n);
+        }
+        return l;
+    }
+
+    AstPtr notExpr() {
+        Nest nest(*this);
+        if (peek().kind == Tok::Not) {
+            int pos = next().pos;
+            AstPtr n = node(Kind::Not, pos);
+            n->kids.push_back(notExpr());
+            return n;
+        }
+        return relational();
+    }
+
+    static bool isRelOp(Tok k) {
+        switch (k) {
+        case Tok::Eq: case Tok::ExactEq: case Tok::NotEq: case Tok::Less: case Tok::LessEq:
+        case Tok::Greater: case Tok::GreaterEq: case Tok::Dollar:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    AstPtr binary(AstPtr l, Tok op, AstPtr r) {
+        AstPtr n = node(Kind::Binary, l->pos);
+        n->op = op;
+        n->kids.push_back(std::move(l));
+        n->kids.push_back(std::move(r));
+        return n;
+    }
+
+    AstPtr relational() {
+        AstPtr l = additive();
+        while (isRelOp(peek().kind)) {
+            Tok op = next().kind;
+            l = binary(std::move(l), op, additive());
+        }
+        return l;
+    }
+
+    AstPtr additive() {
+        AstPtr l = multiplicative();
+        while (peek().kind == Tok::Plus || peek().kind == Tok::Minus) {
+            Tok op = next().kind;
+            l = binary(std::move(l), op, multiplicative());
+        }
+        return l;
+    }
+
+    AstPtr multiplicative() {
+        AstPtr l = power();
+        while (peek().kind == Tok::Star || peek().kind == Tok::Slash || peek().kind == Tok::Percent) {
+            Tok op = next().kind;
+            l = binary(std::move(l), op, power());
+        }
+        return l;
+    }
+
+    AstPtr power() {
+        AstPtr l = unary();
+        while (peek().kind == Tok::Power) {
+            next();
+            l = binary(std::move(l), Tok::Power, unary());
+        }
+        return l;
+    }
+
+    AstPtr unary() {
+        Nest nest(*this);
+        Tok k = peek().kind;
+        if (k == Tok::Minus || k == Tok::Plus) {
+            int pos = next().pos;
+            AstPtr operand = unary();
+            if (k == Tok::Plus) return operand;
+            if (operand->kind == Kind::Const && operand->value.isNumber()) {
+                const Value& v = operand->value;
+                operand->value = v.isInteger() ? Value::integer(-static_cast<long long>(v.asNumber()), v.width())
+                                               : Value::number(-v.asNumber(), v.width(), v.decimals());
+                return operand;
+            }
+            AstPtr n = node(Kind::Unary, pos);
+            n->op = Tok::Minus;
+            n->kids.push_back(std::move(operand));
+            return n;
+        }
+        if (k == Tok::Inc || k == Tok::Dec) {
+            int pos = next().pos;
+            AstPtr target = unary();
+            if (!target->isLvalue()) fail();
+            AstPtr n = node(Kind::IncDec, pos);
+            n->op = k;
+            n->kids.push_back(std::move(target));
+            return n;
+        }
+        if (k == Tok::Not) return notExpr();
+        return postfix();
+    }
+
+    // Arguments of a call up to ")": empty ones are NIL, "@name" passes by reference.
+    void arguments(std::vector<AstPtr>& out) {
+        if (accept(Tok::RParen)) return;
+        for (;;) {
+            if (peek().kind == Tok::Comma || peek().kind == Tok::RParen) {
+                out.push_back(node(Kind::Empty, peek().pos));
+            } else if (peek().kind == Tok::At) {
+                int pos = next().pos;
+                AstPtr target = postfix();
+                if (target->kind != Kind::Var && target->kind != Kind::Memvar && target->kind != Kind::Macro &&
+                    target->kind != Kind::MacroExpr)
+                    fail();
+                AstPtr r = node(Kind::Ref, pos);
+                r->kids.push_back(std::move(target));
+                out.push_back(std::move(r));
+            } else {
+                out.push_back(expr());
+            }
+            if (accept(Tok::RParen)) return;
+            expect(Tok::Comma);
+        }
+    }
+
+    AstPtr postfix() {
+        AstPtr e = primary();
+        for (;;) {
+            Tok k = peek().kind;
+            if (k == Tok::LBracket) {
+                next();
+                do {
+                    AstPtr ix = node(Kind::Index, e->pos);
+                    ix->kids.push_back(std::move(e));
+                    ix->kids.push_back(expr());
+                    e = std::move(ix);
+                } while (accept(Tok::Comma));
+                expect(Tok::RBracket);
+            } else if (k == Tok::Colon) {
+                next();
+                AstPtr s = node(Kind::Send, e->pos);
+                s->kids.push_back(std::move(e));
+                if (peek().kind == Tok::Ident) {
+                    s->name = next().text;
+                } else if (peek().kind == Tok::Macro) {
+                    s->message = macro(next());
+                } else if (peek().kind == Tok::Amp) {
+                    next();
+                    s->message = macroExpr();
+                } else {
+                    fail();
+                }
+                if (accept(Tok::LParen)) {
+                    s->call = true;
+                    arguments(s->kids);
+                }
+                e = std::move(s);
+            } else if ((k == Tok::Inc || k == Tok::Dec) && e->isLvalue()) {
+                next();
+                AstPtr n = node(Kind::IncDec, e->pos);
+                n->op = k;
+                n->post = true;
+                n->kids.push_back(std::move(e));
+                e = std::move(n);
+            } else {
+                return e;
+            }
+        }
+    }
+
+    AstPtr macro(const Token& t) {
+        AstPtr m = node(Kind::Macro, t.pos);
+        AstPtr var = node(Kind::Var, t.pos);
+        var->name = t.text;
+        m->kids.push_back(std::move(var));
+        m->suffix = t.suffix;
+        return m;
+    }
+
+    AstPtr macroExpr() {
+        int pos = peek().pos;
+        expect(Tok::LParen);
+        AstPtr m = node(Kind::MacroExpr, pos);
+        m->kids.push_back(list());
+        expect(Tok::RParen);
+        return m;
+    }
+
+    AstPtr maybeMacroCall(AstPtr m) {
+        if (!accept(Tok::LParen)) return m;
+        AstPtr c = node(Kind::MacroCall, m->pos);
+        c->kids.push_back(std::move(m));
+        arguments(c->kids);
+        return c;
+    }
+
+    AstPtr primary() {
+        const Token& t = next();
+        switch (t.kind) {
+        case Tok::Number: {
+            AstPtr n = node(Kind::Const, t.pos);
+            n->value = t.integer ? Value::integer(static_cast<long long>(t.number))
+                                 : Value::number(t.number, t.width, t.decimals);
+            return n;
+        }
+        case Tok::String: {
+            AstPtr n = node(Kind::Const, t.pos);
+            n->value = Value::text(t.text);
+            return n;
+        }
+        case Tok::Date: {
+            AstPtr n = node(Kind::Const, t.pos);
+            int y = std::stoi(t.text.substr(0, 4)), m = std::stoi(t.text.substr(4, 2)),
+                d = std::stoi(t.text.substr(6, 2));
+            n->value = Value::date(dayNumber(y, m, d));
+            return n;
+        }
+        case Tok::True:
+        case Tok::False: {
+            AstPtr n = node(Kind::Const, t.pos);
+            n->value = Value::logical(t.kind == Tok::True);
+            return n;
+        }
+        case Tok::Ident: return identifier(t);
+        case Tok::Macro: return maybeMacroCall(macro(t));
+        case Tok::Amp: {
+            --p_;
+            next();
+            return maybeMacroCall(macroExpr());
+        }
+        case Tok::LParen: {
+            AstPtr e = list();
+            expect(Tok::RParen);
+            return e;
+        }
+        case Tok::LBrace: return brace(t.pos);
+        default: fail();
+        }
+    }
+
+    AstPtr identifier(const Token& t) {
+        if (t.text == "NIL" && peek().kind != Tok::LParen) return node(Kind::Const, t.pos);
+        if (accept(Tok::Alias)) {
+            const Token& f = next();
+            bool memvar = t.text == "M" || (t.text.size() >= 4 && std::string("MEMVAR").starts_with(t.text));
+            if (f.kind == Tok::Macro && memvar) return macro(f);
+            if (f.kind != Tok::Ident) fail();
+            AstPtr n = node(memvar ? Kind::Memvar : Kind::BadAlias, t.pos);
+            n->name = memvar ? f.text : t.text;
+            if (!memvar) n->suffix = f.text;
+            return n;
+        }
+        if (accept(Tok::LParen)) {
+            if (t.text == "IIF" || t.text == "IF") {
+                AstPtr n = node(Kind::IIf, t.pos);
+                arguments(n->kids);
+                if (n->kids.size() != 3) fail();
+                for (auto& k : n->kids)
+                    if (k->kind == Kind::Ref) fail();
+                return n;
+            }
+            AstPtr c = node(Kind::Call, t.pos);
+            c->name = t.text;
+            arguments(c->kids);
+            return c;
+        }
+        AstPtr v = node(Kind::Var, t.pos);
+        v->name = t.text;
+        return v;
+    }
+
+    AstPtr brace(int pos) {
+        if (accept(Tok::Pipe)) {
+            AstPtr b = node(Kind::Block, pos);
+            if (!accept(Tok::Pipe)) {
+                for (;;) {
+                    const Token& p = next();
+                    if (p.kind != Tok::Ident) fail();
+                    b->params.push_back(p.text);
+                    if (accept(Tok::Pipe)) break;
+                    expect(Tok::Comma);
+                }
+            }
+            if (accept(Tok::RBrace)) return b;
+            b->kids.push_back(expr());
+            while (accept(Tok::Comma)) b->kids.push_back(expr());
+            expect(Tok::RBrace);
+            return b;
+        }
+        if (peek().kind == Tok::Arrow && peek(1).kind == Tok::RBrace) {
+            next();
+            next();
+            return node(Kind::HashLit, pos);
+        }
+        AstPtr a = node(Kind::ArrayLit, pos);
+        if (accept(Tok::RBrace)) return a;
+        // First element decides: "k => v" makes a hash.
+        if (peek().kind != Tok::Comma) {
+            AstPtr first = expr();
+            if (accept(Tok::Arrow)) {
+                AstPtr h = node(Kind::HashLit, pos);
+                h->kids.push_back(std::move(first));
+                h->kids.push_back(expr());
+                while (accept(Tok::Comma)) {
+                    h->kids.push_back(expr());
+                    expect(Tok::Arrow);
+                    h->kids.push_back(expr());
+                }
+                expect(Tok::RBrace);
+                return h;
+            }
+            a->kids.push_back(std::move(first));
+        } else {
+            a->kids.push_back(node(Kind::Empty, pos));
+        }
+        while (accept(Tok::Comma)) {
+            if (peek().kind == Tok::Comma || peek().kind == Tok::RBrace) a->kids.push_back(node(Kind::Empty, pos));
+            else a->kids.push_back(expr());
+        }
+        expect(Tok::RBrace);
+        return a;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Ast> parseExpression(std::string_view text) {
+    std::string error;
+    std::vector<Token> toks = tokenize(text, error);
+    if (!error.empty()) syntaxError(text);
+    return Parser(text, std::move(toks)).parseAll();
+}
+
+}  // namespace tallyra::xbase

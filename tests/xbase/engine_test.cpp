@@ -1,0 +1,223 @@
+// The engine's embedding API: what the script compiler and the program's
+// bindings build on (dynamic variable scopes, local slots and detached
+// locals, the function registry, host objects, the error protocol from C++).
+#include <gtest/gtest.h>
+
+#include "core/error.h"
+#include "xbase/engine.h"
+#include "xbase/errors.h"
+#include "xbase/library.h"
+#include "xbase/object.h"
+
+namespace tallyra::xbase {
+namespace {
+
+TEST(XbaseEngine, PrivatesAreReleasedWithTheirScopeAndHidePublics) {
+    Engine e;
+    Symbol* x = e.symbol("x");
+    e.variables().declarePublic(x, Value::integer(1));
+    {
+        PrivateScope scope(e.variables());
+        e.variables().declarePrivate(x, Value::integer(2));
+        EXPECT_EQ(e.evaluate("x").asNumber(), 2);
+        e.evaluate("made := 3");  // an undeclared name becomes a private of this level
+        EXPECT_NE(e.variable("made"), nullptr);
+        {
+            PrivateScope inner(e.variables());
+            e.evaluate("x := 5");  // assigns the visible private, creates nothing
+        }
+        EXPECT_EQ(e.evaluate("x").asNumber(), 5);
+    }
+    EXPECT_EQ(e.variable("made"), nullptr);
+    EXPECT_EQ(e.evaluate("x").asNumber(), 1);
+    // PRIVATE of a name already private at the same level reuses it.
+    PrivateScope scope(e.variables());
+    std::size_t before = e.variables().mark();
+    e.variables().declarePrivate(x, Value::integer(7));
+    e.variables().declarePrivate(x, Value::integer(8));
+    EXPECT_EQ(e.variables().mark(), before + 1);
+    // A public declared while a private hides the name goes underneath it.
+    Symbol* y = e.symbol("y");
+    e.variables().declarePrivate(y, Value::text("private"));
+    e.variables().declarePublic(y);
+    EXPECT_EQ(e.evaluate("y").asText(), "private");
+    e.variables().releaseTo(before);
+    EXPECT_TRUE(e.evaluate("y").isLogical());  // the public, .F. by default
+    EXPECT_TRUE(e.variables().releasePublic(y));
+    EXPECT_THROW(e.evaluate("y"), RuntimeError);
+}
+
+TEST(XbaseEngine, LocalsLiveInSlotsAndBlocksKeepThemAfterTheCall) {
+    Engine e;
+    LocalScope scope;
+    int n = scope.add(e.symbol("nCount"));
+    auto inc = e.compile("nCount := nCount + 1", &scope);
+    auto maker = e.compile("{|| nCount * 10}", &scope);
+    Value block;
+    {
+        Activation act(e, scope.size());
+        act.set(n, Value::integer(1));
+        e.eval(*inc, act);
+        block = e.eval(*maker, act);
+        e.eval(*inc, act);  // the block sees later changes: it shares the local
+        EXPECT_EQ(act.get(n).asNumber(), 3);
+        // A local is not a dynamic variable.
+        EXPECT_EQ(e.variable("nCount"), nullptr);
+    }
+    // The call is over; the block still holds its local.
+    EXPECT_EQ(e.evalBlock(block).asNumber(), 30);
+    // Code compiled against locals never runs without them.
+    EXPECT_THROW(e.eval(*inc), std::logic_error);
+}
+
+TEST(XbaseEngine, RegistryAndUnresolvedCalls) {
+    Engine e;
+    e.registerFunction("Doble", [](Args& a) { return Value::integer(a.integer(0) * 2); });
+    EXPECT_EQ(e.evaluate("doble(21)").asNumber(), 42);
+    EXPECT_NE(e.function("DOBLE"), nullptr);
+
+    e.unresolvedCall = [](Engine&, const Symbol& s, Args& a, Value& r) {
+        if (s.name != "SCRIPTFN") return false;
+        r = Value::text("script:" + std::to_string(a.count()));
+        return true;
+    };
+    EXPECT_EQ(e.evaluate("ScriptFn(1, 2)").asText(), "script:2");
+    EXPECT_THROW(e.evaluate("OtherFn()"), RuntimeError);
+
+    EXPECT_TRUE(e.unregisterFunction("doble"));
+    EXPECT_THROW(e.evaluate("Doble(1)"), RuntimeError);
+
+    // A denied capability makes its functions undefined.
+    e.setDeniedFlags(kWritesFiles | kReadsEnvironment);
+    EXPECT_EQ(e.function("MemoWrit"), nullptr);
+    try {
+        e.evaluate("GetEnv('HOME')");
+        FAIL();
+    } catch (const RuntimeError& err) {
+        EXPECT_EQ(err.info().genCode, gencode::NoFunc);
+    }
+    EXPECT_NE(e.function("MemoRead"), nullptr);
+}
+
+// A host object with a property and a method that writes a by-reference argument.
+class Account : public XObject {
+public:
+    std::string className() const override { return "TCUENTA"; }
+    bool send(Engine&, const Symbol& m, Args& a, Value& r) override {
+        if (m.name == "CCODIGO") {
+            r = Value::text(code);
+        } else if (m.name == "SALDO") {  // Saldo(@nDebe, @nHaber) -> balance
+            a.setRef(0, Value::number(100.5, 0, 2));
+            a.setRef(1, Value::number(40.25, 0, 2));
+            r = Value::number(60.25, 0, 2);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    bool assign(Engine&, const Symbol& m, const Value& v) override {
+        if (m.name != "CCODIGO") return false;
+        code = v.asText();
+        return true;
+    }
+    std::string code = "430";
+};
+
+TEST(XbaseEngine, HostObjectsAnswerMessagesCaseInsensitively) {
+    Engine e;
+    auto acc = std::make_shared<Account>();
+    e.setVariable("oCta", Value::object(acc));
+    EXPECT_EQ(e.evaluate("oCta:cCodigo").asText(), "430");
+    e.evaluate("oCta:CCODIGO := '572'");
+    EXPECT_EQ(acc->code, "572");
+    e.evaluate("oCta:cCodigo += '1'");
+    EXPECT_EQ(acc->code, "5721");
+    e.evaluate("d := 0, h := 0");
+    EXPECT_EQ(e.evaluate("oCta:saldo(@d, @h)").asNumber(), 60.25);
+    EXPECT_EQ(e.evaluate("Str(d) + '/' + Str(h)").asText(), "       100.50/        40.25");
+    try {
+        e.evaluate("oCta:Borrar()");
+        FAIL();
+    } catch (const RuntimeError& err) {
+        EXPECT_EQ(err.info().genCode, gencode::NoMethod);
+        EXPECT_EQ(err.info().operation, "BORRAR");
+    }
+}
+
+TEST(XbaseEngine, ErrorsFromCppGoThroughTheErrorBlock) {
+    Engine e;
+    // Default handler: division by zero answers 0, anything else breaks.
+    EXPECT_EQ(e.raise(baseError(gencode::ZeroDiv, subcode::ZeroDivide, "/")).asNumber(), 0);
+    EXPECT_THROW(e.raise(baseError(gencode::Arg, 1, "x")), RuntimeError);
+    // A handler may substitute; one that returns for an error that does not
+    // allow substitution still breaks.
+    e.setErrorBlock(nativeBlock([](const Value*, std::size_t) { return Value::text("sub"); }));
+    EXPECT_EQ(e.raise(baseError(gencode::Arg, 1, "x")).asText(), "sub");
+    EXPECT_THROW(e.raise(baseError(gencode::Arg, 1, "x", {}, false)), RuntimeError);
+    // A handler that fails itself cannot loop for ever.
+    e.setErrorBlock(e.compileBlock("1 + 'x'"));
+    e.setErrorBlock(e.evaluate("{|oErr| oErr:NoSuchMember}"));
+    EXPECT_THROW(e.evaluate("undefinedVar"), RuntimeError);
+}
+
+TEST(XbaseEngine, DeepRecursionIsAnErrorNotACrash) {
+    Engine e;
+    e.evaluate("bRec := {|n| Eval(bRec, n + 1)}");
+    try {
+        e.evaluate("Eval(bRec, 1)");
+        FAIL();
+    } catch (const RuntimeError& err) {
+        EXPECT_EQ(err.info().genCode, gencode::Limit);
+    }
+    // The engine is usable afterwards.
+    EXPECT_EQ(e.evaluate("1 + 1").asNumber(), 2);
+}
+
+TEST(XbaseEngine, FileAccessCheckRefusesPaths) {
+    Engine e;
+    std::vector<std::pair<std::string, bool>> asked;
+    e.fileAccessCheck = [&](const std::string& path, bool write) {
+        asked.emplace_back(path, write);
+        return !write;
+    };
+    EXPECT_FALSE(e.evaluate("MemoWrit('/tmp/tallyra-denied.txt', 'x')").asLogical());
+    EXPECT_EQ(e.evaluate("FError()").asNumber(), 5);
+    EXPECT_FALSE(e.evaluate("File('/tmp/tallyra-denied.txt')").asLogical());
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(asked[0].second);
+    EXPECT_FALSE(asked[1].second);
+}
+
+TEST(XbaseEngine, SortWithAFailingOrInconsistentBlockKeepsTheArray) {
+    Engine e;
+    e.evaluate("a := {5, 3, 9, 1, 7, 2, 8, 6, 4, 0, 11, 15, 13, 12, 14, 10, 19, 17, 16, 18}");
+    // An order that is no order: every element must survive.
+    e.evaluate("ASort(a, , , {|x, y| hb_RandomInt(0, 1) == 1})");
+    EXPECT_EQ(e.evaluate("Len(a)").asNumber(), 20);
+    EXPECT_EQ(e.evaluate("s := 0, AEval(a, {|x| s += x}), s").asNumber(), 190);
+    // A block that fails half-way leaves the array as it was.
+    EXPECT_THROW(e.evaluate("ASort(a, , , {|x, y| IIF(x == 11, x + 'boom', x < y)})"), RuntimeError);
+    EXPECT_EQ(e.evaluate("s := 0, AEval(a, {|x| s += x}), s").asNumber(), 190);
+}
+
+}  // namespace
+}  // namespace tallyra::xbase
+
+namespace tallyra::xbase {
+namespace {
+
+TEST(XbaseEngine, DeeplyNestedTextIsRefusedNotACrash) {
+    Engine e;
+    std::string deep = std::string(100000, '(') + "1" + std::string(100000, ')');
+    try {
+        e.compile(deep);
+        FAIL();
+    } catch (const RuntimeError& err) {
+        EXPECT_EQ(err.info().genCode, gencode::CompTooBig);
+    }
+    EXPECT_EQ(e.evaluate(std::string(50, '(') + "2" + std::string(50, ')')).asNumber(), 2);
+    EXPECT_THROW(e.evaluate(std::string(100000, '-') + "1"), RuntimeError);
+}
+
+}  // namespace
+}  // namespace tallyra::xbase
