@@ -18,8 +18,6 @@ namespace {
 
 const std::string kCrLf = "\r\n";
 
-bool sameName(std::string_view a, std::string_view b) { return upperAscii(a) == upperAscii(b); }
-
 std::string textOf(const Value& v) {
     const Value& d = v.deref();
     if (d.isText()) return d.asText();
@@ -35,31 +33,6 @@ std::string connectionErrorText(const TSQLiteDataSource* ds) {
     return e.operation + kCrLf + e.message + " [# " + std::to_string(e.code) + "]";
 }
 
-// ConfigRow ---------------------------------------------------------------------
-
-bool ConfigRow::Load(TMyDataSource& ds) {
-    Clear();
-    std::vector<std::string> names;
-    Rows rows = ds.QueryArray("SELECT * FROM Config LIMIT 1", {}, &names);
-    if (ds.nLastError() != 0) return false;
-    names_ = std::move(names);
-    if (!rows.empty()) row_ = std::move(rows.front());
-    open_ = true;
-    return true;
-}
-
-void ConfigRow::Clear() {
-    open_ = false;
-    names_.clear();
-    row_.clear();
-}
-
-Value ConfigRow::Field(std::string_view name) const {
-    for (std::size_t i = 0; i < names_.size() && i < row_.size(); ++i)
-        if (sameName(names_[i], name)) return row_[i];
-    return {};
-}
-
 // Lifecycle ---------------------------------------------------------------------
 
 TContaServicios::TContaServicios() {
@@ -73,9 +46,7 @@ TContaServicios::TContaServicios() {
 TContaServicios::~TContaServicios() { cerrarConexiones(); }
 
 void TContaServicios::cerrarConexiones() {
-    oRSConfig_.Clear();
-    if (oDSEmpresa_) oDSEmpresa_->Disconnect();
-    oDSEmpresa_.reset();
+    setEmpresa(nullptr);
     if (oDSGeneral_) oDSGeneral_->Disconnect();
     oDSGeneral_.reset();
 }
@@ -104,9 +75,15 @@ std::unique_ptr<TMyDataSource> TContaServicios::NuevaConexion(std::string_view p
 }
 
 void TContaServicios::setEmpresa(std::unique_ptr<TMyDataSource> ds) {
-    oRSConfig_.Clear();
+    oRSConfig_.Close();
+    oConnEmpresa_.reset();
     if (oDSEmpresa_) oDSEmpresa_->Disconnect();
     oDSEmpresa_ = std::move(ds);
+    if (oDSEmpresa_) oConnEmpresa_ = std::make_unique<SQLiteConnection>(*oDSEmpresa_);
+}
+
+bool TContaServicios::abreConfig() {
+    return oConnEmpresa_ && oRSConfig_.OpenTable(*oConnEmpresa_, "Config");
 }
 
 // Guarded members ------------------------------------------------------------------
@@ -130,12 +107,12 @@ int TContaServicios::DBVersion() const { return ScriptCall::active() ? 0 : kDBVe
 // Company data ------------------------------------------------------------------------
 
 std::string TContaServicios::configText(std::string_view field) const {
-    return oRSConfig_.IsOpen() ? textOf(oRSConfig_.Field(field)) : std::string();
+    return oRSConfig_.IsOpen() ? textOf(oRSConfig_.FieldGet(field)) : std::string();
 }
 
 int TContaServicios::Periodo() const {
     if (!oRSConfig_.IsOpen()) return 0;
-    return static_cast<int>(oRSConfig_.Field("Periodo").deref().asInteger());
+    return static_cast<int>(oRSConfig_.FieldGet("Periodo").deref().asInteger());
 }
 
 std::string TContaServicios::Empresa() const {
@@ -160,10 +137,10 @@ std::string TContaServicios::Fichero() const {
     return oRSConfig_.IsOpen() && oDSEmpresa_ ? oDSEmpresa_->cConnect() : std::string();
 }
 Value TContaServicios::RegDevIva() const {
-    return oRSConfig_.IsOpen() ? oRSConfig_.Field("HpRegDevIva") : Value::text("");
+    return oRSConfig_.IsOpen() ? oRSConfig_.FieldGet("HpRegDevIva") : Value::text("");
 }
 Value TContaServicios::CriterioCaja() const {
-    return oRSConfig_.IsOpen() ? oRSConfig_.Field("CriterioCaja") : Value::text("");
+    return oRSConfig_.IsOpen() ? oRSConfig_.FieldGet("CriterioCaja") : Value::text("");
 }
 
 // Folders ----------------------------------------------------------------------------
@@ -255,12 +232,12 @@ std::string TContaServicios::ReportFooter() const { return "* CIF: " + Nif() + "
 // Working dates ------------------------------------------------------------------------------
 
 std::int32_t TContaServicios::FechaMin() const {
-    std::int32_t d = oRSConfig_.Field("FecRangoIni").deref().asDay();
+    std::int32_t d = oRSConfig_.FieldGet("FecRangoIni").deref().asDay();
     return d != kEmptyDay ? d : dayNumber(Periodo(), 1, 1);
 }
 
 std::int32_t TContaServicios::FechaMax() const {
-    std::int32_t d = oRSConfig_.Field("FecRangoFin").deref().asDay();
+    std::int32_t d = oRSConfig_.FieldGet("FecRangoFin").deref().asDay();
     return d != kEmptyDay ? d : dayNumber(Periodo(), 12, 31);
 }
 

@@ -19,27 +19,11 @@
 
 #include "core/error.h"
 #include "core/value.h"
+#include "framework/dataset.h"
+#include "framework/sqliteconnection.h"
 #include "services/mydatasource.h"
 
 namespace tallyra {
-
-// The open company's single Config row, read whole when the company opens.
-class ConfigRow {
-public:
-    // Reads the row; false on a database error. A table without rows loads
-    // as open but empty.
-    bool Load(TMyDataSource& ds);
-    void Clear();
-    bool IsOpen() const { return open_; }
-    bool HasRow() const { return !row_.empty(); }
-    // A field by name (any letter case); nil when there is no such field or row.
-    Value Field(std::string_view name) const;
-
-private:
-    bool open_ = false;
-    std::vector<std::string> names_;
-    Row row_;
-};
 
 class TContaServicios {
 public:
@@ -59,7 +43,9 @@ public:
     // script's read (see scriptcontext.h).
     TMyDataSource* GetDSEmpresa() const;
     TMyDataSource* oDSGeneral() const { return oDSGeneral_.get(); }
-    const ConfigRow& oRSConfig() const { return oRSConfig_; }
+    // The open company's Config row as a table data set; closed without a company.
+    DataSet& oRSConfig() { return oRSConfig_; }
+    const DataSet& oRSConfig() const { return oRSConfig_; }
     // True when the company connection exists and is connected.
     bool EstaConectado() const;
     // A connection on one of the program's files, configured as every other:
@@ -183,13 +169,17 @@ public:
 protected:
     // The base class's answer to a company operation a variant must implement.
     bool sinImplementar(std::string_view nombre);
-    // Opens or replaces the company connection and its configuration row.
+    // Makes `ds` the company connection (closing the previous one and the
+    // configuration row); null leaves no company.
     void setEmpresa(std::unique_ptr<TMyDataSource> ds);
+    // Opens oRSConfig as a table data set on the company's Config.
+    bool abreConfig();
     void cerrarConexiones();
 
     std::unique_ptr<TMyDataSource> oDSEmpresa_;
+    std::unique_ptr<SQLiteConnection> oConnEmpresa_;  // the data sets' view of oDSEmpresa_
+    DataSet oRSConfig_{"Config"};
     std::unique_ptr<TMyDataSource> oDSGeneral_;
-    ConfigRow oRSConfig_;
 
 private:
     std::string configText(std::string_view field) const;

@@ -25,7 +25,7 @@ public:
         auto ds = NuevaConexion(pathToAnsi(file));
         if (!ds->Connect()) return false;
         setEmpresa(std::move(ds));
-        return oRSConfig_.Load(*oDSEmpresa_);
+        return abreConfig();
     }
     void cierra() { setEmpresa(nullptr); }
     TMyDataSource& empresa() { return *oDSEmpresa_; }

@@ -67,18 +67,18 @@ TEST_F(TemplateTest, NewCompanyHasNoGeneralOnlyTablesAndTheConfigDefaults) {
     for (const char* f : {"CtaRetenRec", "CtaRetenEmi", "CtaPyG", "CtaCobPag", "CtaDirecto", "CtaGtosCobPag",
                           "CtaIngExtDevEfe", "CtaIntDtoEfe", "CtaSerBcoSim", "CtaDeuEfeDes"}) {
         SCOPED_TRACE(f);
-        EXPECT_TRUE(cuentaExiste(text(srv.oRSConfig().Field(f))));
+        EXPECT_TRUE(cuentaExiste(text(srv.oRSConfig().FieldGet(f))));
     }
     // Default VAT types: output for issued invoices, input for received and bank invoices.
     auto tipo = [&](const char* f) {
-        return num(srv.empresa().QueryValue("SELECT Tipo FROM TiposIva WHERE Codigo = ?", {srv.oRSConfig().Field(f)}));
+        return num(srv.empresa().QueryValue("SELECT Tipo FROM TiposIva WHERE Codigo = ?", {srv.oRSConfig().FieldGet(f)}));
     };
     EXPECT_EQ(tipo("TipIvaEmi"), 2);
     EXPECT_EQ(tipo("TipIvaRec"), 1);
     EXPECT_EQ(tipo("TipIvaBco"), 1);
     for (const char* f : {"DiarioFacEmi", "DiarioFacRec", "DiarioEfeComCob", "DiarioEfeComPag"}) {
         SCOPED_TRACE(f);
-        EXPECT_EQ(count("SELECT COUNT(*) FROM Diarios WHERE Codigo = '" + text(srv.oRSConfig().Field(f)) + "'"), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Diarios WHERE Codigo = '" + text(srv.oRSConfig().FieldGet(f)) + "'"), 1);
     }
 }
 
