@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/date.h"
+#include "core/errorblock.h"
 #include "core/interaction.h"
 #include "core/secrets.h"
 #include "core/text.h"
@@ -279,6 +280,10 @@ bool TContaServicios::Escribe(std::string_view titulo, bool lTrans,
         }
         if (begun) ds->CommitTrans();
         return true;
+    } catch (const ErrorBreak&) {
+        // Already handled (and shown) by an error block on its way out.
+        rollback();
+        return false;
     } catch (const RuntimeError& e) {
         return fail(&e.info());
     } catch (const std::exception& e) {

@@ -161,8 +161,8 @@ public:
     // transaction (lTrans) or the caller's. Any error (a failing statement
     // raises one) rolls back the own transaction, is reported through
     // ShowError under `titulo` unless `silencioso`, and answers false; so does
-    // a body that answers false (it has said why itself). Commits and answers
-    // true otherwise.
+    // a body that answers false (it has said why itself) or an error that an
+    // error block has already handled. Commits and answers true otherwise.
     bool Escribe(std::string_view titulo, bool lTrans, const std::function<bool(TMyDataSource&)>& cuerpo,
                  bool silencioso = false);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/date.h"
+#include "core/errorblock.h"
 #include "core/interaction.h"
 #include "core/text.h"
 #include "services/scriptcontext.h"
@@ -91,6 +92,14 @@ TEST_F(ServiciosTest, WritePatternCommitsOrRollsBackAndReports) {
     EXPECT_FALSE(srv.Escribe("Alta", true, [&](TMyDataSource& ds) {
         ds.Execute(insert, Params{Value::text("TRES")});
         return false;
+    }));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Etiquetas"), 1);
+    EXPECT_EQ(ui.messages.size(), 1u);
+
+    // An error already handled by an error block is not reported again.
+    EXPECT_FALSE(srv.Escribe("Alta", true, [&](TMyDataSource& ds) -> bool {
+        ds.Execute(insert, Params{Value::text("CINCO")});
+        throw ErrorBreak(ErrorInfo{});
     }));
     EXPECT_EQ(count("SELECT COUNT(*) FROM Etiquetas"), 1);
     EXPECT_EQ(ui.messages.size(), 1u);
