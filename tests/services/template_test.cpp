@@ -261,3 +261,18 @@ TEST(TemplateSources, UseNothingNewerThanSqlite322) {
     }
     EXPECT_GT(files, 5);
 }
+
+// The VAT book can list invoices in the order they were recorded (row id
+// order), whatever their entry numbers: the key is not the row id.
+TEST_F(TemplateTest, InvoicesKeepTheOrderTheyWereRecordedIn) {
+    for (int asiento : {5, -3, 2, -1})
+        srv.empresa().Execute("INSERT INTO Facturas (Asiento, Tipo, Fecha) VALUES (?, 'R', '2024-01-01')",
+                              Params{Value::integer(asiento)});
+    Rows r = rows("SELECT Asiento FROM Facturas ORDER BY rowid");
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(num(r[0][0]), 5);
+    EXPECT_EQ(num(r[1][0]), -3);
+    EXPECT_EQ(num(r[2][0]), 2);
+    EXPECT_EQ(num(r[3][0]), -1);
+    EXPECT_THROW(srv.empresa().Execute("INSERT INTO Facturas (Asiento) VALUES (2)"), RuntimeError);
+}
