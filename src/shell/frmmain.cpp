@@ -281,10 +281,10 @@ std::vector<std::string> TFrmMain::Commands() const {
 }
 
 void TFrmMain::SeleccionarEmpresa() {
-    if (!OSRV()) return;
+    if (!services()) return;
     // A change of company starts with no page open.
     CloseTabs();
-    OSRV()->SeleccionarEmpresa();
+    services()->SeleccionarEmpresa();
     updateTitle();
 }
 

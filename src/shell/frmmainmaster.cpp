@@ -103,15 +103,15 @@ void TFrmMainMaster::closeEvent(QCloseEvent* e) {
 
 // Forwarders ------------------------------------------------------------------------------
 
-DataConnection* TFrmMainMaster::oDSEmp() const { return OSRV() ? OSRV()->oDSEmp() : nullptr; }
-bool TFrmMainMaster::IsEmpresaActiva() const { return OSRV() && OSRV()->HayEmpresaActiva(); }
-bool TFrmMainMaster::lUserAdmin() const { return OSRV() && OSRV()->lUserAdmin(); }
-bool TFrmMainMaster::lUserSuper() const { return OSRV() && OSRV()->lUserSuper(); }
-bool TFrmMainMaster::lUserReadOnly() const { return !OSRV() || OSRV()->lUserReadOnly(); }
+DataConnection* TFrmMainMaster::oDSEmp() const { return services() ? services()->oDSEmp() : nullptr; }
+bool TFrmMainMaster::IsEmpresaActiva() const { return services() && services()->HayEmpresaActiva(); }
+bool TFrmMainMaster::lUserAdmin() const { return services() && services()->lUserAdmin(); }
+bool TFrmMainMaster::lUserSuper() const { return services() && services()->lUserSuper(); }
+bool TFrmMainMaster::lUserReadOnly() const { return !services() || services()->lUserReadOnly(); }
 
 bool TFrmMainMaster::SetDefault(const DataSet* ds) {
-    if (!ds || !OSRV() || ds->TableName().empty()) return false;
-    return OSRV()->EstablecerDefecto(ds->TableName());
+    if (!ds || !services() || ds->TableName().empty()) return false;
+    return services()->EstablecerDefecto(ds->TableName());
 }
 
 // Pages ----------------------------------------------------------------------------------------
@@ -385,7 +385,7 @@ void TFrmMainMaster::setUserProcs(const std::vector<std::string>&, const std::ve
 void TFrmMainMaster::showInternalButton(bool) {}
 
 void TFrmMainMaster::updateTitle() {
-    ShellServices* s = OSRV();
+    ShellServices* s = services();
     bool open = s && s->HayEmpresaActiva();
     everOpened_ = everOpened_ || open;
     setWindowTitle(toQString(mainWindowTitle(open, open ? s->FicheroEmpresa() : "", open ? s->Periodo() : 0,

@@ -46,7 +46,7 @@ public:
     bool lReportPijama = false;
 
     // Forwarders to the data services ----------------------------------------
-    ShellServices* OSRV() const { return lifecycle_.services(); }
+    ShellServices* services() const { return lifecycle_.services(); }
     DataConnection* oDSEmp() const;
     bool IsEmpresaActiva() const;
     bool lUserAdmin() const;
@@ -97,6 +97,8 @@ public:
     virtual bool RunCommand(std::string_view name);
 
     MainLifecycle& lifecycle() { return lifecycle_; }
+    // The about box while it shows as the splash.
+    QWidget* splash() const { return splash_; }
     // The company open at the last title update (for the title after a close).
     bool everOpenedCompany() const { return everOpened_; }
 

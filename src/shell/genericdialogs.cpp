@@ -157,7 +157,7 @@ TFrmEmpFecRango::TFrmEmpFecRango(QWidget* owner) : TForm(ownerOrMain(owner)) {
 }
 
 void TFrmEmpFecRango::CreateForm() {
-    ShellServices* srv = mainForm() ? mainForm()->OSRV() : nullptr;
+    ShellServices* srv = mainForm() ? mainForm()->services() : nullptr;
     year_ = srv ? srv->Periodo() : 0;
     auto* v = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("Rango de fechas"), this);
@@ -209,7 +209,7 @@ void TFrmEmpFecRango::Aceptar() {
         bad->setFocus();
         return;
     }
-    ShellServices* srv = mainForm() ? mainForm()->OSRV() : nullptr;
+    ShellServices* srv = mainForm() ? mainForm()->services() : nullptr;
     // No check compares the two dates: the range is stored as typed.
     if (srv && !srv->GrabaRangoTrabajo(*ini, *fin)) return;
     End(kResultOk);

@@ -55,6 +55,11 @@ TTabsFolder::TTabsFolder(QWidget* parent) : QTabWidget(parent) {
 int TTabsFolder::AddPage(TTabsFolderPage* page, TTabsFolderPage* after) {
     QIcon icon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
     int at = after ? indexOf(after) : -1;
+    // A page's caption may change after its tab exists.
+    connect(page, &QWidget::windowTitleChanged, this, [this, page](const QString& t) {
+        int i = indexOf(page);
+        if (i >= 0) setTabText(i, t);
+    });
     if (at >= 0) return insertTab(at + 1, page, icon, page->windowTitle());
     return addTab(page, icon, page->windowTitle());
 }
@@ -78,15 +83,7 @@ void TTabsFolder::SelectNext() {
     setCurrentIndex(currentIndex() >= count() - 1 ? 0 : currentIndex() + 1);
 }
 
-void TTabsFolder::tabInserted(int index) {
-    QTabWidget::tabInserted(index);
-    // A page's caption may change after its tab exists.
-    if (QWidget* w = widget(index))
-        connect(w, &QWidget::windowTitleChanged, this, [this, w](const QString& t) {
-            int i = indexOf(w);
-            if (i >= 0) setTabText(i, t);
-        }, Qt::UniqueConnection);
-}
+void TTabsFolder::tabInserted(int index) { QTabWidget::tabInserted(index); }
 
 void TTabsFolder::tabRemoved(int index) { QTabWidget::tabRemoved(index); }
 

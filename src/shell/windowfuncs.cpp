@@ -163,7 +163,7 @@ std::vector<std::string> GETETIQINTREE(const QTreeWidget* tree) {
 
 bool EDITASIENTO(std::int64_t asiento) {
     TFrmMainMaster* main = mainForm();
-    ShellServices* srv = main ? main->OSRV() : nullptr;
+    ShellServices* srv = main ? main->services() : nullptr;
     if (!srv || !srv->ExisteAsiento(asiento)) {
         interaction().warning("Asiento no econtrado. Es posible que haya sido borrado", "");
         return false;
