@@ -64,6 +64,7 @@ void TFrmAbout::CreateForm() {
     h->addLayout(left);
 
     panel_ = new QFrame(this);
+    panel_->setObjectName(QStringLiteral("panel"));
     panel_->setFrameShape(QFrame::StyledPanel);
     auto* v = new QVBoxLayout(panel_);
     auto* title = new QLabel(QStringLiteral("Tallyra"), panel_);

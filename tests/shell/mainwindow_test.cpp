@@ -177,6 +177,8 @@ TEST_F(MainWindow, PagesOpenByNameWithTheirRulesAndKeys) {
     EXPECT_EQ(w.oExpBar->oOpManten->Captions().size(), 6u);
     QTest::keyClick(cuentas->oBrowse, Qt::Key_Insert);
     EXPECT_EQ(cuentas->added, 1);
+    w.resize(1024, 700);
+    QCoreApplication::processEvents();
     if (const char* out = std::getenv("TALLYRA_TEST_OUTPUT"))
         w.grab().save(QString::fromLocal8Bit(out) + QStringLiteral("/shell_main_window_pages.png"));
 
