@@ -135,6 +135,11 @@ TEST_F(MainWindow, FirstStartShowsTheSplashAndTheNoteAndExitWritesTheSettings) {
 
     w.CloseTabs();
     EXPECT_TRUE(w.oGbNota->isVisible());
+
+    // Help without its file: the warning, each time it is asked for.
+    key(Qt::Key_F1);
+    EXPECT_EQ(ui.last().rfind("No se encontr\xF3 el fichero de ayuda:\r\n\r\n", 0), 0u) << ui.last();
+    EXPECT_NE(ui.last().find("Tallyra.html"), std::string::npos);
     if (const char* out = std::getenv("TALLYRA_TEST_OUTPUT"))
         w.grab().save(QString::fromLocal8Bit(out) + QStringLiteral("/shell_main_window.png"));
 
