@@ -226,7 +226,11 @@ std::size_t scanMacro(const Toks& in, std::size_t p, std::size_t end) {
     if (is(in[p], "(")) return skipGroup(in, p, end);
     if (in[p].kind != Token::Word) return std::string::npos;
     ++p;
-    if (p + 1 < end && is(in[p], ".") && !in[p].space && in[p + 1].kind == Token::Word && !in[p + 1].space) p += 2;
+    // "&name." ends the name; a suffix may follow the dot.
+    if (p < end && is(in[p], ".") && !in[p].space) {
+        ++p;
+        if (p < end && in[p].kind == Token::Word && !in[p].space) ++p;
+    }
     return p;
 }
 
@@ -245,7 +249,8 @@ std::size_t scanOperand(const Toks& in, std::size_t p, std::size_t end) {
             if (p == std::string::npos) return p;
         } else if (t.text == ".T." || t.text == ".F." || t.text == ".Y." || t.text == ".N.") {
             ++p;
-        } else if (t.text == "::") {
+        } else if (t.text == "::" || (t.text == ":" && p + 1 < end && in[p + 1].kind == Token::Word)) {
+            // ::member (Self's) and :member (the WITH OBJECT object's).
             ++p;
             if (p < end && in[p].kind == Token::Word) ++p;
         } else {
