@@ -59,6 +59,46 @@ std::string stripComments(std::string_view s) {
     return rtrim(s);
 }
 
+std::string dropBlockComments(std::string_view line, bool& inComment, std::string& error) {
+    std::string t = ltrim(line);
+    if (inComment && startsWith(t, "/*")) {
+        error = "Comments can not be nested";
+        return {};
+    }
+    if (!inComment && startsWith(t, "*/")) {
+        error = "End comment does not match beginning of comment";
+        return {};
+    }
+    std::string out;
+    char quote = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        char next = i + 1 < line.size() ? line[i + 1] : '\0';
+        if (inComment) {
+            if (c == '*' && next == '/') {
+                inComment = false;
+                ++i;
+            }
+            continue;
+        }
+        if (quote) {
+            if (c == quote) quote = 0;
+            out += c;
+            continue;
+        }
+        if (c == '"' || c == '\'') quote = c;
+        else if (c == '/' && next == '*') {
+            inComment = true;
+            ++i;
+            continue;
+        } else if ((c == '/' || c == '&') && next == c) {
+            break;
+        }
+        out += c;
+    }
+    return rtrim(out);
+}
+
 std::string cutInlineBlockComment(std::string_view s) {
     std::size_t a = s.find("/*");
     if (a == std::string_view::npos) return std::string(s);

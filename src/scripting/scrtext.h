@@ -27,6 +27,12 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix);
 // Cuts a "//" comment and an "&&" comment outside quotes (' or "), then
 // right-trims.
 std::string stripComments(std::string_view s);
+// Removes what lies inside /* */ comments (outside quotes) and a trailing
+// "//" or "&&" comment from one line, given whether a block comment is open
+// before it; `inComment` says whether one is still open after it. A comment
+// ends at the first "*/", wherever it stands. A line starting with "/*"
+// inside a comment, or with "*/" outside one, sets `error`.
+std::string dropBlockComments(std::string_view line, bool& inComment, std::string& error);
 // Removes the first "/* ... */" that opens and closes inside the text.
 std::string cutInlineBlockComment(std::string_view s);
 

@@ -304,32 +304,22 @@ std::string TScript::PreProcess(const std::string& text) {
             out += lineMarker(lineNo) + pp.translate(pending) + kCrLf;
         };
         while (readLine(text, pos, raw)) {
-            pending += rtrim(raw);
             if (++lineNo > 99999) {
                 cError = "Script too long: more than 99999 lines";
                 return {};
             }
-            pending = stripComments(pending);
+            // A failure names the source line it happened on.
+            nLine = lineNo;
+            cLine = trim(raw);
+            std::string err;
+            std::string clean = dropBlockComments(rtrim(raw), inComment, err);
+            if (!err.empty()) {
+                cError = err;
+                return {};
+            }
+            pending += clean;
             std::string lt = ltrim(pending);
-            if (startsWith(lt, "/*")) {
-                if (inComment) {
-                    cError = "Comments can not be nested";
-                    return {};
-                }
-                inComment = true;
-                pending.clear();
-                continue;
-            }
-            if (startsWith(lt, "*/")) {
-                if (!inComment) {
-                    cError = "End comment does not match beginning of comment";
-                    return {};
-                }
-                inComment = false;
-                pending.clear();
-                continue;
-            }
-            if (inComment || startsWith(lt, "*") || startsWith(lt, "//")) {
+            if (lt.empty() || startsWith(lt, "*") || startsWith(lt, "//")) {
                 pending.clear();
                 continue;
             }
@@ -376,6 +366,7 @@ std::string TScript::PreProcess(const std::string& text) {
         }
         if (!trim(pending).empty()) statement();
         if (pp.openConditionals() > 0) {
+            cLine.clear();
             cError = "Missing #endif";
             return {};
         }
@@ -463,36 +454,20 @@ bool TScript::compileText(const std::string& src) {
             pending += t.substr(1) + " ";
             continue;
         }
-        pending += t;
-        if (startsWithNoCase(pending, "EXTERN")) {
+        std::string err;
+        std::string clean = dropBlockComments(t, inComment, err);
+        if (!err.empty()) {
+            cLine = t;
+            cError = err;
+            return false;
+        }
+        pending += clean;
+        std::string lt = ltrim(pending);
+        // External declarations are ignored.
+        if (lt.empty() || startsWith(lt, "*") || startsWith(lt, "//") || startsWithNoCase(lt, "EXTERN")) {
             pending.clear();
             continue;
         }
-        if (startsWith(pending, "/*")) {
-            if (inComment) {
-                cLine = pending;
-                cError = "Comments can not be nested";
-                return false;
-            }
-            inComment = true;
-            pending.clear();
-            continue;
-        }
-        if (startsWith(pending, "*/")) {
-            if (!inComment) {
-                cLine = pending;
-                cError = "End comment does not match beginning of comment";
-                return false;
-            }
-            inComment = false;
-            pending.clear();
-            continue;
-        }
-        if (inComment || startsWith(pending, "*") || startsWith(pending, "//")) {
-            pending.clear();
-            continue;
-        }
-        pending = cutInlineBlockComment(stripComments(pending));
         if (!pending.empty() && pending.back() == ';') {
             pending.pop_back();
             pending += ' ';
@@ -505,7 +480,6 @@ bool TScript::compileText(const std::string& src) {
             if (fail()) return false;
         }
         cLine = pending;
-        std::string err;
         std::vector<std::string> statements = line2List(pending, ';', err);
         pending.clear();
         if (!err.empty()) {

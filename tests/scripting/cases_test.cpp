@@ -3,6 +3,7 @@
 // expected error text (GetError, line ends as LF); a case without .err must
 // succeed. A first line "// run: FUNCTION ARG..." names the function to run
 // and its text arguments; "// profile: bank" runs it as a bank-rule script.
+// The public variable CASEDIR holds the case's folder (with a final "/").
 // Every case that succeeds runs a second time from its saved text form
 // (SavePCode, Reset, LoadPCode) and must print the same.
 #include <gtest/gtest.h>
@@ -97,6 +98,8 @@ Outcome runCase(const fs::path& file, const Directives& d, bool throughSavedForm
         s.LoadPCode(saved);
         EXPECT_EQ(s.cError, "") << "loading the saved form:\n" << saved;
     }
+    xbase::Binding& dir = t.engine.variables().declarePublic(t.engine.symbol("CASEDIR"));
+    dir.value = Value::text(pathToAnsi(file.parent_path()) + "/");
     if (!s.IsError()) s.Run(d.function, d.args);
     return {!s.IsError(), normal(toUtf8(t.console.text)), normal(toUtf8(s.GetError()))};
 }
