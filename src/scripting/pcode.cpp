@@ -45,8 +45,11 @@ void TScrLin::NewPLine(int c, const std::string& text) {
     switch (c) {
     case code::Static: fn.AddStatics(text); break;
     case code::Local: fn.AddLOCALs(text); break;
-    case code::Return:
-    case code::Expr: block(text, bLine); break;
+    case code::Expr:
+        withOp = startsWith(text, "Aadd( oScrFun:aWithObj") || startsWith(text, "Asize( oScrFun:aWithObj");
+        block(text, bLine);
+        break;
+    case code::Return: block(text, bLine); break;
     case code::If:
         fn.IfBeg(nOrder);
         block(text, bLine);

@@ -148,6 +148,7 @@ void TScrFun::Call(Frame& f) {
     ScriptRuntime& rt = rt_ ? *rt_ : oScript->runtime();
     TScript* cur = rt.current();
     const std::function<bool(TScrLin&, int)>* hook = cur && cur->bRun ? &cur->bRun : nullptr;
+    f.hooked = hook != nullptr;
     const int n = static_cast<int>(aLines.size());
     const std::vector<Value>& with = f.with.items();
     int pc = 1;
@@ -225,7 +226,10 @@ int TScrFun::runLine(TScrLin& l, Frame& f) {
             e.exec(*l.bStart);
             rt.enumIndex.push_back(1);
             bool go = l.bTest ? e.test(*l.bTest) : truth(e.evalBlock(l.testBlock, {e.eval(*l.bStepValue)}));
-            if (go) return l.nOrder + 1;
+            if (go) {
+                if (!l.tightBody.empty() && !f.hooked && f.with.items().empty()) return tightLoop(l, f);
+                return l.nOrder + 1;
+            }
             rt.enumIndex.pop_back();
             return l.nJump;
         }
@@ -267,6 +271,27 @@ int TScrFun::runLine(TScrLin& l, Frame& f) {
         return l.nJump;
     default: return l.nOrder + 1;
     }
+}
+
+// The rounds of a counted FOR whose body is only expression statements, with
+// no statement hook and no WITH OBJECT open: body and step run back to back,
+// each statement still noted as the current one for error reports.
+int TScrFun::tightLoop(TScrLin& l, Frame& f) {
+    ScriptRuntime& rt = *rt_;
+    xbase::Exec x{rt.engine(), nullptr, nullptr};
+    TScrLin* const* body = l.tightBody.data();
+    const std::size_t n = l.tightBody.size();
+    const xbase::Node& step = l.bStep->root();
+    TScrLin* next = l.nextLine;
+    do {
+        for (std::size_t k = 0; k < n; ++k) {
+            f.current = body[k];
+            body[k]->bLine->root().exec(x);
+        }
+        f.current = next;
+    } while (step.test(x));
+    if (rt.enumIndex.size() > f.enumBase) rt.enumIndex.pop_back();
+    return l.nJump;
 }
 
 Value TScrFun::GetVars() const {

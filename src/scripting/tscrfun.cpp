@@ -265,6 +265,7 @@ void TScrLin::classify(const std::string& t) {
     } else if (w == "WITH" && second == "OBJECT" && !rest2.empty()) {
         nStatement = code::Expr;
         cCode = "Aadd( oScrFun:aWithObj , " + rest2 + ")";
+        withOp = true;
         fn.WithBeg();
         block(cCode, bLine);
     } else if ((w == "FINALLY" || w == "FINALLY_SCR") && rest.empty()) {
@@ -289,6 +290,7 @@ void TScrLin::classify(const std::string& t) {
         case code::WithObject:
             nStatement = code::Expr;
             cCode = "Asize( oScrFun:aWithObj, Len( oScrFun:aWithObj ) - 1 )";
+            withOp = true;
             fn.WithEnd();
             block(cCode, bLine);
             break;
@@ -577,6 +579,16 @@ void TScrFun::ForEnd(int order) {
     TScrLin& next = line(order);
     next.nJump = f + 1;
     next.forLine = &line(f);
+    TScrLin& start = line(f);
+    start.tightBody.clear();
+    start.nextLine = &next;
+    bool tight = !start.forEach && start.bStep != nullptr;
+    for (int o = f + 1; tight && o < order; ++o) {
+        TScrLin& b = line(o);
+        tight = b.nStatement == code::Expr && b.bLine && !b.withOp;
+        if (tight) start.tightBody.push_back(&b);
+    }
+    if (!tight) start.tightBody.clear();
     for (auto it = aExitFlow.begin(); it != aExitFlow.end();) {
         if (it->second == f) {
             line(it->first).nJump = order + 1;

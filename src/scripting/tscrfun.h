@@ -85,6 +85,12 @@ public:
     // EXIT and LOOP: TRY blocks left on the way; EXIT of a FOR closes its position.
     int unwindTry = 0;
     bool closesPosition = false;
+    // A WITH OBJECT or its END (they change the object stack).
+    bool withOp = false;
+    // A counted FOR whose body is only expression statements: run by a tight
+    // inner loop when no statement hook is set (the body and its NEXT).
+    std::vector<TScrLin*> tightBody;
+    TScrLin* nextLine = nullptr;
 
     std::string GetPCode() const;
 
@@ -144,6 +150,7 @@ private:
     friend struct Frame;
     void Call(Frame& f);
     int runLine(TScrLin& l, Frame& f);
+    int tightLoop(TScrLin& l, Frame& f);
     void register_();
     bool checkClose();
 

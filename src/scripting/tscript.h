@@ -47,6 +47,7 @@ struct Frame {
     std::vector<ActiveTry> tries;
     std::size_t enumBase = 0;
     bool falseJump = false;
+    bool hooked = false;  // a statement hook is set: every statement goes through it
     Value xReturn;
 };
 
