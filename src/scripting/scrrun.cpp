@@ -133,7 +133,7 @@ Value TScrFun::Run(const std::vector<Value>& args, const Value& block, const Val
         if (!self.isNil() && l.name == "SELF") v = self;
         vars.declarePrivate(l.symbol, std::move(v));
     }
-    vars.declarePrivate(e.symbol("OSCRFUN"), Value::object(std::make_shared<FrameObject>(f.with, keep)));
+    vars.declarePrivate(rt.oScrFun, Value::object(std::make_shared<FrameObject>(f.with, keep)));
 
     if (!block.isNil()) {
         Value me = Value::object(keep);

@@ -120,7 +120,9 @@ std::string hrbLoadFailure(const std::string& path) {
 
 // ScriptRuntime ------------------------------------------------------------------
 
-ScriptRuntime::ScriptRuntime(xbase::Engine& engine) : engine_(engine) { registerEngineFunctions(*this); }
+ScriptRuntime::ScriptRuntime(xbase::Engine& engine) : oScrFun(engine.symbol("OSCRFUN")), engine_(engine) {
+    registerEngineFunctions(*this);
+}
 
 ScriptRuntime::~ScriptRuntime() {
     // Publics and functions hold blocks and objects of the engine.

@@ -80,7 +80,8 @@ public:
     Value currentWith;           // ScrSetWith
     Value currentSelf;           // ScrSelf
     Frame* top = nullptr;        // innermost running call
-    int runDepth = 0;            // TScript::Run calls under way
+    int runDepth = 0;            // compiles and runs under way
+    xbase::Symbol* oScrFun;      // the private naming the running function
 
     // Script classes ------------------------------------------------------
     std::shared_ptr<xbase::XClass> findClass(const std::string& name) const;

@@ -121,7 +121,9 @@ TEST_P(ScriptCase, Runs) {
     } else {
         EXPECT_TRUE(o.ok) << o.error;
     }
-    if (fs::exists(out)) EXPECT_EQ(o.output, normal(readFile(out)));
+    if (fs::exists(out)) {
+        EXPECT_EQ(o.output, normal(readFile(out)));
+    }
 
     if (!expectError) {
         SCOPED_TRACE("through the saved text form");
