@@ -2,6 +2,8 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "storage_fixture.h"
 
@@ -62,12 +64,28 @@ TEST_F(Harness, ReKeysToPlainAndBack) {
     EXPECT_FALSE(startsWithSqliteHeader(readBytes(file)));
     EXPECT_EQ(run("--password one --rekey '' " + db).status, 0);
     EXPECT_TRUE(startsWithSqliteHeader(readBytes(file)));
-    EXPECT_EQ(run(db + " 'SELECT a FROM t'").out, "42\n");
-    EXPECT_EQ(run("--rekey two " + db).status, 0);
+    EXPECT_EQ(run("--password '' " + db + " 'SELECT a FROM t'").out, "42\n");
+    EXPECT_EQ(run("--password '' --rekey two " + db).status, 0);
     EXPECT_EQ(run("--password two " + db + " 'SELECT a FROM t'").out, "42\n");
     EXPECT_EQ(run("--password wrong --rekey three " + db).status, 1);
     EXPECT_EQ(run("--password two " + db + " 'SELECT a FROM t'").out, "42\n");
     EXPECT_EQ(run("").status, 2);
+}
+
+// Without a password the tool uses the installation's: that of the data root
+// the file lies in (a file in ROOT/Data/ and ROOT/Instalacion.cfg).
+TEST_F(Harness, UsesTheInstallationsPasswordWhenNoneIsGiven) {
+    std::string root = path("root");
+    std::filesystem::create_directories(root + "/Data");
+    {
+        std::ofstream cfg(root + "/Instalacion.cfg");
+        cfg << "[Instalacion]\nClaveBD=abcdefghijklm\n";
+    }
+    std::string db = "'" + root + "/Data/e.db'";
+    ASSERT_EQ(run(db + " 'CREATE TABLE t(a)' 'INSERT INTO t VALUES(7)'").status, 0);
+    EXPECT_EQ(run("--password abcdefghijklm " + db + " 'SELECT a FROM t'").out, "7\n");
+    EXPECT_EQ(run(db + " 'SELECT a FROM t'").out, "7\n");
+    EXPECT_EQ(run("--password '' " + db + " 'SELECT a FROM t'").status, 1);
 }
 
 }  // namespace

@@ -7,14 +7,17 @@
 //       (NULL as empty). Statements come in UTF-8 and run as Windows-1252, like
 //       every text of the program; texts read back are printed as UTF-8.
 //   tallyra-sql [--password P] --rekey NEWPASS FILE
-//       Re-keys FILE under NEWPASS (empty: plain). Without a password the file
-//       is taken as plain now.
+//       Re-keys FILE under NEWPASS (empty: plain).
 //
-// The password may also come from TALLYRA_DB_PASSWORD. Exits 1 with SQLite's
-// message on an error.
+// The password is P (--password '' for a plain file); else TALLYRA_DB_PASSWORD;
+// else the database password of the installation settings: those of the data
+// root FILE lies in (FILE in DIR/Data/ takes DIR's), else those of the
+// program's data root; else the file is taken as plain. The password is never
+// printed. Exits 1 with SQLite's message on an error.
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -22,6 +25,7 @@
 
 #include "core/date.h"
 #include "core/text.h"
+#include "framework/installation.h"
 #include "storage/datasource.h"
 #include "storage/sqltext.h"
 
@@ -31,8 +35,19 @@ namespace {
 
 int usage() {
     std::cerr << "usage: tallyra-sql [--password P] FILE [SQL ...]\n"
-                 "       tallyra-sql [--password P] --rekey NEWPASS FILE\n";
+                 "       tallyra-sql [--password P] --rekey NEWPASS FILE\n"
+                 "Without --password: TALLYRA_DB_PASSWORD, else the installation's database password.\n";
     return 2;
+}
+
+// The installation's database password for a file: the settings of the data
+// root the file lies in (its folder is that root's Data), else the program's.
+std::optional<std::string> installationPassword(const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::path dir = std::filesystem::absolute(file, ec).parent_path();
+    if (dir.filename() == "Data")
+        if (auto pw = installation::databasePassword(dir.parent_path())) return pw;
+    return installation::databasePassword();
 }
 
 std::string show(const Value& v) {
@@ -86,10 +101,10 @@ int main(int argc, char** argv) {
         }
     }
     if (i >= args.size()) return usage();
-    if (!password) {
-        const char* env = std::getenv("TALLYRA_DB_PASSWORD");
-        password = env ? fromUtf8(env) : std::string();
-    }
+    if (!password)
+        if (const char* env = std::getenv("TALLYRA_DB_PASSWORD")) password = fromUtf8(env);
+    if (!password) password = installationPassword(std::filesystem::path(args[i]));
+    if (!password) password = std::string();
     std::string file = pathToAnsi(std::filesystem::path(args[i++]));
 
     XSQLiteDataSource ds;

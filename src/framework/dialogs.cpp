@@ -1,0 +1,75 @@
+#include "framework/dialogs.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QUrl>
+
+#include "framework/qtext.h"
+#include "framework/qtinteraction.h"
+
+namespace tallyra {
+
+QString qtFileFilter(std::string_view filter) {
+    QStringList parts = toQString(filter).split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i].trimmed();
+        QString patterns = parts[i + 1].trimmed();
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        if (!description.contains(QLatin1Char('('))) description += QStringLiteral(" (") + patterns + QLatin1Char(')');
+        out << description;
+    }
+    if (parts.size() % 2 == 1 && !parts.back().trimmed().isEmpty()) out << parts.back().trimmed();
+    return out.join(QStringLiteral(";;"));
+}
+
+namespace {
+std::string runFileDialog(const FileDialogOptions& o, QWidget* parent, bool save) {
+    QFileDialog dialog(parent ? parent : dialogParent(), toQString(o.cTitle), pathToQString(o.cFolder),
+                       qtFileFilter(o.cFilter));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!o.cDefExt.empty()) dialog.setDefaultSuffix(toQString(o.cDefExt));
+    if (!o.cFileName.empty()) dialog.selectFile(pathToQString(o.cFileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return pathFromQString(dialog.selectedFiles().first());
+}
+}  // namespace
+
+std::string GetOpenFileName(const FileDialogOptions& options, QWidget* parent) {
+    return runFileDialog(options, parent, false);
+}
+
+std::string GetSaveFileName(const FileDialogOptions& options, QWidget* parent) {
+    return runFileDialog(options, parent, true);
+}
+
+std::string BrowseForFolder(std::string_view ansiTitle, std::string_view ansiStartFolder, QWidget* parent) {
+    QFileDialog dialog(parent ? parent : dialogParent(), toQString(ansiTitle), pathToQString(ansiStartFolder));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return pathFromQString(dialog.selectedFiles().first());
+}
+
+bool OpenWithDesktop(std::string_view ansiTarget) {
+    QString target = toQString(ansiTarget).trimmed();
+    if (target.isEmpty()) return false;
+    // An address names its scheme; a drive letter ("C:") is not one.
+    static const QRegularExpression scheme(QStringLiteral("^(https?|ftp|mailto):"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QUrl url;
+    if (scheme.match(target).hasMatch()) {
+        url = QUrl(target, QUrl::StrictMode);
+    } else {
+        QString path = pathToQString(ansiTarget);
+        if (!QFileInfo::exists(path)) return false;
+        url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    }
+    return url.isValid() && QDesktopServices::openUrl(url);
+}
+
+}  // namespace tallyra

@@ -1,0 +1,36 @@
+// The desktop's dialogs and hand-offs: open and save file dialogs taking the
+// program's filter strings ("Base de datos (*.db)|*.db"), the folder browser,
+// and opening a file or address with the desktop's program (handed over as
+// a URL, never through a shell command line). Paths are Windows-1252 text.
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+class QWidget;
+
+namespace tallyra {
+
+// "Text (*.a)|*.a|All|*.*" -> "Text (*.a);;All (*.*)": pairs of description
+// and patterns; a description without its patterns in parentheses gets them.
+QString qtFileFilter(std::string_view filter);
+
+struct FileDialogOptions {
+    std::string cTitle;
+    std::string cFilter;    // the program's form, see qtFileFilter
+    std::string cDefExt;    // added to a saved name typed without extension
+    std::string cFolder;    // where the dialog starts
+    std::string cFileName;  // proposed name
+};
+
+// The chosen path, or "" when the user cancelled. Null parent: the active window.
+std::string GetOpenFileName(const FileDialogOptions& options, QWidget* parent = nullptr);
+std::string GetSaveFileName(const FileDialogOptions& options, QWidget* parent = nullptr);
+std::string BrowseForFolder(std::string_view ansiTitle, std::string_view ansiStartFolder, QWidget* parent = nullptr);
+
+// Opens a file (path) or an address (http, https, ftp, mailto) with the
+// desktop's program. False when there is nothing to open or the desktop refused.
+bool OpenWithDesktop(std::string_view ansiTarget);
+
+}  // namespace tallyra

@@ -1,0 +1,129 @@
+// Forms: the dialog base (`TForm`) and the tab page base (`TTabsFolderPage`)
+// that every dialog and page of the program derives from. Both build their
+// controls in `CreateForm`, raise an initialize event once built, let a close
+// handler veto closing, and take the deferred recalculation message that a
+// page posts itself after an edit (handled by `WMFenwix`), so that a grid
+// finishes its own edit before the page recalculates.
+#pragma once
+
+#include <QDialog>
+#include <QEvent>
+#include <QFont>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tallyra {
+
+class DataSet;
+
+// The program's default font name; where it is missing the desktop's sans
+// serif stands in.
+inline constexpr const char* kDefaultFontName = "Microsoft Sans Serif";
+QFont programFont(int pointSize = 0, bool bold = false, std::string_view name = kDefaultFontName);
+// Program-wide defaults, once at start-up: the font and the GUI's ask/tell interface.
+void applyProgramDefaults();
+
+// The deferred message: the first user message, 1025, with a value.
+class DeferredEvent : public QEvent {
+public:
+    static constexpr int kMessage = 1025;
+    explicit DeferredEvent(long value) : QEvent(type()), value(value) {}
+    static QEvent::Type type();
+    long value;
+};
+// Posts the deferred message to a form or page; it arrives once the current
+// event (a grid's edit, a key) is finished.
+void postDeferred(QObject* target, long value = 0);
+
+// Modal results the program uses.
+inline constexpr int kResultOk = 1;
+inline constexpr int kResultCancel = 2;
+
+class TForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm(QWidget* parent = nullptr);
+
+    // Builds the controls; run once, before the first showing.
+    virtual void CreateForm() {}
+    // The deferred message (see postDeferred).
+    virtual void WMFenwix(long value);
+
+    // Shows the form without waiting; centred over its parent form when asked.
+    void Show(bool centre);
+    void Show() { Show(lCentered); }
+    // Shows the form modally and answers its modal result (0 when closed otherwise).
+    int ShowModal(bool centre);
+    int ShowModal() { return ShowModal(lCentered); }
+    // Closes with a modal result (through the close handler, which may refuse).
+    void End(int modalResult);
+    // Builds the form if it was not built yet (then raises OnInitialize).
+    void EnsureCreated();
+    // Places the form over its parent form: the left and top edges move by half
+    // the difference of the sizes, never to a negative offset.
+    void Centre();
+
+    // Binds every data control of the form that names a field and has no data
+    // set to `ds`, in creation order; disables the first bound control.
+    void AsignaDataset(DataSet* ds);
+    bool SetFirstDCDisabled();
+    // Checks the bound controls' input (a half-typed date, a bad amount): the
+    // first bad control gets the focus and a message; false then.
+    bool CheckControls();
+    // Writes every bound control to its field.
+    void StoreControls();
+
+    void SetCaption(std::string_view ansiCaption);
+    std::string Caption() const;
+
+    int nModalResult = 0;
+    bool lCentered = true;
+    std::function<void(TForm&)> OnInitialize;
+    // Answers false to keep the form open.
+    std::function<bool(TForm&)> OnClose;
+    std::function<void(TForm&, long)> OnWMFenwix;
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    bool created_ = false;
+    bool closing_ = false;
+};
+
+class TTabsFolderPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TTabsFolderPage(QWidget* parent = nullptr);
+
+    virtual void CreateForm() {}
+    virtual void WMFenwix(long value);
+    void EnsureCreated();
+    // Asks the close handler; when it agrees the page goes (deleted later).
+    bool Close();
+
+    void SetCaption(std::string_view ansiCaption);
+    std::string Caption() const;
+
+    int nImage = 0;
+    int nHelpId = 0;
+    std::function<void(TTabsFolderPage&)> OnInitialize;
+    std::function<bool(TTabsFolderPage&)> OnClose;
+    std::function<void(TTabsFolderPage&, long)> OnWMFenwix;
+
+signals:
+    void closed(TTabsFolderPage* page);
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    bool created_ = false;
+};
+
+}  // namespace tallyra

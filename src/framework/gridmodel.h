@@ -1,0 +1,106 @@
+// The grid model over a data set: the cells are read where the data set
+// keeps them (no copy), so a grid over 100,000 rows opens at once and only
+// the visible cells are ever formatted. Columns name a field or compute their
+// value from the row; numbers show through their picture; logical columns
+// show a check image and entry-colour columns a colour swatch.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/dataset.h"
+
+namespace tallyra {
+
+struct BrowseColumn {
+    enum class Kind { Auto, Text, Check, EntryColor };
+
+    std::string cHeading;  // Windows-1252, like every text of the program
+    std::string cField;    // the field shown (empty for a computed column)
+    std::string cPicture;
+    Qt::Alignment nAlign = {};  // none: numbers right, checks and colours centred, the rest left
+    int nWidth = 0;             // pixels; 0 from the field's width
+    // The value shown, computed from the row (overrides the field for display).
+    std::function<Value(const DataSet::Row&)> bData;
+    Kind kind = Kind::Auto;  // Auto: a logical field shows as a check
+    bool lEditable = false;
+    std::string cToolTip;
+
+    int nField = 0;  // resolved from cField when the model gets its data set
+};
+
+class DataSetModel : public QAbstractTableModel, public DataSetObserver {
+    Q_OBJECT
+public:
+    // Roles beyond Qt's: the cell's logical value and its entry colour index.
+    static constexpr int CheckRole = Qt::UserRole + 1;
+    static constexpr int EntryColorRole = Qt::UserRole + 2;
+    static constexpr int KindRole = Qt::UserRole + 3;
+    // For the in-place editor: the column's picture and its field's type and width.
+    static constexpr int PictureRole = Qt::UserRole + 4;
+    static constexpr int FieldTypeRole = Qt::UserRole + 5;
+    static constexpr int FieldLenRole = Qt::UserRole + 6;
+
+    explicit DataSetModel(QObject* parent = nullptr);
+    ~DataSetModel() override;
+
+    void SetDataSet(DataSet* ds);
+    DataSet* dataSet() const noexcept { return ds_; }
+    void SetColumns(std::vector<BrowseColumn> columns);
+    const std::vector<BrowseColumn>& columns() const noexcept { return columns_; }
+    BrowseColumn::Kind kindOf(int column) const;
+
+    // Row colours: the pane, alternate rows (-1: none) and callbacks giving a
+    // row's background and text colours as colour values (-1: default).
+    QColor clrPane;
+    long nClrAlternate = -1;
+    std::function<long(const DataSet::Row&)> bClrBack;
+    std::function<long(const DataSet::Row&)> bClrFore;
+    bool lReadOnly = false;
+
+    // The row shown at a grid row: the edit buffer for a pending row.
+    const DataSet::Row* rowAt(int row) const;
+    // True between the before and after of a change of rows: the grid must
+    // not move the data set then (its own current row is being adjusted).
+    bool isChanging() const noexcept { return changing_; }
+    Value valueOf(const DataSet::Row& r, int column) const;
+    std::string textOf(const DataSet::Row& r, int column) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    void sort(int column, Qt::SortOrder order) override;
+
+signals:
+    // The data set's current row moved (the grid follows it).
+    void currentMoved();
+
+private:
+    void resolveFields();
+    void dataSetAboutToReset(DataSet&) override;
+    void dataSetReset(DataSet&) override;
+    void dataSetAboutToInsert(DataSet&, long i) override;
+    void dataSetRowInserted(DataSet&, long) override;
+    void dataSetAboutToRemove(DataSet&, long i) override;
+    void dataSetRowRemoved(DataSet&, long) override;
+    void dataSetRowChanged(DataSet&, long i) override;
+    void dataSetMoved(DataSet&) override { moved(); }
+    void dataSetStateChanged(DataSet&) override { moved(); }  // a pending row becomes current
+    // The grid is told of a move only outside a change of rows.
+    void moved();
+    void endChange();
+    void dataSetDestroyed(DataSet&) override;
+
+    DataSet* ds_ = nullptr;
+    std::vector<BrowseColumn> columns_;
+    bool changing_ = false;
+    bool movedWhileChanging_ = false;
+};
+
+}  // namespace tallyra

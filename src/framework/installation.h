@@ -1,0 +1,45 @@
+// Installation settings: the values that every run on this installation
+// shares and that are secrets, above all the database password that keys
+// every database file of the program (General.db, company files, archives).
+//
+// They live in one file, "Instalacion.cfg" (an INI file), in the data root;
+// the copy delivered beside the program serves until the data root has its
+// own. The file is kept readable by its owner only. A value read from it is
+// registered as a secret (core/secrets.h) and is never logged or printed.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tallyra::installation {
+
+inline constexpr const char* kSettingsFileName = "Instalacion.cfg";
+inline constexpr const char* kSection = "Instalacion";
+inline constexpr const char* kDatabasePasswordKey = "ClaveBD";
+// Every database password of the program has this length.
+inline constexpr std::size_t kDatabasePasswordLength = 13;
+
+// The settings file of a data root, else the one delivered in the program's
+// folder; nullopt when neither exists.
+std::optional<std::filesystem::path> settingsFile(const std::filesystem::path& root);
+
+// One value of the installation settings ("" for a missing key); nullopt when
+// there is no settings file. A settings file that others may read is made
+// owner-only before it is read.
+std::optional<std::string> setting(const std::filesystem::path& root, std::string_view section,
+                                   std::string_view key);
+
+// The database password of the installation with that data root (by default
+// the program's data root); nullopt when the settings hold none of the right
+// length.
+std::optional<std::string> databasePassword(const std::filesystem::path& root);
+std::optional<std::string> databasePassword();
+
+// Gives a data root its settings file, copied from the delivered one (owner-
+// only); an existing file is kept. False when there is nothing to copy or the
+// copy fails.
+bool installSettings(const std::filesystem::path& root, const std::filesystem::path& delivered);
+
+}  // namespace tallyra::installation

@@ -1,0 +1,70 @@
+#include "framework/qtinteraction.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "core/text.h"
+#include "framework/qtext.h"
+
+namespace tallyra {
+
+QWidget* dialogParent() {
+    if (QWidget* w = QApplication::activeModalWidget()) return w;
+    if (QWidget* w = QApplication::activeWindow()) return w;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isWindow()) return w;
+    return nullptr;
+}
+
+namespace {
+// A box with the program's button captions; the normal cursor shows over it
+// even while the program is busy.
+int showBox(QMessageBox::Icon icon, std::string_view text, std::string_view title, bool question) {
+    QMessageBox box(icon, title.empty() ? QString::fromLatin1(QtInteraction::kDefaultTitle) : toQString(title),
+                    toQString(text), QMessageBox::NoButton, dialogParent());
+    QPushButton* yes = nullptr;
+    if (question) {
+        yes = box.addButton(QString::fromUtf8(reinterpret_cast<const char*>(u8"&S\u00ed")),
+                            QMessageBox::YesRole);
+        QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+        box.setDefaultButton(yes);
+        box.setEscapeButton(no);
+    } else {
+        box.setDefaultButton(box.addButton(QStringLiteral("&Aceptar"), QMessageBox::AcceptRole));
+    }
+    bool busy = QApplication::overrideCursor() != nullptr;
+    if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    box.exec();
+    if (busy) QApplication::restoreOverrideCursor();
+    return question && box.clickedButton() == yes ? 1 : 0;
+}
+}  // namespace
+
+void QtInteraction::info(std::string_view text, std::string_view title) {
+    showBox(QMessageBox::Information, text, title, false);
+}
+
+void QtInteraction::stop(std::string_view text, std::string_view title) {
+    showBox(QMessageBox::Critical, text, title, false);
+}
+
+void QtInteraction::warning(std::string_view text, std::string_view title) {
+    showBox(QMessageBox::Warning, text, title, false);
+}
+
+bool QtInteraction::yesNo(std::string_view text, std::string_view title) {
+    return showBox(QMessageBox::Question, text, title, true) == 1;
+}
+
+void QtInteraction::setWaitCursor(bool on) {
+    if (on) {
+        if (waitDepth_++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else if (waitDepth_ > 0) {
+        if (--waitDepth_ == 0) QApplication::restoreOverrideCursor();
+    }
+}
+
+void QtInteraction::processEvents() { QCoreApplication::processEvents(); }
+
+}  // namespace tallyra

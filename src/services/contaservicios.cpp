@@ -1,0 +1,297 @@
+// The data-services object (see contaservicios.h).
+#include "services/contaservicios.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/date.h"
+#include "core/errorblock.h"
+#include "core/interaction.h"
+#include "core/secrets.h"
+#include "core/text.h"
+#include "framework/installation.h"
+#include "framework/platform.h"
+#include "services/scriptcontext.h"
+
+namespace tallyra {
+
+namespace {
+
+const std::string kCrLf = "\r\n";
+
+std::string textOf(const Value& v) {
+    const Value& d = v.deref();
+    if (d.isText()) return d.asText();
+    if (d.isNumber()) return d.isInteger() ? std::to_string(d.asInteger()) : std::to_string(d.asNumber());
+    return {};
+}
+
+}  // namespace
+
+std::string connectionErrorText(const TSQLiteDataSource* ds) {
+    if (!ds || ds->aErrors().empty()) return {};
+    const DataSourceError& e = ds->aErrors().back();
+    return e.operation + kCrLf + e.message + " [# " + std::to_string(e.code) + "]";
+}
+
+// Lifecycle ---------------------------------------------------------------------
+
+TContaServicios::TContaServicios() {
+    cUserName = upperAscii(userName());
+    cErrorMsg.clear();
+    cWarningMsg.clear();
+    lShowErrors = lShowWarnings = lShowInfo = true;
+    CheckAssets();
+}
+
+TContaServicios::~TContaServicios() { cerrarConexiones(); }
+
+void TContaServicios::cerrarConexiones() {
+    setEmpresa(nullptr);
+    if (oDSGeneral_) oDSGeneral_->Disconnect();
+    oDSGeneral_.reset();
+}
+
+void TContaServicios::CheckAssets() {
+    lUseAppData = dataRoot().useAppData;
+    // The per-user data folder is prepared by the start-up check.
+    if (lUseAppData) return;
+    std::error_code ec;
+    for (const std::string& dir : {cRootDir(), cDataDir(), cScriptDir()})
+        std::filesystem::create_directories(ansiToPath(dir), ec);
+}
+
+// Connections -------------------------------------------------------------------
+
+TMyDataSource* TContaServicios::GetDSEmpresa() const {
+    if (ScriptCall::active()) return nullptr;
+    return oDSEmpresa_.get();
+}
+
+bool TContaServicios::EstaConectado() const { return oDSEmpresa_ && oDSEmpresa_->lConnected(); }
+
+std::unique_ptr<TMyDataSource> TContaServicios::NuevaConexion(std::string_view path) const {
+    std::string password = installation::databasePassword().value_or(std::string());
+    return NewDataSource(kDBVersion, password, path);
+}
+
+void TContaServicios::setEmpresa(std::unique_ptr<TMyDataSource> ds) {
+    oRSConfig_.Close();
+    oConnEmpresa_.reset();
+    if (oDSEmpresa_) oDSEmpresa_->Disconnect();
+    oDSEmpresa_ = std::move(ds);
+    if (oDSEmpresa_) oConnEmpresa_ = std::make_unique<SQLiteConnection>(*oDSEmpresa_);
+}
+
+bool TContaServicios::abreConfig() {
+    return oConnEmpresa_ && oRSConfig_.OpenTable(*oConnEmpresa_, "Config");
+}
+
+// Guarded members ------------------------------------------------------------------
+
+std::string TContaServicios::cLoginName() const { return ScriptCall::active() ? neutral::kLogin : cLoginName_; }
+std::string TContaServicios::cLoginPassword() const {
+    return ScriptCall::active() ? neutral::kPassword : cLoginPassword_;
+}
+bool TContaServicios::lUserAdmin() const { return ScriptCall::active() ? false : lUserAdmin_; }
+bool TContaServicios::lUserReadOnly() const { return ScriptCall::active() ? true : lUserReadOnly_; }
+bool TContaServicios::lUserSuper() const { return ScriptCall::active() ? false : lUserSuper_; }
+bool TContaServicios::lUserNoExport() const { return ScriptCall::active() ? true : lUserNoExport_; }
+
+std::string TContaServicios::DBPassword() const {
+    if (ScriptCall::active()) return neutral::kDBPassword;
+    return installation::databasePassword().value_or(std::string());
+}
+
+int TContaServicios::DBVersion() const { return ScriptCall::active() ? 0 : kDBVersion; }
+
+// Company data ------------------------------------------------------------------------
+
+std::string TContaServicios::configText(std::string_view field) const {
+    return oRSConfig_.IsOpen() ? textOf(oRSConfig_.FieldGet(field)) : std::string();
+}
+
+int TContaServicios::Periodo() const {
+    if (!oRSConfig_.IsOpen()) return 0;
+    return static_cast<int>(oRSConfig_.FieldGet("Periodo").deref().asInteger());
+}
+
+std::string TContaServicios::Empresa() const {
+    return oRSConfig_.IsOpen() ? configText("Nombre") : std::string("Tallyra");
+}
+std::string TContaServicios::RazonSocial() const { return Empresa(); }
+std::string TContaServicios::Nif() const { return configText("Nif"); }
+std::string TContaServicios::BancoIban() const { return configText("BancoIban"); }
+std::string TContaServicios::BancoCod() const { return configText("BancoCod"); }
+std::string TContaServicios::BancoSuc() const { return configText("BancoSuc"); }
+std::string TContaServicios::BancoDC() const { return configText("BancoDC"); }
+std::string TContaServicios::BancoCuenta() const { return configText("BancoCuenta"); }
+std::string TContaServicios::Domicilio() const { return configText("Domicilio"); }
+std::string TContaServicios::Poblacion() const { return configText("Poblacion"); }
+std::string TContaServicios::Provincia() const { return configText("Provincia"); }
+std::string TContaServicios::CPostal() const { return configText("CPostal"); }
+std::string TContaServicios::Contacto() const { return configText("Contacto"); }
+std::string TContaServicios::TfFijo() const { return configText("TfFijo"); }
+std::string TContaServicios::TfMovil() const { return configText("TfMovil"); }
+std::string TContaServicios::Email() const { return configText("Email"); }
+std::string TContaServicios::Fichero() const {
+    return oRSConfig_.IsOpen() && oDSEmpresa_ ? oDSEmpresa_->cConnect() : std::string();
+}
+Value TContaServicios::RegDevIva() const {
+    return oRSConfig_.IsOpen() ? oRSConfig_.FieldGet("HpRegDevIva") : Value::text("");
+}
+Value TContaServicios::CriterioCaja() const {
+    return oRSConfig_.IsOpen() ? oRSConfig_.FieldGet("CriterioCaja") : Value::text("");
+}
+
+// Folders ----------------------------------------------------------------------------
+
+std::string TContaServicios::cRootDir() const { return rootDir(); }
+std::string TContaServicios::cUserFile() const { return cRootDir() + userName() + ".ini"; }
+std::string TContaServicios::cDataDir() const { return cRootDir() + "Data/"; }
+std::string TContaServicios::cScriptDir() const { return cRootDir() + "Procesos/"; }
+std::string TContaServicios::cIniFile() const { return cRootDir() + "Tallyra.ini"; }
+
+// Company operations of the variants ------------------------------------------------
+
+bool TContaServicios::sinImplementar(std::string_view nombre) {
+    interaction().warning("TContaServicios:" + std::string(nombre) +
+                              ansi(u8"(). Este método debería estar sobrecargado"),
+                          ansi(u8"Atención"));
+    return false;
+}
+
+bool TContaServicios::Conectar() { return true; }
+bool TContaServicios::DesConectar() { return true; }
+bool TContaServicios::CheckConexion() { return true; }
+bool TContaServicios::AbrirEmpresa(const std::string&, bool) { return sinImplementar("AbrirEmpresa"); }
+bool TContaServicios::CerrarEmpresa(bool) { return sinImplementar("CerrarEmpresa"); }
+bool TContaServicios::CrearEmpresa(std::string&) { return sinImplementar("CrearEmpresa"); }
+bool TContaServicios::DestruirEmpresa(const std::string&) { return sinImplementar("DestruirEmpresa"); }
+bool TContaServicios::SeleccionarEmpresa() { return sinImplementar("SeleccionarEmpresa"); }
+bool TContaServicios::HayEmpresaActiva() { return sinImplementar("HayEmpresaActiva"); }
+bool TContaServicios::EstablecerDefecto(const std::string&) { return sinImplementar("EstablecerDefecto"); }
+bool TContaServicios::RestaurarDefecto() { return sinImplementar("RestaurarDefecto"); }
+std::string TContaServicios::EnvioEmpresa() {
+    sinImplementar("EnvioEmpresa");
+    return {};
+}
+bool TContaServicios::RecepcionEmpresa(const std::string&) { return sinImplementar("RecepcionEmpresa"); }
+bool TContaServicios::LoadEmpresas() { return sinImplementar("LoadEmpresas"); }
+bool TContaServicios::Login() { return sinImplementar("Login"); }
+bool TContaServicios::CheckLogin(const std::string&, const std::string&) { return sinImplementar("CheckLogin"); }
+bool TContaServicios::CopiarEmpresa(const std::string&, const std::string&) {
+    return sinImplementar("CopiarEmpresa");
+}
+int TContaServicios::GetSiguienteUsuario() { return 0; }
+
+// Messages -------------------------------------------------------------------------------
+
+std::string errorSummary(const ErrorInfo& e) {
+    std::string m = e.severity > ErrorSeverity::Warning ? "Error" : "Aviso";
+    m += " " + (e.subSystem.empty() ? std::string("???") : e.subSystem);
+    m += "/" + (e.subCode != 0 ? std::to_string(e.subCode) : std::string("???"));
+    if (!e.description.empty()) m += "  " + e.description;
+    if (!e.fileName.empty())
+        m += ": " + e.fileName;
+    else if (!e.operation.empty())
+        m += ": " + e.operation;
+    return redactSecrets(m);
+}
+
+void TContaServicios::ShowError(std::string_view titulo, std::string_view texto, const ErrorInfo* error) {
+    std::string msg = ansi(u8"Error en Tallyra: ");
+    msg += titulo.empty() ? ansi(u8"Operación con la base de datos") : std::string(titulo);
+    msg += kCrLf + kCrLf;
+    if (!texto.empty()) {
+        msg += texto;
+    } else if (oDSEmpresa_) {
+        msg += connectionErrorText(oDSEmpresa_.get());
+        oDSEmpresa_->ClearErrors();
+    }
+    if (error) msg += kCrLf + kCrLf + errorSummary(*error);
+    cErrorMsg = msg;
+    if (lShowErrors) interaction().warning(redactSecrets(msg), ansi(u8"Atención"));
+}
+
+void TContaServicios::ShowWarning(std::string_view texto) {
+    cWarningMsg = std::string(texto);
+    if (lShowWarnings) interaction().warning(cWarningMsg, ansi(u8"Atención"));
+}
+
+// Reports ---------------------------------------------------------------------------------
+
+std::string TContaServicios::ReportHeader(int pagina, int anio) const {
+    int year = anio != 0 ? anio : Periodo();
+    std::string y = std::to_string(year);
+    if (y.size() < 4) y.insert(0, 4 - y.size(), ' ');
+    return RazonSocial() + " (" + y + ")||" + ansi(u8"Página: ") + std::to_string(pagina);
+}
+
+std::string TContaServicios::ReportFooter() const { return "* CIF: " + Nif() + " *"; }
+
+// Working dates ------------------------------------------------------------------------------
+
+std::int32_t TContaServicios::FechaMin() const {
+    std::int32_t d = oRSConfig_.FieldGet("FecRangoIni").deref().asDay();
+    return d != kEmptyDay ? d : dayNumber(Periodo(), 1, 1);
+}
+
+std::int32_t TContaServicios::FechaMax() const {
+    std::int32_t d = oRSConfig_.FieldGet("FecRangoFin").deref().asDay();
+    return d != kEmptyDay ? d : dayNumber(Periodo(), 12, 31);
+}
+
+bool TContaServicios::FechaEnRango(std::int32_t fecha) const { return FechaMin() <= fecha && fecha <= FechaMax(); }
+
+// The write pattern ------------------------------------------------------------------------------
+
+bool TContaServicios::Escribe(std::string_view titulo, bool lTrans,
+                              const std::function<bool(TMyDataSource&)>& cuerpo, bool silencioso) {
+    TMyDataSource* ds = oDSEmpresa_.get();
+    if (!ds || !ds->lConnected()) {
+        if (!silencioso) ShowError(titulo, "No hay ninguna empresa activa");
+        return false;
+    }
+    // A failing rollback adds its own entry to the connection's error list;
+    // the report must name the statement that failed, so its text is taken first.
+    bool begun = false;
+    auto rollback = [&] {
+        if (!begun) return;
+        try {
+            ds->RollBackTrans();
+        } catch (const RuntimeError&) {
+        }
+    };
+    auto fail = [&](const ErrorInfo* error) {
+        std::string detalle = connectionErrorText(ds);
+        rollback();
+        if (silencioso) return false;
+        ds->ClearErrors();
+        bool sqlError = !detalle.empty() && (!error || error->subSystem == "SQLITE");
+        ShowError(titulo, detalle, sqlError ? nullptr : error);
+        return false;
+    };
+    try {
+        if (lTrans && !(begun = ds->BeginTrans())) return fail(nullptr);
+        if (!cuerpo(*ds)) {
+            rollback();
+            return false;
+        }
+        if (begun) ds->CommitTrans();
+        return true;
+    } catch (const ErrorBreak&) {
+        // Already handled (and shown) by an error block on its way out.
+        rollback();
+        return false;
+    } catch (const RuntimeError& e) {
+        return fail(&e.info());
+    } catch (const std::exception& e) {
+        ErrorInfo info;
+        info.subSystem = "Tallyra";
+        info.description = e.what();
+        return fail(&info);
+    }
+}
+
+}  // namespace tallyra

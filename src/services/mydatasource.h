@@ -1,0 +1,31 @@
+// The program's SQLite connection class: the storage layer's data source plus
+// the schema version it was opened for. Every connection on the program's
+// database files (general database, company files, the upgrade's and the
+// table import's files) is configured alike by ConfigureDataSource.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "storage/datasource.h"
+
+namespace tallyra {
+
+class TMyDataSource : public TSQLiteDataSource {
+public:
+    // The schema version that the program expects of the file.
+    int nVersion = 0;
+};
+
+// The one configuration of a program connection: a failing statement raises
+// a run-time error (the operation catches it to roll back and report), no
+// window messages while statements run, dates as 'YYYY-MM-DD' texts, no error
+// shown by the connection itself. The password is assigned before the path,
+// so that Connect applies it.
+void ConfigureDataSource(TMyDataSource& ds, int version, std::string_view password, std::string_view path);
+
+// A new connection configured as above (not yet connected).
+std::unique_ptr<TMyDataSource> NewDataSource(int version, std::string_view password, std::string_view path);
+
+}  // namespace tallyra

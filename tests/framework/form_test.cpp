@@ -1,0 +1,245 @@
+// Forms and the desktop: pages and dialogs found by class name, the deferred
+// message, centring over the parent, message boxes and the wait cursor, file
+// dialogs with the program's filters, opening with the desktop.
+#include <gtest/gtest.h>
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include "core/interaction.h"
+#include "framework/dialogs.h"
+#include "framework/form.h"
+#include "framework/qtext.h"
+#include "framework/qtinteraction.h"
+#include "framework/registry.h"
+#include "framework/ui_helpers.h"
+
+namespace tallyra {
+namespace {
+
+using test::whenModal;
+
+class TFldPrueba : public TTabsFolderPage {
+public:
+    using TTabsFolderPage::TTabsFolderPage;
+    void CreateForm() override { built = true; }
+    void WMFenwix(long value) override { received.push_back(value); }
+    bool built = false;
+    std::vector<long> received;
+};
+
+class TFrmPrueba : public TForm {
+public:
+    using TForm::TForm;
+};
+
+TEST(Registry, FindsPagesAndDialogsByClassName) {
+    registerPage<TFldPrueba>("TFldPrueba");
+    registerDialog<TFrmPrueba>("TFrmPrueba");
+    QWidget parent;
+    TTabsFolderPage* page = createPage("prueba", &parent);
+    ASSERT_NE(dynamic_cast<TFldPrueba*>(page), nullptr);
+    EXPECT_EQ(page->parentWidget(), &parent);
+    EXPECT_TRUE(isPageRegistered("PRUEBA"));
+    EXPECT_NE(dynamic_cast<TFrmPrueba*>(createDialog("Prueba", &parent)), nullptr);
+    EXPECT_EQ(createPage("NoExiste", &parent), nullptr);
+    EXPECT_EQ(createDialog("TFrmPrueba", &parent), nullptr);  // the prefix is added once
+}
+
+TEST(Forms, DeferredMessageArrivesAfterTheCurrentEvent) {
+    TFldPrueba page;
+    int initialized = 0;
+    page.OnInitialize = [&](TTabsFolderPage&) { ++initialized; };
+    page.EnsureCreated();
+    page.EnsureCreated();
+    EXPECT_TRUE(page.built);
+    EXPECT_EQ(initialized, 1);
+    postDeferred(&page, 1);
+    postDeferred(&page);
+    EXPECT_TRUE(page.received.empty());
+    QApplication::processEvents();
+    EXPECT_EQ(page.received, (std::vector<long>{1, 0}));
+
+    // A page's close handler may keep it.
+    bool allow = false;
+    page.OnClose = [&](TTabsFolderPage&) { return allow; };
+    EXPECT_FALSE(page.Close());
+}
+
+TEST(Forms, CentresOverItsParentNeverToANegativeOffset) {
+    QWidget parent;
+    parent.setGeometry(100, 120, 400, 300);
+    parent.show();
+    QRect p = parent.frameGeometry();
+    // A smaller dialog is centred.
+    TForm small(&parent);
+    small.resize(200, 100);
+    small.Centre();
+    EXPECT_LE((small.frameGeometry().center() - p.center()).manhattanLength(), 2);
+    // A larger one sits at the parent's left and top edges.
+    TForm large(&parent);
+    large.resize(600, 500);
+    large.Centre();
+    EXPECT_EQ(large.frameGeometry().topLeft(), p.topLeft());
+    // Wider only: centred down, at the left edge across.
+    TForm wide(&parent);
+    wide.resize(600, 100);
+    wide.Centre();
+    EXPECT_EQ(wide.frameGeometry().left(), p.left());
+    EXPECT_LE(std::abs(wide.frameGeometry().center().y() - p.center().y()), 1);
+}
+
+TEST(Messages, BoxesWithTheProgramsTitlesAndButtons) {
+    QtInteraction gui;
+    QString title, text;
+    whenModal([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        text = box->text();
+        for (auto* b : box->buttons())
+            if (b->text() == test::u8q(u8"&Sí")) b->click();
+    });
+    EXPECT_TRUE(gui.yesNo("\xBF" "Desea continuar?", ""));
+    EXPECT_EQ(title, QStringLiteral("Tallyra"));
+    EXPECT_EQ(text, test::u8q(u8"¿Desea continuar?"));
+
+    whenModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+    EXPECT_FALSE(gui.yesNo("Seguro?", "Borrado"));
+
+    whenModal([&](QWidget* w) {
+        title = w->windowTitle();
+        static_cast<QMessageBox*>(w)->buttons().first()->click();
+    });
+    gui.stop("No tiene derechos suficientes para realizar esa acci\xF3n", "Derechos");
+    EXPECT_EQ(title, QStringLiteral("Derechos"));
+}
+
+TEST(Messages, WaitCursorNests) {
+    QtInteraction gui;
+    Interaction* previous = setInteraction(&gui);
+    {
+        WaitCursor outer;
+        {
+            WaitCursor inner;
+            EXPECT_EQ(gui.waitDepth(), 2);
+        }
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    gui.setWaitCursor(false);  // an unmatched "off" changes nothing
+    EXPECT_EQ(gui.waitDepth(), 0);
+    setInteraction(previous);
+}
+
+TEST(Desktop, FileFiltersOfTheProgram) {
+    struct Case {
+        const char* program;
+        const char* qt;
+    } cases[] = {
+        {"Base de datos (*.db)|*.db", "Base de datos (*.db)"},
+        {"Archivos bancarios norma 43 (*.cmf)|*.cmf|Archivos de texto (*.txt)|*.txt|Cualquier archivo (*.*)|*.*",
+         "Archivos bancarios norma 43 (*.cmf);;Archivos de texto (*.txt);;Cualquier archivo (*.*)"},
+        {"Hojas|*.xls;*.xlsx", "Hojas (*.xls *.xlsx)"},
+        {"", ""},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        EXPECT_EQ(qtFileFilter(c.program), QString::fromLatin1(c.qt));
+    }
+}
+
+// Chooses in a file dialog and accepts, again until it closes: the dialog
+// reads its folder in the background and may clear a choice made too early.
+// A name is typed into the name box, as a user does.
+void typeName(QFileDialog* d, const QString& folder, const QString& name) {
+    d->setDirectory(folder);
+    if (auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setText(name);
+}
+
+void chooseAndAccept(QWidget* w, std::function<void(QFileDialog*)> choose) {
+    auto* d = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(d, nullptr);
+    auto* timer = new QTimer(d);
+    QObject::connect(timer, &QTimer::timeout, d, [d, choose] {
+        choose(d);
+        static_cast<QDialog*>(d)->accept();
+    });
+    timer->start(50);
+}
+
+TEST(Desktop, FileDialogsAnswerThePathOrNothing) {
+    QTemporaryDir dir;
+    QFile existing(dir.filePath(QStringLiteral("empresa.db")));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    std::string folder = pathFromQString(dir.path());
+
+    QString title, filter;
+    whenModal([&](QWidget* w) {
+        title = w->windowTitle();
+        chooseAndAccept(w, [&](QFileDialog* d) {
+            filter = d->nameFilters().first();
+            typeName(d, dir.path(), QStringLiteral("empresa.db"));
+        });
+    });
+    EXPECT_EQ(GetOpenFileName({"Abrir", "Base de datos (*.db)|*.db", "db", folder, ""}),
+              pathFromQString(existing.fileName()));
+    EXPECT_EQ(title, QStringLiteral("Abrir"));
+    EXPECT_EQ(filter, QStringLiteral("Base de datos (*.db)"));
+
+    // A name typed without extension gets the default one.
+    whenModal([&](QWidget* w) {
+        chooseAndAccept(w, [&](QFileDialog* d) { typeName(d, dir.path(), QStringLiteral("copia")); });
+    });
+    EXPECT_EQ(GetSaveFileName({"Guardar", "Base de datos (*.db)|*.db", "db", folder, ""}),
+              pathFromQString(dir.filePath(QStringLiteral("copia.db"))));
+
+    whenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    EXPECT_EQ(GetOpenFileName({"Abrir", "", "", folder, ""}), "");
+
+    bool directories = false;
+    whenModal([&](QWidget* w) {
+        chooseAndAccept(w, [&](QFileDialog* d) {
+            directories = d->fileMode() == QFileDialog::Directory;
+            typeName(d, dir.path(), QString());
+        });
+    });
+    EXPECT_EQ(BrowseForFolder("Carpeta", folder), folder);
+    EXPECT_TRUE(directories);
+}
+
+// Receives what the desktop would open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    std::vector<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.push_back(url); }
+};
+
+TEST(Desktop, OpensFilesAndAddressesAsUrls) {
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    EXPECT_TRUE(OpenWithDesktop("https://example.org/ayuda?tema=1&x=2"));
+    ASSERT_EQ(catcher.urls.size(), 1u);
+    EXPECT_EQ(catcher.urls[0].toString(), QStringLiteral("https://example.org/ayuda?tema=1&x=2"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+
+    // Missing files and empty targets are not handed on; nothing is ever run through a shell.
+    EXPECT_FALSE(OpenWithDesktop(""));
+    EXPECT_FALSE(OpenWithDesktop("/no/existe/$(touch /tmp/x).pdf"));
+}
+
+}  // namespace
+}  // namespace tallyra
+
+#include "form_test.moc"
