@@ -3,6 +3,7 @@
 #include "core/errorblock.h"
 #include "core/text.h"
 #include "scripting/scrdataset.h"
+#include "services/scriptcontext.h"
 #include "xbase/errors.h"
 
 namespace tallyra::scripting {
@@ -126,6 +127,9 @@ bool HostObject::send(xbase::Engine& e, const xbase::Symbol& m, xbase::Args& a, 
             HostArgs h(a);
             r = (*method)(*this, h);
         } else {
+            // A property read by a script: the data services' guarded getters
+            // answer neutral values (a method's own reads stay unguarded).
+            ScriptCall guarded;
             r = prop->get(*this);
         }
     } catch (const ErrorBreak&) {

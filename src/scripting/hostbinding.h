@@ -8,8 +8,10 @@
 // object's own, so AAdd(oAsi:aApuntes, {...}) in a script changes the object.
 //
 // Every member served to a script runs inside the "called from a script"
-// context (calledFromScript()), which guarded getters of the program read;
-// the program can add its own guard per call (HostRegistry::callGuard).
+// context (calledFromScript()); a property read also holds the data services'
+// ScriptCall, so their guarded getters (login data, rights, the database
+// password, the company connection) answer neutral values to scripts. The
+// program can add its own guard per call (HostRegistry::callGuard).
 #pragma once
 
 #include <functional>

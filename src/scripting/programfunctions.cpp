@@ -3,6 +3,7 @@
 #include <set>
 
 #include "scripting/tscript.h"
+#include "services/cuentas.h"
 #include "shell/utilbindings.h"
 #include "xbase/library.h"
 
@@ -69,6 +70,16 @@ void registerProgramFunctions(xbase::Engine& e) {
             return call(args);
         }, flags);
     }
+    // The data services' module functions.
+    e.registerFunction("FORMATCUENTA", [](xbase::Args& a) -> Value {
+        return Value::text(FORMATCUENTA(a.isText(0) ? a.text(0) : std::string()));
+    });
+    e.registerFunction("GETTIPO", [](xbase::Args& a) -> Value {
+        return Value::text(GETTIPO(a.isText(0) ? a.text(0) : std::string()));
+    });
+    e.registerFunction("ATOTAL", [](xbase::Args& a) -> Value {
+        return Value::number(ATOTAL(a[0], static_cast<int>(a.integer(1, 0))));
+    });
 }
 
 ScriptRuntime& programScripts() {

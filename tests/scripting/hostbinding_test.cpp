@@ -6,6 +6,7 @@
 
 #include "core/text.h"
 #include "scripting/profiles.h"
+#include "services/scriptcontext.h"
 #include "scripting_fixture.h"
 #include "test_support/tempdir.h"
 
@@ -15,23 +16,36 @@ namespace {
 TEST(HostBinding, ScriptsWorkOnTheObjectItself) {
     TestScripts t;
     auto cuenta = std::make_shared<TestCuenta>("4300001");
-    bool inScript = false;
+    bool inScript = false, guardedRead = false, guardedMethod = true;
     int guards = 0;
-    hostRegistry().defineFor<TestCuenta>("TTESTCUENTA").property("lEnScript", [&](TestCuenta&) {
-        inScript = calledFromScript();
-        return Value::logical(inScript);
-    });
+    hostRegistry()
+        .defineFor<TestCuenta>("TTESTCUENTA")
+        .property("lEnScript",
+                  [&](TestCuenta&) {
+                      inScript = calledFromScript();
+                      guardedRead = ScriptCall::active();
+                      return Value::logical(inScript);
+                  })
+        .method("Interna", [&](TestCuenta&, HostArgs&) {
+            guardedMethod = ScriptCall::active();
+            return Value();
+        });
     hostRegistry().callGuard = [&]() -> std::shared_ptr<void> {
         ++guards;
         return nullptr;
     };
     TScript s(t.runtime);
-    ASSERT_TRUE(s.Compile("FUNCTION Main(o)\r\n   AAdd(o:aApuntes, 1)\r\n   o:cCodigo := 'X'\r\nRETURN o:lEnScript\r\n"));
+    ASSERT_TRUE(s.Compile(
+        "FUNCTION Main(o)\r\n   AAdd(o:aApuntes, 1)\r\n   o:cCodigo := 'X'\r\n   o:Interna()\r\nRETURN o:lEnScript\r\n"));
     EXPECT_TRUE(s.Run("Main", {cuenta->value()}).asLogical());
     hostRegistry().callGuard = nullptr;
     EXPECT_TRUE(inScript);
+    // Property reads are guarded; a method's own reads are the program's.
+    EXPECT_TRUE(guardedRead);
+    EXPECT_FALSE(guardedMethod);
     EXPECT_FALSE(calledFromScript());
-    EXPECT_EQ(guards, 3);
+    EXPECT_FALSE(ScriptCall::active());
+    EXPECT_EQ(guards, 4);
     EXPECT_EQ(cuenta->aApuntes.items().size(), 1u);
     EXPECT_EQ(cuenta->cCodigo, "X");
 
