@@ -750,12 +750,9 @@ namespace {
 
 using xbase::Args;
 
-TScript* currentScript(Args& a, ScriptRuntime& rt, int argIndex = -1) {
-    if (argIndex >= 0 && a[argIndex].isObject()) {
-        // An engine object passed explicitly is the current one anyway (one runs at a time).
-    }
-    return rt.current();
-}
+// The engine argument of the SCR_ functions is the current engine object
+// anyway: one compiles or runs at a time.
+TScript* currentScript(ScriptRuntime& rt) { return rt.current(); }
 
 void registerEngineFunctions(ScriptRuntime& rt) {
     xbase::Engine& e = rt.engine();
@@ -774,7 +771,7 @@ void registerEngineFunctions(ScriptRuntime& rt) {
         return Value();
     });
     e.registerFunction("SCR_MACEVAL", [r](Args& a) -> Value {
-        TScript* s = currentScript(a, *r, 1);
+        TScript* s = currentScript(*r);
         if (!s || !a.isText(0)) return Value();
         auto x = s->compileExpression(a.text(0));
         if (!x) return Value();
@@ -788,14 +785,14 @@ void registerEngineFunctions(ScriptRuntime& rt) {
         }
     });
     e.registerFunction("SCR_VARLIST", [r](Args& a) -> Value {
-        TScript* s = currentScript(a, *r, 1);
+        TScript* s = currentScript(*r);
         if (!s || !a.isText(0)) return Value::array();
         std::vector<Value> out;
         for (const ScrVar& v : s->varList(a.text(0), a.logical(2, true))) out.push_back(v.toArray());
         return Value::array(std::move(out));
     });
     e.registerFunction("SCR_LINE2LIST", [r](Args& a) -> Value {
-        TScript* s = currentScript(a, *r, 1);
+        TScript* s = currentScript(*r);
         char sep = a.isText(2) && !a.text(2).empty() ? a.text(2)[0] : ',';
         std::string err;
         std::vector<Value> out;
