@@ -52,6 +52,7 @@ public:
     bool lUserAdmin() const;
     bool lUserSuper() const;
     bool lUserReadOnly() const;
+    bool lUserNoExport() const;
     // Makes the rows of a page's table the defaults for new companies.
     bool SetDefault(const DataSet* ds);
 
@@ -82,6 +83,12 @@ public:
     // The user's read-only right; with `show`, a set right is told with
     // "No tiene derechos suficientes para realizar esa acción".
     bool SoloLectura(bool show = true);
+    // The other rights before an option: true when the user has it; else the
+    // option's refusal in a stop box (derechos.h) and false.
+    bool ChkAdmin();        // "Sólo los administradores pueden acceder a esta opción"
+    bool ChkSuper();        // "Sólo los super usuarios pueden acceder a esta opción"
+    bool ChkRecepcion();    // "Debe ser super usuario para poder utilizar esta opción"
+    bool ChkExportacion();  // "No tiene suficientes derechos para realizar esta acción"
 
     // Help and about --------------------------------------------------------------
     // The help file: the program's folder + "help/" + the application title + ".html".
