@@ -5,6 +5,7 @@
 #include "shell/frmabout.h"
 #include "shell/fldusuarios.h"
 #include "shell/frmconfig.h"
+#include "shell/frmlogin.h"
 #include "shell/genericdialogs.h"
 
 namespace tallyra {
@@ -15,6 +16,7 @@ void registerShellClasses() {
     registerDialog<TFrmBrwSelect>("TFrmBrwSelect");
     registerDialog<TFrmAbout>("TFrmAbout");
     registerDialog<TFrmCalculadora>("TFrmCalculadora");
+    registerDialog<TFrmLogin>("TFrmLogin");
     registerPage<TFldUsuarios>("TFldUsuarios");
 }
 
