@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "core/interaction.h"
@@ -200,41 +201,38 @@ bool TSqliteContaServicios::AbrirEmpresa(const std::string& fichero, bool conTit
     std::string fallo = "Error al conectar con " + ruta;
     if (!hayClave(kTituloApertura, fallo)) return false;
 
+    // Why the file cannot serve as a company; nullopt while it can.
+    std::optional<std::string> motivo;
     auto ds = NuevaConexion(ruta);
-    std::string motivo;
     try {
-        if (ds->Connect()) {
+        if (!ds->Connect()) {
+            motivo = connectionErrorText(ds.get());
+        } else {
             // The first read tells a wrong key ("not a database").
             ds->QueryValue("SELECT COUNT(*) FROM sqlite_master");
             // The highest entry of this user's lines, for the working-session page.
             nUltAsiento =
                 ds->QueryValue("SELECT MAX(Asiento) FROM Apuntes WHERE Username = ?", {Value::text(cUserName)})
                     .asInteger();
-        } else {
-            motivo = connectionErrorText(ds.get());
-            if (motivo.empty()) motivo = " ";
         }
     } catch (const RuntimeError&) {
-        motivo = motivoApertura(ruta);
-        if (motivo.empty()) motivo = connectionErrorText(ds.get());
-        if (motivo.empty()) motivo = " ";
+        std::string clave = motivoApertura(ruta);
+        motivo = clave.empty() ? connectionErrorText(ds.get()) : clave;
     }
-    if (motivo.empty()) {
+    if (motivo) {
+        desconectaSinErrores(*ds);
+    } else {
         setEmpresa(std::move(ds));
         try {
-            if (!abreConfig()) motivo = oRSConfig_.LastError().empty() ? " " : oRSConfig_.LastError();
+            if (!abreConfig()) motivo = oRSConfig_.LastError();
         } catch (const RuntimeError&) {
             motivo = connectionErrorText(oDSEmpresa_.get());
-            if (motivo.empty()) motivo = " ";
         }
-    } else {
-        desconectaSinErrores(*ds);
     }
-    if (!motivo.empty()) {
+    if (motivo) {
         if (oDSEmpresa_) oDSEmpresa_->ClearErrors();
         cierraConexionEmpresa();
-        motivo.erase(motivo.find_last_not_of(' ') + 1);
-        ShowError(kTituloApertura, fallo + (motivo.empty() ? "" : kCrLf + kCrLf + motivo));
+        ShowError(kTituloApertura, fallo + (motivo->empty() ? "" : kCrLf + kCrLf + *motivo));
         return false;
     }
     if (!CompruebaVersion(*oDSEmpresa_) || !Login()) {
@@ -433,6 +431,8 @@ bool TSqliteContaServicios::EstablecerDefecto(const DataSet& datos) {
     std::unique_ptr<TMyDataSource> propia;
     TMyDataSource* general = oDSGeneral_.get();
     if (!general) {
+        std::error_code ec;
+        if (!fs::exists(ansiToPath(cDataDir() + kGeneral), ec)) return false;
         propia = NuevaConexion(cDataDir() + kGeneral);
         general = propia.get();
     }
@@ -494,6 +494,8 @@ bool TSqliteContaServicios::RestaurarDefecto(const std::string& nombre) {
     std::unique_ptr<TMyDataSource> propia;
     TMyDataSource* general = oDSGeneral_.get();
     if (!general) {
+        std::error_code ec;
+        if (!fs::exists(ansiToPath(cDataDir() + kGeneral), ec)) return false;
         propia = NuevaConexion(cDataDir() + kGeneral);
         general = propia.get();
     }

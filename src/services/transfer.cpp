@@ -54,7 +54,6 @@ std::string TSqliteContaServicios::EnvioEmpresa() {
         return std::string();
     };
     if (lUserNoExport()) return aviso(ansi(u8"No tiene suficientes derechos para realizar esta acción"));
-    std::string clave = installation::databasePassword().value_or("");
     envio_.reset();
 
     fs::path empresa = ansiToPath(Fichero());
