@@ -274,3 +274,13 @@ TEST_F(CriterioCajaTest, RecordsAreReadReplacedAndLookedUp) {
     EXPECT_TRUE(registros(6).empty());
     EXPECT_EQ(cuantos(), 1);
 }
+
+TEST_F(CriterioCajaTest, WithoutACompanyQueriesRaiseAndWritesFail) {
+    test::Servicios sinEmpresa;
+    ScopedRecordingInteraction ui;
+    EXPECT_THROW(sinEmpresa.ResumenIva(dia("2024-01-01"), dia("2024-12-31"), 1), RuntimeError);
+    EXPECT_THROW(sinEmpresa.ExisteCriterioCajaEnFactura(1), RuntimeError);
+    EXPECT_EQ(sinEmpresa.NuevoCriterioCaja(1, dia("2024-03-01"), 10), Resultado::Error);
+    EXPECT_FALSE(sinEmpresa.VencidasCriterioCaja(2024));
+    EXPECT_TRUE(ui.messages.empty());
+}
