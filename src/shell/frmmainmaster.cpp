@@ -113,7 +113,7 @@ bool TFrmMainMaster::lUserNoExport() const { return !services() || services()->l
 
 bool TFrmMainMaster::SetDefault(const DataSet* ds) {
     if (!ds || !services() || ds->TableName().empty()) return false;
-    return services()->EstablecerDefecto(ds->TableName());
+    return services()->EstablecerDefecto(*ds);
 }
 
 // Pages ----------------------------------------------------------------------------------------

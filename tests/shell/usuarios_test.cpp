@@ -108,7 +108,7 @@ public:
     std::string FicheroEmpresa() override { return {}; }
     int Periodo() override { return 2024; }
     DataConnection* oDSEmp() override { return nullptr; }
-    bool EstablecerDefecto(const std::string&) override { return false; }
+    bool EstablecerDefecto(const DataSet&) override { return false; }
     int DBVersion() override { return 13; }
     bool lUserReadOnly() override { return readOnly; }
     bool lUserAdmin() override { return admin; }
