@@ -17,6 +17,7 @@
 #include "framework/treport.h"
 #include "shell/contashellservices.h"
 #include "shell/frmmainmaster.h"
+#include "services/login.h"
 #include "shell/usuarios.h"
 
 namespace tallyra {
@@ -226,7 +227,7 @@ void TFrmUsuarios::Accept() {
     if (lAppend) oRS->FieldPut("Codigo", Value::text(siguienteCodigoUsuario(usuarios)));
     oRS->FieldPut("Nombre", Value::text(fila.nombre));
     // An empty password while editing keeps the stored one.
-    if (!clave.empty()) oRS->FieldPut("Clave", Value::text(claveUsuario(fila.nombre, clave)));
+    if (!clave.empty()) oRS->FieldPut("Clave", Value::text(passwordDigest(fila.nombre, clave)));
     oRS->FieldPut("EsAdmin", Value::logical(fila.esAdmin));
     oRS->FieldPut("SoloLectura", Value::logical(fila.soloLectura));
     oRS->FieldPut("Exportacion", Value::logical(oExportacion->isChecked()));

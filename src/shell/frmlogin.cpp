@@ -8,20 +8,23 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/interaction.h"
 #include "core/text.h"
 #include "framework/controls.h"
 #include "framework/qtext.h"
+#include "services/login.h"
 #include "shell/frmmainmaster.h"
 #include "shell/usuarios.h"
 
 namespace tallyra {
 
-TFrmLogin::TFrmLogin(QWidget* owner) : TForm(owner ? owner : mainForm()) {
+TFrmLogin::TFrmLogin(TContaServicios& srv, QWidget* owner)
+    : TForm(owner ? owner : mainForm()), attempts_(std::make_unique<LoginAttempts>(srv)) {
     SetCaption("Acceso a Tallyra");
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
 }
+
+TFrmLogin::~TFrmLogin() = default;
 
 void TFrmLogin::CreateForm() {
     auto* v = new QVBoxLayout(this);
@@ -82,26 +85,18 @@ void TFrmLogin::showEvent(QShowEvent* e) {
 }
 
 void TFrmLogin::BtnOkClick() {
-    if (nIntento >= kMaxIntentos) return;
-    ++nIntento;
     std::string nombre = nombreUsuario(oNombre->GetText());
     std::string clave = oClave->GetText();
     // The password lives no longer than the check.
     oClave->clear();
-    if (bCheckLogin && bCheckLogin(nombre, clave)) {
-        lOk = true;
-        End(kResultOk);
-        return;
-    }
-    const std::string titulo = "Acceso a Tallyra";
-    if (nIntento < kMaxIntentos) {
-        interaction().info(ansi(u8"Usuario y/o clave incorrectos. Inténtelo de nuevo."), titulo);
+    LoginAttempts::Result r = attempts_->attempt(nombre, clave);
+    nIntento = attempts_->nIntento();
+    if (r == LoginAttempts::Result::Retry) {
         oClave->setFocus();
         return;
     }
-    interaction().stop(ansi(u8"Usuario y/o clave incorrectos. Ha excedido el máximo número de intentos."), titulo);
-    lOk = false;
-    End(kResultCancel);
+    lOk = r == LoginAttempts::Result::Accepted;
+    End(lOk ? kResultOk : kResultCancel);
 }
 
 }  // namespace tallyra

@@ -1,12 +1,13 @@
 // The login dialog (TFrmLogin): the company's name, the user's name (the
 // system's login name proposed) and the password, masked. Each "Aceptar" is
-// one attempt checked by the data services' credential check; a wrong one
-// is told and may be tried again, the fourth wrong one ends the dialog
-// refused, as "Cancelar" does. The password typed is never shown, kept or
-// written anywhere: it goes to the check and the field is emptied.
+// one attempt checked by the data services' CheckLogin under the attempt
+// rule of the login (LoginAttempts): a wrong one is told and may be tried
+// again, the fourth wrong one ends the dialog refused, as "Cancelar" does.
+// The password typed is never shown, kept or written anywhere by the
+// dialog: it goes to the check and the field is emptied.
 #pragma once
 
-#include <functional>
+#include <memory>
 #include <string>
 
 #include "framework/form.h"
@@ -16,14 +17,16 @@ class QPushButton;
 
 namespace tallyra {
 
+class LoginAttempts;
+class TContaServicios;
 class TEdit;
 
 class TFrmLogin : public TForm {
     Q_OBJECT
 public:
-    static constexpr int kMaxIntentos = 4;
-
-    explicit TFrmLogin(QWidget* owner = nullptr);
+    // `srv` checks the attempts; the owner defaults to the main window.
+    explicit TFrmLogin(TContaServicios& srv, QWidget* owner = nullptr);
+    ~TFrmLogin() override;
     void CreateForm() override;
 
     // The company's name in its group, and the user name proposed.
@@ -32,10 +35,6 @@ public:
 
     // One attempt: "Aceptar".
     void BtnOkClick();
-
-    // The credential check (the data services' CheckLogin); without one
-    // nothing is accepted.
-    std::function<bool(const std::string& usuario, const std::string& clave)> bCheckLogin;
 
     int nEmpCodigo = 0;
     int nIntento = 0;
@@ -51,6 +50,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    std::unique_ptr<LoginAttempts> attempts_;
     std::string empresa_;
     std::string usuario_;
 };

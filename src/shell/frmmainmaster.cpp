@@ -24,6 +24,7 @@
 #include "shell/frmabout.h"
 #include "shell/frmfolder.h"
 #include "shell/pagefuncs.h"
+#include "shell/shellcompanyui.h"
 #include "shell/tabsfolder.h"
 
 namespace tallyra {
@@ -392,6 +393,11 @@ void TFrmMainMaster::updateTitle() {
     everOpened_ = everOpened_ || open;
     setWindowTitle(toQString(mainWindowTitle(open, open ? s->FicheroEmpresa() : "", open ? s->Periodo() : 0,
                                              everOpened_)));
+}
+
+CompanyUi* TFrmMainMaster::companyUi() {
+    if (!companyUi_) companyUi_ = std::make_unique<ShellCompanyUi>(*this);
+    return companyUi_.get();
 }
 
 std::string TFrmMainMaster::windowState() { return saveGeometry().toBase64().toStdString(); }

@@ -122,6 +122,7 @@ public:
     void setUserProcs(const std::vector<std::string>& captions, const std::vector<std::string>& files) override;
     void showInternalButton(bool visible) override;
     void updateTitle() override;
+    CompanyUi* companyUi() override;
     void closeAllPages() override { CloseTabs(); }
     std::string windowState() override;
     int splitterPosition() override;
@@ -137,6 +138,9 @@ protected:
     QPointer<QWidget> splash_;
 
 private:
+    // Declared before the lifecycle: the data services it ends may still
+    // hold this until they go.
+    std::unique_ptr<CompanyUi> companyUi_;
     MainLifecycle lifecycle_;
     QPointer<QTextBrowser> help_;
     int splitterLeft_ = 200;

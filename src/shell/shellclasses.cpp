@@ -5,7 +5,6 @@
 #include "shell/frmabout.h"
 #include "shell/fldusuarios.h"
 #include "shell/frmconfig.h"
-#include "shell/frmlogin.h"
 #include "shell/genericdialogs.h"
 
 namespace tallyra {
@@ -16,7 +15,6 @@ void registerShellClasses() {
     registerDialog<TFrmBrwSelect>("TFrmBrwSelect");
     registerDialog<TFrmAbout>("TFrmAbout");
     registerDialog<TFrmCalculadora>("TFrmCalculadora");
-    registerDialog<TFrmLogin>("TFrmLogin");
     registerPage<TFldUsuarios>("TFldUsuarios");
 }
 

@@ -1,8 +1,6 @@
 // The rules of the company's user table (see usuarios.h).
 #include "shell/usuarios.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -107,20 +105,6 @@ std::optional<std::string> compruebaBorrado(const std::vector<UsuarioFila>& usua
     // Nobody may be left without the means to manage users.
     if (adminsCompletosSin(usuarios, codigo) == 0) return msgSinAdminCompleto();
     return std::nullopt;
-}
-
-std::string claveUsuario(std::string_view nombre, std::string_view clave) {
-    std::string datos = std::string(nombre) + ";" + std::string(clave);
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    if (EVP_Digest(datos.data(), datos.size(), md, &len, EVP_md5(), nullptr) != 1) return {};
-    static const char hex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < len; ++i) {
-        out += hex[md[i] >> 4];
-        out += hex[md[i] & 0x0F];
-    }
-    return out;
 }
 
 std::string nombreUsuario(std::string_view nombre) {

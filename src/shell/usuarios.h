@@ -2,7 +2,8 @@
 // apply, kept apart from the widgets: the code a new user gets, the count of
 // full administrators (administrators without read-only access) that a
 // change or a deletion must leave, the checks before a user row is saved or
-// deleted, and the stored form of a password. No Qt here.
+// deleted, and the form of a name as it is stored. A password is stored as
+// the digest the login compares (passwordDigest, services/login.h). No Qt here.
 #pragma once
 
 #include <optional>
@@ -57,10 +58,6 @@ std::optional<UsuarioRechazo> compruebaUsuario(const std::vector<UsuarioFila>& u
 // What deleting the user `codigo` must refuse: the first user while others
 // exist, and the last full administrator while others exist.
 std::optional<std::string> compruebaBorrado(const std::vector<UsuarioFila>& usuarios, std::string_view codigo);
-
-// The stored password: MD5 of name + ";" + password over the program's
-// Windows-1252 bytes, 32 lower-case hexadecimal digits.
-std::string claveUsuario(std::string_view nombre, std::string_view clave);
 
 // A name as it is stored and compared: without leading or trailing blanks.
 std::string nombreUsuario(std::string_view nombre);

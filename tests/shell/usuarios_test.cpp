@@ -1,7 +1,7 @@
-// The rules of the user table without windows: the stored password of
-// accented names and passwords, the code of a new user, the checks before a
-// user is saved or deleted (nobody may be left without a full
-// administrator), and the rights refusals with their messages.
+// The rules of the user table without windows: names as stored, the code
+// of a new user, the checks before a user is saved or deleted (nobody may be
+// left without a full administrator), and the rights refusals with their
+// messages.
 #include <gtest/gtest.h>
 
 #include "core/interaction.h"
@@ -13,22 +13,7 @@
 namespace tallyra {
 namespace {
 
-TEST(Usuarios, ThePasswordIsTheDigestOfNameSemicolonPasswordOverWindowsBytes) {
-    struct Case {
-        std::u8string nombre, clave;
-        const char* digest;
-    } cases[] = {
-        {u8"ADMIN", u8"secreto", "b0ba716105f879cd9216b6a9e4b0b81b"},
-        {u8"José", u8"año", "4895bc7d5972bd2437b30fc23a62b762"},
-        {u8"Ana", u8"", "a19868ca04e041180d0dc866f5ee17e2"},
-        {u8"ÑOÑO", u8"Pérez€", "c195f6fcb6df9f3d279e41bdff7ecc11"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.digest);
-        EXPECT_EQ(claveUsuario(ansi(c.nombre), ansi(c.clave)), c.digest);
-    }
-    // The name is part of it: the same password of another user differs.
-    EXPECT_NE(claveUsuario("ANA", "x"), claveUsuario("ana", "x"));
+TEST(Usuarios, NamesAreStoredWithoutSurroundingBlanks) {
     EXPECT_EQ(nombreUsuario("  Ana Mar\xEDa \t"), "Ana Mar\xEDa");
     EXPECT_EQ(nombreUsuario("   "), "");
 }

@@ -1,24 +1,31 @@
-// The users page and its dialog offscreen on a company file: the first user
-// forced to be a full administrator under the system's login name, the
-// password stored only as its digest (an accented one too), editing without
-// a password keeps it, nobody may take away the last full administrator,
-// the deletion rules, a read-only user refused before every change (edit
-// dialogs open with "Aceptar" disabled), the administrators-only menu item,
-// the list report, and the login dialog's four attempts.
+// Users and login offscreen, with the program's own data services on real
+// company files: a company without users opens with full rights; with users
+// the start-up shows the login dialog (three wrong attempts then the right
+// one open the company, four close it), and opening it again in the same run
+// logs in silently; the users page (the first user a full administrator
+// under the system's login name, passwords kept as the digest the login
+// compares, accented ones too, editing without a password keeps it, nobody
+// may take away the last full administrator, the deletion rules, the list
+// report); a read-only user refused before every change with edit dialogs
+// opened with "Aceptar" disabled; the administrators-only menu item; and the
+// company selector.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "core/interaction.h"
 #include "core/text.h"
+#include "framework/browse.h"
 #include "framework/controls.h"
 #include "framework/dataset.h"
 #include "framework/platform.h"
 #include "framework/treport.h"
 #include "framework/ui_helpers.h"
+#include "services/login.h"
 #include "shell/contashellservices.h"
 #include "shell/fldusuarios.h"
 #include "shell/frmabout.h"
@@ -37,38 +44,45 @@ using test::typeText;
 using test::u8q;
 using test::whenModal;
 
-class UsersPage : public ::testing::Test {
+class Users : public ::testing::Test {
 protected:
-    void SetUp() override { test::app(); registerShellClasses(); }
+    void SetUp() override {
+        test::app();
+        registerShellClasses();
+        file = pathToAnsi(root.company());
+        me = userName();
+        ASSERT_FALSE(me.empty());
+    }
     void TearDown() override {
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    // Starts the program on the company file, with the program's data services.
     void start() {
-        UserSettings().setEmpresaFilename(pathToAnsi(root.company()));
-        window = std::make_unique<TFrmMain>([this] {
-            auto srv = std::make_unique<test::TestServicios>();
-            srv->readOnly = readOnly;
-            srv->admin = admin;
-            return std::make_unique<ContaShellServices>(std::move(srv));
-        });
+        UserSettings().setEmpresaFilename(file);
+        window = std::make_unique<TFrmMain>([] { return std::make_unique<ContaShellServices>(); });
         window->show();
         window->FormInitialize({});
         if (auto* about = qobject_cast<TFrmAbout*>(window->splash())) about->MyClose(false);
-        ASSERT_TRUE(window->IsEmpresaActiva());
     }
-    TMyDataSource& company() { return *OSRV->GetDSEmpresa(); }
+    // A connection of the test's own on the company file.
+    std::unique_ptr<TMyDataSource> connect() {
+        TSqliteContaServicios srv;
+        auto ds = srv.NuevaConexion(file);
+        EXPECT_TRUE(ds->Connect());
+        return ds;
+    }
     void addUser(const char* codigo, const std::string& nombre, const std::string& clave, bool esAdmin,
                  bool soloLectura = false, bool noExport = false) {
-        company().Execute("INSERT INTO Usuarios (Codigo, Nombre, Clave, EsAdmin, SoloLectura, Exportacion) "
-                          "VALUES (?, ?, ?, ?, ?, ?)",
-                          {Value::text(codigo), Value::text(nombre), Value::text(claveUsuario(nombre, clave)),
-                           Value::logical(esAdmin), Value::logical(soloLectura), Value::logical(noExport)});
+        connect()->Execute("INSERT INTO Usuarios (Codigo, Nombre, Clave, EsAdmin, SoloLectura, Exportacion) "
+                           "VALUES (?, ?, ?, ?, ?, ?)",
+                           {Value::text(codigo), Value::text(nombre), Value::text(passwordDigest(nombre, clave)),
+                            Value::logical(esAdmin), Value::logical(soloLectura), Value::logical(noExport)});
     }
     // Codigo|Nombre|Clave|EsAdmin|SoloLectura|Exportacion of each user, in code order.
     std::vector<std::string> users() {
         std::vector<std::string> out;
-        for (const Row& r : company().QueryArray(
+        for (const Row& r : connect()->QueryArray(
                  "SELECT Codigo, Nombre, Clave, EsAdmin, SoloLectura, Exportacion FROM Usuarios ORDER BY Codigo")) {
             std::string line;
             for (const Value& v : r) {
@@ -78,6 +92,30 @@ protected:
             out.push_back(line);
         }
         return out;
+    }
+    // The login dialog, when it shows: each attempt types a name (empty:
+    // the one proposed is kept) and a password, then "Aceptar".
+    void login(std::vector<std::pair<QString, QString>> typed) {
+        whenModal([this, typed](QWidget* w) {
+            auto* dlg = dynamic_cast<TFrmLogin*>(w);
+            ASSERT_NE(dlg, nullptr);
+            ++dialogs;
+            company = dlg->oEmpresa->text();
+            proposed = dlg->oNombre->GetText();
+            EXPECT_EQ(dlg->oClave->echoMode(), QLineEdit::Password);
+            for (auto& [name, pass] : typed) {
+                if (!dlg->isVisible()) return;
+                if (!name.isEmpty()) {
+                    dlg->oNombre->clear();
+                    typeText(dlg->oNombre, name);
+                }
+                typeText(dlg->oClave, pass);
+                dlg->oBtnOk->click();
+                // The password never stays in its field.
+                EXPECT_TRUE(dlg->oClave->text().isEmpty());
+            }
+            if (dlg->isVisible()) dlg->oBtnCancel->click();
+        });
     }
     TFldUsuarios& page() {
         window->RunCommand("Usuarios");
@@ -89,22 +127,81 @@ protected:
         return static_cast<int>(std::count_if(ui.messages.begin(), ui.messages.end(),
                                               [&](auto& m) { return m.text == text; }));
     }
+    ShellServices& srv() { return *window->services(); }
 
     test::DataRoot root;
     ScopedRecordingInteraction ui;
     std::unique_ptr<TFrmMain> window;
-    bool readOnly = false;
-    bool admin = true;
+    std::string file, me;
+    int dialogs = 0;
+    QString company;
+    std::string proposed;
 };
 
-TEST_F(UsersPage, TheFirstUserIsAFullAdministratorAndPasswordsAreKeptAsDigests) {
+TEST_F(Users, ACompanyWithoutUsersOpensWithFullRights) {
+    start();
+    ASSERT_TRUE(window->IsEmpresaActiva());
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(srv().lUserAdmin());
+    EXPECT_TRUE(srv().lUserSuper());
+    EXPECT_FALSE(srv().lUserReadOnly());
+    EXPECT_FALSE(srv().lUserNoExport());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tallyra Local - Empresa.db (2024)"));
+}
+
+TEST_F(Users, ThreeWrongPasswordsThenTheRightOneOpenTheCompany) {
+    connect()->Execute("UPDATE Config SET Nombre = 'ACME, S.A.'");
+    const std::string clave = ansi(u8"contraseña€");
+    addUser("1", me, clave, false, true, true);
+    login({{"", "x"}, {"Otro", u8q(u8"contraseña€")}, {QString::fromStdString(me), ""},
+           {QString::fromStdString(me), u8q(u8"contraseña€")}});
+    start();
+    ASSERT_TRUE(window->IsEmpresaActiva());
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(company, QStringLiteral("ACME, S.A."));
+    EXPECT_EQ(proposed, me);
+    EXPECT_EQ(shown(ansi(u8"Usuario y/o clave incorrectos. Inténtelo de nuevo.")), 3);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tallyra Local - Empresa.db (2024)"));
+    // The user's row gives the rights.
+    EXPECT_FALSE(srv().lUserAdmin());
+    EXPECT_TRUE(srv().lUserReadOnly());
+    EXPECT_TRUE(srv().lUserNoExport());
+
+    // Opened again in this run, the company logs in without a dialog.
+    ASSERT_TRUE(srv().CerrarEmpresa());
+    ASSERT_TRUE(srv().AbrirEmpresa(file));
+    EXPECT_EQ(dialogs, 1);
+}
+
+TEST_F(Users, FourWrongPasswordsCloseTheCompany) {
+    addUser("1", me, "secreto", true);
+    login({{"", "1"}, {"", "2"}, {"", "3"}, {"", "4"}, {"", "secreto"}});
+    start();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(window->IsEmpresaActiva());
+    EXPECT_EQ(shown(ansi(u8"Usuario y/o clave incorrectos. Inténtelo de nuevo.")), 3);
+    EXPECT_EQ(ui.messages.back().kind, "stop");
+    EXPECT_EQ(ui.last(), ansi(u8"Usuario y/o clave incorrectos. Ha excedido el máximo número de intentos."));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tallyra - Ninguna empresa activa"));
+    // Nobody logged in: no rights.
+    EXPECT_FALSE(srv().lUserAdmin());
+    EXPECT_TRUE(srv().lUserReadOnly());
+    window->RunCommand("Usuarios");
+    EXPECT_EQ(ui.last(), ansi(u8"Sólo los administradores pueden acceder a esta opción"));
+    EXPECT_EQ(window->oFolder->count(), 0);
+
+    // "Cancelar" refuses too.
+    login({});
+    EXPECT_FALSE(srv().AbrirEmpresa(file));
+    EXPECT_EQ(dialogs, 2);
+}
+
+TEST_F(Users, TheUsersPageKeepsPasswordsAsTheDigestTheLoginCompares) {
     start();
     TFldUsuarios& p = page();
     ASSERT_EQ(p.oRSUsuarios.RecCount(), 0);
-    const std::string me = userName();
-    ASSERT_FALSE(me.empty());
 
-    // The first user: the system's login name, the options fixed.
+    // The first user: the system's login name, a full administrator who may export.
     bool checked = false;
     whenModal([&](QWidget* w) {
         auto* dlg = dynamic_cast<TFrmUsuarios*>(w);
@@ -120,7 +217,7 @@ TEST_F(UsersPage, TheFirstUserIsAFullAdministratorAndPasswordsAreKeptAsDigests) 
         // Without a password the dialog stays open.
         dlg->oBtnOk->click();
         EXPECT_TRUE(dlg->isVisible());
-        EXPECT_TRUE(dlg->oClave->hasFocus() || QApplication::focusWidget() == dlg->oClave);
+        EXPECT_EQ(QApplication::focusWidget(), dlg->oClave);
         typeText(dlg->oClave, u8q(u8"año€1"));
         checked = true;
         dlg->oBtnOk->click();
@@ -128,9 +225,8 @@ TEST_F(UsersPage, TheFirstUserIsAFullAdministratorAndPasswordsAreKeptAsDigests) 
     p.AddRecord();
     EXPECT_TRUE(checked);
     EXPECT_EQ(shown(msgClaveVacia()), 1);
-    const std::string digest = claveUsuario(me, ansi(u8"año€1"));
+    const std::string digest = passwordDigest(me, ansi(u8"año€1"));
     ASSERT_EQ(users(), std::vector<std::string>{"1|" + me + "|" + digest + "|1|0|0"});
-    EXPECT_EQ(digest.size(), 32u);
 
     // A second user with an accented name: read-only, no export.
     whenModal([&](QWidget* w) {
@@ -147,7 +243,7 @@ TEST_F(UsersPage, TheFirstUserIsAFullAdministratorAndPasswordsAreKeptAsDigests) 
     });
     p.AddRecord();
     const std::string ana = ansi(u8"Ana María");
-    const std::string anaDigest = claveUsuario(ana, ansi(u8"contraseña"));
+    const std::string anaDigest = passwordDigest(ana, ansi(u8"contraseña"));
     EXPECT_EQ(users().at(1), "2|" + ana + "|" + anaDigest + "|0|1|1");
     EXPECT_EQ(p.oRSUsuarios.RecCount(), 2);
 
@@ -165,17 +261,7 @@ TEST_F(UsersPage, TheFirstUserIsAFullAdministratorAndPasswordsAreKeptAsDigests) 
     p.EditRecord();
     EXPECT_EQ(users().at(1), "2|" + ana + "|" + anaDigest + "|0|1|0");
 
-    // A new password replaces the digest.
-    whenModal([&](QWidget* w) {
-        auto* dlg = dynamic_cast<TFrmUsuarios*>(w);
-        ASSERT_NE(dlg, nullptr);
-        typeText(dlg->oClave, QStringLiteral("nueva"));
-        dlg->oBtnOk->click();
-    });
-    p.EditRecord();
-    EXPECT_EQ(users().at(1), "2|" + ana + "|" + claveUsuario(ana, "nueva") + "|0|1|0");
-
-    // The only full administrator cannot step down nor become read-only.
+    // The only full administrator can neither step down nor become read-only.
     p.oRSUsuarios.GoTo(1);
     for (int option = 0; option < 2; ++option) {
         ui.messages.clear();
@@ -191,13 +277,22 @@ TEST_F(UsersPage, TheFirstUserIsAFullAdministratorAndPasswordsAreKeptAsDigests) 
         EXPECT_EQ(shown(msgSinAdminCompleto()), 1);
         EXPECT_EQ(users().at(0), "1|" + me + "|" + digest + "|1|0|0");
     }
+
+    // The accented user logs in with what was typed on the page.
+    ASSERT_TRUE(srv().CerrarEmpresa());
+    login({{u8q(u8"Ana María"), u8q(u8"contraseña")}});
+    ASSERT_TRUE(srv().AbrirEmpresa(file));
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(srv().lUserReadOnly());
+    EXPECT_FALSE(srv().lUserAdmin());
 }
 
-TEST_F(UsersPage, DeletingKeepsTheFirstUserAndTheLastFullAdministrator) {
-    start();
+TEST_F(Users, DeletingKeepsTheFirstUserAndTheLastFullAdministrator) {
     addUser("1", "JEFE", "a", false);
-    addUser("2", "ADMIN", "b", true);
+    addUser("2", me, "b", true);
     addUser("3", "ANA", "c", false);
+    login({{"", "b"}});
+    start();
     TFldUsuarios& p = page();
     ASSERT_EQ(p.oRSUsuarios.RecCount(), 3);
 
@@ -219,25 +314,29 @@ TEST_F(UsersPage, DeletingKeepsTheFirstUserAndTheLastFullAdministrator) {
     p.DeleteRecord();
     EXPECT_EQ(users().size(), 2u);
 
-    // With one user left it may go, and the company is again without login.
-    company().Execute("DELETE FROM Usuarios WHERE Codigo = '2'");
-    company().Execute("UPDATE Usuarios SET EsAdmin = 1");
+    // With one user left it may go, and the company opens again without login.
+    connect()->Execute("DELETE FROM Usuarios WHERE Codigo = '2'");
+    connect()->Execute("UPDATE Usuarios SET EsAdmin = 1");
     p.SetData();
     ASSERT_EQ(p.oRSUsuarios.RecCount(), 1);
     ui.answers = {true};
     p.DeleteRecord();
     EXPECT_TRUE(users().empty());
     EXPECT_EQ(p.oRSUsuarios.RecCount(), 0);
-    // An empty page deletes nothing and asks nothing.
     ui.messages.clear();
     p.DeleteRecord();
     EXPECT_TRUE(ui.messages.empty());
+    ASSERT_TRUE(srv().CerrarEmpresa());
+    ASSERT_TRUE(srv().AbrirEmpresa(file));
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(srv().lUserReadOnly());
 }
 
-TEST_F(UsersPage, AReadOnlyUserIsRefusedBeforeEveryChange) {
-    readOnly = true;
+TEST_F(Users, AReadOnlyUserIsRefusedBeforeEveryChange) {
+    addUser("1", me, "x", true, true);
+    login({{"", "x"}});
     start();
-    addUser("1", "ADMIN", "a", true);
+    ASSERT_TRUE(window->IsEmpresaActiva());
     TFldUsuarios& p = page();
     const std::string refused = ansi(u8"No tiene derechos suficientes para realizar esa acción");
 
@@ -270,16 +369,18 @@ TEST_F(UsersPage, AReadOnlyUserIsRefusedBeforeEveryChange) {
     EXPECT_EQ(shown(refused), 3);
 }
 
-TEST_F(UsersPage, OnlyAdministratorsReachThePage) {
-    admin = false;
+TEST_F(Users, OnlyAdministratorsReachThePage) {
+    addUser("1", me, "x", false);
+    login({{"", "x"}});
     start();
+    ASSERT_TRUE(window->IsEmpresaActiva());
     window->RunCommand("Usuarios");
     EXPECT_EQ(ui.messages.back().kind, "stop");
     EXPECT_EQ(ui.last(), ansi(u8"Sólo los administradores pueden acceder a esta opción"));
     EXPECT_EQ(window->oFolder->count(), 0);
 }
 
-TEST_F(UsersPage, TheListReportShowsCodeNameAndRights) {
+TEST_F(Users, TheListReportShowsCodeNameAndRights) {
     start();
     addUser("1", "ADMIN", "a", true);
     addUser("2", ansi(u8"Ana María"), "b", false, true);
@@ -296,74 +397,25 @@ TEST_F(UsersPage, TheListReportShowsCodeNameAndRights) {
     EXPECT_NE(all.find("* CIF: "), std::string::npos);
 }
 
-// The login dialog on its own, with a check that accepts one name and password.
-class LoginDialog : public ::testing::Test {
-protected:
-    void SetUp() override { test::app(); }
-    ScopedRecordingInteraction ui;
-    std::vector<std::pair<std::string, std::string>> checked;
-    std::function<bool(const std::string&, const std::string&)> check = [this](const std::string& n,
-                                                                                const std::string& c) {
-        checked.emplace_back(n, c);
-        return n == ansi(u8"José") && c == ansi(u8"año");
-    };
-    // Types the attempts one after another in the open dialog.
-    void attempts(TFrmLogin& dlg, std::vector<std::pair<QString, QString>> typed) {
-        whenModal([&dlg, typed](QWidget* w) {
-            ASSERT_EQ(w, &dlg);
-            for (auto& [name, pass] : typed) {
-                if (!dlg.isVisible()) return;
-                dlg.oNombre->clear();
-                typeText(dlg.oNombre, name);
-                typeText(dlg.oClave, pass);
-                dlg.oBtnOk->click();
-                // The password never stays in its field.
-                EXPECT_TRUE(dlg.oClave->text().isEmpty());
-            }
-        });
-    }
-};
-
-TEST_F(LoginDialog, ThreeWrongAttemptsThenTheRightOne) {
-    TFrmLogin dlg;
-    dlg.bCheckLogin = check;
-    dlg.SetEmpresa("ACME, S.A.");
-    dlg.SetUsuario(ansi(u8"José"));
-    dlg.EnsureCreated();
-    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Acceso a Tallyra"));
-    EXPECT_EQ(dlg.oEmpresa->text(), QStringLiteral("ACME, S.A."));
-    EXPECT_TRUE(dlg.oEmpresa->font().bold());
-    EXPECT_EQ(dlg.oNombre->GetText(), ansi(u8"José"));
-    EXPECT_EQ(dlg.oClave->echoMode(), QLineEdit::Password);
-    attempts(dlg, {{u8q(u8"José"), "x"}, {"Otro", u8q(u8"año")}, {u8q(u8"José"), ""}, {u8q(u8"José"), u8q(u8"año")}});
-    dlg.ShowModal();
-    EXPECT_TRUE(dlg.lOk);
-    EXPECT_EQ(dlg.nIntento, 4);
-    EXPECT_EQ(checked.size(), 4u);
-    ASSERT_EQ(ui.messages.size(), 3u);
-    for (auto& m : ui.messages) {
-        EXPECT_EQ(m.kind, "info");
-        EXPECT_EQ(m.text, ansi(u8"Usuario y/o clave incorrectos. Inténtelo de nuevo."));
-    }
-}
-
-TEST_F(LoginDialog, FourWrongAttemptsEndItRefused) {
-    TFrmLogin dlg;
-    dlg.bCheckLogin = check;
-    attempts(dlg, {{"a", "1"}, {"a", "2"}, {"a", "3"}, {"a", "4"}, {u8q(u8"José"), u8q(u8"año")}});
-    dlg.ShowModal();
-    EXPECT_FALSE(dlg.lOk);
-    EXPECT_EQ(checked.size(), 4u);
-    EXPECT_EQ(ui.messages.back().kind, "stop");
-    EXPECT_EQ(ui.last(), ansi(u8"Usuario y/o clave incorrectos. Ha excedido el máximo número de intentos."));
-
-    // "Cancelar" refuses without a check.
-    TFrmLogin other;
-    other.bCheckLogin = check;
-    whenModal([&other](QWidget*) { other.oBtnCancel->click(); });
-    other.ShowModal();
-    EXPECT_FALSE(other.lOk);
-    EXPECT_EQ(checked.size(), 4u);
+TEST_F(Users, TheCompanySelectorOpensTheChosenFile) {
+    root.company("Otra.db", 2025);
+    start();
+    bool seen = false;
+    whenModal([&](QWidget* w) {
+        auto* dlg = dynamic_cast<TFrmBrwSelect*>(w);
+        ASSERT_NE(dlg, nullptr);
+        seen = true;
+        EXPECT_EQ(dlg->windowTitle(), u8q(u8"Selección de empresa activa"));
+        EXPECT_EQ(dlg->nHelpId, 1000);
+        EXPECT_EQ(dlg->oBrowse->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nombre del fichero"));
+        ASSERT_TRUE(dlg->oMemDataset.Locate("C1", Value::text("Otra.db")));
+        dlg->oBtnOk->click();
+    });
+    window->SeleccionarEmpresa();
+    EXPECT_TRUE(seen);
+    ASSERT_TRUE(window->IsEmpresaActiva());
+    EXPECT_EQ(srv().Periodo(), 2025);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tallyra Local - Otra.db (2025)"));
 }
 
 }  // namespace
