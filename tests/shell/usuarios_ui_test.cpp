@@ -103,6 +103,7 @@ protected:
             company = dlg->oEmpresa->text();
             proposed = dlg->oNombre->GetText();
             EXPECT_EQ(dlg->oClave->echoMode(), QLineEdit::Password);
+            screenshot(dlg, "shell_login.png");
             for (auto& [name, pass] : typed) {
                 if (!dlg->isVisible()) return;
                 if (!name.isEmpty()) {
@@ -116,6 +117,10 @@ protected:
             }
             if (dlg->isVisible()) dlg->oBtnCancel->click();
         });
+    }
+    static void screenshot(QWidget* w, const char* name) {
+        if (const char* out = std::getenv("TALLYRA_TEST_OUTPUT"))
+            w->grab().save(QString::fromLocal8Bit(out) + QLatin1Char('/') + QLatin1String(name));
     }
     TFldUsuarios& page() {
         window->RunCommand("Usuarios");
@@ -219,6 +224,7 @@ TEST_F(Users, TheUsersPageKeepsPasswordsAsTheDigestTheLoginCompares) {
         EXPECT_TRUE(dlg->isVisible());
         EXPECT_EQ(QApplication::focusWidget(), dlg->oClave);
         typeText(dlg->oClave, u8q(u8"año€1"));
+        screenshot(dlg, "shell_usuarios.png");
         checked = true;
         dlg->oBtnOk->click();
     });
