@@ -273,6 +273,8 @@ bool TContaServicios::DatasetConcCuenta(DataSet& ds, std::string_view cuenta, st
         params.push_back(Value::text(p.hasta));
     }
     if (!todos) sql += " AND a.Punteo = 0";
+    // The index's own order, so the list comes the same way every time.
+    sql += " ORDER BY a.Cuenta, a.Fecha, a.ID";
     RowSet rs = consulta(cn, sql, params);
     ponSaldos(cn, rs, 2, 8);
     return llena(ds, camposConc(), std::move(rs));
