@@ -27,7 +27,6 @@ struct FiltroSaldos {
     int anio = 0, mesIni = 1, mesFin = 12;
     bool sinApertura = false;  // leave out the opening journal "A"
     bool sinCierre = false;    // leave out the regularization and closing journals
-    bool soloNoCero = false;   // only rows with a debit or a credit
     bool conPlan = true;       // only accounts of the chart (with their names)
     std::string primera, ultima;
 };
@@ -35,7 +34,10 @@ struct FiltroSaldos {
 // Debit and credit per account, in account order. Saldos_Sumas (Cuenta,
 // Periodo, Mes, Diario, Debe, Haber) covers the query: it is read in account
 // order without touching the table, so the grouping needs no sort, and each
-// account's name is one look-up by the key of Cuentas.
+// account's name is one look-up by the key of Cuentas. Rows of zeros (left
+// when lines are deleted) add nothing and are skipped; the condition on the
+// sums also keeps the planner on the covering index rather than the narrower
+// Saldos_Clave, which would fetch every row from the table.
 std::vector<Suma> sumasPorCuenta(DataConnection& cn, const FiltroSaldos& f) {
     std::string sql = f.conPlan ? "SELECT s.Cuenta, c.Nombre, round(SUM(s.Debe), 2), round(SUM(s.Haber), 2) "
                                   "FROM Saldos s JOIN Cuentas c ON c.Codigo = s.Cuenta"
@@ -52,7 +54,7 @@ std::vector<Suma> sumasPorCuenta(DataConnection& cn, const FiltroSaldos& f) {
         sql += " AND s.Cuenta <= ?";
         params.push_back(Value::text(f.ultima));
     }
-    if (f.soloNoCero) sql += " AND (s.Debe <> 0 OR s.Haber <> 0)";
+    sql += " AND (s.Debe <> 0 OR s.Haber <> 0)";
     sql += " GROUP BY s.Cuenta ORDER BY s.Cuenta";
     RowSet rs = consulta(cn, sql, params);
     std::vector<Suma> out;
@@ -122,12 +124,14 @@ std::vector<Suma> comprobacion(DataConnection& cn, int anio, int mes, bool anter
     f.anio = anio;
     f.mesFin = mes;
     f.sinCierre = sinCierre;
-    f.soloNoCero = !anterior;
     f.primera = std::string(primera);
     f.ultima = std::string(ultima);
     std::vector<Suma> filas = sumasPorCuenta(cn, f);
     if (!anterior) return filas;
 
+    // The previous year, same months and restrictions. An account whose only
+    // rows are zeros would be removed below anyway, so skipping zero rows in
+    // either year changes nothing.
     f.anio = anio - 1;
     std::unordered_map<std::string, std::size_t> pos;
     for (std::size_t i = 0; i < filas.size(); ++i) pos[filas[i].cuenta] = i;
@@ -172,7 +176,6 @@ std::unique_ptr<DataSet> TContaServicios::BalMovPeriodo(int anio, int mesIni, in
     f.mesFin = mesFin;
     f.sinApertura = true;
     f.sinCierre = sinCierre;
-    f.soloNoCero = true;
     f.conPlan = false;
     return dataSetBalance("BalMovPeriodo", agrupa(cn, sumasPorCuenta(cn, f), nivel));
 }
