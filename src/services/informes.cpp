@@ -26,10 +26,11 @@ FieldDef L(const char* name) { return {name, 'L', 1, 0}; }
 
 // The columns of the daily journal and the working session, in this order.
 Campos camposDiario() {
-    return {N("ID", 10),         N("ASIENTO", 10), C("DIARIO", 1),  D("FECHA"),          C("CUENTA", 10),
-            C("CONCEPTO", 60),   C("TIPO", 1),    N("IMPORTE", 13, 2), L("IVA"),        L("PUNTEO"),
-            C("USERNAME", 15),   D("FECVENCIM"),  D("FECPAGO"),    N("DOCUM", 10),      C("NOMCTA", 60),
-            N("SALDOCTA", 13, 2), N("ESTADOID", 10, 2), N("COLOR", 10), N("ETIQUETAS", 10), L("NOTA")};
+    return {N("ID", 10),          N("ASIENTO", 10),     C("DIARIO", 1),      D("FECHA"),
+            C("CUENTA", 10),      C("CONCEPTO", 60),    C("TIPO", 1),        N("IMPORTE", 13, 2),
+            L("IVA"),             L("PUNTEO"),          C("USERNAME", 15),   D("FECVENCIM"),
+            D("FECPAGO"),         N("DOCUM", 10),       C("NOMCTA", 60),     N("SALDOCTA", 13, 2),
+            N("ESTADOID", 10, 2), N("COLOR", 10),       N("ETIQUETAS", 10),  L("NOTA")};
 }
 
 // The select list matching camposDiario over Apuntes a and Cuentas c;
@@ -147,9 +148,9 @@ bool TContaServicios::DatasetSesion(DataSet& ds) {
 
 bool TContaServicios::DatasetPorListaIds(DataSet& ds, const std::vector<std::int64_t>& ids) {
     DataConnection& cn = conexionInformes();
-    Campos campos{N("ID", 10),        D("Fecha"),          C("Cuenta", 10),     C("Concepto", 60), C("Tipo", 1),
-                  N("Importe", 13, 2), D("FecVencim"),      C("NomCta", 60),     N("SaldoCta", 13, 2),
-                  N("EstadoId", 10, 2), N("Color", 10),     N("Etiquetas", 10),  L("Nota")};
+    Campos campos{N("ID", 10),          D("Fecha"),      C("Cuenta", 10), C("Concepto", 60),   C("Tipo", 1),
+                  N("Importe", 13, 2),  D("FecVencim"),  C("NomCta", 60), N("SaldoCta", 13, 2),
+                  N("EstadoId", 10, 2), N("Color", 10),  N("Etiquetas", 10), L("Nota")};
     ds.SetName("DatasetPorListaIds");
     RowSet rs;
     if (!ids.empty()) {
@@ -173,9 +174,9 @@ bool TContaServicios::DatasetExtracto(DataSet& ds, std::string_view cuenta, std:
     DataConnection& cn = conexionInformes();
     desde = desdeOInicio(desde, Periodo());
     hasta = hastaOFin(hasta, Periodo());
-    Campos campos{D("FECHA"),    C("DIARIO", 1), N("ASIENTO", 10), C("CONCEPTO", 60), C("TIPO", 1),
-                  N("IMPORTE", 13, 2), N("SALDO", 13, 2), L("PUNTEO"), D("FECVENCIM"), D("FECPAGO"),
-                  N("ID", 10),   N("COLOR", 10), N("ETIQUETAS", 10), L("IVA"), L("NOTA")};
+    Campos campos{D("FECHA"),         C("DIARIO", 1),    N("ASIENTO", 10),   C("CONCEPTO", 60), C("TIPO", 1),
+                  N("IMPORTE", 13, 2), N("SALDO", 13, 2), L("PUNTEO"),        D("FECVENCIM"),    D("FECPAGO"),
+                  N("ID", 10),         N("COLOR", 10),    N("ETIQUETAS", 10), L("IVA"),          L("NOTA")};
 
     // The balance before the first date, from 1 January of its year: the
     // opening entry is dated 1 January, so a statement from that day lists it.
@@ -199,10 +200,10 @@ bool TContaServicios::DatasetExtracto(DataSet& ds, std::string_view cuenta, std:
                          "FecPago AS FECPAGO, ID, Color AS COLOR, Etiquetas AS ETIQUETAS, Iva AS IVA, Nota AS NOTA "
                          "FROM Apuntes WHERE Cuenta = ? AND Fecha BETWEEN ? AND ? ORDER BY Fecha, Asiento, ID",
                          {Value::text(cuenta), fecha(desde), fecha(hasta)});
-    Fila primera{Value::date(desde - 1),  Value::text("-"),     Value::integer(0), Value::text("Saldo anterior ..."),
-                 Value::text("-"),        Value::number(anterior), Value::number(anterior), Value::logical(false),
-                 Value::emptyDate(),      Value::emptyDate(),   Value::integer(0), Value::integer(0),
-                 Value::integer(0),       Value::logical(false), Value::logical(false)};
+    Fila primera{Value::date(desde - 1), Value::text("-"), Value::integer(0), Value::text("Saldo anterior ..."),
+                 Value::text("-"), Value::number(anterior), Value::number(anterior), Value::logical(false),
+                 Value::emptyDate(), Value::emptyDate(), Value::integer(0), Value::integer(0),
+                 Value::integer(0), Value::logical(false), Value::logical(false)};
     rs.rows->items.insert(rs.rows->items.begin(), Value::array(std::move(primera)));
     // The running balance: every row adds its amount, a credit subtracts it.
     double saldo = 0;
@@ -244,9 +245,9 @@ std::unique_ptr<DataSet> TContaServicios::ListadoExtracto(std::string_view prime
 namespace {
 
 Campos camposConc() {
-    return {N("ID", 10),           D("FECHA"),        C("CUENTA", 10),      C("CONCEPTO", 60),
-            N("IMPORTE", 13, 2),   L("PUNTEO"),       N("IMPORTE2", 13, 2), C("NOMCTA", 60),
-            N("SALDOCTA", 13, 2),  L("PUNTEO2"),      D("FECVENCIM"),       N("ASIENTO", 10)};
+    return {N("ID", 10),          D("FECHA"),   C("CUENTA", 10),      C("CONCEPTO", 60),
+            N("IMPORTE", 13, 2),  L("PUNTEO"),  N("IMPORTE2", 13, 2), C("NOMCTA", 60),
+            N("SALDOCTA", 13, 2), L("PUNTEO2"), D("FECVENCIM"),       N("ASIENTO", 10)};
 }
 
 constexpr const char* kSelectConc =
@@ -297,9 +298,9 @@ bool TContaServicios::DatasetConcImporte(DataSet& ds, double importe, std::strin
 
 bool TContaServicios::DatasetFacturas(DataSet& ds, std::string_view tipo, std::int32_t desde, std::int32_t hasta) {
     DataConnection& cn = conexionInformes();
-    Campos campos{N("ASIENTO", 10),   D("FECHA"),          N("SUJETO", 10),     C("NOMBRE", 60),
-                  C("NUMDOC", 15),    N("BASE", 13, 2),    N("CUOTAS", 13, 2),  N("TOTALFAC", 13, 2),
-                  C("CODIVAS", 10),   C("CTASUJETO", 10)};
+    Campos campos{N("ASIENTO", 10), D("FECHA"),      N("SUJETO", 10),    C("NOMBRE", 60),
+                  C("NUMDOC", 15),  N("BASE", 13, 2), N("CUOTAS", 13, 2), N("TOTALFAC", 13, 2),
+                  C("CODIVAS", 10), C("CTASUJETO", 10)};
     // Facturas_Fecha (Tipo, Fecha): one kind in a date range.
     RowSet rs = consulta(
         cn,
@@ -373,8 +374,8 @@ std::unique_ptr<DataSet> TContaServicios::ListadoActivos() {
 
 bool TContaServicios::DatasetAnalitica(DataSet& ds, const CriteriosAnalitica& k) {
     DataConnection& cn = conexionInformes();
-    Campos campos{D("FECHA"),       C("DIARIO", 1), N("ASIENTO", 10), C("CUENTA", 10), C("NOMBRE", 60),
-                  C("CONCEPTO", 60), C("TIPO", 1),  N("IMPORTE", 13, 2), L("PUNTEO"), N("COLOR", 10)};
+    Campos campos{D("FECHA"),        C("DIARIO", 1), N("ASIENTO", 10),    C("CUENTA", 10), C("NOMBRE", 60),
+                  C("CONCEPTO", 60), C("TIPO", 1),   N("IMPORTE", 13, 2), L("PUNTEO"),     N("COLOR", 10)};
     std::string sql =
         "SELECT a.Fecha AS FECHA, a.Diario AS DIARIO, a.Asiento AS ASIENTO, a.Cuenta AS CUENTA, c.Nombre AS NOMBRE, "
         "a.Concepto AS CONCEPTO, a.Tipo AS TIPO, a.Importe AS IMPORTE, a.Punteo AS PUNTEO, a.Color AS COLOR "
@@ -428,8 +429,8 @@ bool TContaServicios::DatasetAnalitica(DataSet& ds, const CriteriosAnalitica& k)
 std::unique_ptr<DataSet> TContaServicios::ListadoDiario(std::int32_t desde, std::int32_t hasta,
                                                         std::string_view diario) {
     DataConnection& cn = conexionInformes();
-    Campos campos{N("ASIENTO", 10), C("DIARIO", 1),      D("FECHA"),      C("CUENTA", 10),  C("CONCEPTO", 60),
-                  C("TIPO", 1),     N("IMPORTE", 13, 2), N("DOCUM", 10),  C("NOMCTA", 60),  N("COLOR", 10)};
+    Campos campos{N("ASIENTO", 10), C("DIARIO", 1),      D("FECHA"),     C("CUENTA", 10), C("CONCEPTO", 60),
+                  C("TIPO", 1),     N("IMPORTE", 13, 2), N("DOCUM", 10), C("NOMCTA", 60), N("COLOR", 10)};
     // Apuntes_Diario (Diario, Fecha): the journal's range in date order.
     RowSet rs = consulta(cn,
                          "SELECT a.Asiento AS ASIENTO, a.Diario AS DIARIO, a.Fecha AS FECHA, a.Cuenta AS CUENTA, "
