@@ -26,7 +26,7 @@
 
 namespace tallyra::test {
 
-class CompanyTest : public DataRootTest {
+class LedgerCompanyTest : public DataRootTest {
 protected:
     void SetUp() override {
         DataRootTest::SetUp();

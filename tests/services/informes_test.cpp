@@ -9,14 +9,14 @@
 #include "informes_fixture.h"
 
 using namespace tallyra;
-using test::CompanyTest;
+using test::LedgerCompanyTest;
 
 namespace {
 
 using Strings = std::vector<std::string>;
 using Numbers = std::vector<double>;
 
-class InformesTest : public CompanyTest {};
+class InformesTest : public LedgerCompanyTest {};
 
 TEST_F(InformesTest, DailyJournalNumbersTheDaysEntriesAndMovesBetweenDatesWithLines) {
     ScopedRecordingInteraction ui;

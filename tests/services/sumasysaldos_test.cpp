@@ -10,7 +10,7 @@
 #include "informes_fixture.h"
 
 using namespace tallyra;
-using test::CompanyTest;
+using test::LedgerCompanyTest;
 
 namespace {
 
@@ -27,7 +27,7 @@ Filas filas(const DataSet& ds) {
     return out;
 }
 
-class SumasYSaldosTest : public CompanyTest {
+class SumasYSaldosTest : public LedgerCompanyTest {
 protected:
     std::string agrupacion(const std::string& codigo) {
         return db().QueryValue("SELECT Nombre FROM CtasAgrup WHERE Codigo = ?", {Value::text(codigo)}).asText();
