@@ -218,6 +218,129 @@ public:
     // AsientoPag (3), as a record (hash of column name to value); nil when none.
     Value GetCriterioCajaInfo(const Value& valor, int tipo = 1);
 
+    // Ledger and report queries ----------------------------------------------
+    // Reads of the journal and the master tables for the pages and reports.
+    // A query that fills a caller's data set gives it a fixed structure (the
+    // field names the pages bind to) and answers whether any row was read;
+    // the others hand out a new data set. Every filter value is bound. An
+    // omitted date (kEmptyDay) is 1 January or 31 December of Periodo. A
+    // database error raises the connection's run-time error.
+
+    // The lines of one journal on one date, by line id. With direccion 1 (-1)
+    // the date moves first to the next (previous) date with lines in that
+    // journal; when there is none the system beeps and the date stays.
+    bool DatasetDiario(DataSet& ds, std::int32_t& fecha, std::string_view diario = "1", int direccion = 0);
+    // The lines this user (cUserName) saved in entries above nUltAsiento.
+    bool DatasetSesion(DataSet& ds);
+    // The lines with those ids, by date ("DatasetPorListaIds").
+    bool DatasetPorListaIds(DataSet& ds, const std::vector<std::int64_t>& ids);
+    // An account's lines between two dates after a "Saldo anterior ..." row,
+    // with the running balance in SALDO.
+    bool DatasetExtracto(DataSet& ds, std::string_view cuenta, std::int32_t desde = kEmptyDay,
+                         std::int32_t hasta = kEmptyDay);
+    // The lines of a range of accounts (an empty bound leaves that side open)
+    // for the statements report, by account, date and entry.
+    std::unique_ptr<DataSet> ListadoExtracto(std::string_view primera, std::string_view ultima,
+                                             std::int32_t desde = kEmptyDay, std::int32_t hasta = kEmptyDay);
+    // Reconciliation candidates: one account's lines on a side (every customer
+    // account for "D", every supplier account otherwise, when the account is
+    // empty), or the lines of exactly that amount on that side of the "4"
+    // accounts, by date; unreconciled ones only unless `todos`.
+    bool DatasetConcCuenta(DataSet& ds, std::string_view cuenta, std::string_view tipo, bool todos = false);
+    bool DatasetConcImporte(DataSet& ds, double importe, std::string_view tipo, bool todos = false);
+    // Issued ("R") or received ("S") invoices dated in the range.
+    bool DatasetFacturas(DataSet& ds, std::string_view tipo, std::int32_t desde = kEmptyDay,
+                         std::int32_t hasta = kEmptyDay);
+    std::unique_ptr<DataSet> DatasetFacturas(std::string_view tipo, std::int32_t desde = kEmptyDay,
+                                             std::int32_t hasta = kEmptyDay);
+    // The chart of accounts (code, name, nature) and the third parties, by code.
+    bool DatasetCuentas(DataSet& ds);
+    std::unique_ptr<DataSet> DatasetCuentas();
+    bool DatasetTerceros(DataSet& ds);
+    // Payment methods with the name of their kind of effect; assets with
+    // their type's name and the amortization already posted.
+    std::unique_ptr<DataSet> ListadoFormasDePago();
+    std::unique_ptr<DataSet> ListadoActivos();
+
+    // The criteria of the analytic search; each applies only when given.
+    struct CriteriosAnalitica {
+        std::string ctaIni, ctaFin;  // either given: the range, open on an empty side
+        std::int32_t fecIni = kEmptyDay, fecFin = kEmptyDay;
+        double impIni = 0, impFin = 0;  // either not 0: the range, 0 above meaning no limit
+        int tipo = 0;                   // 1 debit, 2 credit
+        int diario = 0;                 // 1-9 that journal, 10 "A", 11 "C", 12 "M", 13 "R"
+        std::vector<std::string> etiquetas;  // the entry carries one of them
+        std::string texto;                   // contained in the description, ignoring case, taken literally
+        int color = 0;                       // position in the colour list: k > 1 is entry colour k - 1
+    };
+    bool DatasetAnalitica(DataSet& ds, const CriteriosAnalitica& criterios);
+
+    // The journal book: one journal's lines in a date range, DOCUM numbering
+    // the entries of each date.
+    std::unique_ptr<DataSet> ListadoDiario(std::int32_t desde = kEmptyDay, std::int32_t hasta = kEmptyDay,
+                                           std::string_view diario = "1");
+
+    // Trial balance per account from the monthly balances (months 1 to `mes`
+    // of `anio`), optionally with the previous year's balance in SDOANT;
+    // `sinCierre` leaves out the regularization and closing journals.
+    std::unique_ptr<DataSet> BalComprobacion(int anio, int mes = 12, bool anterior = false, bool sinCierre = true,
+                                             std::string_view primera = {}, std::string_view ultima = {});
+    // The same summed per group of the first `nivel` digits, named after the
+    // grouping account of that code.
+    std::unique_ptr<DataSet> BalSumas(int anio, int mes = 12, bool anterior = false, bool sinCierre = true,
+                                      std::string_view primera = {}, std::string_view ultima = {}, int nivel = 4);
+    // The movements of a range of months per group, without the opening journal.
+    std::unique_ptr<DataSet> BalMovPeriodo(int anio, int mesIni = 1, int mesFin = 12, bool sinCierre = true,
+                                           int nivel = 4);
+
+    // The rows of a balance-sheet or profit-and-loss layout. Without a table
+    // name (or an empty one) the layout chosen in Config is read and its name
+    // given back. A name that is not one of the layout tables raises an error.
+    bool DatasetBalSituacion(DataSet& ds);
+    bool DatasetBalSituacion(DataSet& ds, std::string& tabla);
+    bool DatasetPyG(DataSet& ds);
+    bool DatasetPyG(DataSet& ds, std::string& tabla);
+    // Stores the accounts and note of a row of the configured layout.
+    bool SetBalSitConfig(std::int64_t codigo, std::string_view cuentas, std::string_view nota);
+    bool SetPyGConfig(std::int64_t codigo, std::string_view cuentas, std::string_view nota);
+
+    // The portfolio report: effect lines of customers (tipo 1) or suppliers.
+    struct CriteriosCartera {
+        int tipo = 1;   // 1 receivables (4300, 4400), else payables (4000, 4100)
+        int orden = 1;  // 1 by date, 2 by due date
+        std::int32_t fecIni = kEmptyDay, fecFin = kEmptyDay;
+        std::int32_t vtoIni = kEmptyDay, vtoFin = kEmptyDay;
+        std::vector<std::int64_t> tiposEfecto;  // empty: every kind
+        std::vector<std::int64_t> estados;      // empty: every state
+        bool soloRetenidos = false;
+        bool incluirPagados = false;
+        int subtotal = 0;  // 1 grouped by account, 2 by payment method
+    };
+    std::unique_ptr<DataSet> ListadoCartera(const CriteriosCartera& criterios);
+
+    // Tax-return models: the boxes of a model version (with Valor and
+    // oControl added), their rewrite inside the caller's transaction, and the
+    // values stored for a year and period.
+    struct CabeceraModelo {
+        std::string Nombre;
+        std::int64_t OrigenDatos = 0;
+        std::string PreCalc, PostCalc;
+        bool Exportable = false;
+    };
+    bool DatasetModeloAeat(DataSet& ds, std::int64_t modelo, double version = 0, CabeceraModelo* cabecera = nullptr);
+    bool UpdCamposModeloAeat(DataSet* ds, std::int64_t modelo, double version = 0);
+    bool DatasetModelosHistorico(DataSet& ds, std::int64_t modelo, int anio, std::string_view periodo);
+    std::unique_ptr<DataSet> DatasetModelosHistorico(std::int64_t modelo, int anio, std::string_view periodo);
+    bool HayDatosEnModelo(std::int64_t modelo, int anio, std::string_view periodo);
+    bool GuardaDatosModelo(DataSet& casillas, std::int64_t modelo, int anio, std::string_view periodo);
+
+private:
+    // The company connection of the queries (raises without one).
+    DataConnection& conexionInformes();
+    bool llenaLayout(DataSet& ds, std::string& tabla, bool balance);
+    bool setLayoutConfig(bool balance, std::int64_t codigo, std::string_view cuentas, std::string_view nota);
+
+public:
     // Messages ----------------------------------------------------------------
     // Composes "Error en Tallyra: " + title (default "Operación con la base de
     // datos") + two line breaks + the text, or else the company connection's
