@@ -5,7 +5,6 @@
 // that transaction rolls back, but the entry object that took it may still
 // hold it; the connection therefore remembers the furthest number it issued
 // and every issue starts past it, so one number never names two entries.
-#include "core/text.h"
 #include "services/contaservicios.h"
 #include "services/sqlconditions.h"
 

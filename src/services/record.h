@@ -4,6 +4,7 @@
 // stands for "nothing found".
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
