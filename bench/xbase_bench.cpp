@@ -3,17 +3,23 @@
 // numbers with a block. The same tasks in Lua are in bench/lua/; the script
 // bench/run-xbase-vs-lua.sh builds this program optimised and runs both.
 //
-// The loop is driven from C++ exactly as the script run time drives a FOR
-// statement: a compiled start, then per round the compiled body and the
-// compiled step-and-test (i := i + 1, i <= limit). It runs twice: with the
-// variables as private (dynamic) variables, as script variables are, and as
-// local slots.
+// The loop runs three ways. As a script: a FOR ... NEXT with LOCAL variables
+// compiled and run by the script engine (TScript), which is what user
+// processes do. Driven from C++ exactly as the script run time drives a FOR
+// statement (a compiled start, then per round the compiled body and the
+// compiled step-and-test), with the variables as private (dynamic) variables,
+// as script variables are; and the same with local slots.
+//
+// Arguments name the tasks to run (script, private, local, strings, sort);
+// none runs them all. Each task reports the best of three runs.
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 
 #include "core/error.h"
+#include "scripting/tscript.h"
 #include "xbase/engine.h"
 #include "xbase/errors.h"
 
@@ -40,74 +46,106 @@ void check(bool ok, const char* what) {
     }
 }
 
+const int kRuns = 3;
+
+void scriptLoop(Engine& e) {
+    scripting::ScriptRuntime rt(e);
+    scripting::TScript script(rt);
+    bool compiled = script.Compile(
+        "FUNCTION Suma()\r\n"
+        "   LOCAL n := 0, i\r\n"
+        "   FOR i := 1 TO 10000000\r\n"
+        "      n := n + i\r\n"
+        "   NEXT\r\n"
+        "RETURN n\r\n");
+    check(compiled, "script compile");
+    Value sum;
+    double t = bestOf(kRuns, [&] { sum = script.Run("Suma"); });
+    check(script.cError.empty() && sum.asNumber() == 50000005000000.0, "script loop");
+    std::printf("script FOR loop 1..10^7 (TScript):      %.3f s\n", t);
+}
+
+void privateLoop(Engine& e) {
+    auto start = e.compile("n := 0, i := 1");
+    auto test = e.compile("i <= 10000000");
+    auto body = e.compile("n := n + i");
+    auto step = e.compile("i := i + 1, i <= 10000000");
+    double t = bestOf(kRuns, [&] {
+        e.eval(*start);
+        if (e.test(*test)) {
+            do e.exec(*body);
+            while (e.test(*step));
+        }
+    });
+    check(e.evaluate("n").asNumber() == 50000005000000.0, "loop");
+    std::printf("xbase loop 1..10^7 (private variables): %.3f s\n", t);
+}
+
+void localLoop(Engine& e) {
+    LocalScope scope;
+    scope.add(e.symbol("ln"));
+    scope.add(e.symbol("li"));
+    auto lstart = e.compile("ln := 0, li := 1", &scope);
+    auto ltest = e.compile("li <= 10000000", &scope);
+    auto lbody = e.compile("ln := ln + li", &scope);
+    auto lstep = e.compile("li := li + 1, li <= 10000000", &scope);
+    double sum = 0;
+    double t = bestOf(kRuns, [&] {
+        Activation act(e, scope.size());
+        e.eval(*lstart, act);
+        if (e.test(*ltest, act)) {
+            do e.exec(*lbody, act);
+            while (e.test(*lstep, act));
+        }
+        sum = act.get(0).asNumber();
+    });
+    check(sum == 50000005000000.0, "local loop");
+    std::printf("xbase loop 1..10^7 (local slots):       %.3f s\n", t);
+}
+
+void strings(Engine& e) {
+    auto sStart = e.compile("s := '', k := 1");
+    auto sBody = e.compile("s += AllTrim(Str(k)) + ';'");
+    auto sStep = e.compile("k := k + 1, k <= 100000");
+    double t = bestOf(kRuns, [&] {
+        e.eval(*sStart);
+        do e.exec(*sBody);
+        while (e.test(*sStep));
+    });
+    check(e.evaluate("Len(s)").asNumber() == 588895, "string building");
+    std::printf("xbase string of 100,000 pieces:         %.3f s\n", t);
+}
+
+void sorting(Engine& e) {
+    // The numbers come from a fixed linear congruential sequence, as in the Lua script.
+    auto fill = e.compile("a := Array(100000), x := 12345, AEval(a, {|v, j| x := (x * 1103515245 + 12345) % 2147483648, a[j] := x})");
+    auto sort = e.compile("ASort(a, , , {|p, q| p < q})");
+    double both = bestOf(kRuns, [&] {
+        e.eval(*fill);
+        e.eval(*sort);
+    });
+    check(e.evaluate("a[1] <= a[2] .AND. a[99999] <= a[100000]").asLogical(), "sort");
+    double fillOnly = bestOf(kRuns, [&] { e.eval(*fill); });
+    // The fill is timed alone and taken off, so only the sort is compared.
+    std::printf("xbase sort 100,000 numbers with block:  %.3f s\n", both - fillOnly);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    auto wanted = [&](const char* task) {
+        if (argc < 2) return true;
+        for (int i = 1; i < argc; ++i)
+            if (std::strcmp(argv[i], task) == 0) return true;
+        return false;
+    };
     try {
         Engine e;
-        const int runs = 3;
-
-        // 1. Sum 1..10,000,000 with private variables.
-        auto start = e.compile("n := 0, i := 1");
-        auto test = e.compile("i <= 10000000");
-        auto body = e.compile("n := n + i");
-        auto step = e.compile("i := i + 1, i <= 10000000");
-        double loopPrivate = bestOf(runs, [&] {
-            e.eval(*start);
-            if (e.test(*test)) {
-                do e.exec(*body);
-                while (e.test(*step));
-            }
-        });
-        check(e.evaluate("n").asNumber() == 50000005000000.0, "loop");
-
-        // The same with local slots.
-        LocalScope scope;
-        scope.add(e.symbol("ln"));
-        scope.add(e.symbol("li"));
-        auto lstart = e.compile("ln := 0, li := 1", &scope);
-        auto ltest = e.compile("li <= 10000000", &scope);
-        auto lbody = e.compile("ln := ln + li", &scope);
-        auto lstep = e.compile("li := li + 1, li <= 10000000", &scope);
-        double sumLocal = 0;
-        double loopLocal = bestOf(runs, [&] {
-            Activation act(e, scope.size());
-            e.eval(*lstart, act);
-            if (e.test(*ltest, act)) {
-                do e.exec(*lbody, act);
-                while (e.test(*lstep, act));
-            }
-            sumLocal = act.get(0).asNumber();
-        });
-        check(sumLocal == 50000005000000.0, "local loop");
-
-        // 2. A text of 100,000 pieces.
-        auto sStart = e.compile("s := '', k := 1");
-        auto sBody = e.compile("s += AllTrim(Str(k)) + ';'");
-        auto sStep = e.compile("k := k + 1, k <= 100000");
-        double build = bestOf(runs, [&] {
-            e.eval(*sStart);
-            do e.exec(*sBody);
-            while (e.test(*sStep));
-        });
-        check(e.evaluate("Len(s)").asNumber() == 588895, "string building");
-
-        // 3. Sorting 100,000 numbers with a block (the numbers made by a
-        // fixed linear congruential sequence, as in the Lua script).
-        auto fill = e.compile("a := Array(100000), x := 12345, AEval(a, {|v, j| x := (x * 1103515245 + 12345) % 2147483648, a[j] := x})");
-        auto sort = e.compile("ASort(a, , , {|p, q| p < q})");
-        double sorting = bestOf(runs, [&] {
-            e.eval(*fill);
-            e.eval(*sort);
-        });
-        check(e.evaluate("a[1] <= a[2] .AND. a[99999] <= a[100000]").asLogical(), "sort");
-        double fillOnly = bestOf(runs, [&] { e.eval(*fill); });
-
-        std::printf("xbase loop 1..10^7 (private variables): %.3f s\n", loopPrivate);
-        std::printf("xbase loop 1..10^7 (local slots):       %.3f s\n", loopLocal);
-        std::printf("xbase string of 100,000 pieces:         %.3f s\n", build);
-        // The fill is timed alone and taken off, so only the sort is compared.
-        std::printf("xbase sort 100,000 numbers with block:  %.3f s\n", sorting - fillOnly);
+        if (wanted("script")) scriptLoop(e);
+        if (wanted("private")) privateLoop(e);
+        if (wanted("local")) localLoop(e);
+        if (wanted("strings")) strings(e);
+        if (wanted("sort")) sorting(e);
     } catch (const RuntimeError& err) {
         std::fprintf(stderr, "bench: %s\n", xbase::errorText(err.info()).c_str());
         return 1;

@@ -184,6 +184,15 @@ public:
         decimals_ = static_cast<std::int8_t>(integer ? 0 : decimals);
     }
 
+    // A number value becomes the whole number n (|n| < 2^53) in place: the
+    // cheapest update of a loop counter. Only for values that are numbers.
+    void setIntegral(double n) noexcept {
+        u_.n = n;
+        isInt_ = true;
+        width_ = 0;
+        decimals_ = 0;
+    }
+
     // Appends to a text. The buffer is changed in place only when this value
     // is its sole holder (so building a long text is linear); otherwise a new
     // buffer is made and other holders keep seeing the old text.

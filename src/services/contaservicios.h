@@ -23,6 +23,7 @@
 #include "core/value.h"
 #include "framework/dataset.h"
 #include "framework/sqliteconnection.h"
+#include "services/companyui.h"
 #include "services/mydatasource.h"
 #include "services/record.h"
 
@@ -120,7 +121,13 @@ public:
     // Sets lUseAppData; unless it is set, creates the root, Data and Procesos.
     void CheckAssets();
 
-    // Connection and company operations (the variant implements them) --------
+    // Company files and login (the variant implements them) ------------------
+    // Conectar opens the general database; DesConectar closes the company and
+    // it. AbrirEmpresa checks the schema version and runs Login; CheckLogin
+    // compares a user's digest (login.h) and loads the rights. EstablecerDefecto
+    // makes a page's rows the defaults for new companies in the general
+    // database; RestaurarDefecto puts the defaults of a table back into the
+    // open company. LoadEmpresas fills a memory data set with NOMBRE and FECHA.
     virtual bool Conectar();
     virtual bool DesConectar();
     virtual bool CheckConexion();
@@ -130,15 +137,19 @@ public:
     virtual bool DestruirEmpresa(const std::string& fichero);
     virtual bool SeleccionarEmpresa();
     virtual bool HayEmpresaActiva();
-    virtual bool EstablecerDefecto(const std::string& tabla);
-    virtual bool RestaurarDefecto();
+    virtual bool EstablecerDefecto(const DataSet& datos);
+    virtual bool RestaurarDefecto(const std::string& tabla);
     virtual std::string EnvioEmpresa();
     virtual bool RecepcionEmpresa(const std::string& archivo);
-    virtual bool LoadEmpresas();
+    virtual bool LoadEmpresas(DataSet& datos);
     virtual bool Login();
     virtual bool CheckLogin(const std::string& usuario, const std::string& clave);
     virtual bool CopiarEmpresa(const std::string& fichero, const std::string& destino);
     virtual int GetSiguienteUsuario();
+    // The main window's side of the company operations (companyui.h); null
+    // when none is installed.
+    void SetCompanyUi(CompanyUi* ui) { companyUi_ = ui; }
+    CompanyUi* GetCompanyUi() const { return companyUi_; }
 
     // Numbering, lookups and master-data writes ------------------------------
     // They work on the company connection with every value bound. Lookups
@@ -384,6 +395,7 @@ protected:
     std::unique_ptr<SQLiteConnection> oConnEmpresa_;  // the data sets' view of oDSEmpresa_
     DataSet oRSConfig_{"Config"};
     std::unique_ptr<TMyDataSource> oDSGeneral_;
+    CompanyUi* companyUi_ = nullptr;
 
 private:
     std::string configText(std::string_view field) const;

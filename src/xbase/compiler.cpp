@@ -65,6 +65,7 @@ public:
         case Kind::IIf:
             return std::make_unique<IIfNode>(compile(*a.kids[0]), compile(*a.kids[1]), compile(*a.kids[2]));
         case Kind::List: {
+            if (NodePtr counted = countedStep(a)) return counted;
             std::vector<NodePtr> items;
             for (const auto& k : a.kids) items.push_back(compile(*k));
             if (items.size() == 2) {
@@ -195,6 +196,75 @@ private:
         }
     }
 
+    // The symbol of a name that compiles to a private or public variable; null otherwise.
+    Symbol* dynamicSymbol(const Ast& v) {
+        if (v.kind == Kind::Memvar) return e_.symbol(v.name);
+        if (v.kind != Kind::Var) return nullptr;
+        Symbol* s = e_.symbol(v.name);
+        return resolve(scope_, s).kind == Resolved::Dynamic ? s : nullptr;
+    }
+
+    static bool wholeConstant(const Ast& v) {
+        return v.kind == Kind::Const && v.value.isInteger();
+    }
+
+    // v := v + w, v += w (and minus) on a dynamic variable with a whole
+    // constant or a dynamic variable as operand, as an in-place node.
+    NodePtr accumulate(const Ast& target, Tok op, const Ast& operand, NodePtr general) {
+        Symbol* s = dynamicSymbol(target);
+        if (!s || (op != Tok::Plus && op != Tok::Minus)) return general;
+        if (!wholeConstant(operand) && !dynamicSymbol(operand)) return general;
+        return std::make_unique<DynAccumulateNode>(s, compile(operand), op == Tok::Minus, std::move(general));
+    }
+
+    // "i := i + k, i <= limit" (or >=) with i dynamic, k a whole constant and
+    // the limit a constant or a dynamic variable: the counted loop's step.
+    NodePtr countedStep(const Ast& list) {
+        if (list.kids.size() != 2) return nullptr;
+        const Ast& step = *list.kids[0];
+        const Ast& test = *list.kids[1];
+        if (step.kind != Kind::Assign || test.kind != Kind::Binary) return nullptr;
+        if (test.op != Tok::LessEq && test.op != Tok::GreaterEq) return nullptr;
+        const Ast& var = *step.kids[0];
+        const Ast* k = nullptr;
+        bool minus = false;
+        if (step.op == Tok::Assign) {
+            const Ast& v = *step.kids[1];
+            if (v.kind != Kind::Binary || (v.op != Tok::Plus && v.op != Tok::Minus) || !sameVariable(var, *v.kids[0]))
+                return nullptr;
+            k = v.kids[1].get();
+            minus = v.op == Tok::Minus;
+        } else if (step.op == Tok::PlusAssign || step.op == Tok::MinusAssign) {
+            k = step.kids[1].get();
+            minus = step.op == Tok::MinusAssign;
+        }
+        if (!k || !sameVariable(var, *test.kids[0])) return nullptr;
+        // A negative step reads "i := i + (-3)".
+        bool negated = k->kind == Kind::Unary && wholeConstant(*k->kids[0]);
+        if (!negated && !wholeConstant(*k)) return nullptr;
+        Symbol* s = dynamicSymbol(var);
+        const Ast& limit = *test.kids[1];
+        if (!s || (limit.kind != Kind::Const && !dynamicSymbol(limit))) return nullptr;
+        double by = negated ? -k->kids[0]->value.asNumber() : k->value.asNumber();
+        if (minus) by = -by;
+        // The general form for every case the in-place step does not cover.
+        std::vector<NodePtr> items;
+        items.push_back(compile(step));
+        items.push_back(compile(test));
+        auto* stepNode = dynamic_cast<CompoundAssignNode*>(items[0].get());
+        auto* testNode = dynamic_cast<CompareNode*>(items[1].get());
+        NodePtr general;
+        if (stepNode && testNode) {
+            items[0].release();
+            items[1].release();
+            general = std::make_unique<StepTestNode>(std::unique_ptr<CompoundAssignNode>(stepNode),
+                                                     std::unique_ptr<CompareNode>(testNode));
+        } else {
+            general = std::make_unique<ListNode>(std::move(items));
+        }
+        return std::make_unique<CountedStepNode>(s, by, compile(limit), test.op == Tok::LessEq, std::move(general));
+    }
+
     NodePtr assign(const Ast& a) {
         const Ast& target = *a.kids[0];
         const Ast& value = *a.kids[1];
@@ -202,10 +272,12 @@ private:
             // x := x op y evaluates exactly as x op= y; the compound form is faster.
             if (value.kind == Kind::Binary && sameVariable(target, *value.kids[0]) &&
                 (value.op == Tok::Plus || value.op == Tok::Minus || value.op == Tok::Star))
-                return std::make_unique<CompoundAssignNode>(lvalue(target), value.op, compile(*value.kids[1]));
+                return accumulate(target, value.op, *value.kids[1],
+                                  std::make_unique<CompoundAssignNode>(lvalue(target), value.op, compile(*value.kids[1])));
             return std::make_unique<AssignNode>(lvalue(target), compile(value));
         }
-        return std::make_unique<CompoundAssignNode>(lvalue(target), compoundOp(a.op), compile(value));
+        Tok op = compoundOp(a.op);
+        return accumulate(target, op, value, std::make_unique<CompoundAssignNode>(lvalue(target), op, compile(value)));
     }
 
     NodePtr block(const Ast& a) {

@@ -45,6 +45,9 @@ enum FunctionFlag : unsigned {
     kReadsFiles = 1u << 0,
     kWritesFiles = 1u << 1,
     kReadsEnvironment = 1u << 2,
+    kSendsMail = 1u << 3,
+    // Starts an operating-system command; no script profile allows it.
+    kRunsCommands = 1u << 4,
 };
 
 // The arguments of a native function call, as the caller pushed them. A

@@ -20,6 +20,7 @@
 #include "core/date.h"
 #include "core/text.h"
 #include "xbase/engine.h"
+#include "xbase/errors.h"
 #include "xbase/library.h"
 
 namespace tallyra::xbase {
@@ -147,6 +148,27 @@ void registerFileFunctions(Engine& e) {
         }
         table->lastError = 0;
         return Value::integer(0);
+    }, kWritesFiles);
+    e.registerFunction("__COPYFILE", [table](Args& a) -> Value {
+        // COPY FILE: a failure is the run time's open or create error.
+        if (!a.isText(0) || !a.isText(1)) return a.argError(2010);
+        if (!allowed(a.engine(), *table, a.text(0), false) || !allowed(a.engine(), *table, a.text(1), true)) {
+            ErrorInfo err = baseError(gencode::Open, 2012, "COPY FILE", {a[0], a[1]}, false);
+            err.fileName = a.text(0);
+            err.osCode = 5;
+            return a.engine().raise(std::move(err));
+        }
+        std::error_code ec;
+        fs::copy_file(osPath(a.text(0)), osPath(a.text(1)), fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            table->lastError = dosError(ec.value());
+            ErrorInfo err = baseError(gencode::Open, 2012, "COPY FILE", {a[0], a[1]}, false);
+            err.fileName = a.text(0);
+            err.osCode = table->lastError;
+            return a.engine().raise(std::move(err));
+        }
+        table->lastError = 0;
+        return Value();
     }, kWritesFiles);
     e.registerFunction("MEMOREAD", [table](Args& a) -> Value {
         if (!a.isText(0) || !allowed(a.engine(), *table, a.text(0), false)) return Value::text("");

@@ -194,6 +194,19 @@ std::string literal(Engine& e, const Value& vr, int depth) {
     }
 }
 
+// "*" and "?" masks of RELEASE ALL LIKE (names are upper case).
+bool wildcardMatch(const std::string& mask, const std::string& name, std::size_t i = 0, std::size_t j = 0) {
+    for (; i < mask.size(); ++i, ++j) {
+        if (mask[i] == '*') {
+            for (std::size_t k = j; k <= name.size(); ++k)
+                if (wildcardMatch(mask, name, i + 1, k)) return true;
+            return false;
+        }
+        if (j >= name.size() || (mask[i] != '?' && mask[i] != name[j])) return false;
+    }
+    return j == name.size();
+}
+
 }  // namespace
 
 std::string literalForm(Engine& e, const Value& v) { return literal(e, v, 0); }
@@ -246,6 +259,46 @@ void registerMiscFunctions(Engine& e) {
         bool old = a.engine().netErr;
         if (a.isLogical(0)) a.engine().netErr = a.logical(0);
         return Value::logical(old);
+    });
+    // RELEASE a, b: a public is released; a private keeps existing as NIL
+    // (its procedure still owns it).
+    e.registerFunction("__MVXRELEASE", [](Args& a) -> Value {
+        for (int i = 0; i < a.count(); ++i) {
+            if (!a.isText(i)) continue;
+            std::string list = a.text(i);
+            std::size_t p = 0;
+            while (p <= list.size()) {
+                std::size_t c = list.find(',', p);
+                std::string name = list.substr(p, c == std::string::npos ? std::string::npos : c - p);
+                p = c == std::string::npos ? list.size() + 1 : c + 1;
+                std::size_t b = name.find_first_not_of(' ');
+                if (b == std::string::npos) continue;
+                name = name.substr(b, name.find_last_not_of(' ') - b + 1);
+                Symbol* s = a.engine().symbols().find(name);
+                if (!s || !s->top) continue;
+                if (s->top->isPublic) a.engine().variables().releasePublic(s);
+                else storageOf(s->top->value) = Value();
+            }
+        }
+        return Value();
+    });
+    // RELEASE ALL [LIKE | EXCEPT mask]: the privates of the running procedure.
+    e.registerFunction("__MVRELEASE", [](Args& a) -> Value {
+        std::string mask = a.isText(0) ? upperAscii(a.text(0)) : "*";
+        bool like = a.logical(1, true);
+        DynamicVariables& v = a.engine().variables();
+        for (Binding* b : v.privatesFrom(v.level())) {
+            bool m = wildcardMatch(mask, b->symbol->name);
+            if (m == like) storageOf(b->value) = Value();
+        }
+        return Value();
+    });
+    // SET DATE <country>: the four-digit form while SET CENTURY is on.
+    e.registerFunction("_DFSET", [](Args& a) -> Value {
+        Settings& s = a.engine().settings();
+        const Value& f = s.century ? a[0] : a[1];
+        if (f.isText()) s.date.format = f.asText();
+        return Value();
     });
     auto isType = [](ValueType t) {
         return [t](Args& a) -> Value { return Value::logical(a[0].type() == t); };

@@ -400,6 +400,76 @@ private:
     std::unique_ptr<CompareNode> test_;
 };
 
+// "v := v + w" (and v += w, v -= w) on a private or public variable with a
+// plain operand, both whole numbers: added in place. Anything else (other
+// kinds, a by-reference variable, a result past 2^53) goes the general way.
+class DynAccumulateNode final : public Node {
+public:
+    DynAccumulateNode(Symbol* target, NodePtr operand, bool subtract, NodePtr general)
+        : target_(target), operandNode_(std::move(operand)), operand_(operandNode_.get()), subtract_(subtract),
+          general_(std::move(general)) {}
+    void exec(Exec& x) const override {
+        if (!fast(x)) general_->exec(x);
+    }
+    Value eval(Exec& x) const override {
+        if (fast(x)) return target_->top->value;
+        return general_->eval(x);
+    }
+
+private:
+    [[gnu::always_inline]] bool fast(Exec& x) const {
+        Binding* b = target_->top;
+        if (!b) return false;
+        Value& st = b->value;
+        const Value* r = operand_.peek(x);
+        if (!r || !st.isInteger() || !r->isInteger()) return false;
+        double n = subtract_ ? st.asNumber() - r->asNumber() : st.asNumber() + r->asNumber();
+        if (!(std::fabs(n) < kMaxExactInteger)) return false;
+        st.setIntegral(n);
+        return true;
+    }
+    Symbol* target_;
+    NodePtr operandNode_;
+    Operand operand_;
+    bool subtract_;
+    NodePtr general_;
+};
+
+// "i := i + k, i <= limit" of a counted loop on a private or public variable
+// with a whole constant step: stepped and tested in place. Anything else goes
+// through the general step-and-test.
+class CountedStepNode final : public Node {
+public:
+    CountedStepNode(Symbol* var, double step, NodePtr limit, bool ascending, NodePtr general)
+        : var_(var), step_(step), limitNode_(std::move(limit)), limit_(limitNode_.get()), ascending_(ascending),
+          general_(std::move(general)) {}
+    bool test(Exec& x) const override {
+        Binding* b = var_->top;
+        if (b) {
+            Value& st = b->value;
+            const Value* lim = limit_.peek(x);
+            if (st.isInteger() && lim && lim->isNumber()) {
+                double n = st.asNumber() + step_;
+                if (std::fabs(n) < kMaxExactInteger) {
+                    st.setIntegral(n);
+                    return ascending_ ? n <= lim->asNumber() : n >= lim->asNumber();
+                }
+            }
+        }
+        return general_->test(x);
+    }
+    Value eval(Exec& x) const override { return Value::logical(test(x)); }
+    void exec(Exec& x) const override { (void)test(x); }
+
+private:
+    Symbol* var_;
+    double step_;
+    NodePtr limitNode_;
+    Operand limit_;
+    bool ascending_;
+    NodePtr general_;
+};
+
 // e1, e2, ...: every expression in order, the last one's value.
 class ListNode final : public Node {
 public:

@@ -69,6 +69,12 @@ bool DynamicVariables::releasePublic(Symbol* s) {
     return true;
 }
 
+std::vector<Binding*> DynamicVariables::privatesFrom(std::size_t mark) {
+    std::vector<Binding*> out;
+    for (std::size_t i = mark; i < privates_.size(); ++i) out.push_back(&privates_[i]);
+    return out;
+}
+
 void DynamicVariables::releaseAllPublics() {
     while (!publics_.empty()) releasePublic(publics_.begin()->first);
 }

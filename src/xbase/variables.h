@@ -47,6 +47,8 @@ public:
     bool releasePublic(Symbol* s);
     void releaseAllPublics();
     Binding* publicOf(Symbol* s) const;
+    // The privates created at or above a height of the private stack, oldest first.
+    std::vector<Binding*> privatesFrom(std::size_t mark);
 
     // The visible variable, or null.
     static Binding* find(const Symbol* s) { return s->top; }

@@ -1,0 +1,156 @@
+#include "xbase/classes.h"
+
+#include "xbase/engine.h"
+
+namespace tallyra::xbase {
+
+namespace {
+
+Value cloneDepth(const Value& vr, int depth) {
+    const Value& v = vr.deref();
+    if (depth > 64) return v;
+    if (v.isArray()) {
+        std::vector<Value> items;
+        items.reserve(v.items().size());
+        for (const Value& x : v.items()) items.push_back(cloneDepth(x, depth + 1));
+        return Value::array(std::move(items));
+    }
+    if (HashData* h = v.hashData()) {
+        Value out = Value::hash();
+        for (const auto& [k, x] : h->items) out.hashData()->set(k, cloneDepth(x, depth + 1));
+        return out;
+    }
+    return v;
+}
+
+// The object seen from its parent class: Super:Method() runs the parent's
+// method with the object itself as Self.
+class SuperObject final : public XObject {
+public:
+    SuperObject(std::shared_ptr<ClassObject> self, std::shared_ptr<XClass> from)
+        : self_(std::move(self)), from_(std::move(from)) {}
+    std::string className() const override { return from_->name(); }
+    bool send(Engine& engine, const Symbol& message, Args& args, Value& result) override {
+        return self_->sendFrom(from_.get(), engine, message, args, result);
+    }
+    bool assign(Engine& engine, const Symbol& member, const Value& value) override {
+        return self_->assign(engine, member, value);
+    }
+
+private:
+    std::shared_ptr<ClassObject> self_;
+    std::shared_ptr<XClass> from_;
+};
+
+}  // namespace
+
+Value cloneValue(const Value& v) { return cloneDepth(v, 0); }
+
+XClass::XClass(std::string name, std::shared_ptr<XClass> parent) : name_(std::move(name)), parent_(std::move(parent)) {}
+
+bool XClass::hasData(const std::string& name) const {
+    for (const auto& [n, v] : data_)
+        if (n == name) return true;
+    return parent_ && parent_->hasData(name);
+}
+
+void XClass::addData(const std::string& name, Value init) {
+    methods_.erase(name);
+    for (auto& [n, v] : data_)
+        if (n == name) {
+            v = std::move(init);
+            return;
+        }
+    data_.emplace_back(name, std::move(init));
+}
+
+void XClass::setDataInit(const std::string& name, Value init) {
+    for (auto& [n, v] : data_)
+        if (n == name) {
+            v = std::move(init);
+            return;
+        }
+    if (parent_ && parent_->hasData(name)) data_.emplace_back(name, std::move(init));
+}
+
+void XClass::setMethod(const std::string& name, Value block) {
+    removeMember(name);
+    methods_[name] = std::move(block);
+}
+
+const Value* XClass::method(const std::string& name) const {
+    auto it = methods_.find(name);
+    if (it != methods_.end()) return &it->second;
+    return parent_ ? parent_->method(name) : nullptr;
+}
+
+void XClass::removeMember(const std::string& name) {
+    methods_.erase(name);
+    for (auto it = data_.begin(); it != data_.end(); ++it)
+        if (it->first == name) {
+            data_.erase(it);
+            break;
+        }
+}
+
+void XClass::initialData(std::map<std::string, Value>& out) const {
+    if (parent_) parent_->initialData(out);
+    for (const auto& [n, v] : data_) out[n] = cloneValue(v);
+}
+
+Value XClass::newObject(const std::shared_ptr<XClass>& self) const {
+    return Value::object(std::make_shared<ClassObject>(self));
+}
+
+ClassObject::ClassObject(std::shared_ptr<XClass> cls) : cls_(std::move(cls)) { cls_->initialData(data_); }
+
+bool ClassObject::send(Engine& engine, const Symbol& message, Args& args, Value& result) {
+    return sendFrom(cls_.get(), engine, message, args, result);
+}
+
+bool ClassObject::sendFrom(const XClass* from, Engine& engine, const Symbol& message, Args& args, Value& result) {
+    const std::string& m = message.name;
+    if (const Value* block = from->method(m)) {
+        std::vector<Value> call;
+        call.reserve(static_cast<std::size_t>(args.count()) + 1);
+        call.push_back(Value::object(shared_from_this()));
+        for (int i = 0; i < args.count(); ++i) call.push_back(args.raw(i));
+        result = engine.evalBlock(*block, call.data(), call.size());
+        return true;
+    }
+    auto it = data_.find(m);
+    if (it != data_.end()) {
+        result = it->second;
+        return true;
+    }
+    if (from->hasData(m)) {
+        // A member added to the class after this object was made.
+        std::map<std::string, Value> init;
+        from->initialData(init);
+        result = data_[m] = init[m];
+        return true;
+    }
+    if (m == "CLASSNAME") {
+        result = Value::text(cls_->name());
+        return true;
+    }
+    if (m == "__SUPER") {
+        if (!from->parent()) return false;
+        result = Value::object(std::make_shared<SuperObject>(shared_from_this(), from->parent()));
+        return true;
+    }
+    return false;
+}
+
+bool ClassObject::assign(Engine&, const Symbol& member, const Value& value) {
+    auto it = data_.find(member.name);
+    if (it != data_.end()) {
+        it->second = value.deref();
+        return true;
+    }
+    if (!cls_->hasData(member.name)) return false;
+    data_[member.name] = value.deref();
+    return true;
+}
+
+}  // namespace tallyra::xbase

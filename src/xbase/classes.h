@@ -1,0 +1,71 @@
+// The class builder: classes made at run time (the classes scripts declare),
+// with one parent, data members with initial values and methods held as code
+// blocks called with the object first. An instance answers its data members,
+// its methods (climbing to the parent's), ClassName and __Super (the same
+// object seen from the parent class, for Super: calls).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/value.h"
+#include "xbase/object.h"
+
+namespace tallyra::xbase {
+
+class XClass {
+public:
+    XClass(std::string name, std::shared_ptr<XClass> parent);
+
+    const std::string& name() const { return name_; }  // upper case
+    const std::shared_ptr<XClass>& parent() const { return parent_; }
+
+    // Data members, in declaration order; an instance gets a copy of each
+    // initial value (arrays and hashes cloned, so instances never share one).
+    bool hasData(const std::string& name) const;  // own or inherited
+    void addData(const std::string& name, Value init = {});
+    void setDataInit(const std::string& name, Value init);
+    // A method: a block evaluated with (object, arguments...). Replaces any
+    // member (data or method) of that name in this class.
+    void setMethod(const std::string& name, Value block);
+    const Value* method(const std::string& name) const;  // climbs to the parents
+    void removeMember(const std::string& name);
+
+    // The declaration is complete.
+    void create() { created_ = true; }
+    bool created() const { return created_; }
+
+    Value newObject(const std::shared_ptr<XClass>& self) const;
+    // Initial values of every data member, parents' first.
+    void initialData(std::map<std::string, Value>& out) const;
+
+private:
+    std::string name_;
+    std::shared_ptr<XClass> parent_;
+    std::vector<std::pair<std::string, Value>> data_;
+    std::map<std::string, Value> methods_;
+    bool created_ = false;
+};
+
+class ClassObject : public XObject, public std::enable_shared_from_this<ClassObject> {
+public:
+    explicit ClassObject(std::shared_ptr<XClass> cls);
+    std::string className() const override { return cls_->name(); }
+    bool send(Engine& engine, const Symbol& message, Args& args, Value& result) override;
+    bool assign(Engine& engine, const Symbol& member, const Value& value) override;
+    const std::shared_ptr<XClass>& cls() const { return cls_; }
+
+    // A message resolved from `from` (the object's class, or a parent for Super:).
+    bool sendFrom(const XClass* from, Engine& engine, const Symbol& message, Args& args, Value& result);
+
+private:
+    std::shared_ptr<XClass> cls_;
+    std::map<std::string, Value> data_;
+};
+
+// Deep copy of arrays and hashes (instance initial values, local initialisers).
+Value cloneValue(const Value& v);
+
+}  // namespace tallyra::xbase

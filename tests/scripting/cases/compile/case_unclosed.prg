@@ -1,0 +1,7 @@
+FUNCTION Main()
+   DO CASE
+   CASE .T.
+      IF .T.
+   CASE .F.
+   ENDCASE
+RETURN NIL

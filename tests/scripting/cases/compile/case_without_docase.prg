@@ -1,0 +1,3 @@
+FUNCTION Main()
+   CASE .T.
+RETURN NIL

@@ -1,0 +1,3 @@
+FUNCTION Main()
+*/
+RETURN NIL

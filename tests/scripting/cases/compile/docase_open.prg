@@ -1,0 +1,3 @@
+FUNCTION Main()
+   DO CASE
+RETURN NIL

@@ -1,0 +1,3 @@
+FUNCTION Main()
+   DO WHILE .T.
+RETURN NIL

@@ -1,0 +1,6 @@
+FUNCTION Main()
+   IF .T.
+   ELSE
+   ELSE
+   ENDIF
+RETURN NIL

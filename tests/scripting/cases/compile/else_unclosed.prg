@@ -1,0 +1,6 @@
+FUNCTION Main()
+   IF .T.
+      DO WHILE .F.
+   ELSE
+   ENDIF
+RETURN NIL

@@ -1,0 +1,6 @@
+FUNCTION Main()
+   IF .T.
+   ELSE
+   ELSEIF .F.
+   ENDIF
+RETURN NIL

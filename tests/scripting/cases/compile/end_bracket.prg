@@ -1,0 +1,2 @@
+FUNCTION Main() extra
+RETURN NIL

@@ -1,0 +1,3 @@
+FUNCTION Main()
+   END
+RETURN NIL

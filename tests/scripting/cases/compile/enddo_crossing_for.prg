@@ -1,0 +1,6 @@
+FUNCTION Main()
+   DO WHILE .T.
+      FOR i := 1 TO 2
+   ENDDO
+   NEXT
+RETURN NIL

@@ -1,0 +1,3 @@
+FUNCTION Main()
+   FOR i := 1 TO 2
+RETURN NIL

@@ -1,0 +1,4 @@
+FUNCTION Main()
+   FOR i := 1
+   NEXT
+RETURN NIL

@@ -1,0 +1,4 @@
+FUNCTION Main()
+   FOR nTotal := 1 HASTA 3
+   NEXT
+RETURN NIL

@@ -1,0 +1,4 @@
+FUNCTION Main()
+   FOR EACH x IN 
+   NEXT
+RETURN NIL

@@ -1,0 +1,4 @@
+FUNCTION Main()
+   FOR EACH x {1}
+   NEXT
+RETURN NIL

@@ -1,0 +1,4 @@
+FUNCTION Main()
+   FOR EACH IN {1}
+   NEXT
+RETURN NIL

@@ -1,0 +1,3 @@
+// run: NoExiste
+FUNCTION Main()
+RETURN NIL

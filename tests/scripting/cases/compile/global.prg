@@ -1,0 +1,3 @@
+FUNCTION Main()
+   GLOBAL x
+RETURN NIL

@@ -1,0 +1,3 @@
+FUNCTION Main()
+   IF .T.
+RETURN NIL

@@ -1,0 +1,3 @@
+#include "no_existe.ch"
+FUNCTION Main()
+RETURN NIL

@@ -1,0 +1,4 @@
+FUNCTION Main()
+   x := 1
+   LOCAL y
+RETURN NIL

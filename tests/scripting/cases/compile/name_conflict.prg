@@ -1,0 +1,2 @@
+FUNCTION Str( n )
+RETURN NIL

@@ -1,0 +1,2 @@
+FUNCTION ChkNif( c )
+RETURN NIL

@@ -1,0 +1,5 @@
+FUNCTION Main()
+/* uno
+/* dos
+*/
+RETURN NIL

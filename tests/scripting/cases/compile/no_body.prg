@@ -1,0 +1,3 @@
+FUNCTION Main()
+FUNCTION Otra()
+RETURN NIL

@@ -1,0 +1,3 @@
+x := 1
+FUNCTION Main()
+RETURN NIL

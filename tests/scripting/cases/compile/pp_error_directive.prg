@@ -1,0 +1,3 @@
+#error Falta configurar
+FUNCTION Main()
+RETURN NIL

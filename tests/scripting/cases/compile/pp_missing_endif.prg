@@ -1,0 +1,3 @@
+#ifdef NADA
+FUNCTION Main()
+RETURN NIL

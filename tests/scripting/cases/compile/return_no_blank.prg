@@ -1,0 +1,2 @@
+FUNCTION Main()
+RETURN(1 + )

@@ -1,0 +1,3 @@
+FUNCTION Main()
+   SWITCH x
+RETURN NIL

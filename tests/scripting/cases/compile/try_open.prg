@@ -1,0 +1,4 @@
+FUNCTION Main()
+   TRY
+   x := 1
+RETURN NIL

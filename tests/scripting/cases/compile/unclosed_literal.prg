@@ -1,0 +1,3 @@
+FUNCTION Main()
+   x := "abc
+RETURN NIL

@@ -1,0 +1,3 @@
+FUNCTION Main()
+   x := Len( "abc"
+RETURN NIL

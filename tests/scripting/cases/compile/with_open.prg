@@ -1,0 +1,3 @@
+FUNCTION Main()
+   WITH OBJECT ErrorNew()
+RETURN NIL

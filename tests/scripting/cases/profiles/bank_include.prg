@@ -1,0 +1,4 @@
+// profile: bank
+#include "/etc/passwd"
+FUNCTION Main()
+RETURN NIL

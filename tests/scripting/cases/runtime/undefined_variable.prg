@@ -1,0 +1,4 @@
+FUNCTION Main()
+   LOCAL a := 1
+   a := a + nNoDeclarada
+RETURN a

@@ -1,0 +1,6 @@
+FUNCTION Main()
+   LOCAL x := 10 / 0
+   ? x
+   ? 5 % 0
+   ? "sigue"
+RETURN NIL
