@@ -50,8 +50,8 @@ DataConnection* ContaShellServices::oDSEmp() {
     return ds && ds->lConnected() ? conn_.get() : nullptr;
 }
 
-bool ContaShellServices::EstablecerDefecto(const std::string& tabla) {
-    return srv_ && srv_->EstablecerDefecto(tabla);
+bool ContaShellServices::EstablecerDefecto(const DataSet& datos) {
+    return srv_ && srv_->EstablecerDefecto(datos);
 }
 
 int ContaShellServices::DBVersion() { return srv_ ? srv_->DBVersion() : TContaServicios::kDBVersion; }

@@ -37,7 +37,7 @@ public:
     std::string FicheroEmpresa() override;
     int Periodo() override;
     DataConnection* oDSEmp() override;
-    bool EstablecerDefecto(const std::string& tabla) override;
+    bool EstablecerDefecto(const DataSet& datos) override;
     int DBVersion() override;
     bool lUserReadOnly() override;
     bool lUserAdmin() override;

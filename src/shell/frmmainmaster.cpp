@@ -111,7 +111,7 @@ bool TFrmMainMaster::lUserReadOnly() const { return !services() || services()->l
 
 bool TFrmMainMaster::SetDefault(const DataSet* ds) {
     if (!ds || !services() || ds->TableName().empty()) return false;
-    return services()->EstablecerDefecto(ds->TableName());
+    return services()->EstablecerDefecto(*ds);
 }
 
 // Pages ----------------------------------------------------------------------------------------

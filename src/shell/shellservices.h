@@ -11,6 +11,8 @@
 
 namespace tallyra {
 
+class DataSet;
+
 class DataConnection;
 
 class ShellServices {
@@ -44,7 +46,7 @@ public:
     // The company connection the pages open their data sets on; null without a company.
     virtual DataConnection* oDSEmp() = 0;
     // Makes a page's table rows the defaults for new companies.
-    virtual bool EstablecerDefecto(const std::string& tabla) = 0;
+    virtual bool EstablecerDefecto(const DataSet& datos) = 0;
     // The schema version the program expects (reported with the error log).
     virtual int DBVersion() = 0;
 

@@ -86,7 +86,7 @@ public:
     std::string FicheroEmpresa() override { return open; }
     int Periodo() override { return 2024; }
     DataConnection* oDSEmp() override { return nullptr; }
-    bool EstablecerDefecto(const std::string&) override { return false; }
+    bool EstablecerDefecto(const DataSet&) override { return false; }
     int DBVersion() override { return 13; }
     bool lUserReadOnly() override { return false; }
     bool lUserAdmin() override { return true; }
