@@ -32,11 +32,7 @@ bool hayFila(TMyDataSource* ds, std::string_view sql, const Params& p) {
 
 // The first row of the query as a record with its column names.
 Record primerRegistro(TMyDataSource* ds, std::string_view sql, const Params& p) {
-    if (!ds) return {};
-    std::vector<std::string> names;
-    Rows rows = ds->QueryArray(std::string(sql) + " LIMIT 1", p, &names);
-    if (rows.empty()) return {};
-    return Record(std::move(names), std::move(rows.front()));
+    return ds ? leeRegistro(*ds, std::string(sql) + " LIMIT 1", p) : Record();
 }
 
 // The first column of every row as text.

@@ -259,15 +259,12 @@ std::pair<double, double> TContaServicios::CriterioCajaSumasEntreFechas(std::int
     return sumas;
 }
 
-Value TContaServicios::GetCriterioCajaInfo(const Value& valor, int tipo) {
+Record TContaServicios::GetCriterioCajaInfo(const Value& valor, int tipo) {
     TMyDataSource& db = iva::conexion(oDSEmpresa_.get());
     const char* columna = tipo == 2 ? "AsientoFac" : tipo == 3 ? "AsientoPag" : "CriterioCajaID";
-    std::vector<std::string> nombres;
-    Rows filas = db.QueryArray(std::string("SELECT * FROM CriterioCaja WHERE ") + columna +
-                                   " = ? ORDER BY CriterioCajaID LIMIT 1",
-                               {valor}, &nombres);
-    if (filas.empty()) return {};
-    return iva::registro(nombres, filas.front());
+    return leeRegistro(db, std::string("SELECT * FROM CriterioCaja WHERE ") + columna +
+                               " = ? ORDER BY CriterioCajaID LIMIT 1",
+                       {valor});
 }
 
 }  // namespace tallyra

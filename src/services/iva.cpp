@@ -274,21 +274,20 @@ std::unique_ptr<DataSet> TContaServicios::InformeIva(int tipo, std::int32_t desd
 
 // Rate of a sale priced by the customer's country ----------------------------------------
 
-double TContaServicios::GetExCuotaIva(const Value& tipoIva, std::string_view pais, double& recargo) {
+double TContaServicios::GetExCuotaIva(const Record& tipoIva, std::string_view pais, double& recargo) {
     std::string country = upperAscii(pais);
     while (!country.empty() && country.back() == ' ') country.pop_back();
     while (!country.empty() && country.front() == ' ') country.erase(0, 1);
     // A party without a country is Spanish.
     if (country.empty()) country = "ES";
-    bool porPais = iva::campo(tipoIva, "Tipo").deref().asInteger() == 2 &&
-                   iva::campo(tipoIva, "ClaveHacienda").deref().asInteger() == 5 && country != "ES";
+    bool porPais = tipoIva.integer("Tipo") == 2 && tipoIva.integer("ClaveHacienda") == 5 && country != "ES";
     if (!porPais) {
-        recargo = numero(iva::campo(tipoIva, "Recargo"));
-        return numero(iva::campo(tipoIva, "Iva"));
+        recargo = numero(tipoIva.FieldGet("Recargo"));
+        return numero(tipoIva.FieldGet("Iva"));
     }
     // One line per country: code;VAT %;surcharge %.
-    const Value& online = iva::campo(tipoIva, "OnLine").deref();
-    std::string_view lineas = online.isText() ? std::string_view(online.asText()) : std::string_view();
+    const std::string online = tipoIva.text("OnLine");
+    std::string_view lineas = online;
     const std::string prefijo = country + ";";
     auto tasa = [](std::string_view s) {
         std::string t(s);
@@ -307,14 +306,13 @@ double TContaServicios::GetExCuotaIva(const Value& tipoIva, std::string_view pai
         recargo = sep == std::string_view::npos ? 0.0 : tasa(l.substr(sep + 1));
         return tasa(l.substr(0, sep));
     }
-    const Value& codigo = iva::campo(tipoIva, "Codigo").deref();
     cErrorMsg = ansi(u8"No se encontró la cuota de Iva para el pais: ") + country +
-                " en el registro de IVA de ID: " + std::to_string(codigo.asInteger());
+                " en el registro de IVA de ID: " + std::to_string(tipoIva.integer("Codigo"));
     recargo = 0;
     return 0;
 }
 
-double TContaServicios::GetExCuotaIva(const Value& tipoIva, std::string_view pais) {
+double TContaServicios::GetExCuotaIva(const Record& tipoIva, std::string_view pais) {
     double recargo = 0;
     return GetExCuotaIva(tipoIva, pais, recargo);
 }

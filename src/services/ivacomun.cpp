@@ -70,20 +70,4 @@ void llena(DataSet& ds, const Rows& filas) {
     ds.GoTop();
 }
 
-Value registro(const std::vector<std::string>& nombres, const Row& fila) {
-    Value r = Value::hash();
-    for (std::size_t i = 0; i < nombres.size() && i < fila.size(); ++i)
-        r.hashData()->set(Value::text(nombres[i]), fila[i]);
-    return r;
-}
-
-Value campo(const Value& registro, std::string_view nombre) {
-    const Value& r = registro.deref();
-    if (!r.isHash()) return {};
-    std::string buscado = upperAscii(nombre);
-    for (const auto& [clave, valor] : r.hashData()->items)
-        if (clave.isText() && upperAscii(clave.asText()) == buscado) return valor;
-    return {};
-}
-
 }  // namespace tallyra::iva

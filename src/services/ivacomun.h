@@ -2,7 +2,7 @@
 // services (iva.cpp, aeat.cpp, criteriocaja.cpp): the company connection they
 // need, dates and third-party bounds as bound values, the three VAT lines of
 // an invoice row read as one column, memory data sets of a fixed structure
-// filled from query rows with amounts rounded to the cent, and records.
+// filled from query rows with amounts rounded to the cent.
 // Internal to the services library.
 #pragma once
 
@@ -51,11 +51,6 @@ std::unique_ptr<DataSet> memoria(std::string nombre, std::vector<FieldDef> campo
 // Appends query rows whose columns come in field order; values take their
 // field's type and numbers of fields with 2 decimals are rounded to the cent.
 void llena(DataSet& ds, const Rows& filas);
-
-// A record: the columns of a row by name (a hash in column order).
-Value registro(const std::vector<std::string>& nombres, const Row& fila);
-// A field of a record, its name matched without regard to case; nil when absent.
-Value campo(const Value& registro, std::string_view nombre);
 
 // A number of a row (0 for NULL and non-numbers).
 inline double numero(const Value& v) { return v.deref().asNumber(); }

@@ -23,13 +23,6 @@ bool sonDigitos(std::string_view s) {
     return true;
 }
 
-Record leeRegistro(TMyDataSource& db, std::string_view sql, const Params& p) {
-    std::vector<std::string> names;
-    Rows rows = db.QueryArray(sql, p, &names);
-    if (rows.empty()) return {};
-    return Record(std::move(names), std::move(rows.front()));
-}
-
 // A third party carrying the table's defaults: one is inserted inside a
 // savepoint, read back and taken away again, so that SQLite itself evaluates
 // the defaults and the values come back typed as a stored row would.

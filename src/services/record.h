@@ -1,7 +1,8 @@
 // One row of a table as the data services' lookups answer it: the column
 // names as the table spells them and their values, read and written by name
 // without regard to case, or by 1-based position. A record without fields
-// stands for "nothing found".
+// stands for "nothing found". Scripts see one as a script record object
+// (the same names and values).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include "core/value.h"
 
 namespace tallyra {
+
+class TMyDataSource;
 
 class Record {
 public:
@@ -46,5 +49,9 @@ private:
     std::vector<std::string> names_;
     std::vector<Value> values_;
 };
+
+// The first row of a query as a record with the query's column names; an
+// empty record when there is no row.
+Record leeRegistro(TMyDataSource& db, std::string_view sql, const std::vector<Value>& params = {});
 
 }  // namespace tallyra
