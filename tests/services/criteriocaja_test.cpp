@@ -9,7 +9,6 @@
 #include "core/interaction.h"
 #include "core/text.h"
 #include "iva_fixture.h"
-#include "services/ivacomun.h"
 
 using namespace tallyra;
 using test::dia;

@@ -12,7 +12,6 @@
 
 #include "core/text.h"
 #include "iva_fixture.h"
-#include "services/ivacomun.h"
 
 using namespace tallyra;
 using test::dia;
