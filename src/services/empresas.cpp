@@ -17,6 +17,7 @@
 #include "framework/installation.h"
 #include "framework/platform.h"
 #include "services/ficheros.h"
+#include "services/sqlconditions.h"
 #include "services/sqlitecontaservicios.h"
 
 namespace tallyra {
@@ -76,22 +77,13 @@ std::string tablaConocida(TMyDataSource& ds, std::string_view nombre) {
     return {};
 }
 
-std::vector<std::string> columnas(TMyDataSource& ds, const std::string& tabla) {
-    std::vector<std::string> out;
-    for (const Row& r : ds.QueryArray("SELECT name FROM pragma_table_info(?)", {Value::text(tabla)}))
-        if (!r.empty()) out.push_back(r.front().asText());
-    return out;
-}
-
 std::string entreComillas(const std::string& ident) { return "\"" + ident + "\""; }
 
 std::string insercion(const std::string& tabla, const std::vector<std::string>& cols) {
-    std::string campos, marcas;
-    for (const std::string& c : cols) {
-        campos += (campos.empty() ? "" : ", ") + entreComillas(c);
-        marcas += marcas.empty() ? "?" : ", ?";
-    }
-    return "INSERT INTO " + entreComillas(tabla) + " (" + campos + ") VALUES (" + marcas + ")";
+    std::string campos;
+    for (const std::string& c : cols) campos += (campos.empty() ? "" : ", ") + entreComillas(c);
+    return "INSERT INTO " + entreComillas(tabla) + " (" + campos + ") VALUES (" + sqlcond::placeholders(cols.size()) +
+           ")";
 }
 
 }  // namespace
@@ -447,7 +439,7 @@ bool TSqliteContaServicios::EstablecerDefecto(const DataSet& datos) {
             // The page's fields that are columns of the table, by name.
             std::vector<std::string> cols;
             std::vector<int> pos;
-            for (const std::string& c : columnas(*general, tabla)) {
+            for (const std::string& c : sqlcond::columnNames(*general, tabla)) {
                 int i = datos.FieldPos(c);
                 if (i > 0) {
                     cols.push_back(c);
@@ -506,8 +498,8 @@ bool TSqliteContaServicios::RestaurarDefecto(const std::string& nombre) {
         tabla = tablaConocida(*general, nombre);
         std::string enEmpresa = tablaConocida(*oDSEmpresa_, nombre);
         if (!tabla.empty() && !enEmpresa.empty()) {
-            std::vector<std::string> propias = columnas(*oDSEmpresa_, enEmpresa), comunes;
-            for (const std::string& c : columnas(*general, tabla))
+            std::vector<std::string> propias = sqlcond::columnNames(*oDSEmpresa_, enEmpresa), comunes;
+            for (const std::string& c : sqlcond::columnNames(*general, tabla))
                 if (std::find(propias.begin(), propias.end(), c) != propias.end()) comunes.push_back(c);
             if (!comunes.empty()) {
                 std::string lista;

@@ -12,6 +12,7 @@
 #include "core/text.h"
 #include "services/contaservicios.h"
 #include "services/informesutil.h"
+#include "services/sqlconditions.h"
 
 namespace tallyra {
 
@@ -59,13 +60,6 @@ void ponSaldos(DataConnection& cn, RowSet& rs, int cuenta, int destino, int nomb
 std::string codigoDiario(int diario) {
     static const char* const kCodigos[] = {"", "1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "C", "M", "R"};
     return diario >= 1 && diario <= 13 ? kCodigos[diario] : std::string();
-}
-
-std::string trim(std::string_view s) {
-    std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    std::size_t e = s.find_last_not_of(' ');
-    return std::string(s.substr(b, e - b + 1));
 }
 
 }  // namespace
@@ -154,7 +148,7 @@ bool TContaServicios::DatasetPorListaIds(DataSet& ds, const std::vector<std::int
                       "SELECT a.ID, a.Fecha, a.Cuenta, a.Concepto, a.Tipo, a.Importe, a.FecVencim, c.Nombre AS NomCta, "
                       "0 AS SaldoCta, a.EstadoID AS EstadoId, a.Color, a.Etiquetas, a.Nota "
                       "FROM Apuntes a LEFT JOIN Cuentas c ON c.Codigo = a.Cuenta WHERE a.ID IN (" +
-                          marcas(ids.size()) + ") ORDER BY a.Fecha, a.ID",
+                          sqlcond::placeholders(ids.size()) + ") ORDER BY a.Fecha, a.ID",
                       params);
         ponSaldos(cn, rs, 2, 8, 7);
     }
@@ -378,7 +372,7 @@ bool TContaServicios::DatasetAnalitica(DataSet& ds, const CriteriosAnalitica& k)
     // Apuntes_Cuenta (Cuenta, Fecha), a journal Apuntes_Diario (Diario,
     // Fecha); with dates alone (usually the whole year) the journal is read
     // through once in table order.
-    std::string ctaIni = trim(k.ctaIni), ctaFin = trim(k.ctaFin);
+    std::string ctaIni = sqlcond::allTrim(k.ctaIni), ctaFin = sqlcond::allTrim(k.ctaFin);
     if (!ctaIni.empty() || !ctaFin.empty()) {
         sql += " AND a.Cuenta BETWEEN ? AND ?";
         params.push_back(Value::text(ctaIni.empty() ? "1" : ctaIni));
@@ -401,7 +395,7 @@ bool TContaServicios::DatasetAnalitica(DataSet& ds, const CriteriosAnalitica& k)
         // The entry's labels by the key of ApuntesEtiquetas (Asiento, Etiqueta);
         // EXISTS lists a line once however many of the labels its entry has.
         sql += " AND EXISTS (SELECT 1 FROM ApuntesEtiquetas e WHERE e.Asiento = a.Asiento AND e.Etiqueta IN (" +
-               marcas(k.etiquetas.size()) + "))";
+               sqlcond::placeholders(k.etiquetas.size()) + "))";
         for (const auto& e : k.etiquetas) params.push_back(Value::text(e));
     }
     if (!k.texto.empty()) {
@@ -478,11 +472,11 @@ std::unique_ptr<DataSet> TContaServicios::ListadoCartera(const CriteriosCartera&
     params.push_back(fecha(hastaOFin(k.vtoFin, Periodo())));
     if (!k.incluirPagados) sql += " AND a.FecPago IS NULL";
     if (!k.estados.empty()) {
-        sql += " AND a.EstadoID IN (" + marcas(k.estados.size()) + ")";
+        sql += " AND a.EstadoID IN (" + sqlcond::placeholders(k.estados.size()) + ")";
         for (auto id : k.estados) params.push_back(Value::integer(id));
     }
     if (!k.tiposEfecto.empty()) {
-        sql += " AND f.TipoEfectoID IN (" + marcas(k.tiposEfecto.size()) + ")";
+        sql += " AND f.TipoEfectoID IN (" + sqlcond::placeholders(k.tiposEfecto.size()) + ")";
         for (auto id : k.tiposEfecto) params.push_back(Value::integer(id));
     }
     if (k.soloRetenidos) sql += " AND a.Retenido = 1";

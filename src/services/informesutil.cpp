@@ -95,12 +95,6 @@ int columna(const RowSet& rs, std::string_view nombre) {
     return -1;
 }
 
-std::string marcas(std::size_t n) {
-    std::string s;
-    for (std::size_t i = 0; i < n; ++i) s += i ? ", ?" : "?";
-    return s;
-}
-
 std::int32_t desdeOInicio(std::int32_t day, int anio) { return day != kEmptyDay ? day : dayNumber(anio, 1, 1); }
 std::int32_t hastaOFin(std::int32_t day, int anio) { return day != kEmptyDay ? day : dayNumber(anio, 12, 31); }
 
@@ -110,12 +104,7 @@ std::optional<std::int64_t> limiteTercero(const Value& v) {
     if (!d.isText()) return std::nullopt;
     std::string s = sqlcond::allTrim(d.asText());
     if (s.empty()) return std::nullopt;
-    std::int64_t n = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') break;
-        n = n * 10 + (c - '0');
-    }
-    return n;
+    return sqlcond::leadingNumber(s);
 }
 
 void filtroTerceros(std::string& where, std::vector<Value>& params, std::string_view columna, const Value& ini,
@@ -174,7 +163,7 @@ std::unordered_map<std::string, double> saldosActuales(DataConnection& cn, const
         std::vector<Value> params;
         params.reserve(n);
         for (std::size_t k = 0; k < n; ++k) params.push_back(Value::text(cuentas[i + k]));
-        RowSet rs = consulta(cn, "SELECT Cuenta, Debe - Haber FROM Saldos_Act WHERE Cuenta IN (" + marcas(n) + ")",
+        RowSet rs = consulta(cn, "SELECT Cuenta, Debe - Haber FROM Saldos_Act WHERE Cuenta IN (" + sqlcond::placeholders(n) + ")",
                              params);
         for (auto& cell : rs.rows->items) {
             Fila& r = fila(cell);
@@ -185,18 +174,8 @@ std::unordered_map<std::string, double> saldosActuales(DataConnection& cn, const
 }
 
 Prefijo prefijo(std::string_view digitos) {
-    Prefijo p{std::string(digitos), std::string(digitos)};
-    // The prefix with its last character raised by one: the first code past
-    // every code that begins with the prefix.
-    while (!p.hasta.empty()) {
-        unsigned char last = static_cast<unsigned char>(p.hasta.back());
-        if (last < 0xFF) {
-            p.hasta.back() = static_cast<char>(last + 1);
-            return p;
-        }
-        p.hasta.pop_back();
-    }
-    p.hasta = std::string(1, '\xFF');
+    Prefijo p{std::string(digitos), sqlcond::nextPrefix(digitos)};
+    if (p.hasta.empty()) p.hasta = std::string(1, '\xFF');
     return p;
 }
 

@@ -64,9 +64,6 @@ inline Fila& fila(Value& cell) { return cell.items(); }
 // Position of a result column by name (case-insensitive), -1 when none.
 int columna(const RowSet& rs, std::string_view nombre);
 
-// "?, ?, ?" for a list of n values (n > 0).
-std::string marcas(std::size_t n);
-
 // A date value to bind; the empty date binds as NULL.
 inline Value fecha(std::int32_t day) { return Value::date(day); }
 // The date, or 1 January / 31 December of `anio` when it is empty.

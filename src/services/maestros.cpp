@@ -48,14 +48,6 @@ Record terceroEnBlanco(TMyDataSource& db) {
     return r;
 }
 
-// The columns of a table as the database declares them (their own spelling).
-std::vector<std::string> columnas(TMyDataSource& db, std::string_view tabla) {
-    std::vector<std::string> out;
-    for (const Row& r : db.QueryArray("SELECT name FROM pragma_table_info(?)", {Value::text(tabla)}))
-        if (!r.empty()) out.push_back(r.front().asText());
-    return out;
-}
-
 std::string columnaDe(const std::vector<std::string>& columnas, const std::string& campo) {
     for (const std::string& c : columnas)
         if (c.size() == campo.size() && strcasecmp(c.c_str(), campo.c_str()) == 0) return c;
@@ -135,7 +127,7 @@ bool TContaServicios::NuevoTercero(Record& tercero, bool lTrans) {
         [&](TMyDataSource& db) {
             // Only fields that are columns of the table reach the statement,
             // each under the table's own name.
-            const std::vector<std::string> cols = columnas(db, "Terceros");
+            const std::vector<std::string> cols = sqlcond::columnNames(db, "Terceros");
             std::vector<std::string> nombres;
             Params valores;
             Value codigo;
