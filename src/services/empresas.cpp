@@ -202,10 +202,6 @@ bool TSqliteContaServicios::AbrirEmpresa(const std::string& fichero, bool conTit
         } else {
             // The first read tells a wrong key ("not a database").
             ds->QueryValue("SELECT COUNT(*) FROM sqlite_master");
-            // The highest entry of this user's lines, for the working-session page.
-            nUltAsiento =
-                ds->QueryValue("SELECT MAX(Asiento) FROM Apuntes WHERE Username = ?", {Value::text(cUserName)})
-                    .asInteger();
         }
     } catch (const RuntimeError&) {
         std::string clave = motivoApertura(ruta);
@@ -216,6 +212,8 @@ bool TSqliteContaServicios::AbrirEmpresa(const std::string& fichero, bool conTit
     } else {
         setEmpresa(std::move(ds));
         try {
+            // The highest entry of this user's lines, for the working-session page.
+            nUltAsiento = GetUltimoAsiento();
             if (!abreConfig()) motivo = oRSConfig_.LastError();
         } catch (const RuntimeError&) {
             motivo = connectionErrorText(oDSEmpresa_.get());

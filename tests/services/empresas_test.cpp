@@ -74,9 +74,18 @@ TEST_F(EmpresasTest, CreatedCompanyIsTheTemplateWithoutGeneralTablesAndOneConfig
 
 TEST_F(EmpresasTest, OpeningChecksTheFileTheKeyAndTheSchemaVersion) {
     std::string acme = crea("Acme");
-    conecta(acme)->Execute("UPDATE Config SET Periodo = 2024");
+    {
+        auto ds = conecta(acme);
+        ds->Execute("UPDATE Config SET Periodo = 2024");
+        // This user's highest entry marks where the working session begins.
+        ds->Execute("INSERT INTO Apuntes (Asiento, Fecha, Cuenta, Tipo, Importe, Username) VALUES "
+                    "(5, '2024-01-02', '5700000000', 'D', 1, ?), (7, '2024-01-02', '5700000000', 'H', 1, ?), "
+                    "(9, '2024-01-02', '5700000000', 'D', 1, 'OTRO')",
+                    Params{Value::text(srv->cUserName), Value::text(srv->cUserName)});
+    }
     ASSERT_TRUE(srv->AbrirEmpresa("Acme.db"));
     EXPECT_TRUE(srv->HayEmpresaActiva());
+    EXPECT_EQ(srv->nUltAsiento, 7);
     EXPECT_EQ(srv->Fichero(), acme);
     EXPECT_EQ(ui.title, "Tallyra Local - Acme.db (2024)");
     EXPECT_TRUE(srv->CerrarEmpresa());
