@@ -167,17 +167,7 @@ bool TContaServicios::DatasetExtracto(DataSet& ds, std::string_view cuenta, std:
 
     // The balance before the first date, from 1 January of its year: the
     // opening entry is dated 1 January, so a statement from that day lists it.
-    double anterior = 0;
-    Ymd d = fromDayNumber(desde);
-    std::int32_t inicio = dayNumber(d.year, 1, 1);
-    if (desde != inicio) {
-        // Apuntes_Cuenta (Cuenta, Fecha): the account's lines of those dates.
-        RowSet s = consulta(cn,
-                            "SELECT SUM(CASE Tipo WHEN 'D' THEN Importe WHEN 'H' THEN -Importe ELSE 0 END) "
-                            "FROM Apuntes WHERE Cuenta = ? AND Fecha BETWEEN ? AND ?",
-                            {Value::text(cuenta), fecha(inicio), fecha(desde - 1)});
-        if (!s.rows->items.empty()) anterior = Round(numero(fila(s.rows->items.front())[0]), 2);
-    }
+    double anterior = GetSaldoAnteriorCuenta(cuenta, desde);
 
     // Apuntes_Cuenta (Cuenta, Fecha): the range in date order; only entries of
     // one day are sorted by number.
