@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "core/date.h"
+#include "storage/fileio.h"
 
 namespace fs = std::filesystem;
 
@@ -393,18 +394,7 @@ bool writeFileAtomic(const fs::path& file, std::string_view bytes) {
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0) return false;
     bool ok = ::fchmod(fd, mode) == 0;
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (ok && left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    ok = ok && writeAll(fd, bytes.data(), bytes.size());
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok) ok = ::rename(tmpl.c_str(), file.c_str()) == 0;
@@ -413,11 +403,7 @@ bool writeFileAtomic(const fs::path& file, std::string_view bytes) {
         return false;
     }
     // The rename itself must reach the disk too.
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    syncDirectoryOf(file);
     return true;
 }
 
