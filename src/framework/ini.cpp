@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "core/date.h"
+#include "framework/textmatch.h"
 #include "storage/fileio.h"
 
 namespace fs = std::filesystem;
@@ -17,26 +18,9 @@ namespace tallyra {
 
 namespace {
 
-// Upper case within Windows-1252: ASCII, the Latin-1 letters and the few
-// letters of 0x80-0x9F, so "Año" and "AÑO" name the same key.
-unsigned char fold(unsigned char c) {
-    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
-    switch (c) {
-        case 0x9A: return 0x8A;  // s caron
-        case 0x9C: return 0x8C;  // oe
-        case 0x9E: return 0x8E;  // z caron
-        case 0xFF: return 0x9F;  // y diaeresis
-        default: return c;
-    }
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(static_cast<unsigned char>(a[i])) != fold(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
+// Section and key names compare without regard to case within
+// Windows-1252, so "Año" and "AÑO" name the same key.
+bool sameName(std::string_view a, std::string_view b) { return equalsNoCase(a, b); }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -286,8 +270,7 @@ Value profileValue(std::string_view text, const Value& def) {
         case ValueType::Number:
             return Value::number(profileNumber(text));
         case ValueType::Logical: {
-            std::string u(trim(text));
-            for (char& c : u) c = static_cast<char>(fold(static_cast<unsigned char>(c)));
+            std::string u = upper1252(trim(text));
             return Value::logical(u == ".T." || u == "T" || u == ".T" || u == "T." || u == ".");
         }
         case ValueType::Date: {
