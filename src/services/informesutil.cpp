@@ -163,8 +163,9 @@ std::unordered_map<std::string, double> saldosActuales(DataConnection& cn, const
         std::vector<Value> params;
         params.reserve(n);
         for (std::size_t k = 0; k < n; ++k) params.push_back(Value::text(cuentas[i + k]));
-        RowSet rs = consulta(cn, "SELECT Cuenta, Debe - Haber FROM Saldos_Act WHERE Cuenta IN (" + sqlcond::placeholders(n) + ")",
-                             params);
+        std::string sql =
+            "SELECT Cuenta, Debe - Haber FROM Saldos_Act WHERE Cuenta IN (" + sqlcond::placeholders(n) + ")";
+        RowSet rs = consulta(cn, sql, params);
         for (auto& cell : rs.rows->items) {
             Fila& r = fila(cell);
             out[texto(r[0])] = Round(numero(r[1]), 2);
