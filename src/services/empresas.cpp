@@ -414,18 +414,21 @@ bool TSqliteContaServicios::CopiarEmpresa(const std::string& fichero, const std:
 
 // Default rows for new companies --------------------------------------------------------------
 
+TMyDataSource* TSqliteContaServicios::generalParaOperacion(std::unique_ptr<TMyDataSource>& propia) {
+    if (oDSGeneral_) return oDSGeneral_.get();
+    std::error_code ec;
+    if (!fs::exists(ansiToPath(cDataDir() + kGeneral), ec)) return nullptr;
+    propia = NuevaConexion(cDataDir() + kGeneral);
+    return propia.get();
+}
+
 bool TSqliteContaServicios::EstablecerDefecto(const DataSet& datos) {
     std::string nombre = !datos.TableName().empty() ? datos.TableName() : datos.Name();
     if (nombre.empty()) return false;
     bool estaba = oDSGeneral_ && oDSGeneral_->lConnected();
     std::unique_ptr<TMyDataSource> propia;
-    TMyDataSource* general = oDSGeneral_.get();
-    if (!general) {
-        std::error_code ec;
-        if (!fs::exists(ansiToPath(cDataDir() + kGeneral), ec)) return false;
-        propia = NuevaConexion(cDataDir() + kGeneral);
-        general = propia.get();
-    }
+    TMyDataSource* general = generalParaOperacion(propia);
+    if (!general) return false;
     bool ok = false;
     bool begun = false;
     try {
@@ -482,13 +485,8 @@ bool TSqliteContaServicios::RestaurarDefecto(const std::string& nombre) {
     if (nombre.empty() || !EstaConectado()) return false;
     bool estaba = oDSGeneral_ && oDSGeneral_->lConnected();
     std::unique_ptr<TMyDataSource> propia;
-    TMyDataSource* general = oDSGeneral_.get();
-    if (!general) {
-        std::error_code ec;
-        if (!fs::exists(ansiToPath(cDataDir() + kGeneral), ec)) return false;
-        propia = NuevaConexion(cDataDir() + kGeneral);
-        general = propia.get();
-    }
+    TMyDataSource* general = generalParaOperacion(propia);
+    if (!general) return false;
     std::string tabla, sqlInsert;
     Rows filas;
     try {
