@@ -610,34 +610,32 @@ int XSQLiteDataSource::Finalize(Statement st) {
     return rc;
 }
 
-std::vector<std::string> XSQLiteDataSource::GetColumnNames(Statement st) const {
+namespace {
+
+// One text per result column of a statement ("" where SQLite has none).
+std::vector<std::string> columnTexts(sqlite3_stmt* st, const char* (*of)(sqlite3_stmt*, int)) {
     std::vector<std::string> out;
     int n = st ? sqlite3_column_count(st) : 0;
     for (int i = 0; i < n; ++i) {
-        const char* name = sqlite3_column_name(st, i);
-        out.emplace_back(name ? name : "");
+        const char* t = of(st, i);
+        out.emplace_back(t ? t : "");
     }
     return out;
 }
 
+}  // namespace
+
+std::vector<std::string> XSQLiteDataSource::GetColumnNames(Statement st) const {
+    return columnTexts(st, sqlite3_column_name);
+}
+
 std::vector<std::string> XSQLiteDataSource::GetColumnTypes(Statement st) const {
-    std::vector<std::string> out;
-    int n = st ? sqlite3_column_count(st) : 0;
-    for (int i = 0; i < n; ++i) {
-        const char* decl = sqlite3_column_decltype(st, i);
-        out.emplace_back(decl ? decl : "");
-    }
-    return out;
+    return columnTexts(st, sqlite3_column_decltype);
 }
 
 std::vector<std::string> XSQLiteDataSource::GetColumnTables(Statement st) const {
     if (!st) return {};
-    int n = sqlite3_column_count(st);
-    std::vector<std::string> origin;
-    for (int i = 0; i < n; ++i) {
-        const char* t = sqlite3_column_table_name(st, i);
-        origin.emplace_back(t ? t : "");
-    }
+    std::vector<std::string> origin = columnTexts(st, sqlite3_column_table_name);
     sqlite3* db = sqlite3_db_handle(st);
     auto columnCount = [db](const std::string& table) -> std::optional<int> {
         sqlite3_stmt* q = nullptr;
