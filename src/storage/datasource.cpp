@@ -380,6 +380,16 @@ void XSQLiteDataSource::recordError(int fallbackCode) {
     cLastError_ = db_ && sqlite3_errcode(db_) == code ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
 }
 
+bool XSQLiteDataSource::bind(Statement st, const Params& params) {
+    std::string message;
+    int rc = bindAll(st, params, lDateAsString, message);
+    if (rc == SQLITE_OK) return true;
+    sqlite3_finalize(st);
+    nLastError_ = rc;
+    cLastError_ = message;
+    return false;
+}
+
 void XSQLiteDataSource::CheckError(std::string_view operation) {
     if (nLastError_ <= 0 || nLastError_ >= 100) return;
     DataSourceError e{"SQLITE:" + cutOperation(operation), cLastError_, nLastError_};
@@ -461,16 +471,9 @@ bool XSQLiteDataSource::executeText(std::string_view text, std::string_view oper
         if (consumed) *consumed = text.size();
         return true;
     }
-    if (params) {
-        std::string message;
-        int brc = bindAll(st, *params, lDateAsString, message);
-        if (brc != SQLITE_OK) {
-            sqlite3_finalize(st);
-            nLastError_ = brc;
-            cLastError_ = message;
-            CheckError(operation);
-            return false;
-        }
+    if (params && !bind(st, *params)) {
+        CheckError(operation);
+        return false;
     }
 
     const std::int64_t changesBefore = sqlite3_total_changes64(db_);
@@ -532,16 +535,9 @@ Statement XSQLiteDataSource::prepare(std::string_view sql, const Params* params,
         if (!quiet) CheckError(sql);
         return nullptr;
     }
-    if (st && params) {
-        std::string message;
-        int brc = bindAll(st, *params, lDateAsString, message);
-        if (brc != SQLITE_OK) {
-            sqlite3_finalize(st);
-            nLastError_ = brc;
-            cLastError_ = message;
-            if (!quiet) CheckError(sql);
-            return nullptr;
-        }
+    if (st && params && !bind(st, *params)) {
+        if (!quiet) CheckError(sql);
+        return nullptr;
     }
     if (st) forget(st);  // a new statement may reuse a freed one's address
     return st;
