@@ -53,6 +53,13 @@ std::int64_t Record::integer(std::string_view name) const { return FieldGet(name
 
 bool Record::logical(std::string_view name) const { return FieldGet(name).deref().asLogical(); }
 
+Value Record::toHash() const {
+    if (empty()) return {};
+    Value h = Value::hash();
+    for (std::size_t i = 0; i < names_.size(); ++i) h.hashData()->set(Value::text(names_[i]), values_[i]);
+    return h;
+}
+
 Record leeRegistro(TMyDataSource& db, std::string_view sql, const std::vector<Value>& params) {
     std::vector<std::string> names;
     Rows rows = db.QueryArray(sql, params, &names);

@@ -2,7 +2,8 @@
 // names as the table spells them and their values, read and written by name
 // without regard to case, or by 1-based position. A record without fields
 // stands for "nothing found". Scripts see one as a script record object
-// (the same names and values).
+// (the same names and values); a caller that keeps a plain value takes it as
+// a hash.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +45,11 @@ public:
 
     const std::vector<std::string>& names() const noexcept { return names_; }
     const std::vector<Value>& values() const noexcept { return values_; }
+
+    // The fields as a hash of name to value in column order; nil for an
+    // empty record.
+    Value toHash() const;
+    operator Value() const { return toHash(); }
 
 private:
     std::vector<std::string> names_;

@@ -264,6 +264,13 @@ TEST_F(CriterioCajaTest, RecordsAreReadReplacedAndLookedUp) {
     Record porId = srv.GetCriterioCajaInfo(porPago.FieldGet("CriterioCajaID"));
     EXPECT_EQ(porId.FieldGet("CodIvaID").asInteger(), 6);
     EXPECT_TRUE(srv.GetCriterioCajaInfo(Value::integer(999)).empty());
+    // Callers that keep a plain value get a hash of the columns, nil for none.
+    Value comoValor = info;
+    ASSERT_TRUE(comoValor.isHash());
+    EXPECT_EQ(comoValor.hashData()->items.size(), static_cast<std::size_t>(info.FCount()));
+    ASSERT_NE(comoValor.hashData()->get(Value::text("AsientoPag")), nullptr);
+    EXPECT_EQ(comoValor.hashData()->get(Value::text("AsientoPag"))->asInteger(), 21);
+    EXPECT_TRUE(Value(srv.GetCriterioCajaInfo(Value::integer(999))).isNil());
 
     // Deleting by payment entry, by invoice, and an empty entry.
     EXPECT_FALSE(srv.BorraCriterioCaja(0));
