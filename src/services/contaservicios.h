@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,8 @@
 #include "services/mydatasource.h"
 
 namespace tallyra {
+
+class TAsientoContable;
 
 class TContaServicios {
 public:
@@ -136,6 +139,19 @@ public:
     virtual bool CheckLogin(const std::string& usuario, const std::string& clave);
     virtual bool CopiarEmpresa(const std::string& fichero, const std::string& destino);
     virtual int GetSiguienteUsuario();
+
+    // Journal entry objects ---------------------------------------------------
+    // The entry objects (TAsientoContable) are made by the entries library,
+    // which registers its maker here; the services know them by name only.
+    // Without a maker registered these raise a run-time error.
+    std::shared_ptr<TAsientoContable> NuevoAsiento();
+    std::shared_ptr<TAsientoContable> NuevoApunte() { return NuevoAsiento(); }
+    // An object loaded with the entry: its lError and cError tell whether
+    // the entry could be loaded.
+    std::shared_ptr<TAsientoContable> CargaAsiento(std::int64_t asiento);
+    // Makes a new entry object (no number) or one loaded with the entry.
+    using FabricaAsiento = std::shared_ptr<TAsientoContable> (*)(TContaServicios&, std::optional<std::int64_t>);
+    static void SetFabricaAsiento(FabricaAsiento fabrica);
 
     // Messages ----------------------------------------------------------------
     // Composes "Error en Tallyra: " + title (default "Operación con la base de
