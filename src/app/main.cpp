@@ -1,26 +1,42 @@
-// Program entry: the application object, the error handler and the main
-// window's message loop.
-#include <QMainWindow>
+// Program entry: the start-up settings, the application object, the error
+// handler and the main window's message loop, which returns when the main
+// window has closed.
+#include <QApplication>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "framework/form.h"
+#include "framework/qtext.h"
 #include "shell/errorforms.h"
+#include "shell/contashellservices.h"
 #include "shell/errorsys.h"
+#include "shell/frmmain.h"
+#include "shell/shellclasses.h"
 
 int main(int argc, char** argv) {
     using namespace tallyra;
     return runGuarded([&] {
         installErrorHandler();
+        // The form scale of the settings applies from the application's creation.
+        bool automatic = false;
+        double scale = startupScaleFactor(UserSettings(), &automatic);
+        if (!automatic && scale != 1.0) qputenv("QT_SCALE_FACTOR", QByteArray::number(scale));
         GuardedApplication app(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Tallyra"));
+        applyProgramDefaults();
+        registerShellClasses();
         WidgetErrorUi errorWindows;
         struct Installed {
             explicit Installed(ErrorUi* ui) { setErrorUi(ui); }
             ~Installed() { setErrorUi(nullptr); }
         } installed(&errorWindows);
-        QMainWindow window;
+        TFrmMain window([] { return std::make_unique<ContaShellServices>(); });
         errorWindows.setMainWindow(&window);
-        window.setWindowTitle(QStringLiteral("Tallyra"));
-        window.resize(1024, 700);
+        std::vector<std::string> args;
+        for (int i = 1; i < argc; ++i) args.push_back(fromQString(QString::fromLocal8Bit(argv[i])));
         window.show();
+        window.FormInitialize(args);
         return app.exec();
     });
 }

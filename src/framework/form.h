@@ -80,6 +80,7 @@ public:
 
     int nModalResult = 0;
     bool lCentered = true;
+    int nHelpId = 0;  // the help topic F1 shows for this form (0: none)
     std::function<void(TForm&)> OnInitialize;
     // Answers false to keep the form open.
     std::function<bool(TForm&)> OnClose;

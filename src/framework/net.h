@@ -13,6 +13,7 @@ struct HttpsRequest {
     std::string url;
     std::vector<std::string> headers;  // "Name: value"
     std::string body;                  // sent as a POST
+    bool head = false;                 // a HEAD request instead (does the address answer?)
     std::string caFile;                // trust only this certificate; empty: the system store
     long timeoutSeconds = 30;
 };

@@ -170,14 +170,14 @@ bool TContaServicios::CrearEmpresa(std::string&) { return sinImplementar("CrearE
 bool TContaServicios::DestruirEmpresa(const std::string&) { return sinImplementar("DestruirEmpresa"); }
 bool TContaServicios::SeleccionarEmpresa() { return sinImplementar("SeleccionarEmpresa"); }
 bool TContaServicios::HayEmpresaActiva() { return sinImplementar("HayEmpresaActiva"); }
-bool TContaServicios::EstablecerDefecto(const std::string&) { return sinImplementar("EstablecerDefecto"); }
-bool TContaServicios::RestaurarDefecto() { return sinImplementar("RestaurarDefecto"); }
+bool TContaServicios::EstablecerDefecto(const DataSet&) { return sinImplementar("EstablecerDefecto"); }
+bool TContaServicios::RestaurarDefecto(const std::string&) { return sinImplementar("RestaurarDefecto"); }
 std::string TContaServicios::EnvioEmpresa() {
     sinImplementar("EnvioEmpresa");
     return {};
 }
 bool TContaServicios::RecepcionEmpresa(const std::string&) { return sinImplementar("RecepcionEmpresa"); }
-bool TContaServicios::LoadEmpresas() { return sinImplementar("LoadEmpresas"); }
+bool TContaServicios::LoadEmpresas(DataSet&) { return sinImplementar("LoadEmpresas"); }
 bool TContaServicios::Login() { return sinImplementar("Login"); }
 bool TContaServicios::CheckLogin(const std::string&, const std::string&) { return sinImplementar("CheckLogin"); }
 bool TContaServicios::CopiarEmpresa(const std::string&, const std::string&) {

@@ -16,12 +16,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/error.h"
 #include "core/value.h"
 #include "framework/dataset.h"
 #include "framework/sqliteconnection.h"
+#include "services/companyui.h"
 #include "services/mydatasource.h"
 
 namespace tallyra {
@@ -120,7 +122,13 @@ public:
     // Sets lUseAppData; unless it is set, creates the root, Data and Procesos.
     void CheckAssets();
 
-    // Connection and company operations (the variant implements them) --------
+    // Company files and login (the variant implements them) ------------------
+    // Conectar opens the general database; DesConectar closes the company and
+    // it. AbrirEmpresa checks the schema version and runs Login; CheckLogin
+    // compares a user's digest (login.h) and loads the rights. EstablecerDefecto
+    // makes a page's rows the defaults for new companies in the general
+    // database; RestaurarDefecto puts the defaults of a table back into the
+    // open company. LoadEmpresas fills a memory data set with NOMBRE and FECHA.
     virtual bool Conectar();
     virtual bool DesConectar();
     virtual bool CheckConexion();
@@ -130,15 +138,88 @@ public:
     virtual bool DestruirEmpresa(const std::string& fichero);
     virtual bool SeleccionarEmpresa();
     virtual bool HayEmpresaActiva();
-    virtual bool EstablecerDefecto(const std::string& tabla);
-    virtual bool RestaurarDefecto();
+    virtual bool EstablecerDefecto(const DataSet& datos);
+    virtual bool RestaurarDefecto(const std::string& tabla);
     virtual std::string EnvioEmpresa();
     virtual bool RecepcionEmpresa(const std::string& archivo);
-    virtual bool LoadEmpresas();
+    virtual bool LoadEmpresas(DataSet& datos);
     virtual bool Login();
     virtual bool CheckLogin(const std::string& usuario, const std::string& clave);
     virtual bool CopiarEmpresa(const std::string& fichero, const std::string& destino);
     virtual int GetSiguienteUsuario();
+    // The main window's side of the company operations (companyui.h); null
+    // when none is installed.
+    void SetCompanyUi(CompanyUi* ui) { companyUi_ = ui; }
+    CompanyUi* GetCompanyUi() const { return companyUi_; }
+
+    // VAT, tax-return and cash-basis queries ------------------------------------
+    // Dates are day numbers, both ends of a range included. The queries answer
+    // memory data sets and let a database error raise (the program's error
+    // handler reports it); the cash-basis writes answer quietly and leave the
+    // report to their callers (the connection keeps the failing statement).
+    //
+    // Third-party bounds (`terIni`, `terFin`) are codes as typed: nil or a
+    // blank text means no bound.
+
+    // One row per VAT type (every type) with its sums of base, VAT and
+    // surcharge of the invoices dated in the range. With `criterioCaja` the
+    // cash-basis invoices are left out and their payments dated in the range
+    // are added instead. Order 1 by internal key, else by the agency's key.
+    std::unique_ptr<DataSet> ResumenIva(std::int32_t desde, std::int32_t hasta, int orden, bool criterioCaja = true);
+    // The summary rows of the tax-return models: per kind, agency key, rate,
+    // surcharge flag, deductible and reverse-charge flags.
+    std::unique_ptr<DataSet> ResumenIvaAeat(std::int32_t desde, std::int32_t hasta);
+    // Withholdings of the range per kind, key and sub-key of each third party.
+    std::unique_ptr<DataSet> ResumenRetenAeat(std::int32_t desde, std::int32_t hasta);
+    // The VAT book: one row per invoice of the kind (1 received, else issued).
+    // Order 1 date, 2 third party, 3 recording order, other none.
+    std::unique_ptr<DataSet> ListadoIva(int tipo, std::int32_t desde, std::int32_t hasta, const Value& terIni,
+                                        const Value& terFin, int orden, bool criterioCaja = true);
+    // The VAT report: one row per used VAT line of the invoices of the kind.
+    // A key range 0 to 9 filters nothing. Order 1 date, 2 third party, 3
+    // internal key, 4 agency key, other none. With `soloFechas` false the
+    // invoices paid (cash basis) in the range come in whatever their date.
+    std::unique_ptr<DataSet> InformeIva(int tipo, std::int32_t desde, std::int32_t hasta, const Value& terIni,
+                                        const Value& terFin, int claveIni, int claveFin, int claveHacIni,
+                                        int claveHacFin, int orden, bool soloFechas = true);
+    // The VAT rate of a sale to a country: the country's line of OnLine for an
+    // output type of agency key 5 outside Spain (no line: 0 and cErrorMsg set),
+    // else the type's own. `tipoIva` is a VAT type record; the surcharge rate
+    // goes to `recargo`.
+    double GetExCuotaIva(const Value& tipoIva, std::string_view pais, double& recargo);
+    double GetExCuotaIva(const Value& tipoIva, std::string_view pais = "ES");
+
+    // Data of the information returns.
+    std::unique_ptr<DataSet> Aeat347(int anio);
+    std::unique_ptr<DataSet> Aeat190Total(std::int32_t desde, std::int32_t hasta);
+    std::unique_ptr<DataSet> Aeat190Detalle(std::int32_t desde, std::int32_t hasta);
+    std::unique_ptr<DataSet> Aeat340(int anio, int mes);
+
+    // What recording a cash-basis payment came to: callers save the entry or
+    // invoice on Grabado and NadaQueGrabar, and fail on Error.
+    enum class ResultadoCaja { Grabado, NadaQueGrabar, Error };
+    // Records one payment of a cash-basis invoice, split by its VAT lines.
+    ResultadoCaja NuevoCriterioCaja(std::int64_t asientoFac, std::int32_t fecPago, double importe,
+                                    std::int64_t asientoPag = 0, std::string cuentaBancaria = {}, bool lTrans = true);
+    // Deletes the records of an invoice (lFactura) or of a payment entry.
+    bool BorraCriterioCaja(std::int64_t asiento, bool lFactura = true);
+    // Reads an invoice's records into `ds` (with IvaDes and FpaDes), or with
+    // `lGrabar` replaces them by the rows of `ds`.
+    bool DatasetCriterioCaja(DataSet& ds, std::int64_t asientoFac, bool lGrabar = false);
+    // Year-end deemed payments of the cash-basis invoices of the year before
+    // `anio` (0: the open year) still unpaid, dated 31 December of `anio`.
+    bool VencidasCriterioCaja(int anio = 0, bool lTrans = true);
+    bool ExisteCriterioCajaEnFactura(std::int64_t asiento);
+    bool ExisteCriterioCajaEnFecha(std::int32_t desde, std::int32_t hasta);
+    bool CriterioCajaEnFactura(std::int64_t asiento);
+    // Sums of BasePago and IvaPago paid in the range on output (lado "R") or
+    // input types.
+    std::pair<double, double> CriterioCajaSumasEntreFechas(std::int32_t desde, std::int32_t hasta,
+                                                           std::string_view lado, double* base = nullptr,
+                                                           double* cuota = nullptr);
+    // The first record by CriterioCajaID (tipo 1), AsientoFac (2) or
+    // AsientoPag (3), as a record (hash of column name to value); nil when none.
+    Value GetCriterioCajaInfo(const Value& valor, int tipo = 1);
 
     // Journal entry objects ---------------------------------------------------
     // The entry objects (TAsientoContable) are made by the entries library,
@@ -196,6 +277,7 @@ protected:
     std::unique_ptr<SQLiteConnection> oConnEmpresa_;  // the data sets' view of oDSEmpresa_
     DataSet oRSConfig_{"Config"};
     std::unique_ptr<TMyDataSource> oDSGeneral_;
+    CompanyUi* companyUi_ = nullptr;
 
 private:
     std::string configText(std::string_view field) const;

@@ -1,23 +1,29 @@
 // The data-services variant over SQLite files: every company is one
 // enciphered database file in the data folder, General.db beside them is the
 // template and the store of default rows. The main window instantiates this
-// class. Opening, creating, sending and receiving companies and the login
-// build on the checks and connections given here.
+// class. Opening, creating, copying, listing, sending and receiving companies
+// and the login live in empresas.cpp, transfer.cpp and login.cpp.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "services/contaservicios.h"
 
 namespace tallyra {
 
+class CarpetaPrivada;
+
 class TSqliteContaServicios : public TContaServicios {
 public:
     static constexpr const char* kTituloApertura = "Apertura de empresa";
+    // The default file of CrearEmpresa and DestruirEmpresa.
+    static constexpr const char* kFicheroTemporal = "_temp_.dat";
     // Shown when a company file's schema version differs from the program's.
     static std::string VersionIncompatible();
 
-    TSqliteContaServicios() = default;
+    TSqliteContaServicios();
+    ~TSqliteContaServicios() override;
 
     bool HayEmpresaActiva() override { return EstaConectado(); }
 
@@ -26,6 +32,57 @@ public:
     // (titled "Apertura de empresa"); a Config without rows passes. A file
     // whose Config cannot be read is refused with the database's error.
     bool CompruebaVersion(TMyDataSource& ds);
+
+    // Company files and login --------------------------------------------------
+    bool Conectar() override;
+    bool DesConectar() override;
+    bool AbrirEmpresa(const std::string& fichero, bool titulo = true) override;
+    bool CerrarEmpresa(bool titulo = true) override;
+    bool CrearEmpresa(std::string& fichero) override;
+    bool DestruirEmpresa(const std::string& fichero) override;
+    bool SeleccionarEmpresa() override;
+    bool EstablecerDefecto(const DataSet& datos) override;
+    bool RestaurarDefecto(const std::string& tabla) override;
+    bool LoadEmpresas(DataSet& datos) override;
+    bool CopiarEmpresa(const std::string& fichero, const std::string& destino) override;
+    bool Login() override;
+    bool CheckLogin(const std::string& usuario, const std::string& clave) override;
+    // Sending: EnvioEmpresa writes a plain copy of the open company (in a
+    // private work folder) and answers its ".dbe" path; ArchivaEmpresa packs
+    // it into a ".dbz" archive and removes it (and its folder) whatever
+    // happens; EnviaEmpresa does both into a folder (the user's desktop) and
+    // answers the archive's path, or "" after reporting why.
+    std::string EnvioEmpresa() override;
+    bool ArchivaEmpresa(const std::string& dbe, const std::string& dbz);
+    std::string EnviaEmpresa(const std::string& carpeta);
+    bool RecepcionEmpresa(const std::string& archivo) override;
+
+    // Gives a company file (in the data folder) the file name of a company
+    // name (VALIDDBNAME) without ever replacing another file: with `libre`
+    // the first free name of "name", "name (1)", "name (2)", ... is taken;
+    // without it an existing target leaves the file under its old name.
+    // Answers the file's path afterwards ("" when the file does not exist).
+    std::string RenombrarEmpresa(const std::string& fichero, const std::string& nombre, bool libre);
+
+    // The full path of a company file name: relative names are taken in the data folder.
+    std::string RutaEmpresa(const std::string& fichero) const;
+    // The main window's title as the company operations last set it.
+    const std::string& Titulo() const { return cTitulo_; }
+
+private:
+    void titulo(const std::string& texto);
+    // Closes the company connection, ignoring errors; answers whether one was open.
+    bool cierraConexionEmpresa();
+    // Checks that the installation has a database password; reports under
+    // `titulo` with `texto` and the reason otherwise.
+    bool hayClave(const std::string& tituloError, const std::string& texto);
+    // The reason why a database file does not open under the password.
+    std::string motivoApertura(const std::string& ruta) const;
+
+    std::string cTitulo_;
+    // The work folder of the plain copy that EnvioEmpresa handed out, until
+    // ArchivaEmpresa (or the next send, or the end) removes it.
+    std::unique_ptr<CarpetaPrivada> envio_;
 };
 
 }  // namespace tallyra

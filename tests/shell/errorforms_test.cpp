@@ -11,19 +11,14 @@
 
 #include "framework/platform.h"
 #include "shell/errorsys.h"
+#include "shell/shell_ui_support.h"
 #include "test_support/tempdir.h"
 
 using namespace tallyra;
 
 namespace {
 
-GuardedApplication& app() {
-    static int argc = 1;
-    static char name[] = "test_shell_ui";
-    static char* argv[] = {name, nullptr};
-    static auto* a = new GuardedApplication(argc, argv);
-    return *a;
-}
+QApplication& app() { return test::app(); }
 
 QPushButton* button(QWidget* w, const QString& text) {
     for (QPushButton* b : w->findChildren<QPushButton*>())

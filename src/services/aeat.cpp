@@ -1,0 +1,126 @@
+// The data of the information returns: operations with third parties above
+// the yearly threshold (347), withholdings of payments to individuals (190)
+// and the monthly book of invoices (340), taken from the invoices, their VAT
+// lines, the withholdings register and the cash-basis payments.
+#include <cmath>
+
+#include "core/date.h"
+#include "core/round.h"
+#include "services/contaservicios.h"
+#include "services/ivacomun.h"
+
+namespace tallyra {
+
+using iva::dat;
+using iva::fecha;
+using iva::lgc;
+using iva::linea;
+using iva::num;
+using iva::numero;
+using iva::txt;
+
+namespace {
+
+// Operations up to this yearly total per third party are not declared (347).
+constexpr std::int64_t kUmbral347Centimos = 300506;
+
+}  // namespace
+
+std::unique_ptr<DataSet> TContaServicios::Aeat347(int anio) {
+    TMyDataSource& db = iva::conexion(oDSEmpresa_.get());
+    const std::string importe = "(" + linea("Base") + " + " + linea("Iva") + " + " + linea("Rec") + ")";
+    auto trimestre = [&](int t) {
+        return "SUM(CASE WHEN CAST(substr(f.Fecha, 6, 2) AS INTEGER) BETWEEN " + std::to_string(3 * t - 2) + " AND " +
+               std::to_string(3 * t) + " THEN " + importe + " ELSE 0 END)";
+    };
+    std::string sql = "SELECT f.Tipo, f.Sujeto, t.Nombre, t.Cif, t.Provincia, t.CodPostal, t.CifPais, SUM(" + importe +
+                      "), " + trimestre(1) + ", " + trimestre(2) + ", " + trimestre(3) + ", " + trimestre(4) +
+                      ", SUM(CASE WHEN ifnull(f.CriterioCaja, 0) = 1 THEN " + importe +
+                      " ELSE 0 END) FROM Facturas f CROSS JOIN " + iva::kLineas + " JOIN TiposIva i ON i.Codigo = " +
+                      linea("CodIva") +
+                      " AND i.IncluirEn347 = 1 LEFT JOIN Terceros t ON t.Codigo = f.Sujeto "
+                      "WHERE f.Fecha BETWEEN ? AND ? GROUP BY f.Tipo, f.Sujeto ORDER BY f.Tipo, t.Nombre, f.Sujeto";
+    Rows filas = db.QueryArray(sql, {fecha(dayNumber(anio, 1, 1)), fecha(dayNumber(anio, 12, 31))});
+    // The threshold compared at the cent: sums of amounts carry binary residue.
+    std::erase_if(filas, [](const Row& r) { return std::llround(Round(numero(r[7]), 2) * 100) <= kUmbral347Centimos; });
+    auto ds = iva::memoria("Aeat347", {txt("Tipo", 1), num("Sujeto", 10), txt("Nombre", 40), txt("Cif", 20),
+                                       txt("Provincia", 20), txt("CodPostal", 10), txt("CifPais", 2),
+                                       num("Total347", 15, 2), num("Total347_1", 15, 2), num("Total347_2", 15, 2),
+                                       num("Total347_3", 15, 2), num("Total347_4", 15, 2),
+                                       num("TotalCritCaja", 15, 2)});
+    iva::llena(*ds, filas);
+    return ds;
+}
+
+std::unique_ptr<DataSet> TContaServicios::Aeat190Total(std::int32_t desde, std::int32_t hasta) {
+    TMyDataSource& db = iva::conexion(oDSEmpresa_.get());
+    auto ds = iva::memoria("Aeat190Total", {num("Personas", 10), num("Base", 15, 2), num("Cuota", 15, 2)});
+    iva::llena(*ds, db.QueryArray("SELECT COUNT(DISTINCT Sujeto), ifnull(SUM(BaseIrpf), 0), ifnull(SUM(CuotaIrpf), 0) "
+                                  "FROM Retenciones WHERE Tipo = 1 AND Fecha BETWEEN ? AND ?",
+                                  {fecha(desde), fecha(hasta)}));
+    return ds;
+}
+
+std::unique_ptr<DataSet> TContaServicios::Aeat190Detalle(std::int32_t desde, std::int32_t hasta) {
+    TMyDataSource& db = iva::conexion(oDSEmpresa_.get());
+    auto ds = iva::memoria("Aeat190Detalle", {txt("Cif", 20), txt("Nombre", 40), txt("CodPostal", 10), txt("Clave", 1),
+                                              txt("SubClave", 2), num("Base", 15, 2), num("Cuota", 15, 2)});
+    iva::llena(*ds, db.QueryArray(
+                        "SELECT t.Cif, t.Nombre, t.CodPostal, t.ClaveIrpf, t.SubClaveIrpf, SUM(r.BaseIrpf), "
+                        "SUM(r.CuotaIrpf) FROM Retenciones r JOIN Terceros t ON t.Codigo = r.Sujeto "
+                        "WHERE r.Tipo = 1 AND r.Fecha BETWEEN ? AND ? "
+                        "GROUP BY r.Sujeto, t.ClaveIrpf, t.SubClaveIrpf ORDER BY t.Nombre, r.Sujeto",
+                        {fecha(desde), fecha(hasta)}));
+    return ds;
+}
+
+std::unique_ptr<DataSet> TContaServicios::Aeat340(int anio, int mes) {
+    TMyDataSource& db = iva::conexion(oDSEmpresa_.get());
+    std::int32_t primero = dayNumber(anio, mes, 1);
+    std::int32_t ultimo = dayNumber(anio, mes, daysInMonth(anio, mes));
+    // A cash-basis invoice gives one row per payment date and method of the
+    // month; an invoice of the ordinary regime one row, payments or not.
+    std::string sql =
+        "SELECT f.Tipo, f.Fecha, f.FechaOP, f.NumDoc, f.AbonaDoc, f.Base1, f.Base2, f.Base3, f.Iva1, f.Iva2, f.Iva3, "
+        "f.Rec1, f.Rec2, f.Rec3, f.CodIva1, f.CodIva2, f.CodIva3, ifnull(f.TiqIni, 0), ifnull(f.TiqFin, 0), "
+        "ifnull(f.ClaveOp, ''), i1.EsIgic, i1.Iva, i1.Recargo, i2.Iva, i2.Recargo, i3.Iva, i3.Recargo, "
+        "t.Nombre, t.Cif, t.CifPais, t.CifTipo, "
+        "CASE WHEN f.Tipo = 'S' AND i1.ClaveHacienda IN (1, 3, 5) THEN 1 ELSE 0 END, 0, f.CriterioCaja, "
+        "c.FecPago, c.FPagoID, ifnull(c.Importe, 0), c.CuentaBancaria, c.ChequeBancario, p.ClaveHacienda "
+        "FROM Facturas f JOIN TiposIva i1 ON i1.Codigo = f.CodIva1 AND i1.IncluirEn340 = 1 "
+        "LEFT JOIN TiposIva i2 ON i2.Codigo = f.CodIva2 LEFT JOIN TiposIva i3 ON i3.Codigo = f.CodIva3 "
+        "LEFT JOIN Terceros t ON t.Codigo = f.Sujeto "
+        "LEFT JOIN (SELECT AsientoFac, FecPago, FPagoID, SUM(BasePago + IvaPago) AS Importe, "
+        "MAX(CuentaBancaria) AS CuentaBancaria, MAX(ChequeBancario) AS ChequeBancario FROM CriterioCaja "
+        "WHERE FecPago BETWEEN ? AND ? GROUP BY AsientoFac, FecPago, FPagoID) c "
+        "ON c.AsientoFac = f.Asiento AND ifnull(f.CriterioCaja, 0) = 1 "
+        "LEFT JOIN FormasDePago p ON p.FPagoID = c.FPagoID "
+        "WHERE f.Fecha BETWEEN ? AND ? AND (ifnull(f.CriterioCaja, 0) <> 1 OR c.FecPago IS NOT NULL) "
+        "ORDER BY f.Asiento, c.FecPago, c.FPagoID";
+    Rows filas = db.QueryArray(sql, {fecha(primero), fecha(ultimo), fecha(primero), fecha(ultimo)});
+
+    // Register numbers run per book: issued VAT, issued IGIC, received VAT, received IGIC.
+    constexpr std::size_t kTipo = 0, kEsIgic = 20, kNumReg = 32;
+    std::int64_t contador[2][2] = {{0, 0}, {0, 0}};
+    for (Row& r : filas) {
+        bool emitida = r[kTipo].deref().asText() == "R";
+        bool igic = r[kEsIgic].deref().asLogical() || r[kEsIgic].deref().asInteger() == 1;
+        r[kNumReg] = Value::integer(contador[emitida ? 0 : 1][igic ? 1 : 0]++);
+    }
+    auto ds = iva::memoria(
+        "Aeat340",
+        {txt("Tipo", 1),          dat("Fecha"),          dat("FechaOP"),         txt("Numdoc", 15),
+         txt("AbonaDoc", 15),     num("Base1", 15, 2),   num("Base2", 15, 2),    num("Base3", 15, 2),
+         num("Iva1", 15, 2),      num("Iva2", 15, 2),    num("Iva3", 15, 2),     num("Rec1", 15, 2),
+         num("Rec2", 15, 2),      num("Rec3", 15, 2),    num("CodIva1", 10),     num("CodIva2", 10),
+         num("CodIva3", 10),      num("TiqIni", 10),     num("TiqFin", 10),      txt("ClaveOp", 1),
+         lgc("EsIgic"),           num("PorIva1", 5, 2),  num("PorRec1", 5, 2),   num("PorIva2", 5, 2),
+         num("PorRec2", 5, 2),    num("PorIva3", 5, 2),  num("PorRec3", 5, 2),   txt("Nombre", 40),
+         txt("Cif", 20),          txt("CifPais", 2),     num("CifTipo", 10),     num("Esbi", 10),
+         num("NumReg", 10),       lgc("CriterioCaja"),   dat("FecPago"),         num("FPagoID", 10),
+         num("CCImporte", 15, 2), txt("CuentaBancaria", 28), txt("ChequeBancario", 28), txt("FPagoHacienda", 1)});
+    iva::llena(*ds, filas);
+    return ds;
+}
+
+}  // namespace tallyra

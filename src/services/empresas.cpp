@@ -1,0 +1,542 @@
+// Company files of the SQLite variant: the connection to the general
+// database, opening (schema version and login), closing, creating from the
+// template, destroying, choosing, listing, copying and renaming companies,
+// and the default rows that new companies take from the general database.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "core/interaction.h"
+#include "core/secrets.h"
+#include "core/text.h"
+#include "framework/installation.h"
+#include "framework/platform.h"
+#include "services/ficheros.h"
+#include "services/sqlitecontaservicios.h"
+
+namespace tallyra {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kCrLf = "\r\n";
+const char* const kGeneral = "General.db";
+const char* const kTituloBaseDatos = "Apertura de base de datos";
+std::string tituloCreacion() { return ansi(u8"Creación de empresa"); }
+
+// Tables that only the general database holds; every new company drops them.
+const char* const kSoloGeneral[] = {"Actualizaciones", "FacturasClaveOperacion", "Integridad", "PerceptorClave"};
+
+struct FicheroEmpresa {
+    std::string nombre;  // file name with extension (program text)
+    std::string fecha;   // "yyyy-mm-dd hh:mm:ss" of its last change
+    std::uintmax_t bytes = 0;
+};
+
+std::string fechaFichero(const fs::path& p) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) return {};
+    std::tm tm{};
+    localtime_r(&st.st_mtime, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+    return buf;
+}
+
+// The company files of the data folder, in name order.
+std::vector<FicheroEmpresa> ficherosEmpresa(const std::string& carpeta) {
+    std::vector<FicheroEmpresa> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(ansiToPath(carpeta), ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code ec2;
+        if (!it->is_regular_file(ec2)) continue;
+        std::string nombre = pathToAnsi(it->path().filename());
+        if (!esFicheroEmpresa(nombre)) continue;
+        out.push_back({nombre, fechaFichero(it->path()), it->file_size(ec2)});
+    }
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.nombre < b.nombre; });
+    return out;
+}
+
+void desconectaSinErrores(TMyDataSource& ds) {
+    ds.lAbortOnErrors = false;
+    ds.Disconnect();
+}
+
+// A table name of a caller, in the spelling the database knows, or "".
+std::string tablaConocida(TMyDataSource& ds, std::string_view nombre) {
+    for (const std::string& t : ds.GetTables())
+        if (upperAscii(t) == upperAscii(nombre)) return t;
+    return {};
+}
+
+std::vector<std::string> columnas(TMyDataSource& ds, const std::string& tabla) {
+    std::vector<std::string> out;
+    for (const Row& r : ds.QueryArray("SELECT name FROM pragma_table_info(?)", {Value::text(tabla)}))
+        if (!r.empty()) out.push_back(r.front().asText());
+    return out;
+}
+
+std::string entreComillas(const std::string& ident) { return "\"" + ident + "\""; }
+
+std::string insercion(const std::string& tabla, const std::vector<std::string>& cols) {
+    std::string campos, marcas;
+    for (const std::string& c : cols) {
+        campos += (campos.empty() ? "" : ", ") + entreComillas(c);
+        marcas += marcas.empty() ? "?" : ", ?";
+    }
+    return "INSERT INTO " + entreComillas(tabla) + " (" + campos + ") VALUES (" + marcas + ")";
+}
+
+}  // namespace
+
+// General database ---------------------------------------------------------------
+
+TSqliteContaServicios::TSqliteContaServicios() = default;
+
+TSqliteContaServicios::~TSqliteContaServicios() {
+    cierraConexionEmpresa();
+    envio_.reset();
+}
+
+std::string TSqliteContaServicios::RutaEmpresa(const std::string& fichero) const {
+    if (fichero.empty()) return {};
+    return ansiToPath(fichero).is_absolute() ? fichero : cDataDir() + fichero;
+}
+
+void TSqliteContaServicios::titulo(const std::string& texto) {
+    cTitulo_ = texto;
+    if (companyUi_) companyUi_->setTitle(texto);
+}
+
+bool TSqliteContaServicios::hayClave(const std::string& tituloError, const std::string& texto) {
+    if (installation::databasePassword()) return true;
+    ShowError(tituloError, texto + kCrLf + kCrLf +
+                               ansi(u8"No se encuentra la clave de base de datos de la instalación (ClaveBD de 13 "
+                                    u8"caracteres en ") +
+                               installation::kSettingsFileName + ").");
+    return false;
+}
+
+std::string TSqliteContaServicios::motivoApertura(const std::string& ruta) const {
+    std::string clave = installation::databasePassword().value_or("");
+    switch (claveDelFichero(ansiToPath(ruta), clave)) {
+        case ClaveFichero::NoCoincide:
+            return ansi(u8"La clave de base de datos de la instalación no abre este fichero: está cifrado con otra "
+                        u8"clave o no es una base de datos de Tallyra.");
+        case ClaveFichero::Ilegible: return "No se puede leer el fichero.";
+        default: return {};
+    }
+}
+
+bool TSqliteContaServicios::Conectar() {
+    setUserSuper(true);
+    // Work folders of runs that ended without removing them (plain copies).
+    limpiaCarpetasPrivadas(ansiToPath(cDataDir()));
+    if (oDSGeneral_ && oDSGeneral_->lConnected()) return true;
+    std::string ruta = cDataDir() + kGeneral;
+    std::error_code ec;
+    if (!fs::exists(ansiToPath(ruta), ec)) return true;
+    std::string texto = "Error de apertura de " + ruta;
+    if (!hayClave(kTituloBaseDatos, texto)) return false;
+    auto ds = NuevaConexion(ruta);
+    bool ok = false;
+    try {
+        ok = ds->Connect();
+        if (ok) ds->QueryValue("SELECT COUNT(*) FROM sqlite_master");
+    } catch (const RuntimeError&) {
+        ok = false;
+    }
+    if (!ok) {
+        std::string motivo = motivoApertura(ruta);
+        if (motivo.empty()) motivo = connectionErrorText(ds.get());
+        desconectaSinErrores(*ds);
+        ShowError(kTituloBaseDatos, texto + (motivo.empty() ? "" : kCrLf + kCrLf + motivo));
+        return false;
+    }
+    oDSGeneral_ = std::move(ds);
+    return true;
+}
+
+bool TSqliteContaServicios::DesConectar() {
+    bool conectada = oDSGeneral_ && oDSGeneral_->lConnected();
+    CerrarEmpresa();
+    envio_.reset();
+    if (oDSGeneral_) desconectaSinErrores(*oDSGeneral_);
+    oDSGeneral_.reset();
+    return conectada;
+}
+
+// Opening and closing ----------------------------------------------------------------
+
+bool TSqliteContaServicios::cierraConexionEmpresa() {
+    bool abierta = EstaConectado();
+    if (oDSEmpresa_) oDSEmpresa_->lAbortOnErrors = false;
+    setEmpresa(nullptr);
+    return abierta;
+}
+
+bool TSqliteContaServicios::CerrarEmpresa(bool conTitulo) {
+    bool abierta = cierraConexionEmpresa();
+    if (conTitulo) titulo("Tallyra Local - Ninguna empresa activa");
+    return abierta;
+}
+
+bool TSqliteContaServicios::AbrirEmpresa(const std::string& fichero, bool conTitulo) {
+    CerrarEmpresa(conTitulo);
+    if (fichero.empty()) return false;
+    std::string ruta = RutaEmpresa(fichero);
+    fs::path p = ansiToPath(ruta);
+    std::error_code ec;
+    if (!fs::exists(p, ec)) {
+        ShowError(kTituloApertura, "No existe empresa: " + ruta);
+        return false;
+    }
+    std::string fallo = "Error al conectar con " + ruta;
+    if (!hayClave(kTituloApertura, fallo)) return false;
+
+    // Why the file cannot serve as a company; nullopt while it can.
+    std::optional<std::string> motivo;
+    auto ds = NuevaConexion(ruta);
+    try {
+        if (!ds->Connect()) {
+            motivo = connectionErrorText(ds.get());
+        } else {
+            // The first read tells a wrong key ("not a database").
+            ds->QueryValue("SELECT COUNT(*) FROM sqlite_master");
+            // The highest entry of this user's lines, for the working-session page.
+            nUltAsiento =
+                ds->QueryValue("SELECT MAX(Asiento) FROM Apuntes WHERE Username = ?", {Value::text(cUserName)})
+                    .asInteger();
+        }
+    } catch (const RuntimeError&) {
+        std::string clave = motivoApertura(ruta);
+        motivo = clave.empty() ? connectionErrorText(ds.get()) : clave;
+    }
+    if (motivo) {
+        desconectaSinErrores(*ds);
+    } else {
+        setEmpresa(std::move(ds));
+        try {
+            if (!abreConfig()) motivo = oRSConfig_.LastError();
+        } catch (const RuntimeError&) {
+            motivo = connectionErrorText(oDSEmpresa_.get());
+        }
+    }
+    if (motivo) {
+        if (oDSEmpresa_) oDSEmpresa_->ClearErrors();
+        cierraConexionEmpresa();
+        ShowError(kTituloApertura, fallo + (motivo->empty() ? "" : kCrLf + kCrLf + *motivo));
+        return false;
+    }
+    if (!CompruebaVersion(*oDSEmpresa_) || !Login()) {
+        cierraConexionEmpresa();
+        return false;
+    }
+    if (conTitulo) {
+        std::string anio = std::to_string(Periodo());
+        if (anio.size() < 4) anio.insert(0, 4 - anio.size(), ' ');
+        titulo("Tallyra Local - " + pathToAnsi(p.filename()) + " (" + anio + ")");
+    }
+    return true;
+}
+
+// Creating and destroying -------------------------------------------------------------
+
+bool TSqliteContaServicios::CrearEmpresa(std::string& fichero) {
+    bool porDefecto = fichero.empty();
+    std::string ruta = porDefecto ? cDataDir() + kFicheroTemporal : RutaEmpresa(fichero);
+    fs::path p = ansiToPath(ruta);
+    std::error_code ec;
+    if (EstaConectado() && mismoFichero(ansiToPath(Fichero()), p)) CerrarEmpresa();
+    if (fs::exists(fs::symlink_status(p, ec))) {
+        // The scratch file of an earlier creation goes; a file of another
+        // company is never overwritten.
+        if (!porDefecto) {
+            ShowError(tituloCreacion(), "Ya existe el fichero " + ruta + ". Imposible continuar.");
+            return false;
+        }
+        fs::remove(p, ec);
+    }
+    borraAnexos(p);
+
+    bool generalAbierta = oDSGeneral_ && oDSGeneral_->lConnected();
+    std::string general = oDSGeneral_ ? oDSGeneral_->cConnect() : cDataDir() + kGeneral;
+    if (generalAbierta) desconectaSinErrores(*oDSGeneral_);
+    std::string error;
+    bool copiado = copiaFichero(ansiToPath(general), p, false, 0666, error);
+    if (generalAbierta) {
+        oDSGeneral_->lAbortOnErrors = true;
+        try {
+            oDSGeneral_->Connect();
+        } catch (const RuntimeError&) {
+        }
+    }
+    if (!copiado) {
+        cErrorMsg = ansi(u8"Error en creación de empresa, imposible continuar");
+        if (lShowErrors) interaction().stop(cErrorMsg, "Tallyra");
+        return false;
+    }
+    auto desecha = [&] {
+        CerrarEmpresa(false);
+        std::error_code ec2;
+        fs::remove(p, ec2);
+        borraAnexos(p);
+        return false;
+    };
+    if (!AbrirEmpresa(ruta, false)) return desecha();
+    bool ok = Escribe(tituloCreacion(), true, [](TMyDataSource& ds) {
+        for (const char* t : kSoloGeneral) ds.Execute(std::string("DROP TABLE IF EXISTS ") + t);
+        return true;
+    });
+    if (ok) {
+        try {
+            oDSEmpresa_->Execute("VACUUM");
+        } catch (const RuntimeError&) {
+            ShowError(tituloCreacion());
+            ok = false;
+        }
+    }
+    ok = ok && Escribe(tituloCreacion(), true, [](TMyDataSource& ds) {
+        return ds.Execute("INSERT INTO Config (Version, TipPyG, TipBalSit) VALUES (?, 3, 3)",
+                          Params{Value::integer(kDBVersion)});
+    });
+    if (!ok) return desecha();
+    CerrarEmpresa(false);
+    fichero = ruta;
+    return true;
+}
+
+bool TSqliteContaServicios::DestruirEmpresa(const std::string& fichero) {
+    std::string nombre = fichero.empty() ? kFicheroTemporal : fichero;
+    fs::path n = ansiToPath(nombre);
+    std::string mayus = upperAscii(nombre);
+    // Only a file of the data folder, and never the general or template database.
+    if (n.has_parent_path() || nombre == "." || nombre == ".." || mayus.rfind("GENERAL", 0) == 0 ||
+        mayus == "DEFECTO.DB") {
+        ShowError(ansi(u8"Destrucción de empresa"), ansi(u8"Nombre de fichero de empresa no válido: ") + nombre);
+        return false;
+    }
+    fs::path p = ansiToPath(cDataDir()) / n;
+    if (EstaConectado() && mismoFichero(ansiToPath(Fichero()), p)) CerrarEmpresa();
+    std::error_code ec;
+    fs::remove(p, ec);
+    borraAnexos(p);
+    return !fs::exists(fs::symlink_status(p, ec));
+}
+
+std::string TSqliteContaServicios::RenombrarEmpresa(const std::string& fichero, const std::string& nombre, bool libre) {
+    std::string ruta = RutaEmpresa(fichero);
+    fs::path origen = ansiToPath(ruta);
+    std::error_code ec;
+    if (ruta.empty() || !fs::exists(origen, ec)) return {};
+    // An open file keeps its name: its connection would not follow it.
+    if (EstaConectado() && mismoFichero(ansiToPath(Fichero()), origen)) return ruta;
+    std::string base = nombreFicheroEmpresa(nombre);
+    for (int n = 0; n < 10000; ++n) {
+        std::string candidato = cDataDir() + base + (n == 0 ? std::string() : " (" + std::to_string(n) + ")") + ".db";
+        fs::path destino = ansiToPath(candidato);
+        if (mismoFichero(origen, destino)) return ruta;
+        if (renombraSinPisar(origen, destino)) {
+            mueveAnexos(origen, destino);
+            return candidato;
+        }
+        if (errno != EEXIST || !libre) return ruta;
+    }
+    return ruta;
+}
+
+// Listing and choosing ------------------------------------------------------------------
+
+bool TSqliteContaServicios::LoadEmpresas(DataSet& datos) {
+    datos.SetStructure({{"NOMBRE", 'C', 200, 0}, {"FECHA", 'C', 20, 0}});
+    datos.Open();
+    datos.Zap();
+    for (const FicheroEmpresa& f : ficherosEmpresa(cDataDir()))
+        datos.AddRow({Value::text(f.nombre), Value::text(f.fecha)});
+    datos.GoTop();
+    return true;
+}
+
+bool TSqliteContaServicios::SeleccionarEmpresa() {
+    if (companyUi_) companyUi_->closePages();
+    CerrarEmpresa();
+    std::vector<FicheroEmpresa> lista = ficherosEmpresa(cDataDir());
+    if (lista.empty()) {
+        interaction().info("Debe de crear primero una empresa", "Tallyra");
+        return false;
+    }
+    if (!companyUi_) return false;
+    std::vector<std::vector<std::string>> filas;
+    for (const FicheroEmpresa& f : lista)
+        filas.push_back({f.nombre, f.fecha, std::to_string(f.bytes / 1024) + " kb"});
+    long elegida = companyUi_->choose(ansi(u8"Selección de empresa activa"), 1000,
+                                      {{"Nombre del fichero"}, {"Ultimo acceso"}, {ansi(u8"Tamaño"), true}}, filas);
+    if (elegida < 0 || elegida >= static_cast<long>(lista.size())) return false;
+    return AbrirEmpresa(lista[static_cast<std::size_t>(elegida)].nombre);
+}
+
+// Copying ---------------------------------------------------------------------------------
+
+bool TSqliteContaServicios::CopiarEmpresa(const std::string& fichero, const std::string& destino) {
+    auto falla = [&](const std::string& motivo) {
+        cErrorMsg = motivo;
+        return false;
+    };
+    std::string ruta = RutaEmpresa(fichero);
+    fs::path origen = ansiToPath(ruta), copia = ansiToPath(destino);
+    std::error_code ec;
+    if (ruta.empty() || !fs::exists(origen, ec)) return falla("No existe empresa: " + ruta);
+    if (destino.empty()) return falla(ansi(u8"Falta el fichero de destino de la copia"));
+    if (mismoFichero(origen, copia))
+        return falla(ansi(u8"Fichero coincidente con la empresa de origen. Imposible de copiar"));
+    if (EstaConectado() && mismoFichero(ansiToPath(Fichero()), copia))
+        return falla(ansi(u8"Fichero coincidente con la empresa activa. Imposible de copiar"));
+    if (mismoFichero(ansiToPath(cDataDir() + kGeneral), copia))
+        return falla(ansi(u8"No se puede copiar una empresa sobre la base de datos general"));
+
+    // A read transaction on the file keeps every writer off while its bytes
+    // are copied, so the copy is a consistent database (an open company included).
+    auto ds = NuevaConexion(ruta);
+    bool ok = false;
+    std::string error;
+    try {
+        if (ds->Connect() && ds->BeginTrans()) {
+            ds->QueryValue("SELECT COUNT(*) FROM sqlite_master");
+            ok = copiaFichero(origen, copia, true, 0666, error);
+            ds->CommitTrans();
+        }
+    } catch (const RuntimeError&) {
+        error = connectionErrorText(ds.get());
+        ok = false;
+    }
+    desconectaSinErrores(*ds);
+    // A journal or re-keying copy of the file that was replaced belongs to it, not to the copy.
+    if (ok) borraAnexos(copia);
+    return ok ? true : falla(ansi(u8"Error en copia de empresa: ") + error);
+}
+
+// Default rows for new companies --------------------------------------------------------------
+
+bool TSqliteContaServicios::EstablecerDefecto(const DataSet& datos) {
+    std::string nombre = !datos.TableName().empty() ? datos.TableName() : datos.Name();
+    if (nombre.empty()) return false;
+    bool estaba = oDSGeneral_ && oDSGeneral_->lConnected();
+    std::unique_ptr<TMyDataSource> propia;
+    TMyDataSource* general = oDSGeneral_.get();
+    if (!general) {
+        std::error_code ec;
+        if (!fs::exists(ansiToPath(cDataDir() + kGeneral), ec)) return false;
+        propia = NuevaConexion(cDataDir() + kGeneral);
+        general = propia.get();
+    }
+    bool ok = false;
+    bool begun = false;
+    try {
+        if (!estaba && !general->Connect()) return false;
+        std::string tabla = tablaConocida(*general, nombre);
+        if (tabla.empty()) {
+            cErrorMsg = "No existe la tabla " + nombre + " en la base de datos general";
+        } else {
+            // The page's fields that are columns of the table, by name.
+            std::vector<std::string> cols;
+            std::vector<int> pos;
+            for (const std::string& c : columnas(*general, tabla)) {
+                int i = datos.FieldPos(c);
+                if (i > 0) {
+                    cols.push_back(c);
+                    pos.push_back(i - 1);
+                }
+            }
+            begun = general->BeginTrans();
+            general->Execute("DELETE FROM " + entreComillas(tabla));
+            if (!cols.empty()) {
+                std::string sql = insercion(tabla, cols);
+                for (long r = 0; r < datos.viewSize(); ++r) {
+                    const DataSet::Row& fila = datos.viewRow(r);
+                    Params valores;
+                    for (int i : pos)
+                        valores.push_back(static_cast<std::size_t>(i) < fila.size() ? fila[static_cast<std::size_t>(i)]
+                                                                                   : Value());
+                    general->Execute(sql, valores);
+                }
+            }
+            general->CommitTrans();
+            begun = false;
+            ok = true;
+        }
+    } catch (const RuntimeError&) {
+        cErrorMsg = connectionErrorText(general);
+        if (begun) {
+            try {
+                general->RollBackTrans();
+            } catch (const RuntimeError&) {
+            }
+        }
+        general->ClearErrors();
+        ok = false;
+    }
+    // The general connection is left as it was found.
+    if (!estaba) desconectaSinErrores(*general);
+    return ok;
+}
+
+bool TSqliteContaServicios::RestaurarDefecto(const std::string& nombre) {
+    const std::string tituloError = ansi(u8"Restauración de valores por defecto");
+    if (nombre.empty() || !EstaConectado()) return false;
+    bool estaba = oDSGeneral_ && oDSGeneral_->lConnected();
+    std::unique_ptr<TMyDataSource> propia;
+    TMyDataSource* general = oDSGeneral_.get();
+    if (!general) {
+        std::error_code ec;
+        if (!fs::exists(ansiToPath(cDataDir() + kGeneral), ec)) return false;
+        propia = NuevaConexion(cDataDir() + kGeneral);
+        general = propia.get();
+    }
+    std::string tabla, sqlInsert;
+    Rows filas;
+    try {
+        if (!estaba && !general->Connect()) return false;
+        tabla = tablaConocida(*general, nombre);
+        std::string enEmpresa = tablaConocida(*oDSEmpresa_, nombre);
+        if (!tabla.empty() && !enEmpresa.empty()) {
+            std::vector<std::string> propias = columnas(*oDSEmpresa_, enEmpresa), comunes;
+            for (const std::string& c : columnas(*general, tabla))
+                if (std::find(propias.begin(), propias.end(), c) != propias.end()) comunes.push_back(c);
+            if (!comunes.empty()) {
+                std::string lista;
+                for (const std::string& c : comunes) lista += (lista.empty() ? "" : ", ") + entreComillas(c);
+                filas = general->QueryArray("SELECT " + lista + " FROM " + entreComillas(tabla));
+                sqlInsert = insercion(enEmpresa, comunes);
+            }
+            tabla = enEmpresa;
+        } else {
+            tabla.clear();
+        }
+    } catch (const RuntimeError&) {
+        std::string detalle = connectionErrorText(general);
+        general->ClearErrors();
+        if (!estaba) desconectaSinErrores(*general);
+        ShowError(tituloError, detalle);
+        return false;
+    }
+    if (!estaba) desconectaSinErrores(*general);
+    if (tabla.empty()) {
+        ShowError(tituloError, "No existe la tabla " + nombre);
+        return false;
+    }
+    return Escribe(tituloError, true, [&](TMyDataSource& ds) {
+        ds.Execute("DELETE FROM " + entreComillas(tabla));
+        if (!sqlInsert.empty())
+            for (const Row& r : filas) ds.Execute(sqlInsert, r);
+        return true;
+    });
+}
+
+}  // namespace tallyra

@@ -1,0 +1,256 @@
+// The file work behind the company operations (see ficheros.h).
+#include "services/ficheros.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include "core/text.h"
+#include "storage/cipher.h"
+
+namespace tallyra {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Work folders are named after the run that made them, so that a later run
+// can tell the leftovers of ended runs from the folders of a live one.
+const std::string kPrefijoCarpeta = ".tallyra-";
+
+bool writeAll(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+// A new file beside `to` that nobody else has opened.
+int abreTemporal(const fs::path& to, int mode, fs::path& tmp) {
+    static std::atomic<unsigned> counter{0};
+    for (int tries = 0; tries < 100; ++tries) {
+        tmp = to.parent_path() /
+              ("." + to.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool mismoFichero(const fs::path& a, const fs::path& b) {
+    std::error_code ec1, ec2;
+    bool ea = fs::exists(a, ec1), eb = fs::exists(b, ec2);
+    if (ea && eb) {
+        std::error_code ec;
+        bool same = fs::equivalent(a, b, ec);
+        return !ec && same;
+    }
+    if (ea || eb) return false;
+    std::error_code ec;
+    fs::path na = fs::weakly_canonical(fs::absolute(a, ec), ec);
+    fs::path nb = fs::weakly_canonical(fs::absolute(b, ec), ec);
+    return na.lexically_normal() == nb.lexically_normal();
+}
+
+// Work folders --------------------------------------------------------------------
+
+CarpetaPrivada::CarpetaPrivada(const fs::path& parent) {
+    std::string tmpl = (parent / (kPrefijoCarpeta + std::to_string(::getpid()) + "-XXXXXX")).string();
+    // mkdtemp makes the folder owner-only (0700).
+    if (::mkdtemp(tmpl.data()) != nullptr) path_ = tmpl;
+}
+
+CarpetaPrivada::~CarpetaPrivada() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+void limpiaCarpetasPrivadas(const fs::path& parent) {
+    std::error_code ec;
+    for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.rfind(kPrefijoCarpeta, 0) != 0) continue;
+        std::error_code ec2;
+        if (!it->is_directory(ec2) || it->is_symlink(ec2)) continue;
+        std::string rest = name.substr(kPrefijoCarpeta.size());
+        std::size_t dash = rest.find('-');
+        if (dash == std::string::npos || dash == 0) continue;
+        pid_t pid = 0;
+        try {
+            pid = static_cast<pid_t>(std::stol(rest.substr(0, dash)));
+        } catch (...) {
+            continue;
+        }
+        if (pid == ::getpid()) continue;
+        if (pid > 0 && ::kill(pid, 0) == 0) continue;  // that run is still alive
+        if (pid > 0 && errno == EPERM) continue;
+        fs::remove_all(it->path(), ec2);
+    }
+}
+
+// Copies and renames --------------------------------------------------------------
+
+bool copiaFichero(const fs::path& from, const fs::path& to, bool reemplaza, int mode, std::string& error) {
+    error.clear();
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    fs::path tmp;
+    int out = abreTemporal(to, mode, tmp);
+    if (out < 0) {
+        error = std::strerror(errno);
+        ::close(in);
+        return false;
+    }
+    std::array<char, 1 << 16> buf{};
+    bool ok = true;
+    for (;;) {
+        ssize_t got = ::read(in, buf.data(), buf.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            error = std::strerror(errno);
+            ok = false;
+            break;
+        }
+        if (got == 0) break;
+        if (!writeAll(out, buf.data(), static_cast<std::size_t>(got))) {
+            error = std::strerror(errno);
+            ok = false;
+            break;
+        }
+    }
+    if (ok && ::fsync(out) != 0) {
+        error = std::strerror(errno);
+        ok = false;
+    }
+    ::close(in);
+    ::close(out);
+    if (ok) {
+        if (reemplaza) {
+            if (::rename(tmp.c_str(), to.c_str()) != 0) {
+                error = std::strerror(errno);
+                ok = false;
+            }
+        } else if (!renombraSinPisar(tmp, to)) {
+            error = std::strerror(errno);
+            ok = false;
+        }
+    }
+    if (!ok) {
+        std::error_code ec;
+        fs::remove(tmp, ec);
+    }
+    return ok;
+}
+
+bool renombraSinPisar(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // File systems without the no-replace rename: a hard link fails when the
+    // name exists, then the old name goes.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+// Companion files ------------------------------------------------------------------
+
+std::vector<fs::path> ficherosAnexos(const fs::path& db) {
+    return {fs::path(db.string() + "-journal"), fs::path(rekeyCopyName(db.string()))};
+}
+
+void borraAnexos(const fs::path& db) {
+    std::error_code ec;
+    for (const fs::path& p : ficherosAnexos(db)) fs::remove(p, ec);
+}
+
+bool mueveAnexos(const fs::path& from, const fs::path& to) {
+    auto a = ficherosAnexos(from), b = ficherosAnexos(to);
+    bool ok = true;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        std::error_code ec;
+        if (fs::exists(a[i], ec)) {
+            fs::rename(a[i], b[i], ec);
+            ok = ok && !ec;
+        } else {
+            fs::remove(b[i], ec);
+        }
+    }
+    return ok;
+}
+
+// Company file names ----------------------------------------------------------------
+
+std::string nombreFicheroEmpresa(std::string_view nombre) {
+    // Windows-1252: the forbidden set of the company form, plus what could
+    // make a path of the name (separators) or an unprintable one.
+    static const std::string quitar = std::string("\xBA\xAA!\xB7|@#$%&()=?\xBF'\xA1*][\xC7{}<>,;.:") + "/\\";
+    static const std::string acentos = "\xE1\xE9\xED\xF3\xFA\xF1\xC1\xC9\xCD\xD3\xDA\xD1";
+    static const std::string llanas = "aeiounAEIOUN";
+    std::string_view s = nombre;
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    std::string out;
+    for (char c : s) {
+        auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || quitar.find(c) != std::string::npos) continue;
+        std::size_t k = acentos.find(c);
+        out += k == std::string::npos ? c : llanas[k];
+    }
+    bool blank = out.find_first_not_of(' ') == std::string::npos;
+    return blank ? std::string("Empresa") : out;
+}
+
+std::string VALIDDBNAME(std::string_view nombre, std::string_view carpetaDatos) {
+    return std::string(carpetaDatos) + nombreFicheroEmpresa(nombre) + ".db";
+}
+
+bool esFicheroEmpresa(std::string_view nombre) {
+    if (nombre.size() < 3) return false;
+    if (lowerAscii(nombre.substr(nombre.size() - 3)) != ".db") return false;
+    return upperAscii(nombre).rfind("GENERAL", 0) != 0;
+}
+
+// Keys --------------------------------------------------------------------------------
+
+ClaveFichero claveDelFichero(const fs::path& file, std::string_view password) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return ClaveFichero::Ilegible;
+    std::array<std::uint8_t, 16> head{};
+    in.read(reinterpret_cast<char*>(head.data()), head.size());
+    std::streamsize got = in.gcount();
+    if (got == 0) return ClaveFichero::Vacio;
+    if (got < 16) return ClaveFichero::NoCoincide;
+    static const char kHeader[16] = "SQLite format 3";  // and its zero byte
+    auto isHeader = [&](const std::array<std::uint8_t, 16>& b) {
+        return lowerAscii(std::string_view(reinterpret_cast<const char*>(b.data()), 16)) ==
+               lowerAscii(std::string_view(kHeader, 16));
+    };
+    if (isHeader(head)) return ClaveFichero::Plano;
+    if (password.empty()) return ClaveFichero::NoCoincide;
+    auto table = deriveKeyTable(password);
+    if (!table) return ClaveFichero::NoCoincide;
+    applyKeystream(*table, 0, head.data(), head.size());
+    return isHeader(head) ? ClaveFichero::Coincide : ClaveFichero::NoCoincide;
+}
+
+}  // namespace tallyra

@@ -1,0 +1,87 @@
+// The file work behind the company operations: telling whether two names
+// reach one file, private work folders for plain (decrypted) copies, byte
+// copies and renames that never clobber a file by accident, the files SQLite
+// and the cipher keep beside a database, safe company file names, and a look
+// at a database file's first bytes to tell which key it is under.
+//
+// Paths here are std::filesystem paths; the program's text (Windows-1252)
+// turns into them through ansiToPath.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tallyra {
+
+// True when both names reach the same existing file, whatever their spelling
+// ("./", "..", links). Two names of which neither exists are compared as
+// their absolute, normalised forms.
+bool mismoFichero(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// A work folder of this run inside `parent` (so that renames out of it stay
+// on one file system), readable by its owner only. It is removed with
+// everything in it when the object ends, on every way out.
+class CarpetaPrivada {
+public:
+    explicit CarpetaPrivada(const std::filesystem::path& parent);
+    ~CarpetaPrivada();
+    CarpetaPrivada(const CarpetaPrivada&) = delete;
+    CarpetaPrivada& operator=(const CarpetaPrivada&) = delete;
+
+    bool ok() const { return !path_.empty(); }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Removes the work folders that runs which have ended left in `parent` (a run
+// that was killed cannot remove its own).
+void limpiaCarpetasPrivadas(const std::filesystem::path& parent);
+
+// Byte copy of `from` to `to`, written into a temporary file beside `to` and
+// then put in place, so that a failed copy never leaves half a file. With
+// `reemplaza` an existing `to` is replaced; without it an existing `to` makes
+// the copy fail. `mode` is the new file's permission bits (the umask applies).
+bool copiaFichero(const std::filesystem::path& from, const std::filesystem::path& to, bool reemplaza, int mode,
+                  std::string& error);
+
+// Renames a file only when nothing exists under the new name.
+bool renombraSinPisar(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The files kept beside a database file: SQLite's rollback journal and the
+// copy that re-keying keeps until it has finished. Each belongs to the file
+// of its name: left beside another file of that name they would be applied
+// to it, so they move, and go, with their database.
+std::vector<std::filesystem::path> ficherosAnexos(const std::filesystem::path& db);
+void borraAnexos(const std::filesystem::path& db);
+// Moves the database's companion files to the companions of `to` (replacing
+// stale ones there); the database itself is moved by the caller.
+bool mueveAnexos(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The name of a company's file, without folder and extension: trailing
+// blanks trimmed, the characters of the program's forbidden set removed, the
+// accented vowels and the eñe replaced by their plain letters; path
+// separators, control characters and a leading dot never survive, and a name
+// left empty becomes "Empresa". Blanks inside stay.
+std::string nombreFicheroEmpresa(std::string_view nombre);
+// The data folder + that name + ".db".
+std::string VALIDDBNAME(std::string_view nombre, std::string_view carpetaDatos);
+
+// Files of the data folder that are companies: "*.db" (any letter case) whose
+// upper-cased name does not begin with "GENERAL".
+bool esFicheroEmpresa(std::string_view nombre);
+
+// What the first bytes of a database file say about a password.
+enum class ClaveFichero {
+    Vacio,       // an empty file
+    Plano,       // a plain SQLite file
+    Coincide,    // enciphered under the password
+    NoCoincide,  // under another password, or not a database at all
+    Ilegible,    // cannot be read
+};
+ClaveFichero claveDelFichero(const std::filesystem::path& file, std::string_view password);
+
+}  // namespace tallyra

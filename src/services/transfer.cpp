@@ -1,0 +1,234 @@
+// Sending and receiving whole companies. A company travels as a ".dbz" ZIP
+// archive holding one entry, the ".dbe" file: the company database made
+// plain, deflated at level 9 and enciphered with the traditional PKWARE
+// cipher under the installation's database password.
+//
+// Plain copies exist only inside a private work folder of the data folder
+// and go with it on every way out. A received archive is taken apart there
+// and its database checked (one bare ".dbe" entry, opens, integrity, schema
+// version) and enciphered before the company file it replaces is set aside.
+#include <filesystem>
+#include <system_error>
+
+#include "core/interaction.h"
+#include "core/text.h"
+#include "framework/installation.h"
+#include "framework/zipfile.h"
+#include "services/ficheros.h"
+#include "services/sqlitecontaservicios.h"
+
+namespace tallyra {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kCrLf = "\r\n";
+
+// A received entry must be one bare ".dbe" file name that cannot name the
+// general or the template database, nor anything outside the work folder.
+bool entradaValida(const ZipEntry& e) {
+    const std::string& n = e.name;
+    if (e.directory || n.size() <= 4 || n.front() == '.' || n.find_first_of("/\\:") != std::string::npos) return false;
+    for (char c : n)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+    if (lowerAscii(n.substr(n.size() - 4)) != ".dbe") return false;
+    std::string raiz = upperAscii(n.substr(0, n.size() - 4));
+    return raiz.rfind("GENERAL", 0) != 0 && raiz != "DEFECTO";
+}
+
+void desconecta(TMyDataSource& ds) {
+    ds.lAbortOnErrors = false;
+    ds.Disconnect();
+}
+
+}  // namespace
+
+// Sending ------------------------------------------------------------------------------
+
+std::string TSqliteContaServicios::EnvioEmpresa() {
+    if (!EstaConectado()) return {};
+    auto aviso = [&](const std::string& texto) {
+        cErrorMsg = texto;
+        if (lShowErrors) interaction().stop(texto, "Tallyra");
+        return std::string();
+    };
+    if (lUserNoExport()) return aviso(ansi(u8"No tiene suficientes derechos para realizar esta acción"));
+    envio_.reset();
+
+    fs::path empresa = ansiToPath(Fichero());
+    auto carpeta = std::make_unique<CarpetaPrivada>(ansiToPath(cDataDir()));
+    fs::path dbe = carpeta->path() / (empresa.stem().string() + ".dbe");
+    // The company stays open: a read transaction keeps writers off while its
+    // bytes are copied (owner-only, still enciphered).
+    bool copiado = false;
+    if (carpeta->ok()) {
+        TMyDataSource& ds = *oDSEmpresa_;
+        try {
+            if (ds.BeginTrans()) {
+                ds.QueryValue("SELECT COUNT(*) FROM sqlite_master");
+                std::string error;
+                copiado = copiaFichero(empresa, dbe, false, 0600, error);
+                ds.CommitTrans();
+            }
+        } catch (const RuntimeError&) {
+            try {
+                ds.RollBackTrans();
+            } catch (const RuntimeError&) {
+            }
+            ds.ClearErrors();
+            copiado = false;
+        }
+    }
+    std::error_code ec;
+    if (!copiado || !fs::exists(dbe, ec))
+        return aviso("No se pudo copiar el fichero de datos de la empresa, proceso abortado.");
+
+    WaitCursor ocupado;
+    auto copia = NuevaConexion(pathToAnsi(dbe));
+    bool plano = false;
+    try {
+        plano = copia->Connect() && (copia->QueryValue("SELECT COUNT(*) FROM sqlite_master"), true) &&
+                copia->Encrypt("");
+    } catch (const RuntimeError&) {
+        plano = false;
+    }
+    desconecta(*copia);
+    if (!plano) return aviso("Error al conectar con " + pathToAnsi(dbe));
+    envio_ = std::move(carpeta);
+    return pathToAnsi(dbe);
+}
+
+bool TSqliteContaServicios::ArchivaEmpresa(const std::string& dbe, const std::string& dbz) {
+    fs::path plano = ansiToPath(dbe), archivo = ansiToPath(dbz);
+    WaitCursor ocupado;
+    std::string clave = installation::databasePassword().value_or("");
+    ZipWriter zip;
+    bool ok = !clave.empty() && zip.Open(archivo) && zip.AddFile(plano, pathToAnsi(plano.filename()), clave, 9) &&
+              zip.Close();
+    // The plain copy goes whatever happened.
+    std::error_code ec;
+    fs::remove(plano, ec);
+    borraAnexos(plano);
+    if (envio_ && mismoFichero(envio_->path(), plano.parent_path())) envio_.reset();
+    if (!ok) {
+        cErrorMsg = ansi(u8"Error en generación de archivo ZIP ") + dbz + ", proceso abortado";
+        if (lShowErrors) interaction().warning(cErrorMsg, "Tallyra");
+    }
+    return ok;
+}
+
+std::string TSqliteContaServicios::EnviaEmpresa(const std::string& carpeta) {
+    std::string dbe = EnvioEmpresa();
+    if (dbe.empty()) return {};
+    std::string destino = carpeta;
+    if (!destino.empty() && destino.back() != '/') destino += '/';
+    destino += pathToAnsi(ansiToPath(dbe).stem()) + ".dbz";
+    return ArchivaEmpresa(dbe, destino) ? destino : std::string();
+}
+
+// Receiving ------------------------------------------------------------------------------
+
+bool TSqliteContaServicios::RecepcionEmpresa(const std::string& archivo) {
+    auto aviso = [&](const std::string& texto) {
+        cErrorMsg = texto;
+        if (lShowErrors) interaction().stop(texto, "Tallyra");
+        return false;
+    };
+    if (!lUserSuper()) return aviso(ansi(u8"Debe ser super usuario para poder utilizar esta opción"));
+    auto claveInst = installation::databasePassword();
+    if (!claveInst) {
+        return aviso(ansi(u8"No se encuentra la clave de base de datos de la instalación (ClaveBD de 13 caracteres en ") +
+                     installation::kSettingsFileName + ").");
+    }
+    WaitCursor ocupado;
+    fs::path datos = ansiToPath(cDataDir());
+    std::error_code ec;
+    // Plain copies left in the data folder by earlier versions or failures.
+    for (fs::directory_iterator it(datos, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code ec2;
+        if (it->is_regular_file(ec2) && lowerAscii(it->path().extension().string()) == ".dbe")
+            fs::remove(it->path(), ec2);
+    }
+    const std::string noDescomprime = "No ha sido posible descomprimir el fichero " + archivo + ". Proceso abortado.";
+    const std::string incorrecto =
+        "No ha sido posible descomprimir correctamente el fichero " + archivo + ". Proceso abortado.";
+
+    CarpetaPrivada carpeta(datos);
+    ZipReader zip;
+    if (!carpeta.ok() || !zip.Open(ansiToPath(archivo))) return aviso(noDescomprime);
+    if (zip.Entries().size() != 1 || !entradaValida(zip.Entries().front())) return aviso(incorrecto);
+    const std::string nombre = zip.Entries().front().name;
+    fs::path dbe = carpeta.path() / ansiToPath(nombre);
+    if (!zip.Extract(0, *claveInst, dbe)) return aviso(noDescomprime);
+    zip.Close();
+
+    // The received database must open plain, be whole and be of this
+    // program's schema version; then it is enciphered, still in the work folder.
+    {
+        auto ds = NewDataSource(kDBVersion, "", pathToAnsi(dbe));
+        ds->lReadToCache = false;
+        std::string motivo;
+        try {
+            if (!ds->Connect() || claveDelFichero(dbe, "") != ClaveFichero::Plano) {
+                motivo = ansi(u8"No es una base de datos sin cifrar.");
+            } else {
+                Value chequeo = ds->QueryValue("PRAGMA integrity_check");
+                if (chequeo.deref().asText() != "ok") {
+                    motivo = ansi(u8"La base de datos está dañada: ") + chequeo.deref().asText();
+                } else {
+                    Row version = ds->QueryRow("SELECT Version FROM Config LIMIT 1");
+                    if (!version.empty() && version.front().deref().asInteger() != kDBVersion) {
+                        desconecta(*ds);
+                        return aviso(VersionIncompatible());
+                    }
+                    // A database kept in another journal mode would leave files beside it.
+                    ds->Execute("PRAGMA journal_mode=DELETE");
+                    if (!ds->Encrypt(*claveInst)) motivo = ansi(u8"No se pudo cifrar la base de datos.");
+                }
+            }
+        } catch (const RuntimeError&) {
+            motivo = connectionErrorText(ds.get());
+        }
+        desconecta(*ds);
+        if (!motivo.empty()) return aviso("Error al conectar con " + nombre + kCrLf + kCrLf + motivo);
+    }
+
+    // Only now is the company of that name set aside (as its backup).
+    std::string raiz = nombre.substr(0, nombre.size() - 4);
+    fs::path destino = datos / ansiToPath(raiz + ".db"), copiaSeg = datos / ansiToPath(raiz + ".bak");
+    std::string abierta;
+    if (EstaConectado() && mismoFichero(ansiToPath(Fichero()), destino)) {
+        abierta = Fichero();
+        CerrarEmpresa();
+    }
+    auto reabre = [&] {
+        if (!abierta.empty()) AbrirEmpresa(abierta);
+    };
+    fs::remove(copiaSeg, ec);
+    borraAnexos(copiaSeg);
+    bool habia = fs::exists(fs::symlink_status(destino, ec));
+    if (habia) {
+        fs::rename(destino, copiaSeg, ec);
+        if (ec) {
+            reabre();
+            return aviso("No se pudo realizar copia de seguridad del fichero de empresa. Proceso abortado.");
+        }
+        mueveAnexos(destino, copiaSeg);
+    } else {
+        borraAnexos(destino);
+    }
+    if (!renombraSinPisar(dbe, destino)) {
+        if (habia) {
+            fs::rename(copiaSeg, destino, ec);
+            mueveAnexos(copiaSeg, destino);
+        }
+        reabre();
+        return aviso(ansi(u8"Error al renombrar fichero en restauración. Proceso abortado."));
+    }
+    reabre();
+    if (lShowInfo) interaction().info(ansi(u8"Recepción de empresa realizada con éxito."), "Tallyra");
+    return true;
+}
+
+}  // namespace tallyra

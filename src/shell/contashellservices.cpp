@@ -1,0 +1,114 @@
+#include "shell/contashellservices.h"
+
+#include "core/date.h"
+#include "core/error.h"
+#include "services/sqlitecontaservicios.h"
+
+namespace tallyra {
+
+TContaServicios* OSRV = nullptr;
+
+ContaShellServices::ContaShellServices(std::unique_ptr<TContaServicios> srv)
+    : srv_(srv ? std::move(srv) : std::make_unique<TSqliteContaServicios>()) {
+    OSRV = srv_.get();
+}
+
+ContaShellServices::~ContaShellServices() { Terminar(); }
+
+bool ContaShellServices::Conectar() { return srv_ && srv_->Conectar(); }
+
+bool ContaShellServices::AbrirEmpresa(const std::string& fichero) {
+    if (!srv_ || fichero.empty()) return false;
+    return srv_->AbrirEmpresa(fichero);
+}
+
+bool ContaShellServices::CerrarEmpresa() { return srv_ && (!srv_->HayEmpresaActiva() || srv_->CerrarEmpresa()); }
+
+bool ContaShellServices::SeleccionarEmpresa() { return srv_ && srv_->SeleccionarEmpresa(); }
+
+void ContaShellServices::Terminar() {
+    conn_.reset();
+    connFor_ = nullptr;
+    if (OSRV == srv_.get()) OSRV = nullptr;
+    // Ending the object closes the company and the general database.
+    srv_.reset();
+}
+
+bool ContaShellServices::HayEmpresaActiva() { return srv_ && srv_->HayEmpresaActiva(); }
+
+std::string ContaShellServices::FicheroEmpresa() { return srv_ ? srv_->Fichero() : std::string(); }
+
+int ContaShellServices::Periodo() { return srv_ && srv_->HayEmpresaActiva() ? srv_->Periodo() : 0; }
+
+DataConnection* ContaShellServices::oDSEmp() {
+    TMyDataSource* ds = srv_ ? srv_->GetDSEmpresa() : nullptr;
+    if (ds != connFor_) {
+        conn_.reset();
+        connFor_ = ds;
+        if (ds) conn_ = std::make_unique<SQLiteConnection>(*ds);
+    }
+    return ds && ds->lConnected() ? conn_.get() : nullptr;
+}
+
+bool ContaShellServices::EstablecerDefecto(const DataSet& datos) {
+    return srv_ && srv_->EstablecerDefecto(datos);
+}
+
+int ContaShellServices::DBVersion() { return srv_ ? srv_->DBVersion() : TContaServicios::kDBVersion; }
+bool ContaShellServices::lUserReadOnly() { return !srv_ || srv_->lUserReadOnly(); }
+bool ContaShellServices::lUserAdmin() { return srv_ && srv_->lUserAdmin(); }
+bool ContaShellServices::lUserSuper() { return srv_ && srv_->lUserSuper(); }
+bool ContaShellServices::lUserNoExport() { return !srv_ || srv_->lUserNoExport(); }
+
+std::int32_t ContaShellServices::FecRangoIni() {
+    if (!HayEmpresaActiva() || !srv_->oRSConfig().IsOpen()) return kEmptyDay;
+    return srv_->oRSConfig().FieldGet("FecRangoIni").deref().asDay();
+}
+
+std::int32_t ContaShellServices::FecRangoFin() {
+    if (!HayEmpresaActiva() || !srv_->oRSConfig().IsOpen()) return kEmptyDay;
+    return srv_->oRSConfig().FieldGet("FecRangoFin").deref().asDay();
+}
+
+bool ContaShellServices::GrabaRangoTrabajo(std::int32_t inicio, std::int32_t fin) {
+    if (!HayEmpresaActiva()) return false;
+    DataSet& cfg = srv_->oRSConfig();
+    if (!cfg.IsOpen() || cfg.RecCount() == 0) return false;
+    // One quick edit of the Config row.
+    try {
+        cfg.GoTop();
+        cfg.FieldPut("FecRangoIni", Value::date(inicio));
+        cfg.FieldPut("FecRangoFin", Value::date(fin));
+        if (cfg.Update()) return true;
+    } catch (const RuntimeError& e) {
+        cfg.Cancel();
+        srv_->ShowError({}, {}, &e.info());
+        return false;
+    }
+    std::string why = cfg.LastError();
+    cfg.Cancel();
+    srv_->ShowError({}, why);
+    return false;
+}
+
+bool ContaShellServices::existe(const char* sql, std::int64_t asiento) {
+    TMyDataSource* ds = srv_ ? srv_->GetDSEmpresa() : nullptr;
+    if (!ds || !ds->lConnected()) return false;
+    try {
+        Rows rows = ds->QueryArray(sql, {Value::integer(asiento)});
+        return !rows.empty();
+    } catch (const RuntimeError& e) {
+        srv_->ShowError({}, {}, &e.info());
+        return false;
+    }
+}
+
+bool ContaShellServices::ExisteAsiento(std::int64_t asiento) {
+    return existe("SELECT 1 FROM Apuntes WHERE Asiento = ? LIMIT 1", asiento);
+}
+
+bool ContaShellServices::ExisteFacturaEnAsiento(std::int64_t asiento) {
+    return existe("SELECT 1 FROM Facturas WHERE Asiento = ? LIMIT 1", asiento);
+}
+
+}  // namespace tallyra

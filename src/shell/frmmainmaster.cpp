@@ -1,0 +1,402 @@
+#include "shell/frmmainmaster.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPrinterInfo>
+#include <QScreen>
+#include <QSplitter>
+#include <QTextBrowser>
+#include <QUrl>
+#include <filesystem>
+
+#include "core/interaction.h"
+#include "core/text.h"
+#include "framework/dataset.h"
+#include "framework/form.h"
+#include "framework/platform.h"
+#include "framework/qtext.h"
+#include "framework/registry.h"
+#include "shell/calculator.h"
+#include "shell/frmabout.h"
+#include "shell/frmfolder.h"
+#include "shell/pagefuncs.h"
+#include "shell/tabsfolder.h"
+
+namespace tallyra {
+
+namespace {
+TFrmMainMaster* theMainForm = nullptr;
+}
+
+TFrmMainMaster* mainForm() { return theMainForm; }
+
+bool SOLOLECTURA(bool show) { return theMainForm ? theMainForm->SoloLectura(show) : false; }
+
+void CLICKNEXTBUTTON() {
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || !focused->parentWidget()) return;
+    // The control after the focused one among its siblings, in creation order.
+    const QObjectList& siblings = focused->parentWidget()->children();
+    int at = siblings.indexOf(focused);
+    for (int i = at + 1; at >= 0 && i < siblings.size(); ++i) {
+        auto* next = qobject_cast<QWidget*>(siblings[i]);
+        if (!next) continue;
+        auto* button = qobject_cast<QAbstractButton*>(next);
+        if (button && button->isEnabled() && !qobject_cast<QAbstractButton*>(focused)) button->click();
+        return;
+    }
+}
+
+TFrmMainMaster::TFrmMainMaster(MainLifecycle::ServicesFactory factory, UserSettings settings, QWidget* parent)
+    : QMainWindow(parent), lifecycle_(*this, std::move(factory), std::move(settings)) {
+    theMainForm = this;
+    setWindowTitle(toQString(mainWindowTitle(false, "", 0, false)));
+}
+
+TFrmMainMaster::~TFrmMainMaster() {
+    if (keysInstalled_) qApp->removeEventFilter(this);
+    if (!closed_) FormClose();
+    if (theMainForm == this) theMainForm = nullptr;
+}
+
+// Start-up and shutdown --------------------------------------------------------------
+
+void TFrmMainMaster::FormInitialize(const std::vector<std::string>& args) {
+    lifecycle_.start(args);
+    takeSettings();
+}
+
+void TFrmMainMaster::takeSettings() {
+    const MainWindowSettings& s = lifecycle_.settings;
+    cPrinter = s.cPrinter;
+    nAutoScale = s.nAutoScale;
+    lAutoScale = s.lAutoScale;
+    lAutoRefresh = s.lAutoRefresh;
+    lReportPijama = s.lReportPijama;
+}
+
+void TFrmMainMaster::giveSettings() {
+    MainWindowSettings& s = lifecycle_.settings;
+    s.cPrinter = cPrinter;
+    s.nAutoScale = nAutoScale;
+    s.lAutoScale = lAutoScale;
+    s.lAutoRefresh = lAutoRefresh;
+    s.lReportPijama = lReportPijama;
+}
+
+void TFrmMainMaster::FormClose() {
+    if (closed_) return;
+    closed_ = true;
+    if (splash_) splash_->close();
+    giveSettings();
+    lifecycle_.shutdown();
+}
+
+void TFrmMainMaster::closeEvent(QCloseEvent* e) {
+    FormClose();
+    if (help_) help_->close();
+    e->accept();
+}
+
+// Forwarders ------------------------------------------------------------------------------
+
+DataConnection* TFrmMainMaster::oDSEmp() const { return services() ? services()->oDSEmp() : nullptr; }
+bool TFrmMainMaster::IsEmpresaActiva() const { return services() && services()->HayEmpresaActiva(); }
+bool TFrmMainMaster::lUserAdmin() const { return services() && services()->lUserAdmin(); }
+bool TFrmMainMaster::lUserSuper() const { return services() && services()->lUserSuper(); }
+bool TFrmMainMaster::lUserReadOnly() const { return !services() || services()->lUserReadOnly(); }
+
+bool TFrmMainMaster::SetDefault(const DataSet* ds) {
+    if (!ds || !services() || ds->TableName().empty()) return false;
+    return services()->EstablecerDefecto(*ds);
+}
+
+// Pages ----------------------------------------------------------------------------------------
+
+TTabsFolderPage* TFrmMainMaster::OpenFolderPage(std::string_view name, bool reuse, bool needsCompany) {
+    if (needsCompany && !IsEmpresaActiva()) {
+        interaction().info("Debe seleccionar primero una empresa", "");
+        return nullptr;
+    }
+    std::string key = upperAscii(name);
+    auto entry = std::find_if(aFldPages.begin(), aFldPages.end(), [&](auto& e) { return e.first == key; });
+    if (reuse && entry != aFldPages.end() && entry->second) {
+        auto* f = qobject_cast<TFormFolder*>(entry->second.data());
+        if (!f || f->lOpen) {
+            if (f)
+                f->Select();
+            else
+                oFolder->setCurrentWidget(entry->second);
+            return entry->second;
+        }
+    }
+    TTabsFolderPage* page = createPage(key, oFolder);
+    if (!page) {
+        // A page this build does not have yet.
+        interaction().info(ansi(u8"Proceso pendiente de realización, disculpe las molestias."), "");
+        return nullptr;
+    }
+    if (auto* f = qobject_cast<TFormFolder*>(page)) {
+        f->New(oFolder);
+    } else {
+        page->EnsureCreated();
+        oFolder->AddPage(page);
+        ShowControls();
+        oFolder->setCurrentWidget(page);
+    }
+    if (reuse) {
+        if (entry != aFldPages.end())
+            entry->second = page;
+        else
+            aFldPages.emplace_back(key, page);
+    }
+    return page;
+}
+
+void TFrmMainMaster::HideControls() {
+    if (oSplBar) oSplBar->hide();
+    if (oGbNota) oGbNota->show();
+}
+
+void TFrmMainMaster::ShowControls() {
+    if (oGbNota) oGbNota->hide();
+    if (oSplBar) oSplBar->show();
+}
+
+void TFrmMainMaster::CloseTab(int index) {
+    TTabsFolderPage* page = oFolder ? oFolder->Page(index) : nullptr;
+    if (!page) return;
+    if (auto* f = qobject_cast<TFormFolder*>(page)) {
+        f->Close();
+        return;
+    }
+    if (page->Close()) {
+        oFolder->removeTab(oFolder->indexOf(page));
+        if (oFolder->count() == 0) HideControls();
+    }
+}
+
+void TFrmMainMaster::CloseTabs() {
+    while (oFolder && oFolder->count() > 0) {
+        int before = oFolder->count();
+        CloseTab(0);
+        if (oFolder->count() == before) break;  // the page refused
+    }
+    // Pages go at the next turn of the event loop; they are gone from the tabs now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (oFolder && oFolder->count() == 0) HideControls();
+}
+
+void TFrmMainMaster::CloseForms() {
+    for (;;) {
+        QWidget* last = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != this && w->isVisible() && qobject_cast<TForm*>(w)) last = w;
+        if (!last || !last->close()) return;
+    }
+}
+
+// Guards ----------------------------------------------------------------------------------------
+
+bool TFrmMainMaster::ChkEmpresaActiva() {
+    if (IsEmpresaActiva()) return true;
+    interaction().info("Debe seleccionar primero una empresa", "");
+    return false;
+}
+
+bool TFrmMainMaster::SoloLectura(bool show) {
+    bool readOnly = lUserReadOnly();
+    if (readOnly && show) interaction().stop(ansi(u8"No tiene derechos suficientes para realizar esa acción"), "");
+    return readOnly;
+}
+
+// Help, about, calculator ---------------------------------------------------------------------------
+
+std::string TFrmMainMaster::HelpFile() {
+    std::string title = fromQString(QApplication::applicationName());
+    if (title.empty()) title = "Tallyra";
+    return pathToAnsi(programDir() / "help" / ansiToPath(title + ".html"));
+}
+
+void TFrmMainMaster::ShowHelp(int helpId) {
+    if (!help_) {
+        std::string file = HelpFile();
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(ansiToPath(file), ec)) {
+            interaction().warning(ansi(u8"No se encontró el fichero de ayuda:") + "\r\n\r\n" + file, "");
+            return;
+        }
+        auto* viewer = new QTextBrowser(this);
+        viewer->setWindowFlag(Qt::Window);
+        viewer->setAttribute(Qt::WA_DeleteOnClose);
+        viewer->setOpenExternalLinks(true);
+        viewer->setWindowTitle(QStringLiteral("Ayuda de Tallyra"));
+        viewer->setSource(QUrl::fromLocalFile(pathToQString(file)));
+        viewer->resize(800, 600);
+        help_ = viewer;
+    }
+    // The topics are the help file's anchors named by their numbers.
+    if (helpId != 0)
+        help_->scrollToAnchor(QString::number(helpId));
+    else
+        help_->home();
+    help_->show();
+    help_->raise();
+}
+
+void TFrmMainMaster::FrmAbout(bool splash) {
+    if (!splash) {
+        TFrmAbout about(this);
+        about.ShowModal();
+        return;
+    }
+    // The splash: the window stays disabled while the box shows; the timer,
+    // a click or a key closes it and the window is enabled again.
+    setEnabled(false);
+    auto* about = new TFrmAbout(this);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->StartSplash(5000);
+    connect(about, &QObject::destroyed, this, [this] { setEnabled(true); });
+    connect(about, &QDialog::finished, this, [this] {
+        setEnabled(true);
+        show();
+    });
+    splash_ = about;
+    about->Show();
+}
+
+void TFrmMainMaster::Calculadora() {
+    TFrmCalculadora calc(QApplication::activeWindow() ? QApplication::activeWindow() : this);
+    calc.ShowModal();
+}
+
+// Keys ------------------------------------------------------------------------------------------------
+
+bool TFrmMainMaster::RunCommand(std::string_view) { return false; }
+
+bool TFrmMainMaster::WMKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    if ((modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier) && key >= Qt::Key_A && key <= Qt::Key_Z) {
+        std::string_view command = controlLetterCommand(static_cast<char>('A' + (key - Qt::Key_A)));
+        if (command.empty()) return false;
+        if (command != "-") RunCommand(command);
+        return true;
+    }
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    if (key == Qt::Key_F1) {
+        ShowHelp();
+        return true;
+    }
+    if (key == Qt::Key_Escape && oFolder && oFolder->currentIndex() >= 0) {
+        CloseTab(oFolder->currentIndex());
+        return true;
+    }
+    return false;
+}
+
+bool TFrmMainMaster::WMSysKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    if (!(modifiers & Qt::AltModifier) || (modifiers & Qt::ControlModifier) || !oFolder) return false;
+    if (key == Qt::Key_Left) {
+        oFolder->SelectPrevious();
+        return true;
+    }
+    if (key == Qt::Key_Right) {
+        oFolder->SelectNext();
+        return true;
+    }
+    return false;
+}
+
+bool TFrmMainMaster::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return QMainWindow::eventFilter(watched, event);
+    auto* k = static_cast<QKeyEvent*>(event);
+    auto* w = static_cast<QWidget*>(watched);
+    Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+    // Program-wide keys, in every window.
+    if (mods == Qt::NoModifier && k->key() == Qt::Key_F2) {
+        CLICKNEXTBUTTON();
+        return true;
+    }
+    if (mods == Qt::NoModifier && k->key() == Qt::Key_F7) {
+        Calculadora();
+        return true;
+    }
+    if (w->window() != this) {
+        // Dialogs show their own help topic.
+        if (mods == Qt::NoModifier && k->key() == Qt::Key_F1) {
+            if (auto* f = qobject_cast<TForm*>(w->window()); f && f->nHelpId != 0) {
+                ShowHelp(f->nHelpId);
+                return true;
+            }
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
+    if (!isEnabled()) return QMainWindow::eventFilter(watched, event);
+    if (mods & Qt::AltModifier) return WMSysKeyDown(k->key(), mods) || QMainWindow::eventFilter(watched, event);
+    return WMKeyDown(k->key(), mods) || QMainWindow::eventFilter(watched, event);
+}
+
+// MainWindowPort -------------------------------------------------------------------------------------------
+
+void TFrmMainMaster::restoreWindowState(const std::string& state) {
+    restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(state)));
+}
+
+void TFrmMainMaster::setSplitterPosition(int left) {
+    splitterLeft_ = left;
+    if (oSplBar && oSplBar->count() == 2) {
+        int total = std::max(oSplBar->width(), left + 200);
+        oSplBar->setSizes({left, total - left});
+    }
+}
+
+void TFrmMainMaster::placeDefault() {
+    setGeometry(0, 0, 1024, 768);
+    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+        QRect area = s->availableGeometry();
+        QRect frame = frameGeometry();
+        move(area.center() - QPoint(frame.width() / 2, frame.height() / 2));
+    }
+}
+
+std::vector<std::string> TFrmMainMaster::printers() {
+    std::vector<std::string> out;
+    for (const QString& p : QPrinterInfo::availablePrinterNames()) out.push_back(fromQString(p));
+    return out;
+}
+
+std::string TFrmMainMaster::currentPrinter() { return fromQString(QPrinterInfo::defaultPrinterName()); }
+
+void TFrmMainMaster::applyScaling(bool, double) {
+    // The scale is the application's from its creation (see startupScaleFactor):
+    // a change made in the settings dialog takes effect at the next start.
+}
+
+void TFrmMainMaster::installHelpAndKeys() {
+    if (keysInstalled_) return;
+    keysInstalled_ = true;
+    qApp->installEventFilter(this);
+}
+
+void TFrmMainMaster::setUserProcs(const std::vector<std::string>&, const std::vector<std::string>&) {}
+
+void TFrmMainMaster::showInternalButton(bool) {}
+
+void TFrmMainMaster::updateTitle() {
+    ShellServices* s = services();
+    bool open = s && s->HayEmpresaActiva();
+    everOpened_ = everOpened_ || open;
+    setWindowTitle(toQString(mainWindowTitle(open, open ? s->FicheroEmpresa() : "", open ? s->Periodo() : 0,
+                                             everOpened_)));
+}
+
+std::string TFrmMainMaster::windowState() { return saveGeometry().toBase64().toStdString(); }
+
+int TFrmMainMaster::splitterPosition() {
+    if (oSplBar && oSplBar->count() == 2 && oSplBar->isVisible()) splitterLeft_ = oSplBar->sizes().value(0);
+    return splitterLeft_;
+}
+
+}  // namespace tallyra

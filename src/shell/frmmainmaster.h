@@ -1,0 +1,152 @@
+// The main window's common part: the start-up and shutdown (through
+// MainLifecycle), the tab-page dispatcher with its rules, the keys, the
+// rights guards, help and the about box. Its subclass TFrmMain builds the
+// controls and the commands. Pages and dialogs reach it as the
+// application's main form (mainForm()).
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "shell/mainlifecycle.h"
+
+class QSplitter;
+class QTextBrowser;
+
+namespace tallyra {
+
+class DataSet;
+class TTabsFolder;
+class TTabsFolderPage;
+class TExplorerBar;
+class TOptionList;
+
+class TFrmMainMaster : public QMainWindow, public MainWindowPort {
+    Q_OBJECT
+public:
+    explicit TFrmMainMaster(MainLifecycle::ServicesFactory factory, UserSettings settings = UserSettings(),
+                            QWidget* parent = nullptr);
+    ~TFrmMainMaster() override;
+
+    // Start-up (the window's initialize event) and shutdown (its close event).
+    virtual void FormInitialize(const std::vector<std::string>& args);
+    void FormClose();
+
+    // Settings of the run ----------------------------------------------------
+    std::string cPrinter;
+    double nAutoScale = 100;
+    int nPrnPage = 0;  // last page printed by a report dialog
+    bool lAutoScale = false;
+    bool lAutoRefresh = false;
+    bool lReportPijama = false;
+
+    // Forwarders to the data services ----------------------------------------
+    ShellServices* services() const { return lifecycle_.services(); }
+    DataConnection* oDSEmp() const;
+    bool IsEmpresaActiva() const;
+    bool lUserAdmin() const;
+    bool lUserSuper() const;
+    bool lUserReadOnly() const;
+    // Makes the rows of a page's table the defaults for new companies.
+    bool SetDefault(const DataSet* ds);
+
+    // Pages ----------------------------------------------------------------------
+    // Opens "TFld" + name on the tab control: with `reuse` an open page of
+    // that name is selected instead; every page but those told otherwise
+    // needs an open company. Answers the page, or null.
+    TTabsFolderPage* OpenFolderPage(std::string_view name, bool reuse = true, bool needsCompany = true);
+    TTabsFolder* oFolder = nullptr;
+    TExplorerBar* oExpBar = nullptr;
+    QSplitter* oSplBar = nullptr;
+    QWidget* oGbNota = nullptr;
+    // The reusable pages opened so far, by upper-case name.
+    std::vector<std::pair<std::string, QPointer<TTabsFolderPage>>> aFldPages;
+
+    void HideControls();
+    void ShowControls();
+    // Closes the page at a tab position (the tab's close button).
+    void CloseTab(int index);
+    // Closes every page, first tab first; stops at a page that refuses.
+    void CloseTabs();
+    // Closes the open dialogs, last first, leaving the main window.
+    void CloseForms();
+
+    // Guards --------------------------------------------------------------------
+    // False with "Debe seleccionar primero una empresa" without a company.
+    bool ChkEmpresaActiva();
+    // The user's read-only right; with `show`, a set right is told with
+    // "No tiene derechos suficientes para realizar esa acción".
+    bool SoloLectura(bool show = true);
+
+    // Help and about --------------------------------------------------------------
+    // The help file: the program's folder + "help/" + the application title + ".html".
+    static std::string HelpFile();
+    void ShowHelp(int helpId = 0);
+    void FrmAbout(bool splash = false);
+    void Calculadora();
+
+    // Keys of the main window; true when consumed.
+    bool WMKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    bool WMSysKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // A control + letter command of the subclass; true when it knows the name.
+    virtual bool RunCommand(std::string_view name);
+
+    MainLifecycle& lifecycle() { return lifecycle_; }
+    // The about box while it shows as the splash.
+    QWidget* splash() const { return splash_; }
+    // The company open at the last title update (for the title after a close).
+    bool everOpenedCompany() const { return everOpened_; }
+
+    // MainWindowPort ------------------------------------------------------------------
+    void restoreWindowState(const std::string& state) override;
+    void setSplitterPosition(int left) override;
+    void placeDefault() override;
+    std::vector<std::string> printers() override;
+    std::string currentPrinter() override;
+    void applyScaling(bool automatic, double percent) override;
+    void hideControls() override { HideControls(); }
+    void installHelpAndKeys() override;
+    void showSplash() override { FrmAbout(true); }
+    void setUserProcs(const std::vector<std::string>& captions, const std::vector<std::string>& files) override;
+    void showInternalButton(bool visible) override;
+    void updateTitle() override;
+    void closeAllPages() override { CloseTabs(); }
+    std::string windowState() override;
+    int splitterPosition() override;
+    void saveNotesWindow() override {}
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The settings of the run to and from the lifecycle.
+    void takeSettings();
+    void giveSettings();
+
+    QPointer<QWidget> splash_;
+
+private:
+    MainLifecycle lifecycle_;
+    QPointer<QTextBrowser> help_;
+    int splitterLeft_ = 200;
+    bool closed_ = false;
+    bool everOpened_ = false;
+    bool keysInstalled_ = false;
+};
+
+// The application's main form; null before it exists and after it is gone.
+TFrmMainMaster* mainForm();
+
+// The read-only guard every modifying action calls first: true (and, with
+// `show`, the message) when the user may only read. Without a main form: false.
+bool SOLOLECTURA(bool show = true);
+
+// F2: when the control that follows the focused one among its siblings is a
+// push button, clicks it.
+void CLICKNEXTBUTTON();
+
+}  // namespace tallyra

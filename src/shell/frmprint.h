@@ -1,0 +1,32 @@
+// The report dialog base (TFormPrint): a centred dialog whose first-page
+// field starts at the main window's last printed page + 1, so consecutive
+// reports continue the page numbering. A dialog that printed stores its last
+// page back (LastPagePrinted).
+#pragma once
+
+#include <QPointer>
+
+#include "framework/form.h"
+
+class QSpinBox;
+
+namespace tallyra {
+
+class TFormPrint : public TForm {
+    Q_OBJECT
+public:
+    explicit TFormPrint(QWidget* owner = nullptr);
+
+    QPointer<QSpinBox> oEdNumPag;  // the first-page field, when the dialog has one
+    bool lOpened = false;
+
+    // The page the next report starts on (the main window's last page + 1).
+    static int FirstPage();
+    // Records the last page a report printed.
+    static void LastPagePrinted(int page);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+};
+
+}  // namespace tallyra

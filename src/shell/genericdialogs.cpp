@@ -1,0 +1,218 @@
+#include "shell/genericdialogs.h"
+
+#include <QGroupBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/date.h"
+#include "core/interaction.h"
+#include "core/text.h"
+#include "framework/browse.h"
+#include "framework/controls.h"
+#include "framework/qtext.h"
+#include "shell/frmmainmaster.h"
+
+namespace tallyra {
+
+namespace {
+
+// "Aceptar" (default, result 1) and "Cancelar" (result 2) at the lower right.
+QHBoxLayout* okCancel(TForm* form, QPushButton*& ok, QPushButton*& cancel) {
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    ok = new QPushButton(QStringLiteral("&Aceptar"), form);
+    ok->setDefault(true);
+    cancel = new QPushButton(QStringLiteral("&Cancelar"), form);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    QObject::connect(ok, &QPushButton::clicked, form, [form] { form->End(kResultOk); });
+    QObject::connect(cancel, &QPushButton::clicked, form, [form] { form->End(kResultCancel); });
+    return row;
+}
+
+QWidget* ownerOrMain(QWidget* owner) { return owner ? owner : mainForm(); }
+
+}  // namespace
+
+// TFrmBrwSelect --------------------------------------------------------------------------
+
+TFrmBrwSelect::TFrmBrwSelect(QWidget* owner) : TForm(ownerOrMain(owner)) {
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    setMinimumSize(450, 300);
+}
+
+void TFrmBrwSelect::CreateForm() {
+    auto* v = new QVBoxLayout(this);
+    oBrowse = new TBrowse(this);
+    oBrowse->SetHeaderHeight(40);
+    oBrowse->SetAlternateColor(kClrBrwSelectAlternate);
+    oBrowse->SetReadOnly(true);
+    oBrowse->SetRecordSelector(false);
+    oBrowse->SetSortable(true);
+    oBrowse->SetDataSet(&oMemDataset);
+    oBrowse->SetFilterBar(true);
+    oBrowse->OnDblClick = [this] { End(kResultOk); };
+    v->addWidget(oBrowse, 1);
+    v->addLayout(okCancel(this, oBtnOk, oBtnCancel));
+}
+
+// TFrmMsgArray / MSGARRAY -------------------------------------------------------------------
+
+TFrmMsgArray::TFrmMsgArray(QWidget* owner) : TForm(ownerOrMain(owner)) {
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    resize(500, 350);
+}
+
+void TFrmMsgArray::CreateForm() {
+    auto* v = new QVBoxLayout(this);
+    oBrowse = new TBrowse(this);
+    oBrowse->SetRecordSelector(true);
+    oBrowse->SetReadOnly(true);
+    oBrowse->SetDataSet(&oData);
+    oBrowse->OnDblClick = [this] {
+        if (oBtnOk->isVisible()) End(kResultOk);
+    };
+    v->addWidget(oBrowse, 1);
+    v->addLayout(okCancel(this, oBtnOk, oBtnCancel));
+}
+
+void TFrmMsgArray::SetRows(const Value& rows, const std::vector<std::string>& titles) {
+    EnsureCreated();
+    std::size_t columns = titles.size();
+    for (const Value& r : rows.deref().items())
+        if (r.deref().isArray()) columns = std::max(columns, r.deref().items().size());
+    std::vector<FieldDef> fields;
+    std::vector<BrowseColumn> cols;
+    for (std::size_t i = 0; i < columns; ++i) {
+        std::string name = "C" + std::to_string(i + 1);
+        fields.push_back({name, '?', 0, 0});
+        BrowseColumn c;
+        c.cHeading = i < titles.size() ? titles[i] : std::string();
+        c.cField = name;
+        cols.push_back(std::move(c));
+    }
+    oData.SetStructure(std::move(fields));
+    oData.OpenArray(rows.deref());
+    oBrowse->SetColumns(std::move(cols));
+    oData.GoTop();
+}
+
+int MSGARRAY(Value rows, const std::vector<std::string>& titles, std::string_view title, bool readOnly) {
+    const Value& a = rows.deref();
+    if (!a.isArray() || a.items().empty()) {
+        interaction().info("Matriz sin datos, imposible continuar", "");
+        return 0;
+    }
+    std::vector<Value>& items = a.items();
+    if (!items.front().deref().isArray())
+        for (Value& item : items) item = Value::array({item});
+    TFrmMsgArray dlg(mainForm());
+    dlg.SetCaption(title);
+    dlg.SetRows(a, titles);
+    if (readOnly) {
+        dlg.oBtnOk->hide();
+        dlg.oBtnCancel->setText(QStringLiteral("Cerrar"));
+    }
+    if (dlg.ShowModal() != kResultOk) return 0;
+    return static_cast<int>(dlg.oData.RecNo());
+}
+
+// TFrmMsgDataset / MSGDATASET --------------------------------------------------------------------
+
+TFrmMsgDataset::TFrmMsgDataset(QWidget* owner, DataSet* ds) : TForm(ownerOrMain(owner)), oDataSet(ds) {
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    resize(600, 400);
+}
+
+void TFrmMsgDataset::CreateForm() {
+    auto* v = new QVBoxLayout(this);
+    oBrowse = new TBrowse(this);
+    oBrowse->SetHeaderHeight(36);
+    oBrowse->SetSortable(true);
+    oBrowse->SetReadOnly(true);
+    oBrowse->SetDataSet(oDataSet);
+    oBrowse->ColumnsFromFields();
+    oBrowse->SetFilterBar(true);
+    v->addWidget(oBrowse, 1);
+    v->addLayout(okCancel(this, oBtnOk, oBtnCancel));
+}
+
+bool MSGDATASET(DataSet& ds, std::string_view title) {
+    TFrmMsgDataset dlg(mainForm(), &ds);
+    dlg.SetCaption(title);
+    return dlg.ShowModal() == kResultOk;
+}
+
+// TFrmEmpFecRango ----------------------------------------------------------------------------------
+
+TFrmEmpFecRango::TFrmEmpFecRango(QWidget* owner) : TForm(ownerOrMain(owner)) {
+    SetCaption("Rango de trabajo en empresa activa");
+    nHelpId = 1020;
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+}
+
+void TFrmEmpFecRango::CreateForm() {
+    ShellServices* srv = mainForm() ? mainForm()->services() : nullptr;
+    year_ = srv ? srv->Periodo() : 0;
+    auto* v = new QVBoxLayout(this);
+    auto* group = new QGroupBox(QStringLiteral("Rango de fechas"), this);
+    auto* g = new QGridLayout(group);
+    oFecIni = new TDateEdit(group);
+    oFecFin = new TDateEdit(group);
+    g->addWidget(new QLabel(QStringLiteral("Desde:"), group), 0, 0);
+    g->addWidget(oFecIni, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("Hasta:"), group), 1, 0);
+    g->addWidget(oFecFin, 1, 1);
+    auto link = [&](const std::string& text, int row, void (TFrmEmpFecRango::*action)()) {
+        auto* l = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(toQString(text)), group);
+        l->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        connect(l, &QLabel::linkActivated, this, [this, action] { (this->*action)(); });
+        g->addWidget(l, row, 2);
+    };
+    link(ansi(u8"Año completo"), 0, &TFrmEmpFecRango::AnioCompleto);
+    link("Excluir primer trimestre", 1, &TFrmEmpFecRango::ExcluirPrimerTrimestre);
+    link("Excluir primer semestre", 2, &TFrmEmpFecRango::ExcluirPrimerSemestre);
+    link(ansi(u8"Sólo cuarto trimestre"), 3, &TFrmEmpFecRango::SoloCuartoTrimestre);
+    v->addWidget(group);
+    QPushButton *ok = nullptr, *cancel = nullptr;
+    v->addLayout(okCancel(this, ok, cancel));
+    disconnect(ok, &QPushButton::clicked, nullptr, nullptr);
+    connect(ok, &QPushButton::clicked, this, [this] { Aceptar(); });
+
+    std::int32_t ini = srv ? srv->FecRangoIni() : kEmptyDay;
+    std::int32_t fin = srv ? srv->FecRangoFin() : kEmptyDay;
+    oFecIni->SetDate(ini != kEmptyDay ? ini : dayNumber(year_, 1, 1));
+    oFecFin->SetDate(fin != kEmptyDay ? fin : dayNumber(year_, 12, 31));
+}
+
+void TFrmEmpFecRango::setRange(int fromMonth) {
+    oFecIni->SetDate(dayNumber(year_, fromMonth, 1));
+    oFecFin->SetDate(dayNumber(year_, 12, 31));
+}
+
+void TFrmEmpFecRango::AnioCompleto() { setRange(1); }
+void TFrmEmpFecRango::ExcluirPrimerTrimestre() { setRange(4); }
+void TFrmEmpFecRango::ExcluirPrimerSemestre() { setRange(7); }
+void TFrmEmpFecRango::SoloCuartoTrimestre() { setRange(10); }
+
+void TFrmEmpFecRango::Aceptar() {
+    std::optional<std::int32_t> ini = oFecIni->GetDate();
+    std::optional<std::int32_t> fin = oFecFin->GetDate();
+    if (!ini || !fin) {
+        TDateEdit* bad = !ini ? oFecIni : oFecFin;
+        interaction().warning(bad->InvalidMessage(), "");
+        bad->setFocus();
+        return;
+    }
+    ShellServices* srv = mainForm() ? mainForm()->services() : nullptr;
+    // No check compares the two dates: the range is stored as typed.
+    if (srv && !srv->GrabaRangoTrabajo(*ini, *fin)) return;
+    End(kResultOk);
+}
+
+}  // namespace tallyra

@@ -1,0 +1,9 @@
+// Registers the shell's dialog classes by name ("TFrmConfig", ...), so that
+// menus and scripts can open them as the main window opens its pages.
+#pragma once
+
+namespace tallyra {
+
+void registerShellClasses();
+
+}  // namespace tallyra

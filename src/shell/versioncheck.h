@@ -1,0 +1,53 @@
+// The new-version check made when the user dismisses the about box. It asks
+// the maker's update server for the newest build above the program's own and
+// offers to download its installer; the main window downloads it to the
+// desktop, where it stays: the program never starts what it downloaded.
+//
+// Off until the program settings name the server ([Soporte]
+// "ServidorActualizaciones" = "https://host[:port][/path]"), and off when the
+// data root is the per-user data folder (that installation is updated by
+// the way it was installed) or the program has no build number.
+//
+// The request is signed as the error log's is (errorlogsend.h): a POST to
+// <server>/php/webdatasource.php of
+//   {"database": <name>, "statement": "SELECT * FROM Actualizaciones WHERE
+//    Build > ? ORDER BY Build DESC LIMIT 1", "params": [<build>]}
+// answered by {"rows": [{"Build": <number>, "URL": "https://..."}]} (no rows:
+// no newer build). Failures end the check silently.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tallyra {
+
+struct UpdateServer {
+    std::string server;    // empty: the check is off
+    std::string database;
+    std::string key;       // the web-service key
+    std::string caFile;    // trust only this certificate (tests)
+    long timeoutSeconds = 15;
+};
+
+struct NewVersion {
+    long long build = 0;
+    std::string url;
+};
+
+// The server from the program settings.
+UpdateServer updateServerFromSettings();
+
+// The newest build above `build`; nullopt when there is none or the server
+// cannot be asked.
+std::optional<NewVersion> queryNewVersion(const UpdateServer& server, std::string_view build);
+// Whether the installer's address answers (a HEAD request over HTTPS).
+bool installerReachable(const UpdateServer& server, const std::string& url);
+
+// The whole check as the about box runs it: asks, tells an unreachable
+// installer, and on the user's yes hands the address to the main window's
+// download.
+void checkForNewVersion();
+void checkForNewVersion(const UpdateServer& server, std::string_view build);
+
+}  // namespace tallyra

@@ -1,0 +1,286 @@
+// The cash-basis VAT records: a payment split by the invoice's VAT lines (to
+// the cent, the surcharge kept out, the bank account of the remittance), the
+// refusals that record nothing, a failed write told apart from both, the
+// year-end deemed payments, and the reading, replacing and lookups of records.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/interaction.h"
+#include "core/text.h"
+#include "iva_fixture.h"
+#include "services/ivacomun.h"
+
+using namespace tallyra;
+using test::dia;
+using test::Linea;
+using Resultado = TContaServicios::ResultadoCaja;
+
+namespace {
+
+std::int64_t cents(double d) { return std::llround(d * 100); }
+
+struct Registro {
+    std::int64_t asientoPag;
+    int codIva;
+    std::string fecha;
+    std::int64_t base, iva;
+    std::string cuenta;
+    int fPago;
+};
+
+class CriterioCajaTest : public test::EmpresaIvaTest {
+protected:
+    // The records of an invoice in the order they were written.
+    std::vector<Registro> registros(std::int64_t asientoFac) {
+        std::vector<Registro> out;
+        for (const Row& r : db().QueryArray(
+                 "SELECT AsientoPag, CodIvaID, FecPago, BasePago, IvaPago, CuentaBancaria, FPagoID FROM CriterioCaja "
+                 "WHERE AsientoFac = ? ORDER BY CriterioCajaID",
+                 {Value::integer(asientoFac)}))
+            out.push_back({r[0].asInteger(), static_cast<int>(r[1].asInteger()), toIso(r[2].asDay()),
+                           cents(r[3].asNumber()), cents(r[4].asNumber()), r[5].asText(),
+                           static_cast<int>(r[6].asInteger())});
+        return out;
+    }
+    std::int64_t cuantos() { return db().QueryValue("SELECT COUNT(*) FROM CriterioCaja").asInteger(); }
+    void bloqueaEscrituras() {
+        db().Execute("CREATE TRIGGER NoCaja BEFORE INSERT ON CriterioCaja BEGIN SELECT RAISE(ABORT, 'bloqueado'); END");
+    }
+};
+
+void expectRegistros(const std::vector<Registro>& got, const std::vector<Registro>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].asientoPag, want[i].asientoPag);
+        EXPECT_EQ(got[i].codIva, want[i].codIva);
+        EXPECT_EQ(got[i].fecha, want[i].fecha);
+        EXPECT_EQ(got[i].base, want[i].base);
+        EXPECT_EQ(got[i].iva, want[i].iva);
+        EXPECT_EQ(got[i].cuenta, want[i].cuenta);
+        EXPECT_EQ(got[i].fPago, want[i].fPago);
+    }
+}
+
+}  // namespace
+
+TEST_F(CriterioCajaTest, PaymentsAreSplitByTheInvoiceLines) {
+    empresaDePrueba();
+    // Half of R-4 (lines of 1210 and 550): the remittance's bank account.
+    expectRegistros(registros(13), {{20, 6, "2024-03-15", 50000, 10500, "ES9121000418450200051332", 3},
+                                    {20, 7, "2024-03-15", 25000, 2500, "ES9121000418450200051332", 3}});
+    // E-6 paid in full, surcharge included: exactly its base and VAT.
+    expectRegistros(registros(6), {{21, 11, "2024-03-20", 10000, 2100, "ES7620770024003102575766", 2}});
+
+    struct Caso {
+        const char* nombre;
+        Linea l1, l2, l3;
+        double pago;
+        std::vector<std::pair<std::int64_t, std::int64_t>> partes;  // base, VAT in cents
+    };
+    const Caso casos[] = {
+        {"base 100 at 21 % paid 60.50", {6, 100, 21}, {}, {}, 60.50, {{5000, 1050}}},
+        {"three equal lines paid in full", {6, 100, 21}, {6, 100, 21}, {6, 100, 21}, 363, {{10000, 2100}, {10000, 2100}, {10000, 2100}}},
+        {"three rates: the cent left by rounding goes to the first base",
+         {6, 100, 21}, {7, 100, 10}, {8, 100, 4}, 10.01, {{298, 63}, {299, 30}, {299, 12}}},
+        {"an exempt line keeps all as base", {6, 100, 21}, {10, 79, 0}, {}, 100, {{5000, 1050}, {3950, 0}}},
+        {"a surcharge line paid in part", {14, 1000, 210, 52}, {}, {}, 631, {{50000, 10500}}},
+        {"a line of an unknown type is left out", {6, 100, 21}, {98, 100, 0}, {}, 221, {{20000, 2100}}},
+    };
+    std::int64_t asiento = 100;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ++asiento;
+        factura(asiento, "S", "2024-04-01", 4, "C", {c.l1, c.l2, c.l3}, true);
+        ASSERT_EQ(srv.NuevoCriterioCaja(asiento, dia("2024-04-15"), c.pago), Resultado::Grabado);
+        auto got = registros(asiento);
+        ASSERT_EQ(got.size(), c.partes.size());
+        std::int64_t suma = 0;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].base, c.partes[i].first) << i;
+            EXPECT_EQ(got[i].iva, c.partes[i].second) << i;
+            EXPECT_EQ(got[i].asientoPag, 0);
+            EXPECT_EQ(got[i].cuenta, "");
+            suma += got[i].base + got[i].iva;
+        }
+        // The records add up to the payment (its base + VAT part with a surcharge).
+        double recargos = c.l1.rec + c.l2.rec + c.l3.rec;
+        double total = c.l1.base + c.l1.iva + c.l2.base + c.l2.iva + c.l3.base + c.l3.iva;
+        EXPECT_EQ(suma, cents(Round(c.pago * total / (total + recargos), 2)));
+    }
+}
+
+TEST_F(CriterioCajaTest, RefusalsRecordNothingAndFailuresAreErrors) {
+    factura(1, "S", "2024-02-01", 4, "A", {{6, 100, 21}}, true);
+    factura(2, "S", "2024-02-01", 4, "B", {{6, 100, 21}});                      // ordinary regime
+    factura(3, "S", "2024-02-01", 4, "C", {{6, -100, -21}}, true);      // a credit note
+    factura(4, "S", "2024-02-01", 4, "D", {{6, 100, 21}, {7, -10, -1}}, true);
+    struct Caso {
+        const char* nombre;
+        std::int64_t asiento;
+        const char* fecha;
+        double importe;
+    };
+    const Caso casos[] = {
+        {"amount 0", 1, "2024-03-01", 0},
+        {"negative amount", 1, "2024-03-01", -5},
+        {"a year before the open year", 1, "2023-12-31", 50},
+        {"no date", 1, "", 50},
+        {"no such invoice", 99, "2024-03-01", 50},
+        {"not a cash-basis invoice", 2, "2024-03-01", 50},
+        {"first base not above 0", 3, "2024-03-01", 50},
+        {"a negative base", 4, "2024-03-01", 50},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EXPECT_EQ(srv.NuevoCriterioCaja(c.asiento, dia(c.fecha), c.importe), Resultado::NadaQueGrabar);
+    }
+    EXPECT_EQ(cuantos(), 0);
+
+    // A write that fails is an error, never "nothing to record"; inside the
+    // caller's transaction nothing is rolled back for it and no message shows.
+    ScopedRecordingInteraction ui;
+    bloqueaEscrituras();
+    EXPECT_EQ(srv.NuevoCriterioCaja(1, dia("2024-03-01"), 60.50), Resultado::Error);
+    ASSERT_TRUE(db().BeginTrans());
+    db().Execute("UPDATE Facturas SET Concepto = 'cambiado' WHERE Asiento = 1");
+    EXPECT_EQ(srv.NuevoCriterioCaja(1, dia("2024-03-01"), 60.50, 5, "", false), Resultado::Error);
+    EXPECT_NE(connectionErrorText(&db()).find("bloqueado"), std::string::npos);
+    ASSERT_TRUE(db().CommitTrans());
+    EXPECT_EQ(db().QueryValue("SELECT Concepto FROM Facturas WHERE Asiento = 1").asText(), "cambiado");
+    EXPECT_EQ(cuantos(), 0);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(CriterioCajaTest, YearEndRecordsTheUnpaidRemainderOfTheYearBefore) {
+    auto pagado = [&](std::int64_t asiento, const char* fecha, double base, double iva) {
+        db().Execute("INSERT INTO CriterioCaja (AsientoFac, AsientoPag, CodIvaID, FPagoID, FecPago, BasePago, IvaPago) "
+                     "VALUES (?, 7, 6, 2, ?, ?, ?)",
+                     Params{Value::integer(asiento), Value::text(fecha), Value::number(base), Value::number(iva)});
+    };
+    factura(50, "S", "2023-06-01", 4, "V1", {{6, 100, 21}}, true);
+    pagado(50, "2023-07-01", 50, 10.50);
+    factura(51, "S", "2022-05-01", 4, "V2", {{6, 100, 21}}, true);  // two years back: not this close's
+    factura(52, "R", "2023-09-01", 1, "V3", {{1, 100, 21}}, true);
+    pagado(52, "2023-09-30", 100, 21);                                         // paid in full
+    factura(53, "R", "2023-10-01", 1, "V4", {{11, 100, 21, 5.20}}, true);  // unpaid, with surcharge
+    factura(54, "S", "2023-11-01", 4, "V5", {{6, 100, 21}}, true);
+    pagado(54, "2023-12-01", 99.67, 20.93);                                    // 0.40 still unpaid
+    factura(55, "S", "2023-11-01", 4, "V6", {{6, 100, 21}});                   // ordinary regime
+    factura(56, "S", "2024-02-01", 4, "V7", {{6, 100, 21}}, true);     // this year's
+
+    // A close whose writes fail answers false and leaves nothing behind.
+    bloqueaEscrituras();
+    EXPECT_FALSE(srv.VencidasCriterioCaja(2024));
+    db().Execute("DROP TRIGGER NoCaja");
+    EXPECT_EQ(cuantos(), 3);
+
+    ASSERT_TRUE(srv.VencidasCriterioCaja());  // the open year, 2024
+    const std::string cuenta;
+    expectRegistros(registros(50), {{7, 6, "2023-07-01", 5000, 1050, cuenta, 2}, {-1, 6, "2024-12-31", 5000, 1050, cuenta, 2}});
+    EXPECT_TRUE(registros(51).empty());
+    EXPECT_EQ(registros(52).size(), 1u);
+    expectRegistros(registros(53), {{-1, 11, "2024-12-31", 10000, 2100, cuenta, 2}});
+    expectRegistros(registros(54), {{7, 6, "2023-12-01", 9967, 2093, cuenta, 2}, {-1, 6, "2024-12-31", 33, 7, cuenta, 2}});
+    EXPECT_TRUE(registros(55).empty());
+    EXPECT_TRUE(registros(56).empty());
+
+    // Once settled, a second close records nothing more.
+    std::int64_t antes = cuantos();
+    ASSERT_TRUE(srv.VencidasCriterioCaja(2024));
+    EXPECT_EQ(cuantos(), antes);
+
+    // Inside the caller's transaction, which keeps the decision.
+    db().Execute("DELETE FROM CriterioCaja WHERE AsientoPag = -1");
+    ASSERT_TRUE(db().BeginTrans());
+    ASSERT_TRUE(srv.VencidasCriterioCaja(2024, false));
+    ASSERT_TRUE(db().RollBackTrans());
+    EXPECT_EQ(cuantos(), 3);
+}
+
+TEST_F(CriterioCajaTest, RecordsAreReadReplacedAndLookedUp) {
+    empresaDePrueba();
+    DataSet ds;
+    ASSERT_TRUE(srv.DatasetCriterioCaja(ds, 13));
+    EXPECT_EQ(ds.Name(), "DatasetCriterioCaja");
+    ASSERT_EQ(ds.RecCount(), 2);
+    EXPECT_EQ(ds.FieldGet("IvaDes").asText(), "IVA soportado 21%");
+    EXPECT_EQ(ds.FieldGet("FpaDes").asText(), ansi(u8"Transf. 30 días"));
+    EXPECT_EQ(cents(ds.FieldGet("BasePago").asNumber()), 50000);
+    EXPECT_EQ(ds.FieldGet("FecPago").asDay(), dia("2024-03-15"));
+
+    // The user edits the first, deletes the second and adds one by hand.
+    ds.FieldPut("BasePago", Value::number(400));
+    ds.FieldPut("IvaPago", Value::number(84));
+    ASSERT_TRUE(ds.Update());
+    ds.GoTo(2);
+    ASSERT_TRUE(ds.Delete());
+    ASSERT_TRUE(ds.Append());
+    ds.FieldPut("AsientoPag", Value::integer(0));
+    ds.FieldPut("CodIvaID", Value::integer(7));
+    ds.FieldPut("FPagoID", Value::integer(1));
+    ds.FieldPut("FecPago", Value::date(dia("2024-04-30")));
+    ds.FieldPut("BasePago", Value::number(100));
+    ds.FieldPut("IvaPago", Value::number(10));
+    ds.FieldPut("ChequeBancario", Value::text("CH-0001"));
+    ASSERT_TRUE(ds.Update());
+    ds.GoTo(1);
+    ASSERT_TRUE(srv.DatasetCriterioCaja(ds, 13, true));
+    EXPECT_EQ(ds.RecNo(), 1);
+    expectRegistros(registros(13), {{20, 6, "2024-03-15", 40000, 8400, "ES9121000418450200051332", 3},
+                                    {0, 7, "2024-04-30", 10000, 1000, "", 1}});
+    EXPECT_EQ(db().QueryValue("SELECT ChequeBancario FROM CriterioCaja WHERE AsientoPag = 0").asText(), "CH-0001");
+    // Other invoices keep theirs.
+    EXPECT_EQ(registros(6).size(), 1u);
+
+    // Lookups.
+    EXPECT_TRUE(srv.ExisteCriterioCajaEnFactura(13));
+    EXPECT_FALSE(srv.ExisteCriterioCajaEnFactura(10));
+    EXPECT_TRUE(srv.CriterioCajaEnFactura(6));
+    EXPECT_FALSE(srv.CriterioCajaEnFactura(1));
+    EXPECT_FALSE(srv.CriterioCajaEnFactura(999));
+    EXPECT_TRUE(srv.ExisteCriterioCajaEnFecha(dia("2024-04-01"), dia("2024-04-30")));   // a payment
+    EXPECT_TRUE(srv.ExisteCriterioCajaEnFecha(dia("2024-02-01"), dia("2024-02-29")));   // a cash-basis invoice
+    EXPECT_FALSE(srv.ExisteCriterioCajaEnFecha(dia("2024-07-01"), dia("2024-07-31")));
+
+    double base = -1, cuota = -1;
+    auto r = srv.CriterioCajaSumasEntreFechas(dia("2024-03-01"), dia("2024-03-31"), "r", &base, &cuota);
+    EXPECT_EQ(cents(base), 10000);
+    EXPECT_EQ(cents(cuota), 2100);
+    EXPECT_EQ(cents(r.first), 10000);
+    r = srv.CriterioCajaSumasEntreFechas(dia("2024-01-01"), dia("2024-12-31"), "S", &base, &cuota);
+    EXPECT_EQ(cents(base), 50000);
+    EXPECT_EQ(cents(cuota), 9400);
+    r = srv.CriterioCajaSumasEntreFechas(dia("2025-01-01"), dia("2025-12-31"), "S", &base, &cuota);
+    EXPECT_EQ(base, 0);
+    EXPECT_EQ(cuota, 0);
+
+    Value info = srv.GetCriterioCajaInfo(Value::integer(6), 2);
+    ASSERT_TRUE(info.isHash());
+    EXPECT_EQ(cents(iva::campo(info, "BasePago").asNumber()), 10000);
+    EXPECT_EQ(iva::campo(info, "AsientoPag").asInteger(), 21);
+    Value porPago = srv.GetCriterioCajaInfo(Value::integer(20), 3);
+    EXPECT_EQ(iva::campo(porPago, "AsientoFac").asInteger(), 13);
+    Value porId = srv.GetCriterioCajaInfo(iva::campo(porPago, "CriterioCajaID"));
+    EXPECT_EQ(iva::campo(porId, "CodIvaID").asInteger(), 6);
+    EXPECT_TRUE(srv.GetCriterioCajaInfo(Value::integer(999)).isNil());
+
+    // Deleting by payment entry, by invoice, and an empty entry.
+    EXPECT_FALSE(srv.BorraCriterioCaja(0));
+    EXPECT_TRUE(srv.BorraCriterioCaja(20, false));
+    EXPECT_EQ(registros(13).size(), 1u);
+    EXPECT_TRUE(srv.BorraCriterioCaja(6));
+    EXPECT_TRUE(registros(6).empty());
+    EXPECT_EQ(cuantos(), 1);
+}
+
+TEST_F(CriterioCajaTest, WithoutACompanyQueriesRaiseAndWritesFail) {
+    test::Servicios sinEmpresa;
+    ScopedRecordingInteraction ui;
+    EXPECT_THROW(sinEmpresa.ResumenIva(dia("2024-01-01"), dia("2024-12-31"), 1), RuntimeError);
+    EXPECT_THROW(sinEmpresa.ExisteCriterioCajaEnFactura(1), RuntimeError);
+    EXPECT_EQ(sinEmpresa.NuevoCriterioCaja(1, dia("2024-03-01"), 10), Resultado::Error);
+    EXPECT_FALSE(sinEmpresa.VencidasCriterioCaja(2024));
+    EXPECT_TRUE(ui.messages.empty());
+}

@@ -1,0 +1,310 @@
+// Company files on real enciphered databases: connecting to the general
+// database, creating from the template, opening with the schema-version
+// check, listing, copying, renaming, destroying, choosing, and the default
+// rows for new companies.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "company_fixture.h"
+#include "services/ficheros.h"
+
+using namespace tallyra;
+using test::CompanyTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kCrLf = "\r\n";
+
+using EmpresasTest = CompanyTest;
+
+TEST_F(EmpresasTest, ConnectingReportsAMissingOrWrongInstallationPassword) {
+    EXPECT_TRUE(srv->oDSGeneral() && srv->oDSGeneral()->lConnected());
+    EXPECT_TRUE(srv->lUserSuper());
+    EXPECT_TRUE(srv->DesConectar());
+    EXPECT_EQ(srv->oDSGeneral(), nullptr);
+    EXPECT_FALSE(srv->DesConectar());
+
+    const std::string head =
+        ansi(u8"Error en Tallyra: Apertura de base de datos") + kCrLf + kCrLf + "Error de apertura de " + data("General.db");
+    setPassword("otraClave1234");
+    EXPECT_FALSE(srv->Conectar());
+    EXPECT_EQ(srv->oDSGeneral(), nullptr);
+    EXPECT_EQ(srv->cErrorMsg.rfind(head + kCrLf + kCrLf, 0), 0u) << srv->cErrorMsg;
+    EXPECT_NE(srv->cErrorMsg.find("no abre este fichero"), std::string::npos);
+
+    setPassword("");
+    EXPECT_FALSE(srv->Conectar());
+    EXPECT_EQ(srv->cErrorMsg.rfind(head + kCrLf + kCrLf, 0), 0u);
+    EXPECT_NE(srv->cErrorMsg.find("No se encuentra la clave"), std::string::npos);
+    EXPECT_EQ(shown("Error de apertura de"), 2);
+}
+
+TEST_F(EmpresasTest, CreatedCompanyIsTheTemplateWithoutGeneralTablesAndOneConfigRow) {
+    std::string temp;
+    ASSERT_TRUE(srv->CrearEmpresa(temp));
+    EXPECT_EQ(temp, data("_temp_.dat"));
+    EXPECT_FALSE(srv->HayEmpresaActiva());
+    EXPECT_TRUE(srv->oDSGeneral()->lConnected());  // closed around the copy, then reconnected
+
+    auto ds = conecta(temp);
+    auto tables = ds->GetTables();
+    for (const char* t : {"Actualizaciones", "FacturasClaveOperacion", "Integridad", "PerceptorClave"})
+        EXPECT_EQ(std::count(tables.begin(), tables.end(), t), 0) << t;
+    Row cfg = ds->QueryRow("SELECT COUNT(*), MAX(Version), MAX(TipPyG), MAX(TipBalSit) FROM Config");
+    EXPECT_EQ(cfg[0].asInteger(), 1);
+    EXPECT_EQ(cfg[1].asInteger(), 13);
+    EXPECT_EQ(cfg[2].asInteger(), 3);
+    EXPECT_EQ(cfg[3].asInteger(), 3);
+    EXPECT_GT(ds->QueryValue("SELECT COUNT(*) FROM Cuentas").asInteger(), 0);
+    ds->Disconnect();
+    EXPECT_EQ(claveDelFichero(temp, password()), ClaveFichero::Coincide);
+
+    // A second creation takes the scratch file again; a named creation never
+    // overwrites a file that exists.
+    std::string again;
+    ASSERT_TRUE(srv->CrearEmpresa(again));
+    std::string otra = srv->RenombrarEmpresa(again, "Acme", true);
+    const std::string before = bytes(otra);
+    std::string named = otra;
+    EXPECT_FALSE(srv->CrearEmpresa(named));
+    EXPECT_EQ(bytes(otra), before);
+}
+
+TEST_F(EmpresasTest, OpeningChecksTheFileTheKeyAndTheSchemaVersion) {
+    std::string acme = crea("Acme");
+    conecta(acme)->Execute("UPDATE Config SET Periodo = 2024");
+    ASSERT_TRUE(srv->AbrirEmpresa("Acme.db"));
+    EXPECT_TRUE(srv->HayEmpresaActiva());
+    EXPECT_EQ(srv->Fichero(), acme);
+    EXPECT_EQ(ui.title, "Tallyra Local - Acme.db (2024)");
+    EXPECT_TRUE(srv->CerrarEmpresa());
+    EXPECT_EQ(ui.title, "Tallyra Local - Ninguna empresa activa");
+    EXPECT_FALSE(srv->CerrarEmpresa());
+
+    const std::string head = ansi(u8"Error en Tallyra: Apertura de empresa") + kCrLf + kCrLf;
+    EXPECT_FALSE(srv->AbrirEmpresa(""));
+    EXPECT_FALSE(srv->AbrirEmpresa("Nadie.db"));
+    EXPECT_EQ(srv->cErrorMsg, head + "No existe empresa: " + data("Nadie.db"));
+
+    // Another schema version: refused with the exact message, left closed.
+    {
+        auto ds = conecta(acme);
+        ds->Execute("UPDATE Config SET Version = 12");
+    }
+    EXPECT_FALSE(srv->AbrirEmpresa(acme));
+    EXPECT_FALSE(srv->HayEmpresaActiva());
+    EXPECT_EQ(srv->cErrorMsg, head + ansi(u8"Esta versión de Tallyra es incompatible con la base datos de empresa"));
+
+    // A Config without rows passes.
+    {
+        auto ds = conecta(acme);
+        ds->Execute("DELETE FROM Config");
+    }
+    EXPECT_TRUE(srv->AbrirEmpresa(acme, false));
+    EXPECT_EQ(srv->Periodo(), 0);
+    srv->CerrarEmpresa(false);
+
+    // A file under another key, and one that is no database at all.
+    {
+        auto ds = conecta(acme);
+        ASSERT_TRUE(ds->Encrypt("otraClave1234"));
+    }
+    EXPECT_FALSE(srv->AbrirEmpresa(acme));
+    EXPECT_EQ(srv->cErrorMsg.rfind(head + "Error al conectar con " + acme + kCrLf + kCrLf, 0), 0u) << srv->cErrorMsg;
+    EXPECT_NE(srv->cErrorMsg.find("no abre este fichero"), std::string::npos);
+    std::ofstream(dataDir() / "Basura.db") << "esto no es una base de datos, ni lo pretende";
+    EXPECT_FALSE(srv->AbrirEmpresa("Basura.db"));
+    EXPECT_EQ(srv->cErrorMsg.rfind(head + "Error al conectar con " + data("Basura.db"), 0), 0u);
+    EXPECT_FALSE(srv->HayEmpresaActiva());
+}
+
+TEST_F(EmpresasTest, ListingShowsCompanyFilesOnly) {
+    crea("Acme");
+    crea("Beta");
+    fs::copy_file(general(), dataDir() / "Generales.db");
+    std::ofstream(dataDir() / "notas.txt") << "x";
+    fs::create_directory(dataDir() / "Carpeta.db");
+    DataSet ds;
+    ASSERT_TRUE(srv->LoadEmpresas(ds));
+    ASSERT_EQ(ds.RecCount(), 2);
+    EXPECT_EQ(ds.FieldGet("NOMBRE").asText(), "Acme.db");
+    EXPECT_EQ(ds.FieldGet("FECHA").asText().size(), 19u);
+    EXPECT_EQ(ds.FieldGet("FECHA").asText()[10], ' ');
+    ds.Skip(1);
+    EXPECT_EQ(ds.FieldGet("NOMBRE").asText(), "Beta.db");
+    // Loading again refills rather than adds.
+    srv->LoadEmpresas(ds);
+    EXPECT_EQ(ds.RecCount(), 2);
+}
+
+TEST_F(EmpresasTest, CopyIsABytesCopyAndNeverOntoItself) {
+    std::string acme = crea("Acme");
+    {
+        auto ds = conecta(acme);
+        ds->Execute("INSERT INTO Etiquetas (Nombre) VALUES ('UNO')");
+    }
+    const std::string original = bytes(acme);
+    const std::string copia = pathToAnsi(root.path() / "Copia.db");
+    ASSERT_TRUE(srv->CopiarEmpresa("Acme.db", copia));
+    EXPECT_EQ(bytes(copia), original);
+    EXPECT_EQ(dumpFile(copia), dumpFile(acme));
+
+    // Onto itself under other spellings, a symbolic link and a hard link.
+    fs::create_symlink(acme, root.path() / "enlace.db");
+    fs::create_hard_link(acme, root.path() / "duro.db");
+    for (const std::string& target : {acme, pathToAnsi(dataDir() / "." / ".." / "Data" / "Acme.db"),
+                                      pathToAnsi(root.path() / "enlace.db"), pathToAnsi(root.path() / "duro.db")}) {
+        SCOPED_TRACE(target);
+        EXPECT_FALSE(srv->CopiarEmpresa("Acme.db", target));
+        EXPECT_EQ(bytes(acme), original);
+    }
+    // Onto the open company, or onto the general database: refused.
+    std::string beta = crea("Beta");
+    ASSERT_TRUE(srv->AbrirEmpresa(beta));
+    const std::string betaBytes = bytes(beta);
+    EXPECT_FALSE(srv->CopiarEmpresa("Acme.db", beta));
+    EXPECT_EQ(srv->cErrorMsg, "Fichero coincidente con la empresa activa. Imposible de copiar");
+    EXPECT_EQ(bytes(beta), betaBytes);
+    EXPECT_FALSE(srv->CopiarEmpresa("Acme.db", data("General.db")));
+
+    // The open company itself copies consistently, and stays open.
+    ASSERT_TRUE(srv->CopiarEmpresa("Beta.db", copia));
+    EXPECT_TRUE(srv->HayEmpresaActiva());
+    EXPECT_EQ(dumpFile(copia), dumpFile(beta));
+}
+
+TEST_F(EmpresasTest, CompanyFileNamesAreSafeAndNeverClobberAnotherCompany) {
+    struct Case {
+        std::u8string nombre;
+        std::u8string fichero;
+    } cases[] = {
+        {u8"Pérez & Hijos, S.L.", u8"Perez  Hijos SL"},
+        {u8"Año 2024: ¿Ñu?  ", u8"Ano 2024 Nu"},
+        {u8"../../etc/passwd", u8"etcpasswd"},
+        {u8"a\\b/c", u8"abc"},
+        {u8"...", u8"Empresa"},
+        {u8"Mi Empresa", u8"Mi Empresa"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(toUtf8(ansi(c.nombre)));
+        EXPECT_EQ(nombreFicheroEmpresa(ansi(c.nombre)), ansi(c.fichero));
+    }
+    EXPECT_EQ(VALIDDBNAME("Acme", "/datos/"), "/datos/Acme.db");
+
+    // Two companies of one name; a rename onto another's name keeps the old name.
+    std::string first = crea("Mi Empresa");
+    std::string second = crea("Mi Empresa");
+    EXPECT_EQ(first, data("Mi Empresa.db"));
+    EXPECT_EQ(second, data("Mi Empresa (1).db"));
+    const std::string firstBytes = bytes(first);
+    EXPECT_EQ(srv->RenombrarEmpresa("Mi Empresa (1).db", "Mi Empresa", false), second);
+    EXPECT_EQ(bytes(first), firstBytes);
+    EXPECT_EQ(srv->RenombrarEmpresa("Mi Empresa (1).db", "Otra", false), data("Otra.db"));
+    EXPECT_FALSE(fs::exists(dataDir() / "Mi Empresa (1).db"));
+}
+
+TEST_F(EmpresasTest, DestroyingRemovesOnlyACompanyOfTheDataFolder) {
+    std::string acme = crea("Acme");
+    std::ofstream(acme + "-journal") << "resto";
+    ASSERT_TRUE(srv->AbrirEmpresa(acme));
+    EXPECT_TRUE(srv->DestruirEmpresa("Acme.db"));
+    EXPECT_FALSE(srv->HayEmpresaActiva());
+    EXPECT_FALSE(fs::exists(acme));
+    EXPECT_FALSE(fs::exists(acme + "-journal"));
+
+    std::ofstream(root.path() / "fuera.db") << "x";
+    for (const char* nombre : {"General.db", "general.DB", "../fuera.db", "Defecto.db"}) {
+        SCOPED_TRACE(nombre);
+        EXPECT_FALSE(srv->DestruirEmpresa(nombre));
+    }
+    EXPECT_TRUE(fs::exists(general()));
+    EXPECT_TRUE(fs::exists(root.path() / "fuera.db"));
+    std::string temp;
+    ASSERT_TRUE(srv->CrearEmpresa(temp));
+    EXPECT_TRUE(srv->DestruirEmpresa(""));
+    EXPECT_FALSE(fs::exists(temp));
+}
+
+TEST_F(EmpresasTest, ChoosingACompanyClosesThePagesAndOpensTheChosenFile) {
+    EXPECT_FALSE(srv->SeleccionarEmpresa());
+    EXPECT_EQ(recorder.last(), "Debe de crear primero una empresa");
+    crea("Acme");
+    crea("Beta");
+    ui.choice = 1;
+    EXPECT_TRUE(srv->SeleccionarEmpresa());
+    EXPECT_EQ(ui.pagesClosed, 2);
+    EXPECT_EQ(ui.chooserTitle, ansi(u8"Selección de empresa activa"));
+    ASSERT_EQ(ui.offered.size(), 2u);
+    EXPECT_EQ(ui.offered[1][0], "Beta.db");
+    EXPECT_EQ(ui.offered[1][2].substr(ui.offered[1][2].size() - 3), " kb");
+    EXPECT_EQ(srv->Fichero(), data("Beta.db"));
+    ui.choice = -1;
+    EXPECT_FALSE(srv->SeleccionarEmpresa());
+    EXPECT_FALSE(srv->HayEmpresaActiva());
+}
+
+TEST_F(EmpresasTest, DefaultsComeFromAPageAndGoBackIntoACompany) {
+    std::string acme = crea("Acme");
+    ASSERT_TRUE(srv->AbrirEmpresa(acme));
+    {
+        TMyDataSource& emp = *srv->GetDSEmpresa();
+        emp.Execute("DELETE FROM Conceptos");
+        emp.Execute("INSERT INTO Conceptos (Codigo, Nombre) VALUES ('01', 'Cobro'), ('02', ?)",
+                    Params{Value::text(ansi(u8"Línea"))});
+        SQLiteConnection conn(emp);
+        DataSet page;
+        ASSERT_TRUE(page.OpenTable(conn, "Conceptos"));
+        page.GoBottom();
+        ASSERT_TRUE(srv->EstablecerDefecto(page));
+        EXPECT_EQ(page.RecNo(), 2);  // the page keeps its position
+    }
+    EXPECT_TRUE(srv->oDSGeneral()->lConnected());
+    auto general = [&] {
+        return srv->oDSGeneral()->QueryArray("SELECT Codigo, Nombre FROM Conceptos ORDER BY Codigo");
+    };
+    ASSERT_EQ(general().size(), 2u);
+    EXPECT_EQ(general()[1][1].asText(), ansi(u8"Línea"));
+
+    // A new company takes them.
+    std::string beta = crea("Beta");
+    EXPECT_EQ(dumpFile(beta)["Conceptos"], dumpFile(acme)["Conceptos"]);
+
+    // The company's own changes are undone from the defaults.
+    ASSERT_TRUE(srv->AbrirEmpresa(acme));
+    TMyDataSource& emp = *srv->GetDSEmpresa();
+    emp.Execute("UPDATE Conceptos SET Nombre = 'Cambiado'");
+    emp.Execute("INSERT INTO Conceptos (Codigo, Nombre) VALUES ('99', 'Sobra')");
+    ASSERT_TRUE(srv->RestaurarDefecto("conceptos"));
+    EXPECT_EQ(emp.QueryArray("SELECT Codigo, Nombre FROM Conceptos ORDER BY Codigo"), general());
+
+    // Names that are no table of the schema change nothing.
+    DataSet raro("Conceptos; DROP TABLE Cuentas");
+    raro.AddField("Codigo", 'C', 2);
+    raro.Open();
+    EXPECT_FALSE(srv->EstablecerDefecto(raro));
+    EXPECT_FALSE(srv->RestaurarDefecto("Cuentas\"; DROP TABLE Cuentas; --"));
+    DataSet sinNombre;
+    EXPECT_FALSE(srv->EstablecerDefecto(sinNombre));
+    EXPECT_EQ(general().size(), 2u);
+    EXPECT_GT(srv->oDSGeneral()->QueryValue("SELECT COUNT(*) FROM Cuentas").asInteger(), 0);
+    EXPECT_GT(emp.QueryValue("SELECT COUNT(*) FROM Cuentas").asInteger(), 0);
+}
+
+TEST_F(EmpresasTest, ConnectingRemovesWorkFoldersOfEndedRunsOnly) {
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    fs::path dead = dataDir() / (".tallyra-" + std::to_string(child) + "-abcdef");
+    fs::path live = dataDir() / (".tallyra-" + std::to_string(::getppid()) + "-abcdef");
+    fs::create_directories(dead);
+    fs::create_directories(live);
+    std::ofstream(dead / "Acme.dbe") << "plano";
+    srv->DesConectar();
+    ASSERT_TRUE(srv->Conectar());
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_TRUE(fs::exists(live));
+}
+
+}  // namespace

@@ -1,0 +1,368 @@
+// The VAT queries over a small company: the summary per type and the summary
+// rows of the tax-return models to the cent (with and without cash basis,
+// surcharge, IGIC, reverse charge), the VAT book and report (selection,
+// orders, third-party and key ranges), the withholdings, the data of the
+// 347, 190 and 340 returns, and the rate of a sale priced by country.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "core/text.h"
+#include "iva_fixture.h"
+#include "services/ivacomun.h"
+
+using namespace tallyra;
+using test::dia;
+
+namespace {
+
+std::int64_t cents(const Value& v) { return std::llround(v.deref().asNumber() * 100); }
+std::int64_t cents(double d) { return std::llround(d * 100); }
+
+// A column of every row, in view order.
+std::vector<Value> columna(DataSet& ds, std::string_view campo) {
+    std::vector<Value> out;
+    int pos = ds.FieldPos(campo);
+    EXPECT_GT(pos, 0) << campo;
+    for (long i = 0; i < ds.viewSize(); ++i) out.push_back(ds.viewRow(i)[pos - 1]);
+    return out;
+}
+
+std::vector<std::int64_t> enteros(DataSet& ds, std::string_view campo) {
+    std::vector<std::int64_t> out;
+    for (const Value& v : columna(ds, campo)) out.push_back(v.asInteger());
+    return out;
+}
+
+class IvaTest : public test::EmpresaIvaTest {
+protected:
+    void SetUp() override {
+        EmpresaIvaTest::SetUp();
+        empresaDePrueba();
+    }
+};
+
+}  // namespace
+
+TEST_F(IvaTest, ResumenIvaSumsEveryTypeToTheCent) {
+    struct Esperado {
+        std::int64_t base, iva, rec;
+    };
+    // First quarter. With cash basis the cash-basis invoices E-6 and R-4 are
+    // left out and their payments of March (E-6 in full, half of R-4) added.
+    std::map<int, Esperado> conCaja = {
+        {1, {350352, 73574, 0}},  {2, {50000, 5000, 0}},  {11, {210000, 44100, 10400}},
+        {42, {280848, 19659, 0}}, {6, {350000, 73500, 0}}, {7, {45000, 4500, 0}},
+        {17, {10000, 2100, 0}},   {19, {5000, 1050, 0}},  {34, {100000, 0, 0}},
+        {52, {40000, 2800, 0}}};
+    // Without it, every invoice's full lines by their dates and no payments.
+    std::map<int, Esperado> sinCaja = conCaja;
+    sinCaja[11] = {210000, 44100, 10920};
+    sinCaja[6] = {400000, 84000, 0};
+    sinCaja[7] = {70000, 7000, 0};
+
+    for (bool caja : {true, false}) {
+        SCOPED_TRACE(caja ? "cash basis" : "invoice dates");
+        auto ds = srv.ResumenIva(dia("2024-01-01"), dia("2024-03-31"), 1, caja);
+        const auto& esperado = caja ? conCaja : sinCaja;
+        std::int64_t tipos = srv.empresa().QueryValue("SELECT COUNT(*) FROM TiposIva").asInteger();
+        ASSERT_EQ(ds->RecCount(), tipos);  // every type, used or not
+        int usados = 0;
+        for (ds->GoTop(); !ds->Eof(); ds->Skip()) {
+            int codigo = static_cast<int>(ds->FieldGet("CODIGO").asInteger());
+            auto it = esperado.find(codigo);
+            Esperado e = it == esperado.end() ? Esperado{0, 0, 0} : it->second;
+            EXPECT_EQ(cents(ds->FieldGet("BASE")), e.base) << codigo;
+            EXPECT_EQ(cents(ds->FieldGet("CUOTAIVA")), e.iva) << codigo;
+            EXPECT_EQ(cents(ds->FieldGet("CUOTAREC")), e.rec) << codigo;
+            if (e.base != 0) ++usados;
+        }
+        EXPECT_EQ(usados, 10);
+    }
+
+    // Ordered by kind, deductible flag, internal key, code.
+    auto ds = srv.ResumenIva(dia("2024-01-01"), dia("2024-03-31"), 1);
+    ds->GoTop();
+    EXPECT_EQ(ds->FieldGet("TIPO").asInteger(), 1);
+    EXPECT_FALSE(ds->FieldGet("DEDUCIBLE").asLogical());
+    std::vector<std::int64_t> orden = enteros(*ds, "CODIGO");
+    auto at = [&](int codigo) { return std::find(orden.begin(), orden.end(), codigo) - orden.begin(); };
+    EXPECT_LT(at(14), at(6));   // not deductible first
+    EXPECT_LT(at(9), at(17));   // internal key 0 before 2
+    EXPECT_LT(at(36), at(1));   // input before output
+    EXPECT_LT(at(5), at(11));   // output key 0 before key 1
+    // By the agency's key: output key 0 (code 11) before key 4 (code 5).
+    auto hac = srv.ResumenIva(dia("2024-01-01"), dia("2024-03-31"), 2);
+    orden = enteros(*hac, "CODIGO");
+    EXPECT_LT(at(11), at(5));
+}
+
+TEST_F(IvaTest, ResumenIvaAeatAccumulatesContributionsInOrder) {
+    struct Fila {
+        const char* tipo;
+        int clave;
+        std::int64_t porcen;
+        bool recargo, deduc, autoRep;
+        std::int64_t base, cuota;
+    };
+    const std::vector<Fila> esperado = {
+        // Issued: E-1, E-2, E-3, E-4, E-7 and the payment of E-6.
+        {"R", 0, 2100, false, true, false, 560352, 117674},
+        {"R", 0, 0, true, true, false, 0, 0},  // the surcharge row of a type without one
+        {"R", 0, 1000, false, true, false, 50000, 5000},
+        {"R", 0, 520, true, true, false, 200000, 10400},
+        {"R", 0, 700, false, true, false, 280848, 19659},
+        // Received: R-1, R-2, R-3 (its VAT computed), R-5 and the payment of R-4.
+        {"S", 0, 2100, false, true, false, 350000, 73500},
+        {"S", 0, 0, true, true, false, 0, 0},
+        {"S", 0, 1000, false, true, false, 45000, 4500},
+        {"S", 1, 2100, false, true, false, 10000, 2100},
+        {"S", 1, 0, true, true, false, 0, 0},
+        {"S", 8, 2100, false, false, false, 5000, 1050},
+        {"S", 8, 0, true, false, false, 0, 0},
+        {"S", 6, 2100, false, true, true, 100000, 21000},
+        {"S", 6, 0, true, true, true, 0, 0},
+        {"S", 0, 700, false, true, false, 40000, 2800},
+    };
+    auto ds = srv.ResumenIvaAeat(dia("2024-01-01"), dia("2024-03-31"));
+    ASSERT_EQ(ds->RecCount(), static_cast<long>(esperado.size()));
+    long i = 0;
+    for (ds->GoTop(); !ds->Eof(); ds->Skip(), ++i) {
+        SCOPED_TRACE(i);
+        const Fila& e = esperado[i];
+        EXPECT_EQ(ds->FieldGet("TIPO").asText(), e.tipo);
+        EXPECT_EQ(ds->FieldGet("CLAVE").asInteger(), e.clave);
+        EXPECT_EQ(cents(ds->FieldGet("PORCEN")), e.porcen);
+        EXPECT_EQ(ds->FieldGet("RECARGO").asLogical(), e.recargo);
+        EXPECT_EQ(ds->FieldGet("DEDUC").asLogical(), e.deduc);
+        EXPECT_EQ(ds->FieldGet("AUTOREP").asLogical(), e.autoRep);
+        EXPECT_EQ(cents(ds->FieldGet("BASE")), e.base);
+        EXPECT_EQ(cents(ds->FieldGet("CUOTA")), e.cuota);
+    }
+}
+
+TEST_F(IvaTest, ListadoIvaSelectsAndOrdersTheBook) {
+    const Value nada;
+    // Received invoices of March: with cash basis also R-4, dated in February
+    // and half paid in March.
+    auto ds = srv.ListadoIva(1, dia("2024-03-01"), dia("2024-03-31"), nada, nada, 1);
+    EXPECT_EQ(enteros(*ds, "ASIENTO"), (std::vector<std::int64_t>{13, 12, 14}));
+    ds->GoTop();
+    EXPECT_EQ(ds->FieldGet("TERNOM").asText(), "Proveedor Cuatro");
+    EXPECT_EQ(ds->FieldGet("TERCIF").asText(), "B44444444");
+    EXPECT_EQ(ds->FieldGet("TERPAIS").asText(), "ES");
+    EXPECT_TRUE(ds->FieldGet("CRITCAJA").asLogical());
+    EXPECT_EQ(ds->FieldGet("FECHA").asDay(), dia("2024-02-10"));
+    EXPECT_EQ(cents(ds->FieldGet("BASE1")), 100000);
+    EXPECT_EQ(cents(ds->FieldGet("IVA2")), 5000);
+    EXPECT_EQ(ds->FieldGet("CODIVA3").asInteger(), 0);
+
+    EXPECT_EQ(enteros(*srv.ListadoIva(1, dia("2024-03-01"), dia("2024-03-31"), nada, nada, 1, false), "ASIENTO"),
+              (std::vector<std::int64_t>{12, 14}));
+    // By third party (4, 6, 7) and in recording order.
+    EXPECT_EQ(enteros(*srv.ListadoIva(1, dia("2024-03-01"), dia("2024-03-31"), nada, nada, 2), "ASIENTO"),
+              (std::vector<std::int64_t>{13, 12, 14}));
+    EXPECT_EQ(enteros(*srv.ListadoIva(1, dia("2024-01-01"), dia("2024-12-31"), nada, nada, 3), "ASIENTO"),
+              (std::vector<std::int64_t>{10, 11, 12, 13, 14}));
+    // Third-party bounds as typed; each applies only when given.
+    EXPECT_EQ(enteros(*srv.ListadoIva(1, dia("2024-03-01"), dia("2024-03-31"), Value::text(" 5 "), nada, 1), "ASIENTO"),
+              (std::vector<std::int64_t>{12, 14}));
+    EXPECT_EQ(enteros(*srv.ListadoIva(1, dia("2024-03-01"), dia("2024-03-31"), Value::text(""), Value::integer(6), 1),
+                      "ASIENTO"),
+              (std::vector<std::int64_t>{13, 12}));
+    // Any kind other than 1 lists the issued invoices; the foreign customer's country.
+    auto emitidas = srv.ListadoIva(2, dia("2024-03-01"), dia("2024-03-31"), nada, nada, 1, false);
+    EXPECT_EQ(enteros(*emitidas, "ASIENTO"), (std::vector<std::int64_t>{6, 3}));
+    EXPECT_EQ(columna(*emitidas, "TERPAIS")[1].asText(), "FR");
+}
+
+TEST_F(IvaTest, InformeIvaGivesOneRowPerLine) {
+    const Value nada;
+    auto ds = srv.InformeIva(2, dia("2024-01-01"), dia("2024-03-31"), nada, nada, 0, 9, 0, 9, 1);
+    // E-1 has two lines; E-7's two equal lines are both kept.
+    EXPECT_EQ(enteros(*ds, "Asiento"), (std::vector<std::int64_t>{1, 1, 4, 2, 7, 7, 6, 3}));
+    std::int64_t base = 0, iva = 0, rec = 0;
+    for (ds->GoTop(); !ds->Eof(); ds->Skip()) {
+        base += cents(ds->FieldGet("Base"));
+        iva += cents(ds->FieldGet("Iva"));
+        rec += cents(ds->FieldGet("Rec"));
+    }
+    EXPECT_EQ(base, 100000 + 50000 + 280848 + 200000 + 2000 + 10000 + 248352);
+    EXPECT_EQ(iva, 21000 + 5000 + 19659 + 42000 + 420 + 2100 + 52154);
+    EXPECT_EQ(rec, 10400 + 520);
+    ds->GoTop();
+    ds->Skip(2);  // E-4: IGIC
+    EXPECT_EQ(ds->FieldGet("Ternom").asText(), "Cliente Canarias");
+    EXPECT_EQ(ds->FieldGet("CodIva").asInteger(), 42);
+    EXPECT_EQ(ds->FieldGet("Clave").asInteger(), 7);
+    EXPECT_EQ(cents(ds->FieldGet("IvaPor")), 700);
+    EXPECT_EQ(ds->FieldGet("IvaNom").asText(), "IGIC repercutido 7%");
+    EXPECT_FALSE(ds->FieldGet("CritCaja").asLogical());
+
+    // Key ranges: the internal key 1 (surcharge types), the agency's key 6 (reverse charge).
+    EXPECT_EQ(enteros(*srv.InformeIva(2, dia("2024-01-01"), dia("2024-03-31"), nada, nada, 1, 1, 0, 9, 1), "Asiento"),
+              (std::vector<std::int64_t>{2, 6}));
+    auto inv = srv.InformeIva(1, dia("2024-01-01"), dia("2024-03-31"), nada, nada, 0, 9, 6, 6, 1);
+    ASSERT_EQ(inv->RecCount(), 1);
+    EXPECT_TRUE(inv->FieldGet("AutoRep").asLogical());
+    EXPECT_EQ(inv->FieldGet("Ternom").asText(), "Lieferant Sechs GmbH");
+    // Orders: by third party, by internal key, by agency key.
+    EXPECT_EQ(enteros(*srv.InformeIva(1, dia("2024-01-01"), dia("2024-03-31"), nada, nada, 0, 9, 0, 9, 2), "Sujeto"),
+              (std::vector<std::int64_t>{3, 3, 3, 3, 4, 4, 6, 7}));
+    EXPECT_EQ(enteros(*srv.InformeIva(1, dia("2024-01-01"), dia("2024-03-31"), nada, nada, 0, 9, 0, 9, 3), "Clave"),
+              (std::vector<std::int64_t>{0, 0, 0, 0, 0, 2, 4, 7}));
+    EXPECT_EQ(enteros(*srv.InformeIva(1, dia("2024-01-01"), dia("2024-03-31"), nada, nada, 0, 9, 0, 9, 4),
+                      "ClaveHacienda"),
+              (std::vector<std::int64_t>{0, 0, 0, 0, 0, 1, 6, 8}));
+
+    // Dates only, or also the invoices paid in the range: R-4 (February) paid in March.
+    EXPECT_EQ(enteros(*srv.InformeIva(1, dia("2024-03-01"), dia("2024-03-31"), nada, nada, 0, 9, 0, 9, 1), "Asiento"),
+              (std::vector<std::int64_t>{12, 14}));
+    EXPECT_EQ(enteros(*srv.InformeIva(1, dia("2024-03-01"), dia("2024-03-31"), nada, nada, 0, 9, 0, 9, 1, false),
+                      "Asiento"),
+              (std::vector<std::int64_t>{13, 13, 12, 14}));
+}
+
+TEST_F(IvaTest, Aeat347GroupsThirdPartiesAboveTheThreshold) {
+    auto ds = srv.Aeat347(2024);
+    // E-3 (3005.06) is left out, E-4 (3005.07) kept; small totals too.
+    ASSERT_EQ(ds->RecCount(), 3);
+    struct Fila {
+        const char* tipo;
+        int sujeto;
+        const char* nombre;
+        std::int64_t total, t1, t2, t3, t4, caja;
+    };
+    const Fila esperado[] = {
+        {"R", 5, "Cliente Canarias", 300507, 300507, 0, 0, 0, 0},
+        {"R", 1, "Cliente Uno SL", 453120, 441020, 12100, 0, 0, 12620},
+        {"S", 3, "Proveedor Tres", 403150, 403150, 0, 0, 0, 0},
+    };
+    long i = 0;
+    for (ds->GoTop(); !ds->Eof(); ds->Skip(), ++i) {
+        SCOPED_TRACE(i);
+        const Fila& e = esperado[i];
+        EXPECT_EQ(ds->FieldGet("Tipo").asText(), e.tipo);
+        EXPECT_EQ(ds->FieldGet("Sujeto").asInteger(), e.sujeto);
+        EXPECT_EQ(ds->FieldGet("Nombre").asText(), e.nombre);
+        EXPECT_EQ(cents(ds->FieldGet("Total347")), e.total);
+        EXPECT_EQ(cents(ds->FieldGet("Total347_1")), e.t1);
+        EXPECT_EQ(cents(ds->FieldGet("Total347_2")), e.t2);
+        EXPECT_EQ(cents(ds->FieldGet("Total347_3")), e.t3);
+        EXPECT_EQ(cents(ds->FieldGet("Total347_4")), e.t4);
+        EXPECT_EQ(cents(ds->FieldGet("TotalCritCaja")), e.caja);
+    }
+    ds->GoTo(3);
+    EXPECT_EQ(ds->FieldGet("CodPostal").asText(), "08001");
+    EXPECT_EQ(ds->FieldGet("CifPais").asText(), "ES");
+    EXPECT_EQ(srv.Aeat347(2023)->RecCount(), 0);
+}
+
+TEST_F(IvaTest, WithholdingSummaries) {
+    auto total = srv.Aeat190Total(dia("2024-01-01"), dia("2024-12-31"));
+    ASSERT_EQ(total->RecCount(), 1);
+    EXPECT_EQ(total->FieldGet("Personas").asInteger(), 2);
+    EXPECT_EQ(cents(total->FieldGet("Base")), 400000);
+    EXPECT_EQ(cents(total->FieldGet("Cuota")), 60000);
+    auto vacio = srv.Aeat190Total(dia("2023-01-01"), dia("2023-12-31"));
+    EXPECT_EQ(vacio->FieldGet("Personas").asInteger(), 0);
+    EXPECT_EQ(cents(vacio->FieldGet("Base")), 0);
+
+    auto detalle = srv.Aeat190Detalle(dia("2024-01-01"), dia("2024-12-31"));
+    ASSERT_EQ(detalle->RecCount(), 2);
+    EXPECT_EQ(columna(*detalle, "Nombre")[0].asText(), "Profesional Nueve");
+    EXPECT_EQ(columna(*detalle, "Clave")[0].asText(), "A");
+    EXPECT_EQ(columna(*detalle, "Cif")[1].asText(), "12345678Z");
+    EXPECT_EQ(columna(*detalle, "SubClave")[1].asText(), "01");
+    EXPECT_EQ(cents(columna(*detalle, "Cuota")[1]), 45000);
+
+    // Per kind, key and sub-key; the withholding of an unknown third party is left out.
+    auto res = srv.ResumenRetenAeat(dia("2024-01-01"), dia("2024-12-31"));
+    ASSERT_EQ(res->RecCount(), 3);
+    EXPECT_EQ(enteros(*res, "Tipo"), (std::vector<std::int64_t>{1, 1, 2}));
+    EXPECT_EQ(columna(*res, "Clave")[1].asText(), "G");
+    EXPECT_EQ(cents(columna(*res, "Base")[1]), 300000);
+    EXPECT_EQ(cents(columna(*res, "Cuota")[2]), 1500);
+}
+
+TEST_F(IvaTest, Aeat340RowsOfTheMonth) {
+    // February 2024: the 29th comes in, 1 March (R-3) does not; R-4 is cash
+    // basis and was paid in March, so it has no row in February.
+    auto feb = srv.Aeat340(2024, 2);
+    EXPECT_EQ(enteros(*feb, "NumReg"), (std::vector<std::int64_t>{0, 1, 0}));
+    EXPECT_EQ(columna(*feb, "Numdoc")[0].asText(), "E-2");
+    EXPECT_EQ(columna(*feb, "Fecha")[1].asDay(), dia("2024-02-29"));
+    EXPECT_EQ(columna(*feb, "Tipo")[2].asText(), "S");
+    EXPECT_EQ(feb->RecNo(), 1);
+    EXPECT_EQ(cents(feb->FieldGet("PorRec1")), 520);
+    EXPECT_EQ(cents(feb->FieldGet("Rec1")), 10400);
+    EXPECT_EQ(feb->FieldGet("ClaveOp").asText(), "");
+    EXPECT_EQ(feb->FieldGet("TiqIni").asInteger(), 0);
+    feb->GoTo(3);  // R-2: capital goods
+    EXPECT_EQ(feb->FieldGet("Esbi").asInteger(), 1);
+    EXPECT_EQ(cents(feb->FieldGet("PorIva2")), 2100);
+    EXPECT_EQ(feb->FieldGet("CodIva2").asInteger(), 19);
+    EXPECT_EQ(feb->FieldGet("Cif").asText(), "12345678Z");
+    EXPECT_EQ(cents(feb->FieldGet("CCImporte")), 0);
+
+    // March: E-6 with its payment (base + VAT), and the IGIC book counted apart.
+    auto mar = srv.Aeat340(2024, 3);
+    EXPECT_EQ(enteros(*mar, "NumReg"), (std::vector<std::int64_t>{0, 1, 0, 0}));
+    EXPECT_EQ(columna(*mar, "Numdoc")[1].asText(), "E-6");
+    mar->GoTo(2);
+    EXPECT_TRUE(mar->FieldGet("CriterioCaja").asLogical());
+    EXPECT_EQ(mar->FieldGet("FecPago").asDay(), dia("2024-03-20"));
+    EXPECT_EQ(cents(mar->FieldGet("CCImporte")), 12100);
+    EXPECT_EQ(mar->FieldGet("FPagoID").asInteger(), 2);
+    EXPECT_EQ(mar->FieldGet("FPagoHacienda").asText(), "C");
+    EXPECT_EQ(mar->FieldGet("CuentaBancaria").asText(), "ES7620770024003102575766");
+    mar->GoTo(4);
+    EXPECT_TRUE(mar->FieldGet("EsIgic").asLogical());
+    EXPECT_EQ(mar->FieldGet("Numdoc").asText(), "R-5");
+    EXPECT_EQ(mar->FieldGet("Esbi").asInteger(), 0);
+    // January: issued VAT, issued IGIC and received books each start at 0.
+    auto ene = srv.Aeat340(2024, 1);
+    EXPECT_EQ(enteros(*ene, "NumReg"), (std::vector<std::int64_t>{0, 0, 0}));
+    EXPECT_EQ(columna(*ene, "Nombre")[2].asText(), "Proveedor Tres");
+}
+
+TEST_F(IvaTest, GetExCuotaIvaByCountry) {
+    auto tipo = [&](int codigo) {
+        std::vector<std::string> nombres;
+        Rows r = srv.empresa().QueryArray("SELECT * FROM TiposIva WHERE Codigo = ?", {Value::integer(codigo)},
+                                          &nombres);
+        return iva::registro(nombres, r.at(0));
+    };
+    struct Caso {
+        int codigo;
+        const char* pais;
+        std::int64_t iva, rec;
+        bool error;
+    };
+    const Caso casos[] = {
+        {24, "fr", 2000, 0, false},  // distance sales: the customer's country
+        {24, "FI", 2550, 0, false},
+        {24, "ES", 2100, 0, false},  // at home: the type's own rates
+        {24, "", 2100, 0, false},
+        {24, "JP", 0, 0, true},      // no line for the country
+        {1, "FR", 2100, 0, false},   // other keys never look at the country
+        {11, "ES", 2100, 520, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::to_string(c.codigo) + " " + c.pais);
+        srv.cErrorMsg.clear();
+        double rec = -1;
+        double iva = srv.GetExCuotaIva(tipo(c.codigo), c.pais, rec);
+        EXPECT_EQ(cents(iva), c.iva);
+        EXPECT_EQ(cents(rec), c.rec);
+        if (c.error)
+            EXPECT_EQ(srv.cErrorMsg,
+                      ansi(u8"No se encontró la cuota de Iva para el pais: JP en el registro de IVA de ID: 24"));
+        else
+            EXPECT_EQ(srv.cErrorMsg, "");
+    }
+    EXPECT_EQ(cents(srv.GetExCuotaIva(tipo(24), "DE")), 1900);
+}

@@ -1,0 +1,243 @@
+// Sending and receiving companies as archives, on real enciphered files and
+// with the common zip tools: the archive the program writes extracts with
+// `unzip -P`, one made with `zip -P` is received, a round trip keeps every
+// row, and hostile archives are refused leaving the existing company as it was.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "company_fixture.h"
+#include "framework/zipfile.h"
+#include "services/ficheros.h"
+
+using namespace tallyra;
+using test::CompanyTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+
+class TransferTest : public CompanyTest {
+protected:
+    void SetUp() override {
+        CompanyTest::SetUp();
+        desktop = root.path() / "Escritorio";
+        fs::create_directories(desktop);
+        acme = crea("Acme");
+        auto ds = conecta(acme);
+        ds->Execute("UPDATE Config SET Nombre = ?, Periodo = 2024", {Value::text(ansi(u8"Acme Ibérica"))});
+        ds->Execute("INSERT INTO Terceros (Codigo, Nombre, Cif) VALUES (1, ?, 'B12345678')",
+                    {Value::text(ansi(u8"Muñoz"))});
+        ds->Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe) VALUES "
+                    "(1, '1', '2024-03-01', '4300000001', 'Factura', 'D', 121.5), "
+                    "(1, '1', '2024-03-01', '7000000000', 'Factura', 'H', 121.5)");
+    }
+
+    // The plain database of a company, as a ".dbe" beside the test's files.
+    fs::path plainCopy(const std::string& company, const std::string& name) {
+        fs::path dbe = root.path() / name;
+        fs::copy_file(ansiToPath(company), dbe, fs::copy_options::overwrite_existing);
+        auto ds = conecta(pathToAnsi(dbe));
+        EXPECT_TRUE(ds->Encrypt(""));
+        return dbe;
+    }
+
+    // Nothing plain left in the data folder: no ".dbe", no work folder.
+    void expectNoPlainLeft() {
+        for (const auto& e : fs::directory_iterator(dataDir())) {
+            std::string n = e.path().filename().string();
+            EXPECT_NE(e.path().extension(), ".dbe") << n;
+            EXPECT_NE(n.rfind(".tallyra-", 0), 0u) << n;
+        }
+    }
+
+    fs::path desktop;
+    std::string acme;
+};
+
+TEST_F(TransferTest, SentArchiveHoldsOnePlainDbeThatUnzipExtracts) {
+    ASSERT_TRUE(srv->AbrirEmpresa(acme));
+    std::string dbz = srv->EnviaEmpresa(pathToAnsi(desktop));
+    ASSERT_EQ(dbz, pathToAnsi(desktop / "Acme.dbz"));
+    EXPECT_TRUE(srv->HayEmpresaActiva());  // the company stayed open
+    expectNoPlainLeft();
+
+    ZipReader zip;
+    ASSERT_TRUE(zip.Open(dbz));
+    ASSERT_EQ(zip.Entries().size(), 1u);
+    EXPECT_EQ(zip.Entries()[0].name, "Acme.dbe");
+    EXPECT_TRUE(zip.Entries()[0].encrypted);
+
+    fs::path out = root.path() / "fuera";
+    ASSERT_EQ(run("unzip -P " + password() + " -d " + out.string() + " " + dbz), 0);
+    fs::path dbe = out / "Acme.dbe";
+    EXPECT_EQ(claveDelFichero(dbe, ""), ClaveFichero::Plano);
+    EXPECT_NE(run("unzip -P equivocada -o -d " + (root.path() / "otra").string() + " " + dbz), 0);
+
+    auto plain = NewDataSource(13, "", pathToAnsi(dbe));
+    ASSERT_TRUE(plain->Connect());
+    auto received = dump(*plain);
+    plain->Disconnect();
+    EXPECT_EQ(received, dumpFile(acme));
+}
+
+TEST_F(TransferTest, RoundTripKeepsEveryRowAndBacksUpTheReplacedCompany) {
+    addUser(acme, "1", userName(), "clave", true, false, false);
+    ui.typed = {{userName(), "clave"}};
+    ASSERT_TRUE(srv->AbrirEmpresa(acme));
+    std::string dbz = srv->EnviaEmpresa(pathToAnsi(desktop));
+    ASSERT_FALSE(dbz.empty());
+    srv->CerrarEmpresa();
+    const auto sent = dumpFile(acme);
+
+    // The company changes afterwards; receiving puts the sent one back and
+    // keeps the changed file as its backup.
+    conecta(acme)->Execute("DELETE FROM Apuntes");
+    const std::string changed = bytes(acme);
+    ASSERT_TRUE(srv->RecepcionEmpresa(dbz));
+    EXPECT_EQ(recorder.last(), ansi(u8"Recepción de empresa realizada con éxito."));
+    EXPECT_EQ(bytes(dataDir() / "Acme.bak"), changed);
+    EXPECT_EQ(claveDelFichero(acme, password()), ClaveFichero::Coincide);
+    EXPECT_EQ(dumpFile(acme), sent);
+    EXPECT_FALSE(srv->HayEmpresaActiva());  // receiving opens nothing new
+    expectNoPlainLeft();
+
+    // Received under a new name, a company appears beside the others.
+    plainCopy(acme, "Nueva.dbe");
+    ASSERT_EQ(run("cd " + root.path().string() + " && zip -q -9 -j -P " + password() + " " +
+                  (desktop / "Nueva.dbz").string() + " Nueva.dbe"),
+              0);
+    ASSERT_TRUE(srv->RecepcionEmpresa(pathToAnsi(desktop / "Nueva.dbz"))) << recorder.last();
+    EXPECT_EQ(dumpFile(data("Nueva.db")), sent);
+    EXPECT_FALSE(fs::exists(dataDir() / "Nueva.bak"));
+}
+
+TEST_F(TransferTest, ReceivingTheOpenCompanyReopensTheReceivedOne) {
+    fs::path dbe = plainCopy(acme, "Acme.dbe");
+    {
+        auto ds = NewDataSource(13, "", pathToAnsi(dbe));
+        ASSERT_TRUE(ds->Connect());
+        ds->Execute("UPDATE Terceros SET Nombre = 'Recibido'");
+    }
+    ZipWriter zip;
+    ASSERT_TRUE(zip.Open(desktop / "Acme.dbz") && zip.AddFile(dbe, "Acme.dbe", password()) && zip.Close());
+    ASSERT_TRUE(srv->AbrirEmpresa(acme));
+    ASSERT_TRUE(srv->RecepcionEmpresa(pathToAnsi(desktop / "Acme.dbz")));
+    ASSERT_TRUE(srv->HayEmpresaActiva());
+    EXPECT_EQ(srv->GetDSEmpresa()->QueryValue("SELECT Nombre FROM Terceros").asText(), "Recibido");
+    EXPECT_TRUE(fs::exists(dataDir() / "Acme.bak"));
+}
+
+TEST_F(TransferTest, HostileArchivesAreRefusedAndLeaveTheCompanyUntouched) {
+    fs::path good = plainCopy(acme, "Acme.dbe");
+    fs::path other = plainCopy(acme, "Otra.dbe");
+    fs::path oldVersion = plainCopy(acme, "Vieja.dbe");
+    {
+        auto ds = NewDataSource(13, "", pathToAnsi(oldVersion));
+        ASSERT_TRUE(ds->Connect());
+        ds->Execute("UPDATE Config SET Version = 12");
+    }
+    fs::path garbage = root.path() / "Basura.dbe";
+    std::ofstream(garbage) << std::string(4096, 'x');
+    fs::path damaged = root.path() / "Rota.dbe";
+    {
+        std::string b = bytes(good);
+        for (std::size_t i = b.size() / 2; i < b.size() / 2 + 8192 && i < b.size(); ++i) b[i] = '\x5A';
+        std::ofstream(damaged, std::ios::binary) << b;
+    }
+    fs::path enciphered = root.path() / "Cifrada.dbe";
+    fs::copy_file(ansiToPath(acme), enciphered);
+
+    const std::string noUnzip = "No ha sido posible descomprimir el fichero ";
+    const std::string notRight = "No ha sido posible descomprimir correctamente el fichero ";
+    struct Entry {
+        fs::path file;
+        std::string name;
+    };
+    struct Case {
+        const char* label;
+        std::vector<Entry> entries;
+        std::string zipPassword;  // "" for the installation's
+        std::string message;
+    } cases[] = {
+        {"two entries", {{good, "Acme.dbe"}, {other, "Otra.dbe"}}, "", notRight},
+        {"parent folder", {{good, "../Acme.dbe"}}, "", notRight},
+        {"folder inside", {{good, "datos/Acme.dbe"}}, "", notRight},
+        {"absolute", {{good, "/tmp/Acme.dbe"}}, "", notRight},
+        {"general database", {{good, "General.dbe"}}, "", notRight},
+        {"template database", {{good, "Defecto.dbe"}}, "", notRight},
+        {"not a dbe", {{good, "Acme.db"}}, "", notRight},
+        {"no entries", {}, "", notRight},
+        {"wrong password", {{good, "Acme.dbe"}}, "otraClave1234", noUnzip},
+        {"not a database", {{garbage, "Acme.dbe"}}, "", "Error al conectar con Acme.dbe"},
+        {"damaged database", {{damaged, "Acme.dbe"}}, "", "Error al conectar con Acme.dbe"},
+        {"still enciphered", {{enciphered, "Acme.dbe"}}, "", "Error al conectar con Acme.dbe"},
+        {"older schema", {{oldVersion, "Acme.dbe"}}, "",
+         ansi(u8"Esta versión de Tallyra es incompatible con la base datos de empresa")},
+    };
+    ASSERT_TRUE(srv->AbrirEmpresa(acme));
+    const auto before = dumpFile(acme);
+    const std::string acmeBytes = bytes(acme);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::path dbz = desktop / "Hostil.dbz";
+        fs::remove(dbz);
+        ZipWriter zip;
+        ASSERT_TRUE(zip.Open(dbz));
+        for (const Entry& e : c.entries)
+            ASSERT_TRUE(zip.AddFile(e.file, e.name, c.zipPassword.empty() ? password() : c.zipPassword));
+        if (c.entries.empty()) {
+            // libzip writes no file for an empty archive: the end record alone.
+            zip.Discard();
+            std::ofstream(dbz, std::ios::binary) << std::string("PK\x05\x06", 4) << std::string(18, '\0');
+        } else {
+            ASSERT_TRUE(zip.Close());
+        }
+        recorder.messages.clear();
+        EXPECT_FALSE(srv->RecepcionEmpresa(pathToAnsi(dbz)));
+        ASSERT_FALSE(recorder.messages.empty());
+        EXPECT_EQ(recorder.messages.back().kind, "stop");
+        EXPECT_EQ(recorder.last().rfind(c.message, 0), 0u) << recorder.last();
+        EXPECT_TRUE(srv->HayEmpresaActiva());
+        EXPECT_EQ(bytes(acme), acmeBytes);
+        EXPECT_FALSE(fs::exists(dataDir() / "Acme.bak"));
+        EXPECT_FALSE(fs::exists(root.path() / "Acme.dbe.bak"));
+        EXPECT_FALSE(fs::exists(dataDir() / "General.db.bak"));
+        expectNoPlainLeft();
+    }
+    EXPECT_EQ(dumpFile(acme), before);
+    EXPECT_EQ(recorder.waitDepth, 0);
+
+    // Only super users receive.
+    srv->setUserSuper(false);
+    EXPECT_FALSE(srv->RecepcionEmpresa(pathToAnsi(desktop / "Hostil.dbz")));
+    EXPECT_EQ(recorder.last(), ansi(u8"Debe ser super usuario para poder utilizar esta opción"));
+}
+
+TEST_F(TransferTest, ArchiveNamesFromWindowsToolsReadAsWindowsText) {
+    // A name written as Windows bytes (no UTF-8) and one written as UTF-8.
+    fs::path dbe = plainCopy(acme, "x.dbe");
+    fs::path dbz = desktop / "Nombres.dbz";
+    {
+        ZipWriter zip;
+        ASSERT_TRUE(zip.Open(dbz) && zip.AddFile(dbe, ansi(u8"Peña.dbe"), password()) && zip.Close());
+    }
+    ZipReader reader;
+    ASSERT_TRUE(reader.Open(dbz));
+    EXPECT_EQ(reader.Entries()[0].name, ansi(u8"Peña.dbe"));
+    ASSERT_TRUE(srv->RecepcionEmpresa(pathToAnsi(dbz)));
+    EXPECT_TRUE(fs::exists(dataDir() / u8"Peña.db"));
+
+    // Archive tools that store the Windows bytes as they are.
+    fs::path raw = root.path() / "raw";
+    fs::create_directories(raw);
+    fs::copy_file(dbe, raw / "Mu\xF1oz.dbe");
+    ASSERT_EQ(run("cd " + raw.string() + " && LC_ALL=C zip -q -j -P " + password() + " ../raw.dbz *.dbe"), 0);
+    ZipReader windows;
+    ASSERT_TRUE(windows.Open(root.path() / "raw.dbz"));
+    ASSERT_EQ(windows.Entries().size(), 1u);
+    EXPECT_EQ(windows.Entries()[0].name, ansi(u8"Muñoz.dbe"));
+}
+
+}  // namespace

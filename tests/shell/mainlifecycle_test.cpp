@@ -1,0 +1,284 @@
+// The main window's start-up and shutdown without a window: the order of the
+// steps, the settings read at start and written at exit, the company reopened,
+// a failing upgrade check that does not stop the start, the shortcut entries
+// and the "/INTERNAL" argument; and the small rules of the page functions.
+#include <gtest/gtest.h>
+
+#include "core/date.h"
+#include "core/interaction.h"
+#include "framework/platform.h"
+#include "framework/report.h"
+#include "shell/mainlifecycle.h"
+#include "shell/pagefuncs.h"
+#include "test_support/tempdir.h"
+
+namespace tallyra {
+namespace {
+
+struct Log {
+    std::vector<std::string> steps;
+    void add(std::string s) { steps.push_back(std::move(s)); }
+    bool has(const std::string& s) const { return std::find(steps.begin(), steps.end(), s) != steps.end(); }
+    long at(const std::string& s) const {
+        auto it = std::find(steps.begin(), steps.end(), s);
+        return it == steps.end() ? -1 : it - steps.begin();
+    }
+};
+
+class FakeWindow : public MainWindowPort {
+public:
+    explicit FakeWindow(Log& log) : log(log) {}
+    Log& log;
+    std::vector<std::string> installed = {"Laser", "Tinta"};
+    std::vector<std::string> procCaptions, procFiles;
+    bool internal = false;
+    void restoreWindowState(const std::string& s) override { log.add("restore:" + s); }
+    void setSplitterPosition(int left) override { log.add("splitter:" + std::to_string(left)); }
+    void placeDefault() override { log.add("placeDefault"); }
+    std::vector<std::string> printers() override { return installed; }
+    std::string currentPrinter() override { return "Tinta"; }
+    void applyScaling(bool automatic, double percent) override {
+        log.add("scale:" + std::string(automatic ? "auto" : std::to_string(static_cast<int>(percent))));
+    }
+    void hideControls() override { log.add("hideControls"); }
+    void installHelpAndKeys() override { log.add("keys"); }
+    void showSplash() override { log.add("splash"); }
+    void setUserProcs(const std::vector<std::string>& c, const std::vector<std::string>& f) override {
+        procCaptions = c;
+        procFiles = f;
+        log.add("userProcs");
+    }
+    void showInternalButton(bool visible) override { internal = visible; }
+    void updateTitle() override { log.add("title"); }
+    void closeAllPages() override { log.add("closePages"); }
+    std::string windowState() override { return "ESTADO"; }
+    int splitterPosition() override { return 230; }
+    void saveNotesWindow() override { log.add("notes"); }
+};
+
+class FakeServices : public ShellServices {
+public:
+    explicit FakeServices(Log& log) : log(log) {}
+    Log& log;
+    bool upgradeFails = false;
+    std::string open;
+    bool Conectar() override {
+        log.add("conectar");
+        return true;
+    }
+    bool CheckActualizacion(std::string& error) override {
+        log.add("upgrade");
+        if (upgradeFails) error = "sin permiso";
+        return !upgradeFails;
+    }
+    bool AbrirEmpresa(const std::string& f) override {
+        log.add("abrir:" + f);
+        open = f;
+        return true;
+    }
+    bool CerrarEmpresa() override {
+        open.clear();
+        return true;
+    }
+    bool SeleccionarEmpresa() override { return false; }
+    void Terminar() override { log.add("terminar"); }
+    bool HayEmpresaActiva() override { return !open.empty(); }
+    std::string FicheroEmpresa() override { return open; }
+    int Periodo() override { return 2024; }
+    DataConnection* oDSEmp() override { return nullptr; }
+    bool EstablecerDefecto(const DataSet&) override { return false; }
+    int DBVersion() override { return 13; }
+    bool lUserReadOnly() override { return false; }
+    bool lUserAdmin() override { return true; }
+    bool lUserSuper() override { return true; }
+    bool lUserNoExport() override { return false; }
+    std::int32_t FecRangoIni() override { return kEmptyDay; }
+    std::int32_t FecRangoFin() override { return kEmptyDay; }
+    bool GrabaRangoTrabajo(std::int32_t, std::int32_t) override { return true; }
+    bool ExisteAsiento(std::int64_t) override { return false; }
+    bool ExisteFacturaEnAsiento(std::int64_t) override { return false; }
+};
+
+class Lifecycle : public ::testing::Test {
+protected:
+    void SetUp() override { setDataRoot(dir.path()); }
+    std::unique_ptr<MainLifecycle> make() {
+        auto lc = std::make_unique<MainLifecycle>(window, [this] {
+            auto s = std::make_unique<FakeServices>(log);
+            services = s.get();
+            s->upgradeFails = upgradeFails;
+            return s;
+        });
+        lc->sendErrorLog = [this](int v) { log.add("errorlog:" + std::to_string(v)); };
+        return lc;
+    }
+    UserSettings settings() { return UserSettings(); }
+    TempDir dir;
+    Log log;
+    FakeWindow window{log};
+    FakeServices* services = nullptr;
+    bool upgradeFails = false;
+    ScopedRecordingInteraction ui;
+};
+
+TEST_F(Lifecycle, FirstStartWithoutSettingsThenExitWritesTheDefaults) {
+    auto lc = make();
+    lc->start({});
+    // The order of the start-up.
+    std::vector<std::string> order = {"errorlog:13", "placeDefault", "scale:100", "hideControls", "keys",
+                                      "conectar",    "upgrade",      "title",     "splash"};
+    long last = -1;
+    for (const std::string& step : order) {
+        SCOPED_TRACE(step);
+        long at = log.at(step);
+        EXPECT_GT(at, last);
+        last = at;
+    }
+    EXPECT_FALSE(std::any_of(log.steps.begin(), log.steps.end(),
+                             [](const std::string& s) { return s.rfind("abrir:", 0) == 0; }));
+    EXPECT_EQ(lc->settings.cPrinter, "Tinta");  // the system's current printer
+    EXPECT_FALSE(window.internal);
+    EXPECT_TRUE(ui.messages.empty());
+
+    lc->shutdown();
+    EXPECT_LT(log.at("closePages"), log.at("notes"));
+    EXPECT_LT(log.at("notes"), log.at("terminar"));
+    EXPECT_EQ(lc->services(), nullptr);
+    UserSettings s = settings();
+    ASSERT_TRUE(s.exists());
+    EXPECT_EQ(s.frmCoors(), "ESTADO");
+    EXPECT_EQ(s.splCoors(), 230);
+    EXPECT_EQ(s.escalado(), 100);
+    EXPECT_FALSE(s.autoEscalado());
+    EXPECT_EQ(s.printerName(""), "Tinta");
+    EXPECT_FALSE(s.pijama());
+    EXPECT_FALSE(s.autoRefresh());
+    EXPECT_EQ(s.empresaFilename(), "");
+}
+
+TEST_F(Lifecycle, SettingsRestoreTheWindowAndReopenTheLastCompany) {
+    UserSettings s = settings();
+    s.setFrmCoors("GEOM");
+    s.setSplCoors(180);
+    s.setEmpresaFilename("/datos/Empresa1.db");
+    s.setEscalado(120);
+    s.setAutoEscalado(false);
+    s.setPrinterName("Retirada");  // no longer installed: the first printer is chosen
+    s.setPijama(true);
+    s.setAutoRefresh(true);
+    s.ini().writeText("Atajos Script", "1", "Cierre#|#/p/cierre.prg#|#.T.");
+    s.ini().writeText("Atajos Script", "2", "Listado#|#/p/listado.hrb");
+    s.ini().writeText("Atajos Script", "3", "Roto");
+
+    auto lc = make();
+    lc->start({"--x", "/internal"});
+    EXPECT_TRUE(log.has("restore:GEOM"));
+    EXPECT_TRUE(log.has("splitter:180"));
+    EXPECT_FALSE(log.has("placeDefault"));
+    EXPECT_TRUE(log.has("scale:120"));
+    EXPECT_LT(log.at("upgrade"), log.at("abrir:/datos/Empresa1.db"));
+    EXPECT_LT(log.at("abrir:/datos/Empresa1.db"), log.at("splash"));
+    EXPECT_EQ(lc->settings.cPrinter, "Laser");
+    EXPECT_TRUE(lc->settings.lReportPijama);
+    EXPECT_TRUE(lc->settings.lAutoRefresh);
+    EXPECT_EQ(window.procCaptions, (std::vector<std::string>{"Cierre", "Listado"}));
+    EXPECT_EQ(window.procFiles, (std::vector<std::string>{"/p/cierre.prg", "/p/listado.hrb"}));
+    ASSERT_EQ(lc->userProcs.size(), 2u);
+    EXPECT_TRUE(lc->userProcs[0].runAtOnce);
+    EXPECT_FALSE(lc->userProcs[1].runAtOnce);
+    EXPECT_TRUE(window.internal);
+    EXPECT_EQ(lc->arguments(), (std::vector<std::string>{"--X", "/INTERNAL"}));
+
+    // Exit with the company open writes its file; then with none it stays as it was.
+    services->open = "/datos/Empresa2.db";
+    lc->settings.nAutoScale = 90;
+    lc->shutdown();
+    EXPECT_EQ(settings().empresaFilename(), "/datos/Empresa2.db");
+    EXPECT_EQ(settings().escalado(), 90);
+
+    auto again = make();
+    again->start({});
+    services->open.clear();
+    again->shutdown();
+    EXPECT_EQ(settings().empresaFilename(), "/datos/Empresa2.db");
+}
+
+TEST_F(Lifecycle, AFailingUpgradeCheckIsToldAndStartUpGoesOn) {
+    settings().setEmpresaFilename("/datos/E.db");
+    upgradeFails = true;
+    auto lc = make();
+    lc->start({});
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].kind, "stop");
+    EXPECT_EQ(ui.messages[0].text, "Error de instalaci\xF3n/actualizaci\xF3n: \r\n\r\nsin permiso");
+    EXPECT_TRUE(log.has("abrir:/datos/E.db"));
+    EXPECT_TRUE(log.has("splash"));
+}
+
+TEST(LifecycleRules, ShortcutEntriesArgumentsPrintersAndScale) {
+    std::vector<UserProc> p = parseAtajosScript({"", "Uno", "A#|#a.prg", "B#|#b.prg#|#.T.", "C#|#c.prg#|#.F.#|#x"});
+    ASSERT_EQ(p.size(), 3u);
+    EXPECT_EQ(p[0].caption, "A");
+    EXPECT_FALSE(p[0].runAtOnce);
+    EXPECT_TRUE(p[1].runAtOnce);
+    EXPECT_FALSE(p[2].runAtOnce);
+
+    EXPECT_TRUE(hasInternalArgument({"/Internal"}));
+    EXPECT_TRUE(hasInternalArgument({"x/INTERNALy"}));
+    EXPECT_FALSE(hasInternalArgument({"/INTERNO", "INTERNAL"}));
+
+    EXPECT_EQ(choosePrinter("B", {"A", "B"}), "B");
+    EXPECT_EQ(choosePrinter("Z", {"A", "B"}), "A");
+    EXPECT_EQ(choosePrinter("Z", {}), "Z");
+
+    TempDir dir;
+    UserSettings s(dir.path() / "u.ini");
+    bool automatic = true;
+    EXPECT_EQ(startupScaleFactor(s, &automatic), 1.0);  // no file
+    EXPECT_FALSE(automatic);
+    s.setEscalado(120);
+    s.setAutoEscalado(false);
+    EXPECT_DOUBLE_EQ(startupScaleFactor(s, &automatic), 1.2);
+    s.setAutoEscalado(true);
+    EXPECT_EQ(startupScaleFactor(s, &automatic), 1.0);
+    EXPECT_TRUE(automatic);
+    s.setAutoEscalado(false);
+    s.setEscalado(400);
+    EXPECT_DOUBLE_EQ(startupScaleFactor(s), 1.5);
+
+    EXPECT_EQ(mainWindowTitle(false, "", 0, false), "Tallyra - Ninguna empresa activa");
+    EXPECT_EQ(mainWindowTitle(true, "/d/Data/Acme.db", 2024, true), "Tallyra Local - Acme.db (2024)");
+    EXPECT_EQ(mainWindowTitle(false, "", 0, true), "Tallyra Local - Ninguna empresa activa");
+}
+
+TEST(PageRules, ControlLettersValueBoundsAndEmptyReportRows) {
+    EXPECT_EQ(controlLetterCommand('d'), "Apuntes");
+    EXPECT_EQ(controlLetterCommand('U'), "Cuentas");
+    EXPECT_EQ(controlLetterCommand('i'), "-");
+    EXPECT_EQ(controlLetterCommand('Z'), "");
+    EXPECT_EQ(controlLetterCommand('1'), "");
+
+    ScopedRecordingInteraction ui;
+    EXPECT_TRUE(MSGEDITVALID(Value::number(5)));
+    EXPECT_TRUE(MSGEDITVALID(Value::number(5), Value::number(1), Value::number(10)));
+    EXPECT_FALSE(MSGEDITVALID(Value::number(0.5), Value::number(1), Value::number(10)));
+    EXPECT_EQ(ui.last(), "El l\xEDmite inferior es 1");
+    EXPECT_EQ(ui.messages.back().title, "Valor incorrecto");
+    EXPECT_FALSE(MSGEDITVALID(Value::date(dayNumber(2025, 1, 1)), {}, Value::date(dayNumber(2024, 12, 31))));
+    EXPECT_EQ(ui.last(), "El l\xEDmite superior es 31-12-2024");
+    EXPECT_EQ(ui.messages.size(), 2u);
+
+    XReport r;
+    double a = 0, b = 0;
+    r.addColumn({"A"}, ReportValue([&] { return Value::number(a); }));
+    r.addColumn({"B"}, ReportValue([&] { return Value::number(b); }));
+    EXPECT_FALSE(REPFILTERFILAVACIA(r, {1, 2}));
+    b = 0.004;  // rounds to 0
+    EXPECT_FALSE(REPFILTERFILAVACIA(r, {1, 2}));
+    b = -0.005;
+    EXPECT_TRUE(REPFILTERFILAVACIA(r, {1, 2}));
+    EXPECT_FALSE(REPFILTERFILAVACIA(r, {1}));
+}
+
+}  // namespace
+}  // namespace tallyra
