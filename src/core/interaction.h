@@ -21,6 +21,8 @@ public:
     virtual void setWaitCursor(bool on) = 0;
     // Lets pending window messages run inside a long loop.
     virtual void processEvents() = 0;
+    // The system's warning sound (e.g. nothing further to move to).
+    virtual void beep() {}
 };
 
 // The installed implementation (never null).
@@ -50,6 +52,7 @@ public:
     int waitDepth = 0;
     int maxWaitDepth = 0;
     int eventsProcessed = 0;
+    int beeps = 0;
 
     void info(std::string_view text, std::string_view title) override { add("info", text, title); }
     void stop(std::string_view text, std::string_view title) override { add("stop", text, title); }
@@ -66,6 +69,7 @@ public:
         if (waitDepth > maxWaitDepth) maxWaitDepth = waitDepth;
     }
     void processEvents() override { ++eventsProcessed; }
+    void beep() override { ++beeps; }
 
     // The text of the last message, or "" when none.
     std::string last() const { return messages.empty() ? std::string() : messages.back().text; }

@@ -67,4 +67,6 @@ void QtInteraction::setWaitCursor(bool on) {
 
 void QtInteraction::processEvents() { QCoreApplication::processEvents(); }
 
+void QtInteraction::beep() { QApplication::beep(); }
+
 }  // namespace tallyra

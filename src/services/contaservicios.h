@@ -10,6 +10,7 @@
 // The queries and writes of the ledger live in the variant's other modules.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "framework/sqliteconnection.h"
 #include "services/companyui.h"
 #include "services/mydatasource.h"
+#include "services/record.h"
 
 namespace tallyra {
 
@@ -152,6 +154,207 @@ public:
     void SetCompanyUi(CompanyUi* ui) { companyUi_ = ui; }
     CompanyUi* GetCompanyUi() const { return companyUi_; }
 
+    // Numbering, lookups and master-data writes ------------------------------
+    // They work on the company connection with every value bound. Lookups
+    // answer neutral values (false, 0, "", empty lists, an empty record) when
+    // nothing is found and show nothing; a database error reaches the
+    // caller's error handler as the connection's run-time error. Writes follow
+    // the write pattern (Escribe) under the titles the pages know them by.
+
+    // Debit and credit sums (rounded to cents) and their balance.
+    struct Sumas {
+        double debe = 0;
+        double haber = 0;
+        double saldo() const;
+    };
+    // Monthly balances (debit - credit; January first) of a year and of the year before.
+    struct SaldosMensuales {
+        std::array<double, 12> anio{};
+        std::array<double, 12> anterior{};
+    };
+
+    // Entry numbers. Contract: a number answered by an update (actualiza
+    // true) is the caller's for good; no later call on this company file
+    // answers it again, whether the transaction it was taken in commits or
+    // rolls back. With lTrans true the counter moves in a transaction of its
+    // own, committed before the answer (so call it before beginning the
+    // save's own transaction); with lTrans false it moves inside the caller's
+    // transaction, and when that rolls back the connection still remembers
+    // the number and the next one goes past it (and writes the counter past
+    // it). Numbers may therefore have gaps. 0 is a failure (already reported
+    // under "Establecer siguiente asiento contable"): write nothing under it.
+    // Without actualiza: the number the next update would answer, written nowhere.
+    std::int64_t GetSiguienteAsiento(bool actualiza = false, bool lTrans = true);
+    // The same for the negative numbers of invoices without entry lines and
+    // of hand-entered withholdings (counting down from -1).
+    std::int64_t GetSiguienteAsientoNeg(bool actualiza = false, bool lTrans = true);
+    // The highest entry among the lines of this user (cUserName); 0 when none.
+    std::int64_t GetUltimoAsiento();
+
+    // Next codes (answers only; nothing is reserved). Third parties: highest
+    // code + 1 (1 for none). Accounts of a series (4300, 4000, 4400, 4100, 4650,
+    // 5510): the highest account of the series + 1 as ten digits, or the series
+    // followed by six zeros.
+    std::int64_t GetSiguienteTercero();
+    std::string GetSiguienteCliente();
+    std::string GetSiguienteProveedor();
+    std::string GetSiguienteDeudor();
+    std::string GetSiguienteAcreedor();
+    std::string GetSiguienteTrabajador();
+    std::string GetSiguienteSocio();
+
+    // Existence and use checks.
+    bool ExisteCuenta(std::string_view cuenta);
+    bool ExisteCuentaAgrupacion(std::string_view codigo);
+    bool ExisteActivoTipo(std::int64_t tipo);
+    bool ExisteAsiento(std::int64_t asiento);
+    // A text is a tax id (Cif), a number a third party's code.
+    bool ExisteTercero(const Value& cifOCodigo);
+    bool ExisteFacturaEnAsiento(std::int64_t asiento);
+    // An invoice of the third party with that (trimmed) number dated in the
+    // open fiscal year, other than the invoice of `asiento` when it is not 0.
+    bool ExisteFacturaConMismoNumero(std::int64_t tercero, std::string_view numDoc, std::int64_t asiento = 0);
+    bool ExisteTipoIva(std::int64_t codigo);
+    bool ExisteUsuario(std::string_view codigo);
+    bool HayMovimientosEnCuenta(std::string_view cuenta);
+    bool HayFacturasConFPago(std::int64_t fpago);
+    bool HayFacturasConTipoIva(std::int64_t codigo);
+    bool HayActivosConTipo(std::int64_t tipo);
+    bool HayEfectosEnAsiento(std::int64_t asiento);
+    bool TerceroUtilizado(std::int64_t codigo);
+    bool EtiquetaUsada(std::string_view etiqueta);
+
+    // Record lookups: the first matching row with every column of its table.
+    Record GetIvaInfo(std::int64_t codigo);
+    Record GetFormaDePagoInfo(std::int64_t fpago);
+    Record GetBancoInfo(std::int64_t codigo);
+    Record GetBancoInfoPorCuenta(std::string_view cuenta);
+    // Scripts reach it as GetTerceroInfoPorCif too: their binding finds names
+    // without regard to case.
+    Record GetTerceroInfoPorCIF(std::string_view cif);
+    // Names compared trimmed and without regard to the case of ASCII letters.
+    Record GetTerceroInfoPorNombre(std::string_view nombre);
+    // The third party having the account as customer, supplier, employee or partner account.
+    Record GetTerceroInfoPorCuenta(std::string_view cuenta);
+    // Kind 2 (customer, 430/440), 3 (supplier, 400/410), 4 (employee, 465),
+    // 5 (partner, 551): a value of the kind's series is widened (FORMATCUENTA)
+    // and searched as that role's account; anything else as the code.
+    Record GetTerceroInfo(const Value& valor, int tipo = 1);
+
+    // Value lookups.
+    std::string GetCuentaTipo(std::string_view cuenta);
+    std::string GetDiarioTipo(std::string_view diario);
+    std::vector<std::string> GetCuentasConNombre(std::string_view nombre);
+    std::vector<std::string> GetEtiquetas();
+    // True when the VAT type exists; cuentaIvaAuto only for a self-assessed type.
+    bool GetIvaCuentas(std::int64_t codigo, std::string& cuentaIva, std::string& cuentaRec, bool& deducible,
+                       std::string& cuentaIvaAuto);
+    // One account from a typed fragment: by code prefix when a code is given
+    // (the name is cleared), else by name prefix (the code is cleared). Exactly
+    // one match fills code, name and its sums of the open year and answers true.
+    bool GetCuentaInfo(std::string& codigo, std::string& nombre, double& debe, double& haber);
+
+    // Balances. Year 0 is the open fiscal year, -1 the year before.
+    // One account, months 1 to `mes` of the year.
+    Sumas GetSaldoCuenta(std::string_view cuenta, int anio = 0, int mes = 12);
+    // The accounts beginning with the prefix, months 1 to `mes`, over the
+    // journals listed, or all but those that follow a first element "NOT".
+    Sumas GetMovCuenta(std::string_view prefijo, int anio = 0, int mes = 12,
+                       const std::vector<std::string>& diarios = {"NOT", "A", "C"});
+    // From 1 January of the date's year to the day before the date, from the journal lines.
+    double GetSaldoAnteriorCuenta(std::string_view cuenta, std::int32_t fecha);
+    // Nothing when neither year has balance rows; journal "R" only when asked.
+    std::optional<SaldosMensuales> GetSaldosCuenta(std::string_view prefijo, bool regularizacion = false, int anio = 0);
+
+    // Searches.
+    // The next (direccion > 0) or previous account with lines dated in the
+    // range (empty dates: the open year): {Cuenta, Nombre}, or an empty row.
+    Row BuscaCuentaConSaldo(std::string_view cuenta, int direccion = 1, std::int32_t desde = kEmptyDay,
+                            std::int32_t hasta = kEmptyDay);
+    // Unreconciled lines {ID, Cuenta} of the accounts beginning with the
+    // prefix with that amount (and side, and dated up to `hasta`, when given),
+    // newest first, of accounts whose balance in the open year is not zero.
+    Rows BuscaCuentaParaPunteo(std::string_view prefijo, double importe, std::string_view tipo = {},
+                               std::int32_t hasta = kEmptyDay);
+
+    // Selection lists: display texts in code order.
+    std::vector<std::string> ArrayConceptos();
+    std::vector<std::string> ArrayConceptosBancarios();
+    std::vector<std::string> ArrayIvaClavesHacienda(std::string_view tipo = "R");
+    std::vector<std::string> ArrayFormasDePago();
+    std::vector<std::string> ArrayCuentasAgrupacion();
+    std::vector<std::string> ArrayAeatModelos(int origenDatos = 1);
+    std::vector<std::string> ArrayActivosFamilias();
+    std::vector<std::string> ArrayTipoEfectos(bool conId = true);
+    std::vector<std::string> ArrayEstadoEfectos(bool conId = true);
+    std::vector<std::string> ArrayTipoRemesas(bool conId = true);
+    // `cuentas`, when given, receives the banks' ledger accounts in the same order.
+    std::vector<std::string> ArrayBancos(bool conCodigo = true, std::vector<std::string>* cuentas = nullptr);
+    // "S" (any case): input types, else output types, not on stand-by: rows
+    // {Codigo, Nombre, Iva, Recargo, CuentaIva, CuentaRec, AutoRep,
+    // CuentaIvaAuto, ClaveHacienda, OnLine}.
+    Rows ArrayTiposIva(std::string_view tipo);
+    Rows ArrayTiposIvaSop();
+    Rows ArrayTiposIvaRep();
+    Rows ArrayConsultasAnaliticas();
+
+    // Master-data writes.
+    // The code must be ten digits, new, and under an existing grouping
+    // account of its first three digits; an empty nature comes from GETTIPO.
+    bool NuevaCuenta(std::string_view codigo, std::string_view nombre, std::string_view tipo = {}, bool lTrans = true);
+    // A record with fields: written to Terceros (updated when its Codigo
+    // exists, else inserted; a Codigo of 0 or nil takes the next free one),
+    // fields that are not columns of Terceros left out; the saved row comes
+    // back in the record. An empty record: filled with a blank third party
+    // carrying the table's defaults (Codigo 0), nothing written. False on a
+    // database error, quietly (the caller reports).
+    bool NuevoTercero(Record& tercero, bool lTrans = true);
+    // One column of a third party, each in its own transaction; true when a row changed.
+    bool SetTerceroIvaDefecto(std::int64_t codigo, std::int64_t tipoIva);
+    bool SetTerceroFPago(std::int64_t codigo, std::int64_t fpago);
+    bool SetTerceroCuentaDirecto(std::int64_t codigo, std::string_view cuenta);
+    bool SetTerceroCuentaContra(std::int64_t codigo, std::string_view cuenta);
+
+    // Journal-line state changes.
+    // Reconciling stores the payment date: no date given means today, the
+    // empty date none; un-reconciling clears it.
+    bool CambiaEstadoConc(std::int64_t id, bool punteo = true, std::optional<std::int32_t> fecha = std::nullopt,
+                          bool lTrans = true);
+    bool CambiaEstadoRetenido(std::int64_t id, bool retenido);
+    // Colour of every line of the entry; 0 or less: none.
+    bool CambiaEstadoColor(std::int64_t asiento, int color, bool lTrans = true);
+    bool CambiaEtiqueta(std::string_view anterior, std::string_view nueva, bool lTrans = true);
+
+    // Deletions. None touches the notes or the configuration.
+    // An account with lines is refused: cErrorMsg tells why, nothing is shown.
+    bool BorraCuenta(std::string_view cuenta, bool lTrans = true);
+    // The entry's lines, invoice, withholding, labels and effects, and its
+    // cash-basis records: those of its invoice, or those of the payment it recorded.
+    bool BorraAsiento(std::int64_t asiento, bool lTrans = true);
+    // Every entry with a line in that journal on that date, as BorraAsiento
+    // deletes one (cash-basis records included), in one transaction.
+    bool BorraDiario(std::string_view diario, std::int32_t fecha);
+    // Every entry and what hangs on it (balances, effects, remittances,
+    // amortization rows, stored model values, cash-basis records).
+    bool BorraMovimientos();
+    // BorraMovimientos plus the accounts, third parties, banks, bank rules and assets.
+    bool BorraTodo();
+
+    // Entry notes. The note record: AsientoID, Nota, Url1, Url2, Url3 (the
+    // entry number and empty texts when the entry has none).
+    Record RecuperaNota(std::int64_t asiento);
+    // All blank: the note is deleted; otherwise written. The entry's lines
+    // mirror it in their Nota flag.
+    bool GuardaNota(std::int64_t asiento, std::string_view nota, std::string_view url1 = {},
+                    std::string_view url2 = {}, std::string_view url3 = {});
+    // Memory data set of the distinct (Diario, Fecha, Nota) of entries with a note, newest first.
+    std::unique_ptr<DataSet> ApuntesConNotas();
+
+protected:
+    // The company connection when one is open and connected; else null.
+    TMyDataSource* empresaAbierta() const;
+
+public:
     // VAT, tax-return and cash-basis queries ------------------------------------
     // Dates are day numbers, both ends of a range included. The queries answer
     // memory data sets and let a database error raise (the program's error
@@ -221,6 +424,129 @@ public:
     // AsientoPag (3), as a record (hash of column name to value); nil when none.
     Value GetCriterioCajaInfo(const Value& valor, int tipo = 1);
 
+    // Ledger and report queries ----------------------------------------------
+    // Reads of the journal and the master tables for the pages and reports.
+    // A query that fills a caller's data set gives it a fixed structure (the
+    // field names the pages bind to) and answers whether any row was read;
+    // the others hand out a new data set. Every filter value is bound. An
+    // omitted date (kEmptyDay) is 1 January or 31 December of Periodo. A
+    // database error raises the connection's run-time error.
+
+    // The lines of one journal on one date, by line id. With direccion 1 (-1)
+    // the date moves first to the next (previous) date with lines in that
+    // journal; when there is none the system beeps and the date stays.
+    bool DatasetDiario(DataSet& ds, std::int32_t& fecha, std::string_view diario = "1", int direccion = 0);
+    // The lines this user (cUserName) saved in entries above nUltAsiento.
+    bool DatasetSesion(DataSet& ds);
+    // The lines with those ids, by date ("DatasetPorListaIds").
+    bool DatasetPorListaIds(DataSet& ds, const std::vector<std::int64_t>& ids);
+    // An account's lines between two dates after a "Saldo anterior ..." row,
+    // with the running balance in SALDO.
+    bool DatasetExtracto(DataSet& ds, std::string_view cuenta, std::int32_t desde = kEmptyDay,
+                         std::int32_t hasta = kEmptyDay);
+    // The lines of a range of accounts (an empty bound leaves that side open)
+    // for the statements report, by account, date and entry.
+    std::unique_ptr<DataSet> ListadoExtracto(std::string_view primera, std::string_view ultima,
+                                             std::int32_t desde = kEmptyDay, std::int32_t hasta = kEmptyDay);
+    // Reconciliation candidates: one account's lines on a side (every customer
+    // account for "D", every supplier account otherwise, when the account is
+    // empty), or the lines of exactly that amount on that side of the "4"
+    // accounts, by date; unreconciled ones only unless `todos`.
+    bool DatasetConcCuenta(DataSet& ds, std::string_view cuenta, std::string_view tipo, bool todos = false);
+    bool DatasetConcImporte(DataSet& ds, double importe, std::string_view tipo, bool todos = false);
+    // Issued ("R") or received ("S") invoices dated in the range.
+    bool DatasetFacturas(DataSet& ds, std::string_view tipo, std::int32_t desde = kEmptyDay,
+                         std::int32_t hasta = kEmptyDay);
+    std::unique_ptr<DataSet> DatasetFacturas(std::string_view tipo, std::int32_t desde = kEmptyDay,
+                                             std::int32_t hasta = kEmptyDay);
+    // The chart of accounts (code, name, nature) and the third parties, by code.
+    bool DatasetCuentas(DataSet& ds);
+    std::unique_ptr<DataSet> DatasetCuentas();
+    bool DatasetTerceros(DataSet& ds);
+    // Payment methods with the name of their kind of effect; assets with
+    // their type's name and the amortization already posted.
+    std::unique_ptr<DataSet> ListadoFormasDePago();
+    std::unique_ptr<DataSet> ListadoActivos();
+
+    // The criteria of the analytic search; each applies only when given.
+    struct CriteriosAnalitica {
+        std::string ctaIni, ctaFin;  // either given: the range, open on an empty side
+        std::int32_t fecIni = kEmptyDay, fecFin = kEmptyDay;
+        double impIni = 0, impFin = 0;  // either not 0: the range, 0 above meaning no limit
+        int tipo = 0;                   // 1 debit, 2 credit
+        int diario = 0;                 // 1-9 that journal, 10 "A", 11 "C", 12 "M", 13 "R"
+        std::vector<std::string> etiquetas;  // the entry carries one of them
+        std::string texto;                   // contained in the description, ignoring case, taken literally
+        int color = 0;                       // position in the colour list: k > 1 is entry colour k - 1
+    };
+    bool DatasetAnalitica(DataSet& ds, const CriteriosAnalitica& criterios);
+
+    // The journal book: one journal's lines in a date range, DOCUM numbering
+    // the entries of each date.
+    std::unique_ptr<DataSet> ListadoDiario(std::int32_t desde = kEmptyDay, std::int32_t hasta = kEmptyDay,
+                                           std::string_view diario = "1");
+
+    // Trial balance per account from the monthly balances (months 1 to `mes`
+    // of `anio`), optionally with the previous year's balance in SDOANT;
+    // `sinCierre` leaves out the regularization and closing journals.
+    std::unique_ptr<DataSet> BalComprobacion(int anio, int mes = 12, bool anterior = false, bool sinCierre = true,
+                                             std::string_view primera = {}, std::string_view ultima = {});
+    // The same summed per group of the first `nivel` digits, named after the
+    // grouping account of that code.
+    std::unique_ptr<DataSet> BalSumas(int anio, int mes = 12, bool anterior = false, bool sinCierre = true,
+                                      std::string_view primera = {}, std::string_view ultima = {}, int nivel = 4);
+    // The movements of a range of months per group, without the opening journal.
+    std::unique_ptr<DataSet> BalMovPeriodo(int anio, int mesIni = 1, int mesFin = 12, bool sinCierre = true,
+                                           int nivel = 4);
+
+    // The rows of a balance-sheet or profit-and-loss layout. Without a table
+    // name (or an empty one) the layout chosen in Config is read and its name
+    // given back. A name that is not one of the layout tables raises an error.
+    bool DatasetBalSituacion(DataSet& ds);
+    bool DatasetBalSituacion(DataSet& ds, std::string& tabla);
+    bool DatasetPyG(DataSet& ds);
+    bool DatasetPyG(DataSet& ds, std::string& tabla);
+    // Stores the accounts and note of a row of the configured layout.
+    bool SetBalSitConfig(std::int64_t codigo, std::string_view cuentas, std::string_view nota);
+    bool SetPyGConfig(std::int64_t codigo, std::string_view cuentas, std::string_view nota);
+
+    // The portfolio report: effect lines of customers (tipo 1) or suppliers.
+    struct CriteriosCartera {
+        int tipo = 1;   // 1 receivables (4300, 4400), else payables (4000, 4100)
+        int orden = 1;  // 1 by date, 2 by due date
+        std::int32_t fecIni = kEmptyDay, fecFin = kEmptyDay;
+        std::int32_t vtoIni = kEmptyDay, vtoFin = kEmptyDay;
+        std::vector<std::int64_t> tiposEfecto;  // empty: every kind
+        std::vector<std::int64_t> estados;      // empty: every state
+        bool soloRetenidos = false;
+        bool incluirPagados = false;
+        int subtotal = 0;  // 1 grouped by account, 2 by payment method
+    };
+    std::unique_ptr<DataSet> ListadoCartera(const CriteriosCartera& criterios);
+
+    // Tax-return models: the boxes of a model version (with Valor and
+    // oControl added), their rewrite inside the caller's transaction, and the
+    // values stored for a year and period.
+    struct CabeceraModelo {
+        std::string Nombre;
+        std::int64_t OrigenDatos = 0;
+        std::string PreCalc, PostCalc;
+        bool Exportable = false;
+    };
+    bool DatasetModeloAeat(DataSet& ds, std::int64_t modelo, double version = 0, CabeceraModelo* cabecera = nullptr);
+    bool UpdCamposModeloAeat(DataSet* ds, std::int64_t modelo, double version = 0);
+    bool DatasetModelosHistorico(DataSet& ds, std::int64_t modelo, int anio, std::string_view periodo);
+    std::unique_ptr<DataSet> DatasetModelosHistorico(std::int64_t modelo, int anio, std::string_view periodo);
+    bool HayDatosEnModelo(std::int64_t modelo, int anio, std::string_view periodo);
+    bool GuardaDatosModelo(DataSet& casillas, std::int64_t modelo, int anio, std::string_view periodo);
+
+private:
+    // The company connection of the queries (raises without one).
+    DataConnection& conexionInformes();
+    bool llenaLayout(DataSet& ds, std::string& tabla, bool balance);
+    bool setLayoutConfig(bool balance, std::int64_t codigo, std::string_view cuentas, std::string_view nota);
+
+public:
     // Journal entry objects ---------------------------------------------------
     // The entry objects (TAsientoContable) are made by the entries library,
     // which registers its maker here; the services know them by name only.

@@ -4,6 +4,7 @@
 // table import's files) is configured alike by ConfigureDataSource.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +17,17 @@ class TMyDataSource : public TSQLiteDataSource {
 public:
     // The schema version that the program expects of the file.
     int nVersion = 0;
+
+    // The entry numbers this connection has issued from the counters of the
+    // file it names: the highest positive and the lowest negative (0: none).
+    // A counter in Config falls back when the caller's transaction that moved
+    // it rolls back; these do not, so that the number is never issued again.
+    struct NumerosEmitidos {
+        std::string fichero;
+        std::int64_t positivo = 0;
+        std::int64_t negativo = 0;
+    };
+    NumerosEmitidos numerosEmitidos;
 };
 
 // The one configuration of a program connection: a failing statement raises

@@ -339,8 +339,11 @@ bool XSQLiteDataSource::connect(const std::string* file) {
     if (!cPassword_.empty()) cipherSetPassword(db_, cPassword_);
     // Pages must never be read around the cipher (memory-mapped I/O), nor
     // spilled plain into temporary files; triggers fire on REPLACE deletes.
-    sqlite3_exec(db_, "PRAGMA mmap_size=0; PRAGMA temp_store=MEMORY; PRAGMA recursive_triggers=ON", nullptr, nullptr,
-                 nullptr);
+    // A 64 MB page cache keeps deciphered pages of big books for repeated reads.
+    sqlite3_exec(db_,
+                 "PRAGMA mmap_size=0; PRAGMA temp_store=MEMORY; PRAGMA recursive_triggers=ON; "
+                 "PRAGMA cache_size=-65536",
+                 nullptr, nullptr, nullptr);
     sqlite3_set_authorizer(db_, authorizer, nullptr);
     sqlite3_limit(db_, SQLITE_LIMIT_SQL_LENGTH, 100000000);
     registerSqlExtensions(db_);

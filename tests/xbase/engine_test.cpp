@@ -196,7 +196,7 @@ TEST(XbaseEngine, SortWithAFailingOrInconsistentBlockKeepsTheArray) {
     EXPECT_EQ(e.evaluate("Len(a)").asNumber(), 20);
     EXPECT_EQ(e.evaluate("s := 0, AEval(a, {|x| s += x}), s").asNumber(), 190);
     // A block that fails half-way leaves the array as it was.
-    EXPECT_THROW(e.evaluate("ASort(a, , , {|x, y| IIF(x == 11, x + 'boom', x < y)})"), RuntimeError);
+    EXPECT_THROW(e.evaluate("ASort(a, , , {|x, y| IIF(x == 11 .OR. y == 11, x + 'boom', x < y)})"), RuntimeError);
     EXPECT_EQ(e.evaluate("s := 0, AEval(a, {|x| s += x}), s").asNumber(), 190);
 }
 

@@ -1,0 +1,507 @@
+// Reads of the journal for the pages and reports: the daily journal and the
+// working session, account statements, reconciliation candidates, invoice,
+// account, third-party, payment-method and asset lists, the analytic search,
+// the journal book and the portfolio listing. Each is one query over the
+// journal with every value bound; the comments name the index it relies on.
+#include <optional>
+#include <set>
+
+#include "core/date.h"
+#include "core/interaction.h"
+#include "core/round.h"
+#include "core/text.h"
+#include "services/contaservicios.h"
+#include "services/informesutil.h"
+
+namespace tallyra {
+
+using namespace informes;
+
+namespace {
+
+FieldDef C(const char* name, int len) { return {name, 'C', len, 0}; }
+FieldDef N(const char* name, int len, int dec = 0) { return {name, 'N', len, dec}; }
+FieldDef D(const char* name) { return {name, 'D', 8, 0}; }
+FieldDef L(const char* name) { return {name, 'L', 1, 0}; }
+
+// The columns of the daily journal and the working session, in this order.
+Campos camposDiario() {
+    return {N("ID", 10),          N("ASIENTO", 10),     C("DIARIO", 1),      D("FECHA"),
+            C("CUENTA", 10),      C("CONCEPTO", 60),    C("TIPO", 1),        N("IMPORTE", 13, 2),
+            L("IVA"),             L("PUNTEO"),          C("USERNAME", 15),   D("FECVENCIM"),
+            D("FECPAGO"),         N("DOCUM", 10),       C("NOMCTA", 60),     N("SALDOCTA", 13, 2),
+            N("ESTADOID", 10, 2), N("COLOR", 10),       N("ETIQUETAS", 10),  L("NOTA")};
+}
+
+// The select list matching camposDiario over Apuntes a and Cuentas c;
+// DOCUM and SALDOCTA are worked out on the rows.
+constexpr const char* kSelectDiario =
+    "SELECT a.ID AS ID, a.Asiento AS ASIENTO, a.Diario AS DIARIO, a.Fecha AS FECHA, a.Cuenta AS CUENTA, "
+    "a.Concepto AS CONCEPTO, a.Tipo AS TIPO, a.Importe AS IMPORTE, a.Iva AS IVA, a.Punteo AS PUNTEO, "
+    "a.Username AS USERNAME, a.FecVencim AS FECVENCIM, a.FecPago AS FECPAGO, 0 AS DOCUM, c.Nombre AS NOMCTA, "
+    "0 AS SALDOCTA, a.EstadoID AS ESTADOID, a.Color AS COLOR, a.Etiquetas AS ETIQUETAS, a.Nota AS NOTA ";
+
+enum ColDiario { kAsiento = 1, kFecha = 3, kCuenta = 4, kTipo = 6, kDocum = 13, kNomCta = 14, kSaldoCta = 15 };
+
+// Puts each row's account's current balance in column `destino` (0 when it
+// has none); given the name column of a left join with the chart, rows of
+// accounts missing from the chart get 0 too.
+void ponSaldos(DataConnection& cn, RowSet& rs, int cuenta, int destino, int nombre = -1) {
+    std::set<std::string> cuentas;
+    for (auto& cell : rs.rows->items) cuentas.insert(texto(fila(cell)[cuenta]));
+    auto saldos = saldosActuales(cn, std::vector<std::string>(cuentas.begin(), cuentas.end()));
+    for (auto& cell : rs.rows->items) {
+        Fila& r = fila(cell);
+        double s = 0;
+        if (nombre < 0 || !r[nombre].isNil()) {
+            auto it = saldos.find(texto(r[cuenta]));
+            if (it != saldos.end()) s = it->second;
+        }
+        r[destino] = Value::number(s);
+    }
+}
+
+std::string codigoDiario(int diario) {
+    static const char* const kCodigos[] = {"", "1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "C", "M", "R"};
+    return diario >= 1 && diario <= 13 ? kCodigos[diario] : std::string();
+}
+
+std::string trim(std::string_view s) {
+    std::size_t b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    std::size_t e = s.find_last_not_of(' ');
+    return std::string(s.substr(b, e - b + 1));
+}
+
+}  // namespace
+
+DataConnection& TContaServicios::conexionInformes() {
+    if (oConnEmpresa_ && oDSEmpresa_ && oDSEmpresa_->lConnected()) return *oConnEmpresa_;
+    ErrorInfo e;
+    e.subSystem = "Tallyra";
+    e.description = "No hay ninguna empresa activa";
+    throw RuntimeError(std::move(e));
+}
+
+// Daily journal and working session -------------------------------------------------
+
+bool TContaServicios::DatasetDiario(DataSet& ds, std::int32_t& fecha, std::string_view diario, int direccion) {
+    DataConnection& cn = conexionInformes();
+    if (direccion != 0) {
+        // The nearest date with lines: one seek in Apuntes_Diario (Diario, Fecha).
+        std::string sql = direccion > 0 ? "SELECT MIN(Fecha) FROM Apuntes WHERE Diario = ? AND Fecha > ?"
+                                        : "SELECT MAX(Fecha) FROM Apuntes WHERE Diario = ? AND Fecha < ?";
+        RowSet rs = consulta(cn, sql, {Value::text(diario), informes::fecha(fecha)});
+        std::optional<std::int32_t> otra;
+        if (!rs.rows->items.empty()) otra = parseIso(texto(fila(rs.rows->items.front())[0]));
+        if (otra)
+            fecha = *otra;
+        else
+            interaction().beep();
+    }
+    // Apuntes_Diario (Diario, Fecha): the day's lines come in id order from the index.
+    RowSet rs = consulta(cn,
+                         std::string(kSelectDiario) +
+                             "FROM Apuntes a JOIN Cuentas c ON c.Codigo = a.Cuenta "
+                             "WHERE a.Diario = ? AND a.Fecha = ? ORDER BY a.ID",
+                         {Value::text(diario), informes::fecha(fecha)});
+    // DOCUM: the entries of the day numbered in line order.
+    std::int64_t docum = 0;
+    Value anterior;
+    for (auto& cell : rs.rows->items) {
+        Fila& r = fila(cell);
+        if (docum == 0 || texto(r[kAsiento]) != texto(anterior)) ++docum;
+        anterior = r[kAsiento];
+        r[kDocum] = Value::integer(docum);
+    }
+    ponSaldos(cn, rs, kCuenta, kSaldoCta);
+    return llena(ds, camposDiario(), std::move(rs));
+}
+
+bool TContaServicios::DatasetSesion(DataSet& ds) {
+    DataConnection& cn = conexionInformes();
+    // Apuntes_Usuario (Username, Asiento): this user's entries above the mark, in order.
+    RowSet rs = consulta(cn,
+                         std::string(kSelectDiario) +
+                             "FROM Apuntes a LEFT JOIN Cuentas c ON c.Codigo = a.Cuenta "
+                             "WHERE a.Username = ? AND a.Asiento > ? ORDER BY a.Asiento, a.ID",
+                         {Value::text(cUserName), Value::integer(nUltAsiento)});
+    // DOCUM: an entry takes the previous entry's number plus one, or 1 when
+    // its date or the side of its first line differs from the previous one's.
+    std::int64_t docum = 0;
+    std::string asiento, fechaAnt, tipoAnt;
+    for (auto& cell : rs.rows->items) {
+        Fila& r = fila(cell);
+        std::string a = texto(r[kAsiento]);
+        if (docum == 0 || a != asiento) {
+            std::string f = texto(r[kFecha]), t = texto(r[kTipo]);
+            docum = docum == 0 || f != fechaAnt || t != tipoAnt ? 1 : docum + 1;
+            asiento = a;
+            fechaAnt = f;
+            tipoAnt = t;
+        }
+        r[kDocum] = Value::integer(docum);
+    }
+    ponSaldos(cn, rs, kCuenta, kSaldoCta, kNomCta);
+    return llena(ds, camposDiario(), std::move(rs));
+}
+
+bool TContaServicios::DatasetPorListaIds(DataSet& ds, const std::vector<std::int64_t>& ids) {
+    DataConnection& cn = conexionInformes();
+    Campos campos{N("ID", 10),          D("Fecha"),      C("Cuenta", 10), C("Concepto", 60),   C("Tipo", 1),
+                  N("Importe", 13, 2),  D("FecVencim"),  C("NomCta", 60), N("SaldoCta", 13, 2),
+                  N("EstadoId", 10, 2), N("Color", 10),  N("Etiquetas", 10), L("Nota")};
+    ds.SetName("DatasetPorListaIds");
+    RowSet rs;
+    if (!ids.empty()) {
+        std::vector<Value> params;
+        for (std::int64_t id : ids) params.push_back(Value::integer(id));
+        // The lines by their key.
+        rs = consulta(cn,
+                      "SELECT a.ID, a.Fecha, a.Cuenta, a.Concepto, a.Tipo, a.Importe, a.FecVencim, c.Nombre AS NomCta, "
+                      "0 AS SaldoCta, a.EstadoID AS EstadoId, a.Color, a.Etiquetas, a.Nota "
+                      "FROM Apuntes a LEFT JOIN Cuentas c ON c.Codigo = a.Cuenta WHERE a.ID IN (" +
+                          marcas(ids.size()) + ") ORDER BY a.Fecha, a.ID",
+                      params);
+        ponSaldos(cn, rs, 2, 8, 7);
+    }
+    return llena(ds, std::move(campos), std::move(rs));
+}
+
+// Account statements ---------------------------------------------------------------------
+
+bool TContaServicios::DatasetExtracto(DataSet& ds, std::string_view cuenta, std::int32_t desde, std::int32_t hasta) {
+    DataConnection& cn = conexionInformes();
+    desde = desdeOInicio(desde, Periodo());
+    hasta = hastaOFin(hasta, Periodo());
+    Campos campos{D("FECHA"),         C("DIARIO", 1),    N("ASIENTO", 10),   C("CONCEPTO", 60), C("TIPO", 1),
+                  N("IMPORTE", 13, 2), N("SALDO", 13, 2), L("PUNTEO"),        D("FECVENCIM"),    D("FECPAGO"),
+                  N("ID", 10),         N("COLOR", 10),    N("ETIQUETAS", 10), L("IVA"),          L("NOTA")};
+
+    // The balance before the first date, from 1 January of its year: the
+    // opening entry is dated 1 January, so a statement from that day lists it.
+    double anterior = 0;
+    Ymd d = fromDayNumber(desde);
+    std::int32_t inicio = dayNumber(d.year, 1, 1);
+    if (desde != inicio) {
+        // Apuntes_Cuenta (Cuenta, Fecha): the account's lines of those dates.
+        RowSet s = consulta(cn,
+                            "SELECT SUM(CASE Tipo WHEN 'D' THEN Importe WHEN 'H' THEN -Importe ELSE 0 END) "
+                            "FROM Apuntes WHERE Cuenta = ? AND Fecha BETWEEN ? AND ?",
+                            {Value::text(cuenta), fecha(inicio), fecha(desde - 1)});
+        if (!s.rows->items.empty()) anterior = Round(numero(fila(s.rows->items.front())[0]), 2);
+    }
+
+    // Apuntes_Cuenta (Cuenta, Fecha): the range in date order; only entries of
+    // one day are sorted by number.
+    RowSet rs = consulta(cn,
+                         "SELECT Fecha AS FECHA, Diario AS DIARIO, Asiento AS ASIENTO, Concepto AS CONCEPTO, "
+                         "Tipo AS TIPO, Importe AS IMPORTE, 0 AS SALDO, Punteo AS PUNTEO, FecVencim AS FECVENCIM, "
+                         "FecPago AS FECPAGO, ID, Color AS COLOR, Etiquetas AS ETIQUETAS, Iva AS IVA, Nota AS NOTA "
+                         "FROM Apuntes WHERE Cuenta = ? AND Fecha BETWEEN ? AND ? ORDER BY Fecha, Asiento, ID",
+                         {Value::text(cuenta), fecha(desde), fecha(hasta)});
+    Fila primera{Value::date(desde - 1), Value::text("-"), Value::integer(0), Value::text("Saldo anterior ..."),
+                 Value::text("-"), Value::number(anterior), Value::number(anterior), Value::logical(false),
+                 Value::emptyDate(), Value::emptyDate(), Value::integer(0), Value::integer(0),
+                 Value::integer(0), Value::logical(false), Value::logical(false)};
+    rs.rows->items.insert(rs.rows->items.begin(), Value::array(std::move(primera)));
+    // The running balance: every row adds its amount, a credit subtracts it.
+    double saldo = 0;
+    for (auto& cell : rs.rows->items) {
+        Fila& r = fila(cell);
+        double importe = numero(r[5]);
+        saldo = Round(texto(r[4]) == "H" ? saldo - importe : saldo + importe, 2);
+        r[6] = Value::number(saldo);
+    }
+    return llena(ds, std::move(campos), std::move(rs));
+}
+
+std::unique_ptr<DataSet> TContaServicios::ListadoExtracto(std::string_view primera, std::string_view ultima,
+                                                          std::int32_t desde, std::int32_t hasta) {
+    DataConnection& cn = conexionInformes();
+    std::string sql =
+        "SELECT a.Cuenta, c.Nombre, a.Fecha, a.Diario, a.Asiento, a.Concepto, a.Tipo, a.Importe, a.Color "
+        "FROM Apuntes a JOIN Cuentas c ON c.Codigo = a.Cuenta WHERE a.Fecha BETWEEN ? AND ?";
+    std::vector<Value> params{fecha(desdeOInicio(desde, Periodo())), fecha(hastaOFin(hasta, Periodo()))};
+    if (!primera.empty()) {
+        sql += " AND a.Cuenta >= ?";
+        params.push_back(Value::text(primera));
+    }
+    if (!ultima.empty()) {
+        sql += " AND a.Cuenta <= ?";
+        params.push_back(Value::text(ultima));
+    }
+    // Apuntes_Cuenta (Cuenta, Fecha) gives account and date order.
+    sql += " ORDER BY a.Cuenta, a.Fecha, a.Asiento, a.ID";
+    RowSet rs = consulta(cn, sql, params);
+    auto ds = std::make_unique<DataSet>("ListadoExtracto");
+    Campos campos = camposDe(rs);
+    llena(*ds, std::move(campos), std::move(rs));
+    return ds;
+}
+
+// Reconciliation candidates -----------------------------------------------------------------
+
+namespace {
+
+Campos camposConc() {
+    return {N("ID", 10),          D("FECHA"),   C("CUENTA", 10),      C("CONCEPTO", 60),
+            N("IMPORTE", 13, 2),  L("PUNTEO"),  N("IMPORTE2", 13, 2), C("NOMCTA", 60),
+            N("SALDOCTA", 13, 2), L("PUNTEO2"), D("FECVENCIM"),       N("ASIENTO", 10)};
+}
+
+constexpr const char* kSelectConc =
+    "SELECT a.ID AS ID, a.Fecha AS FECHA, a.Cuenta AS CUENTA, a.Concepto AS CONCEPTO, a.Importe AS IMPORTE, "
+    "0 AS PUNTEO, a.Importe AS IMPORTE2, c.Nombre AS NOMCTA, 0 AS SALDOCTA, a.Punteo AS PUNTEO2, "
+    "a.FecVencim AS FECVENCIM, a.Asiento AS ASIENTO "
+    "FROM Apuntes a JOIN Cuentas c ON c.Codigo = a.Cuenta ";
+
+}  // namespace
+
+bool TContaServicios::DatasetConcCuenta(DataSet& ds, std::string_view cuenta, std::string_view tipo, bool todos) {
+    DataConnection& cn = conexionInformes();
+    std::string sql = std::string(kSelectConc) + "WHERE a.Tipo = ?";
+    std::vector<Value> params{Value::text(tipo)};
+    // Apuntes_Cuenta (Cuenta, Fecha): one account, or the customer (43) or
+    // supplier (40, 41) accounts as one range of codes.
+    if (!cuenta.empty()) {
+        sql += " AND a.Cuenta = ?";
+        params.push_back(Value::text(cuenta));
+    } else {
+        Prefijo p = tipo == "D" ? prefijo("43") : Prefijo{"40", "42"};
+        sql += " AND a.Cuenta >= ? AND a.Cuenta < ?";
+        params.push_back(Value::text(p.desde));
+        params.push_back(Value::text(p.hasta));
+    }
+    if (!todos) sql += " AND a.Punteo = 0";
+    // The index's own order, so the list comes the same way every time.
+    sql += " ORDER BY a.Cuenta, a.Fecha, a.ID";
+    RowSet rs = consulta(cn, sql, params);
+    ponSaldos(cn, rs, 2, 8);
+    return llena(ds, camposConc(), std::move(rs));
+}
+
+bool TContaServicios::DatasetConcImporte(DataSet& ds, double importe, std::string_view tipo, bool todos) {
+    DataConnection& cn = conexionInformes();
+    // Apuntes_Cuenta (Cuenta, Fecha) narrows to the accounts of group 4; the
+    // amount is compared at cents.
+    std::string sql = std::string(kSelectConc) +
+                      "WHERE a.Cuenta >= '4' AND a.Cuenta < '5' AND a.Tipo = ? AND abs(a.Importe - ?) < 0.005";
+    if (!todos) sql += " AND a.Punteo = 0";
+    sql += " ORDER BY a.Fecha, a.ID";
+    RowSet rs = consulta(cn, sql, {Value::text(tipo), Value::number(Round(importe, 2))});
+    ponSaldos(cn, rs, 2, 8);
+    return llena(ds, camposConc(), std::move(rs));
+}
+
+// Lists --------------------------------------------------------------------------------------
+
+bool TContaServicios::DatasetFacturas(DataSet& ds, std::string_view tipo, std::int32_t desde, std::int32_t hasta) {
+    DataConnection& cn = conexionInformes();
+    Campos campos{N("ASIENTO", 10), D("FECHA"),      N("SUJETO", 10),    C("NOMBRE", 60),
+                  C("NUMDOC", 15),  N("BASE", 13, 2), N("CUOTAS", 13, 2), N("TOTALFAC", 13, 2),
+                  C("CODIVAS", 10), C("CTASUJETO", 10)};
+    // Facturas_Fecha (Tipo, Fecha): one kind in a date range.
+    RowSet rs = consulta(
+        cn,
+        "SELECT f.Asiento AS ASIENTO, f.Fecha AS FECHA, f.Sujeto AS SUJETO, t.Nombre AS NOMBRE, f.NumDoc AS NUMDOC, "
+        "round(f.Base1 + f.Base2 + f.Base3, 2) AS BASE, "
+        "round(f.Iva1 + f.Iva2 + f.Iva3 + f.Rec1 + f.Rec2 + f.Rec3, 2) AS CUOTAS, "
+        "round(f.Base1 + f.Base2 + f.Base3 + f.Iva1 + f.Iva2 + f.Iva3 + f.Rec1 + f.Rec2 + f.Rec3, 2) AS TOTALFAC, "
+        "CAST(f.CodIva1 AS TEXT) || CASE WHEN f.CodIva2 > 0 THEN ',' || f.CodIva2 ELSE '' END "
+        "|| CASE WHEN f.CodIva3 > 0 THEN ',' || f.CodIva3 ELSE '' END AS CODIVAS, f.CtaSujeto AS CTASUJETO "
+        "FROM Facturas f LEFT JOIN Terceros t ON t.Codigo = f.Sujeto "
+        "WHERE f.Tipo = ? AND f.Fecha BETWEEN ? AND ? ORDER BY f.Fecha, f.Asiento",
+        {Value::text(tipo), fecha(desdeOInicio(desde, Periodo())), fecha(hastaOFin(hasta, Periodo()))});
+    return llena(ds, std::move(campos), std::move(rs));
+}
+
+std::unique_ptr<DataSet> TContaServicios::DatasetFacturas(std::string_view tipo, std::int32_t desde,
+                                                          std::int32_t hasta) {
+    auto ds = std::make_unique<DataSet>();
+    DatasetFacturas(*ds, tipo, desde, hasta);
+    return ds;
+}
+
+bool TContaServicios::DatasetCuentas(DataSet& ds) {
+    RowSet rs = consulta(conexionInformes(),
+                         "SELECT Codigo AS CODIGO, Nombre AS NOMBRE, Tipo AS TIPO FROM Cuentas ORDER BY Codigo");
+    return llena(ds, {C("CODIGO", 10), C("NOMBRE", 60), C("TIPO", 1)}, std::move(rs));
+}
+
+std::unique_ptr<DataSet> TContaServicios::DatasetCuentas() {
+    auto ds = std::make_unique<DataSet>();
+    DatasetCuentas(*ds);
+    return ds;
+}
+
+bool TContaServicios::DatasetTerceros(DataSet& ds) {
+    RowSet rs = consulta(conexionInformes(), "SELECT * FROM Terceros ORDER BY Codigo");
+    Campos campos = camposDe(rs);
+    return llena(ds, std::move(campos), std::move(rs));
+}
+
+std::unique_ptr<DataSet> TContaServicios::ListadoFormasDePago() {
+    RowSet rs = consulta(conexionInformes(),
+                         "SELECT f.*, t.Nombre AS TipoEfecto FROM FormasDePago f "
+                         "JOIN TipoEfectos t ON t.TipoEfectoID = f.TipoEfectoID ORDER BY f.FPagoID");
+    auto ds = std::make_unique<DataSet>("ListadoFormasDePago");
+    Campos campos = camposDe(rs);
+    llena(*ds, std::move(campos), std::move(rs));
+    return ds;
+}
+
+std::unique_ptr<DataSet> TContaServicios::ListadoActivos() {
+    // ActivosApuntes_Activo (Activo, Periodo): each asset's rows.
+    RowSet rs = consulta(conexionInformes(),
+                         "SELECT a.Id, a.Nombre, a.FechaCompra, a.ValorCompra, a.ValorResidual, "
+                         "IFNULL((SELECT SUM(p.Importe) FROM ActivosApuntes p "
+                         "WHERE p.Activo = a.Id AND IFNULL(p.Asiento, 0) <> 0), 0) AS Amortizado, "
+                         "a.Tipo, t.Nombre AS DesTipo "
+                         "FROM Activos a JOIN ActivosTipo t ON t.ActivoID = a.Tipo ORDER BY a.Tipo, a.Id");
+    for (auto& cell : rs.rows->items) {
+        Fila& r = fila(cell);
+        r[5] = Value::number(Round(numero(r[5]), 2));
+    }
+    Campos campos = camposDe(rs);
+    campos[5] = N("Amortizado", 13, 2);
+    auto ds = std::make_unique<DataSet>("ListadoActivos");
+    llena(*ds, std::move(campos), std::move(rs));
+    return ds;
+}
+
+// Analytic search -------------------------------------------------------------------------------
+
+bool TContaServicios::DatasetAnalitica(DataSet& ds, const CriteriosAnalitica& k) {
+    DataConnection& cn = conexionInformes();
+    Campos campos{D("FECHA"),        C("DIARIO", 1), N("ASIENTO", 10),    C("CUENTA", 10), C("NOMBRE", 60),
+                  C("CONCEPTO", 60), C("TIPO", 1),   N("IMPORTE", 13, 2), L("PUNTEO"),     N("COLOR", 10)};
+    std::string sql =
+        "SELECT a.Fecha AS FECHA, a.Diario AS DIARIO, a.Asiento AS ASIENTO, a.Cuenta AS CUENTA, c.Nombre AS NOMBRE, "
+        "a.Concepto AS CONCEPTO, a.Tipo AS TIPO, a.Importe AS IMPORTE, a.Punteo AS PUNTEO, a.Color AS COLOR "
+        "FROM Apuntes a LEFT JOIN Cuentas c ON c.Codigo = a.Cuenta WHERE a.Fecha BETWEEN ? AND ?";
+    std::vector<Value> params{fecha(desdeOInicio(k.fecIni, Periodo())), fecha(hastaOFin(k.fecFin, Periodo()))};
+    // Which index serves depends on the criteria: an account range reads
+    // Apuntes_Cuenta (Cuenta, Fecha), a journal Apuntes_Diario (Diario,
+    // Fecha); with dates alone (usually the whole year) the journal is read
+    // through once in table order.
+    std::string ctaIni = trim(k.ctaIni), ctaFin = trim(k.ctaFin);
+    if (!ctaIni.empty() || !ctaFin.empty()) {
+        sql += " AND a.Cuenta BETWEEN ? AND ?";
+        params.push_back(Value::text(ctaIni.empty() ? "1" : ctaIni));
+        params.push_back(Value::text(ctaFin.empty() ? "9999999999" : ctaFin));
+    }
+    if (k.impIni != 0 || k.impFin != 0) {
+        sql += " AND a.Importe BETWEEN ? AND ?";
+        params.push_back(Value::number(k.impIni != 0 ? k.impIni : 0));
+        params.push_back(Value::number(k.impFin != 0 ? k.impFin : 99999999.99));
+    }
+    if (k.tipo == 1 || k.tipo == 2) {
+        sql += " AND a.Tipo = ?";
+        params.push_back(Value::text(k.tipo == 1 ? "D" : "H"));
+    }
+    if (std::string diario = codigoDiario(k.diario); !diario.empty()) {
+        sql += " AND a.Diario = ?";
+        params.push_back(Value::text(diario));
+    }
+    if (!k.etiquetas.empty()) {
+        // The entry's labels by the key of ApuntesEtiquetas (Asiento, Etiqueta);
+        // EXISTS lists a line once however many of the labels its entry has.
+        sql += " AND EXISTS (SELECT 1 FROM ApuntesEtiquetas e WHERE e.Asiento = a.Asiento AND e.Etiqueta IN (" +
+               marcas(k.etiquetas.size()) + "))";
+        for (const auto& e : k.etiquetas) params.push_back(Value::text(e));
+    }
+    if (!k.texto.empty()) {
+        // A plain search for the text: "%" and "_" stand for themselves.
+        sql += " AND instr(upper(a.Concepto), upper(?)) > 0";
+        params.push_back(Value::text(k.texto));
+    }
+    if (k.color > 1) {
+        sql += " AND a.Color = ?";
+        params.push_back(Value::integer(k.color - 1));
+    }
+    sql += " ORDER BY a.Fecha, a.Diario, a.Asiento, a.ID";
+    return llena(ds, std::move(campos), consulta(cn, sql, params));
+}
+
+// Journal book --------------------------------------------------------------------------------------
+
+std::unique_ptr<DataSet> TContaServicios::ListadoDiario(std::int32_t desde, std::int32_t hasta,
+                                                        std::string_view diario) {
+    DataConnection& cn = conexionInformes();
+    Campos campos{N("ASIENTO", 10), C("DIARIO", 1),      D("FECHA"),     C("CUENTA", 10), C("CONCEPTO", 60),
+                  C("TIPO", 1),     N("IMPORTE", 13, 2), N("DOCUM", 10), C("NOMCTA", 60), N("COLOR", 10)};
+    // Apuntes_Diario (Diario, Fecha): the journal's range in date order.
+    RowSet rs = consulta(cn,
+                         "SELECT a.Asiento AS ASIENTO, a.Diario AS DIARIO, a.Fecha AS FECHA, a.Cuenta AS CUENTA, "
+                         "a.Concepto AS CONCEPTO, a.Tipo AS TIPO, a.Importe AS IMPORTE, 0 AS DOCUM, "
+                         "c.Nombre AS NOMCTA, a.Color AS COLOR "
+                         "FROM Apuntes a LEFT JOIN Cuentas c ON c.Codigo = a.Cuenta "
+                         "WHERE a.Diario = ? AND a.Fecha BETWEEN ? AND ? ORDER BY a.Fecha, a.Asiento, a.ID",
+                         {Value::text(diario), fecha(desdeOInicio(desde, Periodo())),
+                          fecha(hastaOFin(hasta, Periodo()))});
+    // DOCUM numbers the entries of each date.
+    std::int64_t docum = 0;
+    std::string dia, asiento;
+    for (auto& cell : rs.rows->items) {
+        Fila& r = fila(cell);
+        std::string f = texto(r[2]), a = texto(r[0]);
+        if (f != dia) {
+            docum = 1;
+        } else if (a != asiento) {
+            ++docum;
+        }
+        dia = f;
+        asiento = a;
+        r[7] = Value::integer(docum);
+    }
+    auto ds = std::make_unique<DataSet>("ListadoDiario");
+    llena(*ds, std::move(campos), std::move(rs));
+    return ds;
+}
+
+// Portfolio listing ---------------------------------------------------------------------------------
+
+std::unique_ptr<DataSet> TContaServicios::ListadoCartera(const CriteriosCartera& k) {
+    DataConnection& cn = conexionInformes();
+    std::string sql =
+        "SELECT a.Cuenta, c.Nombre, a.Fecha, a.Diario, a.Asiento, a.Concepto, a.Tipo, a.Importe, a.FPagoID, "
+        "a.FecVencim, a.FecPago, a.Retenido, f.Nombre AS FormPago, t.Nombre AS TipoEfecto, "
+        "e.Nombre AS EstadoEfecto "
+        "FROM Apuntes a JOIN Cuentas c ON c.Codigo = a.Cuenta "
+        "JOIN FormasDePago f ON f.FPagoID = a.FPagoID "
+        "JOIN TipoEfectos t ON t.TipoEfectoID = f.TipoEfectoID "
+        "JOIN EstadoEfectos e ON e.EstadoEfectoID = a.EstadoID "
+        "WHERE a.FPagoID IS NOT NULL";
+    std::vector<Value> params;
+    // Apuntes_Cuenta (Cuenta, Fecha): the two account prefixes as two ranges.
+    Prefijo p1 = prefijo(k.tipo == 1 ? "4300" : "4000"), p2 = prefijo(k.tipo == 1 ? "4400" : "4100");
+    sql += " AND ((a.Cuenta >= ? AND a.Cuenta < ?) OR (a.Cuenta >= ? AND a.Cuenta < ?))";
+    for (const auto& s : {p1.desde, p1.hasta, p2.desde, p2.hasta}) params.push_back(Value::text(s));
+    sql += " AND a.Fecha BETWEEN ? AND ? AND a.FecVencim BETWEEN ? AND ?";
+    params.push_back(fecha(desdeOInicio(k.fecIni, Periodo())));
+    params.push_back(fecha(hastaOFin(k.fecFin, Periodo())));
+    params.push_back(fecha(desdeOInicio(k.vtoIni, Periodo())));
+    params.push_back(fecha(hastaOFin(k.vtoFin, Periodo())));
+    if (!k.incluirPagados) sql += " AND a.FecPago IS NULL";
+    if (!k.estados.empty()) {
+        sql += " AND a.EstadoID IN (" + marcas(k.estados.size()) + ")";
+        for (auto id : k.estados) params.push_back(Value::integer(id));
+    }
+    if (!k.tiposEfecto.empty()) {
+        sql += " AND f.TipoEfectoID IN (" + marcas(k.tiposEfecto.size()) + ")";
+        for (auto id : k.tiposEfecto) params.push_back(Value::integer(id));
+    }
+    if (k.soloRetenidos) sql += " AND a.Retenido = 1";
+    std::string orden = k.orden == 2 ? "a.FecVencim" : "a.Fecha";
+    if (k.subtotal == 1) orden = "a.Cuenta, " + orden;
+    if (k.subtotal == 2) orden = "a.FPagoID, " + orden;
+    sql += " ORDER BY " + orden + ", a.Asiento, a.ID";
+    RowSet rs = consulta(cn, sql, params);
+    Campos campos = camposDe(rs);
+    auto ds = std::make_unique<DataSet>("ListadoCartera");
+    llena(*ds, std::move(campos), std::move(rs));
+    return ds;
+}
+
+}  // namespace tallyra

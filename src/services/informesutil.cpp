@@ -1,0 +1,144 @@
+// Shared pieces of the ledger and report queries (see informesutil.h).
+#include "services/informesutil.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/date.h"
+#include "core/error.h"
+#include "core/round.h"
+#include "core/text.h"
+
+namespace tallyra::informes {
+
+namespace {
+
+[[noreturn]] void falla(DataConnection& cn, std::string_view sql) {
+    ErrorInfo e;
+    e.subSystem = "SQLITE";
+    e.description = cn.lastError();
+    e.operation = "SQLITE:" + std::string(sql);
+    throw RuntimeError(std::move(e));
+}
+
+}  // namespace
+
+RowSet consulta(DataConnection& cn, std::string_view sql, const std::vector<Value>& params) {
+    RowSet rs;
+    if (!cn.query(sql, params, rs)) falla(cn, sql);
+    return rs;
+}
+
+void exige(bool ok, std::string_view operacion) {
+    if (ok) return;
+    ErrorInfo e;
+    e.subSystem = "SQLITE";
+    e.description = "La sentencia no se pudo ejecutar";
+    e.operation = "SQLITE:" + std::string(operacion);
+    throw RuntimeError(std::move(e));
+}
+
+void ejecuta(DataConnection& cn, std::string_view sql, const std::vector<Value>& params) {
+    if (!cn.execute(sql, params)) falla(cn, sql);
+}
+
+bool llena(DataSet& ds, Campos campos, RowSet rs) {
+    ds.SetStructure(std::move(campos));
+    bool any = ds.Fill(std::move(rs));
+    ds.GoTop();
+    return any;
+}
+
+Campos camposDe(const RowSet& rs) {
+    Campos out;
+    for (std::size_t c = 0; c < rs.names.size(); ++c) {
+        FieldDef f = fieldFromDeclaredType(rs.names[c], c < rs.types.size() ? rs.types[c] : "");
+        if (f.type == '\0') f.type = '?';  // an expression: its values as they come
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+int columna(const RowSet& rs, std::string_view nombre) {
+    std::string want = upperAscii(nombre);
+    for (std::size_t c = 0; c < rs.names.size(); ++c)
+        if (upperAscii(rs.names[c]) == want) return static_cast<int>(c);
+    return -1;
+}
+
+std::string marcas(std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s += i ? ", ?" : "?";
+    return s;
+}
+
+std::int32_t desdeOInicio(std::int32_t day, int anio) { return day != kEmptyDay ? day : dayNumber(anio, 1, 1); }
+std::int32_t hastaOFin(std::int32_t day, int anio) { return day != kEmptyDay ? day : dayNumber(anio, 12, 31); }
+
+std::string texto(const Value& in) {
+    const Value& v = in.deref();
+    if (v.isText()) return v.asText();
+    if (v.isNumber()) {
+        double n = v.asNumber();
+        if (n == std::floor(n) && std::fabs(n) < 1e15) return std::to_string(static_cast<long long>(n));
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.10g", n);
+        return buf;
+    }
+    if (v.isDate() || v.isTimestamp()) return v.asDay() == kEmptyDay ? std::string() : toIso(v.asDay());
+    if (v.isLogical()) return v.asLogical() ? "1" : "0";
+    return {};
+}
+
+double numero(const Value& in) {
+    const Value& v = in.deref();
+    if (v.isNumber()) return v.asNumber();
+    if (v.isLogical()) return v.asLogical() ? 1 : 0;
+    if (v.isText()) {
+        std::string t = v.asText();
+        for (char& c : t)
+            if (c == ',') c = '.';
+        return std::strtod(t.c_str(), nullptr);
+    }
+    return 0;
+}
+
+std::unordered_map<std::string, double> saldosActuales(DataConnection& cn, const std::vector<std::string>& cuentas) {
+    std::unordered_map<std::string, double> out;
+    // The view's account condition is pushed into it, so each account is read
+    // from the covering index Saldos_Sumas (Cuenta, Periodo, ...) alone; a join
+    // with the view would total every account first.
+    constexpr std::size_t kTrozo = 500;
+    for (std::size_t i = 0; i < cuentas.size(); i += kTrozo) {
+        std::size_t n = std::min(kTrozo, cuentas.size() - i);
+        std::vector<Value> params;
+        params.reserve(n);
+        for (std::size_t k = 0; k < n; ++k) params.push_back(Value::text(cuentas[i + k]));
+        RowSet rs = consulta(cn, "SELECT Cuenta, Debe - Haber FROM Saldos_Act WHERE Cuenta IN (" + marcas(n) + ")",
+                             params);
+        for (auto& cell : rs.rows->items) {
+            Fila& r = fila(cell);
+            out[texto(r[0])] = Round(numero(r[1]), 2);
+        }
+    }
+    return out;
+}
+
+Prefijo prefijo(std::string_view digitos) {
+    Prefijo p{std::string(digitos), std::string(digitos)};
+    // The prefix with its last character raised by one: the first code past
+    // every code that begins with the prefix.
+    while (!p.hasta.empty()) {
+        unsigned char last = static_cast<unsigned char>(p.hasta.back());
+        if (last < 0xFF) {
+            p.hasta.back() = static_cast<char>(last + 1);
+            return p;
+        }
+        p.hasta.pop_back();
+    }
+    p.hasta = std::string(1, '\xFF');
+    return p;
+}
+
+}  // namespace tallyra::informes

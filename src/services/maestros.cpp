@@ -1,0 +1,343 @@
+// Writes of the data services on master data and journal lines: new accounts
+// and third parties, single fields of third parties, reconciliation, hold,
+// colour and label changes of journal lines, the deletion of accounts,
+// entries, whole journals and all movements, and entry notes. Each follows
+// the write pattern (Escribe): its own transaction unless it joins the
+// caller's, rolled back and reported under its title on any error.
+#include <strings.h>
+
+#include "core/text.h"
+#include "services/contaservicios.h"
+#include "services/cuentas.h"
+#include "services/sqlconditions.h"
+
+namespace tallyra {
+
+namespace {
+
+using sqlcond::allTrim;
+
+bool sonDigitos(std::string_view s) {
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+Record leeRegistro(TMyDataSource& db, std::string_view sql, const Params& p) {
+    std::vector<std::string> names;
+    Rows rows = db.QueryArray(sql, p, &names);
+    if (rows.empty()) return {};
+    return Record(std::move(names), std::move(rows.front()));
+}
+
+// A third party carrying the table's defaults: one is inserted inside a
+// savepoint, read back and taken away again, so that SQLite itself evaluates
+// the defaults and the values come back typed as a stored row would.
+Record terceroEnBlanco(TMyDataSource& db) {
+    db.Execute("SAVEPOINT TerceroEnBlanco");
+    auto deshaz = [&] {
+        try {
+            db.Execute("ROLLBACK TO TerceroEnBlanco");
+            db.Execute("RELEASE TerceroEnBlanco");
+        } catch (const RuntimeError&) {
+        }
+    };
+    Record r;
+    try {
+        db.Execute("INSERT INTO Terceros DEFAULT VALUES");
+        r = leeRegistro(db, "SELECT * FROM Terceros WHERE rowid = ?", {Value::integer(db.LastInsertRowId())});
+    } catch (const RuntimeError&) {
+        deshaz();
+        throw;
+    }
+    deshaz();
+    r.FieldPut("Codigo", Value::integer(0));
+    return r;
+}
+
+// The columns of a table as the database declares them (their own spelling).
+std::vector<std::string> columnas(TMyDataSource& db, std::string_view tabla) {
+    std::vector<std::string> out;
+    for (const Row& r : db.QueryArray("SELECT name FROM pragma_table_info(?)", {Value::text(tabla)}))
+        if (!r.empty()) out.push_back(r.front().asText());
+    return out;
+}
+
+std::string columnaDe(const std::vector<std::string>& columnas, const std::string& campo) {
+    for (const std::string& c : columnas)
+        if (c.size() == campo.size() && strcasecmp(c.c_str(), campo.c_str()) == 0) return c;
+    return {};
+}
+
+// Deletes what hangs on the entries that `seleccion` names (a "?" or a
+// subquery giving entry numbers, with its values in `p`), then their lines.
+// Cash-basis records go with them: an invoice's records by its entry, and
+// the records of a payment by the (positive) entry that recorded it; left
+// behind they would still count in the VAT returns.
+void borraAsientos(TMyDataSource& db, const std::string& seleccion, const Params& p) {
+    auto dos = p;
+    dos.insert(dos.end(), p.begin(), p.end());
+    db.Execute("DELETE FROM CriterioCaja WHERE AsientoFac IN (SELECT Asiento FROM Facturas WHERE Asiento IN (" +
+                   seleccion + ")) OR (AsientoPag > 0 AND AsientoPag IN (" + seleccion +
+                   ") AND AsientoPag NOT IN (SELECT Asiento FROM Facturas))",
+               dos);
+    for (const char* tabla : {"Facturas", "Retenciones", "ApuntesEtiquetas", "Efectos", "Apuntes"})
+        db.Execute(std::string("DELETE FROM ") + tabla + " WHERE Asiento IN (" + seleccion + ")", p);
+}
+
+bool vaciaTablas(TMyDataSource& db, std::initializer_list<const char*> tablas) {
+    // Lines first: their triggers update the balances, emptied afterwards.
+    for (const char* t : tablas) db.Execute(std::string("DELETE FROM ") + t);
+    return true;
+}
+
+bool enBlanco(std::string_view s) {
+    for (char c : s)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+    return true;
+}
+
+}  // namespace
+
+// Accounts and third parties ------------------------------------------------------------
+
+bool TContaServicios::NuevaCuenta(std::string_view codigo, std::string_view nombre, std::string_view tipo,
+                                  bool lTrans) {
+    const std::string titulo = ansi(u8"Creación de nueva cuenta contable");
+    const std::string c(codigo);
+    return Escribe(titulo, lTrans, [&](TMyDataSource& db) {
+        if (c.size() != 10 || !sonDigitos(c)) {
+            ShowError(titulo, ansi(u8"La cuenta ha de tener 10 dígitos: ") + c);
+            return false;
+        }
+        if (ExisteCuenta(c)) {
+            ShowError(titulo, ansi(u8"Ya existe una cuenta con el código ") + c);
+            return false;
+        }
+        if (!ExisteCuentaAgrupacion(c.substr(0, 3))) {
+            ShowError(titulo, ansi(u8"No se encontró la cuenta de agrupación ") + c.substr(0, 3));
+            return false;
+        }
+        std::string t = allTrim(tipo);
+        if (t.empty()) t = GETTIPO(c);
+        return db.Execute("INSERT INTO Cuentas (Codigo, Nombre, Tipo) VALUES (?, ?, ?)",
+                          {Value::text(c), Value::text(nombre), Value::text(t)});
+    });
+}
+
+bool TContaServicios::NuevoTercero(Record& tercero, bool lTrans) {
+    TMyDataSource* ds = empresaAbierta();
+    if (!ds) return false;
+    if (tercero.empty()) {
+        try {
+            tercero = terceroEnBlanco(*ds);
+            return true;
+        } catch (const RuntimeError&) {
+            return false;
+        }
+    }
+    Record guardado;
+    bool ok = Escribe(
+        "Alta de tercero", lTrans,
+        [&](TMyDataSource& db) {
+            // Only fields that are columns of the table reach the statement,
+            // each under the table's own name.
+            const std::vector<std::string> cols = columnas(db, "Terceros");
+            std::vector<std::string> nombres;
+            Params valores;
+            Value codigo;
+            for (int i = 1; i <= tercero.FCount(); ++i) {
+                std::string col = columnaDe(cols, tercero.FieldName(i));
+                if (col.empty()) continue;
+                if (strcasecmp(col.c_str(), "Codigo") == 0) {
+                    codigo = tercero.FieldGet(i).deref();
+                    continue;
+                }
+                nombres.push_back(col);
+                valores.push_back(tercero.FieldGet(i));
+            }
+            // A code of 0 (or none) is no code: the database gives the next one.
+            bool conCodigo = (codigo.isNumber() && codigo.asInteger() != 0) ||
+                             (codigo.isText() && !allTrim(codigo.asText()).empty());
+            bool existe = conCodigo && !db.QueryRow("SELECT 1 FROM Terceros WHERE Codigo = ?", {codigo}).empty();
+            Value clave = codigo;
+            if (existe) {
+                if (!nombres.empty()) {
+                    std::string set;
+                    for (const std::string& n : nombres) set += (set.empty() ? "" : ", ") + quoteIdentifier(n) + " = ?";
+                    valores.push_back(codigo);
+                    db.Execute("UPDATE Terceros SET " + set + " WHERE Codigo = ?", valores);
+                }
+            } else {
+                nombres.insert(nombres.begin(), "Codigo");
+                valores.insert(valores.begin(), conCodigo ? codigo : Value());
+                std::string lista;
+                for (const std::string& n : nombres) lista += (lista.empty() ? "" : ", ") + quoteIdentifier(n);
+                db.Execute("INSERT INTO Terceros (" + lista + ") VALUES (" + sqlcond::placeholders(nombres.size()) +
+                               ")",
+                           valores);
+                clave = Value::integer(db.LastInsertRowId());
+            }
+            guardado = leeRegistro(db, "SELECT * FROM Terceros WHERE Codigo = ?", {clave});
+            return true;
+        },
+        /*silencioso=*/true);
+    if (ok && guardado) tercero = std::move(guardado);
+    return ok;
+}
+
+namespace {
+
+bool ponCampoTercero(TContaServicios& srv, std::u8string_view titulo, const char* columna, std::int64_t codigo,
+                     Value valor) {
+    bool cambiado = false;
+    bool ok = srv.Escribe(ansi(titulo), true, [&](TMyDataSource& db) {
+        db.Execute(std::string("UPDATE Terceros SET ") + columna + " = ? WHERE Codigo = ?",
+                   {std::move(valor), Value::integer(codigo)});
+        cambiado = db.nAffectedRows() > 0;
+        return true;
+    });
+    return ok && cambiado;
+}
+
+}  // namespace
+
+bool TContaServicios::SetTerceroIvaDefecto(std::int64_t codigo, std::int64_t tipoIva) {
+    return ponCampoTercero(*this, u8"Establecer tipo de iva en tercero", "IvaDefecto", codigo, Value::integer(tipoIva));
+}
+
+bool TContaServicios::SetTerceroFPago(std::int64_t codigo, std::int64_t fpago) {
+    return ponCampoTercero(*this, u8"Establecer forma de pago en tercero", "FPagoID", codigo, Value::integer(fpago));
+}
+
+bool TContaServicios::SetTerceroCuentaDirecto(std::int64_t codigo, std::string_view cuenta) {
+    return ponCampoTercero(*this, u8"Establecer cuenta de cobro/pago directo en tercero", "CuentaDirecto", codigo,
+                           Value::text(cuenta));
+}
+
+bool TContaServicios::SetTerceroCuentaContra(std::int64_t codigo, std::string_view cuenta) {
+    return ponCampoTercero(*this, u8"Establecer cuenta de contrapartida en tercero", "CuentaContra", codigo,
+                           Value::text(cuenta));
+}
+
+// Journal-line state ----------------------------------------------------------------------
+
+bool TContaServicios::CambiaEstadoConc(std::int64_t id, bool punteo, std::optional<std::int32_t> fecha, bool lTrans) {
+    Value fecPago;
+    if (punteo) {
+        std::int32_t d = fecha ? *fecha : sqlcond::today();
+        if (d != kEmptyDay) fecPago = Value::date(d);
+    }
+    return Escribe(ansi(u8"Cambio de estado de conciliación"), lTrans, [&](TMyDataSource& db) {
+        return db.Execute("UPDATE Apuntes SET Punteo = ?, FecPago = ? WHERE ID = ?",
+                          {Value::logical(punteo), fecPago, Value::integer(id)});
+    });
+}
+
+bool TContaServicios::CambiaEstadoRetenido(std::int64_t id, bool retenido) {
+    return Escribe("Cambio de estado retenido", true, [&](TMyDataSource& db) {
+        return db.Execute("UPDATE Apuntes SET Retenido = ? WHERE ID = ?",
+                          {Value::logical(retenido), Value::integer(id)});
+    });
+}
+
+bool TContaServicios::CambiaEstadoColor(std::int64_t asiento, int color, bool lTrans) {
+    return Escribe("Cambio de estado de color", lTrans, [&](TMyDataSource& db) {
+        return db.Execute("UPDATE Apuntes SET Color = ? WHERE Asiento = ?",
+                          {color > 0 ? Value::integer(color) : Value(), Value::integer(asiento)});
+    });
+}
+
+bool TContaServicios::CambiaEtiqueta(std::string_view anterior, std::string_view nueva, bool lTrans) {
+    return Escribe(ansi(u8"Cambio de etiqueta másivo"), lTrans, [&](TMyDataSource& db) {
+        return db.Execute("UPDATE ApuntesEtiquetas SET Etiqueta = ? WHERE Etiqueta = ?",
+                          {Value::text(nueva), Value::text(anterior)});
+    });
+}
+
+// Deletions ----------------------------------------------------------------------------------
+
+bool TContaServicios::BorraCuenta(std::string_view cuenta, bool lTrans) {
+    const std::string c(cuenta);
+    return Escribe("Borrado de cuenta " + c, lTrans, [&](TMyDataSource& db) {
+        if (HayMovimientosEnCuenta(c)) {
+            // Refused without a message: the page tells the user.
+            cErrorMsg = "Cuenta " + c + " con movimientos. No se puede borrar.";
+            return false;
+        }
+        return db.Execute("DELETE FROM Cuentas WHERE Codigo = ?", {Value::text(c)});
+    });
+}
+
+bool TContaServicios::BorraAsiento(std::int64_t asiento, bool lTrans) {
+    return Escribe("Borrado del asiento", lTrans, [&](TMyDataSource& db) {
+        borraAsientos(db, "?", {Value::integer(asiento)});
+        return true;
+    });
+}
+
+bool TContaServicios::BorraDiario(std::string_view diario, std::int32_t fecha) {
+    return Escribe("Borrado del asiento", true, [&](TMyDataSource& db) {
+        borraAsientos(db, "SELECT DISTINCT Asiento FROM Apuntes WHERE Diario = ? AND Fecha = ?",
+                      {Value::text(diario), Value::date(fecha)});
+        return true;
+    });
+}
+
+bool TContaServicios::BorraMovimientos() {
+    return Escribe("Borrado de movimientos", true, [&](TMyDataSource& db) {
+        return vaciaTablas(db, {"Apuntes", "ApuntesEtiquetas", "Facturas", "Retenciones", "Efectos", "Saldos",
+                                "ActivosApuntes", "ModelosHistorico", "Remesas", "CriterioCaja"});
+    });
+}
+
+bool TContaServicios::BorraTodo() {
+    return Escribe(ansi(u8"Borrado de toda la información contable"), true, [&](TMyDataSource& db) {
+        return vaciaTablas(db, {"Activos", "ActivosApuntes", "Apuntes", "ApuntesEtiquetas", "Bancos", "BancosAuto",
+                                "Cuentas", "Efectos", "Facturas", "ModelosHistorico", "Remesas", "Retenciones",
+                                "Saldos", "Terceros", "CriterioCaja"});
+    });
+}
+
+// Entry notes -----------------------------------------------------------------------------------
+
+Record TContaServicios::RecuperaNota(std::int64_t asiento) {
+    Record nota({"AsientoID", "Nota", "Url1", "Url2", "Url3"},
+                {Value::integer(asiento), Value::text(""), Value::text(""), Value::text(""), Value::text("")});
+    TMyDataSource* ds = empresaAbierta();
+    if (!ds) return nota;
+    try {
+        Row r = ds->QueryRow("SELECT Nota, Url1, Url2, Url3 FROM Notas WHERE AsientoID = ?", {Value::integer(asiento)});
+        for (std::size_t i = 0; i < r.size(); ++i)
+            if (r[i].isText()) nota.FieldPut(nota.FieldName(static_cast<int>(i) + 2), r[i]);
+    } catch (const RuntimeError&) {
+        ShowError(ansi(u8"Recuperación de nota del apunte"));
+    }
+    return nota;
+}
+
+bool TContaServicios::GuardaNota(std::int64_t asiento, std::string_view nota, std::string_view url1,
+                                 std::string_view url2, std::string_view url3) {
+    const bool vacia = enBlanco(std::string(nota) + std::string(url1) + std::string(url2) + std::string(url3));
+    const Value n = Value::integer(asiento);
+    return Escribe("Establecimiento de nota en apunte", true, [&](TMyDataSource& db) {
+        if (vacia) {
+            db.Execute("DELETE FROM Notas WHERE AsientoID = ?", {n});
+        } else {
+            db.Execute("INSERT OR REPLACE INTO Notas (AsientoID, Nota, Url1, Url2, Url3) VALUES (?, ?, ?, ?, ?)",
+                       {n, Value::text(nota), Value::text(url1), Value::text(url2), Value::text(url3)});
+        }
+        return db.Execute("UPDATE Apuntes SET Nota = ? WHERE Asiento = ?", {Value::logical(!vacia), n});
+    });
+}
+
+std::unique_ptr<DataSet> TContaServicios::ApuntesConNotas() {
+    auto ds = std::make_unique<DataSet>("ApuntesConNotas");
+    if (!empresaAbierta() || !oConnEmpresa_) return ds;
+    ds->Fill(*oConnEmpresa_,
+             "SELECT DISTINCT a.Diario, a.Fecha, n.Nota FROM Apuntes a JOIN Notas n ON n.AsientoID = a.Asiento "
+             "ORDER BY a.Fecha DESC, a.Diario");
+    return ds;
+}
+
+}  // namespace tallyra

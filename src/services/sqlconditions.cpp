@@ -1,0 +1,59 @@
+// Shared pieces of the data services' SQL (see sqlconditions.h).
+#include "services/sqlconditions.h"
+
+#include <ctime>
+
+#include "core/date.h"
+
+namespace tallyra::sqlcond {
+
+std::string placeholders(std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += i == 0 ? "?" : ", ?";
+    return out;
+}
+
+void beginsWith(std::string_view column, std::string_view prefix, std::string& where, Params& params) {
+    if (prefix.empty()) {
+        where += "1 = 1";
+        return;
+    }
+    // The first text after every text that begins with the prefix: the prefix
+    // with its last byte raised (trailing 0xFF bytes dropped first). A prefix
+    // of nothing but 0xFF bytes has no such text.
+    std::string upper(prefix);
+    while (!upper.empty() && static_cast<unsigned char>(upper.back()) == 0xFF) upper.pop_back();
+    where += std::string(column) + " >= ?";
+    params.push_back(Value::text(prefix));
+    if (upper.empty()) return;
+    upper.back() = static_cast<char>(static_cast<unsigned char>(upper.back()) + 1);
+    where += " AND " + std::string(column) + " < ?";
+    params.push_back(Value::text(upper));
+}
+
+std::string likePrefix(std::string_view prefix) {
+    std::string out;
+    out.reserve(prefix.size() + 1);
+    for (char c : prefix) {
+        if (c == '%' || c == '_' || c == '\\') out += '\\';
+        out += c;
+    }
+    out += '%';
+    return out;
+}
+
+std::string allTrim(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && s[b] == ' ') ++b;
+    while (e > b && s[e - 1] == ' ') --e;
+    return std::string(s.substr(b, e - b));
+}
+
+std::int32_t today() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return dayNumber(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+}  // namespace tallyra::sqlcond
