@@ -11,7 +11,9 @@
 //     the busiest bank account.
 // Run by hand, from a release build:
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
-//   cmake --build build/release --target bench_entries && build/release/bench/bench_entries [folder]
+//   cmake --build build/release --target bench_entries && build/release/bench/bench_entries [folder [PRAGMA...]]
+// Statements given after the folder (such as "PRAGMA journal_mode=TRUNCATE")
+// run on the company connection first, to weigh other storage settings.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -131,6 +133,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot open the company file\n");
         return 1;
     }
+
+    for (int i = 2; i < argc; ++i)
+        if (!srv.empresa().Execute(argv[i])) std::fprintf(stderr, "failed: %s\n", argv[i]);
 
     // 1. Entries saved one by one.
     auto t0 = Clock::now();

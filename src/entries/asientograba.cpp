@@ -1,12 +1,13 @@
-// Saving a journal entry (see tasientocontable.h): validation, the entry's
-// number, then in one transaction the withholding record, the cash-basis
-// payment record, the reconciliation marks, the labels and one Apuntes row
-// per line.
+// Saving a journal entry (see tasientocontable.h): validation, then in one
+// transaction the number of a new entry, the withholding record, the
+// cash-basis payment record, the reconciliation marks, the labels and one
+// Apuntes row per line.
 //
 // A number taken for a new entry belongs to that save alone: when the save
 // fails, or the caller's transaction it joined rolls back, the object goes
 // back to number 0 and its next save takes a fresh one (the counter never
 // hands the old one out again).
+#include <algorithm>
 #include <cstdio>
 
 #include "core/date.h"
@@ -99,20 +100,20 @@ bool TAsientoContable::GrabaAsiento(bool lTrans) {
     }
     const bool nuevo = nAsiento == 0;
     const bool retencionAntes = lRetencion;
-    if (nuevo) {
-        // The counter has reported its failure already; nothing is written under 0.
-        nAsiento = srv_.GetSiguienteAsiento(true, lTrans);
-        if (nAsiento == 0) {
-            lError = true;
-            cError = srv_.cErrorMsg;
-            return false;
-        }
-    }
     std::string aviso;
     bool ok = srv_.Escribe(tituloGrabar(), lTrans, [&](TMyDataSource&) {
+        if (nuevo) {
+            // Taken inside the save (one commit per entry). The counter has
+            // reported its own failure; nothing is written under 0.
+            nAsiento = srv_.GetSiguienteAsiento(true, false);
+            if (nAsiento == 0) return false;
+        }
+        numeroNuevo_ = nuevo;
         grabaLineas(nuevo, aviso);
+        numeroNuevo_ = false;
         return true;
     });
+    numeroNuevo_ = false;
     if (!ok) {
         lError = true;
         cError = srv_.cErrorMsg;
@@ -158,8 +159,9 @@ void TAsientoContable::grabaLineas(bool nuevo, std::string& aviso) {
         color = db.QueryValue("SELECT Color FROM Apuntes WHERE Asiento = ? AND Color IS NOT NULL LIMIT 1", {asiento});
         db.Execute("DELETE FROM Apuntes WHERE Asiento = ?", Params{asiento});
     }
-    // Always: a label list saved twice must not meet its own earlier rows.
-    db.Execute("DELETE FROM ApuntesEtiquetas WHERE Asiento = ?", Params{asiento});
+    // Always for an entry saved before (whatever nEtiquet says): a label
+    // list saved twice must not meet its own earlier rows.
+    if (existe) db.Execute("DELETE FROM ApuntesEtiquetas WHERE Asiento = ?", Params{asiento});
     const bool nota = db.QueryValue("SELECT COUNT(*) FROM Notas WHERE AsientoID = ?", {asiento}).deref().asInteger() > 0;
 
     const Value fecha = dFecha == kEmptyDay ? Value() : Value::date(dFecha);
@@ -175,17 +177,31 @@ void TAsientoContable::grabaLineas(bool nuevo, std::string& aviso) {
     const Value vCaja = Value::logical(criterioCaja);
     const Value vNota = Value::logical(nota);
     const Value vColor = color.deref().isNumber() ? Value::integer(color.deref().asInteger()) : Value();
-    for (long i = 0; i < NumLineas(); ++i) {
-        const std::vector<Value>& r = fila(i);
-        db.Execute(
-            "INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe, Iva, Retencion, Punteo, "
-            "Etiquetas, Username, FPagoID, FecVencim, FecPago, CriterioCaja, Color, Nota) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            Params{asiento, diario, fecha, Value::text(texto(r[linea::CUENTA])), Value::text(texto(r[linea::DESCRIP])),
-                   Value::text(texto(r[linea::TIPO])), Value::number(r[linea::IMPORTE].deref().asNumber()), vRetencion,
-                   Value::logical(r[linea::PUNTEO].deref().asLogical()), etiquetas, usuario,
-                   enteroONulo(r[linea::FPAGOID]), fechaONulo(r[linea::FECVENCIM]), fechaONulo(r[linea::FECPAGO]),
-                   vCaja, vColor, vNota});
+    // Several lines per statement: the statement (with the balance triggers it
+    // carries) is prepared once per block instead of once per line.
+    constexpr long kPorBloque = 200;
+    const std::string cabecera =
+        "INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe, Iva, Retencion, Punteo, "
+        "Etiquetas, Username, FPagoID, FecVencim, FecPago, CriterioCaja, Color, Nota) VALUES ";
+    const char* fila1 = "(?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    for (long desde = 0; desde < NumLineas(); desde += kPorBloque) {
+        const long hasta = std::min(NumLineas(), desde + kPorBloque);
+        std::string sql = cabecera;
+        Params p;
+        p.reserve(static_cast<std::size_t>(hasta - desde) * 17);
+        for (long i = desde; i < hasta; ++i) {
+            const std::vector<Value>& r = fila(i);
+            if (i > desde) sql += ", ";
+            sql += fila1;
+            for (Value v : {asiento, diario, fecha, Value::text(texto(r[linea::CUENTA])),
+                            Value::text(texto(r[linea::DESCRIP])), Value::text(texto(r[linea::TIPO])),
+                            Value::number(r[linea::IMPORTE].deref().asNumber()), vRetencion,
+                            Value::logical(r[linea::PUNTEO].deref().asLogical()), etiquetas, usuario,
+                            enteroONulo(r[linea::FPAGOID]), fechaONulo(r[linea::FECVENCIM]),
+                            fechaONulo(r[linea::FECPAGO]), vCaja, vColor, vNota})
+                p.push_back(std::move(v));
+        }
+        db.Execute(sql, p);
     }
 }
 
@@ -296,8 +312,9 @@ bool TAsientoContable::GrabarCriterioCaja() {
     if (lIva) return false;
     TMyDataSource& db = conexion(srv_);
     const Value asiento = Value::integer(nAsiento);
-    // The payment this entry recorded before is recorded again from its lines.
-    Value anterior = srv_.GetCriterioCajaInfo(asiento, 3);
+    // The payment this entry recorded before is recorded again from its lines
+    // (a number just issued has recorded none).
+    Value anterior = numeroNuevo_ ? Value() : srv_.GetCriterioCajaInfo(asiento, 3);
     const bool hayAnterior = !anterior.deref().isNil();
     if (hayAnterior) db.Execute("DELETE FROM CriterioCaja WHERE AsientoPag = ?", Params{asiento});
     for (long i = 0; i < NumLineas(); ++i) {

@@ -321,8 +321,7 @@ bool TAsientoContable::Puntea(std::string& cCuenta, double nImporte, std::string
             *cErrorPunteo = ansi(u8"ERROR: Más de un registro disponible. Realice la conciliación de forma asistida.");
         return false;
     }
-    // Assisted without a movement to show: nothing to ask about.
-    if (oMovimiento.deref().isNil()) return false;
+    // The user is there to choose; the movement, when given, is shown beside the lines.
     limpiaMsgError(oMovimiento);
     std::string cuenta;
     std::int64_t id = 0;

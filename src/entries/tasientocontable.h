@@ -155,6 +155,7 @@ private:
     TContaServicios& srv_;
     DataSet* oDataset_ = nullptr;
     std::unique_ptr<DataSet> ownDataset_;
+    bool numeroNuevo_ = false;  // the save under way has just issued nAsiento
     // Alive while the object is: a rollback listener checks it first.
     std::shared_ptr<int> vida_ = std::make_shared<int>(0);
 };

@@ -214,6 +214,18 @@ TEST_F(AsientoTest, ANewEntryTakesTheNextNumberAndWritesItsLines) {
     EXPECT_TRUE(b->Campo(1, linea::FECPAGO).isEmptyDate());
 }
 
+TEST_F(AsientoTest, ALongEntryKeepsItsLinesInOrder) {
+    auto a = srv.NuevoAsiento();
+    a->dFecha = k1Marzo;
+    a->lCheckReten = false;
+    for (int i = 1; i <= 450; ++i)
+        a->AddLinea({i % 2 ? "5720000000" : "7000000000", "L" + std::to_string(i), i % 2 ? "D" : "H", 1.0 * ((i + 1) / 2)});
+    ASSERT_TRUE(a->GrabaAsiento()) << srv.cErrorMsg;
+    Rows r = db().QueryArray("SELECT Concepto FROM Apuntes WHERE Asiento = 42 ORDER BY ID");
+    ASSERT_EQ(r.size(), 450u);
+    for (int i = 0; i < 450; ++i) EXPECT_EQ(r[i][0].asText(), "L" + std::to_string(i + 1));
+}
+
 TEST_F(AsientoTest, ReSavingKeepsNumberColourAndNote) {
     auto a = cobro(121);
     a->aEtiquet = {"URGENTE"};
@@ -563,6 +575,9 @@ TEST_F(AsientoTest, PunteaFindsTheOneLineAPaymentSettles) {
     EXPECT_TRUE(a->Puntea(cuentaBuscada, 50, "D", k1Marzo, movimiento, true, &error));
     EXPECT_EQ(cuentaBuscada, "4300000001");
     EXPECT_EQ(a->aPunteos.size(), 2u);
+    // Assisted without a movement the user is asked all the same.
+    EXPECT_TRUE(a->Puntea(cuentaBuscada, 50, "D", k1Marzo, Value(), true, &error));
+    EXPECT_EQ(a->aPunteos.size(), 3u);
     setAsistenteConciliacion(previo);
 }
 
