@@ -8,7 +8,8 @@
 //  3. one account's statement for the year (DatasetExtracto; goal: under
 //     0.05 s), for a
 //     customer account of about a thousand lines and, for information, for
-//     the busiest bank account.
+//     the busiest bank account;
+// and, for information, loading one entry with its accounts' balances.
 // Run by hand, from a release build:
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build/release --target bench_entries && build/release/bench/bench_entries [folder [PRAGMA...]]
@@ -185,6 +186,8 @@ int main(int argc, char** argv) {
     double tBalance = mejor([&] { cuentas = balanceSumas(srv); });
     double tCliente = mejor([&] { lineasCliente = extracto(srv, cliente(17)); });
     double tBanco = mejor([&] { lineasBanco = extracto(srv, banco(0)); });
+    long lineasCargadas = 0;
+    double tCarga = mejor([&] { lineasCargadas = srv.CargaAsiento(kEntradas / 2)->NumLineas(); });
 
     std::printf("entries saved one by one: %d in %.2f s = %.0f entries/s (goal >= 1000)\n", kEntradas, tGrabar,
                 kEntradas / tGrabar);
@@ -192,6 +195,7 @@ int main(int argc, char** argv) {
     std::printf("trial balance, %ld accounts: %.4f s (goal < 0.1; best of %d)\n", cuentas, tBalance, kRepeticiones);
     std::printf("statement of a customer for the year, %ld lines: %.4f s (goal < 0.05)\n", lineasCliente, tCliente);
     std::printf("statement of the busiest bank for the year, %ld lines: %.4f s\n", lineasBanco, tBanco);
+    std::printf("one entry loaded (%ld lines, with account names and balances): %.4f s\n", lineasCargadas, tCarga);
     fs::remove_all(root);
     return 0;
 }
