@@ -4,13 +4,13 @@
 
 #include <QColor>
 
+#include "framework/entrycolors.h"
+
 namespace tallyra {
 
 QColor fromColorRef(long colorRef);
 long toColorRef(const QColor& c);
 
-// The entry colour palette by colour index 0 to 6; index 0 (white) is "no colour".
-inline constexpr long kEntryColors[7] = {16777215, 12908543, 16766709, 11907071, 12910532, 16580545, 16761537};
 // The palette colour of an entry colour index; invalid outside 1..6.
 QColor entryColor(int index);
 

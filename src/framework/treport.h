@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "framework/entrycolors.h"
 #include "framework/report.h"
 
 namespace tallyra {
@@ -16,9 +17,6 @@ namespace tallyra {
 // Alternate-line shading (light grey).
 inline constexpr std::int32_t kClrPijama = 13882323;
 
-// Entry colours by index 0 to 6; index 0 (white) means no colour.
-inline constexpr std::array<std::int32_t, 7> kEntryColors = {16777215, 12908543, 16766709, 11907071,
-                                                            12910532, 16580545, 16761537};
 
 // The open company as reports show it. With no company open the data
 // services answer the name "Tallyra", an empty tax id and year 0.

@@ -26,10 +26,16 @@ bool ContaShellServices::CerrarEmpresa() { return srv_ && (!srv_->HayEmpresaActi
 
 bool ContaShellServices::SeleccionarEmpresa() { return srv_ && srv_->SeleccionarEmpresa(); }
 
+void ContaShellServices::SetCompanyUi(CompanyUi* ui) {
+    if (srv_) srv_->SetCompanyUi(ui);
+}
+
 void ContaShellServices::Terminar() {
     conn_.reset();
     connFor_ = nullptr;
     if (OSRV == srv_.get()) OSRV = nullptr;
+    // The window's side goes before the window does.
+    if (srv_) srv_->SetCompanyUi(nullptr);
     // Ending the object closes the company and the general database.
     srv_.reset();
 }

@@ -33,6 +33,7 @@ public:
     bool CerrarEmpresa() override;
     bool SeleccionarEmpresa() override;
     void Terminar() override;
+    void SetCompanyUi(CompanyUi* ui) override;
     bool HayEmpresaActiva() override;
     std::string FicheroEmpresa() override;
     int Periodo() override;

@@ -54,7 +54,8 @@ public:
     // in a row at the lower right; "Aceptar" checks the typed input first.
     QWidget* AddOkCancelButtons();
     // What "Aceptar" does: checks the controls and closes with result 1.
-    void Accept();
+    // A dialog with checks of its own runs them first and then this.
+    virtual void Accept();
 
 private:
     void setUp();

@@ -161,6 +161,7 @@ void TFrmMain::buildMenus() {
     commands_ = {
         {"SeleccionarEmpresa", [this] { SeleccionarEmpresa(); }},
         {"RangoTrabajo", [this] { RangoTrabajo(); }},
+        {"Usuarios", [this] { Usuarios(); }},
         {"Config", [this] { Config(); }},
         {"Calculadora", [this] { Calculadora(); }},
         {"Ayuda", [this] { Ayuda(); }},
@@ -191,6 +192,9 @@ void TFrmMain::buildMenus() {
     addMenuItem(fichero, "&Rango de trabajo",
                 "Establecer el rango de fechas sobre el cual es posible a\xF1" "adir nuevos apuntes",
                 [this] { RangoTrabajo(); });
+    QMenu* auxiliares = fichero->addMenu(QStringLiteral("Tablas au&xiliares"));
+    addMenuItem(auxiliares, "&Usuarios", ansi(u8"Establecimiento de privilegios de uso de toda la aplicación"),
+                [this] { Usuarios(); });
     fichero->addSeparator();
     addMenuItem(fichero, ansi(u8"&Configuración"), ansi(u8"Parametrización de las opciones generales del programa"),
                 [this] { Config(); });
@@ -286,6 +290,11 @@ void TFrmMain::SeleccionarEmpresa() {
     CloseTabs();
     services()->SeleccionarEmpresa();
     updateTitle();
+}
+
+void TFrmMain::Usuarios() {
+    if (!ChkAdmin()) return;
+    OpenFolderPage("Usuarios", true);
 }
 
 void TFrmMain::RangoTrabajo() {

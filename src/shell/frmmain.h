@@ -38,6 +38,8 @@ public:
     // Names of the commands the window knows (menus, tool bars, keys).
     std::vector<std::string> Commands() const;
     void SeleccionarEmpresa();
+    // The users page, for administrators only.
+    void Usuarios();
     void RangoTrabajo();
     void Config();
     void EspecificarImpresora();

@@ -20,9 +20,11 @@
 #include "framework/qtext.h"
 #include "framework/registry.h"
 #include "shell/calculator.h"
+#include "shell/derechos.h"
 #include "shell/frmabout.h"
 #include "shell/frmfolder.h"
 #include "shell/pagefuncs.h"
+#include "shell/shellcompanyui.h"
 #include "shell/tabsfolder.h"
 
 namespace tallyra {
@@ -108,6 +110,7 @@ bool TFrmMainMaster::IsEmpresaActiva() const { return services() && services()->
 bool TFrmMainMaster::lUserAdmin() const { return services() && services()->lUserAdmin(); }
 bool TFrmMainMaster::lUserSuper() const { return services() && services()->lUserSuper(); }
 bool TFrmMainMaster::lUserReadOnly() const { return !services() || services()->lUserReadOnly(); }
+bool TFrmMainMaster::lUserNoExport() const { return !services() || services()->lUserNoExport(); }
 
 bool TFrmMainMaster::SetDefault(const DataSet* ds) {
     if (!ds || !services() || ds->TableName().empty()) return false;
@@ -207,11 +210,11 @@ bool TFrmMainMaster::ChkEmpresaActiva() {
     return false;
 }
 
-bool TFrmMainMaster::SoloLectura(bool show) {
-    bool readOnly = lUserReadOnly();
-    if (readOnly && show) interaction().stop(ansi(u8"No tiene derechos suficientes para realizar esa acción"), "");
-    return readOnly;
-}
+bool TFrmMainMaster::SoloLectura(bool show) { return !compruebaDerecho(services(), Derecho::Escritura, show); }
+bool TFrmMainMaster::ChkAdmin() { return compruebaDerecho(services(), Derecho::Administrador); }
+bool TFrmMainMaster::ChkSuper() { return compruebaDerecho(services(), Derecho::SuperUsuario); }
+bool TFrmMainMaster::ChkRecepcion() { return compruebaDerecho(services(), Derecho::Recepcion); }
+bool TFrmMainMaster::ChkExportacion() { return compruebaDerecho(services(), Derecho::Exportacion); }
 
 // Help, about, calculator ---------------------------------------------------------------------------
 
@@ -390,6 +393,11 @@ void TFrmMainMaster::updateTitle() {
     everOpened_ = everOpened_ || open;
     setWindowTitle(toQString(mainWindowTitle(open, open ? s->FicheroEmpresa() : "", open ? s->Periodo() : 0,
                                              everOpened_)));
+}
+
+CompanyUi* TFrmMainMaster::companyUi() {
+    if (!companyUi_) companyUi_ = std::make_unique<ShellCompanyUi>(*this);
+    return companyUi_.get();
 }
 
 std::string TFrmMainMaster::windowState() { return saveGeometry().toBase64().toStdString(); }

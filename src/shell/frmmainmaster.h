@@ -52,6 +52,7 @@ public:
     bool lUserAdmin() const;
     bool lUserSuper() const;
     bool lUserReadOnly() const;
+    bool lUserNoExport() const;
     // Makes the rows of a page's table the defaults for new companies.
     bool SetDefault(const DataSet* ds);
 
@@ -82,6 +83,12 @@ public:
     // The user's read-only right; with `show`, a set right is told with
     // "No tiene derechos suficientes para realizar esa acción".
     bool SoloLectura(bool show = true);
+    // The other rights before an option: true when the user has it; else the
+    // option's refusal in a stop box (derechos.h) and false.
+    bool ChkAdmin();        // "Sólo los administradores pueden acceder a esta opción"
+    bool ChkSuper();        // "Sólo los super usuarios pueden acceder a esta opción"
+    bool ChkRecepcion();    // "Debe ser super usuario para poder utilizar esta opción"
+    bool ChkExportacion();  // "No tiene suficientes derechos para realizar esta acción"
 
     // Help and about --------------------------------------------------------------
     // The help file: the program's folder + "help/" + the application title + ".html".
@@ -115,6 +122,7 @@ public:
     void setUserProcs(const std::vector<std::string>& captions, const std::vector<std::string>& files) override;
     void showInternalButton(bool visible) override;
     void updateTitle() override;
+    CompanyUi* companyUi() override;
     void closeAllPages() override { CloseTabs(); }
     std::string windowState() override;
     int splitterPosition() override;
@@ -130,6 +138,9 @@ protected:
     QPointer<QWidget> splash_;
 
 private:
+    // Declared before the lifecycle: the data services it ends may still
+    // hold this until they go.
+    std::unique_ptr<CompanyUi> companyUi_;
     MainLifecycle lifecycle_;
     QPointer<QTextBrowser> help_;
     int splitterLeft_ = 200;

@@ -181,8 +181,12 @@ void TFrmEmpFecRango::CreateForm() {
     v->addWidget(group);
     QPushButton *ok = nullptr, *cancel = nullptr;
     v->addLayout(okCancel(this, ok, cancel));
+    oBtnOk = ok;
     disconnect(ok, &QPushButton::clicked, nullptr, nullptr);
     connect(ok, &QPushButton::clicked, this, [this] { Aceptar(); });
+    // The range is written into the company: as in the edit dialogs, a
+    // read-only user sees it with "Aceptar" disabled.
+    ok->setEnabled(!SOLOLECTURA(false));
 
     std::int32_t ini = srv ? srv->FecRangoIni() : kEmptyDay;
     std::int32_t fin = srv ? srv->FecRangoFin() : kEmptyDay;
@@ -209,6 +213,7 @@ void TFrmEmpFecRango::Aceptar() {
         bad->setFocus();
         return;
     }
+    if (SOLOLECTURA()) return;
     ShellServices* srv = mainForm() ? mainForm()->services() : nullptr;
     // No check compares the two dates: the range is stored as typed.
     if (srv && !srv->GrabaRangoTrabajo(*ini, *fin)) return;

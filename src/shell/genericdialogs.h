@@ -88,6 +88,7 @@ public:
 
     TDateEdit* oFecIni = nullptr;
     TDateEdit* oFecFin = nullptr;
+    QPushButton* oBtnOk = nullptr;
 
 private:
     void setRange(int fromMonth);

@@ -91,6 +91,7 @@ MainLifecycle::~MainLifecycle() {
 void MainLifecycle::start(const std::vector<std::string>& args) {
     // 1. The one data-services object of the run.
     services_ = factory_();
+    if (CompanyUi* ui = window_.companyUi()) services_->SetCompanyUi(ui);
     // 2. (the tab control's close event is the window's own)
     // 3. A pending error log goes to the maker's server.
     if (sendErrorLog) sendErrorLog(services_->DBVersion());

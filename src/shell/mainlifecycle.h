@@ -22,6 +22,9 @@ class MainWindowPort {
 public:
     virtual ~MainWindowPort() = default;
     // Start-up ----------------------------------------------------------------
+    // The window's side of the company operations (the login dialog among
+    // them), handed to the data services as soon as they exist.
+    virtual CompanyUi* companyUi() { return nullptr; }
     virtual void restoreWindowState(const std::string& state) = 0;
     virtual void setSplitterPosition(int left) = 0;
     // 1024 x 768 at 0, 0, then centred on the screen.

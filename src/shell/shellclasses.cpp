@@ -3,6 +3,7 @@
 #include "framework/registry.h"
 #include "shell/calculator.h"
 #include "shell/frmabout.h"
+#include "shell/fldusuarios.h"
 #include "shell/frmconfig.h"
 #include "shell/genericdialogs.h"
 
@@ -14,6 +15,7 @@ void registerShellClasses() {
     registerDialog<TFrmBrwSelect>("TFrmBrwSelect");
     registerDialog<TFrmAbout>("TFrmAbout");
     registerDialog<TFrmCalculadora>("TFrmCalculadora");
+    registerPage<TFldUsuarios>("TFldUsuarios");
 }
 
 }  // namespace tallyra

@@ -1,5 +1,6 @@
-// Registers the shell's dialog classes by name ("TFrmConfig", ...), so that
-// menus and scripts can open them as the main window opens its pages.
+// Registers the shell's dialog and page classes by name ("TFrmConfig",
+// "TFldUsuarios", ...), so that menus and scripts can open them as the main
+// window opens its pages.
 #pragma once
 
 namespace tallyra {

@@ -13,6 +13,7 @@ namespace tallyra {
 
 class DataSet;
 
+class CompanyUi;
 class DataConnection;
 
 class ShellServices {
@@ -36,6 +37,9 @@ public:
     virtual bool SeleccionarEmpresa() = 0;
     // Ends the services: the company and the general database are closed.
     virtual void Terminar() = 0;
+    // The main window's side of the company operations (title, pages, the
+    // login dialog, the company selector); null takes it away.
+    virtual void SetCompanyUi(CompanyUi* ui) { (void)ui; }
 
     // The open company ---------------------------------------------------------
     virtual bool HayEmpresaActiva() = 0;

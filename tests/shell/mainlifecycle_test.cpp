@@ -8,6 +8,7 @@
 #include "core/interaction.h"
 #include "framework/platform.h"
 #include "framework/report.h"
+#include "services/companyui.h"
 #include "shell/mainlifecycle.h"
 #include "shell/pagefuncs.h"
 #include "test_support/tempdir.h"
@@ -25,10 +26,23 @@ struct Log {
     }
 };
 
+// The window's side of the company operations; only handed over here.
+class NoCompanyUi : public CompanyUi {
+public:
+    void setTitle(const std::string&) override {}
+    void closePages() override {}
+    bool login(TContaServicios&, const std::string&, const std::string&) override { return false; }
+    long choose(const std::string&, int, const std::vector<Column>&, const std::vector<std::vector<std::string>>&) override {
+        return -1;
+    }
+};
+
 class FakeWindow : public MainWindowPort {
 public:
     explicit FakeWindow(Log& log) : log(log) {}
     Log& log;
+    NoCompanyUi companyUi_;
+    CompanyUi* companyUi() override { return &companyUi_; }
     std::vector<std::string> installed = {"Laser", "Tinta"};
     std::vector<std::string> procCaptions, procFiles;
     bool internal = false;
@@ -82,6 +96,7 @@ public:
     }
     bool SeleccionarEmpresa() override { return false; }
     void Terminar() override { log.add("terminar"); }
+    void SetCompanyUi(CompanyUi* ui) override { log.add(ui ? "companyUi" : "noCompanyUi"); }
     bool HayEmpresaActiva() override { return !open.empty(); }
     std::string FicheroEmpresa() override { return open; }
     int Periodo() override { return 2024; }
@@ -177,6 +192,8 @@ TEST_F(Lifecycle, SettingsRestoreTheWindowAndReopenTheLastCompany) {
     EXPECT_FALSE(log.has("placeDefault"));
     EXPECT_TRUE(log.has("scale:120"));
     EXPECT_LT(log.at("upgrade"), log.at("abrir:/datos/Empresa1.db"));
+    // The login dialog is at hand before the company opens.
+    EXPECT_LT(log.at("companyUi"), log.at("conectar"));
     EXPECT_LT(log.at("abrir:/datos/Empresa1.db"), log.at("splash"));
     EXPECT_EQ(lc->settings.cPrinter, "Laser");
     EXPECT_TRUE(lc->settings.lReportPijama);

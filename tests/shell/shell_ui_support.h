@@ -45,6 +45,7 @@ inline QApplication& app() {
 class TestServicios : public TSqliteContaServicios {
 public:
     bool readOnly = false;
+    bool admin = true;
     bool Conectar() override {
         setUserSuper(true);
         return true;
@@ -53,7 +54,7 @@ public:
         auto ds = NuevaConexion(fichero);
         if (!ds->Connect() || !CompruebaVersion(*ds)) return false;
         setEmpresa(std::move(ds));
-        setUserAdmin(true);
+        setUserAdmin(admin);
         setUserReadOnly(readOnly);
         setUserNoExport(false);
         return abreConfig();

@@ -1,0 +1,58 @@
+#include "shell/shellcompanyui.h"
+
+#include "framework/browse.h"
+#include "framework/qtext.h"
+#include "shell/frmlogin.h"
+#include "shell/frmmainmaster.h"
+#include "shell/genericdialogs.h"
+
+namespace tallyra {
+
+void ShellCompanyUi::setTitle(const std::string& title) { main_.setWindowTitle(toQString(title)); }
+
+void ShellCompanyUi::closePages() { main_.CloseTabs(); }
+
+bool ShellCompanyUi::login(TContaServicios& srv, const std::string& empresa, const std::string& usuario) {
+    TFrmLogin dlg(srv, &main_);
+    dlg.SetEmpresa(empresa);
+    dlg.SetUsuario(usuario);
+    dlg.ShowModal();
+    return dlg.lOk;
+}
+
+long ShellCompanyUi::choose(const std::string& title, int helpId, const std::vector<Column>& columns,
+                            const std::vector<std::vector<std::string>>& rows) {
+    TFrmBrwSelect dlg(&main_);
+    dlg.SetCaption(title);
+    dlg.nHelpId = helpId;
+    // The grid may be sorted and filtered: each row keeps its position in a
+    // field of its own, which is not shown.
+    std::vector<FieldDef> fields;
+    for (std::size_t i = 0; i < columns.size(); ++i) fields.push_back({"C" + std::to_string(i + 1), 'C', 200, 0});
+    fields.push_back({"NFILA", 'N', 10, 0});
+    dlg.oMemDataset.SetStructure(fields);
+    dlg.oMemDataset.Open();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        std::vector<Value> values;
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            values.push_back(Value::text(i < rows[r].size() ? rows[r][i] : std::string()));
+        values.push_back(Value::integer(static_cast<std::int64_t>(r)));
+        dlg.oMemDataset.AddRow(std::move(values));
+    }
+    dlg.oMemDataset.GoTop();
+    dlg.EnsureCreated();
+    std::vector<BrowseColumn> shown;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        BrowseColumn c;
+        c.cHeading = columns[i].title;
+        c.cField = fields[i].name;
+        c.nWidth = i == 0 ? 220 : 120;
+        if (columns[i].rightAligned) c.nAlign = Qt::AlignRight | Qt::AlignVCenter;
+        shown.push_back(std::move(c));
+    }
+    dlg.oBrowse->SetColumns(std::move(shown));
+    if (dlg.ShowModal() != kResultOk || dlg.oMemDataset.Eof()) return -1;
+    return static_cast<long>(dlg.oMemDataset.FieldGet("NFILA").asInteger());
+}
+
+}  // namespace tallyra
