@@ -30,6 +30,8 @@
 
 namespace tallyra {
 
+class TAsientoContable;
+
 class TContaServicios {
 public:
     // The schema version this program expects of every database file.
@@ -545,6 +547,19 @@ private:
     bool setLayoutConfig(bool balance, std::int64_t codigo, std::string_view cuentas, std::string_view nota);
 
 public:
+    // Journal entry objects ---------------------------------------------------
+    // The entry objects (TAsientoContable) are made by the entries library,
+    // which registers its maker here; the services know them by name only.
+    // Without a maker registered these raise a run-time error.
+    std::shared_ptr<TAsientoContable> NuevoAsiento();
+    std::shared_ptr<TAsientoContable> NuevoApunte() { return NuevoAsiento(); }
+    // An object loaded with the entry: its lError and cError tell whether
+    // the entry could be loaded.
+    std::shared_ptr<TAsientoContable> CargaAsiento(std::int64_t asiento);
+    // Makes a new entry object (no number) or one loaded with the entry.
+    using FabricaAsiento = std::shared_ptr<TAsientoContable> (*)(TContaServicios&, std::optional<std::int64_t>);
+    static void SetFabricaAsiento(FabricaAsiento fabrica);
+
     // Messages ----------------------------------------------------------------
     // Composes "Error en Tallyra: " + title (default "Operación con la base de
     // datos") + two line breaks + the text, or else the company connection's

@@ -347,11 +347,39 @@ bool XSQLiteDataSource::connect(const std::string* file) {
     sqlite3_set_authorizer(db_, authorizer, nullptr);
     sqlite3_limit(db_, SQLITE_LIMIT_SQL_LENGTH, 100000000);
     registerSqlExtensions(db_);
+    sqlite3_rollback_hook(db_, rollbackHook, this);
     return true;
 }
 
+bool XSQLiteDataSource::OnTransactionEnd(std::function<void(bool committed)> f) {
+    settleTransaction();
+    if (!db_ || !f || sqlite3_get_autocommit(db_)) return false;
+    transactionEnd_.push_back(std::move(f));
+    return true;
+}
+
+void XSQLiteDataSource::endTransaction(bool committed) {
+    // Taken out first: a listener may register for a later transaction.
+    // Latest first, so that undoing steps taken in order ends at the first.
+    std::vector<std::function<void(bool)>> listeners;
+    listeners.swap(transactionEnd_);
+    for (auto it = listeners.rbegin(); it != listeners.rend(); ++it) (*it)(committed);
+}
+
+// A rollback is heard as it happens (the hook); a transaction that ended
+// otherwise has committed. That is known once a statement has finished: the
+// connection is back in autocommit mode (a COMMIT that could not finish, busy,
+// leaves the transaction open).
+void XSQLiteDataSource::settleTransaction() {
+    if (db_ && !transactionEnd_.empty() && sqlite3_get_autocommit(db_)) endTransaction(true);
+}
+
+void XSQLiteDataSource::rollbackHook(void* self) { static_cast<XSQLiteDataSource*>(self)->endTransaction(false); }
+
 void XSQLiteDataSource::Disconnect() {
     if (db_) {
+        // Closing with a transaction open rolls it back without calling the hook.
+        if (!sqlite3_get_autocommit(db_)) endTransaction(false);
         raise(OnDisconnect);
         int rc = cipherClose(db_);
         db_ = nullptr;
@@ -501,6 +529,7 @@ bool XSQLiteDataSource::executeText(std::string_view text, std::string_view oper
         }
         sqlite3_finalize(st);
     }
+    settleTransaction();
     if (rc != SQLITE_DONE) {
         recordError(rc);
         if (nLastError_ != SQLITE_ABORT) CheckError(operation);
@@ -599,6 +628,7 @@ int XSQLiteDataSource::Finalize(Statement st) {
     if (!st) return SQLITE_OK;
     forget(st);
     int rc = sqlite3_finalize(st);
+    settleTransaction();
     if (rc != SQLITE_OK) {
         recordError(rc);
         CheckError("");

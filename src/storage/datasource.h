@@ -164,6 +164,14 @@ public:
     // The process-wide abort flag (raised by Finalize, lowered by Execute and Prepare).
     static bool AbortFlag();
 
+    // Calls `f` once when the transaction open now ends: with true when it
+    // commits, with false when it rolls back (a ROLLBACK, an automatic
+    // rollback after an error, or closing the connection); the latest
+    // registered is called first. Registers nothing and answers false when no
+    // transaction is open. `f` runs inside the database's commit or rollback:
+    // it must not use the connection.
+    bool OnTransactionEnd(std::function<void(bool committed)> f);
+
 private:
     bool connect(const std::string* file);
     bool executeText(std::string_view text, std::string_view operation, const Params* params, Rows* rows,
@@ -175,6 +183,9 @@ private:
     // failure recorded for the caller to report.
     bool bind(Statement st, const Params& params);
     void raise(const std::function<void(XSQLiteDataSource&)>& event);
+    void endTransaction(bool committed);
+    void settleTransaction();
+    static void rollbackHook(void* self);
 
     friend class ProgressScope;
 
@@ -186,6 +197,7 @@ private:
     std::int64_t nAffectedRows_ = 0;
     std::vector<DataSourceError> errors_;
     int progressDepth_ = 0;
+    std::vector<std::function<void(bool)>> transactionEnd_;
 };
 
 using TSQLiteDataSource = XSQLiteDataSource;

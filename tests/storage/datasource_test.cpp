@@ -398,6 +398,40 @@ TEST_F(DataSource, TransactionsScriptsAndFailedClose) {
     ds.Finalize(open);
 }
 
+TEST_F(DataSource, TransactionEndListenersHearCommitOrRollbackOnce) {
+    ASSERT_TRUE(ds.Execute("CREATE TABLE t(a UNIQUE)"));
+    std::vector<std::string> heard;
+    auto listener = [&](const char* name) { return [&heard, name](bool c) { heard.push_back(name + std::string(c ? "+" : "-")); }; };
+    EXPECT_FALSE(ds.OnTransactionEnd(listener("outside")));  // no transaction open
+    ASSERT_TRUE(ds.Execute("INSERT INTO t VALUES(1)"));
+    EXPECT_TRUE(heard.empty());
+
+    ASSERT_TRUE(ds.BeginTrans());
+    EXPECT_TRUE(ds.OnTransactionEnd(listener("a")));
+    ASSERT_TRUE(ds.CommitTrans());
+    ASSERT_TRUE(ds.BeginTrans());
+    EXPECT_TRUE(ds.OnTransactionEnd(listener("b")));
+    ASSERT_TRUE(ds.RollBackTrans());
+    ASSERT_TRUE(ds.BeginTrans());
+    ASSERT_TRUE(ds.RollBackTrans());
+    EXPECT_EQ(heard, (std::vector<std::string>{"a+", "b-"}));
+
+    // Latest first.
+    heard.clear();
+    ASSERT_TRUE(ds.BeginTrans());
+    EXPECT_TRUE(ds.OnTransactionEnd(listener("d")));
+    EXPECT_TRUE(ds.OnTransactionEnd(listener("e")));
+    ASSERT_TRUE(ds.RollBackTrans());
+    EXPECT_EQ(heard, (std::vector<std::string>{"e-", "d-"}));
+
+    // Closing with a transaction open rolls it back.
+    heard.clear();
+    ASSERT_TRUE(ds.BeginTrans());
+    EXPECT_TRUE(ds.OnTransactionEnd(listener("c")));
+    ds.Disconnect();
+    EXPECT_EQ(heard, (std::vector<std::string>{"c-"}));
+}
+
 TEST_F(DataSource, StatementBuilderWritesLiterals) {
     EXPECT_EQ(ds.BuildSqlSt("SELECT * FROM t WHERE a LIKE %? AND b = ?", {Value::text("O'Neil"), Value::logical(false)}),
               "SELECT * FROM t WHERE a LIKE '%O''Neil' AND b = 0");

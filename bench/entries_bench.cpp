@@ -1,0 +1,201 @@
+// What saving entries and reading the ledger cost on an enciphered company
+// file. Three figures:
+//  1. 10,000 four-line entries saved through the entry object, each in its
+//     own transaction (validation, number, withholding and cash-basis steps,
+//     lines): entries per second (goal: at least 1,000);
+//  2. with 1,000,000 journal lines in the file, a trial balance of every
+//     account from the monthly balances (BalComprobacion; goal: under 0.1 s);
+//  3. one account's statement for the year (DatasetExtracto; goal: under
+//     0.05 s), for a
+//     customer account of about a thousand lines and, for information, for
+//     the busiest bank account;
+// and, for information, loading one entry with its accounts' balances.
+// Run by hand, from a release build:
+//   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+//   cmake --build build/release --target bench_entries && build/release/bench/bench_entries [folder [PRAGMA...]]
+// Statements given after the folder (such as "PRAGMA journal_mode=TRUNCATE")
+// run on the company connection first, to weigh other storage settings.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "core/date.h"
+#include "core/text.h"
+#include "entries/tasientocontable.h"
+#include "framework/dataset.h"
+#include "framework/installation.h"
+#include "framework/platform.h"
+#include "services/sqlitecontaservicios.h"
+
+using namespace tallyra;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kEntradas = 10000;
+constexpr int kLineasTotales = 1000000;
+constexpr int kClientes = 1000;
+constexpr int kBancos = 5;
+constexpr int kRepeticiones = 20;
+
+double segundos(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+class Servicios : public TSqliteContaServicios {
+public:
+    bool abre(const fs::path& file) {
+        auto ds = NuevaConexion(pathToAnsi(file));
+        if (!ds->Connect()) return false;
+        setEmpresa(std::move(ds));
+        return abreConfig();
+    }
+    TMyDataSource& empresa() { return *oDSEmpresa_; }
+};
+
+std::string cliente(int i) { return std::to_string(4300000001LL + i % kClientes); }
+std::string banco(int i) { return std::to_string(5720000001LL + i % kBancos); }
+
+// A company file made from the template as company creation makes it, with
+// a thousand customers and five banks.
+fs::path nuevaEmpresa(const fs::path& root) {
+    fs::path file = root / "Data" / "Bench.db";
+    fs::copy_file(root / "Data" / "General.db", file, fs::copy_options::overwrite_existing);
+    TSqliteContaServicios srv;
+    auto ds = srv.NuevaConexion(pathToAnsi(file));
+    if (!ds->Connect()) return {};
+    ds->BeginTrans();
+    for (const char* t : {"Actualizaciones", "FacturasClaveOperacion", "Integridad", "PerceptorClave"})
+        ds->Execute(std::string("DROP TABLE ") + t);
+    ds->Execute("INSERT INTO Config (Version, TipPyG, TipBalSit, Periodo, AsientoID, CtaRetenRec, CtaRetenEmi) "
+                "VALUES (13, 3, 3, 2024, 0, '4751000000', '4730000000')");
+    for (int i = 0; i < kClientes; ++i)
+        ds->Execute("INSERT OR IGNORE INTO Cuentas (Codigo, Nombre, Tipo) VALUES (?, ?, 'D')",
+                    Params{Value::text(cliente(i)), Value::text("Cliente " + std::to_string(i + 1))});
+    for (int i = 0; i < kBancos; ++i)
+        ds->Execute("INSERT OR IGNORE INTO Cuentas (Codigo, Nombre, Tipo) VALUES (?, ?, 'D')",
+                    Params{Value::text(banco(i)), Value::text("Banco " + std::to_string(i + 1))});
+    ds->CommitTrans();
+    ds->Execute("VACUUM");
+    ds->Disconnect();
+    return file;
+}
+
+// A sale collected at once: customer, sales, VAT and bank.
+void lineas(TAsientoContable& a, int i) {
+    double base = 100 + (i % 977);
+    double iva = base * 0.21;
+    a.AddLinea({cliente(i), "Factura " + std::to_string(i), "D", base + iva - 0.01});
+    a.AddLinea({"7000000000", "Factura " + std::to_string(i), "H", base});
+    a.AddLinea({"4770000000", "Factura " + std::to_string(i), "H", iva});
+    a.AddLinea({banco(i), "Cobro factura " + std::to_string(i), "D", 0.01});
+}
+
+std::int32_t fechaDe(int i) { return dayNumber(2024, 1, 1) + (i * 7) % 366; }
+
+template <class F>
+double mejor(F&& f) {
+    double best = 1e9;
+    for (int r = 0; r < kRepeticiones; ++r) {
+        auto a = Clock::now();
+        f();
+        best = std::min(best, segundos(a, Clock::now()));
+    }
+    return best;
+}
+
+// The trial balance of every account for the year, from the balance table.
+long balanceSumas(TContaServicios& srv) { return srv.BalComprobacion(2024)->RecCount(); }
+
+// One account's statement for the year, with its running balance.
+long extracto(TContaServicios& srv, const std::string& cuenta) {
+    DataSet ds;
+    srv.DatasetExtracto(ds, cuenta, dayNumber(2024, 1, 1), dayNumber(2024, 12, 31));
+    return ds.RecCount();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const fs::path built = TALLYRA_BUILD_DATA_ROOT;
+    fs::path root = (argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path()) / "tallyra-bench-entries";
+    fs::remove_all(root);
+    fs::create_directories(root / "Data");
+    fs::copy_file(built / installation::kSettingsFileName, root / installation::kSettingsFileName);
+    fs::copy_file(built / "Data" / "General.db", root / "Data" / "General.db");
+    setDataRoot(root);
+    registraAsientoContable();
+
+    fs::path file = nuevaEmpresa(root);
+    Servicios srv;
+    srv.lShowErrors = srv.lShowWarnings = srv.lShowInfo = false;
+    if (file.empty() || !srv.abre(file)) {
+        std::fprintf(stderr, "cannot open the company file\n");
+        return 1;
+    }
+
+    for (int i = 2; i < argc; ++i)
+        if (!srv.empresa().Execute(argv[i])) std::fprintf(stderr, "failed: %s\n", argv[i]);
+
+    // 1. Entries saved one by one.
+    auto t0 = Clock::now();
+    for (int i = 0; i < kEntradas; ++i) {
+        auto a = srv.NuevoAsiento();
+        a->dFecha = fechaDe(i);
+        lineas(*a, i);
+        if (!a->GrabaAsiento()) {
+            std::fprintf(stderr, "save %d failed: %s\n", i, srv.cErrorMsg.c_str());
+            return 1;
+        }
+    }
+    double tGrabar = segundos(t0, Clock::now());
+
+    // Up to a million lines: the rest written straight, in one transaction
+    // (the balance triggers keep Saldos as a save would).
+    TMyDataSource& db = srv.empresa();
+    auto t1 = Clock::now();
+    db.BeginTrans();
+    std::int64_t numero = db.QueryValue("SELECT MAX(Asiento) FROM Apuntes").asInteger();
+    for (int n = kEntradas * 4, i = kEntradas; n < kLineasTotales; ++i) {
+        ++numero;
+        double base = 100 + (i % 977), iva = base * 0.21;
+        const std::string fecha = toIso(fechaDe(i));
+        const std::string concepto = "Factura " + std::to_string(i);
+        struct {
+            std::string cuenta;
+            const char* tipo;
+            double importe;
+        } ls[4] = {{cliente(i), "D", base + iva - 0.01},
+                   {"7000000000", "H", base},
+                   {"4770000000", "H", iva},
+                   {banco(i), "D", 0.01}};
+        for (auto& l : ls) {
+            if (n++ >= kLineasTotales) break;
+            db.Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe, Username) "
+                       "VALUES (?, '1', ?, ?, ?, ?, ?, 'BENCH')",
+                       Params{Value::integer(numero), Value::text(fecha), Value::text(l.cuenta), Value::text(concepto),
+                              Value::text(l.tipo), Value::number(l.importe)});
+        }
+    }
+    db.CommitTrans();
+    double tRelleno = segundos(t1, Clock::now());
+    std::int64_t total = db.QueryValue("SELECT COUNT(*) FROM Apuntes").asInteger();
+
+    long cuentas = 0, lineasCliente = 0, lineasBanco = 0;
+    double tBalance = mejor([&] { cuentas = balanceSumas(srv); });
+    double tCliente = mejor([&] { lineasCliente = extracto(srv, cliente(17)); });
+    double tBanco = mejor([&] { lineasBanco = extracto(srv, banco(0)); });
+    long lineasCargadas = 0;
+    double tCarga = mejor([&] { lineasCargadas = srv.CargaAsiento(kEntradas / 2)->NumLineas(); });
+
+    std::printf("entries saved one by one: %d in %.2f s = %.0f entries/s (goal >= 1000)\n", kEntradas, tGrabar,
+                kEntradas / tGrabar);
+    std::printf("journal lines in the file: %lld (filled in %.1f s)\n", static_cast<long long>(total), tRelleno);
+    std::printf("trial balance, %ld accounts: %.4f s (goal < 0.1; best of %d)\n", cuentas, tBalance, kRepeticiones);
+    std::printf("statement of a customer for the year, %ld lines: %.4f s (goal < 0.05)\n", lineasCliente, tCliente);
+    std::printf("statement of the busiest bank for the year, %ld lines: %.4f s\n", lineasBanco, tBanco);
+    std::printf("one entry loaded (%ld lines, with account names and balances): %.4f s\n", lineasCargadas, tCarga);
+    fs::remove_all(root);
+    return 0;
+}

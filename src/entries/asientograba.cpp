@@ -1,0 +1,371 @@
+// Saving a journal entry (see tasientocontable.h): validation, then in one
+// transaction the number of a new entry, the withholding record, the
+// cash-basis payment record, the reconciliation marks, the labels and one
+// Apuntes row per line.
+//
+// A number taken for a new entry belongs to that save alone: when the save
+// fails, or the caller's transaction it joined rolls back, the object goes
+// back to number 0 and its next save takes a fresh one (the counter never
+// hands the old one out again).
+#include <algorithm>
+#include <cstdio>
+
+#include "core/date.h"
+#include "core/error.h"
+#include "core/interaction.h"
+#include "core/picture.h"
+#include "core/round.h"
+#include "core/text.h"
+#include "entries/tasientocontable.h"
+#include "services/contaservicios.h"
+
+namespace tallyra {
+
+namespace {
+
+const std::string kCrLf = "\r\n";
+
+std::string tituloGrabar() { return "Grabar asiento contable"; }
+
+std::string texto(const Value& v) {
+    const Value& d = v.deref();
+    return d.isText() ? d.asText() : std::string();
+}
+
+std::string recorta(std::string s) {
+    auto a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return {};
+    auto b = s.find_last_not_of(' ');
+    return s.substr(a, b - a + 1);
+}
+
+bool empiezaPor(const std::string& s, std::string_view prefijo) { return s.rfind(prefijo, 0) == 0; }
+
+// "15.00": two decimals, no blanks.
+std::string dosDecimales(double n) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", Round(n, 2) + 0.0);
+    return buf;
+}
+
+// Transform with a picture, leading blanks trimmed.
+std::string conMascara(double n, std::string_view mascara) {
+    return recorta(transform(Value::number(n), mascara, PictureSettings{}));
+}
+
+// A division by zero yields 0, as everywhere in the program.
+double divide(double a, double b) { return b == 0 ? 0 : a / b; }
+
+Value fechaONulo(const Value& v) {
+    const Value& d = v.deref();
+    if (!(d.isDate() || d.isTimestamp()) || d.asDay() == kEmptyDay) return Value();
+    return Value::date(d.asDay());
+}
+
+Value enteroONulo(const Value& v) {
+    std::int64_t n = v.deref().asInteger();
+    return n == 0 ? Value() : Value::integer(n);
+}
+
+// A field of a record answered as a hash, its name matched without regard to case.
+Value campoHash(const Value& registro, std::string_view nombre) {
+    const HashData* h = registro.deref().hashData();
+    if (!h) return Value();
+    const std::string buscado = upperAscii(nombre);
+    for (const auto& [clave, valor] : h->items)
+        if (clave.isText() && upperAscii(clave.asText()) == buscado) return valor;
+    return Value();
+}
+
+// The company connection of a write step; without one the step fails as a
+// database error would.
+TMyDataSource& conexion(TContaServicios& srv) {
+    TMyDataSource* ds = srv.GetDSEmpresa();
+    if (ds && ds->lConnected()) return *ds;
+    ErrorInfo e;
+    e.subSystem = "TALLYRA";
+    e.description = "No hay ninguna empresa activa";
+    throw RuntimeError(std::move(e));
+}
+
+}  // namespace
+
+// The save ----------------------------------------------------------------------------
+
+bool TAsientoContable::GrabaAsiento(bool lTrans) {
+    std::string mensajes;
+    if (!ValidaAsiento(mensajes)) {
+        srv_.ShowError(tituloGrabar(), cError);
+        return false;
+    }
+    const bool nuevo = nAsiento == 0;
+    const bool retencionAntes = lRetencion;
+    std::string aviso;
+    bool ok = srv_.Escribe(tituloGrabar(), lTrans, [&](TMyDataSource&) {
+        if (nuevo) {
+            // Taken inside the save (one commit per entry). The counter has
+            // reported its own failure; nothing is written under 0.
+            nAsiento = srv_.GetSiguienteAsiento(true, false);
+            if (nAsiento == 0) return false;
+        }
+        numeroNuevo_ = nuevo;
+        grabaLineas(nuevo, aviso);
+        numeroNuevo_ = false;
+        return true;
+    });
+    numeroNuevo_ = false;
+    if (!ok) {
+        lError = true;
+        cError = srv_.cErrorMsg;
+        lRetencion = retencionAntes;
+        if (nuevo) nAsiento = 0;
+        return false;
+    }
+    if (!lTrans) vigilaTransaccion(nuevo, retencionAntes);
+    lError = false;
+    if (!aviso.empty()) interaction().info(aviso, ansi(u8"Información"));
+    return true;
+}
+
+// When the save joined the caller's transaction, a rollback of that
+// transaction undoes it: the object forgets the number it took and the
+// withholding state it wrote.
+void TAsientoContable::vigilaTransaccion(bool nuevo, bool retencionAntes) {
+    TMyDataSource* ds = srv_.GetDSEmpresa();
+    if (!ds) return;
+    std::weak_ptr<int> vida = vida_;
+    const std::int64_t numero = nAsiento;
+    ds->OnTransactionEnd([this, vida, nuevo, numero, retencionAntes](bool confirmada) {
+        if (confirmada || vida.expired()) return;
+        if (nuevo && nAsiento == numero) nAsiento = 0;
+        lRetencion = retencionAntes;
+    });
+}
+
+void TAsientoContable::grabaLineas(bool nuevo, std::string& aviso) {
+    TMyDataSource& db = conexion(srv_);
+    const Value asiento = Value::integer(nAsiento);
+    const bool existe = !nuevo;
+
+    // The lines say whether the withholding record exists: one left in place
+    // (two or six lines, or no automatic check) must stay visible to a later save.
+    GrabarRetencion(aviso);
+    const bool retencion = lRetencion;
+    const bool criterioCaja = GrabarCriterioCaja();
+
+    // Columns this object does not manage but must not lose on a re-save.
+    Value color;
+    if (existe) {
+        color = db.QueryValue("SELECT Color FROM Apuntes WHERE Asiento = ? AND Color IS NOT NULL LIMIT 1", {asiento});
+        db.Execute("DELETE FROM Apuntes WHERE Asiento = ?", Params{asiento});
+    }
+    // Always for an entry saved before (whatever nEtiquet says): a label
+    // list saved twice must not meet its own earlier rows.
+    if (existe) db.Execute("DELETE FROM ApuntesEtiquetas WHERE Asiento = ?", Params{asiento});
+    const bool nota = db.QueryValue("SELECT COUNT(*) FROM Notas WHERE AsientoID = ?", {asiento}).deref().asInteger() > 0;
+
+    const Value fecha = dFecha == kEmptyDay ? Value() : Value::date(dFecha);
+    for (std::int64_t id : aPunteos)
+        db.Execute("UPDATE Apuntes SET Punteo = 1, FecPago = ? WHERE ID = ?", Params{fecha, Value::integer(id)});
+    for (const std::string& e : aEtiquet)
+        db.Execute("INSERT INTO ApuntesEtiquetas (Asiento, Etiqueta) VALUES (?, ?)", Params{asiento, Value::text(e)});
+
+    const Value diario = Value::text(cDiario);
+    const Value etiquetas = Value::integer(static_cast<std::int64_t>(aEtiquet.size()));
+    const Value usuario = Value::text(srv_.cUserName);
+    const Value vRetencion = Value::logical(retencion);
+    const Value vCaja = Value::logical(criterioCaja);
+    const Value vNota = Value::logical(nota);
+    const Value vColor = color.deref().isNumber() ? Value::integer(color.deref().asInteger()) : Value();
+    // Several lines per statement: the statement (with the balance triggers it
+    // carries) is prepared once per block instead of once per line.
+    constexpr long kPorBloque = 200;
+    const std::string cabecera =
+        "INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe, Iva, Retencion, Punteo, "
+        "Etiquetas, Username, FPagoID, FecVencim, FecPago, CriterioCaja, Color, Nota) VALUES ";
+    const char* fila1 = "(?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    for (long desde = 0; desde < NumLineas(); desde += kPorBloque) {
+        const long hasta = std::min(NumLineas(), desde + kPorBloque);
+        std::string sql = cabecera;
+        Params p;
+        p.reserve(static_cast<std::size_t>(hasta - desde) * 17);
+        for (long i = desde; i < hasta; ++i) {
+            const std::vector<Value>& r = fila(i);
+            if (i > desde) sql += ", ";
+            sql += fila1;
+            for (Value v : {asiento, diario, fecha, Value::text(texto(r[linea::CUENTA])),
+                            Value::text(texto(r[linea::DESCRIP])), Value::text(texto(r[linea::TIPO])),
+                            Value::number(r[linea::IMPORTE].deref().asNumber()), vRetencion,
+                            Value::logical(r[linea::PUNTEO].deref().asLogical()), etiquetas, usuario,
+                            enteroONulo(r[linea::FPAGOID]), fechaONulo(r[linea::FECVENCIM]),
+                            fechaONulo(r[linea::FECPAGO]), vCaja, vColor, vNota})
+                p.push_back(std::move(v));
+        }
+        db.Execute(sql, p);
+    }
+}
+
+// The withholding record ------------------------------------------------------------------
+
+bool TAsientoContable::GrabarRetencion(std::string& mensaje) {
+    mensaje.clear();
+    if (!lCheckReten) return false;
+    const long lineas = NumLineas();
+    if (lineas < 3 || lineas > 5) return false;
+
+    const std::string ctaRec = recorta(texto(srv_.oRSConfig().FieldGet("CtaRetenRec")));
+    const std::string ctaEmi = recorta(texto(srv_.oRSConfig().FieldGet("CtaRetenEmi")));
+    auto cuentaDe = [&](long i) { return recorta(texto(fila(i)[linea::CUENTA])); };
+    auto importeDe = [&](long i) { return fila(i)[linea::IMPORTE].deref().asNumber(); };
+    auto primera = [&](auto&& cumple) -> long {
+        for (long i = 0; i < lineas; ++i)
+            if (cumple(cuentaDe(i))) return i;
+        return -1;
+    };
+
+    long w = primera([&](const std::string& c) {
+        return (!ctaRec.empty() && c == ctaRec) || (!ctaEmi.empty() && c == ctaEmi);
+    });
+    int tipo = 0;
+    double base = 0, cuota = 0, porcentaje = 0, porTercero = 0;
+    std::int64_t sujeto = 0;
+    std::string nombre, problema;
+    bool conTercero = false;
+    if (w >= 0) {
+        cuota = importeDe(w);
+        const std::string lado = texto(fila(w)[linea::TIPO]);
+        const char* raizBase = nullptr;
+        if (cuentaDe(w) == ctaRec && lado == "H") {
+            tipo = 1;
+            raizBase = "6";
+        } else if (cuentaDe(w) == ctaEmi && lado == "D") {
+            tipo = 2;
+            raizBase = "7";
+        }
+        if (raizBase) {
+            long b = primera([&](const std::string& c) { return empiezaPor(c, raizBase); });
+            base = b >= 0 ? importeDe(b) : 0;
+            long t = primera([](const std::string& c) { return empiezaPor(c, "4") && !empiezaPor(c, "47"); });
+            if (t >= 0) {
+                Record tercero = srv_.GetTerceroInfoPorCuenta(cuentaDe(t));
+                if (!tercero.empty()) {
+                    conTercero = true;
+                    sujeto = tercero.integer("Codigo");
+                    nombre = tercero.text("Nombre");
+                    porTercero = Round(tercero.number("PorcentIrpf"), 2);
+                }
+            }
+        }
+        if (conTercero) {
+            if (base == 0) {
+                problema = ansi(u8"No se encontró la base de la retención en el apunte.");
+                base = divide(cuota * 100, porTercero);
+            }
+            porcentaje = Round(divide(cuota * 100, base), 2);
+            if (porcentaje != porTercero)
+                problema = ansi(u8"Posible error en base y/o porcentaje de IRPF ya que el porcentaje no coincide con "
+                                u8"el del tercero. (Real: ") +
+                           dosDecimales(porcentaje) + ", Tercero: " + dosDecimales(porTercero) + ")";
+        } else {
+            problema = "No se pudo hacer el asiento de retenciones por no encontrase el tercero en el apunte";
+        }
+    }
+
+    TMyDataSource& db = conexion(srv_);
+    const Value asiento = Value::integer(nAsiento);
+    if (lRetencion && !conTercero) {
+        db.Execute("DELETE FROM Retenciones WHERE Asiento = ?", Params{asiento});
+        lRetencion = false;
+    } else if (conTercero) {
+        // Keyed by the entry: written whole whether or not a row is there.
+        db.Execute(
+            "INSERT OR REPLACE INTO Retenciones (Asiento, Tipo, Fecha, Sujeto, BaseIrpf, PorIrpf, CuotaIrpf) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?)",
+            Params{asiento, Value::integer(tipo), dFecha == kEmptyDay ? Value() : Value::date(dFecha),
+                   Value::integer(sujeto), Value::number(Round(base, 2)), Value::number(porcentaje),
+                   Value::number(Round(cuota, 2))});
+        lRetencion = true;
+    }
+
+    std::string resumen;
+    if (conTercero)
+        resumen = ansi(u8"Se ha realizado de forma automática el siguiente apunte de retenciones:") + kCrLf + kCrLf +
+                  "(" + std::to_string(sujeto) + ") " + nombre + kCrLf +
+                  ansi(u8"Base retención: ") + conMascara(base, "@E 999,999,999.99") + kCrLf +
+                  "Porcentaje %: " + conMascara(porcentaje, "@E 99.99") + kCrLf +
+                  ansi(u8"Cuota retención: ") + conMascara(cuota, "@E 999,999,999.99");
+    if (!problema.empty()) {
+        mensaje = conTercero ? resumen + kCrLf + kCrLf +
+                                   "No obstante, se ha encontrado la siguiente incongruencia que " +
+                                   ansi(u8"debería revisar:") + kCrLf + kCrLf + problema
+                             : problema;
+        srv_.ShowWarning(mensaje);
+    } else if (conTercero && srv_.lShowInfo) {
+        mensaje = resumen;
+    }
+    return conTercero;
+}
+
+// The cash-basis payment record ------------------------------------------------------------
+
+bool TAsientoContable::GrabarCriterioCaja() {
+    if (lIva) return false;
+    TMyDataSource& db = conexion(srv_);
+    const Value asiento = Value::integer(nAsiento);
+    // The payment this entry recorded before is recorded again from its lines
+    // (a number just issued has recorded none).
+    Value anterior = numeroNuevo_ ? Value() : srv_.GetCriterioCajaInfo(asiento, 3);
+    const bool hayAnterior = !anterior.deref().isNil();
+    if (hayAnterior) db.Execute("DELETE FROM CriterioCaja WHERE AsientoPag = ?", Params{asiento});
+    for (long i = 0; i < NumLineas(); ++i) {
+        const std::vector<Value>& r = fila(i);
+        std::int64_t factura = r[linea::CONCILID].deref().asInteger();
+        std::string banco = texto(r[linea::CTABANCO]);
+        if (factura == 0 && hayAnterior) {
+            const std::int64_t asientoFac = campoHash(anterior, "AsientoFac").deref().asInteger();
+            const Value ctaSujeto =
+                db.QueryValue("SELECT CtaSujeto FROM Facturas WHERE Asiento = ?", {Value::integer(asientoFac)});
+            if (asientoFac != 0 && ctaSujeto.deref().isText() && ctaSujeto.deref().asText() == texto(r[linea::CUENTA])) {
+                factura = asientoFac;
+                banco = texto(campoHash(anterior, "CuentaBancaria"));
+            }
+        }
+        if (factura == 0) continue;
+        // Only the first such line records a payment.
+        switch (srv_.NuevoCriterioCaja(factura, dFecha, r[linea::IMPORTE].deref().asNumber(), nAsiento, banco, false)) {
+            case TContaServicios::ResultadoCaja::Grabado: return true;
+            case TContaServicios::ResultadoCaja::NadaQueGrabar: return false;
+            case TContaServicios::ResultadoCaja::Error: {
+                ErrorInfo e;
+                e.subSystem = "TALLYRA";
+                e.description = ansi(u8"No se pudo grabar el pago por criterio de caja");
+                e.operation = "GrabarCriterioCaja";
+                throw RuntimeError(std::move(e));
+            }
+        }
+    }
+    return false;
+}
+
+// Labels only -------------------------------------------------------------------------------
+
+bool TAsientoContable::GrabaEtiquetas(bool lTrans) {
+    bool ok = srv_.Escribe("Grabar etiquetas del asiento contable", lTrans, [&](TMyDataSource& db) {
+        const Value asiento = Value::integer(nAsiento);
+        // Always: labels written twice must not meet their own earlier rows.
+        db.Execute("DELETE FROM ApuntesEtiquetas WHERE Asiento = ?", Params{asiento});
+        for (const std::string& e : aEtiquet)
+            db.Execute("INSERT INTO ApuntesEtiquetas (Asiento, Etiqueta) VALUES (?, ?)",
+                       Params{asiento, Value::text(e)});
+        db.Execute("UPDATE Apuntes SET Etiquetas = ? WHERE Asiento = ?",
+                   Params{Value::integer(static_cast<std::int64_t>(aEtiquet.size())), asiento});
+        return true;
+    });
+    if (!ok) {
+        lError = true;
+        cError = srv_.cErrorMsg;
+    }
+    return ok;
+}
+
+}  // namespace tallyra
