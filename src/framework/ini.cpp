@@ -9,6 +9,8 @@
 #include <cmath>
 
 #include "core/date.h"
+#include "framework/textmatch.h"
+#include "storage/fileio.h"
 
 namespace fs = std::filesystem;
 
@@ -16,26 +18,9 @@ namespace tallyra {
 
 namespace {
 
-// Upper case within Windows-1252: ASCII, the Latin-1 letters and the few
-// letters of 0x80-0x9F, so "Año" and "AÑO" name the same key.
-unsigned char fold(unsigned char c) {
-    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
-    switch (c) {
-        case 0x9A: return 0x8A;  // s caron
-        case 0x9C: return 0x8C;  // oe
-        case 0x9E: return 0x8E;  // z caron
-        case 0xFF: return 0x9F;  // y diaeresis
-        default: return c;
-    }
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(static_cast<unsigned char>(a[i])) != fold(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
+// Section and key names compare without regard to case within
+// Windows-1252, so "Año" and "AÑO" name the same key.
+bool sameName(std::string_view a, std::string_view b) { return equalsNoCase(a, b); }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -285,8 +270,7 @@ Value profileValue(std::string_view text, const Value& def) {
         case ValueType::Number:
             return Value::number(profileNumber(text));
         case ValueType::Logical: {
-            std::string u(trim(text));
-            for (char& c : u) c = static_cast<char>(fold(static_cast<unsigned char>(c)));
+            std::string u = upper1252(trim(text));
             return Value::logical(u == ".T." || u == "T" || u == ".T" || u == "T." || u == ".");
         }
         case ValueType::Date: {
@@ -393,18 +377,7 @@ bool writeFileAtomic(const fs::path& file, std::string_view bytes) {
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0) return false;
     bool ok = ::fchmod(fd, mode) == 0;
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (ok && left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    ok = ok && writeAll(fd, bytes.data(), bytes.size());
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok) ok = ::rename(tmpl.c_str(), file.c_str()) == 0;
@@ -413,11 +386,7 @@ bool writeFileAtomic(const fs::path& file, std::string_view bytes) {
         return false;
     }
     // The rename itself must reach the disk too.
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    syncDirectoryOf(file);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "core/text.h"
+#include "storage/fileio.h"
 
 namespace tallyra {
 
@@ -54,19 +55,6 @@ std::string openError(int code) {
     std::string text = zip_error_strerror(&e);
     zip_error_fini(&e);
     return text;
-}
-
-bool writeAll(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
 }
 
 }  // namespace

@@ -157,39 +157,14 @@ std::string firstWord(std::string_view s, std::string* rest) {
 }
 
 std::size_t findTopLevel(std::string_view s, std::string_view op, std::size_t from) {
-    int depth = 0;
-    char quote = 0;
-    for (std::size_t i = from; i < s.size(); ++i) {
-        char c = s[i];
-        if (quote) {
-            if (c == quote) quote = 0;
-            continue;
-        }
-        if (c == '"' || c == '\'') quote = c;
-        else if (c == '(' || c == '[' || c == '{') ++depth;
-        else if (c == ')' || c == ']' || c == '}') --depth;
-        else if (depth == 0 && s.substr(i, op.size()) == op) return i;
-    }
-    return std::string_view::npos;
+    return findAtTopLevel(s, from, [&](std::size_t i) { return s.substr(i, op.size()) == op; });
 }
 
 std::size_t findWord(std::string_view s, std::string_view word, std::size_t from) {
-    int depth = 0;
-    char quote = 0;
-    for (std::size_t i = from; i < s.size(); ++i) {
-        char c = s[i];
-        if (quote) {
-            if (c == quote) quote = 0;
-            continue;
-        }
-        if (c == '"' || c == '\'') quote = c;
-        else if (c == '(' || c == '[' || c == '{') ++depth;
-        else if (c == ')' || c == ']' || c == '}') --depth;
-        else if (depth == 0 && startsWithNoCase(s.substr(i), word) && (i == 0 || !wordChar(s[i - 1])) &&
-                 (i + word.size() >= s.size() || !wordChar(s[i + word.size()])) && (i == 0 || s[i - 1] != '.'))
-            return i;
-    }
-    return std::string_view::npos;
+    return findAtTopLevel(s, from, [&](std::size_t i) {
+        return startsWithNoCase(s.substr(i), word) && (i == 0 || !wordChar(s[i - 1])) &&
+               (i + word.size() >= s.size() || !wordChar(s[i + word.size()])) && (i == 0 || s[i - 1] != '.');
+    });
 }
 
 std::string lineMarker(int line) {

@@ -45,6 +45,27 @@ std::string balanceError(std::string_view text);
 // The first word of a statement (letters, digits and "_"), upper case, and
 // the text after it with its leading blanks removed.
 std::string firstWord(std::string_view s, std::string* rest = nullptr);
+// The first position from `from` at bracket depth 0 outside quotes (' or ")
+// that `match` accepts; npos when there is none. Quotes and brackets
+// themselves are never offered.
+template <class Match>
+std::size_t findAtTopLevel(std::string_view s, std::size_t from, Match match) {
+    int depth = 0;
+    char quote = 0;
+    for (std::size_t i = from; i < s.size(); ++i) {
+        char c = s[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+            continue;
+        }
+        if (c == '"' || c == '\'') quote = c;
+        else if (c == '(' || c == '[' || c == '{') ++depth;
+        else if (c == ')' || c == ']' || c == '}') --depth;
+        else if (depth == 0 && match(i)) return i;
+    }
+    return std::string_view::npos;
+}
+
 // The position of a whole word (any case) at bracket depth 0 outside quotes,
 // from `from`; npos when absent.
 std::size_t findWord(std::string_view s, std::string_view word, std::size_t from = 0);

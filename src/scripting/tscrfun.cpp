@@ -49,34 +49,20 @@ std::string rewriteWith(const std::string& s) {
 
 // A statement made of something assignable, "=" and a value assigns.
 std::string rewriteAssign(const std::string& s) {
-    int depth = 0;
-    char quote = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        if (quote) {
-            if (c == quote) quote = 0;
-            continue;
-        }
-        if (c == '"' || c == '\'') quote = c;
-        else if (c == '(' || c == '[' || c == '{') ++depth;
-        else if (c == ')' || c == ']' || c == '}') --depth;
-        else if (c == '=' && depth == 0) {
-            char prev = i > 0 ? s[i - 1] : '\0';
-            char next = i + 1 < s.size() ? s[i + 1] : '\0';
-            if (std::string_view(":<>!=+-*/%^").find(prev) != std::string_view::npos || next == '=' || next == '>')
-                return s;
-            std::string left = trim(s.substr(0, i));
-            if (left.empty()) return s;
-            try {
-                auto ast = xbase::parseExpression(left);
-                if (!ast->isLvalue()) return s;
-            } catch (const RuntimeError&) {
-                return s;
-            }
-            return s.substr(0, i) + ":=" + s.substr(i + 1);
-        }
+    std::size_t i = findAtTopLevel(s, 0, [&](std::size_t k) { return s[k] == '='; });
+    if (i == std::string::npos) return s;
+    char prev = i > 0 ? s[i - 1] : '\0';
+    char next = i + 1 < s.size() ? s[i + 1] : '\0';
+    if (std::string_view(":<>!=+-*/%^").find(prev) != std::string_view::npos || next == '=' || next == '>') return s;
+    std::string left = trim(s.substr(0, i));
+    if (left.empty()) return s;
+    try {
+        auto ast = xbase::parseExpression(left);
+        if (!ast->isLvalue()) return s;
+    } catch (const RuntimeError&) {
+        return s;
     }
-    return s;
+    return s.substr(0, i) + ":=" + s.substr(i + 1);
 }
 
 std::string replaceNoCase(const std::string& s, std::string_view what, std::string_view with) {

@@ -7,17 +7,11 @@
 #include "core/date.h"
 #include "core/round.h"
 #include "services/contaservicios.h"
-#include "services/ivacomun.h"
+#include "services/informesutil.h"
 
 namespace tallyra {
 
-using iva::dat;
-using iva::fecha;
-using iva::lgc;
-using iva::linea;
-using iva::num;
-using iva::numero;
-using iva::txt;
+using namespace informes;
 
 namespace {
 
@@ -27,7 +21,7 @@ constexpr std::int64_t kUmbral347Centimos = 300506;
 }  // namespace
 
 std::unique_ptr<DataSet> TContaServicios::Aeat347(int anio) {
-    TMyDataSource& db = iva::conexion(oDSEmpresa_.get());
+    TMyDataSource& db = conexion(oDSEmpresa_.get());
     const std::string importe = "(" + linea("Base") + " + " + linea("Iva") + " + " + linea("Rec") + ")";
     auto trimestre = [&](int t) {
         return "SUM(CASE WHEN CAST(substr(f.Fecha, 6, 2) AS INTEGER) BETWEEN " + std::to_string(3 * t - 2) + " AND " +
@@ -36,46 +30,50 @@ std::unique_ptr<DataSet> TContaServicios::Aeat347(int anio) {
     std::string sql = "SELECT f.Tipo, f.Sujeto, t.Nombre, t.Cif, t.Provincia, t.CodPostal, t.CifPais, SUM(" + importe +
                       "), " + trimestre(1) + ", " + trimestre(2) + ", " + trimestre(3) + ", " + trimestre(4) +
                       ", SUM(CASE WHEN ifnull(f.CriterioCaja, 0) = 1 THEN " + importe +
-                      " ELSE 0 END) FROM Facturas f CROSS JOIN " + iva::kLineas + " JOIN TiposIva i ON i.Codigo = " +
+                      " ELSE 0 END) FROM Facturas f CROSS JOIN " + kLineas + " JOIN TiposIva i ON i.Codigo = " +
                       linea("CodIva") +
                       " AND i.IncluirEn347 = 1 LEFT JOIN Terceros t ON t.Codigo = f.Sujeto "
                       "WHERE f.Fecha BETWEEN ? AND ? GROUP BY f.Tipo, f.Sujeto ORDER BY f.Tipo, t.Nombre, f.Sujeto";
     Rows filas = db.QueryArray(sql, {fecha(dayNumber(anio, 1, 1)), fecha(dayNumber(anio, 12, 31))});
     // The threshold compared at the cent: sums of amounts carry binary residue.
     std::erase_if(filas, [](const Row& r) { return std::llround(Round(numero(r[7]), 2) * 100) <= kUmbral347Centimos; });
-    auto ds = iva::memoria("Aeat347", {txt("Tipo", 1), num("Sujeto", 10), txt("Nombre", 40), txt("Cif", 20),
-                                       txt("Provincia", 20), txt("CodPostal", 10), txt("CifPais", 2),
-                                       num("Total347", 15, 2), num("Total347_1", 15, 2), num("Total347_2", 15, 2),
-                                       num("Total347_3", 15, 2), num("Total347_4", 15, 2),
-                                       num("TotalCritCaja", 15, 2)});
-    iva::llena(*ds, filas);
+    auto ds = std::make_unique<DataSet>("Aeat347");
+    llenaEnOrden(*ds,
+                 {txt("Tipo", 1), num("Sujeto", 10), txt("Nombre", 40), txt("Cif", 20), txt("Provincia", 20),
+                  txt("CodPostal", 10), txt("CifPais", 2), num("Total347", 15, 2), num("Total347_1", 15, 2),
+                  num("Total347_2", 15, 2), num("Total347_3", 15, 2), num("Total347_4", 15, 2),
+                  num("TotalCritCaja", 15, 2)},
+                 std::move(filas));
     return ds;
 }
 
 std::unique_ptr<DataSet> TContaServicios::Aeat190Total(std::int32_t desde, std::int32_t hasta) {
-    TMyDataSource& db = iva::conexion(oDSEmpresa_.get());
-    auto ds = iva::memoria("Aeat190Total", {num("Personas", 10), num("Base", 15, 2), num("Cuota", 15, 2)});
-    iva::llena(*ds, db.QueryArray("SELECT COUNT(DISTINCT Sujeto), ifnull(SUM(BaseIrpf), 0), ifnull(SUM(CuotaIrpf), 0) "
-                                  "FROM Retenciones WHERE Tipo = 1 AND Fecha BETWEEN ? AND ?",
-                                  {fecha(desde), fecha(hasta)}));
+    TMyDataSource& db = conexion(oDSEmpresa_.get());
+    auto ds = std::make_unique<DataSet>("Aeat190Total");
+    llenaEnOrden(*ds, {num("Personas", 10), num("Base", 15, 2), num("Cuota", 15, 2)},
+                 db.QueryArray("SELECT COUNT(DISTINCT Sujeto), ifnull(SUM(BaseIrpf), 0), ifnull(SUM(CuotaIrpf), 0) "
+                               "FROM Retenciones WHERE Tipo = 1 AND Fecha BETWEEN ? AND ?",
+                               {fecha(desde), fecha(hasta)}));
     return ds;
 }
 
 std::unique_ptr<DataSet> TContaServicios::Aeat190Detalle(std::int32_t desde, std::int32_t hasta) {
-    TMyDataSource& db = iva::conexion(oDSEmpresa_.get());
-    auto ds = iva::memoria("Aeat190Detalle", {txt("Cif", 20), txt("Nombre", 40), txt("CodPostal", 10), txt("Clave", 1),
-                                              txt("SubClave", 2), num("Base", 15, 2), num("Cuota", 15, 2)});
-    iva::llena(*ds, db.QueryArray(
-                        "SELECT t.Cif, t.Nombre, t.CodPostal, t.ClaveIrpf, t.SubClaveIrpf, SUM(r.BaseIrpf), "
-                        "SUM(r.CuotaIrpf) FROM Retenciones r JOIN Terceros t ON t.Codigo = r.Sujeto "
-                        "WHERE r.Tipo = 1 AND r.Fecha BETWEEN ? AND ? "
-                        "GROUP BY r.Sujeto, t.ClaveIrpf, t.SubClaveIrpf ORDER BY t.Nombre, r.Sujeto",
-                        {fecha(desde), fecha(hasta)}));
+    TMyDataSource& db = conexion(oDSEmpresa_.get());
+    auto ds = std::make_unique<DataSet>("Aeat190Detalle");
+    llenaEnOrden(*ds,
+                 {txt("Cif", 20), txt("Nombre", 40), txt("CodPostal", 10), txt("Clave", 1), txt("SubClave", 2),
+                  num("Base", 15, 2), num("Cuota", 15, 2)},
+                 db.QueryArray(
+                     "SELECT t.Cif, t.Nombre, t.CodPostal, t.ClaveIrpf, t.SubClaveIrpf, SUM(r.BaseIrpf), "
+                     "SUM(r.CuotaIrpf) FROM Retenciones r JOIN Terceros t ON t.Codigo = r.Sujeto "
+                     "WHERE r.Tipo = 1 AND r.Fecha BETWEEN ? AND ? "
+                     "GROUP BY r.Sujeto, t.ClaveIrpf, t.SubClaveIrpf ORDER BY t.Nombre, r.Sujeto",
+                     {fecha(desde), fecha(hasta)}));
     return ds;
 }
 
 std::unique_ptr<DataSet> TContaServicios::Aeat340(int anio, int mes) {
-    TMyDataSource& db = iva::conexion(oDSEmpresa_.get());
+    TMyDataSource& db = conexion(oDSEmpresa_.get());
     std::int32_t primero = dayNumber(anio, mes, 1);
     std::int32_t ultimo = dayNumber(anio, mes, daysInMonth(anio, mes));
     // A cash-basis invoice gives one row per payment date and method of the
@@ -107,8 +105,9 @@ std::unique_ptr<DataSet> TContaServicios::Aeat340(int anio, int mes) {
         bool igic = r[kEsIgic].deref().asLogical() || r[kEsIgic].deref().asInteger() == 1;
         r[kNumReg] = Value::integer(contador[emitida ? 0 : 1][igic ? 1 : 0]++);
     }
-    auto ds = iva::memoria(
-        "Aeat340",
+    auto ds = std::make_unique<DataSet>("Aeat340");
+    llenaEnOrden(
+        *ds,
         {txt("Tipo", 1),          dat("Fecha"),          dat("FechaOP"),         txt("Numdoc", 15),
          txt("AbonaDoc", 15),     num("Base1", 15, 2),   num("Base2", 15, 2),    num("Base3", 15, 2),
          num("Iva1", 15, 2),      num("Iva2", 15, 2),    num("Iva3", 15, 2),     num("Rec1", 15, 2),
@@ -118,8 +117,8 @@ std::unique_ptr<DataSet> TContaServicios::Aeat340(int anio, int mes) {
          num("PorRec2", 5, 2),    num("PorIva3", 5, 2),  num("PorRec3", 5, 2),   txt("Nombre", 40),
          txt("Cif", 20),          txt("CifPais", 2),     num("CifTipo", 10),     num("Esbi", 10),
          num("NumReg", 10),       lgc("CriterioCaja"),   dat("FecPago"),         num("FPagoID", 10),
-         num("CCImporte", 15, 2), txt("CuentaBancaria", 28), txt("ChequeBancario", 28), txt("FPagoHacienda", 1)});
-    iva::llena(*ds, filas);
+         num("CCImporte", 15, 2), txt("CuentaBancaria", 28), txt("ChequeBancario", 28), txt("FPagoHacienda", 1)},
+        std::move(filas));
     return ds;
 }
 

@@ -32,11 +32,7 @@ bool hayFila(TMyDataSource* ds, std::string_view sql, const Params& p) {
 
 // The first row of the query as a record with its column names.
 Record primerRegistro(TMyDataSource* ds, std::string_view sql, const Params& p) {
-    if (!ds) return {};
-    std::vector<std::string> names;
-    Rows rows = ds->QueryArray(std::string(sql) + " LIMIT 1", p, &names);
-    if (rows.empty()) return {};
-    return Record(std::move(names), std::move(rows.front()));
+    return ds ? leeRegistro(*ds, std::string(sql) + " LIMIT 1", p) : Record();
 }
 
 // The first column of every row as text.
@@ -312,6 +308,7 @@ double TContaServicios::GetSaldoAnteriorCuenta(std::string_view cuenta, std::int
     if (!ds || fecha == kEmptyDay) return 0;
     std::int32_t enero = dayNumber(fromDayNumber(fecha).year, 1, 1);
     if (fecha <= enero) return 0;
+    // Apuntes_Cuenta (Cuenta, Fecha): the account's lines of those dates.
     Value v = ds->QueryValue(
         "SELECT SUM(CASE Tipo WHEN 'D' THEN Importe ELSE 0 END) - SUM(CASE Tipo WHEN 'H' THEN Importe ELSE 0 END) "
         "FROM Apuntes WHERE Cuenta = ? AND Fecha >= ? AND Fecha < ?",

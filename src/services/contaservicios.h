@@ -388,10 +388,10 @@ public:
                                         int claveHacFin, int orden, bool soloFechas = true);
     // The VAT rate of a sale to a country: the country's line of OnLine for an
     // output type of agency key 5 outside Spain (no line: 0 and cErrorMsg set),
-    // else the type's own. `tipoIva` is a VAT type record; the surcharge rate
-    // goes to `recargo`.
-    double GetExCuotaIva(const Value& tipoIva, std::string_view pais, double& recargo);
-    double GetExCuotaIva(const Value& tipoIva, std::string_view pais = "ES");
+    // else the type's own. `tipoIva` is a VAT type record (GetIvaInfo); the
+    // surcharge rate goes to `recargo`.
+    double GetExCuotaIva(const Record& tipoIva, std::string_view pais, double& recargo);
+    double GetExCuotaIva(const Record& tipoIva, std::string_view pais = "ES");
 
     // Data of the information returns.
     std::unique_ptr<DataSet> Aeat347(int anio);
@@ -422,8 +422,8 @@ public:
                                                            std::string_view lado, double* base = nullptr,
                                                            double* cuota = nullptr);
     // The first record by CriterioCajaID (tipo 1), AsientoFac (2) or
-    // AsientoPag (3), as a record (hash of column name to value); nil when none.
-    Value GetCriterioCajaInfo(const Value& valor, int tipo = 1);
+    // AsientoPag (3) with every column; an empty record when none.
+    Record GetCriterioCajaInfo(const Value& valor, int tipo = 1);
 
     // Ledger and report queries ----------------------------------------------
     // Reads of the journal and the master tables for the pages and reports.

@@ -14,12 +14,11 @@
 #include "core/round.h"
 #include "core/text.h"
 #include "services/contaservicios.h"
-#include "services/ivacomun.h"
+#include "services/informesutil.h"
 
 namespace tallyra {
 
-using iva::fecha;
-using iva::numero;
+using namespace informes;
 using Resultado = TContaServicios::ResultadoCaja;
 
 namespace {
@@ -150,24 +149,19 @@ bool TContaServicios::BorraCriterioCaja(std::int64_t asiento, bool lFactura) {
 }
 
 bool TContaServicios::DatasetCriterioCaja(DataSet& ds, std::int64_t asientoFac, bool lGrabar) {
-    using iva::dat;
-    using iva::num;
-    using iva::txt;
     if (!lGrabar) {
-        TMyDataSource& db = iva::conexion(oDSEmpresa_.get());
+        TMyDataSource& db = conexion(oDSEmpresa_.get());
         ds.SetName("DatasetCriterioCaja");
-        ds.SetStructure({num("CriterioCajaID", 10), num("AsientoFac", 10), num("AsientoPag", 10), dat("FecPago"),
-                         num("BasePago", 15, 2), num("IvaPago", 15, 2), num("CodIvaID", 10), num("FPagoID", 10),
-                         txt("CuentaBancaria", 28), txt("ChequeBancario", 28), txt("IvaDes", 40),
-                         txt("FpaDes", 20)});
-        ds.Open();
-        iva::llena(ds, db.QueryArray(
-                           "SELECT c.CriterioCajaID, c.AsientoFac, c.AsientoPag, c.FecPago, c.BasePago, c.IvaPago, "
-                           "c.CodIvaID, c.FPagoID, c.CuentaBancaria, c.ChequeBancario, t.Nombre, p.Nombre "
-                           "FROM CriterioCaja c JOIN TiposIva t ON t.Codigo = c.CodIvaID "
-                           "JOIN FormasDePago p ON p.FPagoID = c.FPagoID WHERE c.AsientoFac = ? "
-                           "ORDER BY c.FecPago, c.CriterioCajaID",
-                           {Value::integer(asientoFac)}));
+        llenaEnOrden(ds,
+                     {num("CriterioCajaID", 10), num("AsientoFac", 10), num("AsientoPag", 10), dat("FecPago"),
+                      num("BasePago", 15, 2), num("IvaPago", 15, 2), num("CodIvaID", 10), num("FPagoID", 10),
+                      txt("CuentaBancaria", 28), txt("ChequeBancario", 28), txt("IvaDes", 40), txt("FpaDes", 20)},
+                     db.QueryArray("SELECT c.CriterioCajaID, c.AsientoFac, c.AsientoPag, c.FecPago, c.BasePago, "
+                                   "c.IvaPago, c.CodIvaID, c.FPagoID, c.CuentaBancaria, c.ChequeBancario, t.Nombre, "
+                                   "p.Nombre FROM CriterioCaja c JOIN TiposIva t ON t.Codigo = c.CodIvaID "
+                                   "JOIN FormasDePago p ON p.FPagoID = c.FPagoID WHERE c.AsientoFac = ? "
+                                   "ORDER BY c.FecPago, c.CriterioCajaID",
+                                   {Value::integer(asientoFac)}));
         return true;
     }
     // A row being edited is part of what the user accepted.
@@ -226,12 +220,12 @@ bool TContaServicios::VencidasCriterioCaja(int anio, bool lTrans) {
 // Lookups ----------------------------------------------------------------------------
 
 bool TContaServicios::ExisteCriterioCajaEnFactura(std::int64_t asiento) {
-    TMyDataSource& db = iva::conexion(oDSEmpresa_.get());
+    TMyDataSource& db = conexion(oDSEmpresa_.get());
     return !db.QueryRow("SELECT 1 FROM CriterioCaja WHERE AsientoFac = ? LIMIT 1", {Value::integer(asiento)}).empty();
 }
 
 bool TContaServicios::ExisteCriterioCajaEnFecha(std::int32_t desde, std::int32_t hasta) {
-    TMyDataSource& db = iva::conexion(oDSEmpresa_.get());
+    TMyDataSource& db = conexion(oDSEmpresa_.get());
     return !db.QueryRow("SELECT 1 WHERE EXISTS (SELECT 1 FROM Facturas WHERE ifnull(CriterioCaja, 0) = 1 AND "
                         "Fecha BETWEEN ? AND ?) OR EXISTS (SELECT 1 FROM CriterioCaja WHERE FecPago BETWEEN ? AND ?)",
                         {fecha(desde), fecha(hasta), fecha(desde), fecha(hasta)})
@@ -239,7 +233,7 @@ bool TContaServicios::ExisteCriterioCajaEnFecha(std::int32_t desde, std::int32_t
 }
 
 bool TContaServicios::CriterioCajaEnFactura(std::int64_t asiento) {
-    TMyDataSource& db = iva::conexion(oDSEmpresa_.get());
+    TMyDataSource& db = conexion(oDSEmpresa_.get());
     Row r = db.QueryRow("SELECT CriterioCaja FROM Facturas WHERE Asiento = ?", {Value::integer(asiento)});
     return !r.empty() && r[0].deref().asLogical();
 }
@@ -247,7 +241,7 @@ bool TContaServicios::CriterioCajaEnFactura(std::int64_t asiento) {
 std::pair<double, double> TContaServicios::CriterioCajaSumasEntreFechas(std::int32_t desde, std::int32_t hasta,
                                                                         std::string_view lado, double* base,
                                                                         double* cuota) {
-    TMyDataSource& db = iva::conexion(oDSEmpresa_.get());
+    TMyDataSource& db = conexion(oDSEmpresa_.get());
     int tipo = upperAscii(lado) == "R" ? 2 : 1;
     Row r = db.QueryRow(
         "SELECT ifnull(SUM(c.BasePago), 0), ifnull(SUM(c.IvaPago), 0) FROM CriterioCaja c "
@@ -259,15 +253,12 @@ std::pair<double, double> TContaServicios::CriterioCajaSumasEntreFechas(std::int
     return sumas;
 }
 
-Value TContaServicios::GetCriterioCajaInfo(const Value& valor, int tipo) {
-    TMyDataSource& db = iva::conexion(oDSEmpresa_.get());
+Record TContaServicios::GetCriterioCajaInfo(const Value& valor, int tipo) {
+    TMyDataSource& db = conexion(oDSEmpresa_.get());
     const char* columna = tipo == 2 ? "AsientoFac" : tipo == 3 ? "AsientoPag" : "CriterioCajaID";
-    std::vector<std::string> nombres;
-    Rows filas = db.QueryArray(std::string("SELECT * FROM CriterioCaja WHERE ") + columna +
-                                   " = ? ORDER BY CriterioCajaID LIMIT 1",
-                               {valor}, &nombres);
-    if (filas.empty()) return {};
-    return iva::registro(nombres, filas.front());
+    return leeRegistro(db, std::string("SELECT * FROM CriterioCaja WHERE ") + columna +
+                               " = ? ORDER BY CriterioCajaID LIMIT 1",
+                       {valor});
 }
 
 }  // namespace tallyra

@@ -17,6 +17,7 @@
 #include "framework/installation.h"
 #include "framework/platform.h"
 #include "services/ficheros.h"
+#include "services/sqlconditions.h"
 #include "services/sqlitecontaservicios.h"
 
 namespace tallyra {
@@ -76,22 +77,13 @@ std::string tablaConocida(TMyDataSource& ds, std::string_view nombre) {
     return {};
 }
 
-std::vector<std::string> columnas(TMyDataSource& ds, const std::string& tabla) {
-    std::vector<std::string> out;
-    for (const Row& r : ds.QueryArray("SELECT name FROM pragma_table_info(?)", {Value::text(tabla)}))
-        if (!r.empty()) out.push_back(r.front().asText());
-    return out;
-}
-
 std::string entreComillas(const std::string& ident) { return "\"" + ident + "\""; }
 
 std::string insercion(const std::string& tabla, const std::vector<std::string>& cols) {
-    std::string campos, marcas;
-    for (const std::string& c : cols) {
-        campos += (campos.empty() ? "" : ", ") + entreComillas(c);
-        marcas += marcas.empty() ? "?" : ", ?";
-    }
-    return "INSERT INTO " + entreComillas(tabla) + " (" + campos + ") VALUES (" + marcas + ")";
+    std::string campos;
+    for (const std::string& c : cols) campos += (campos.empty() ? "" : ", ") + entreComillas(c);
+    return "INSERT INTO " + entreComillas(tabla) + " (" + campos + ") VALUES (" + sqlcond::placeholders(cols.size()) +
+           ")";
 }
 
 }  // namespace
@@ -210,10 +202,6 @@ bool TSqliteContaServicios::AbrirEmpresa(const std::string& fichero, bool conTit
         } else {
             // The first read tells a wrong key ("not a database").
             ds->QueryValue("SELECT COUNT(*) FROM sqlite_master");
-            // The highest entry of this user's lines, for the working-session page.
-            nUltAsiento =
-                ds->QueryValue("SELECT MAX(Asiento) FROM Apuntes WHERE Username = ?", {Value::text(cUserName)})
-                    .asInteger();
         }
     } catch (const RuntimeError&) {
         std::string clave = motivoApertura(ruta);
@@ -224,6 +212,8 @@ bool TSqliteContaServicios::AbrirEmpresa(const std::string& fichero, bool conTit
     } else {
         setEmpresa(std::move(ds));
         try {
+            // The highest entry of this user's lines, for the working-session page.
+            nUltAsiento = GetUltimoAsiento();
             if (!abreConfig()) motivo = oRSConfig_.LastError();
         } catch (const RuntimeError&) {
             motivo = connectionErrorText(oDSEmpresa_.get());
@@ -424,18 +414,21 @@ bool TSqliteContaServicios::CopiarEmpresa(const std::string& fichero, const std:
 
 // Default rows for new companies --------------------------------------------------------------
 
+TMyDataSource* TSqliteContaServicios::generalParaOperacion(std::unique_ptr<TMyDataSource>& propia) {
+    if (oDSGeneral_) return oDSGeneral_.get();
+    std::error_code ec;
+    if (!fs::exists(ansiToPath(cDataDir() + kGeneral), ec)) return nullptr;
+    propia = NuevaConexion(cDataDir() + kGeneral);
+    return propia.get();
+}
+
 bool TSqliteContaServicios::EstablecerDefecto(const DataSet& datos) {
     std::string nombre = !datos.TableName().empty() ? datos.TableName() : datos.Name();
     if (nombre.empty()) return false;
     bool estaba = oDSGeneral_ && oDSGeneral_->lConnected();
     std::unique_ptr<TMyDataSource> propia;
-    TMyDataSource* general = oDSGeneral_.get();
-    if (!general) {
-        std::error_code ec;
-        if (!fs::exists(ansiToPath(cDataDir() + kGeneral), ec)) return false;
-        propia = NuevaConexion(cDataDir() + kGeneral);
-        general = propia.get();
-    }
+    TMyDataSource* general = generalParaOperacion(propia);
+    if (!general) return false;
     bool ok = false;
     bool begun = false;
     try {
@@ -447,7 +440,7 @@ bool TSqliteContaServicios::EstablecerDefecto(const DataSet& datos) {
             // The page's fields that are columns of the table, by name.
             std::vector<std::string> cols;
             std::vector<int> pos;
-            for (const std::string& c : columnas(*general, tabla)) {
+            for (const std::string& c : sqlcond::columnNames(*general, tabla)) {
                 int i = datos.FieldPos(c);
                 if (i > 0) {
                     cols.push_back(c);
@@ -492,13 +485,8 @@ bool TSqliteContaServicios::RestaurarDefecto(const std::string& nombre) {
     if (nombre.empty() || !EstaConectado()) return false;
     bool estaba = oDSGeneral_ && oDSGeneral_->lConnected();
     std::unique_ptr<TMyDataSource> propia;
-    TMyDataSource* general = oDSGeneral_.get();
-    if (!general) {
-        std::error_code ec;
-        if (!fs::exists(ansiToPath(cDataDir() + kGeneral), ec)) return false;
-        propia = NuevaConexion(cDataDir() + kGeneral);
-        general = propia.get();
-    }
+    TMyDataSource* general = generalParaOperacion(propia);
+    if (!general) return false;
     std::string tabla, sqlInsert;
     Rows filas;
     try {
@@ -506,8 +494,8 @@ bool TSqliteContaServicios::RestaurarDefecto(const std::string& nombre) {
         tabla = tablaConocida(*general, nombre);
         std::string enEmpresa = tablaConocida(*oDSEmpresa_, nombre);
         if (!tabla.empty() && !enEmpresa.empty()) {
-            std::vector<std::string> propias = columnas(*oDSEmpresa_, enEmpresa), comunes;
-            for (const std::string& c : columnas(*general, tabla))
+            std::vector<std::string> propias = sqlcond::columnNames(*oDSEmpresa_, enEmpresa), comunes;
+            for (const std::string& c : sqlcond::columnNames(*general, tabla))
                 if (std::find(propias.begin(), propias.end(), c) != propias.end()) comunes.push_back(c);
             if (!comunes.empty()) {
                 std::string lista;

@@ -16,6 +16,7 @@
 
 #include "core/text.h"
 #include "storage/cipher.h"
+#include "storage/fileio.h"
 
 namespace tallyra {
 
@@ -26,19 +27,6 @@ namespace {
 // Work folders are named after the run that made them, so that a later run
 // can tell the leftovers of ended runs from the folders of a live one.
 const std::string kPrefijoCarpeta = ".tallyra-";
-
-bool writeAll(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
 
 // A new file beside `to` that nobody else has opened.
 int abreTemporal(const fs::path& to, int mode, fs::path& tmp) {

@@ -12,6 +12,7 @@
 #include "core/text.h"
 #include "services/contaservicios.h"
 #include "services/informesutil.h"
+#include "services/sqlconditions.h"
 
 namespace tallyra {
 
@@ -19,18 +20,13 @@ using namespace informes;
 
 namespace {
 
-FieldDef C(const char* name, int len) { return {name, 'C', len, 0}; }
-FieldDef N(const char* name, int len, int dec = 0) { return {name, 'N', len, dec}; }
-FieldDef D(const char* name) { return {name, 'D', 8, 0}; }
-FieldDef L(const char* name) { return {name, 'L', 1, 0}; }
-
 // The columns of the daily journal and the working session, in this order.
 Campos camposDiario() {
-    return {N("ID", 10),          N("ASIENTO", 10),     C("DIARIO", 1),      D("FECHA"),
-            C("CUENTA", 10),      C("CONCEPTO", 60),    C("TIPO", 1),        N("IMPORTE", 13, 2),
-            L("IVA"),             L("PUNTEO"),          C("USERNAME", 15),   D("FECVENCIM"),
-            D("FECPAGO"),         N("DOCUM", 10),       C("NOMCTA", 60),     N("SALDOCTA", 13, 2),
-            N("ESTADOID", 10, 2), N("COLOR", 10),       N("ETIQUETAS", 10),  L("NOTA")};
+    return {num("ID", 10),          num("ASIENTO", 10),     txt("DIARIO", 1),      dat("FECHA"),
+            txt("CUENTA", 10),      txt("CONCEPTO", 60),    txt("TIPO", 1),        num("IMPORTE", 13, 2),
+            lgc("IVA"),             lgc("PUNTEO"),          txt("USERNAME", 15),   dat("FECVENCIM"),
+            dat("FECPAGO"),         num("DOCUM", 10),       txt("NOMCTA", 60),     num("SALDOCTA", 13, 2),
+            num("ESTADOID", 10, 2), num("COLOR", 10),       num("ETIQUETAS", 10),  lgc("NOTA")};
 }
 
 // The select list matching camposDiario over Apuntes a and Cuentas c;
@@ -66,21 +62,12 @@ std::string codigoDiario(int diario) {
     return diario >= 1 && diario <= 13 ? kCodigos[diario] : std::string();
 }
 
-std::string trim(std::string_view s) {
-    std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    std::size_t e = s.find_last_not_of(' ');
-    return std::string(s.substr(b, e - b + 1));
-}
-
 }  // namespace
 
 DataConnection& TContaServicios::conexionInformes() {
-    if (oConnEmpresa_ && oDSEmpresa_ && oDSEmpresa_->lConnected()) return *oConnEmpresa_;
-    ErrorInfo e;
-    e.subSystem = "Tallyra";
-    e.description = "No hay ninguna empresa activa";
-    throw RuntimeError(std::move(e));
+    conexion(oDSEmpresa_.get());
+    if (!oConnEmpresa_) sinEmpresa();
+    return *oConnEmpresa_;
 }
 
 // Daily journal and working session -------------------------------------------------
@@ -148,9 +135,9 @@ bool TContaServicios::DatasetSesion(DataSet& ds) {
 
 bool TContaServicios::DatasetPorListaIds(DataSet& ds, const std::vector<std::int64_t>& ids) {
     DataConnection& cn = conexionInformes();
-    Campos campos{N("ID", 10),          D("Fecha"),      C("Cuenta", 10), C("Concepto", 60),   C("Tipo", 1),
-                  N("Importe", 13, 2),  D("FecVencim"),  C("NomCta", 60), N("SaldoCta", 13, 2),
-                  N("EstadoId", 10, 2), N("Color", 10),  N("Etiquetas", 10), L("Nota")};
+    Campos campos{num("ID", 10),          dat("Fecha"),      txt("Cuenta", 10), txt("Concepto", 60),   txt("Tipo", 1),
+                  num("Importe", 13, 2),  dat("FecVencim"),  txt("NomCta", 60), num("SaldoCta", 13, 2),
+                  num("EstadoId", 10, 2), num("Color", 10),  num("Etiquetas", 10), lgc("Nota")};
     ds.SetName("DatasetPorListaIds");
     RowSet rs;
     if (!ids.empty()) {
@@ -161,7 +148,7 @@ bool TContaServicios::DatasetPorListaIds(DataSet& ds, const std::vector<std::int
                       "SELECT a.ID, a.Fecha, a.Cuenta, a.Concepto, a.Tipo, a.Importe, a.FecVencim, c.Nombre AS NomCta, "
                       "0 AS SaldoCta, a.EstadoID AS EstadoId, a.Color, a.Etiquetas, a.Nota "
                       "FROM Apuntes a LEFT JOIN Cuentas c ON c.Codigo = a.Cuenta WHERE a.ID IN (" +
-                          marcas(ids.size()) + ") ORDER BY a.Fecha, a.ID",
+                          sqlcond::placeholders(ids.size()) + ") ORDER BY a.Fecha, a.ID",
                       params);
         ponSaldos(cn, rs, 2, 8, 7);
     }
@@ -174,23 +161,13 @@ bool TContaServicios::DatasetExtracto(DataSet& ds, std::string_view cuenta, std:
     DataConnection& cn = conexionInformes();
     desde = desdeOInicio(desde, Periodo());
     hasta = hastaOFin(hasta, Periodo());
-    Campos campos{D("FECHA"),         C("DIARIO", 1),    N("ASIENTO", 10),   C("CONCEPTO", 60), C("TIPO", 1),
-                  N("IMPORTE", 13, 2), N("SALDO", 13, 2), L("PUNTEO"),        D("FECVENCIM"),    D("FECPAGO"),
-                  N("ID", 10),         N("COLOR", 10),    N("ETIQUETAS", 10), L("IVA"),          L("NOTA")};
+    Campos campos{dat("FECHA"),         txt("DIARIO", 1),    num("ASIENTO", 10),   txt("CONCEPTO", 60), txt("TIPO", 1),
+                  num("IMPORTE", 13, 2), num("SALDO", 13, 2), lgc("PUNTEO"),        dat("FECVENCIM"),    dat("FECPAGO"),
+                  num("ID", 10),         num("COLOR", 10),    num("ETIQUETAS", 10), lgc("IVA"),          lgc("NOTA")};
 
     // The balance before the first date, from 1 January of its year: the
     // opening entry is dated 1 January, so a statement from that day lists it.
-    double anterior = 0;
-    Ymd d = fromDayNumber(desde);
-    std::int32_t inicio = dayNumber(d.year, 1, 1);
-    if (desde != inicio) {
-        // Apuntes_Cuenta (Cuenta, Fecha): the account's lines of those dates.
-        RowSet s = consulta(cn,
-                            "SELECT SUM(CASE Tipo WHEN 'D' THEN Importe WHEN 'H' THEN -Importe ELSE 0 END) "
-                            "FROM Apuntes WHERE Cuenta = ? AND Fecha BETWEEN ? AND ?",
-                            {Value::text(cuenta), fecha(inicio), fecha(desde - 1)});
-        if (!s.rows->items.empty()) anterior = Round(numero(fila(s.rows->items.front())[0]), 2);
-    }
+    double anterior = GetSaldoAnteriorCuenta(cuenta, desde);
 
     // Apuntes_Cuenta (Cuenta, Fecha): the range in date order; only entries of
     // one day are sorted by number.
@@ -245,9 +222,9 @@ std::unique_ptr<DataSet> TContaServicios::ListadoExtracto(std::string_view prime
 namespace {
 
 Campos camposConc() {
-    return {N("ID", 10),          D("FECHA"),   C("CUENTA", 10),      C("CONCEPTO", 60),
-            N("IMPORTE", 13, 2),  L("PUNTEO"),  N("IMPORTE2", 13, 2), C("NOMCTA", 60),
-            N("SALDOCTA", 13, 2), L("PUNTEO2"), D("FECVENCIM"),       N("ASIENTO", 10)};
+    return {num("ID", 10),          dat("FECHA"),   txt("CUENTA", 10),      txt("CONCEPTO", 60),
+            num("IMPORTE", 13, 2),  lgc("PUNTEO"),  num("IMPORTE2", 13, 2), txt("NOMCTA", 60),
+            num("SALDOCTA", 13, 2), lgc("PUNTEO2"), dat("FECVENCIM"),       num("ASIENTO", 10)};
 }
 
 constexpr const char* kSelectConc =
@@ -298,9 +275,9 @@ bool TContaServicios::DatasetConcImporte(DataSet& ds, double importe, std::strin
 
 bool TContaServicios::DatasetFacturas(DataSet& ds, std::string_view tipo, std::int32_t desde, std::int32_t hasta) {
     DataConnection& cn = conexionInformes();
-    Campos campos{N("ASIENTO", 10), D("FECHA"),      N("SUJETO", 10),    C("NOMBRE", 60),
-                  C("NUMDOC", 15),  N("BASE", 13, 2), N("CUOTAS", 13, 2), N("TOTALFAC", 13, 2),
-                  C("CODIVAS", 10), C("CTASUJETO", 10)};
+    Campos campos{num("ASIENTO", 10), dat("FECHA"),      num("SUJETO", 10),    txt("NOMBRE", 60),
+                  txt("NUMDOC", 15),  num("BASE", 13, 2), num("CUOTAS", 13, 2), num("TOTALFAC", 13, 2),
+                  txt("CODIVAS", 10), txt("CTASUJETO", 10)};
     // Facturas_Fecha (Tipo, Fecha): one kind in a date range.
     RowSet rs = consulta(
         cn,
@@ -326,7 +303,7 @@ std::unique_ptr<DataSet> TContaServicios::DatasetFacturas(std::string_view tipo,
 bool TContaServicios::DatasetCuentas(DataSet& ds) {
     RowSet rs = consulta(conexionInformes(),
                          "SELECT Codigo AS CODIGO, Nombre AS NOMBRE, Tipo AS TIPO FROM Cuentas ORDER BY Codigo");
-    return llena(ds, {C("CODIGO", 10), C("NOMBRE", 60), C("TIPO", 1)}, std::move(rs));
+    return llena(ds, {txt("CODIGO", 10), txt("NOMBRE", 60), txt("TIPO", 1)}, std::move(rs));
 }
 
 std::unique_ptr<DataSet> TContaServicios::DatasetCuentas() {
@@ -364,7 +341,7 @@ std::unique_ptr<DataSet> TContaServicios::ListadoActivos() {
         r[5] = Value::number(Round(numero(r[5]), 2));
     }
     Campos campos = camposDe(rs);
-    campos[5] = N("Amortizado", 13, 2);
+    campos[5] = num("Amortizado", 13, 2);
     auto ds = std::make_unique<DataSet>("ListadoActivos");
     llena(*ds, std::move(campos), std::move(rs));
     return ds;
@@ -374,8 +351,8 @@ std::unique_ptr<DataSet> TContaServicios::ListadoActivos() {
 
 bool TContaServicios::DatasetAnalitica(DataSet& ds, const CriteriosAnalitica& k) {
     DataConnection& cn = conexionInformes();
-    Campos campos{D("FECHA"),        C("DIARIO", 1), N("ASIENTO", 10),    C("CUENTA", 10), C("NOMBRE", 60),
-                  C("CONCEPTO", 60), C("TIPO", 1),   N("IMPORTE", 13, 2), L("PUNTEO"),     N("COLOR", 10)};
+    Campos campos{dat("FECHA"),        txt("DIARIO", 1), num("ASIENTO", 10),    txt("CUENTA", 10), txt("NOMBRE", 60),
+                  txt("CONCEPTO", 60), txt("TIPO", 1),   num("IMPORTE", 13, 2), lgc("PUNTEO"),     num("COLOR", 10)};
     std::string sql =
         "SELECT a.Fecha AS FECHA, a.Diario AS DIARIO, a.Asiento AS ASIENTO, a.Cuenta AS CUENTA, c.Nombre AS NOMBRE, "
         "a.Concepto AS CONCEPTO, a.Tipo AS TIPO, a.Importe AS IMPORTE, a.Punteo AS PUNTEO, a.Color AS COLOR "
@@ -385,7 +362,7 @@ bool TContaServicios::DatasetAnalitica(DataSet& ds, const CriteriosAnalitica& k)
     // Apuntes_Cuenta (Cuenta, Fecha), a journal Apuntes_Diario (Diario,
     // Fecha); with dates alone (usually the whole year) the journal is read
     // through once in table order.
-    std::string ctaIni = trim(k.ctaIni), ctaFin = trim(k.ctaFin);
+    std::string ctaIni = sqlcond::allTrim(k.ctaIni), ctaFin = sqlcond::allTrim(k.ctaFin);
     if (!ctaIni.empty() || !ctaFin.empty()) {
         sql += " AND a.Cuenta BETWEEN ? AND ?";
         params.push_back(Value::text(ctaIni.empty() ? "1" : ctaIni));
@@ -408,7 +385,7 @@ bool TContaServicios::DatasetAnalitica(DataSet& ds, const CriteriosAnalitica& k)
         // The entry's labels by the key of ApuntesEtiquetas (Asiento, Etiqueta);
         // EXISTS lists a line once however many of the labels its entry has.
         sql += " AND EXISTS (SELECT 1 FROM ApuntesEtiquetas e WHERE e.Asiento = a.Asiento AND e.Etiqueta IN (" +
-               marcas(k.etiquetas.size()) + "))";
+               sqlcond::placeholders(k.etiquetas.size()) + "))";
         for (const auto& e : k.etiquetas) params.push_back(Value::text(e));
     }
     if (!k.texto.empty()) {
@@ -429,8 +406,8 @@ bool TContaServicios::DatasetAnalitica(DataSet& ds, const CriteriosAnalitica& k)
 std::unique_ptr<DataSet> TContaServicios::ListadoDiario(std::int32_t desde, std::int32_t hasta,
                                                         std::string_view diario) {
     DataConnection& cn = conexionInformes();
-    Campos campos{N("ASIENTO", 10), C("DIARIO", 1),      D("FECHA"),     C("CUENTA", 10), C("CONCEPTO", 60),
-                  C("TIPO", 1),     N("IMPORTE", 13, 2), N("DOCUM", 10), C("NOMCTA", 60), N("COLOR", 10)};
+    Campos campos{num("ASIENTO", 10), txt("DIARIO", 1),      dat("FECHA"),     txt("CUENTA", 10), txt("CONCEPTO", 60),
+                  txt("TIPO", 1),     num("IMPORTE", 13, 2), num("DOCUM", 10), txt("NOMCTA", 60), num("COLOR", 10)};
     // Apuntes_Diario (Diario, Fecha): the journal's range in date order.
     RowSet rs = consulta(cn,
                          "SELECT a.Asiento AS ASIENTO, a.Diario AS DIARIO, a.Fecha AS FECHA, a.Cuenta AS CUENTA, "
@@ -485,11 +462,11 @@ std::unique_ptr<DataSet> TContaServicios::ListadoCartera(const CriteriosCartera&
     params.push_back(fecha(hastaOFin(k.vtoFin, Periodo())));
     if (!k.incluirPagados) sql += " AND a.FecPago IS NULL";
     if (!k.estados.empty()) {
-        sql += " AND a.EstadoID IN (" + marcas(k.estados.size()) + ")";
+        sql += " AND a.EstadoID IN (" + sqlcond::placeholders(k.estados.size()) + ")";
         for (auto id : k.estados) params.push_back(Value::integer(id));
     }
     if (!k.tiposEfecto.empty()) {
-        sql += " AND f.TipoEfectoID IN (" + marcas(k.tiposEfecto.size()) + ")";
+        sql += " AND f.TipoEfectoID IN (" + sqlcond::placeholders(k.tiposEfecto.size()) + ")";
         for (auto id : k.tiposEfecto) params.push_back(Value::integer(id));
     }
     if (k.soloRetenidos) sql += " AND a.Retenido = 1";

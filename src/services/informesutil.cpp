@@ -9,6 +9,7 @@
 #include "core/error.h"
 #include "core/round.h"
 #include "core/text.h"
+#include "services/sqlconditions.h"
 
 namespace tallyra::informes {
 
@@ -23,6 +24,18 @@ namespace {
 }
 
 }  // namespace
+
+void sinEmpresa() {
+    ErrorInfo e;
+    e.subSystem = "Tallyra";
+    e.description = "No hay ninguna empresa activa";
+    throw RuntimeError(std::move(e));
+}
+
+TMyDataSource& conexion(TMyDataSource* ds) {
+    if (!ds || !ds->lConnected()) sinEmpresa();
+    return *ds;
+}
 
 RowSet consulta(DataConnection& cn, std::string_view sql, const std::vector<Value>& params) {
     RowSet rs;
@@ -50,6 +63,21 @@ bool llena(DataSet& ds, Campos campos, RowSet rs) {
     return any;
 }
 
+bool llenaEnOrden(DataSet& ds, Campos campos, Rows filas) {
+    RowSet rs;
+    for (const FieldDef& f : campos) rs.names.push_back(f.name);
+    rs.rows->items.reserve(filas.size());
+    for (Row& f : filas) {
+        for (std::size_t i = 0; i < f.size() && i < campos.size(); ++i) {
+            const Value& v = f[i].deref();
+            if (campos[i].type == 'N' && campos[i].dec == 2 && v.isNumber())
+                f[i] = Value::number(Round(v.asNumber(), 2), campos[i].len, 2);
+        }
+        rs.rows->items.push_back(Value::array(std::move(f)));
+    }
+    return llena(ds, std::move(campos), std::move(rs));
+}
+
 Campos camposDe(const RowSet& rs) {
     Campos out;
     for (std::size_t c = 0; c < rs.names.size(); ++c) {
@@ -67,14 +95,34 @@ int columna(const RowSet& rs, std::string_view nombre) {
     return -1;
 }
 
-std::string marcas(std::size_t n) {
-    std::string s;
-    for (std::size_t i = 0; i < n; ++i) s += i ? ", ?" : "?";
-    return s;
-}
-
 std::int32_t desdeOInicio(std::int32_t day, int anio) { return day != kEmptyDay ? day : dayNumber(anio, 1, 1); }
 std::int32_t hastaOFin(std::int32_t day, int anio) { return day != kEmptyDay ? day : dayNumber(anio, 12, 31); }
+
+std::optional<std::int64_t> limiteTercero(const Value& v) {
+    const Value& d = v.deref();
+    if (d.isNumber()) return d.asInteger();
+    if (!d.isText()) return std::nullopt;
+    std::string s = sqlcond::allTrim(d.asText());
+    if (s.empty()) return std::nullopt;
+    return sqlcond::leadingNumber(s);
+}
+
+void filtroTerceros(std::string& where, std::vector<Value>& params, std::string_view columna, const Value& ini,
+                    const Value& fin) {
+    if (auto desde = limiteTercero(ini)) {
+        where += " AND " + std::string(columna) + " >= ?";
+        params.push_back(Value::integer(*desde));
+    }
+    if (auto hasta = limiteTercero(fin)) {
+        where += " AND " + std::string(columna) + " <= ?";
+        params.push_back(Value::integer(*hasta));
+    }
+}
+
+std::string linea(std::string_view columna) {
+    std::string c(columna);
+    return "CASE l.n WHEN 1 THEN f." + c + "1 WHEN 2 THEN f." + c + "2 ELSE f." + c + "3 END";
+}
 
 std::string texto(const Value& in) {
     const Value& v = in.deref();
@@ -115,8 +163,9 @@ std::unordered_map<std::string, double> saldosActuales(DataConnection& cn, const
         std::vector<Value> params;
         params.reserve(n);
         for (std::size_t k = 0; k < n; ++k) params.push_back(Value::text(cuentas[i + k]));
-        RowSet rs = consulta(cn, "SELECT Cuenta, Debe - Haber FROM Saldos_Act WHERE Cuenta IN (" + marcas(n) + ")",
-                             params);
+        std::string sql =
+            "SELECT Cuenta, Debe - Haber FROM Saldos_Act WHERE Cuenta IN (" + sqlcond::placeholders(n) + ")";
+        RowSet rs = consulta(cn, sql, params);
         for (auto& cell : rs.rows->items) {
             Fila& r = fila(cell);
             out[texto(r[0])] = Round(numero(r[1]), 2);
@@ -126,18 +175,8 @@ std::unordered_map<std::string, double> saldosActuales(DataConnection& cn, const
 }
 
 Prefijo prefijo(std::string_view digitos) {
-    Prefijo p{std::string(digitos), std::string(digitos)};
-    // The prefix with its last character raised by one: the first code past
-    // every code that begins with the prefix.
-    while (!p.hasta.empty()) {
-        unsigned char last = static_cast<unsigned char>(p.hasta.back());
-        if (last < 0xFF) {
-            p.hasta.back() = static_cast<char>(last + 1);
-            return p;
-        }
-        p.hasta.pop_back();
-    }
-    p.hasta = std::string(1, '\xFF');
+    Prefijo p{std::string(digitos), sqlcond::nextPrefix(digitos)};
+    if (p.hasta.empty()) p.hasta = std::string(1, '\xFF');
     return p;
 }
 

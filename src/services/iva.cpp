@@ -14,17 +14,11 @@
 #include "core/round.h"
 #include "core/text.h"
 #include "services/contaservicios.h"
-#include "services/ivacomun.h"
+#include "services/informesutil.h"
 
 namespace tallyra {
 
-using iva::dat;
-using iva::fecha;
-using iva::lgc;
-using iva::linea;
-using iva::num;
-using iva::numero;
-using iva::txt;
+using namespace informes;
 
 namespace {
 
@@ -40,11 +34,11 @@ std::string kindOf(int tipo) { return tipo == 1 ? "S" : "R"; }
 std::unique_ptr<DataSet> TContaServicios::ResumenIva(std::int32_t desde, std::int32_t hasta, int orden,
                                                      bool criterioCaja) {
     WaitCursor busy;
-    TMyDataSource& db = iva::conexion(oDSEmpresa_.get());
+    TMyDataSource& db = conexion(oDSEmpresa_.get());
     Params params{fecha(desde), fecha(hasta)};
     std::string sumandos = "SELECT " + linea("CodIva") + " AS CodIva, " + linea("Base") + " AS Base, " +
                            linea("Iva") + " AS Iva, " + linea("Rec") + " AS Rec FROM Facturas f CROSS JOIN " +
-                           iva::kLineas + " WHERE f.Fecha BETWEEN ? AND ?";
+                           kLineas + " WHERE f.Fecha BETWEEN ? AND ?";
     if (criterioCaja) {
         sumandos += std::string(" AND ") + kNoCriterioCaja +
                     " UNION ALL SELECT CodIvaID, BasePago, IvaPago, 0 FROM CriterioCaja WHERE FecPago BETWEEN ? AND ?";
@@ -57,12 +51,12 @@ std::unique_ptr<DataSet> TContaServicios::ResumenIva(std::int32_t desde, std::in
         "FROM TiposIva t LEFT JOIN (SELECT CodIva, SUM(Base) AS Base, SUM(Iva) AS Iva, SUM(Rec) AS Rec FROM (" +
         sumandos + ") GROUP BY CodIva) s ON s.CodIva = t.Codigo ORDER BY t.Tipo, t.Deducible, " +
         (orden == 1 ? "t.Clave" : "t.ClaveHacienda") + ", t.Codigo";
-    auto ds = iva::memoria("ResumenIva", {num("CODIGO", 10), num("TIPO", 10), num("CLAVE", 10),
-                                          num("CLAVEHACIENDA", 10), txt("NOMBRE", 40), num("IVA", 5, 2),
-                                          num("RECARGO", 5, 2), lgc("DEDUCIBLE"), lgc("INCLUIREN347"),
-                                          num("BASE", 15, 2), num("CUOTAIVA", 15, 2), num("CUOTAREC", 15, 2),
-                                          lgc("AUTOREP")});
-    iva::llena(*ds, db.QueryArray(sql, params));
+    auto ds = std::make_unique<DataSet>("ResumenIva");
+    llenaEnOrden(*ds,
+                 {num("CODIGO", 10), num("TIPO", 10), num("CLAVE", 10), num("CLAVEHACIENDA", 10), txt("NOMBRE", 40),
+                  num("IVA", 5, 2), num("RECARGO", 5, 2), lgc("DEDUCIBLE"), lgc("INCLUIREN347"), num("BASE", 15, 2),
+                  num("CUOTAIVA", 15, 2), num("CUOTAREC", 15, 2), lgc("AUTOREP")},
+                 db.QueryArray(sql, params));
     return ds;
 }
 
@@ -140,7 +134,7 @@ private:
 }  // namespace
 
 std::unique_ptr<DataSet> TContaServicios::ResumenIvaAeat(std::int32_t desde, std::int32_t hasta) {
-    TMyDataSource& db = iva::conexion(oDSEmpresa_.get());
+    TMyDataSource& db = conexion(oDSEmpresa_.get());
     std::map<std::int64_t, TipoIva> tipos;
     for (const Row& r : db.QueryArray("SELECT Codigo, Tipo, ClaveHacienda, Iva, Recargo, Deducible, AutoRep FROM TiposIva"))
         tipos[r[0].asInteger()] = {static_cast<int>(r[1].asInteger()), static_cast<int>(r[2].asInteger()),
@@ -167,23 +161,26 @@ std::unique_ptr<DataSet> TContaServicios::ResumenIvaAeat(std::int32_t desde, std
         acum.iva(t && t->tipo == 1 ? "S" : "R", codigo, numero(r[1]), numero(r[2]));
     }
 
-    auto ds = iva::memoria("ResumenIvaAeat", {txt("TIPO", 1), num("CLAVE", 2), num("PORCEN", 5, 2),
-                                              num("BASE", 15, 2), num("CUOTA", 15, 2), lgc("RECARGO"),
-                                              lgc("DEDUC"), lgc("AUTOREP")});
+    auto ds = std::make_unique<DataSet>("ResumenIvaAeat");
+    llenaEnOrden(*ds,
+                 {txt("TIPO", 1), num("CLAVE", 2), num("PORCEN", 5, 2), num("BASE", 15, 2), num("CUOTA", 15, 2),
+                  lgc("RECARGO"), lgc("DEDUC"), lgc("AUTOREP")},
+                 {});
     acum.vuelca(*ds);
     return ds;
 }
 
 std::unique_ptr<DataSet> TContaServicios::ResumenRetenAeat(std::int32_t desde, std::int32_t hasta) {
-    TMyDataSource& db = iva::conexion(oDSEmpresa_.get());
-    auto ds = iva::memoria("ResumenRetenAeat", {num("Tipo", 10), txt("Clave", 1), txt("SubClave", 2),
-                                                num("Base", 15, 2), num("Cuota", 15, 2)});
-    iva::llena(*ds, db.QueryArray(
-                        "SELECT r.Tipo, t.ClaveIrpf, t.SubClaveIrpf, SUM(r.BaseIrpf), SUM(r.CuotaIrpf) "
-                        "FROM Retenciones r JOIN Terceros t ON t.Codigo = r.Sujeto WHERE r.Fecha BETWEEN ? AND ? "
-                        "GROUP BY r.Tipo, t.ClaveIrpf, t.SubClaveIrpf, r.Sujeto "
-                        "ORDER BY r.Tipo, t.ClaveIrpf, t.SubClaveIrpf, r.Sujeto",
-                        {fecha(desde), fecha(hasta)}));
+    TMyDataSource& db = conexion(oDSEmpresa_.get());
+    auto ds = std::make_unique<DataSet>("ResumenRetenAeat");
+    llenaEnOrden(*ds,
+                 {num("Tipo", 10), txt("Clave", 1), txt("SubClave", 2), num("Base", 15, 2), num("Cuota", 15, 2)},
+                 db.QueryArray("SELECT r.Tipo, t.ClaveIrpf, t.SubClaveIrpf, SUM(r.BaseIrpf), SUM(r.CuotaIrpf) "
+                               "FROM Retenciones r JOIN Terceros t ON t.Codigo = r.Sujeto "
+                               "WHERE r.Fecha BETWEEN ? AND ? "
+                               "GROUP BY r.Tipo, t.ClaveIrpf, t.SubClaveIrpf, r.Sujeto "
+                               "ORDER BY r.Tipo, t.ClaveIrpf, t.SubClaveIrpf, r.Sujeto",
+                               {fecha(desde), fecha(hasta)}));
     return ds;
 }
 
@@ -193,7 +190,7 @@ std::unique_ptr<DataSet> TContaServicios::ListadoIva(int tipo, std::int32_t desd
                                                      const Value& terIni, const Value& terFin, int orden,
                                                      bool criterioCaja) {
     WaitCursor busy;
-    TMyDataSource& db = iva::conexion(oDSEmpresa_.get());
+    TMyDataSource& db = conexion(oDSEmpresa_.get());
     Params params{Value::text(kindOf(tipo)), fecha(desde), fecha(hasta)};
     std::string where = "f.Tipo = ? AND (f.Fecha BETWEEN ? AND ?";
     if (criterioCaja) {
@@ -202,7 +199,7 @@ std::unique_ptr<DataSet> TContaServicios::ListadoIva(int tipo, std::int32_t desd
         params.push_back(fecha(hasta));
     }
     where += ")";
-    iva::filtroTerceros(where, params, "f.Sujeto", terIni, terFin);
+    filtroTerceros(where, params, "f.Sujeto", terIni, terFin);
     const char* orderBy = orden == 1   ? " ORDER BY f.Fecha, f.rowid"
                           : orden == 2 ? " ORDER BY f.Sujeto, f.Fecha, f.rowid"
                           : orden == 3 ? " ORDER BY f.rowid"
@@ -212,14 +209,15 @@ std::unique_ptr<DataSet> TContaServicios::ListadoIva(int tipo, std::int32_t desd
         "f.CodIva1, f.Base1, f.Iva1, f.Rec1, f.CodIva2, f.Base2, f.Iva2, f.Rec2, f.CodIva3, f.Base3, f.Iva3, f.Rec3, "
         "f.CriterioCaja, t.Nombre, t.Cif, t.CifPais FROM Facturas f LEFT JOIN Terceros t ON t.Codigo = f.Sujeto "
         "WHERE " + where + orderBy;
-    auto ds = iva::memoria("ListadoIva",
-                           {num("ASIENTO", 10), dat("FECHA"), txt("NUMDOC", 15), txt("ABONADOC", 15), num("SUJETO", 10),
-                            txt("CTASUJETO", 10), txt("CONCEPTO", 60), num("CODIVA1", 10), num("BASE1", 13, 2),
-                            num("IVA1", 13, 2), num("REC1", 13, 2), num("CODIVA2", 10), num("BASE2", 13, 2),
-                            num("IVA2", 13, 2), num("REC2", 13, 2), num("CODIVA3", 10), num("BASE3", 13, 2),
-                            num("IVA3", 13, 2), num("REC3", 13, 2), lgc("CRITCAJA"), txt("TERNOM", 60),
-                            txt("TERCIF", 10), txt("TERPAIS", 2)});
-    iva::llena(*ds, db.QueryArray(sql, params));
+    auto ds = std::make_unique<DataSet>("ListadoIva");
+    llenaEnOrden(*ds,
+                 {num("ASIENTO", 10), dat("FECHA"), txt("NUMDOC", 15), txt("ABONADOC", 15), num("SUJETO", 10),
+                  txt("CTASUJETO", 10), txt("CONCEPTO", 60), num("CODIVA1", 10), num("BASE1", 13, 2),
+                  num("IVA1", 13, 2), num("REC1", 13, 2), num("CODIVA2", 10), num("BASE2", 13, 2),
+                  num("IVA2", 13, 2), num("REC2", 13, 2), num("CODIVA3", 10), num("BASE3", 13, 2),
+                  num("IVA3", 13, 2), num("REC3", 13, 2), lgc("CRITCAJA"), txt("TERNOM", 60), txt("TERCIF", 10),
+                  txt("TERPAIS", 2)},
+                 db.QueryArray(sql, params));
     return ds;
 }
 
@@ -228,7 +226,7 @@ std::unique_ptr<DataSet> TContaServicios::InformeIva(int tipo, std::int32_t desd
                                                      int claveFin, int claveHacIni, int claveHacFin, int orden,
                                                      bool soloFechas) {
     WaitCursor busy;
-    TMyDataSource& db = iva::conexion(oDSEmpresa_.get());
+    TMyDataSource& db = conexion(oDSEmpresa_.get());
     const std::string codIva = linea("CodIva");
     Params params{Value::text(kindOf(tipo)), fecha(desde), fecha(hasta)};
     std::string where = "f.Tipo = ? AND " + codIva + " > 0 AND (f.Fecha BETWEEN ? AND ?";
@@ -238,7 +236,7 @@ std::unique_ptr<DataSet> TContaServicios::InformeIva(int tipo, std::int32_t desd
         params.push_back(fecha(hasta));
     }
     where += ")";
-    iva::filtroTerceros(where, params, "f.Sujeto", terIni, terFin);
+    filtroTerceros(where, params, "f.Sujeto", terIni, terFin);
     if (claveIni > 0 || claveFin < 9) {
         where += " AND i.Clave BETWEEN ? AND ?";
         params.push_back(Value::integer(claveIni));
@@ -259,36 +257,36 @@ std::unique_ptr<DataSet> TContaServicios::InformeIva(int tipo, std::int32_t desd
     std::string sql = "SELECT f.Fecha, f.Sujeto, f.NumDoc, f.Concepto, f.CriterioCaja, f.Asiento, " + codIva + ", " +
                       linea("Base") + ", " + linea("Iva") + ", " + linea("Rec") +
                       ", t.Nombre, t.Cif, t.CifPais, i.Clave, i.ClaveHacienda, i.Iva, i.Recargo, i.Nombre, i.AutoRep, "
-                      "i.OnLine FROM Facturas f CROSS JOIN " + iva::kLineas +
+                      "i.OnLine FROM Facturas f CROSS JOIN " + kLineas +
                       " LEFT JOIN Terceros t ON t.Codigo = f.Sujeto LEFT JOIN TiposIva i ON i.Codigo = " + codIva +
                       " WHERE " + where + orderBy;
-    auto ds = iva::memoria("InformeIva",
-                           {dat("Fecha"), num("Sujeto", 10), txt("Numdoc", 15), txt("Concepto", 60), lgc("CritCaja"),
-                            num("Asiento", 10), num("CodIva", 10), num("Base", 15, 2), num("Iva", 15, 2),
-                            num("Rec", 15, 2), txt("Ternom", 40), txt("TerCif", 20), txt("TerPais", 2),
-                            num("Clave", 10), num("ClaveHacienda", 10), num("IvaPor", 5, 2), num("IvaRec", 5, 2),
-                            txt("IvaNom", 40), lgc("AutoRep"), {"IvaOnLine", 'M', 0, 0}});
-    iva::llena(*ds, db.QueryArray(sql, params));
+    auto ds = std::make_unique<DataSet>("InformeIva");
+    llenaEnOrden(*ds,
+                 {dat("Fecha"), num("Sujeto", 10), txt("Numdoc", 15), txt("Concepto", 60), lgc("CritCaja"),
+                  num("Asiento", 10), num("CodIva", 10), num("Base", 15, 2), num("Iva", 15, 2), num("Rec", 15, 2),
+                  txt("Ternom", 40), txt("TerCif", 20), txt("TerPais", 2), num("Clave", 10),
+                  num("ClaveHacienda", 10), num("IvaPor", 5, 2), num("IvaRec", 5, 2), txt("IvaNom", 40),
+                  lgc("AutoRep"), {"IvaOnLine", 'M', 0, 0}},
+                 db.QueryArray(sql, params));
     return ds;
 }
 
 // Rate of a sale priced by the customer's country ----------------------------------------
 
-double TContaServicios::GetExCuotaIva(const Value& tipoIva, std::string_view pais, double& recargo) {
+double TContaServicios::GetExCuotaIva(const Record& tipoIva, std::string_view pais, double& recargo) {
     std::string country = upperAscii(pais);
     while (!country.empty() && country.back() == ' ') country.pop_back();
     while (!country.empty() && country.front() == ' ') country.erase(0, 1);
     // A party without a country is Spanish.
     if (country.empty()) country = "ES";
-    bool porPais = iva::campo(tipoIva, "Tipo").deref().asInteger() == 2 &&
-                   iva::campo(tipoIva, "ClaveHacienda").deref().asInteger() == 5 && country != "ES";
+    bool porPais = tipoIva.integer("Tipo") == 2 && tipoIva.integer("ClaveHacienda") == 5 && country != "ES";
     if (!porPais) {
-        recargo = numero(iva::campo(tipoIva, "Recargo"));
-        return numero(iva::campo(tipoIva, "Iva"));
+        recargo = numero(tipoIva.FieldGet("Recargo"));
+        return numero(tipoIva.FieldGet("Iva"));
     }
     // One line per country: code;VAT %;surcharge %.
-    const Value& online = iva::campo(tipoIva, "OnLine").deref();
-    std::string_view lineas = online.isText() ? std::string_view(online.asText()) : std::string_view();
+    const std::string online = tipoIva.text("OnLine");
+    std::string_view lineas = online;
     const std::string prefijo = country + ";";
     auto tasa = [](std::string_view s) {
         std::string t(s);
@@ -307,14 +305,13 @@ double TContaServicios::GetExCuotaIva(const Value& tipoIva, std::string_view pai
         recargo = sep == std::string_view::npos ? 0.0 : tasa(l.substr(sep + 1));
         return tasa(l.substr(0, sep));
     }
-    const Value& codigo = iva::campo(tipoIva, "Codigo").deref();
     cErrorMsg = ansi(u8"No se encontró la cuota de Iva para el pais: ") + country +
-                " en el registro de IVA de ID: " + std::to_string(codigo.asInteger());
+                " en el registro de IVA de ID: " + std::to_string(tipoIva.integer("Codigo"));
     recargo = 0;
     return 0;
 }
 
-double TContaServicios::GetExCuotaIva(const Value& tipoIva, std::string_view pais) {
+double TContaServicios::GetExCuotaIva(const Record& tipoIva, std::string_view pais) {
     double recargo = 0;
     return GetExCuotaIva(tipoIva, pais, recargo);
 }

@@ -12,18 +12,13 @@
 
 namespace tallyra {
 
-namespace {
-
-// A logical column as stored (1 and 0), also when read as a number or text.
-bool logico(const Value& v) {
+bool derechoUsuario(const Value& v) {
     const Value& d = v.deref();
     if (d.isLogical()) return d.asLogical();
     if (d.isNumber()) return d.asNumber() != 0;
     if (d.isText()) return d.asText() == "1" || upperAscii(d.asText()) == "T";
     return false;
 }
-
-}  // namespace
 
 std::string passwordDigest(std::string_view nombre, std::string_view clave) {
     std::string datos = std::string(nombre) + ";" + std::string(clave);
@@ -92,9 +87,9 @@ bool TSqliteContaServicios::CheckLogin(const std::string& usuario, const std::st
     registerSecret(clave);
     setLoginName(usuario);
     setLoginPassword(clave);
-    setUserAdmin(logico(fila[0]));
-    setUserReadOnly(logico(fila[1]));
-    setUserNoExport(logico(fila[2]));
+    setUserAdmin(derechoUsuario(fila[0]));
+    setUserReadOnly(derechoUsuario(fila[1]));
+    setUserNoExport(derechoUsuario(fila[2]));
     return true;
 }
 

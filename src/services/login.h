@@ -11,9 +11,14 @@
 namespace tallyra {
 
 class TContaServicios;
+class Value;
 
 // MD5 of name + ";" + password, 32 lower-case hexadecimal digits.
 std::string passwordDigest(std::string_view nombre, std::string_view clave);
+
+// A right of the user table (EsAdmin, SoloLectura, Exportacion) as stored:
+// 1 and 0, also when read as a number or as a text ("1", "T").
+bool derechoUsuario(const Value& v);
 
 // The login dialog's attempts: each one is checked with CheckLogin; a wrong
 // one is told to try again until the fourth, which ends the dialog.

@@ -23,13 +23,6 @@ bool sonDigitos(std::string_view s) {
     return true;
 }
 
-Record leeRegistro(TMyDataSource& db, std::string_view sql, const Params& p) {
-    std::vector<std::string> names;
-    Rows rows = db.QueryArray(sql, p, &names);
-    if (rows.empty()) return {};
-    return Record(std::move(names), std::move(rows.front()));
-}
-
 // A third party carrying the table's defaults: one is inserted inside a
 // savepoint, read back and taken away again, so that SQLite itself evaluates
 // the defaults and the values come back typed as a stored row would.
@@ -53,14 +46,6 @@ Record terceroEnBlanco(TMyDataSource& db) {
     deshaz();
     r.FieldPut("Codigo", Value::integer(0));
     return r;
-}
-
-// The columns of a table as the database declares them (their own spelling).
-std::vector<std::string> columnas(TMyDataSource& db, std::string_view tabla) {
-    std::vector<std::string> out;
-    for (const Row& r : db.QueryArray("SELECT name FROM pragma_table_info(?)", {Value::text(tabla)}))
-        if (!r.empty()) out.push_back(r.front().asText());
-    return out;
 }
 
 std::string columnaDe(const std::vector<std::string>& columnas, const std::string& campo) {
@@ -142,7 +127,7 @@ bool TContaServicios::NuevoTercero(Record& tercero, bool lTrans) {
         [&](TMyDataSource& db) {
             // Only fields that are columns of the table reach the statement,
             // each under the table's own name.
-            const std::vector<std::string> cols = columnas(db, "Terceros");
+            const std::vector<std::string> cols = sqlcond::columnNames(db, "Terceros");
             std::vector<std::string> nombres;
             Params valores;
             Value codigo;

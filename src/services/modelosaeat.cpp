@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "services/contaservicios.h"
 #include "services/informesutil.h"
+#include "services/sqlconditions.h"
 
 namespace tallyra {
 
@@ -87,7 +88,7 @@ bool TContaServicios::UpdCamposModeloAeat(DataSet* ds, std::int64_t modelo, doub
     }
     std::string sql = "INSERT INTO ModelosCampos (Modelo, Version, Orden";
     for (const auto& c : columnas) sql += ", " + quoteIdentifier(c);
-    sql += ") VALUES (" + marcas(columnas.size() + 3) + ")";
+    sql += ") VALUES (" + sqlcond::placeholders(columnas.size() + 3) + ")";
 
     int posPagina = ds->FieldPos("Pagina");
     KeepPosition keep(*ds);

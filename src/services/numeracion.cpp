@@ -54,16 +54,6 @@ std::int64_t siguienteNumero(TContaServicios& srv, TMyDataSource* ds, bool negat
     return numero;
 }
 
-// Leading digits as a number (xBase Val of a code).
-std::int64_t valorNumerico(const std::string& s) {
-    std::int64_t n = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') break;
-        n = n * 10 + (c - '0');
-    }
-    return n;
-}
-
 std::string siguienteCuenta(TMyDataSource* ds, std::string_view serie) {
     if (!ds) return {};
     std::string where;
@@ -71,7 +61,7 @@ std::string siguienteCuenta(TMyDataSource* ds, std::string_view serie) {
     sqlcond::beginsWith("Codigo", serie, where, p);
     Value v = ds->QueryValue("SELECT MAX(Codigo) FROM Cuentas WHERE " + where, p);
     if (!v.isText() || v.asText().empty()) return std::string(serie) + "000000";
-    std::string out = std::to_string(valorNumerico(v.asText()) + 1);
+    std::string out = std::to_string(sqlcond::leadingNumber(v.asText()) + 1);
     if (out.size() < 10) out.append(10 - out.size(), '0');
     return out;
 }

@@ -3,6 +3,8 @@
 
 #include <strings.h>
 
+#include "services/mydatasource.h"
+
 namespace tallyra {
 
 Record::Record(std::vector<std::string> names, std::vector<Value> values)
@@ -50,5 +52,19 @@ double Record::number(std::string_view name) const { return FieldGet(name).deref
 std::int64_t Record::integer(std::string_view name) const { return FieldGet(name).deref().asInteger(); }
 
 bool Record::logical(std::string_view name) const { return FieldGet(name).deref().asLogical(); }
+
+Value Record::toHash() const {
+    if (empty()) return {};
+    Value h = Value::hash();
+    for (std::size_t i = 0; i < names_.size(); ++i) h.hashData()->set(Value::text(names_[i]), values_[i]);
+    return h;
+}
+
+Record leeRegistro(TMyDataSource& db, std::string_view sql, const std::vector<Value>& params) {
+    std::vector<std::string> names;
+    Rows rows = db.QueryArray(sql, params, &names);
+    if (rows.empty()) return {};
+    return Record(std::move(names), std::move(rows.front()));
+}
 
 }  // namespace tallyra

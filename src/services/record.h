@@ -1,7 +1,9 @@
 // One row of a table as the data services' lookups answer it: the column
 // names as the table spells them and their values, read and written by name
 // without regard to case, or by 1-based position. A record without fields
-// stands for "nothing found".
+// stands for "nothing found". Scripts see one as a script record object
+// (the same names and values); a caller that keeps a plain value takes it as
+// a hash.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,8 @@
 #include "core/value.h"
 
 namespace tallyra {
+
+class TMyDataSource;
 
 class Record {
 public:
@@ -42,9 +46,18 @@ public:
     const std::vector<std::string>& names() const noexcept { return names_; }
     const std::vector<Value>& values() const noexcept { return values_; }
 
+    // The fields as a hash of name to value in column order; nil for an
+    // empty record.
+    Value toHash() const;
+    operator Value() const { return toHash(); }
+
 private:
     std::vector<std::string> names_;
     std::vector<Value> values_;
 };
+
+// The first row of a query as a record with the query's column names; an
+// empty record when there is no row.
+Record leeRegistro(TMyDataSource& db, std::string_view sql, const std::vector<Value>& params = {});
 
 }  // namespace tallyra

@@ -13,22 +13,31 @@ std::string placeholders(std::size_t n) {
     return out;
 }
 
+std::vector<std::string> columnNames(TSQLiteDataSource& ds, std::string_view table) {
+    std::vector<std::string> out;
+    for (const Row& r : ds.QueryArray("SELECT name FROM pragma_table_info(?)", {Value::text(table)}))
+        if (!r.empty()) out.push_back(r.front().asText());
+    return out;
+}
+
 void beginsWith(std::string_view column, std::string_view prefix, std::string& where, Params& params) {
     if (prefix.empty()) {
         where += "1 = 1";
         return;
     }
-    // The first text after every text that begins with the prefix: the prefix
-    // with its last byte raised (trailing 0xFF bytes dropped first). A prefix
-    // of nothing but 0xFF bytes has no such text.
-    std::string upper(prefix);
-    while (!upper.empty() && static_cast<unsigned char>(upper.back()) == 0xFF) upper.pop_back();
     where += std::string(column) + " >= ?";
     params.push_back(Value::text(prefix));
+    std::string upper = nextPrefix(prefix);
     if (upper.empty()) return;
-    upper.back() = static_cast<char>(static_cast<unsigned char>(upper.back()) + 1);
     where += " AND " + std::string(column) + " < ?";
     params.push_back(Value::text(upper));
+}
+
+std::string nextPrefix(std::string_view prefix) {
+    std::string upper(prefix);
+    while (!upper.empty() && static_cast<unsigned char>(upper.back()) == 0xFF) upper.pop_back();
+    if (!upper.empty()) upper.back() = static_cast<char>(static_cast<unsigned char>(upper.back()) + 1);
+    return upper;
 }
 
 std::string likePrefix(std::string_view prefix) {
@@ -47,6 +56,15 @@ std::string allTrim(std::string_view s) {
     while (b < e && s[b] == ' ') ++b;
     while (e > b && s[e - 1] == ' ') --e;
     return std::string(s.substr(b, e - b));
+}
+
+std::int64_t leadingNumber(std::string_view s) {
+    std::int64_t n = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') break;
+        n = n * 10 + (c - '0');
+    }
+    return n;
 }
 
 std::int32_t today() {

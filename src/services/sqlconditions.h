@@ -1,5 +1,5 @@
 // Small pieces of SQL the data services' queries share: a list of
-// placeholders, "begins with" conditions in which a typed "%" or "_" stands
+// placeholders, a table's column names, "begins with" conditions in which a typed "%" or "_" stands
 // for itself, and the xBase trimming of typed texts. Values always travel as
 // bound parameters; only the services' own column names are written into the
 // statement text.
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "storage/datasource.h"
 
@@ -16,11 +17,19 @@ namespace tallyra::sqlcond {
 // "?, ?, ?" for n values (one placeholder per element of a list).
 std::string placeholders(std::size_t n);
 
+// The column names of a table as the database declares them (their own
+// spelling), in order; empty when there is no such table.
+std::vector<std::string> columnNames(TSQLiteDataSource& ds, std::string_view table);
+
 // Appends to `where` a condition selecting the texts of `column` that begin
 // with `prefix`, byte for byte: a range comparison (column >= prefix AND
 // column < the next prefix) that the column's index serves, and the prefix's
 // values to `params`. An empty prefix selects everything ("1 = 1").
 void beginsWith(std::string_view column, std::string_view prefix, std::string& where, Params& params);
+// The next prefix: the first text after every text that begins with
+// `prefix` (its last byte raised, trailing 0xFF bytes dropped first); empty
+// when there is none (a prefix of nothing but 0xFF bytes).
+std::string nextPrefix(std::string_view prefix);
 
 // A LIKE pattern (for "LIKE ? ESCAPE '\'") matching texts that begin with
 // `prefix`: its "%", "_" and "\" are escaped, so they match themselves. LIKE
@@ -30,6 +39,8 @@ inline constexpr const char* kLikeEscape = " ESCAPE '\\'";
 
 // xBase AllTrim: leading and trailing blanks off.
 std::string allTrim(std::string_view s);
+// xBase Val of a code: its leading digits as a number (0 when none).
+std::int64_t leadingNumber(std::string_view s);
 
 // Today's date on the local clock, as a day number.
 std::int32_t today();

@@ -78,6 +78,10 @@ private:
     bool hayClave(const std::string& tituloError, const std::string& texto);
     // The reason why a database file does not open under the password.
     std::string motivoApertura(const std::string& ruta) const;
+    // The general database for one operation: the service's connection, or
+    // else a new one (kept in `propia`) on the data folder's file; null when
+    // there is no such file. The caller connects it and leaves it as found.
+    TMyDataSource* generalParaOperacion(std::unique_ptr<TMyDataSource>& propia);
 
     std::string cTitulo_;
     // The work folder of the plain copy that EnvioEmpresa handed out, until

@@ -24,20 +24,6 @@ namespace tallyra {
 
 namespace {
 
-bool logico(const Value& v) {
-    const Value& d = v.deref();
-    if (d.isLogical()) return d.asLogical();
-    if (d.isNumber()) return d.asNumber() != 0;
-    return false;
-}
-
-std::string texto(const Value& v) {
-    const Value& d = v.deref();
-    if (d.isText()) return d.asText();
-    if (d.isNumber()) return std::to_string(d.asInteger());
-    return {};
-}
-
 BrowseColumn columna(const std::string& titulo, const char* campo, int ancho,
                      Qt::Alignment alineacion = {}) {
     BrowseColumn c;
@@ -100,7 +86,7 @@ void TFldUsuarios::DeleteRecord() {
     DataConnection* conn = oRSUsuarios.Connection();
     if (!conn) return;
     std::vector<UsuarioFila> usuarios = leeUsuarios(*conn);
-    if (std::optional<std::string> no = compruebaBorrado(usuarios, texto(oRSUsuarios.FieldGet("Codigo")))) {
+    if (std::optional<std::string> no = compruebaBorrado(usuarios, textoUsuario(oRSUsuarios.FieldGet("Codigo")))) {
         interaction().stop(*no, "");
         return;
     }
@@ -122,10 +108,10 @@ std::unique_ptr<TReport> TFldUsuarios::Informe() {
     rep->addTitle("Listado de usuarios");
     DataSet& ds = oRSUsuarios;
     auto siNo = [&ds](const char* campo) {
-        return [&ds, campo] { return Value::text(logico(ds.FieldGet(campo)) ? "Si" : "No"); };
+        return [&ds, campo] { return Value::text(derechoUsuario(ds.FieldGet(campo)) ? "Si" : "No"); };
     };
-    rep->addColumn({ansi(u8"Código")}, [&ds] { return Value::text(texto(ds.FieldGet("Codigo"))); }, {}, 5);
-    rep->addColumn({"Nombre"}, [&ds] { return Value::text(texto(ds.FieldGet("Nombre"))); }, {}, 50);
+    rep->addColumn({ansi(u8"Código")}, [&ds] { return Value::text(textoUsuario(ds.FieldGet("Codigo"))); }, {}, 5);
+    rep->addColumn({"Nombre"}, [&ds] { return Value::text(textoUsuario(ds.FieldGet("Nombre"))); }, {}, 50);
     rep->addColumn({"Admin."}, siNo("EsAdmin")).align = ReportAlign::Center;
     rep->addColumn({ansi(u8"Sólo lectura")}, siNo("SoloLectura")).align = ReportAlign::Center;
     rep->setRows([&ds] { ds.GoTop(); }, [&ds] { ds.Skip(); }, [&ds] { return ds.Eof(); });
@@ -211,7 +197,7 @@ void TFrmUsuarios::Accept() {
     if (!conn) return;
     std::vector<UsuarioFila> usuarios = leeUsuarios(*conn);
     UsuarioFila fila;
-    fila.codigo = lAppend ? std::string() : texto(oRS->FieldGet("Codigo"));
+    fila.codigo = lAppend ? std::string() : textoUsuario(oRS->FieldGet("Codigo"));
     fila.nombre = nombreUsuario(oNombre->GetText());
     fila.esAdmin = oEsAdmin->isChecked();
     fila.soloLectura = oSoloLectura->isChecked();

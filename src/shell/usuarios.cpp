@@ -7,26 +7,11 @@
 #include "core/text.h"
 #include "core/value.h"
 #include "framework/dataconnection.h"
+#include "services/login.h"
 
 namespace tallyra {
 
 namespace {
-
-// A logical column as stored (1 and 0), also when read as a number or text.
-bool logico(const Value& v) {
-    const Value& d = v.deref();
-    if (d.isLogical()) return d.asLogical();
-    if (d.isNumber()) return d.asNumber() != 0;
-    if (d.isText()) return d.asText() == "1" || upperAscii(d.asText()) == "T";
-    return false;
-}
-
-std::string texto(const Value& v) {
-    const Value& d = v.deref();
-    if (d.isText()) return d.asText();
-    if (d.isNumber()) return std::to_string(d.asInteger());
-    return {};
-}
 
 bool esAdminCompleto(const UsuarioFila& u) { return u.esAdmin && !u.soloLectura; }
 
@@ -47,7 +32,8 @@ std::vector<UsuarioFila> leeUsuarios(DataConnection& conn) {
     for (const Value& row : rs.rows->items) {
         const ArrayData* a = row.arrayData();
         if (!a || a->items.size() < 4) continue;
-        out.push_back({texto(a->items[0]), texto(a->items[1]), logico(a->items[2]), logico(a->items[3])});
+        out.push_back({textoUsuario(a->items[0]), textoUsuario(a->items[1]), derechoUsuario(a->items[2]),
+                       derechoUsuario(a->items[3])});
     }
     return out;
 }
@@ -112,6 +98,13 @@ std::string nombreUsuario(std::string_view nombre) {
     if (a == std::string_view::npos) return {};
     std::size_t b = nombre.find_last_not_of(" \t");
     return std::string(nombre.substr(a, b - a + 1));
+}
+
+std::string textoUsuario(const Value& v) {
+    const Value& d = v.deref();
+    if (d.isText()) return d.asText();
+    if (d.isNumber()) return std::to_string(d.asInteger());
+    return {};
 }
 
 }  // namespace tallyra

@@ -14,6 +14,7 @@
 namespace tallyra {
 
 class DataConnection;
+class Value;
 
 // One user row as the rules see it.
 struct UsuarioFila {
@@ -61,5 +62,9 @@ std::optional<std::string> compruebaBorrado(const std::vector<UsuarioFila>& usua
 
 // A name as it is stored and compared: without leading or trailing blanks.
 std::string nombreUsuario(std::string_view nombre);
+
+// A code or name column of the user table as text: the text, or a code read
+// as a number written as its digits; "" for anything else.
+std::string textoUsuario(const Value& v);
 
 }  // namespace tallyra

@@ -19,6 +19,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "storage/fileio.h"
+
 namespace tallyra {
 
 namespace {
@@ -166,17 +168,6 @@ int rawWrite(FileState* st, const std::uint8_t* buf, sqlite3_int64 n, sqlite3_in
 }
 
 bool fileExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
-
-void syncDirectoryOf(const std::string& path) {
-    std::string dir = path;
-    auto slash = dir.find_last_of('/');
-    dir = slash == std::string::npos ? std::string(".") : dir.substr(0, slash == 0 ? 1 : slash);
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 
 // Writes the copy back over the database in place (other connections keep
 // their descriptors on this very file) and removes it.
@@ -396,19 +387,6 @@ bool headerMatches(const std::uint8_t* h) {
 }
 
 // ------------------------------------------------------ re-keying ----------
-
-bool writeAll(int fd, const std::uint8_t* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
 
 // Copies the database's raw bytes aside, synced, under the name the restore
 // looks for; the temporary name keeps a half-written copy from counting.

@@ -408,6 +408,16 @@ void XSQLiteDataSource::recordError(int fallbackCode) {
     cLastError_ = db_ && sqlite3_errcode(db_) == code ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
 }
 
+bool XSQLiteDataSource::bind(Statement st, const Params& params) {
+    std::string message;
+    int rc = bindAll(st, params, lDateAsString, message);
+    if (rc == SQLITE_OK) return true;
+    sqlite3_finalize(st);
+    nLastError_ = rc;
+    cLastError_ = message;
+    return false;
+}
+
 void XSQLiteDataSource::CheckError(std::string_view operation) {
     if (nLastError_ <= 0 || nLastError_ >= 100) return;
     DataSourceError e{"SQLITE:" + cutOperation(operation), cLastError_, nLastError_};
@@ -489,16 +499,9 @@ bool XSQLiteDataSource::executeText(std::string_view text, std::string_view oper
         if (consumed) *consumed = text.size();
         return true;
     }
-    if (params) {
-        std::string message;
-        int brc = bindAll(st, *params, lDateAsString, message);
-        if (brc != SQLITE_OK) {
-            sqlite3_finalize(st);
-            nLastError_ = brc;
-            cLastError_ = message;
-            CheckError(operation);
-            return false;
-        }
+    if (params && !bind(st, *params)) {
+        CheckError(operation);
+        return false;
     }
 
     const std::int64_t changesBefore = sqlite3_total_changes64(db_);
@@ -561,16 +564,9 @@ Statement XSQLiteDataSource::prepare(std::string_view sql, const Params* params,
         if (!quiet) CheckError(sql);
         return nullptr;
     }
-    if (st && params) {
-        std::string message;
-        int brc = bindAll(st, *params, lDateAsString, message);
-        if (brc != SQLITE_OK) {
-            sqlite3_finalize(st);
-            nLastError_ = brc;
-            cLastError_ = message;
-            if (!quiet) CheckError(sql);
-            return nullptr;
-        }
+    if (st && params && !bind(st, *params)) {
+        if (!quiet) CheckError(sql);
+        return nullptr;
     }
     if (st) forget(st);  // a new statement may reuse a freed one's address
     return st;
@@ -640,34 +636,32 @@ int XSQLiteDataSource::Finalize(Statement st) {
     return rc;
 }
 
-std::vector<std::string> XSQLiteDataSource::GetColumnNames(Statement st) const {
+namespace {
+
+// One text per result column of a statement ("" where SQLite has none).
+std::vector<std::string> columnTexts(sqlite3_stmt* st, const char* (*of)(sqlite3_stmt*, int)) {
     std::vector<std::string> out;
     int n = st ? sqlite3_column_count(st) : 0;
     for (int i = 0; i < n; ++i) {
-        const char* name = sqlite3_column_name(st, i);
-        out.emplace_back(name ? name : "");
+        const char* t = of(st, i);
+        out.emplace_back(t ? t : "");
     }
     return out;
 }
 
+}  // namespace
+
+std::vector<std::string> XSQLiteDataSource::GetColumnNames(Statement st) const {
+    return columnTexts(st, sqlite3_column_name);
+}
+
 std::vector<std::string> XSQLiteDataSource::GetColumnTypes(Statement st) const {
-    std::vector<std::string> out;
-    int n = st ? sqlite3_column_count(st) : 0;
-    for (int i = 0; i < n; ++i) {
-        const char* decl = sqlite3_column_decltype(st, i);
-        out.emplace_back(decl ? decl : "");
-    }
-    return out;
+    return columnTexts(st, sqlite3_column_decltype);
 }
 
 std::vector<std::string> XSQLiteDataSource::GetColumnTables(Statement st) const {
     if (!st) return {};
-    int n = sqlite3_column_count(st);
-    std::vector<std::string> origin;
-    for (int i = 0; i < n; ++i) {
-        const char* t = sqlite3_column_table_name(st, i);
-        origin.emplace_back(t ? t : "");
-    }
+    std::vector<std::string> origin = columnTexts(st, sqlite3_column_table_name);
     sqlite3* db = sqlite3_db_handle(st);
     auto columnCount = [db](const std::string& table) -> std::optional<int> {
         sqlite3_stmt* q = nullptr;

@@ -179,6 +179,9 @@ private:
     Statement prepare(std::string_view sql, const Params* params, bool quiet);
     Rows queryRows(std::string_view sql, const Params* params, std::vector<std::string>* names, int limit);
     void recordError(int fallbackCode);
+    // Binds the values; on a failure the statement is finalized and the
+    // failure recorded for the caller to report.
+    bool bind(Statement st, const Params& params);
     void raise(const std::function<void(XSQLiteDataSource&)>& event);
     void endTransaction(bool committed);
     void settleTransaction();

@@ -457,25 +457,38 @@ bool parseResultMarker(std::string_view s, std::size_t& i, Rule& r, ResultItem& 
     return true;
 }
 
+// Moves past the blanks before the next item of a rule side (`space` tells
+// whether there were any); false at the end of the side, where an optional
+// clause still open is an error.
+bool nextItem(std::string_view s, std::size_t& i, bool inOptional, bool& space) {
+    while (i < s.size() && blank(s[i])) {
+        ++i;
+        space = true;
+    }
+    if (i < s.size()) return true;
+    if (inOptional) ppError(2001, "Unclosed optional clause in #command");
+    return false;
+}
+
+// "\x" in a rule: the character x taken as it stands.
+Token escaped(std::string_view s, std::size_t& i) {
+    Token t;
+    t.kind = Token::Op;
+    t.text = std::string(1, s[i + 1]);
+    i += 2;
+    return t;
+}
+
 std::vector<MatchItem> parseMatch(std::string_view s, std::size_t& i, Rule& r, bool inOptional) {
     std::vector<MatchItem> items;
     Toks seen;  // for the "[" string rule
     while (true) {
         bool space = false;
-        while (i < s.size() && blank(s[i])) {
-            ++i;
-            space = true;
-        }
-        if (i >= s.size()) {
-            if (inOptional) ppError(2001, "Unclosed optional clause in #command");
-            return items;
-        }
+        if (!nextItem(s, i, inOptional, space)) return items;
         char c = s[i];
         MatchItem m;
         if (c == '\\' && i + 1 < s.size()) {
-            m.tok.kind = Token::Op;
-            m.tok.text = std::string(1, s[i + 1]);
-            i += 2;
+            m.tok = escaped(s, i);
         } else if (c == '[') {
             ++i;
             m.kind = MatchKind::Optional;
@@ -503,21 +516,12 @@ std::vector<ResultItem> parseResult(std::string_view s, std::size_t& i, Rule& r,
     Toks seen;
     while (true) {
         bool space = false;
-        while (i < s.size() && blank(s[i])) {
-            ++i;
-            space = true;
-        }
-        if (i >= s.size()) {
-            if (inOptional) ppError(2001, "Unclosed optional clause in #command");
-            return items;
-        }
+        if (!nextItem(s, i, inOptional, space)) return items;
         char c = s[i];
         ResultItem m;
         m.space = space && !(items.empty() && !inOptional && seen.empty());
         if (c == '\\' && i + 1 < s.size()) {
-            m.tok.kind = Token::Op;
-            m.tok.text = std::string(1, s[i + 1]);
-            i += 2;
+            m.tok = escaped(s, i);
         } else if (c == '[') {
             ++i;
             m.kind = ResultKind::Optional;

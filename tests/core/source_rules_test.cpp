@@ -5,8 +5,10 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_support/files.h"
 
 namespace fs = std::filesystem;
 
@@ -82,10 +84,7 @@ TEST(SourceRules, PlainLiteralsInSourcesAreAscii) {
     for (const auto& e : fs::recursive_directory_iterator(root)) {
         auto ext = e.path().extension();
         if (ext != ".cpp" && ext != ".h") continue;
-        std::ifstream in(e.path(), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        for (const auto& v : violations(ss.str())) found.push_back(e.path().string() + ": " + v);
+        for (const auto& v : violations(tallyra::slurp(e.path()))) found.push_back(e.path().string() + ": " + v);
     }
     for (const auto& f : found) ADD_FAILURE() << f;
 }

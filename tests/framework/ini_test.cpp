@@ -6,21 +6,16 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "core/date.h"
 #include "core/text.h"
+#include "test_support/files.h"
 #include "test_support/tempdir.h"
 
 using namespace tallyra;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 void spit(const fs::path& p, std::string_view bytes) {
     std::ofstream out(p, std::ios::binary);

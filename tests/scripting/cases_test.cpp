@@ -8,14 +8,14 @@
 // (SavePCode, Reset, LoadPCode) and must print the same.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "core/text.h"
 #include "scripting/scriptfile.h"
 #include "scripting_fixture.h"
+#include "test_support/cases.h"
+#include "test_support/files.h"
 
 namespace tallyra::scripting::test {
 namespace {
@@ -25,22 +25,6 @@ namespace fs = std::filesystem;
 const fs::path& casesRoot() {
     static const fs::path root = fs::path(TALLYRA_SOURCE_DIR) / "tests" / "scripting" / "cases";
     return root;
-}
-
-std::vector<std::string> caseFiles() {
-    std::vector<std::string> out;
-    for (const auto& e : fs::recursive_directory_iterator(casesRoot()))
-        if (e.is_regular_file() && e.path().extension() == ".prg")
-            out.push_back(fs::relative(e.path(), casesRoot()).generic_string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 // CR LF to LF, no trailing line ends.
@@ -91,7 +75,7 @@ Outcome runCase(const fs::path& file, const Directives& d, bool throughSavedForm
     s.cIncludePath = pathToAnsi(file.parent_path());
     s.profile = d.profile;
     s.Reset();
-    if (s.Compile(readFile(file)) && throughSavedForm) {
+    if (s.Compile(slurp(file)) && throughSavedForm) {
         std::string saved = s.SavePCode();
         s.Reset();
         t.runtime.resetClasses();
@@ -112,17 +96,17 @@ TEST_P(ScriptCase, Runs) {
     fs::path err = fs::path(file).replace_extension(".err");
     bool expectError = fs::exists(err);
     ASSERT_TRUE(expectError || fs::exists(out)) << "no .out or .err beside " << file;
-    Directives d = directives(readFile(file));
+    Directives d = directives(slurp(file));
 
     Outcome o = runCase(file, d, false);
     if (expectError) {
         EXPECT_FALSE(o.ok) << o.output;
-        EXPECT_EQ(o.error, normal(readFile(err)));
+        EXPECT_EQ(o.error, normal(slurp(err)));
     } else {
         EXPECT_TRUE(o.ok) << o.error;
     }
     if (fs::exists(out)) {
-        EXPECT_EQ(o.output, normal(readFile(out)));
+        EXPECT_EQ(o.output, normal(slurp(out)));
     }
 
     if (!expectError) {
@@ -133,14 +117,8 @@ TEST_P(ScriptCase, Runs) {
     }
 }
 
-std::string caseName(const ::testing::TestParamInfo<std::string>& info) {
-    std::string s = info.param.substr(0, info.param.size() - 4);
-    for (char& c : s)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return s;
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, ScriptCase, ::testing::ValuesIn(caseFiles()), caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, ScriptCase, ::testing::ValuesIn(tallyra::test::caseFiles(casesRoot(), ".prg")),
+                         tallyra::test::caseName);
 
 }  // namespace
 }  // namespace tallyra::scripting::test

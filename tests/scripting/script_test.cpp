@@ -13,6 +13,7 @@
 #include "core/runinfo.h"
 #include "core/text.h"
 #include "scripting_fixture.h"
+#include "test_support/files.h"
 #include "test_support/tempdir.h"
 #include "xbase/errors.h"
 #include "xbase/library.h"
@@ -218,9 +219,7 @@ TEST(ScriptEngine, SavedTextFormRoundTrip) {
               "  2\x01x\r\n"
               "FUNCTION AUX\x01\x01STATIC\r\n"
               "  2\x01NIL\r\n");
-    std::ifstream in(dir.path() / "saved.txt", std::ios::binary);
-    std::string onDisk((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(onDisk, saved);
+    EXPECT_EQ(slurp(dir.path() / "saved.txt"), saved);
 
     s.Reset();
     std::string listing = s.LoadPCode(file);

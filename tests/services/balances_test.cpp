@@ -12,8 +12,6 @@
 #include "services_fixture.h"
 
 using namespace tallyra;
-using test::DataRootTest;
-using test::Servicios;
 
 namespace {
 
@@ -32,13 +30,8 @@ struct Sums {
 
 std::int64_t cents(double amount) { return std::llround(amount * 100.0); }
 
-class BalancesTest : public DataRootTest {
+class BalancesTest : public test::CompanyFileTest {
 protected:
-    void SetUp() override {
-        DataRootTest::SetUp();
-        ASSERT_TRUE(srv.abre(nuevaEmpresa()));
-    }
-    TMyDataSource& db() { return srv.empresa(); }
 
     std::int64_t insert(const Line& l) {
         db().Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Tipo, Importe) VALUES (1, ?, ?, ?, ?, ?)",
@@ -76,8 +69,6 @@ protected:
         }
         for (const auto& [k, s] : want) EXPECT_EQ(seen[k], 1) << std::get<0>(k);
     }
-
-    Servicios srv;
 };
 
 }  // namespace

@@ -8,7 +8,6 @@
 
 #include <deque>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +19,7 @@
 #include "services/login.h"
 #include "services/sqlitecontaservicios.h"
 #include "services_fixture.h"
+#include "test_support/files.h"
 
 namespace tallyra::test {
 
@@ -121,11 +121,6 @@ protected:
         auto d = dump(*ds);
         ds->Disconnect();
         return d;
-    }
-
-    static std::string bytes(const std::filesystem::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
     void setPassword(const std::string& value) {

@@ -11,21 +11,14 @@
 #include "services_fixture.h"
 
 using namespace tallyra;
-using test::DataRootTest;
-using test::Servicios;
 
 namespace {
 
-class ServiciosTest : public DataRootTest {
+class ServiciosTest : public test::CompanyFileTest {
 protected:
-    void SetUp() override {
-        DataRootTest::SetUp();
-        ASSERT_TRUE(srv.abre(nuevaEmpresa()));
-    }
-    std::int64_t count(std::string_view sql) { return srv.empresa().QueryValue(sql).asInteger(); }
+    std::int64_t count(std::string_view sql) { return db().QueryValue(sql).asInteger(); }
 
     ScopedRecordingInteraction ui;
-    Servicios srv;
 };
 
 const std::string kCrLf = "\r\n";

@@ -9,7 +9,6 @@
 #include "core/interaction.h"
 #include "core/text.h"
 #include "iva_fixture.h"
-#include "services/ivacomun.h"
 
 using namespace tallyra;
 using test::dia;
@@ -256,15 +255,22 @@ TEST_F(CriterioCajaTest, RecordsAreReadReplacedAndLookedUp) {
     EXPECT_EQ(base, 0);
     EXPECT_EQ(cuota, 0);
 
-    Value info = srv.GetCriterioCajaInfo(Value::integer(6), 2);
-    ASSERT_TRUE(info.isHash());
-    EXPECT_EQ(cents(iva::campo(info, "BasePago").asNumber()), 10000);
-    EXPECT_EQ(iva::campo(info, "AsientoPag").asInteger(), 21);
-    Value porPago = srv.GetCriterioCajaInfo(Value::integer(20), 3);
-    EXPECT_EQ(iva::campo(porPago, "AsientoFac").asInteger(), 13);
-    Value porId = srv.GetCriterioCajaInfo(iva::campo(porPago, "CriterioCajaID"));
-    EXPECT_EQ(iva::campo(porId, "CodIvaID").asInteger(), 6);
-    EXPECT_TRUE(srv.GetCriterioCajaInfo(Value::integer(999)).isNil());
+    Record info = srv.GetCriterioCajaInfo(Value::integer(6), 2);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(cents(info.FieldGet("BasePago").asNumber()), 10000);
+    EXPECT_EQ(info.FieldGet("AsientoPag").asInteger(), 21);
+    Record porPago = srv.GetCriterioCajaInfo(Value::integer(20), 3);
+    EXPECT_EQ(porPago.FieldGet("AsientoFac").asInteger(), 13);
+    Record porId = srv.GetCriterioCajaInfo(porPago.FieldGet("CriterioCajaID"));
+    EXPECT_EQ(porId.FieldGet("CodIvaID").asInteger(), 6);
+    EXPECT_TRUE(srv.GetCriterioCajaInfo(Value::integer(999)).empty());
+    // Callers that keep a plain value get a hash of the columns, nil for none.
+    Value comoValor = info;
+    ASSERT_TRUE(comoValor.isHash());
+    EXPECT_EQ(comoValor.hashData()->items.size(), static_cast<std::size_t>(info.FCount()));
+    ASSERT_NE(comoValor.hashData()->get(Value::text("AsientoPag")), nullptr);
+    EXPECT_EQ(comoValor.hashData()->get(Value::text("AsientoPag"))->asInteger(), 21);
+    EXPECT_TRUE(Value(srv.GetCriterioCajaInfo(Value::integer(999))).isNil());
 
     // Deleting by payment entry, by invoice, and an empty entry.
     EXPECT_FALSE(srv.BorraCriterioCaja(0));

@@ -66,17 +66,26 @@ TEST_F(EmpresasTest, CreatedCompanyIsTheTemplateWithoutGeneralTablesAndOneConfig
     std::string again;
     ASSERT_TRUE(srv->CrearEmpresa(again));
     std::string otra = srv->RenombrarEmpresa(again, "Acme", true);
-    const std::string before = bytes(otra);
+    const std::string before = slurp(otra);
     std::string named = otra;
     EXPECT_FALSE(srv->CrearEmpresa(named));
-    EXPECT_EQ(bytes(otra), before);
+    EXPECT_EQ(slurp(otra), before);
 }
 
 TEST_F(EmpresasTest, OpeningChecksTheFileTheKeyAndTheSchemaVersion) {
     std::string acme = crea("Acme");
-    conecta(acme)->Execute("UPDATE Config SET Periodo = 2024");
+    {
+        auto ds = conecta(acme);
+        ds->Execute("UPDATE Config SET Periodo = 2024");
+        // This user's highest entry marks where the working session begins.
+        ds->Execute("INSERT INTO Apuntes (Asiento, Fecha, Cuenta, Tipo, Importe, Username) VALUES "
+                    "(5, '2024-01-02', '5700000000', 'D', 1, ?), (7, '2024-01-02', '5700000000', 'H', 1, ?), "
+                    "(9, '2024-01-02', '5700000000', 'D', 1, 'OTRO')",
+                    Params{Value::text(srv->cUserName), Value::text(srv->cUserName)});
+    }
     ASSERT_TRUE(srv->AbrirEmpresa("Acme.db"));
     EXPECT_TRUE(srv->HayEmpresaActiva());
+    EXPECT_EQ(srv->nUltAsiento, 7);
     EXPECT_EQ(srv->Fichero(), acme);
     EXPECT_EQ(ui.title, "Tallyra Local - Acme.db (2024)");
     EXPECT_TRUE(srv->CerrarEmpresa());
@@ -145,10 +154,10 @@ TEST_F(EmpresasTest, CopyIsABytesCopyAndNeverOntoItself) {
         auto ds = conecta(acme);
         ds->Execute("INSERT INTO Etiquetas (Nombre) VALUES ('UNO')");
     }
-    const std::string original = bytes(acme);
+    const std::string original = slurp(acme);
     const std::string copia = pathToAnsi(root.path() / "Copia.db");
     ASSERT_TRUE(srv->CopiarEmpresa("Acme.db", copia));
-    EXPECT_EQ(bytes(copia), original);
+    EXPECT_EQ(slurp(copia), original);
     EXPECT_EQ(dumpFile(copia), dumpFile(acme));
 
     // Onto itself under other spellings, a symbolic link and a hard link.
@@ -158,15 +167,15 @@ TEST_F(EmpresasTest, CopyIsABytesCopyAndNeverOntoItself) {
                                       pathToAnsi(root.path() / "enlace.db"), pathToAnsi(root.path() / "duro.db")}) {
         SCOPED_TRACE(target);
         EXPECT_FALSE(srv->CopiarEmpresa("Acme.db", target));
-        EXPECT_EQ(bytes(acme), original);
+        EXPECT_EQ(slurp(acme), original);
     }
     // Onto the open company, or onto the general database: refused.
     std::string beta = crea("Beta");
     ASSERT_TRUE(srv->AbrirEmpresa(beta));
-    const std::string betaBytes = bytes(beta);
+    const std::string betaBytes = slurp(beta);
     EXPECT_FALSE(srv->CopiarEmpresa("Acme.db", beta));
     EXPECT_EQ(srv->cErrorMsg, "Fichero coincidente con la empresa activa. Imposible de copiar");
-    EXPECT_EQ(bytes(beta), betaBytes);
+    EXPECT_EQ(slurp(beta), betaBytes);
     EXPECT_FALSE(srv->CopiarEmpresa("Acme.db", data("General.db")));
 
     // The open company itself copies consistently, and stays open.
@@ -198,9 +207,9 @@ TEST_F(EmpresasTest, CompanyFileNamesAreSafeAndNeverClobberAnotherCompany) {
     std::string second = crea("Mi Empresa");
     EXPECT_EQ(first, data("Mi Empresa.db"));
     EXPECT_EQ(second, data("Mi Empresa (1).db"));
-    const std::string firstBytes = bytes(first);
+    const std::string firstBytes = slurp(first);
     EXPECT_EQ(srv->RenombrarEmpresa("Mi Empresa (1).db", "Mi Empresa", false), second);
-    EXPECT_EQ(bytes(first), firstBytes);
+    EXPECT_EQ(slurp(first), firstBytes);
     EXPECT_EQ(srv->RenombrarEmpresa("Mi Empresa (1).db", "Otra", false), data("Otra.db"));
     EXPECT_FALSE(fs::exists(dataDir() / "Mi Empresa (1).db"));
 }

@@ -26,13 +26,13 @@
 
 namespace tallyra::test {
 
-class LedgerCompanyTest : public DataRootTest {
+class LedgerCompanyTest : public CompanyFileTest {
 protected:
     void SetUp() override {
-        DataRootTest::SetUp();
-        ASSERT_TRUE(srv.abre(nuevaEmpresa()));
-        db().Execute("UPDATE Config SET Periodo = 2024");
-        srv.oRSConfig().Refresh();
+        CompanyFileTest::SetUp();
+        if (HasFatalFailure()) return;
+        periodo(2024);
+        if (HasFatalFailure()) return;
         db().BeginTrans();
         linea(1, "A", "2023-01-01", "5720000000", "D", 1000, "Asiento de apertura");
         linea(1, "A", "2023-01-01", "1000000000", "H", 1000, "Asiento de apertura");
@@ -69,8 +69,6 @@ protected:
         db().CommitTrans();
     }
 
-    TMyDataSource& db() { return srv.empresa(); }
-
     std::int64_t linea(int asiento, const char* diario, const char* fecha, const char* cuenta, const char* tipo,
                        double importe, const char* concepto, const char* usuario = "") {
         db().Execute(
@@ -99,8 +97,6 @@ protected:
         for (long i = 0; i < ds.RecCount(); ++i) out.push_back(ds.viewRow(i)[pos - 1].asNumber());
         return out;
     }
-
-    Servicios srv;
 };
 
 }  // namespace tallyra::test

@@ -21,17 +21,14 @@ struct Linea {
 
 inline std::int32_t dia(const char* iso) { return parseIso(iso).value_or(kEmptyDay); }
 
-class EmpresaIvaTest : public DataRootTest {
+class EmpresaIvaTest : public CompanyFileTest {
 protected:
     void SetUp() override {
-        DataRootTest::SetUp();
-        ASSERT_TRUE(srv.abre(nuevaEmpresa()));
-        db().Execute("UPDATE Config SET Periodo = 2024");
-        ASSERT_TRUE(srv.oRSConfig().Refresh());
+        CompanyFileTest::SetUp();
+        if (HasFatalFailure()) return;
+        periodo(2024);
         ASSERT_EQ(srv.Periodo(), 2024);
     }
-
-    TMyDataSource& db() { return srv.empresa(); }
 
     void tercero(int codigo, const char* nombre, const char* cif, const char* pais = "ES", const char* cp = "28001",
                  const char* clave = "", const char* subClave = "") {
@@ -117,8 +114,6 @@ protected:
         ASSERT_EQ(srv.NuevoCriterioCaja(6, dia("2024-03-20"), 126.20, 21, "ES7620770024003102575766"),
                   TContaServicios::ResultadoCaja::Grabado);
     }
-
-    Servicios srv;
 };
 
 }  // namespace tallyra::test

@@ -12,7 +12,6 @@
 
 #include "core/text.h"
 #include "iva_fixture.h"
-#include "services/ivacomun.h"
 
 using namespace tallyra;
 using test::dia;
@@ -330,11 +329,11 @@ TEST_F(IvaTest, Aeat340RowsOfTheMonth) {
 }
 
 TEST_F(IvaTest, GetExCuotaIvaByCountry) {
+    // The type record as the invoice object reads it.
     auto tipo = [&](int codigo) {
-        std::vector<std::string> nombres;
-        Rows r = srv.empresa().QueryArray("SELECT * FROM TiposIva WHERE Codigo = ?", {Value::integer(codigo)},
-                                          &nombres);
-        return iva::registro(nombres, r.at(0));
+        Record r = srv.GetIvaInfo(codigo);
+        EXPECT_TRUE(r);
+        return r;
     };
     struct Caso {
         int codigo;

@@ -14,16 +14,14 @@
 
 namespace tallyra::test {
 
-class EmpresaTest : public DataRootTest {
+class EmpresaTest : public CompanyFileTest {
 protected:
     void SetUp() override {
-        DataRootTest::SetUp();
-        ASSERT_TRUE(srv.abre(nuevaEmpresa()));
-        db().Execute("UPDATE Config SET Periodo = 2024");
-        ASSERT_TRUE(srv.oRSConfig().Refresh());
+        CompanyFileTest::SetUp();
+        if (HasFatalFailure()) return;
+        periodo(2024);
     }
 
-    TMyDataSource& db() { return srv.empresa(); }
     void exec(std::string_view sql, const Params& p = {}) { db().Execute(sql, p); }
     std::int64_t entero(std::string_view sql, const Params& p = {}) { return db().QueryValue(sql, p).asInteger(); }
 
@@ -56,7 +54,6 @@ protected:
     }
 
     ScopedRecordingInteraction ui;
-    Servicios srv;
 };
 
 inline const std::string kCrLf = "\r\n";

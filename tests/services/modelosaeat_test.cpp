@@ -7,25 +7,20 @@
 #include "services_fixture.h"
 
 using namespace tallyra;
-using test::DataRootTest;
-using test::Servicios;
 
 namespace {
 
-class ModelosTest : public DataRootTest {
+class ModelosTest : public test::CompanyFileTest {
 protected:
     void SetUp() override {
-        DataRootTest::SetUp();
-        ASSERT_TRUE(srv.abre(nuevaEmpresa()));
+        CompanyFileTest::SetUp();
+        if (HasFatalFailure()) return;
         db().Execute("INSERT INTO Modelos (Modelo, Version, Nombre, OrigenDatos, PreCalc, PostCalc, Exportable) "
                      "VALUES (999, 2024, 'Prueba', 2, 'antes', 'despues', 1)");
         db().Execute("INSERT INTO ModelosCampos (Modelo, Version, Pagina, Orden, Nombre, Casilla, Tipo) VALUES "
                      "(999, 2024, 2, 1, 'Cuota', 3, 4), (999, 2024, 1, 2, 'Base', 2, 4), "
                      "(999, 2024, 1, 1, 'NIF', 1, 1), (999, 2023, 1, 1, 'Antigua', 1, 1)");
     }
-    TMyDataSource& db() { return srv.empresa(); }
-
-    Servicios srv;
 };
 
 TEST_F(ModelosTest, BoxesOfAVersionWithValueAndControlColumnsAndTheHeader) {

@@ -1,6 +1,7 @@
 // A data root of its own for a test: the build tree's installation settings
 // and template General.db copied into a fresh folder that becomes the data
-// root, and a data-services object that can open a company file there.
+// root, a data-services object that can open a company file there, and a
+// fixture with a new company file open.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -66,6 +67,26 @@ protected:
     }
 
     TempDir root;
+};
+
+// A fresh company file made from the template and opened on the data
+// services. Fixtures that build on it check HasFatalFailure after its SetUp.
+class CompanyFileTest : public DataRootTest {
+protected:
+    void SetUp() override {
+        DataRootTest::SetUp();
+        ASSERT_TRUE(srv.abre(nuevaEmpresa()));
+    }
+
+    TMyDataSource& db() { return srv.empresa(); }
+
+    // Makes `anio` the open fiscal year.
+    void periodo(int anio) {
+        db().Execute("UPDATE Config SET Periodo = ?", {Value::integer(anio)});
+        ASSERT_TRUE(srv.oRSConfig().Refresh());
+    }
+
+    Servicios srv;
 };
 
 }  // namespace tallyra::test

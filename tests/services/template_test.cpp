@@ -12,27 +12,19 @@
 #include "services_fixture.h"
 
 using namespace tallyra;
-using test::DataRootTest;
-using test::Servicios;
 
 namespace {
 
 std::string text(const Value& v) { return v.deref().asText(); }
 std::int64_t num(const Value& v) { return v.deref().asInteger(); }
 
-class TemplateTest : public DataRootTest {
+class TemplateTest : public test::CompanyFileTest {
 protected:
-    void SetUp() override {
-        DataRootTest::SetUp();
-        ASSERT_TRUE(srv.abre(nuevaEmpresa()));
-    }
-    Rows rows(std::string_view sql) { return srv.empresa().QueryArray(sql); }
-    std::int64_t count(std::string_view sql) { return num(srv.empresa().QueryValue(sql)); }
+    Rows rows(std::string_view sql) { return db().QueryArray(sql); }
+    std::int64_t count(std::string_view sql) { return num(db().QueryValue(sql)); }
     bool cuentaExiste(const std::string& c) {
-        return num(srv.empresa().QueryValue("SELECT COUNT(*) FROM Cuentas WHERE Codigo = ?", {Value::text(c)})) == 1;
+        return num(db().QueryValue("SELECT COUNT(*) FROM Cuentas WHERE Codigo = ?", {Value::text(c)})) == 1;
     }
-
-    Servicios srv;
 };
 
 }  // namespace

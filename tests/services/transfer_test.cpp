@@ -94,10 +94,10 @@ TEST_F(TransferTest, RoundTripKeepsEveryRowAndBacksUpTheReplacedCompany) {
     // The company changes afterwards; receiving puts the sent one back and
     // keeps the changed file as its backup.
     conecta(acme)->Execute("DELETE FROM Apuntes");
-    const std::string changed = bytes(acme);
+    const std::string changed = slurp(acme);
     ASSERT_TRUE(srv->RecepcionEmpresa(dbz));
     EXPECT_EQ(recorder.last(), ansi(u8"Recepción de empresa realizada con éxito."));
-    EXPECT_EQ(bytes(dataDir() / "Acme.bak"), changed);
+    EXPECT_EQ(slurp(dataDir() / "Acme.bak"), changed);
     EXPECT_EQ(claveDelFichero(acme, password()), ClaveFichero::Coincide);
     EXPECT_EQ(dumpFile(acme), sent);
     EXPECT_FALSE(srv->HayEmpresaActiva());  // receiving opens nothing new
@@ -142,7 +142,7 @@ TEST_F(TransferTest, HostileArchivesAreRefusedAndLeaveTheCompanyUntouched) {
     std::ofstream(garbage) << std::string(4096, 'x');
     fs::path damaged = root.path() / "Rota.dbe";
     {
-        std::string b = bytes(good);
+        std::string b = slurp(good);
         for (std::size_t i = b.size() / 2; i < b.size() / 2 + 8192 && i < b.size(); ++i) b[i] = '\x5A';
         std::ofstream(damaged, std::ios::binary) << b;
     }
@@ -178,7 +178,7 @@ TEST_F(TransferTest, HostileArchivesAreRefusedAndLeaveTheCompanyUntouched) {
     };
     ASSERT_TRUE(srv->AbrirEmpresa(acme));
     const auto before = dumpFile(acme);
-    const std::string acmeBytes = bytes(acme);
+    const std::string acmeBytes = slurp(acme);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         fs::path dbz = desktop / "Hostil.dbz";
@@ -200,7 +200,7 @@ TEST_F(TransferTest, HostileArchivesAreRefusedAndLeaveTheCompanyUntouched) {
         EXPECT_EQ(recorder.messages.back().kind, "stop");
         EXPECT_EQ(recorder.last().rfind(c.message, 0), 0u) << recorder.last();
         EXPECT_TRUE(srv->HayEmpresaActiva());
-        EXPECT_EQ(bytes(acme), acmeBytes);
+        EXPECT_EQ(slurp(acme), acmeBytes);
         EXPECT_FALSE(fs::exists(dataDir() / "Acme.bak"));
         EXPECT_FALSE(fs::exists(root.path() / "Acme.dbe.bak"));
         EXPECT_FALSE(fs::exists(dataDir() / "General.db.bak"));

@@ -4,12 +4,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "core/date.h"
 #include "core/text.h"
 #include "shell/datefuncs.h"
+#include "test_support/files.h"
 
 using namespace tallyra;
 namespace fs = std::filesystem;
@@ -28,12 +27,7 @@ protected:
         fs::remove_all(dir_);
     }
     std::string path(const std::string& name) const { return pathToAnsi(dir_ / ansiToPath(name)); }
-    static std::string read(const std::string& file) {
-        std::ifstream in(ansiToPath(file), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string read(const std::string& file) { return slurp(ansiToPath(file)); }
     fs::path dir_;
 };
 }  // namespace

@@ -3,21 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 
 #include "core/secrets.h"
 #include "framework/platform.h"
+#include "test_support/files.h"
 #include "test_support/tempdir.h"
 
 using namespace tallyra;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 class SettingsTest : public ::testing::Test {
 protected:

@@ -15,14 +15,10 @@
 #include "core/runinfo.h"
 #include "framework/platform.h"
 #include "shell/errorsys.h"
+#include "test_support/files.h"
 #include "test_support/tempdir.h"
 
 namespace tallyra {
-
-inline std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 struct Frame {
     std::string name;

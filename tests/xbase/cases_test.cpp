@@ -13,6 +13,7 @@
 
 #include "core/error.h"
 #include "core/text.h"
+#include "test_support/cases.h"
 #include "xbase/engine.h"
 #include "xbase/errors.h"
 #include "xbase/library.h"
@@ -25,15 +26,6 @@ namespace fs = std::filesystem;
 const fs::path& casesRoot() {
     static const fs::path root = fs::path(TALLYRA_SOURCE_DIR) / "tests" / "xbase" / "cases";
     return root;
-}
-
-std::vector<std::string> caseFiles() {
-    std::vector<std::string> out;
-    for (const auto& e : fs::recursive_directory_iterator(casesRoot()))
-        if (e.is_regular_file() && e.path().extension() == ".txt")
-            out.push_back(fs::relative(e.path(), casesRoot()).generic_string());
-    std::sort(out.begin(), out.end());
-    return out;
 }
 
 std::string trim(const std::string& s) {
@@ -105,14 +97,8 @@ TEST_P(XbaseCase, Runs) {
     }
 }
 
-std::string caseName(const ::testing::TestParamInfo<std::string>& info) {
-    std::string s = info.param.substr(0, info.param.size() - 4);
-    for (char& c : s)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return s;
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, XbaseCase, ::testing::ValuesIn(caseFiles()), caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, XbaseCase, ::testing::ValuesIn(tallyra::test::caseFiles(casesRoot(), ".txt")),
+                         tallyra::test::caseName);
 
 }  // namespace
 }  // namespace tallyra::xbase
