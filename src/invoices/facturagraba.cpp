@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "invoices/tfacturacontable.h"
 #include "services/contaservicios.h"
+#include "services/sqlconditions.h"
 
 namespace tallyra {
 
@@ -23,12 +24,6 @@ const std::string kCrLf = "\r\n";
 std::string tituloGrabar() { return ansi(u8"Grabación de factura"); }
 
 bool enBlanco(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
-
-std::string recorta(const std::string& s) {
-    auto a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
 
 std::string texto(const Value& v) {
     const Value& d = v.deref();
@@ -263,8 +258,8 @@ void TFacturaContable::GrabarAsiento() {
         return;
     }
     const DataSet& cfg = srv_.oRSConfig();
-    const std::string diario =
-        cfg.IsOpen() ? recorta(texto(cfg.FieldGet(cTipo == "R" ? "DiarioFacEmi" : "DiarioFacRec"))) : std::string();
+    const char* campoDiario = cTipo == "R" ? "DiarioFacEmi" : "DiarioFacRec";
+    const std::string diario = cfg.IsOpen() ? sqlcond::allTrim(texto(cfg.FieldGet(campoDiario))) : std::string();
 
     DataSet lineas("Factura");
     lineas.SetStructure(estructuraLineasFactura());
@@ -283,7 +278,8 @@ void TFacturaContable::GrabarAsiento() {
         // Whatever nEtiquet says: labels saved twice must not meet their earlier rows.
         db.Execute("DELETE FROM ApuntesEtiquetas WHERE Asiento = ?", Params{asiento});
     }
-    const bool nota = db.QueryValue("SELECT COUNT(*) FROM Notas WHERE AsientoID = ?", {asiento}).deref().asInteger() > 0;
+    const bool nota =
+        db.QueryValue("SELECT COUNT(*) FROM Notas WHERE AsientoID = ?", {asiento}).deref().asInteger() > 0;
     escribeEtiquetas(db, asiento, aEtiquet);
 
     const Value vDiario = Value::text(diario);

@@ -11,6 +11,7 @@
 #include "core/round.h"
 #include "core/text.h"
 #include "services/contaservicios.h"
+#include "services/sqlconditions.h"
 #include "shell/datefuncs.h"
 
 namespace tallyra {
@@ -20,12 +21,6 @@ namespace {
 const std::string kCrLf = "\r\n";
 
 bool enBlanco(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
-
-std::string recorta(const std::string& s) {
-    auto a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
 
 std::string texto(const Value& v) {
     const Value& d = v.deref();
@@ -152,7 +147,8 @@ bool TFacturaContable::CargaFactura(std::int64_t asiento, bool quiet) {
     nEtiquet = static_cast<int>(sigEntero());
     cCtaSujeto = sigTexto();
     cConcepto = sigTexto();
-    for (auto [codigo, base, iva, rec] : {std::tie(nCodIva1, nBase1, nIva1, nRec1), std::tie(nCodIva2, nBase2, nIva2, nRec2),
+    for (auto [codigo, base, iva, rec] : {std::tie(nCodIva1, nBase1, nIva1, nRec1),
+                                          std::tie(nCodIva2, nBase2, nIva2, nRec2),
                                           std::tie(nCodIva3, nBase3, nIva3, nRec3)}) {
         codigo = sigEntero();
         base = sigNumero();
@@ -294,7 +290,7 @@ TiposIvaFactura TFacturaContable::TiposIva() const {
 ConfigFactura TFacturaContable::Configuracion() const {
     const DataSet& cfg = srv_.oRSConfig();
     auto campo = [&](std::string_view nombre) {
-        return cfg.IsOpen() ? recorta(texto(cfg.FieldGet(nombre))) : std::string();
+        return cfg.IsOpen() ? sqlcond::allTrim(texto(cfg.FieldGet(nombre))) : std::string();
     };
     return {campo("CtaDirecto"), campo("CtaRetenRec"), campo("CtaRetenEmi")};
 }

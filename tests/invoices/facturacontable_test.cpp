@@ -24,32 +24,25 @@ const std::int32_t k1Marzo = dayNumber(2024, 3, 1);
 const std::int32_t k1Abril = dayNumber(2024, 4, 1);
 const std::string kGrabar = ansi(u8"Error en Tallyra: Grabación de factura\r\n\r\n");
 
-class FacturaTest : public test::DataRootTest {
+class FacturaTest : public test::CompanyFileTest {
 protected:
     void SetUp() override {
-        DataRootTest::SetUp();
-        auto file = nuevaEmpresa();
-        {
-            auto ds = srv.NuevaConexion(pathToAnsi(file));
-            ASSERT_TRUE(ds->Connect());
-            ASSERT_TRUE(ds->ExecuteScript(
-                "UPDATE Config SET Periodo = 2024, AsientoID = 41, DiarioFacEmi = '2', DiarioFacRec = '3', "
-                "CtaRetenRec = '4751000000', CtaRetenEmi = '4730000000', CtaDirecto = '5720000000';"
-                "INSERT OR REPLACE INTO Cuentas (Codigo, Nombre, Tipo) VALUES "
-                "('4000000001', 'Asesores SL', 'H'), ('4300000001', 'Cliente Uno', 'D'), "
-                "('5720000001', 'Banco Uno', 'D');"
-                "INSERT INTO Terceros (Codigo, Nombre, Proveedor, CuentaProveedor, Irpf, PorcentIrpf) "
-                "VALUES (7, 'Asesores SL', 1, '4000000001', 1, 15);"
-                "INSERT INTO Terceros (Codigo, Nombre, Cliente, CuentaCliente) VALUES (8, 'Cliente Uno', 1, "
-                "'4300000001');"
-                "INSERT INTO Bancos (Codigo, Nombre, CodIban, CodBanco, CodSuc, CodDC, CodCuenta, CtaConta) VALUES "
-                "(1, 'Banco Uno', 'ES76', '0049', '1500', '05', '1234567892', '5720000001');"));
-            ds->Disconnect();
-        }
-        ASSERT_TRUE(srv.abre(file));
+        CompanyFileTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(db().ExecuteScript(
+            "UPDATE Config SET Periodo = 2024, AsientoID = 41, DiarioFacEmi = '2', DiarioFacRec = '3', "
+            "CtaRetenRec = '4751000000', CtaRetenEmi = '4730000000', CtaDirecto = '5720000000';"
+            "INSERT OR REPLACE INTO Cuentas (Codigo, Nombre, Tipo) VALUES "
+            "('4000000001', 'Asesores SL', 'H'), ('4300000001', 'Cliente Uno', 'D'), "
+            "('5720000001', 'Banco Uno', 'D');"
+            "INSERT INTO Terceros (Codigo, Nombre, Proveedor, CuentaProveedor, Irpf, PorcentIrpf) "
+            "VALUES (7, 'Asesores SL', 1, '4000000001', 1, 15);"
+            "INSERT INTO Terceros (Codigo, Nombre, Cliente, CuentaCliente) VALUES (8, 'Cliente Uno', 1, "
+            "'4300000001');"
+            "INSERT INTO Bancos (Codigo, Nombre, CodIban, CodBanco, CodSuc, CodDC, CodCuenta, CtaConta) VALUES "
+            "(1, 'Banco Uno', 'ES76', '0049', '1500', '05', '1234567892', '5720000001');"));
+        ASSERT_TRUE(srv.oRSConfig().Refresh());
     }
-
-    TMyDataSource& db() { return srv.empresa(); }
 
     // An issued invoice: VAT 21 % with surcharge 5.2 %, withholding 15 %, one instalment.
     std::shared_ptr<TFacturaContable> emitida() {
@@ -126,13 +119,12 @@ protected:
     std::vector<std::string> todasLasTablas() {
         std::vector<std::string> out;
         for (const char* t : {"SELECT * FROM Facturas", "SELECT * FROM Apuntes ORDER BY ID", "SELECT * FROM Retenciones",
-                              "SELECT * FROM ApuntesEtiquetas", "SELECT * FROM CriterioCaja",
-                              "SELECT * FROM Saldos ORDER BY Cuenta, Periodo, Mes, Diario", "SELECT * FROM Config"})
+                              "SELECT * FROM ApuntesEtiquetas", "SELECT * FROM CriterioCaja", "SELECT * FROM Config",
+                              "SELECT * FROM Saldos ORDER BY Cuenta, Periodo, Mes, Diario"})
             out.push_back(volcado(t));
         return out;
     }
 
-    test::Servicios srv;
     ScopedRecordingInteraction ui;
 };
 
