@@ -118,8 +118,9 @@ protected:
 
     std::vector<std::string> todasLasTablas() {
         std::vector<std::string> out;
-        for (const char* t : {"SELECT * FROM Facturas", "SELECT * FROM Apuntes ORDER BY ID", "SELECT * FROM Retenciones",
-                              "SELECT * FROM ApuntesEtiquetas", "SELECT * FROM CriterioCaja", "SELECT * FROM Config",
+        for (const char* t : {"SELECT * FROM Facturas", "SELECT * FROM Apuntes ORDER BY ID",
+                              "SELECT * FROM Retenciones", "SELECT * FROM ApuntesEtiquetas",
+                              "SELECT * FROM CriterioCaja", "SELECT * FROM Config",
                               "SELECT * FROM Saldos ORDER BY Cuenta, Periodo, Mes, Diario"})
             out.push_back(volcado(t));
         return out;
