@@ -17,7 +17,6 @@
 #include "core/round.h"
 #include "core/text.h"
 #include "entries/tasientocontable.h"
-#include "invoices/tfacturacontable.h"
 #include "services/contaservicios.h"
 
 namespace tallyra {
@@ -309,10 +308,6 @@ bool TAsientoContable::GrabarRetencion(std::string& mensaje) {
 
 // The cash-basis payment record ------------------------------------------------------------
 
-// The entry loads invoices through the data services; this makes sure the
-// invoices library's maker is linked in and registered wherever entries are.
-const bool facturas = (registraFacturaContable(), true);
-
 bool TAsientoContable::GrabarCriterioCaja() {
     if (lIva) return false;
     TMyDataSource& db = conexion(srv_);
@@ -322,16 +317,15 @@ bool TAsientoContable::GrabarCriterioCaja() {
     Value anterior = numeroNuevo_ ? Value() : srv_.GetCriterioCajaInfo(asiento, 3);
     const bool hayAnterior = !anterior.deref().isNil();
     if (hayAnterior) db.Execute("DELETE FROM CriterioCaja WHERE AsientoPag = ?", Params{asiento});
-    // The invoice whose payment this entry recorded, loaded once when a line needs it.
-    std::shared_ptr<TFacturaContable> facturaAnterior;
     for (long i = 0; i < NumLineas(); ++i) {
         const std::vector<Value>& r = fila(i);
         std::int64_t factura = r[linea::CONCILID].deref().asInteger();
         std::string banco = texto(r[linea::CTABANCO]);
         if (factura == 0 && hayAnterior) {
             const std::int64_t asientoFac = campoHash(anterior, "AsientoFac").deref().asInteger();
-            if (asientoFac != 0 && !facturaAnterior) facturaAnterior = srv_.CargaFactura(asientoFac, true);
-            if (asientoFac != 0 && !facturaAnterior->lError && facturaAnterior->cCtaSujeto == texto(r[linea::CUENTA])) {
+            const Value ctaSujeto =
+                db.QueryValue("SELECT CtaSujeto FROM Facturas WHERE Asiento = ?", {Value::integer(asientoFac)});
+            if (asientoFac != 0 && ctaSujeto.deref().isText() && ctaSujeto.deref().asText() == texto(r[linea::CUENTA])) {
                 factura = asientoFac;
                 banco = texto(campoHash(anterior, "CuentaBancaria"));
             }
