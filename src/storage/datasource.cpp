@@ -118,7 +118,13 @@ Value dateFromText(std::string_view s) {
         for (std::size_t i = pos; i < pos + 2 && i < whole.size(); ++i) v = v * 10 + (whole[i] - '0');
         return v;
     };
-    double frac = fraction.empty() ? 0.0 : std::stod("0." + fraction);
+    // Digit by digit: the C library's number reading follows the desktop's
+    // locale, where the decimal point may be a comma.
+    double frac = 0.0, unit = 0.1;
+    for (char c : fraction) {
+        frac += (c - '0') * unit;
+        unit /= 10;
+    }
     std::int32_t ms = ((pair(0) * 60 + pair(2)) * 60 + pair(4)) * 1000 + static_cast<std::int32_t>(std::lround(frac * 1000));
     return Value::timestamp(day, ms);
 }

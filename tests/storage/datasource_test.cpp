@@ -2,6 +2,7 @@
 // conversion, column metadata, errors, the abort flag, the busy retry and the
 // query helpers, on real enciphered files.
 #include <chrono>
+#include <clocale>
 
 #include "core/date.h"
 #include "core/error.h"
@@ -89,7 +90,13 @@ TEST_F(DataSource, RowsConvertByStorageClassAndDeclaredType) {
     ASSERT_TRUE(ds.Execute("INSERT INTO c VALUES('2019-03-14', '2019-03-14 10:20:30.25', 1, 0, 5, 1, 7, 2.5, 'txt')"));
     ASSERT_TRUE(ds.Execute("INSERT INTO c VALUES(43190, 43190.75, 0, 1, 0, NULL, NULL, NULL, NULL)"));
     ASSERT_TRUE(ds.Execute("INSERT INTO c VALUES(NULL, '2019-03', NULL, NULL, NULL, 1.0, 2, 3, '')"));
+    // Read under a desktop locale whose decimal point is a comma, where one
+    // is installed (the window toolkit takes the desktop's locale).
+    std::string savedNumeric = std::setlocale(LC_NUMERIC, nullptr);
+    for (const char* name : {"es_ES.UTF-8", "es_ES.utf8", "de_DE.UTF-8", "de_DE.utf8"})
+        if (std::setlocale(LC_NUMERIC, name)) break;
     Rows rows = ds.QueryArray("SELECT d, dt, b, l, lb, n, i, r, s, 1, d FROM c ORDER BY rowid");
+    std::setlocale(LC_NUMERIC, savedNumeric.c_str());
     ASSERT_EQ(rows.size(), 3u);
     const Row& a = rows[0];
     EXPECT_TRUE(a[0].isDate());
