@@ -1,5 +1,7 @@
 #include "framework/form.h"
 
+#include <clocale>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -22,6 +24,10 @@ QFont programFont(int pointSize, bool bold, std::string_view name) {
 }
 
 void applyProgramDefaults() {
+    // The application object takes the desktop's locale; the program reads and
+    // writes numbers with a decimal point (scripts, SQL text, tax files) whatever
+    // the desktop's language.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setFont(programFont());
     static QtInteraction gui;
     setInteraction(&gui);

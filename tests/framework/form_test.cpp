@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 
 #include "core/interaction.h"
 #include "framework/dialogs.h"
@@ -39,6 +42,18 @@ class TFrmPrueba : public TForm {
 public:
     using TForm::TForm;
 };
+
+TEST(Forms, ProgramDefaultsKeepTheDecimalPointOnASpanishDesktop) {
+    // The application object adopts the desktop's locale; numbers in scripts,
+    // SQL text and tax files must still use a point.
+    if (!std::setlocale(LC_ALL, "es_ES.UTF-8")) GTEST_SKIP() << "no es_ES.UTF-8 locale";
+    tallyra::applyProgramDefaults();
+    EXPECT_EQ(std::strtod("1.5", nullptr), 1.5);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%.2f", 12.34);
+    EXPECT_STREQ(buf, "12.34");
+    std::setlocale(LC_ALL, "C");
+}
 
 TEST(Registry, FindsPagesAndDialogsByClassName) {
     registerPage<TFldPrueba>("TFldPrueba");
