@@ -160,6 +160,10 @@ TEST(ScriptEngine, TheDebuggerSeesVariablesAndTheListing) {
         "PUBLIC cPub := 'p'\r\nFUNCTION Main(nPar)\r\n   STATIC nSta := 7\r\n   LOCAL n := 3\r\n   IF n > 1\r\n"
         "      n := n + nPar\r\n   ENDIF\r\nRETURN n\r\n"));
     EXPECT_EQ(s.Run("Main", {Value::integer(10)}).asNumber(), 13);
+    // The engine's line and the function's state are those of the last statement run.
+    EXPECT_EQ(s.nLine, 8);
+    EXPECT_EQ(s.cLine, "RETURN n");
+    EXPECT_EQ(s.GetFunction("MAIN")->nState, code::Return);
     ASSERT_TRUE(rows.isArray());
     std::vector<std::string> got;
     for (const Value& r : rows.items())
