@@ -727,7 +727,7 @@ bool TScript::MsgError() {
     std::string text = cError;
     text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
     if (nLine > 0) text += " on line: " + std::to_string(nLine) + ":" + kCrLf + kCrLf + cLine;
-    interaction().stop(text, "vxScript Error");
+    interaction().warning(text, "vxScript Error");
     return true;
 }
 

@@ -190,7 +190,7 @@ TEST(ScriptEngine, ErrorTextsAndTheErrorBox) {
     EXPECT_EQ(s.GetError(), "Error BASE/1003  No existe la variable: CMACRO on line: 3:\r\n\r\ny := x + &cMacro");
     EXPECT_TRUE(s.MsgError());
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].kind, "stop");
+    EXPECT_EQ(ui.messages[0].kind, "warning");
     EXPECT_EQ(ui.messages[0].title, "vxScript Error");
     EXPECT_EQ(ui.messages[0].text, s.GetError());
     EXPECT_EQ(s.AddError("otro", false), "otro");
