@@ -501,9 +501,9 @@ bool TScript::compileText(const std::string& src) {
                 if (open && !open->Close()) return false;
                 open = std::make_shared<TScrFun>(*this, s);
                 if (fail()) return false;
-            } else if (w == "STATIC" && !open) {
+            } else if (w == "STATIC" && !open && !continuesExpression(rest)) {
                 AddPublic(s);
-            } else if (w == "PUBLIC") {
+            } else if (w == "PUBLIC" && !continuesExpression(rest)) {
                 AddPublic(s);
             } else if (open) {
                 open->AddLine(s);
