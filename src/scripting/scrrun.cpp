@@ -149,8 +149,17 @@ void TScrFun::Call(Frame& f) {
     TScript* cur = rt.current();
     const std::function<bool(TScrLin&, int)>* hook = cur && cur->bRun ? &cur->bRun : nullptr;
     f.hooked = hook != nullptr;
+    nState = 0;
     const int n = static_cast<int>(aLines.size());
     const std::vector<Value>& with = f.with.items();
+    // A call that ends without error leaves its last statement as the
+    // engine's line (what GetError shows for a text set with LogError).
+    auto noteLast = [&rt, &f]() {
+        if (TScript* s = rt.current(); s && f.current) {
+            s->cLine = f.current->cLine;
+            s->nLine = f.current->nLine;
+        }
+    };
     int pc = 1;
     for (;;) {
         try {
@@ -160,10 +169,12 @@ void TScrFun::Call(Frame& f) {
                 if (!with.empty()) rt.currentWith = with.back();
                 if (hook && !(*hook)(l, l.nLine)) {
                     f.xReturn = Value();
+                    noteLast();
                     return;
                 }
                 pc = runLine(l, f);
             }
+            noteLast();
             return;
         } catch (const RuntimeError& err) {
             if (f.tries.empty()) {
@@ -194,6 +205,7 @@ int TScrFun::runLine(TScrLin& l, Frame& f) {
     xbase::Engine& e = rt.engine();
     bool reachedByFalse = f.falseJump;
     f.falseJump = false;
+    nState = l.nStatement;
     switch (l.nStatement) {
     case code::Expr:
         if (l.bLine) e.exec(*l.bLine);
@@ -290,6 +302,7 @@ int TScrFun::tightLoop(TScrLin& l, Frame& f) {
         }
         f.current = next;
     } while (step.test(x));
+    nState = code::Next;
     if (rt.enumIndex.size() > f.enumBase) rt.enumIndex.pop_back();
     return l.nJump;
 }

@@ -156,6 +156,10 @@ std::string firstWord(std::string_view s, std::string* rest) {
     return w;
 }
 
+bool continuesExpression(std::string_view rest) {
+    return !rest.empty() && std::string_view(":=([+-*/").find(rest[0]) != std::string_view::npos;
+}
+
 std::size_t findTopLevel(std::string_view s, std::string_view op, std::size_t from) {
     return findAtTopLevel(s, from, [&](std::size_t i) { return s.substr(i, op.size()) == op; });
 }

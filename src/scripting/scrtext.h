@@ -42,6 +42,11 @@ std::vector<std::string> line2List(std::string_view text, char sep, std::string&
 // The bracket and quote check: "" when balanced, else one of the two messages.
 std::string balanceError(std::string_view text);
 
+// True when the text after a statement's first word goes on as an
+// expression (an operator or a bracket): the word is then a variable or a
+// function ("End := 5", "Global := 0", "Exit()"), never a keyword.
+bool continuesExpression(std::string_view rest);
+
 // The first word of a statement (letters, digits and "_"), upper case, and
 // the text after it with its leading blanks removed.
 std::string firstWord(std::string_view s, std::string* rest = nullptr);

@@ -97,12 +97,6 @@ bool numericConstant(const std::string& s, double& value) {
     return true;
 }
 
-// What may follow a keyword that stands alone; anything else makes the
-// statement an ordinary one ("End := 5", "Exit()").
-bool ordinaryAfter(const std::string& rest) {
-    return !rest.empty() && std::string_view(":=([+-*/").find(rest[0]) != std::string_view::npos;
-}
-
 bool isEndWord(const std::string& w) {
     return w == "END" || w == "ENDIF" || w == "ENDDO" || w == "ENDCASE" || w == "ENDWHILE" || w == "END_WITH" ||
            w == "ENDWITH" || w == "ENDTRY";
@@ -166,15 +160,15 @@ void TScrLin::classify(const std::string& t) {
     } else if (w == "BEGIN" && second == "SEQUENCE") {
         cCode = t;
         fn.error("BEGIN SEQUENCE not supported");
-    } else if (w == "GLOBAL" && blankAfter) {
+    } else if (w == "GLOBAL" && blankAfter && !continuesExpression(rest)) {
         cCode = t;
         fn.error("GLOBAL variables not supported");
-    } else if (w == "STATIC" && blankAfter) {
+    } else if (w == "STATIC" && blankAfter && !continuesExpression(rest)) {
         nStatement = code::Static;
         cCode = rest;
         if (fn.lOnCode) fn.error("STATIC declaration follows executable statement");
         else fn.AddStatics(rest);
-    } else if ((w == "LOCAL" || w == "PRIVATE") && blankAfter) {
+    } else if ((w == "LOCAL" || w == "PRIVATE") && blankAfter && !continuesExpression(rest)) {
         nStatement = code::Local;
         cCode = rest;
         if (fn.lOnCode) fn.error("LOCAL declaration follows executable statement");
@@ -191,7 +185,7 @@ void TScrLin::classify(const std::string& t) {
     } else if ((w == "TRY" || w == "TRY_SCR") && rest.empty()) {
         nStatement = code::Try;
         fn.TryBeg(nOrder);
-    } else if ((w == "CATCH" || w == "CATCH_SCR") && (rest.empty() || (blankAfter && !ordinaryAfter(rest)))) {
+    } else if ((w == "CATCH" || w == "CATCH_SCR") && (rest.empty() || (blankAfter && !continuesExpression(rest)))) {
         nStatement = code::Catch;
         cCode = rest;
         if (!rest.empty()) catchVar = s.engine().symbol(upperAscii(rest));
@@ -245,7 +239,7 @@ void TScrLin::classify(const std::string& t) {
         cCode = rest;
         fn.ForBeg(nOrder);
         GenForCode(rest);
-    } else if (w == "NEXT" && !ordinaryAfter(rest)) {
+    } else if (w == "NEXT" && !continuesExpression(rest)) {
         nStatement = code::Next;
         fn.ForEnd(nOrder);
     } else if (w == "WITH" && second == "OBJECT" && !rest2.empty()) {
@@ -258,7 +252,7 @@ void TScrLin::classify(const std::string& t) {
         // Accepted; it does nothing.
         nStatement = code::Expr;
         cCode = "NIL";
-    } else if (isEndWord(w) && !ordinaryAfter(rest)) {
+    } else if (isEndWord(w) && !continuesExpression(rest)) {
         int open = fn.aBlock.empty() ? 0 : fn.aBlock.back();
         switch (open) {
         case code::If:

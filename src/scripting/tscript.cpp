@@ -501,9 +501,9 @@ bool TScript::compileText(const std::string& src) {
                 if (open && !open->Close()) return false;
                 open = std::make_shared<TScrFun>(*this, s);
                 if (fail()) return false;
-            } else if (w == "STATIC" && !open) {
+            } else if (w == "STATIC" && !open && !continuesExpression(rest)) {
                 AddPublic(s);
-            } else if (w == "PUBLIC") {
+            } else if (w == "PUBLIC" && !continuesExpression(rest)) {
                 AddPublic(s);
             } else if (open) {
                 open->AddLine(s);
@@ -727,7 +727,7 @@ bool TScript::MsgError() {
     std::string text = cError;
     text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
     if (nLine > 0) text += " on line: " + std::to_string(nLine) + ":" + kCrLf + kCrLf + cLine;
-    interaction().stop(text, "vxScript Error");
+    interaction().warning(text, "vxScript Error");
     return true;
 }
 

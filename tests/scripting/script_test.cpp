@@ -160,6 +160,10 @@ TEST(ScriptEngine, TheDebuggerSeesVariablesAndTheListing) {
         "PUBLIC cPub := 'p'\r\nFUNCTION Main(nPar)\r\n   STATIC nSta := 7\r\n   LOCAL n := 3\r\n   IF n > 1\r\n"
         "      n := n + nPar\r\n   ENDIF\r\nRETURN n\r\n"));
     EXPECT_EQ(s.Run("Main", {Value::integer(10)}).asNumber(), 13);
+    // The engine's line and the function's state are those of the last statement run.
+    EXPECT_EQ(s.nLine, 8);
+    EXPECT_EQ(s.cLine, "RETURN n");
+    EXPECT_EQ(s.GetFunction("MAIN")->nState, code::Return);
     ASSERT_TRUE(rows.isArray());
     std::vector<std::string> got;
     for (const Value& r : rows.items())
@@ -186,7 +190,7 @@ TEST(ScriptEngine, ErrorTextsAndTheErrorBox) {
     EXPECT_EQ(s.GetError(), "Error BASE/1003  No existe la variable: CMACRO on line: 3:\r\n\r\ny := x + &cMacro");
     EXPECT_TRUE(s.MsgError());
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].kind, "stop");
+    EXPECT_EQ(ui.messages[0].kind, "warning");
     EXPECT_EQ(ui.messages[0].title, "vxScript Error");
     EXPECT_EQ(ui.messages[0].text, s.GetError());
     EXPECT_EQ(s.AddError("otro", false), "otro");

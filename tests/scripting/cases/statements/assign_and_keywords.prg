@@ -1,5 +1,6 @@
-// Keywords match only as the statement's first word; "=" assigns when what
-// stands before it can be assigned.
+// Keywords match only as the statement's first word, and not when an
+// operator follows them (Global := 6); "=" assigns when what stands before
+// it can be assigned.
 FUNCTION Main()
    LOCAL Exito, Returned, Nextval, Elsewhere, Endpoint, Loopcount, Other, a := {1, 2, 3}, i := 1
    Exito := .T.
@@ -12,6 +13,11 @@ FUNCTION Main()
    ? Exito
    ? Returned + Nextval + Endpoint + Loopcount + Other
    ? Elsewhere
+   Global := 6
+   Local := 7
+   Public := 8
+   Static := 9
+   ? Global + Local + Public + Static
    a[i+1] = 20
    a[ i ] = 10
    ? a[1] + a[2] + a[3]
