@@ -126,7 +126,9 @@ TTabsFolderPage* TFrmMainMaster::OpenFolderPage(std::string_view name, bool reus
     }
     std::string key = upperAscii(name);
     auto entry = std::find_if(aFldPages.begin(), aFldPages.end(), [&](auto& e) { return e.first == key; });
-    if (reuse && entry != aFldPages.end() && entry->second) {
+    // A page still open: on the tab control and not closed (a closed one is
+    // deleted only at the next turn of the event loop).
+    if (reuse && entry != aFldPages.end() && entry->second && oFolder->indexOf(entry->second) >= 0) {
         auto* f = qobject_cast<TFormFolder*>(entry->second.data());
         if (!f || f->lOpen) {
             if (f)
