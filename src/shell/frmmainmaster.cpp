@@ -47,7 +47,7 @@ void CLICKNEXTBUTTON() {
         auto* next = qobject_cast<QWidget*>(siblings[i]);
         if (!next) continue;
         auto* button = qobject_cast<QAbstractButton*>(next);
-        if (button && button->isEnabled() && !qobject_cast<QAbstractButton*>(focused)) button->click();
+        if (button && button->isEnabled()) button->click();
         return;
     }
 }
