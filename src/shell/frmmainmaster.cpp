@@ -112,6 +112,14 @@ bool TFrmMainMaster::lUserSuper() const { return services() && services()->lUser
 bool TFrmMainMaster::lUserReadOnly() const { return !services() || services()->lUserReadOnly(); }
 bool TFrmMainMaster::lUserNoExport() const { return !services() || services()->lUserNoExport(); }
 
+TMyDataSource* TFrmMainMaster::oDSGeneral() const { return services() ? services()->oDSGeneral() : nullptr; }
+std::string TFrmMainMaster::cLoginName() const { return services() ? services()->cLoginName() : std::string(); }
+std::string TFrmMainMaster::cRootDir() const { return services() ? services()->cRootDir() : std::string(); }
+std::string TFrmMainMaster::cDataDir() const { return services() ? services()->cDataDir() : std::string(); }
+std::string TFrmMainMaster::cScriptDir() const { return services() ? services()->cScriptDir() : std::string(); }
+std::string TFrmMainMaster::cUserFile() const { return services() ? services()->cUserFile() : std::string(); }
+std::string TFrmMainMaster::cIniFile() const { return services() ? services()->cIniFile() : std::string(); }
+
 bool TFrmMainMaster::SetDefault(const DataSet* ds) {
     if (!ds || !services() || ds->TableName().empty()) return false;
     return services()->EstablecerDefecto(*ds);

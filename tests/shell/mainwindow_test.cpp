@@ -120,6 +120,9 @@ TEST_F(MainWindow, FirstStartShowsTheSplashAndTheNoteAndExitWritesTheSettings) {
     EXPECT_FALSE(w.oBtnDebug->isVisible());
     EXPECT_FALSE(w.IsEmpresaActiva());
     EXPECT_NE(OSRV, nullptr);
+    // The data services' files, as the settings read them.
+    EXPECT_EQ(w.cUserFile(), pathToAnsi(userSettingsFile()));
+    EXPECT_EQ(w.cIniFile(), pathToAnsi(programSettingsFile()));
 
     // Pages that need a company are refused; the companies page is not.
     key(Qt::Key_U, Qt::ControlModifier);
