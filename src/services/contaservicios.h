@@ -31,6 +31,7 @@
 namespace tallyra {
 
 class TAsientoContable;
+class TFacturaContable;
 
 class TContaServicios {
 public:
@@ -559,6 +560,18 @@ public:
     // Makes a new entry object (no number) or one loaded with the entry.
     using FabricaAsiento = std::shared_ptr<TAsientoContable> (*)(TContaServicios&, std::optional<std::int64_t>);
     static void SetFabricaAsiento(FabricaAsiento fabrica);
+
+    // Invoice objects -----------------------------------------------------------
+    // The invoice objects (TFacturaContable) are made by the invoices library,
+    // which registers its maker here, as the entry objects are. Without a
+    // maker registered these raise a run-time error.
+    // A new invoice object (not cash basis unless the caller says so).
+    std::shared_ptr<TFacturaContable> NuevaFactura();
+    // An object loaded with the invoice of the entry: its lError and cError
+    // tell whether it could be loaded (reported unless quiet).
+    std::shared_ptr<TFacturaContable> CargaFactura(std::int64_t asiento, bool quiet = false);
+    using FabricaFactura = std::shared_ptr<TFacturaContable> (*)(TContaServicios&, std::optional<std::int64_t>, bool);
+    static void SetFabricaFactura(FabricaFactura fabrica);
 
     // Messages ----------------------------------------------------------------
     // Composes "Error en Tallyra: " + title (default "Operación con la base de
