@@ -15,8 +15,9 @@ namespace tallyra {
 
 class TMyDataSource : public TSQLiteDataSource {
 public:
-    // The schema version that the program expects of the file.
-    int nVersion = 0;
+    // The schema version that the program expects of the file (set by
+    // ConfigureDataSource; 1 until then, as for any data source).
+    int nVersion = 1;
 
     // The entry numbers this connection has issued from the counters of the
     // file it names: the highest positive and the lowest negative (0: none).

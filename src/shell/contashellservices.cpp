@@ -61,6 +61,13 @@ bool ContaShellServices::EstablecerDefecto(const DataSet& datos) {
 }
 
 int ContaShellServices::DBVersion() { return srv_ ? srv_->DBVersion() : TContaServicios::kDBVersion; }
+TMyDataSource* ContaShellServices::oDSGeneral() { return srv_ ? srv_->oDSGeneral() : nullptr; }
+std::string ContaShellServices::cLoginName() { return srv_ ? srv_->cLoginName() : std::string(); }
+std::string ContaShellServices::cRootDir() { return srv_ ? srv_->cRootDir() : std::string(); }
+std::string ContaShellServices::cDataDir() { return srv_ ? srv_->cDataDir() : std::string(); }
+std::string ContaShellServices::cScriptDir() { return srv_ ? srv_->cScriptDir() : std::string(); }
+std::string ContaShellServices::cUserFile() { return srv_ ? srv_->cUserFile() : std::string(); }
+std::string ContaShellServices::cIniFile() { return srv_ ? srv_->cIniFile() : std::string(); }
 bool ContaShellServices::lUserReadOnly() { return !srv_ || srv_->lUserReadOnly(); }
 bool ContaShellServices::lUserAdmin() { return srv_ && srv_->lUserAdmin(); }
 bool ContaShellServices::lUserSuper() { return srv_ && srv_->lUserSuper(); }

@@ -40,6 +40,13 @@ public:
     DataConnection* oDSEmp() override;
     bool EstablecerDefecto(const DataSet& datos) override;
     int DBVersion() override;
+    TMyDataSource* oDSGeneral() override;
+    std::string cLoginName() override;
+    std::string cRootDir() override;
+    std::string cDataDir() override;
+    std::string cScriptDir() override;
+    std::string cUserFile() override;
+    std::string cIniFile() override;
     bool lUserReadOnly() override;
     bool lUserAdmin() override;
     bool lUserSuper() override;

@@ -152,6 +152,8 @@ bool TFormFolder::Close() {
         return false;
     }
     saveGridLayout();
+    // Closed now, though the page itself goes at the next turn of the event loop.
+    lOpen = false;
     TFrmMainMaster* main = oFrmMain();
     TTabsFolder* tabs = tabs_;
     if (tabs && tabs->indexOf(this) >= 0) tabs->removeTab(tabs->indexOf(this));

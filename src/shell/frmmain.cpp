@@ -321,9 +321,9 @@ void TFrmMain::openDocument(const std::string& relativePath) {
         interaction().warning(ansi(u8"No se encontró el fichero de ayuda:") + "\r\n\r\n" + file, "");
 }
 
-void TFrmMain::Manual() { openDocument("Help/Tallyra.pdf"); }
-void TFrmMain::Licencia() { openDocument("Help/LicenciaLocal.pdf"); }
-void TFrmMain::Soporte() { openDocument("Help/SoporteLocal.pdf"); }
+void TFrmMain::Manual() { openDocument(cManualFile); }
+void TFrmMain::Licencia() { openDocument(cLicenseFile); }
+void TFrmMain::Soporte() { openDocument(cSupportFile); }
 
 // User processes ----------------------------------------------------------------------------------------
 

@@ -47,7 +47,7 @@ void CLICKNEXTBUTTON() {
         auto* next = qobject_cast<QWidget*>(siblings[i]);
         if (!next) continue;
         auto* button = qobject_cast<QAbstractButton*>(next);
-        if (button && button->isEnabled() && !qobject_cast<QAbstractButton*>(focused)) button->click();
+        if (button && button->isEnabled()) button->click();
         return;
     }
 }
@@ -112,6 +112,14 @@ bool TFrmMainMaster::lUserSuper() const { return services() && services()->lUser
 bool TFrmMainMaster::lUserReadOnly() const { return !services() || services()->lUserReadOnly(); }
 bool TFrmMainMaster::lUserNoExport() const { return !services() || services()->lUserNoExport(); }
 
+TMyDataSource* TFrmMainMaster::oDSGeneral() const { return services() ? services()->oDSGeneral() : nullptr; }
+std::string TFrmMainMaster::cLoginName() const { return services() ? services()->cLoginName() : std::string(); }
+std::string TFrmMainMaster::cRootDir() const { return services() ? services()->cRootDir() : std::string(); }
+std::string TFrmMainMaster::cDataDir() const { return services() ? services()->cDataDir() : std::string(); }
+std::string TFrmMainMaster::cScriptDir() const { return services() ? services()->cScriptDir() : std::string(); }
+std::string TFrmMainMaster::cUserFile() const { return services() ? services()->cUserFile() : std::string(); }
+std::string TFrmMainMaster::cIniFile() const { return services() ? services()->cIniFile() : std::string(); }
+
 bool TFrmMainMaster::SetDefault(const DataSet* ds) {
     if (!ds || !services() || ds->TableName().empty()) return false;
     return services()->EstablecerDefecto(*ds);
@@ -126,7 +134,9 @@ TTabsFolderPage* TFrmMainMaster::OpenFolderPage(std::string_view name, bool reus
     }
     std::string key = upperAscii(name);
     auto entry = std::find_if(aFldPages.begin(), aFldPages.end(), [&](auto& e) { return e.first == key; });
-    if (reuse && entry != aFldPages.end() && entry->second) {
+    // A page still open: on the tab control and not closed (a closed one is
+    // deleted only at the next turn of the event loop).
+    if (reuse && entry != aFldPages.end() && entry->second && oFolder->indexOf(entry->second) >= 0) {
         auto* f = qobject_cast<TFormFolder*>(entry->second.data());
         if (!f || f->lOpen) {
             if (f)

@@ -21,6 +21,7 @@ class QTextBrowser;
 namespace tallyra {
 
 class DataSet;
+class TMyDataSource;
 class TTabsFolder;
 class TTabsFolderPage;
 class TExplorerBar;
@@ -53,6 +54,17 @@ public:
     bool lUserSuper() const;
     bool lUserReadOnly() const;
     bool lUserNoExport() const;
+    TMyDataSource* oDSGeneral() const;
+    std::string cLoginName() const;
+    std::string cRootDir() const;
+    std::string cDataDir() const;
+    std::string cScriptDir() const;
+    std::string cUserFile() const;
+    std::string cIniFile() const;
+    // The program's documents, under its folder.
+    static constexpr const char* cManualFile = "Help/Tallyra.pdf";
+    static constexpr const char* cLicenseFile = "Help/LicenciaLocal.pdf";
+    static constexpr const char* cSupportFile = "Help/SoporteLocal.pdf";
     // Makes the rows of a page's table the defaults for new companies.
     bool SetDefault(const DataSet* ds);
 

@@ -15,6 +15,7 @@ class DataSet;
 
 class CompanyUi;
 class DataConnection;
+class TMyDataSource;
 
 class ShellServices {
 public:
@@ -53,6 +54,17 @@ public:
     virtual bool EstablecerDefecto(const DataSet& datos) = 0;
     // The schema version the program expects (reported with the error log).
     virtual int DBVersion() = 0;
+
+    // The general database's connection; null while not connected.
+    virtual TMyDataSource* oDSGeneral() { return nullptr; }
+    // The login name and the folders and files of the data root ("" when
+    // the services do not say).
+    virtual std::string cLoginName() { return {}; }
+    virtual std::string cRootDir() { return {}; }
+    virtual std::string cDataDir() { return {}; }
+    virtual std::string cScriptDir() { return {}; }
+    virtual std::string cUserFile() { return {}; }
+    virtual std::string cIniFile() { return {}; }
 
     // Rights of the logged-in user --------------------------------------------
     virtual bool lUserReadOnly() = 0;

@@ -440,19 +440,31 @@ TEST(WindowFunctions, LabelTreesCalculatorAndNextButton) {
         EXPECT_EQ(calc.display(), c.display);
     }
 
-    // F2: the push button after the focused control is clicked.
+    // F2: the push button after the focused control is clicked, whatever
+    // the focused control is; a control followed by no button clicks nothing.
     QWidget form;
     auto* edit = new QLineEdit(&form);
     auto* button = new QPushButton(QStringLiteral("..."), &form);
-    int clicks = 0;
+    auto* second = new QPushButton(QStringLiteral("Otro"), &form);
+    auto* last = new QLineEdit(&form);
+    int clicks = 0, secondClicks = 0;
     QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    QObject::connect(second, &QPushButton::clicked, [&] { ++secondClicks; });
     form.show();
     QApplication::setActiveWindow(&form);
-    edit->setFocus();
-    QCoreApplication::processEvents();
-    if (QApplication::focusWidget() == edit) {
+    struct F2Case {
+        QWidget* focused;
+        int clicks, secondClicks;
+    } f2Cases[] = {{edit, 1, 0}, {button, 0, 1}, {last, 0, 0}};
+    for (const F2Case& c : f2Cases) {
+        SCOPED_TRACE(c.focused->metaObject()->className());
+        clicks = secondClicks = 0;
+        c.focused->setFocus();
+        QCoreApplication::processEvents();
+        if (QApplication::focusWidget() != c.focused) continue;
         CLICKNEXTBUTTON();
-        EXPECT_EQ(clicks, 1);
+        EXPECT_EQ(clicks, c.clicks);
+        EXPECT_EQ(secondClicks, c.secondClicks);
     }
 }
 

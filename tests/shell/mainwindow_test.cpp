@@ -120,6 +120,9 @@ TEST_F(MainWindow, FirstStartShowsTheSplashAndTheNoteAndExitWritesTheSettings) {
     EXPECT_FALSE(w.oBtnDebug->isVisible());
     EXPECT_FALSE(w.IsEmpresaActiva());
     EXPECT_NE(OSRV, nullptr);
+    // The data services' files, as the settings read them.
+    EXPECT_EQ(w.cUserFile(), pathToAnsi(userSettingsFile()));
+    EXPECT_EQ(w.cIniFile(), pathToAnsi(programSettingsFile()));
 
     // Pages that need a company are refused; the companies page is not.
     key(Qt::Key_U, Qt::ControlModifier);
@@ -209,6 +212,13 @@ TEST_F(MainWindow, PagesOpenByNameWithTheirRulesAndKeys) {
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->cBrwIniTag, "Brw_Conceptoscontables");
     EXPECT_EQ(again->oBrowse->columnWidth(0), 77);
+    // Asked for again while the closed page is still on its way out: a new one.
+    ASSERT_TRUE(again->Close());
+    TTabsFolderPage* third = w.OpenFolderPage("Cuentas");
+    EXPECT_NE(third, again);
+    EXPECT_EQ(w.oFolder->currentWidget(), third);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(pages("Conceptos contables"), 1);
 
     // Escape closes the page shown; the last one closed shows the note box again.
     while (w.oFolder->count() > 0) key(Qt::Key_Escape);

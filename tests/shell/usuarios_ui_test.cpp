@@ -222,7 +222,8 @@ TEST_F(Users, TheUsersPageKeepsPasswordsAsTheDigestTheLoginCompares) {
         // Without a password the dialog stays open.
         dlg->oBtnOk->click();
         EXPECT_TRUE(dlg->isVisible());
-        EXPECT_EQ(QApplication::focusWidget(), dlg->oClave);
+        // The dialog's own focus: the window may not be the active one yet on a busy machine.
+        EXPECT_EQ(dlg->focusWidget(), dlg->oClave);
         typeText(dlg->oClave, u8q(u8"año€1"));
         screenshot(dlg, "shell_usuarios.png");
         checked = true;
