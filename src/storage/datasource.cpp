@@ -321,6 +321,13 @@ void readToCache(const std::string& path) {
     std::fclose(f);
 }
 
+// Safety copies the cipher set aside while opening or locking a file: the
+// user is told once.
+void tellCipherNotices() {
+    if (!cipherNoticesPending()) return;
+    for (const std::string& text : takeCipherNotices()) interaction().warning(text, "Tallyra");
+}
+
 std::string cutOperation(std::string_view op) {
     if (op.size() <= 4096) return std::string(op);
     return std::string(op.substr(0, 4096)) + "...";
@@ -413,6 +420,7 @@ bool XSQLiteDataSource::connect(const std::string* file) {
     sqlite3_limit(db_, SQLITE_LIMIT_SQL_LENGTH, 100000000);
     registerSqlExtensions(db_);
     sqlite3_rollback_hook(db_, rollbackHook, this);
+    tellCipherNotices();
     return true;
 }
 
@@ -478,9 +486,10 @@ void XSQLiteDataSource::ClearStatementCache() { cache_->clear(); }
 
 // ------------------------------------------------------------ journal modes --
 
-// The first column of a pragma's first row as text; "" when it fails. The
-// pragma is retried while the file is busy, reported never.
-std::string XSQLiteDataSource::pragmaText(const char* sql) {
+// The first column of a pragma's first row as text; "" when it fails. With
+// `retry` the pragma is retried while the file is busy (within nTimeOut).
+// Nothing is reported.
+std::string XSQLiteDataSource::pragmaText(const char* sql, bool retry) {
     if (!db_) return {};
     const auto start = Clock::now();
     sqlite3_stmt* st = nullptr;
@@ -488,7 +497,7 @@ std::string XSQLiteDataSource::pragmaText(const char* sql) {
     std::string out;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-        if (pastTimeOut(start, nTimeOut)) break;
+        if (!retry || pastTimeOut(start, nTimeOut)) break;
         sqlite3_reset(st);
         waitABit(false);
     }
@@ -503,21 +512,23 @@ std::string XSQLiteDataSource::pragmaText(const char* sql) {
     return out;
 }
 
-std::string XSQLiteDataSource::JournalMode() { return lowerAscii(pragmaText("PRAGMA journal_mode")); }
+std::string XSQLiteDataSource::JournalMode() { return lowerAscii(pragmaText("PRAGMA journal_mode", true)); }
 
 bool XSQLiteDataSource::UseWriteAheadLog() {
     if (!db_) return false;
-    if (lowerAscii(pragmaText("PRAGMA journal_mode=WAL")) != "wal") return false;
+    if (lowerAscii(pragmaText("PRAGMA journal_mode=WAL", true)) != "wal") return false;
     // A big transaction's log is cut back after its checkpoint.
-    pragmaText("PRAGMA journal_size_limit=67108864");
+    pragmaText("PRAGMA journal_size_limit=67108864", true);
     return true;
 }
 
+// Another connection that holds the file in the log's mode holds it for long:
+// the change is tried once.
 bool XSQLiteDataSource::LeaveWriteAheadLog() {
     if (!db_) return false;
     if (JournalMode() != "wal") return true;
-    pragmaText("PRAGMA wal_checkpoint(TRUNCATE)");
-    return lowerAscii(pragmaText("PRAGMA journal_mode=DELETE")) == "delete";
+    pragmaText("PRAGMA wal_checkpoint(TRUNCATE)", false);
+    return lowerAscii(pragmaText("PRAGMA journal_mode=DELETE", false)) == "delete";
 }
 
 bool XSQLiteDataSource::CopyTo(const std::string& file, std::string_view password) {
@@ -748,6 +759,7 @@ bool XSQLiteDataSource::executeText(std::string_view text, std::string_view oper
         // next use binds (or clears) every value again.
         finish(st, entry);
     }
+    tellCipherNotices();
     if (changesSchema) cache_->clear();
     settleTransaction();
     if (rc != SQLITE_DONE) {
@@ -858,6 +870,7 @@ int XSQLiteDataSource::Finalize(Statement st) {
     forget(st);
     int rc = finish(st, nullptr);
     settleTransaction();
+    tellCipherNotices();
     if (rc != SQLITE_OK) {
         recordError(rc);
         CheckError("");
@@ -938,6 +951,7 @@ Rows XSQLiteDataSource::queryRows(std::string_view sql, const Params* params, st
     gAbort = true;
     forget(st);
     finish(st, nullptr);
+    tellCipherNotices();
     if (!complete) {
         // A read cut short is an error, never a short result.
         nLastError_ = code;

@@ -209,7 +209,7 @@ private:
     int statementFor(std::string_view text, bool cacheable, std::chrono::steady_clock::time_point start,
                      sqlite3_stmt*& st, StatementCacheEntry*& entry, std::size_t& used, bool& changesSchema);
     int finish(sqlite3_stmt* st, StatementCacheEntry* entry);
-    std::string pragmaText(const char* sql);
+    std::string pragmaText(const char* sql, bool retry);
     Statement prepare(std::string_view sql, const Params* params, bool quiet);
     Rows queryRows(std::string_view sql, const Params* params, std::vector<std::string>* names, int limit);
     void recordError(int fallbackCode);
