@@ -188,5 +188,39 @@ TEST_F(Processes, ReKeyKilledHalfwayIsPutBackOnTheNextOpenOrLock) {
     EXPECT_EQ(readBytes(file), original);
 }
 
+TEST_F(Processes, ReKeyOfAFileInWriteAheadLogModeKilledHalfwayIsPutBack) {
+    std::string file = path("rekey-wal.db");
+    createBooks(file, 4000);
+    {
+        // The file as a writer killed in write-ahead-log mode leaves it: the
+        // last rows in the log only.
+        XSQLiteDataSource ds;
+        configureLikeProgram(ds, kPassword);
+        ASSERT_TRUE(ds.Connect(file));
+        ASSERT_TRUE(ds.UseWriteAheadLog());
+        ASSERT_TRUE(ds.Execute("PRAGMA wal_autocheckpoint = 0"));
+        ASSERT_TRUE(ds.Execute("INSERT INTO Apuntes(Importe, Texto) SELECT Importe, Texto FROM Apuntes WHERE Id <= 500"));
+        ASSERT_GT(std::filesystem::file_size(file + "-wal"), 0u);
+        std::filesystem::copy_file(file, file + ".crashed");
+        std::filesystem::copy_file(file + "-wal", file + "-wal.crashed");
+    }
+    std::filesystem::rename(file + ".crashed", file);
+    std::filesystem::rename(file + "-wal.crashed", file + "-wal");
+
+    int sig = 0;
+    wait(spawn("rekey-killed", file), &sig);
+    ASSERT_EQ(sig, SIGKILL);
+    ASSERT_TRUE(std::filesystem::exists(rekeyCopyName(file)));
+    EXPECT_FALSE(std::filesystem::exists(file + "-wal"));  // left before the re-key began
+
+    XSQLiteDataSource again;
+    configureLikeProgram(again, kPassword);
+    ASSERT_TRUE(again.Connect(file));
+    EXPECT_EQ(again.QueryValue("PRAGMA integrity_check").asText(), "ok");
+    EXPECT_EQ(again.QueryValue("SELECT count(*) FROM Apuntes").asInteger(), 4500);
+    EXPECT_EQ(again.JournalMode(), "delete");
+    EXPECT_FALSE(std::filesystem::exists(rekeyCopyName(file)));
+}
+
 }  // namespace
 }  // namespace tallyra
