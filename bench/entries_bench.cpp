@@ -1,20 +1,32 @@
 // What saving entries and reading the ledger cost on an enciphered company
-// file. Three figures:
-//  1. 10,000 four-line entries saved through the entry object, each in its
-//     own transaction (validation, number, withholding and cash-basis steps,
-//     lines): entries per second (goal: at least 1,000);
-//  2. with 1,000,000 journal lines in the file, a trial balance of every
-//     account from the monthly balances (BalComprobacion; goal: under 0.1 s);
-//  3. one account's statement for the year (DatasetExtracto; goal: under
-//     0.05 s), for a
-//     customer account of about a thousand lines and, for information, for
-//     the busiest bank account;
+// file in the folder given (its file system: a disk, or tmpfs such as
+// /dev/shm), side by side with plain SQLite on the same file system in the
+// same run. Figures:
+//  1. plain SQLite (no cipher, no triggers, a prepared insert) doing
+//     four-row transactions in the company files' journal mode
+//     (write-ahead log) and synchronous setting (FULL): transactions per
+//     second, measured before and after 2 (and, for information, in
+//     rollback-journal mode);
+//  2. 10,000 four-line entries saved through the entry object, each in its
+//     own transaction (validation, number, withholding and cash-basis
+//     steps, lines): entries per second and their ratio to 1 (goals: at
+//     least 80 % of plain SQLite; at least 1,500 entries/s on tmpfs);
+//  3. 10,000 entries saved in one transaction: lines per second (goal: at
+//     least 20,000);
+//  4. the file filled up to 1,000,000 journal lines through Execute in one
+//     transaction: microseconds per line;
+//  5. with those lines, a trial balance of every account from the monthly
+//     balances (BalComprobacion; goal: under 0.1 s) and one account's
+//     statement for the year (DatasetExtracto; goal: under 0.05 s) for a
+//     customer account and, for information, for the busiest bank account;
 // and, for information, loading one entry with its accounts' balances.
 // Run by hand, from a release build:
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build/release --target bench_entries && build/release/bench/bench_entries [folder [PRAGMA...]]
-// Statements given after the folder (such as "PRAGMA journal_mode=TRUNCATE")
+// Statements given after the folder (such as "PRAGMA synchronous=NORMAL")
 // run on the company connection first, to weigh other storage settings.
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -36,6 +48,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kEntradas = 10000;
+constexpr int kTransaccionesPlanas = 10000;
 constexpr int kLineasTotales = 1000000;
 constexpr int kClientes = 1000;
 constexpr int kBancos = 5;
@@ -105,6 +118,52 @@ double mejor(F&& f) {
     return best;
 }
 
+// Plain SQLite on the same file system: up to `n` transactions (at most for
+// five seconds) of four inserts into a table of a journal line's columns,
+// through one prepared statement; answers transactions per second.
+double sqlitePlano(const fs::path& dir, const char* journalMode, int n) {
+    fs::path file = dir / "plano.db";
+    for (const char* s : {"", "-wal", "-shm", "-journal"}) fs::remove(file.string() + s);
+    sqlite3* db = nullptr;
+    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return 0;
+    std::string pragmas = std::string("PRAGMA journal_mode=") + journalMode + "; PRAGMA synchronous=FULL;";
+    sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db,
+                 "CREATE TABLE Apuntes (ID INTEGER PRIMARY KEY, Asiento INTEGER, Diario TEXT, Fecha DATE, Cuenta TEXT, "
+                 "Concepto TEXT, Tipo TEXT, Importe REAL, Username TEXT)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt *ins = nullptr, *begin = nullptr, *commit = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe, Username) "
+                           "VALUES (?, '1', ?, ?, ?, ?, ?, 'BENCH')", -1, &ins, nullptr);
+    sqlite3_prepare_v2(db, "BEGIN", -1, &begin, nullptr);
+    sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr);
+    auto t0 = Clock::now();
+    int i = 0;
+    for (; i < n && (i % 100 != 0 || segundos(t0, Clock::now()) < 5); ++i) {
+        sqlite3_step(begin);
+        sqlite3_reset(begin);
+        const std::string fecha = toIso(fechaDe(i)), concepto = "Factura " + std::to_string(i);
+        const std::string cuentas[4] = {cliente(i), "7000000000", "4770000000", banco(i)};
+        for (int k = 0; k < 4; ++k) {
+            sqlite3_bind_int(ins, 1, i + 1);
+            sqlite3_bind_text(ins, 2, fecha.c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(ins, 3, cuentas[k].c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(ins, 4, concepto.c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(ins, 5, k == 0 || k == 3 ? "D" : "H", -1, SQLITE_STATIC);
+            sqlite3_bind_double(ins, 6, 100.0 + k);
+            sqlite3_step(ins);
+            sqlite3_reset(ins);
+        }
+        if (sqlite3_step(commit) != SQLITE_DONE) std::fprintf(stderr, "plain commit failed\n");
+        sqlite3_reset(commit);
+    }
+    double t = segundos(t0, Clock::now());
+    for (sqlite3_stmt* st : {ins, begin, commit}) sqlite3_finalize(st);
+    sqlite3_close(db);
+    for (const char* s : {"", "-wal", "-shm", "-journal"}) fs::remove(file.string() + s);
+    return i / t;
+}
+
 // The trial balance of every account for the year, from the balance table.
 long balanceSumas(TContaServicios& srv) { return srv.BalComprobacion(2024)->RecCount(); }
 
@@ -138,7 +197,12 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i)
         if (!srv.empresa().Execute(argv[i])) std::fprintf(stderr, "failed: %s\n", argv[i]);
 
-    // 1. Entries saved one by one.
+    TMyDataSource& db = srv.empresa();
+    const std::string modo = db.JournalMode();
+    const std::string sincronia = db.QueryValue("PRAGMA synchronous").asInteger() == 2 ? "FULL" : "not FULL";
+
+    // 1 and 2. Plain SQLite, entries saved one by one, plain SQLite again.
+    const double plano1 = sqlitePlano(root, modo.c_str(), kTransaccionesPlanas);
     auto t0 = Clock::now();
     for (int i = 0; i < kEntradas; ++i) {
         auto a = srv.NuevoAsiento();
@@ -150,14 +214,31 @@ int main(int argc, char** argv) {
         }
     }
     double tGrabar = segundos(t0, Clock::now());
+    const double plano2 = sqlitePlano(root, modo.c_str(), kTransaccionesPlanas);
+    const double planoRollback = sqlitePlano(root, "DELETE", kTransaccionesPlanas / 5);
+
+    // 3. Entries saved in one transaction.
+    auto t2 = Clock::now();
+    db.BeginTrans();
+    for (int i = kEntradas; i < 2 * kEntradas; ++i) {
+        auto a = srv.NuevoAsiento();
+        a->dFecha = fechaDe(i);
+        lineas(*a, i);
+        if (!a->GrabaAsiento(false)) {
+            std::fprintf(stderr, "save %d failed: %s\n", i, srv.cErrorMsg.c_str());
+            return 1;
+        }
+    }
+    db.CommitTrans();
+    double tUnaTransaccion = segundos(t2, Clock::now());
 
     // Up to a million lines: the rest written straight, in one transaction
     // (the balance triggers keep Saldos as a save would).
-    TMyDataSource& db = srv.empresa();
     auto t1 = Clock::now();
     db.BeginTrans();
     std::int64_t numero = db.QueryValue("SELECT MAX(Asiento) FROM Apuntes").asInteger();
-    for (int n = kEntradas * 4, i = kEntradas; n < kLineasTotales; ++i) {
+    const int lineasGrabadas = kEntradas * 2 * 4;
+    for (int n = lineasGrabadas, i = 2 * kEntradas; n < kLineasTotales; ++i) {
         ++numero;
         double base = 100 + (i % 977), iva = base * 0.21;
         const std::string fecha = toIso(fechaDe(i));
@@ -189,9 +270,19 @@ int main(int argc, char** argv) {
     long lineasCargadas = 0;
     double tCarga = mejor([&] { lineasCargadas = srv.CargaAsiento(kEntradas / 2)->NumLineas(); });
 
-    std::printf("entries saved one by one: %d in %.2f s = %.0f entries/s (goal >= 1000)\n", kEntradas, tGrabar,
-                kEntradas / tGrabar);
-    std::printf("journal lines in the file: %lld (filled in %.1f s)\n", static_cast<long long>(total), tRelleno);
+    const double porSegundo = kEntradas / tGrabar, plano = (plano1 + plano2) / 2;
+    std::printf("file system of %s; journal mode %s, synchronous %s\n", root.string().c_str(), modo.c_str(),
+                sincronia.c_str());
+    std::printf("plain SQLite, four-row transactions: %.0f and %.0f transactions/s (before and after; "
+                "rollback journal: %.0f)\n",
+                plano1, plano2, planoRollback);
+    std::printf("entries saved one by one: %d in %.2f s = %.0f entries/s = %.0f %% of plain SQLite "
+                "(goals >= 80 %%; >= 1500 on tmpfs)\n",
+                kEntradas, tGrabar, porSegundo, 100 * porSegundo / plano);
+    std::printf("entries saved in one transaction: %d in %.2f s = %.0f lines/s (goal >= 20000)\n", kEntradas,
+                tUnaTransaccion, kEntradas * 4 / tUnaTransaccion);
+    std::printf("journal lines in the file: %lld (filled through Execute in %.1f s = %.1f us a line)\n",
+                static_cast<long long>(total), tRelleno, 1e6 * tRelleno / (kLineasTotales - lineasGrabadas));
     std::printf("trial balance, %ld accounts: %.4f s (goal < 0.1; best of %d)\n", cuentas, tBalance, kRepeticiones);
     std::printf("statement of a customer for the year, %ld lines: %.4f s (goal < 0.05)\n", lineasCliente, tCliente);
     std::printf("statement of the busiest bank for the year, %ld lines: %.4f s\n", lineasBanco, tBanco);

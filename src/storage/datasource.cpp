@@ -132,6 +132,18 @@ Value dateFromText(std::string_view s) {
     return Value::timestamp(day, ms);
 }
 
+// Texts of no or one character (sides, journals, flags) are shared rather
+// than allocated for every row; a text value never changes.
+Value shortText(std::string_view s) {
+    thread_local std::vector<Value> shared;
+    if (shared.empty()) {
+        shared.reserve(257);
+        for (int c = 0; c < 256; ++c) shared.push_back(Value::text(std::string(1, static_cast<char>(c))));
+        shared.push_back(Value::text(std::string()));
+    }
+    return s.empty() ? shared[256] : shared[static_cast<unsigned char>(s.front())];
+}
+
 Value columnValue(sqlite3_stmt* st, int i, Declared decl) {
     switch (sqlite3_column_type(st, i)) {
         case SQLITE_INTEGER: {
@@ -149,7 +161,7 @@ Value columnValue(sqlite3_stmt* st, int i, Declared decl) {
             const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
             std::string_view s(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, i)));
             if (decl == Declared::Date) return dateFromText(s);
-            return Value::text(s);
+            return s.size() <= 1 ? shortText(s) : Value::text(s);
         }
         case SQLITE_BLOB: {
             const auto* p = static_cast<const char*>(sqlite3_column_blob(st, i));
