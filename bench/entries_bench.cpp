@@ -4,9 +4,9 @@
 // same run. Figures:
 //  1. plain SQLite (no cipher, no triggers, a prepared insert) doing
 //     four-row transactions in the company files' journal mode
-//     (write-ahead log) and synchronous setting (FULL): transactions per
-//     second, measured before and after 2 (and, for information, in
-//     rollback-journal mode);
+//     (write-ahead log) and synchronous setting (FULL), in rounds that
+//     alternate with those of 2: transactions per second (and, for
+//     information, in rollback-journal mode);
 //  2. 10,000 four-line entries saved through the entry object, each in its
 //     own transaction (validation, number, withholding and cash-basis
 //     steps, lines): entries per second and their ratio to 1 (goals: at
@@ -48,7 +48,6 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kEntradas = 10000;
-constexpr int kTransaccionesPlanas = 10000;
 constexpr int kLineasTotales = 1000000;
 constexpr int kClientes = 1000;
 constexpr int kBancos = 5;
@@ -118,51 +117,65 @@ double mejor(F&& f) {
     return best;
 }
 
-// Plain SQLite on the same file system: up to `n` transactions (at most for
-// five seconds) of four inserts into a table of a journal line's columns,
-// through one prepared statement; answers transactions per second.
-double sqlitePlano(const fs::path& dir, const char* journalMode, int n) {
-    fs::path file = dir / "plano.db";
-    for (const char* s : {"", "-wal", "-shm", "-journal"}) fs::remove(file.string() + s);
-    sqlite3* db = nullptr;
-    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return 0;
-    std::string pragmas = std::string("PRAGMA journal_mode=") + journalMode + "; PRAGMA synchronous=FULL;";
-    sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, nullptr);
-    sqlite3_exec(db,
-                 "CREATE TABLE Apuntes (ID INTEGER PRIMARY KEY, Asiento INTEGER, Diario TEXT, Fecha DATE, Cuenta TEXT, "
-                 "Concepto TEXT, Tipo TEXT, Importe REAL, Username TEXT)",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt *ins = nullptr, *begin = nullptr, *commit = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe, Username) "
-                           "VALUES (?, '1', ?, ?, ?, ?, ?, 'BENCH')", -1, &ins, nullptr);
-    sqlite3_prepare_v2(db, "BEGIN", -1, &begin, nullptr);
-    sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr);
-    auto t0 = Clock::now();
-    int i = 0;
-    for (; i < n && (i % 100 != 0 || segundos(t0, Clock::now()) < 5); ++i) {
-        sqlite3_step(begin);
-        sqlite3_reset(begin);
-        const std::string fecha = toIso(fechaDe(i)), concepto = "Factura " + std::to_string(i);
-        const std::string cuentas[4] = {cliente(i), "7000000000", "4770000000", banco(i)};
-        for (int k = 0; k < 4; ++k) {
-            sqlite3_bind_int(ins, 1, i + 1);
-            sqlite3_bind_text(ins, 2, fecha.c_str(), -1, SQLITE_STATIC);
-            sqlite3_bind_text(ins, 3, cuentas[k].c_str(), -1, SQLITE_STATIC);
-            sqlite3_bind_text(ins, 4, concepto.c_str(), -1, SQLITE_STATIC);
-            sqlite3_bind_text(ins, 5, k == 0 || k == 3 ? "D" : "H", -1, SQLITE_STATIC);
-            sqlite3_bind_double(ins, 6, 100.0 + k);
-            sqlite3_step(ins);
-            sqlite3_reset(ins);
-        }
-        if (sqlite3_step(commit) != SQLITE_DONE) std::fprintf(stderr, "plain commit failed\n");
-        sqlite3_reset(commit);
+// Plain SQLite on the same file system: transactions of four inserts into a
+// table of a journal line's columns, through one prepared statement.
+class SqlitePlano {
+public:
+    SqlitePlano(const fs::path& dir, const std::string& journalMode) : file_(dir / "plano.db") {
+        borra();
+        sqlite3_open(file_.c_str(), &db_);
+        std::string pragmas = "PRAGMA journal_mode=" + journalMode + "; PRAGMA synchronous=FULL;";
+        sqlite3_exec(db_, pragmas.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_exec(db_,
+                     "CREATE TABLE Apuntes (ID INTEGER PRIMARY KEY, Asiento INTEGER, Diario TEXT, Fecha DATE, "
+                     "Cuenta TEXT, Concepto TEXT, Tipo TEXT, Importe REAL, Username TEXT)",
+                     nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(db_,
+                           "INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe, Username) "
+                           "VALUES (?, '1', ?, ?, ?, ?, ?, 'BENCH')",
+                           -1, &ins_, nullptr);
+        sqlite3_prepare_v2(db_, "BEGIN", -1, &begin_, nullptr);
+        sqlite3_prepare_v2(db_, "COMMIT", -1, &commit_, nullptr);
     }
-    double t = segundos(t0, Clock::now());
-    for (sqlite3_stmt* st : {ins, begin, commit}) sqlite3_finalize(st);
-    sqlite3_close(db);
-    for (const char* s : {"", "-wal", "-shm", "-journal"}) fs::remove(file.string() + s);
-    return i / t;
-}
+    ~SqlitePlano() {
+        for (sqlite3_stmt* st : {ins_, begin_, commit_}) sqlite3_finalize(st);
+        sqlite3_close(db_);
+        borra();
+    }
+    // Runs `n` transactions; answers the seconds they took.
+    double corre(int n) {
+        auto t0 = Clock::now();
+        for (int end = hechas_ + n; hechas_ < end; ++hechas_) {
+            const int i = hechas_;
+            sqlite3_step(begin_);
+            sqlite3_reset(begin_);
+            const std::string fecha = toIso(fechaDe(i)), concepto = "Factura " + std::to_string(i);
+            const std::string cuentas[4] = {cliente(i), "7000000000", "4770000000", banco(i)};
+            for (int k = 0; k < 4; ++k) {
+                sqlite3_bind_int(ins_, 1, i + 1);
+                sqlite3_bind_text(ins_, 2, fecha.c_str(), -1, SQLITE_STATIC);
+                sqlite3_bind_text(ins_, 3, cuentas[k].c_str(), -1, SQLITE_STATIC);
+                sqlite3_bind_text(ins_, 4, concepto.c_str(), -1, SQLITE_STATIC);
+                sqlite3_bind_text(ins_, 5, k == 0 || k == 3 ? "D" : "H", -1, SQLITE_STATIC);
+                sqlite3_bind_double(ins_, 6, 100.0 + k);
+                sqlite3_step(ins_);
+                sqlite3_reset(ins_);
+            }
+            if (sqlite3_step(commit_) != SQLITE_DONE) std::fprintf(stderr, "plain commit failed\n");
+            sqlite3_reset(commit_);
+        }
+        return segundos(t0, Clock::now());
+    }
+
+private:
+    void borra() {
+        for (const char* s : {"", "-wal", "-shm", "-journal"}) fs::remove(file_.string() + s);
+    }
+    fs::path file_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt *ins_ = nullptr, *begin_ = nullptr, *commit_ = nullptr;
+    int hechas_ = 0;
+};
 
 // The trial balance of every account for the year, from the balance table.
 long balanceSumas(TContaServicios& srv) { return srv.BalComprobacion(2024)->RecCount(); }
@@ -201,21 +214,33 @@ int main(int argc, char** argv) {
     const std::string modo = db.JournalMode();
     const std::string sincronia = db.QueryValue("PRAGMA synchronous").asInteger() == 2 ? "FULL" : "not FULL";
 
-    // 1 and 2. Plain SQLite, entries saved one by one, plain SQLite again.
-    const double plano1 = sqlitePlano(root, modo.c_str(), kTransaccionesPlanas);
-    auto t0 = Clock::now();
-    for (int i = 0; i < kEntradas; ++i) {
-        auto a = srv.NuevoAsiento();
-        a->dFecha = fechaDe(i);
-        lineas(*a, i);
-        if (!a->GrabaAsiento()) {
-            std::fprintf(stderr, "save %d failed: %s\n", i, srv.cErrorMsg.c_str());
-            return 1;
+    // 1 and 2. Entries saved one by one, in rounds alternating with plain
+    // SQLite's transactions, so that both see the file system in the same
+    // state (a shared disk's speed drifts within a minute).
+    constexpr int kRondas = 40;
+    double tGrabar = 0, tPlano = 0;
+    {
+        SqlitePlano plano(root, modo);
+        for (int ronda = 0, i = 0; ronda < kRondas; ++ronda) {
+            tPlano += plano.corre(kEntradas / kRondas);
+            auto t0 = Clock::now();
+            for (int hasta = i + kEntradas / kRondas; i < hasta; ++i) {
+                auto a = srv.NuevoAsiento();
+                a->dFecha = fechaDe(i);
+                lineas(*a, i);
+                if (!a->GrabaAsiento()) {
+                    std::fprintf(stderr, "save %d failed: %s\n", i, srv.cErrorMsg.c_str());
+                    return 1;
+                }
+            }
+            tGrabar += segundos(t0, Clock::now());
         }
     }
-    double tGrabar = segundos(t0, Clock::now());
-    const double plano2 = sqlitePlano(root, modo.c_str(), kTransaccionesPlanas);
-    const double planoRollback = sqlitePlano(root, "DELETE", kTransaccionesPlanas / 5);
+    double tRollback = 0;
+    {
+        SqlitePlano plano(root, "DELETE");
+        tRollback = plano.corre(kEntradas / 10);
+    }
 
     // 3. Entries saved in one transaction.
     auto t2 = Clock::now();
@@ -270,12 +295,11 @@ int main(int argc, char** argv) {
     long lineasCargadas = 0;
     double tCarga = mejor([&] { lineasCargadas = srv.CargaAsiento(kEntradas / 2)->NumLineas(); });
 
-    const double porSegundo = kEntradas / tGrabar, plano = (plano1 + plano2) / 2;
+    const double porSegundo = kEntradas / tGrabar, plano = kEntradas / tPlano;
     std::printf("file system of %s; journal mode %s, synchronous %s\n", root.string().c_str(), modo.c_str(),
                 sincronia.c_str());
-    std::printf("plain SQLite, four-row transactions: %.0f and %.0f transactions/s (before and after; "
-                "rollback journal: %.0f)\n",
-                plano1, plano2, planoRollback);
+    std::printf("plain SQLite, four-row transactions: %.0f transactions/s (rollback journal: %.0f)\n", plano,
+                kEntradas / 10 / tRollback);
     std::printf("entries saved one by one: %d in %.2f s = %.0f entries/s = %.0f %% of plain SQLite "
                 "(goals >= 80 %%; >= 1500 on tmpfs)\n",
                 kEntradas, tGrabar, porSegundo, 100 * porSegundo / plano);
