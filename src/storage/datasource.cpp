@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 #include <strings.h>
+#include <sys/vfs.h>
 
 #include <atomic>
 #include <cctype>
@@ -487,7 +488,6 @@ bool XSQLiteDataSource::Encrypt(std::string_view newPassword) {
     // keeps readers off only in rollback-journal mode; the log goes into the
     // file first.
     if (!LeaveWriteAheadLog()) return false;
-    cache_->clear();
     if (!cipherRekey(db_, newPassword)) return false;
     cPassword_ = std::string(newPassword);
     return true;
@@ -526,8 +526,35 @@ std::string XSQLiteDataSource::pragmaText(const char* sql, bool retry) {
 
 std::string XSQLiteDataSource::JournalMode() { return lowerAscii(pragmaText("PRAGMA journal_mode", true)); }
 
+namespace {
+
+// The log's index is shared memory, which file systems reached over a
+// network (or through a user-space layer) do not keep coherent: a file there
+// stays in rollback-journal mode.
+bool logSafeFileSystem(const std::string& path) {
+    struct statfs fs {};
+    if (::statfs(path.c_str(), &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case 0x6969UL:      // NFS
+        case 0x517BUL:      // SMB
+        case 0xFF534D42UL:  // CIFS
+        case 0xFE534D42UL:  // SMB2
+        case 0x65735546UL:  // FUSE
+        case 0x01021997UL:  // 9P
+        case 0x5346414FUL:  // AFS
+        case 0x00C36400UL:  // Ceph
+        case 0x564CUL:      // NCP
+            return false;
+        default: return true;
+    }
+}
+
+}  // namespace
+
 bool XSQLiteDataSource::UseWriteAheadLog() {
     if (!db_) return false;
+    const char* file = sqlite3_db_filename(db_, "main");
+    if (!file || !*file || !logSafeFileSystem(file)) return false;
     if (lowerAscii(pragmaText("PRAGMA journal_mode=WAL", true)) != "wal") return false;
     // A big transaction's log is cut back after its checkpoint.
     pragmaText("PRAGMA journal_size_limit=67108864", true);

@@ -111,7 +111,8 @@ public:
     // when not connected or unknown.
     std::string JournalMode();
     // Puts the file in write-ahead-log mode (the log is enciphered like the
-    // file); false when it stays in its mode.
+    // file); false when it stays in its mode, as it does on a file system
+    // reached over a network.
     bool UseWriteAheadLog();
     // Copies the log into the file and returns it to rollback-journal mode, so
     // that the file stands alone; true when it is in a rollback mode now (false
