@@ -572,48 +572,54 @@ bool XSQLiteDataSource::LeaveWriteAheadLog() {
 
 bool XSQLiteDataSource::CopyTo(const std::string& file, std::string_view password) {
     if (!db_) return false;
+    const std::string path = sqlitePath(file);
+    std::error_code ec;
+    if (std::filesystem::exists(ansiToPath(file), ec)) {
+        nLastError_ = SQLITE_CANTOPEN;
+        cLastError_ = "the copy's file exists already";
+        return false;
+    }
+    sqlite3* copy = nullptr;
+    // Records the failure, closes the copy and removes what it left.
     auto fail = [&](int code, std::string message) {
         nLastError_ = code;
         cLastError_ = std::move(message);
+        if (copy) cipherClose(copy);
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) std::filesystem::remove(ansiToPath(file + suffix), ec);
         return false;
     };
-    const std::string path = sqlitePath(file);
-    std::error_code ec;
-    if (std::filesystem::exists(ansiToPath(file), ec)) return fail(SQLITE_CANTOPEN, "the copy's file exists already");
-    CipherOpenResult r = cipherOpen(path);
-    if (r.code != SQLITE_OK) return fail(r.code, r.message);
-    sqlite3* copy = r.db;
-    auto close = [&](bool ok) {
-        cipherClose(copy);
-        if (!ok)
-            for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-                std::filesystem::remove(ansiToPath(file + suffix), ec);
-        return ok;
+    auto open = [&]() -> bool {
+        CipherOpenResult r = cipherOpen(path);
+        copy = r.db;
+        if (r.code != SQLITE_OK) return fail(r.code, r.message);
+        cipherSetPassword(copy, password);
+        sqlite3_exec(copy, "PRAGMA mmap_size=0; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        return true;
     };
-    cipherSetPassword(copy, password);
-    sqlite3_exec(copy, "PRAGMA mmap_size=0; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    if (!open()) return false;
+
     // Page by page from one read of the source, whatever its journal mode:
     // what the log holds is copied too.
     sqlite3_backup* b = sqlite3_backup_init(copy, "main", db_, "main");
-    if (!b) return fail(sqlite3_errcode(copy), sqlite3_errmsg(copy)) || close(false);
+    if (!b) return fail(sqlite3_errcode(copy), sqlite3_errmsg(copy));
     const auto start = Clock::now();
     int rc;
     while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED || rc == SQLITE_OK) {
-        if (rc != SQLITE_OK && pastTimeOut(start, nTimeOut)) break;
-        if (rc != SQLITE_OK) waitABit(false);
+        if (rc == SQLITE_OK) continue;
+        if (pastTimeOut(start, nTimeOut)) break;
+        waitABit(false);
     }
     int finished = sqlite3_backup_finish(b);
     if (rc != SQLITE_DONE || finished != SQLITE_OK) {
         int code = rc != SQLITE_DONE ? rc : finished;
-        return fail(code, sqlite3_errstr(code)) || close(false);
+        return fail(code, sqlite3_errstr(code));
     }
+
     // The pages carry the source's journal mode in their header: the copy is
-    // reopened and set to rollback-journal mode, so it stands alone.
+    // opened again and set to rollback-journal mode, so that it stands alone.
     cipherClose(copy);
-    r = cipherOpen(path);
-    if (r.code != SQLITE_OK) return fail(r.code, r.message) || close(false);
-    copy = r.db;
-    cipherSetPassword(copy, password);
+    copy = nullptr;
+    if (!open()) return false;
     sqlite3_stmt* st = nullptr;
     std::string mode;
     if (sqlite3_prepare_v2(copy, "PRAGMA journal_mode=DELETE", -1, &st, nullptr) == SQLITE_OK &&
@@ -622,8 +628,9 @@ bool XSQLiteDataSource::CopyTo(const std::string& file, std::string_view passwor
         mode = t ? lowerAscii(t) : "";
     }
     sqlite3_finalize(st);
-    if (mode != "delete") return fail(SQLITE_ERROR, "the copy cannot leave write-ahead-log mode") || close(false);
-    return close(true);
+    if (mode != "delete") return fail(SQLITE_ERROR, "the copy cannot leave write-ahead-log mode");
+    cipherClose(copy);
+    return true;
 }
 
 void XSQLiteDataSource::recordError(int fallbackCode) {
