@@ -3,13 +3,10 @@
 // the process reported saved is there with its four lines, no entry is there
 // in part, and Saldos agrees with the lines to the cent.
 //
-// Each trial starts this test program afresh as the saving process (a forked
-// copy would inherit SQLite's in-process lock bookkeeping); it reports each
-// saved entry's number through a pipe. TALLYRA_CRASH_TRIALS sets the number
+// Each trial starts this test program afresh as the saving process; it
+// reports each saved entry's number through a pipe. TALLYRA_CRASH_TRIALS sets the number
 // of trials (default 10).
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +18,7 @@
 #include "core/date.h"
 #include "entries/tasientocontable.h"
 #include "services/services_fixture.h"
+#include "test_support/child.h"
 
 using namespace tallyra;
 
@@ -77,20 +75,9 @@ protected:
     }
 
     pid_t spawn(int fd) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            setenv("TALLYRA_CRASH_FILE", pathToAnsi(file).c_str(), 1);
-            setenv("TALLYRA_CRASH_ROOT", root.path().c_str(), 1);
-            setenv("TALLYRA_CRASH_FD", std::to_string(fd).c_str(), 1);
-            int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, 1);
-            char self[] = "/proc/self/exe";
-            char filter[] = "--gtest_filter=CrashSaveChild.Saves";
-            char* argv[] = {self, filter, nullptr};
-            execv(self, argv);
-            _exit(98);
-        }
-        return pid;
+        return test::spawnChildTest("CrashSaveChild.Saves", {{"TALLYRA_CRASH_FILE", pathToAnsi(file)},
+                                                            {"TALLYRA_CRASH_ROOT", root.path().string()},
+                                                            {"TALLYRA_CRASH_FD", std::to_string(fd)}});
     }
 
     std::filesystem::path file;
@@ -115,9 +102,9 @@ TEST_F(CrashSave, KilledWhileSavingEveryReportedEntryIsWholeAndSaldosAgrees) {
         saved[r[0]] = r[1];
         std::this_thread::sleep_for(std::chrono::microseconds(rnd() % 40000));
         kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "exit " << WEXITSTATUS(status);
+        int signal = 0;
+        int status = test::waitChild(pid, &signal);
+        ASSERT_EQ(signal, SIGKILL) << "exit " << status;
         // Everything written before the kill was reported saved.
         for (ssize_t got; (got = read(out[0], r, sizeof r)) == static_cast<ssize_t>(sizeof r);) saved[r[0]] = r[1];
         close(out[0]);

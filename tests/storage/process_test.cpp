@@ -1,7 +1,6 @@
 // Several processes on one enciphered file: a writer killed in the middle of
 // a transaction, a writer waiting on another's lock, and a re-key killed
-// halfway. Each child is this test program started afresh (a forked copy
-// would inherit SQLite's in-process lock bookkeeping) running the test
+// halfway. Each child is this test program started afresh running the test
 // ProcessesChild.Role, and answers through its exit status.
 #include <fcntl.h>
 #include <signal.h>
@@ -14,6 +13,7 @@
 
 #include "storage/cipher.h"
 #include "storage_fixture.h"
+#include "test_support/child.h"
 
 namespace tallyra {
 namespace {
@@ -72,27 +72,11 @@ TEST(ProcessesChild, Role) {
 class Processes : public testing::StorageTest {
 protected:
     static pid_t spawn(const std::string& role, const std::string& file, int fd = -1) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            setenv("TALLYRA_STORAGE_CHILD", role.c_str(), 1);
-            setenv("TALLYRA_STORAGE_FILE", file.c_str(), 1);
-            setenv("TALLYRA_STORAGE_FD", std::to_string(fd).c_str(), 1);
-            int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, 1);
-            char self[] = "/proc/self/exe";
-            char filter[] = "--gtest_filter=ProcessesChild.Role";
-            char* argv[] = {self, filter, nullptr};
-            execv(self, argv);
-            _exit(98);
-        }
-        return pid;
+        return test::spawnChildTest("ProcessesChild.Role", {{"TALLYRA_STORAGE_CHILD", role},
+                                                           {"TALLYRA_STORAGE_FILE", file},
+                                                           {"TALLYRA_STORAGE_FD", std::to_string(fd)}});
     }
-    static int wait(pid_t pid, int* signal = nullptr) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (signal) *signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    static int wait(pid_t pid, int* signal = nullptr) { return test::waitChild(pid, signal); }
 
     void createBooks(const std::string& file, int rows) {
         XSQLiteDataSource ds;
