@@ -37,7 +37,7 @@ void TFrmSelTercero::columnas() {
 
 void TFrmSelTercero::botones(QHBoxLayout* barra) {
     oBtnAyuda = new QToolButton(this);
-    oBtnAyuda->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    oBtnAyuda->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
     const QString texto = toQString(ansi(u8"Mostrar ayuda sobre posibilidades de búsqueda"));
     oBtnAyuda->setToolTip(texto);
     oBtnAyuda->setAccessibleName(texto);
