@@ -235,12 +235,28 @@ TEST_F(Terceros, TheThirdPartySelectorFiltersAndShowsTheRangesAccount) {
         EXPECT_EQ(dlg->oModelo.ds.RecCount(), 1);
         EXPECT_EQ(grid->model()->index(0, 2).data().toString(), QStringLiteral("4300000025"));
         screenshot(dlg, "masterdata_seltercero.png");
+        // Insert: a new customer through the third-party dialog joins the list.
+        bool alta = false;
+        whenModal([&](QWidget* w2) {
+            auto* t = dynamic_cast<TFrmTerceros*>(w2);
+            ASSERT_NE(t, nullptr);
+            alta = true;
+            EXPECT_EQ(t->oCodigo->GetValue().value_or(0), 4);
+            typeText(t->oNombre, QStringLiteral("Acme Nueva"));
+            t->oCliente->click();
+            t->oBtnOk->click();
+        });
+        QTest::keyClick(grid, Qt::Key_Insert);
+        EXPECT_TRUE(alta);
+        EXPECT_EQ(dlg->oModelo.ds.RecCount(), 2);
+        EXPECT_EQ(dlg->oModelo.ds.FieldGet("Nombre").asText(), "Acme Nueva");
         QTest::keyClick(grid, Qt::Key_Return);
     });
     Record r = BUSCATERCERO(Value::text("acme"));
     ASSERT_TRUE(visto);
-    EXPECT_EQ(r.text("Nombre"), "ACME, S.A.");
-    EXPECT_EQ(r.text("CuentaCliente"), "4300000025");
+    EXPECT_EQ(r.integer("Codigo"), 4);
+    EXPECT_EQ(r.text("CuentaCliente"), "4300000018");
+    EXPECT_EQ(valor("SELECT Nombre || '|' || CuentaCliente FROM Terceros WHERE Codigo = 4"), "Acme Nueva|4300000018");
 
     // The dot form, forced: the account filter in the suppliers' range; Escape answers nothing.
     visto = false;
