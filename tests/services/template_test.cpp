@@ -164,17 +164,24 @@ TEST_F(TemplateTest, EveryVatTypesAccountsExistAndRatesAreTheCurrentOnes) {
                       {t[0]})),
                   1);
     }
+    // The rates in force in 2026, each offered to new invoices: VAT 21/10/4 (0 %
+    // only for exempt operations) with the surcharges 5.2/1.4/0.5 and 1.75 on
+    // tobacco; IGIC 0/3/7/9.5/15/20.
     struct Rate {
         int tipo;
         double iva, recargo;
         bool igic;
-    } rates[] = {{2, 21, 0, false},  {2, 10, 0, false},  {2, 4, 0, false},   {2, 0, 0, false},   {1, 21, 0, false},
-                 {1, 10, 0, false},  {1, 4, 0, false},   {2, 21, 5.2, false}, {2, 10, 1.4, false}, {2, 4, 0.5, false},
-                 {2, 7, 0, true},    {2, 3, 0, true},    {2, 9.5, 0, true},   {2, 15, 0, true},    {1, 7, 0, true}};
+    } rates[] = {{2, 21, 0, false},    {2, 10, 0, false},    {2, 4, 0, false},   {2, 0, 0, false},
+                 {1, 21, 0, false},    {1, 10, 0, false},    {1, 4, 0, false},   {2, 21, 5.2, false},
+                 {2, 10, 1.4, false},  {2, 4, 0.5, false},   {2, 21, 1.75, false}, {1, 21, 1.75, false},
+                 {2, 0, 0, true},      {1, 0, 0, true},      {2, 3, 0, true},    {1, 3, 0, true},
+                 {2, 7, 0, true},      {1, 7, 0, true},      {2, 9.5, 0, true},  {1, 9.5, 0, true},
+                 {2, 15, 0, true},     {1, 15, 0, true},     {2, 20, 0, true},   {1, 20, 0, true}};
     for (const Rate& r : rates) {
         SCOPED_TRACE(std::to_string(r.tipo) + " " + std::to_string(r.iva) + " " + std::to_string(r.recargo));
         EXPECT_GE(num(srv.empresa().QueryValue(
-                      "SELECT COUNT(*) FROM TiposIva WHERE Tipo = ? AND Iva = ? AND Recargo = ? AND EsIgic = ?",
+                      "SELECT COUNT(*) FROM TiposIva WHERE Tipo = ? AND Iva = ? AND Recargo = ? AND EsIgic = ? "
+                      "AND StandBy = 0",
                       {Value::integer(r.tipo), Value::number(r.iva), Value::number(r.recargo),
                        Value::logical(r.igic)})),
                   1);
@@ -188,26 +195,9 @@ TEST_F(TemplateTest, EveryVatTypesAccountsExistAndRatesAreTheCurrentOnes) {
     EXPECT_NE(text(online[0][0]).find("FR;20;0\r\n"), std::string::npos);
 }
 
-// The rates in force in 2026: VAT 21/10/4 with the surcharges 5.2/1.4/0.5 and
-// 1.75 on tobacco; IGIC 0/3/7/9.5/15/20. No 0 % VAT rate is in force: those
-// types stay, out of use, for the invoices that name them.
+// No 0 % VAT rate is in force in 2026: those types stay, out of use, for the
+// invoices that name them.
 TEST_F(TemplateTest, VatTypesOfferedAreThoseInForce) {
-    struct Rate {
-        int tipo;
-        double iva, recargo;
-        bool igic;
-    } enUso[] = {{2, 21, 1.75, false}, {1, 21, 1.75, false}, {2, 0, 0, true}, {1, 0, 0, true},   {2, 3, 0, true},
-                 {1, 3, 0, true},      {2, 7, 0, true},      {1, 7, 0, true}, {2, 9.5, 0, true}, {1, 9.5, 0, true},
-                 {2, 15, 0, true},     {1, 15, 0, true},     {2, 20, 0, true}, {1, 20, 0, true}};
-    for (const Rate& r : enUso) {
-        SCOPED_TRACE(std::to_string(r.tipo) + " " + std::to_string(r.iva) + " " + std::to_string(r.recargo));
-        EXPECT_GE(num(srv.empresa().QueryValue(
-                      "SELECT COUNT(*) FROM TiposIva WHERE Tipo = ? AND Iva = ? AND Recargo = ? AND EsIgic = ? "
-                      "AND StandBy = 0",
-                      {Value::integer(r.tipo), Value::number(r.iva), Value::number(r.recargo),
-                       Value::logical(r.igic)})),
-                  1);
-    }
     // Ordinary domestic VAT at 0 % is no longer offered, but its types are kept.
     EXPECT_EQ(count("SELECT COUNT(*) FROM TiposIva WHERE EsIgic = 0 AND Iva = 0 AND ClaveHacienda = 0 AND StandBy = 0"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM TiposIva WHERE Codigo IN (4, 9) AND Iva = 0 AND StandBy = 1"), 2);
