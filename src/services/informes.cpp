@@ -10,6 +10,7 @@
 #include "core/interaction.h"
 #include "core/round.h"
 #include "core/text.h"
+#include "services/cartera.h"
 #include "services/contaservicios.h"
 #include "services/informesutil.h"
 #include "services/sqlconditions.h"
@@ -443,14 +444,21 @@ std::unique_ptr<DataSet> TContaServicios::ListadoCartera(const CriteriosCartera&
     DataConnection& cn = conexionInformes();
     std::string sql =
         "SELECT a.Cuenta, c.Nombre, a.Fecha, a.Diario, a.Asiento, a.Concepto, a.Tipo, a.Importe, a.FPagoID, "
-        "a.FecVencim, a.FecPago, a.Retenido, f.Nombre AS FormPago, t.Nombre AS TipoEfecto, "
-        "e.Nombre AS EstadoEfecto "
+        "a.FecVencim, a.FecPago, a.Retenido, f.Nombre AS FormPago, t.Nombre AS TipoEfecto, ";
+    std::vector<Value> params;
+    // State 4 of a payable is shown as the payment it is.
+    if (k.tipo == 1) {
+        sql += "e.Nombre AS EstadoEfecto ";
+    } else {
+        sql += "CASE WHEN a.EstadoID = 4 THEN ? ELSE e.Nombre END AS EstadoEfecto ";
+        params.push_back(Value::text(gestionDePago()));
+    }
+    sql +=
         "FROM Apuntes a JOIN Cuentas c ON c.Codigo = a.Cuenta "
         "JOIN FormasDePago f ON f.FPagoID = a.FPagoID "
         "JOIN TipoEfectos t ON t.TipoEfectoID = f.TipoEfectoID "
         "JOIN EstadoEfectos e ON e.EstadoEfectoID = a.EstadoID "
         "WHERE a.FPagoID IS NOT NULL";
-    std::vector<Value> params;
     // Apuntes_Cuenta (Cuenta, Fecha): the two account prefixes as two ranges.
     Prefijo p1 = prefijo(k.tipo == 1 ? "4300" : "4000"), p2 = prefijo(k.tipo == 1 ? "4400" : "4100");
     sql += " AND ((a.Cuenta >= ? AND a.Cuenta < ?) OR (a.Cuenta >= ? AND a.Cuenta < ?))";
@@ -476,6 +484,7 @@ std::unique_ptr<DataSet> TContaServicios::ListadoCartera(const CriteriosCartera&
     sql += " ORDER BY " + orden + ", a.Asiento, a.ID";
     RowSet rs = consulta(cn, sql, params);
     Campos campos = camposDe(rs);
+    if (int c = columna(rs, "EstadoEfecto"); c >= 0) campos[static_cast<std::size_t>(c)] = txt("EstadoEfecto", 30);
     auto ds = std::make_unique<DataSet>("ListadoCartera");
     llena(*ds, std::move(campos), std::move(rs));
     return ds;
