@@ -159,9 +159,14 @@ TEfecto::Ultimo TEfecto::ultimoCambio() {
     Ultimo u;
     TMyDataSource* db = srv_.GetDSEmpresa();
     if (nApunte_ == 0 || !db) return u;
-    Row r = db->QueryRow(
-        "SELECT EfectoID, AsientoGen, OldEstadoID FROM Efectos WHERE ApunteID = ? ORDER BY EfectoID DESC LIMIT 1",
-        {Value::integer(nApunte_)});
+    Row r;
+    try {
+        r = db->QueryRow(
+            "SELECT EfectoID, AsientoGen, OldEstadoID FROM Efectos WHERE ApunteID = ? ORDER BY EfectoID DESC LIMIT 1",
+            {Value::integer(nApunte_)});
+    } catch (const RuntimeError&) {
+        return u;  // unreadable counts as none
+    }
     if (r.empty()) return u;
     u.efecto = r[0].deref().asInteger();
     u.generado = r[1].deref().asInteger();
@@ -170,12 +175,7 @@ TEfecto::Ultimo TEfecto::ultimoCambio() {
 }
 
 bool TEfecto::BorraUltimoEstado(bool lTrans) {
-    Ultimo u;
-    try {
-        u = ultimoCambio();
-    } catch (const RuntimeError&) {
-        u = Ultimo{};
-    }
+    const Ultimo u = ultimoCambio();
     if (u.efecto == 0) {
         cError = sinHistoria();
         return false;
@@ -214,12 +214,7 @@ bool TEfecto::BorraUltimoEstado(bool lTrans) {
 }
 
 int TEfecto::AnteriorEstado() {
-    Ultimo u;
-    try {
-        u = ultimoCambio();
-    } catch (const RuntimeError&) {
-        u = Ultimo{};
-    }
+    const Ultimo u = ultimoCambio();
     if (u.efecto == 0) {
         cError = sinHistoria();
         return -1;

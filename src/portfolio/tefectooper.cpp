@@ -13,6 +13,7 @@
 #include "services/cartera.h"
 #include "services/contaservicios.h"
 #include "services/cuentas.h"
+#include "services/sqlconditions.h"
 
 namespace tallyra {
 
@@ -25,18 +26,9 @@ std::string texto(const Value& v) {
     return d.isText() ? d.asText() : std::string();
 }
 
-std::string recorta(std::string s) {
-    auto a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    auto b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
-}
-
-bool empiezaPor(const std::string& s, std::string_view prefijo) { return s.rfind(prefijo, 0) == 0; }
-
 std::string textoConfig(TContaServicios& srv, std::string_view campo) {
     const DataSet& c = srv.oRSConfig();
-    return c.IsOpen() ? recorta(texto(c.FieldGet(campo))) : std::string();
+    return c.IsOpen() ? sqlcond::allTrim(texto(c.FieldGet(campo))) : std::string();
 }
 
 int anioDe(std::int32_t dia) { return dia == kEmptyDay ? 0 : fromDayNumber(dia).year; }
@@ -74,22 +66,15 @@ void TEfectoOper::Init() {
     nTipo_ = 0;
     cDiario.clear();
     dFechaApu = dFechaPago = kEmptyDay;
-    cApuDescrip.clear();
-    cApuCuenta.clear();
-    cApuTipo.clear();
+    limpiaApunte();
     cBcoCuenta.clear();
     cBcoCCC.clear();
     cLastCuenta.clear();
     cError.clear();
     nEfecto = 0;
     nAsientoGen = 0;
-    nApunte_ = 0;
     nEstadoNew_ = nEstadoOld_ = 0;
-    nAsiento_ = 0;
-    nApuImporte = 0;
-    nFPagoID = 0;
     nBancoID_ = 0;
-    lEsEfecto = lEsEfGirado = false;
     const DataSet& config = srv_.oRSConfig();
     lConDetalle = config.IsOpen() && config.FieldGet("CarteraConDetalle").deref().asLogical();
 }
@@ -114,6 +99,17 @@ void TEfectoOper::SetEstadoOld(int estado) {
     asiento_.reset();
 }
 
+void TEfectoOper::limpiaApunte() {
+    nApunte_ = 0;
+    cApuCuenta.clear();
+    cApuDescrip.clear();
+    cApuTipo.clear();
+    nApuImporte = 0;
+    nFPagoID = 0;
+    nAsiento_ = 0;
+    lEsEfecto = lEsEfGirado = false;
+}
+
 void TEfectoOper::SetApunte(std::int64_t id) {
     asiento_.reset();
     Row r;
@@ -129,24 +125,17 @@ void TEfectoOper::SetApunte(std::int64_t id) {
     }
     if (r.empty()) {
         cError = ansi(u8"No se encontró el apunte contable o éste no tiene forma de pago asignada");
-        cApuCuenta.clear();
-        cApuDescrip.clear();
-        cApuTipo.clear();
-        nApuImporte = 0;
-        nFPagoID = 0;
-        nAsiento_ = 0;
-        lEsEfecto = lEsEfGirado = false;
-        nApunte_ = 0;
+        limpiaApunte();
         return;
     }
     nApunte_ = id;
-    cApuCuenta = recorta(texto(r[0]));
+    cApuCuenta = sqlcond::allTrim(texto(r[0]));
     cApuDescrip = texto(r[1]);
     nApuImporte = Round(r[2].deref().asNumber(), 2);
     nFPagoID = r[3].deref().asInteger();
     lEsEfecto = r[4].deref().asLogical();
     lEsEfGirado = r[5].deref().asLogical();
-    cApuTipo = recorta(texto(r[6]));
+    cApuTipo = sqlcond::allTrim(texto(r[6]));
     nAsiento_ = r[7].deref().asInteger();
 }
 
@@ -159,7 +148,7 @@ void TEfectoOper::SetBanco(std::int64_t codigo) {
         return;
     }
     nBancoID_ = codigo;
-    cBcoCuenta = recorta(banco.text("CtaConta"));
+    cBcoCuenta = sqlcond::allTrim(banco.text("CtaConta"));
     cBcoCCC = banco.text("CodIban") + banco.text("CodBanco") + banco.text("CodSuc") + banco.text("CodDC") +
               banco.text("CodCuenta");
 }
@@ -210,7 +199,7 @@ std::string TEfectoOper::leeCuentaActual() {
     }
     sql += " ORDER BY EfectoID DESC LIMIT 1) LIMIT 1";
     Row r = db->QueryRow(sql, p);
-    std::string c = r.empty() ? std::string() : recorta(texto(r[0]));
+    std::string c = r.empty() ? std::string() : sqlcond::allTrim(texto(r[0]));
     return c.empty() ? cApuCuenta : c;
 }
 
@@ -241,12 +230,12 @@ std::shared_ptr<TAsientoContable> TEfectoOper::construyeAsiento() {
     cLastCuenta = leeCuentaActual();
     const bool cobro = nTipo_ == 1;
     if (cobro) {
-        if (cApuTipo != "D" || !(empiezaPor(cApuCuenta, "43") || empiezaPor(cApuCuenta, "44"))) {
+        if (cApuTipo != "D" || !(cApuCuenta.starts_with("43") || cApuCuenta.starts_with("44"))) {
             cError = "Incongruencia con el asiento original, el apunte " + ansi(u8"debería") +
                      " ser sobre la cuenta 43 o 44 y por el DEBE.";
             return nullptr;
         }
-    } else if (cApuTipo != "H" || !(empiezaPor(cApuCuenta, "40") || empiezaPor(cApuCuenta, "41"))) {
+    } else if (cApuTipo != "H" || !(cApuCuenta.starts_with("40") || cApuCuenta.starts_with("41"))) {
         cError = "Incongruencia con el asiento original, el apunte " + ansi(u8"debería") +
                  " ser sobre la cuenta 40 o 41 y por el HABER.";
         return nullptr;

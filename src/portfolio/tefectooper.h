@@ -99,6 +99,7 @@ protected:
     bool GrabaAsiento();
 
 private:
+    void limpiaApunte();  // the line's fields, as without a line
     std::shared_ptr<TAsientoContable> construyeAsiento();
     std::string leeCuentaActual();
     void vigilaTransaccion(std::int64_t generadoAntes);

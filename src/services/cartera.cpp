@@ -69,6 +69,12 @@ std::string nombreEstadoEfecto(std::string_view catalogo, int estado, int tipo) 
     return std::string(catalogo);
 }
 
+std::string columnaEstadoEfecto(int tipo, std::vector<Value>& params) {
+    if (tipo == 1) return "e.Nombre AS EstadoEfecto";
+    params.push_back(Value::text(gestionDePago()));
+    return "CASE WHEN a.EstadoID = 4 THEN ? ELSE e.Nombre END AS EstadoEfecto";
+}
+
 // Remittances -------------------------------------------------------------------------------
 
 int TContaServicios::NuevaRemesa(int operacion, std::int32_t fecha, std::int64_t banco, std::int32_t fecIni,
@@ -162,15 +168,9 @@ bool TContaServicios::DatasetCartera(DataSet& ds, int tipo, std::int32_t fecIni,
         "a.FPagoID AS FPagoId, a.FecVencim AS FecVencim, a.FecPago AS FecPago, a.EstadoID AS EstadoId, "
         "a.Retenido AS Retenido, a.RemesaID AS RemesaId, f.Nombre AS FormPago, "
         "f.EfectoComercial AS EfectoComercial, f.EfectoGirado AS EfectoGirado, t.Nombre AS TipoEfecto, ";
-    // State 4 of a payable is shown as the payment it is.
-    if (cobros) {
-        sql += "e.Nombre AS EstadoEfecto ";
-    } else {
-        sql += "CASE WHEN a.EstadoID = 4 THEN ? ELSE e.Nombre END AS EstadoEfecto ";
-        p.push_back(Value::text(gestionDePago()));
-    }
+    sql += columnaEstadoEfecto(tipo, p);
     sql +=
-        "FROM Apuntes a JOIN Cuentas c ON c.Codigo = a.Cuenta JOIN FormasDePago f ON f.FPagoID = a.FPagoID "
+        " FROM Apuntes a JOIN Cuentas c ON c.Codigo = a.Cuenta JOIN FormasDePago f ON f.FPagoID = a.FPagoID "
         "JOIN TipoEfectos t ON t.TipoEfectoID = f.TipoEfectoID JOIN EstadoEfectos e ON e.EstadoEfectoID = a.EstadoID "
         "WHERE a.FPagoID IS NOT NULL";
     filtroSeries(sql, p, "a.Cuenta", cobros);

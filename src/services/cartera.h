@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/value.h"
+
 namespace tallyra {
 
 // A portfolio sub-account: its four-digit prefix and the prefix of the name
@@ -27,5 +29,9 @@ std::string nombreCuentaCartera(std::string_view prefijo);
 // state 4 of a payable (tipo 2), which is 'Gestión de pago'.
 std::string nombreEstadoEfecto(std::string_view catalogo, int estado, int tipo);
 std::string gestionDePago();
+// The same as a select column named EstadoEfecto, for the lines "a" joined
+// with their EstadoEfectos row "e", of receivables (tipo 1) or payables; the
+// value it binds is appended to `params`.
+std::string columnaEstadoEfecto(int tipo, std::vector<Value>& params);
 
 }  // namespace tallyra

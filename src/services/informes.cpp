@@ -446,15 +446,9 @@ std::unique_ptr<DataSet> TContaServicios::ListadoCartera(const CriteriosCartera&
         "SELECT a.Cuenta, c.Nombre, a.Fecha, a.Diario, a.Asiento, a.Concepto, a.Tipo, a.Importe, a.FPagoID, "
         "a.FecVencim, a.FecPago, a.Retenido, f.Nombre AS FormPago, t.Nombre AS TipoEfecto, ";
     std::vector<Value> params;
-    // State 4 of a payable is shown as the payment it is.
-    if (k.tipo == 1) {
-        sql += "e.Nombre AS EstadoEfecto ";
-    } else {
-        sql += "CASE WHEN a.EstadoID = 4 THEN ? ELSE e.Nombre END AS EstadoEfecto ";
-        params.push_back(Value::text(gestionDePago()));
-    }
+    sql += columnaEstadoEfecto(k.tipo, params);
     sql +=
-        "FROM Apuntes a JOIN Cuentas c ON c.Codigo = a.Cuenta "
+        " FROM Apuntes a JOIN Cuentas c ON c.Codigo = a.Cuenta "
         "JOIN FormasDePago f ON f.FPagoID = a.FPagoID "
         "JOIN TipoEfectos t ON t.TipoEfectoID = f.TipoEfectoID "
         "JOIN EstadoEfectos e ON e.EstadoEfectoID = a.EstadoID "

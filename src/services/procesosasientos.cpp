@@ -33,6 +33,18 @@ private:
 
 std::string razon(const std::string& error, const std::string& otro) { return !error.empty() ? error : otro; }
 
+// Saves an entry inside the process's transaction; a failure is reported
+// once, under the process's title.
+bool grabaEnProceso(TContaServicios& srv, TAsientoContable& a, const std::string& titulo) {
+    bool grabado;
+    {
+        SinMostrarErrores callado(srv);
+        grabado = a.GrabaAsiento(false);
+    }
+    if (!grabado) srv.ShowError(titulo, razon(a.cError, srv.cErrorMsg));
+    return grabado;
+}
+
 }  // namespace
 
 // Yearly amortization entries -----------------------------------------------------------------
@@ -69,15 +81,7 @@ bool TContaServicios::ActivoGeneraDotEj(std::int32_t fecha, Progress* barra) {
                 a->dFecha = fecha;
                 a->AddLinea({sqlcond::allTrim(texto(r[3])), descripcion, "D", importe});
                 a->AddLinea({sqlcond::allTrim(texto(r[4])), descripcion, "H", importe});
-                bool grabado;
-                {
-                    SinMostrarErrores callado(*this);
-                    grabado = a->GrabaAsiento(false);
-                }
-                if (!grabado) {
-                    ShowError(titulo, razon(a->cError, cErrorMsg));
-                    return false;
-                }
+                if (!grabaEnProceso(*this, *a, titulo)) return false;
                 db.Execute("UPDATE ActivosApuntes SET Asiento = ? WHERE Id = ?",
                            {Value::integer(a->nAsiento), r[0]});
             }
@@ -173,15 +177,7 @@ bool TContaServicios::CarteraFusion(std::int64_t tercero, const std::vector<std:
             a->AddLinea({ingresos, descripcion, "H", cargos});
         }
         a->AddLinea({renegociados, descripcion, "H", Round(debe - cargos, 2)});
-        bool grabado;
-        {
-            SinMostrarErrores callado(*this);
-            grabado = a->GrabaAsiento(false);
-        }
-        if (!grabado) {
-            ShowError(titulo, razon(a->cError, cErrorMsg));
-            return false;
-        }
+        if (!grabaEnProceso(*this, *a, titulo)) return false;
         // The new items are the customer's: the entry object does not write
         // the third party of its lines.
         if (tercero != 0)
