@@ -1,4 +1,4 @@
--- Rows the program uses by number.
+-- Rows the program uses by number (the program's own; no official text).
 
 -- Journals: the system journals (neither edited nor deleted by the user).
 INSERT INTO Diarios (Codigo, Nombre, Sistema) VALUES
