@@ -85,12 +85,13 @@ bool TContaServicios::ActualizaActivosDetalle(DataSet& tabla, std::int64_t activ
 
 bool TContaServicios::DatasetActivosDetalle(DataSet& ds, std::int64_t activo) {
     // ActivosApuntes_Activo (Activo, Periodo): the asset's rows by year.
-    RowSet rs = consulta(conexionInformes(),
-                         "SELECT Asiento AS ASIENTO, Periodo AS PERIODO, round(Importe, 2) AS IMPORTE, Dias AS DIAS, "
-                         "Id AS ID FROM ActivosApuntes WHERE Activo = ? ORDER BY Periodo, Id",
-                         {Value::integer(activo)});
-    return llena(ds, {num("ASIENTO", 10), num("PERIODO", 4), num("IMPORTE", 13, 2), num("DIAS", 3), num("ID", 10)},
-                 std::move(rs));
+    Rows filas = conexion(oDSEmpresa_.get())
+                     .QueryArray("SELECT Asiento, Periodo, Importe, Dias, Id FROM ActivosApuntes WHERE Activo = ? "
+                                 "ORDER BY Periodo, Id",
+                                 {Value::integer(activo)});
+    return llenaEnOrden(ds,
+                        {num("ASIENTO", 10), num("PERIODO", 4), num("IMPORTE", 13, 2), num("DIAS", 3), num("ID", 10)},
+                        std::move(filas));
 }
 
 std::unique_ptr<DataSet> TContaServicios::DatasetActivosTipo() {

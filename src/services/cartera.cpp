@@ -154,7 +154,6 @@ std::unique_ptr<DataSet> TContaServicios::DatasetRemesa(int operacion, std::int3
 bool TContaServicios::DatasetCartera(DataSet& ds, int tipo, std::int32_t fecIni, std::int32_t fecFin,
                                      std::int32_t vtoIni, std::int32_t vtoFin, bool pendientes,
                                      std::optional<int> tipoEfecto, std::optional<int> estado) {
-    DataConnection& cn = conexionInformes();
     const bool cobros = tipo == 1;
     Campos campos{num("Id", 10),           txt("Cuenta", 10),      txt("Nombre", 60),      dat("Fecha"),
                   txt("Diario", 1),        num("Asiento", 10),     txt("Concepto", 60),    txt("Tipo", 1),
@@ -164,7 +163,7 @@ bool TContaServicios::DatasetCartera(DataSet& ds, int tipo, std::int32_t fecIni,
     Params p;
     std::string sql =
         "SELECT a.ID AS Id, a.Cuenta AS Cuenta, c.Nombre AS Nombre, a.Fecha AS Fecha, a.Diario AS Diario, "
-        "a.Asiento AS Asiento, a.Concepto AS Concepto, a.Tipo AS Tipo, round(a.Importe, 2) AS Importe, "
+        "a.Asiento AS Asiento, a.Concepto AS Concepto, a.Tipo AS Tipo, a.Importe AS Importe, "
         "a.FPagoID AS FPagoId, a.FecVencim AS FecVencim, a.FecPago AS FecPago, a.EstadoID AS EstadoId, "
         "a.Retenido AS Retenido, a.RemesaID AS RemesaId, f.Nombre AS FormPago, "
         "f.EfectoComercial AS EfectoComercial, f.EfectoGirado AS EfectoGirado, t.Nombre AS TipoEfecto, ";
@@ -188,7 +187,8 @@ bool TContaServicios::DatasetCartera(DataSet& ds, int tipo, std::int32_t fecIni,
         p.push_back(Value::integer(*estado));
     }
     sql += " ORDER BY a.Fecha, a.Asiento, a.ID";
-    return llena(ds, std::move(campos), consulta(cn, sql, p));
+    // Columns in field order: the amounts come rounded to the cent.
+    return llenaEnOrden(ds, std::move(campos), conexion(oDSEmpresa_.get()).QueryArray(sql, p));
 }
 
 std::unique_ptr<DataSet> TContaServicios::DatasetCartera(int tipo, std::int32_t fecIni, std::int32_t fecFin,
@@ -200,17 +200,15 @@ std::unique_ptr<DataSet> TContaServicios::DatasetCartera(int tipo, std::int32_t 
 }
 
 bool TContaServicios::DatasetCarteraFusion(DataSet& ds, std::string_view cuenta) {
-    DataConnection& cn = conexionInformes();
     // Apuntes_Cuenta (Cuenta, Fecha): one account's lines in date order.
-    RowSet rs = consulta(cn,
-                         "SELECT ID AS Id, Asiento, Fecha, FecVencim, round(Importe, 2) AS Importe, Concepto, "
-                         "1 AS Estado FROM Apuntes WHERE Cuenta = ? AND FPagoID IS NOT NULL AND EstadoID IN (6, 8) "
-                         "ORDER BY Fecha, ID",
-                         {Value::text(cuenta)});
-    return llena(ds,
-                 {num("Id", 10), num("Asiento", 10), dat("Fecha"), dat("FecVencim"), num("Importe", 13, 2),
-                  txt("Concepto", 60), num("Estado", 1)},
-                 std::move(rs));
+    Rows filas = conexion(oDSEmpresa_.get())
+                     .QueryArray("SELECT ID, Asiento, Fecha, FecVencim, Importe, Concepto, 1 FROM Apuntes "
+                                 "WHERE Cuenta = ? AND FPagoID IS NOT NULL AND EstadoID IN (6, 8) ORDER BY Fecha, ID",
+                                 {Value::text(cuenta)});
+    return llenaEnOrden(ds,
+                        {num("Id", 10), num("Asiento", 10), dat("Fecha"), dat("FecVencim"), num("Importe", 13, 2),
+                         txt("Concepto", 60), num("Estado", 1)},
+                        std::move(filas));
 }
 
 // The configuration check ----------------------------------------------------------------------

@@ -112,11 +112,10 @@ bool TContaServicios::CarteraFusion(std::int64_t tercero, const std::vector<std:
         // The new items must carry exactly what is merged: the effects and the charges.
         Params ids;
         for (std::int64_t id : efectos) ids.push_back(Value::integer(id));
-        const double fusionado = Round(
-            numero(db.QueryValue("SELECT SUM(round(Importe, 2)) FROM Apuntes WHERE ID IN (" +
-                                     sqlcond::placeholders(ids.size()) + ")",
-                                 ids)),
-            2);
+        double fusionado = 0;
+        for (const Row& r : db.QueryArray(
+                 "SELECT Importe FROM Apuntes WHERE ID IN (" + sqlcond::placeholders(ids.size()) + ")", ids))
+            fusionado += Round(numero(r[0]), 2);
         double nuevos = alContado;
         for (std::size_t k = 0; k < plazos; ++k) nuevos += Round(importes[k], 2);
         if (!sameCents(nuevos, fusionado + cargos)) {

@@ -104,6 +104,7 @@ TEST_F(ProcesosTest, PortfolioDataSets) {
     const std::int64_t pago = efecto("4000000001", 30, 15, 4);
     efecto("4300000001", 20, 77);  // a payment method that does not exist
     db().Execute("UPDATE Apuntes SET FecPago = '2024-04-01' WHERE ID = ?", {Value::integer(a)});
+    db().Execute("UPDATE Apuntes SET Importe = 50.005 WHERE ID = ?", {Value::integer(b)});  // stored unrounded
 
     auto cobros = srv.DatasetCartera(1);
     EXPECT_EQ(columna(*cobros, "Id"), (Vs{std::to_string(c), std::to_string(b), std::to_string(a)}));
@@ -114,6 +115,8 @@ TEST_F(ProcesosTest, PortfolioDataSets) {
     EXPECT_EQ(cobros->FieldGet("TIPOEFECTO").deref().asText(), ansi(u8"Recibos y pagarés"));
     EXPECT_TRUE(cobros->FieldGet("EfectoComercial").deref().asLogical());
     EXPECT_EQ(cobros->FieldGet("Importe").deref().asNumber(), 70);
+    cobros->GoTo(2);
+    EXPECT_EQ(cobros->FieldGet("Importe").deref().asNumber(), 50.01);
 
     DataSet ds;
     srv.DatasetCartera(ds, 1, kEmptyDay, kEmptyDay, kEmptyDay, kEmptyDay, true);
