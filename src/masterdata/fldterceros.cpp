@@ -37,6 +37,14 @@ std::string texto(const DataSet& ds, const char* campo) {
     return v.isText() ? v.asText() : std::string();
 }
 
+// "Pulse esta etiqueta ..." of the Deudor and Acreedor links.
+std::string tooltipEnlace(const std::string& como, const std::string& enVez, const std::string& uno,
+                          const std::string& otro) {
+    return "Pulse esta etiqueta para que si hay que crear la\ncuenta contable se cree como " + como +
+           " en vez de \ncomo " + enVez + ".\n\n" + ansi(u8"Cuando esta etiqueta esté subrayada indica que se") +
+           "\n" + ansi(u8"creará ") + uno + " en vez de " + otro + ".";
+}
+
 QLabel* etiqueta(QWidget* parent, std::u8string_view t) { return new QLabel(toQString(ansi(t)), parent); }
 
 TEdit* campo(QWidget* parent, const char* nombre, int largo, std::string_view picture = {}) {
@@ -243,17 +251,12 @@ void TFrmTerceros::CreateForm() {
     };
     oCliente = new TCheckBox(tipo, "Cliente", "Es cliente /");
     oLnkDeudor = new TLinkSwitch(tipo, QStringLiteral("Deudor"));
-    oLnkDeudor->setToolTip(QStringLiteral("Pulse esta etiqueta para que si hay que crear la\ncuenta contable se cree "
-                                          "como Deudor en vez de \ncomo Cliente.\n\nCuando esta etiqueta esté "
-                                          "subrayada indica que se\ncreará un deudor en vez de un cliente."));
+    oLnkDeudor->setToolTip(toQString(tooltipEnlace("Deudor", "Cliente", "un deudor", "un cliente")));
     fila(4, oCliente, oLnkDeudor, "CuentaCliente",
          "Se creara una nueva cuenta contable de cliente en caso necesario.", oCtaCliente, oBtnCtaCliente);
     oProveedor = new TCheckBox(tipo, "Proveedor", "Es proveedor /");
     oLnkAcreedor = new TLinkSwitch(tipo, QStringLiteral("Acreedor"));
-    oLnkAcreedor->setToolTip(QStringLiteral("Pulse esta etiqueta para que si hay que crear la\ncuenta contable se "
-                                            "cree como Acreedor en vez de \ncomo Proveedor.\n\nCuando esta etiqueta "
-                                            "esté subrayada indica que se\ncreará un acreedor en vez de un "
-                                            "proveedor."));
+    oLnkAcreedor->setToolTip(toQString(tooltipEnlace("Acreedor", "Proveedor", "un acreedor", "un proveedor")));
     fila(5, oProveedor, oLnkAcreedor, "CuentaProveedor",
          "Se creara una nueva cuenta contable de proveedor en caso necesario.", oCtaProveedor, oBtnCtaProveedor);
     oCriterioCaja = new TCheckBox(tipo, "CriterioCaja", "Criterio de caja para IVA");
