@@ -10,51 +10,25 @@
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build/release --target template bench_masterdata
 //   build/release/bench/bench_masterdata [folder]
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <vector>
 
 #include "framework/installation.h"
 #include "framework/platform.h"
 #include "masterdata/busquedas.h"
 #include "masterdata/selectores.h"
-#include "services/sqlitecontaservicios.h"
+#include "bench_company.h"
 
 using namespace tallyra;
-using Clock = std::chrono::steady_clock;
+using bench::mide;
+using bench::Servicios;
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kCuentas = 10000;
 constexpr int kTerceros = 3000;
-
-class Servicios : public TSqliteContaServicios {
-public:
-    bool abre(const fs::path& file) {
-        auto ds = NuevaConexion(file.string());
-        if (!ds->Connect()) return false;
-        setEmpresa(std::move(ds));
-        return abreConfig();
-    }
-    TMyDataSource& empresa() { return *oDSEmpresa_; }
-    bool releeConfig() { return abreConfig(); }
-};
-
-double mide(int veces, const std::function<void()>& f) {
-    std::vector<double> ms;
-    for (int i = 0; i < veces; ++i) {
-        auto a = Clock::now();
-        f();
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
 
 }  // namespace
 

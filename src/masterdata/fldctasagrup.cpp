@@ -19,47 +19,31 @@ namespace tallyra {
 
 // TFldCtasAgrup -------------------------------------------------------------------------------
 
-TFldCtasAgrup::TFldCtasAgrup(QWidget* parent) : TFormFolder(parent) {
+TFldCtasAgrup::TFldCtasAgrup(QWidget* parent) : TFldMaestro(parent) {
     nImage = 12;
     nHelpId = kHelpId;
 }
 
 void TFldCtasAgrup::CreateForm() {
     SetCaption(ansi(u8"Cuentas agrupación"));
-    oRSMain = &oRSCtasAgrup;
-    if (DataConnection* c = oFrmMain() ? oFrmMain()->oDSEmp() : nullptr) {
-        oRSCtasAgrup.OpenQuery(*c, kSql);
-        oRSCtasAgrup.SetUpdateTable(*c, "CtasAgrup", {"Codigo"});
-    }
+    abreConsulta(*this, oRSCtasAgrup, kSql, "CtasAgrup");
     oBrowse = new TDBBrowse(this);
     oBrowse->SetDataSet(&oRSCtasAgrup);
     oBrowse->SetColumns({
-        columnaGrid(ansi(u8"Código"), "Codigo", 80),
-        columnaGrid("Nombre", "Nombre", 460),
-        columnaGrid("Tipo", "Tipo", 50, Qt::AlignCenter),
+        fieldColumn(ansi(u8"Código"), "Codigo", 80),
+        fieldColumn("Nombre", "Nombre", 460),
+        fieldColumn("Tipo", "Tipo", 50, Qt::AlignCenter),
     });
 }
 
-void TFldCtasAgrup::AddRecord() {
-    TFrmCtasAgrup dlg(this, &oRSCtasAgrup);
-    if (dlg.Append()) SetData();
-}
+void TFldCtasAgrup::AddRecord() { altaConDialogo<TFrmCtasAgrup>(*this, oRSCtasAgrup); }
 
-void TFldCtasAgrup::EditRecord() {
-    if (oRSCtasAgrup.RecCount() == 0) return;
-    TFrmCtasAgrup dlg(this, &oRSCtasAgrup);
-    dlg.Edit();
-    if (oBrowse) oBrowse->setFocus();
-}
+void TFldCtasAgrup::EditRecord() { edicionConDialogo<TFrmCtasAgrup>(*this, oRSCtasAgrup); }
 
 void TFldCtasAgrup::DeleteRecord() {
     if (oRSCtasAgrup.RecCount() == 0 || oRSCtasAgrup.Eof()) return;
     if (SOLOLECTURA()) return;
-    if (!interaction().yesNo(ansi(u8"¿Desea suprimir la cuenta de agrupación seleccionada?"), "")) return;
-    if (!oRSCtasAgrup.Delete()) {
-        interaction().warning(ansi(u8"Error de grabación:") + "\r\n\r\n" + oRSCtasAgrup.LastError(), "");
-        oRSCtasAgrup.ClearError();
-    }
+    borraFila(oRSCtasAgrup, ansi(u8"¿Desea suprimir la cuenta de agrupación seleccionada?"));
 }
 
 void TFldCtasAgrup::SetDefault() {
@@ -77,10 +61,6 @@ std::unique_ptr<TReport> TFldCtasAgrup::Informe() {
     return rep;
 }
 
-void TFldCtasAgrup::Listado(int nTipo) {
-    std::unique_ptr<TReport> rep = Informe();
-    muestraListado(*this, oRSCtasAgrup, *rep, nTipo);
-}
 
 // TFrmCtasAgrup -------------------------------------------------------------------------------
 
@@ -90,25 +70,10 @@ TFrmCtasAgrup::TFrmCtasAgrup(QWidget* owner, DataSet* ds) : TFormInput(owner, ds
 }
 
 void TFrmCtasAgrup::CreateForm() {
-    auto* v = new QVBoxLayout(this);
-    auto* g = new QGridLayout;
-    oCodigo = new TEdit(this, "Codigo");
-    oCodigo->SetPicture("999999");
-    oNombre = new TEdit(this, "Nombre");
-    oNombre->SetMaxLen(60);
-    oTipo = new TComboBox(this, "Tipo");
-    oTipo->SetItems({"Debe", "Haber"});
-    oTipo->SetValues({Value::text("D"), Value::text("H")});
-    g->addWidget(new QLabel(toQString(ansi(u8"Código:")), this), 0, 0);
-    g->addWidget(oCodigo, 0, 1, Qt::AlignLeft);
-    g->addWidget(new QLabel(QStringLiteral("Nombre:"), this), 1, 0);
-    g->addWidget(oNombre, 1, 1);
-    g->addWidget(new QLabel(QStringLiteral("Tipo:"), this), 2, 0);
-    g->addWidget(oTipo, 2, 1, Qt::AlignLeft);
-    v->addLayout(g);
-    v->addWidget(AddOkCancelButtons());
-    oCodigo->setFixedWidth(oCodigo->fontMetrics().horizontalAdvance(QStringLiteral("9999999")) + 16);
-    oNombre->setMinimumWidth(380);
+    CamposCuenta c = formularioCuenta(*this, "999999");
+    oCodigo = c.codigo;
+    oNombre = c.nombre;
+    oTipo = c.tipo;
 }
 
 void TFrmCtasAgrup::Accept() {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "framework/dataset.h"
-#include "shell/frmfolder.h"
+#include "masterdata/paginas.h"
 #include "shell/frminput.h"
 
 namespace tallyra {
@@ -15,7 +15,7 @@ class TComboBox;
 class TEdit;
 class TReport;
 
-class TFldCtasAgrup : public TFormFolder {
+class TFldCtasAgrup : public TFldMaestro {
     Q_OBJECT
 public:
     static constexpr int kHelpId = 103000;
@@ -28,13 +28,9 @@ public:
     void AddRecord() override;
     void EditRecord() override;
     void DeleteRecord() override;
-    void PrintReport() override { Listado(1); }
-    void PreviewReport() override { Listado(2); }
-    void ExcelReport() override { Listado(3); }
     void SetDefault() override;
 
-    void Listado(int nTipo);
-    std::unique_ptr<TReport> Informe();
+    std::unique_ptr<TReport> Informe() override;
 
     DataSet oRSCtasAgrup{"CtasAgrup"};
 };

@@ -20,38 +20,26 @@ namespace tallyra {
 
 // TFldCuentas ---------------------------------------------------------------------------------
 
-TFldCuentas::TFldCuentas(QWidget* parent) : TFormFolder(parent) {
+TFldCuentas::TFldCuentas(QWidget* parent) : TFldMaestro(parent) {
     nImage = 16;
     nHelpId = kHelpId;
 }
 
 void TFldCuentas::CreateForm() {
     SetCaption("Cuentas contables");
-    oRSMain = &oRSCuentas;
-    if (DataConnection* c = oFrmMain() ? oFrmMain()->oDSEmp() : nullptr) {
-        oRSCuentas.OpenQuery(*c, kSql);
-        oRSCuentas.SetUpdateTable(*c, "Cuentas", {"Codigo"});
-    }
+    abreConsulta(*this, oRSCuentas, kSql, "Cuentas");
     oBrowse = new TDBBrowse(this);
     oBrowse->SetDataSet(&oRSCuentas);
     oBrowse->SetColumns({
-        columnaGrid(ansi(u8"Código"), "Codigo", 100),
-        columnaGrid("Nombre", "Nombre", 420),
-        columnaGrid("Tipo", "Tipo", 50, Qt::AlignCenter),
+        fieldColumn(ansi(u8"Código"), "Codigo", 100),
+        fieldColumn("Nombre", "Nombre", 420),
+        fieldColumn("Tipo", "Tipo", 50, Qt::AlignCenter),
     });
 }
 
-void TFldCuentas::AddRecord() {
-    TFrmCuentas dlg(this, &oRSCuentas);
-    if (dlg.Append()) SetData();
-}
+void TFldCuentas::AddRecord() { altaConDialogo<TFrmCuentas>(*this, oRSCuentas); }
 
-void TFldCuentas::EditRecord() {
-    if (oRSCuentas.RecCount() == 0) return;
-    TFrmCuentas dlg(this, &oRSCuentas);
-    dlg.Edit();
-    if (oBrowse) oBrowse->setFocus();
-}
+void TFldCuentas::EditRecord() { edicionConDialogo<TFrmCuentas>(*this, oRSCuentas); }
 
 void TFldCuentas::DeleteRecord() {
     if (oRSCuentas.RecCount() == 0 || oRSCuentas.Eof()) return;
@@ -61,11 +49,7 @@ void TFldCuentas::DeleteRecord() {
         interaction().warning(msgCuentaConMovimientos(), "");
         return;
     }
-    if (!interaction().yesNo(ansi(u8"¿Desea suprimir la cuenta contable?"), "")) return;
-    if (!oRSCuentas.Delete()) {
-        interaction().warning(ansi(u8"Error de grabación:") + "\r\n\r\n" + oRSCuentas.LastError(), "");
-        oRSCuentas.ClearError();
-    }
+    borraFila(oRSCuentas, ansi(u8"¿Desea suprimir la cuenta contable?"));
 }
 
 void TFldCuentas::SetDefault() {
@@ -84,10 +68,6 @@ std::unique_ptr<TReport> TFldCuentas::Informe() {
     return rep;
 }
 
-void TFldCuentas::Listado(int nTipo) {
-    std::unique_ptr<TReport> rep = Informe();
-    muestraListado(*this, oRSCuentas, *rep, nTipo);
-}
 
 // TFrmCuentas ---------------------------------------------------------------------------------
 
@@ -97,26 +77,11 @@ TFrmCuentas::TFrmCuentas(QWidget* owner, DataSet* ds) : TFormInput(owner, ds) {
 }
 
 void TFrmCuentas::CreateForm() {
-    auto* v = new QVBoxLayout(this);
-    auto* g = new QGridLayout;
-    oCodigo = new TEdit(this, "Codigo");
-    oCodigo->SetPicture("9999999999");
-    oNombre = new TEdit(this, "Nombre");
-    oNombre->SetMaxLen(60);
-    oTipo = new TComboBox(this, "Tipo");
-    oTipo->SetItems({"Debe", "Haber"});
-    oTipo->SetValues({Value::text("D"), Value::text("H")});
-    g->addWidget(new QLabel(toQString(ansi(u8"Código:")), this), 0, 0);
-    g->addWidget(oCodigo, 0, 1);
-    g->addWidget(new QLabel(QStringLiteral("Nombre:"), this), 1, 0);
-    g->addWidget(oNombre, 1, 1);
-    g->addWidget(new QLabel(QStringLiteral("Tipo:"), this), 2, 0);
-    g->addWidget(oTipo, 2, 1, Qt::AlignLeft);
-    v->addLayout(g);
-    v->addWidget(AddOkCancelButtons());
+    CamposCuenta c = formularioCuenta(*this, "9999999999");
+    oCodigo = c.codigo;
+    oNombre = c.nombre;
+    oTipo = c.tipo;
     oBtnCancel = botonCancelar(this);
-    oCodigo->setFixedWidth(oCodigo->fontMetrics().horizontalAdvance(QStringLiteral("99999999999")) + 16);
-    oNombre->setMinimumWidth(380);
     new FieldLeave(oCodigo, oBtnCancel, [this] { ValidaCodigo(); });
 }
 

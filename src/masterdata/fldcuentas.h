@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "framework/dataset.h"
-#include "shell/frmfolder.h"
+#include "masterdata/paginas.h"
 #include "shell/frminput.h"
 
 class QPushButton;
@@ -19,7 +19,7 @@ class TComboBox;
 class TEdit;
 class TReport;
 
-class TFldCuentas : public TFormFolder {
+class TFldCuentas : public TFldMaestro {
     Q_OBJECT
 public:
     static constexpr int kHelpId = 103010;
@@ -32,14 +32,9 @@ public:
     void AddRecord() override;
     void EditRecord() override;
     void DeleteRecord() override;
-    void PrintReport() override { Listado(1); }
-    void PreviewReport() override { Listado(2); }
-    void ExcelReport() override { Listado(3); }
     void SetDefault() override;
 
-    // The list report: 1 printer, 2 preview, 3 spreadsheet.
-    void Listado(int nTipo);
-    std::unique_ptr<TReport> Informe();
+    std::unique_ptr<TReport> Informe() override;
 
     DataSet oRSCuentas{"Cuentas"};
 };

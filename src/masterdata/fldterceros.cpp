@@ -60,36 +60,24 @@ TEdit* campo(QWidget* parent, const char* nombre, int largo, std::string_view pi
 
 // TFldTerceros --------------------------------------------------------------------------------
 
-TFldTerceros::TFldTerceros(QWidget* parent) : TFormFolder(parent) {
+TFldTerceros::TFldTerceros(QWidget* parent) : TFldMaestro(parent) {
     nImage = 22;
     nHelpId = kHelpId;
 }
 
 void TFldTerceros::CreateForm() {
     SetCaption("Terceros");
-    oRSMain = &oRSTerceros;
-    if (DataConnection* c = oFrmMain() ? oFrmMain()->oDSEmp() : nullptr) {
-        oRSTerceros.OpenQuery(*c, kSql);
-        oRSTerceros.SetUpdateTable(*c, "Terceros", {"Codigo"});
-    }
+    abreConsulta(*this, oRSTerceros, kSql, "Terceros");
     oBrowse = new TDBBrowse(this);
     oBrowse->SetDataSet(&oRSTerceros);
-    BrowseColumn codigo = columnaGrid(ansi(u8"Código"), "Codigo", 70, Qt::AlignRight);
+    BrowseColumn codigo = fieldColumn(ansi(u8"Código"), "Codigo", 70, Qt::AlignRight);
     codigo.cPicture = "999,999";
-    oBrowse->SetColumns({codigo, columnaGrid("Nombre", "Nombre", 320), columnaGrid("CIF", "Cif", 120)});
+    oBrowse->SetColumns({codigo, fieldColumn("Nombre", "Nombre", 320), fieldColumn("CIF", "Cif", 120)});
 }
 
-void TFldTerceros::AddRecord() {
-    TFrmTerceros dlg(this, &oRSTerceros);
-    if (dlg.Append()) SetData();
-}
+void TFldTerceros::AddRecord() { altaConDialogo<TFrmTerceros>(*this, oRSTerceros); }
 
-void TFldTerceros::EditRecord() {
-    if (oRSTerceros.RecCount() == 0) return;
-    TFrmTerceros dlg(this, &oRSTerceros);
-    dlg.Edit();
-    if (oBrowse) oBrowse->setFocus();
-}
+void TFldTerceros::EditRecord() { edicionConDialogo<TFrmTerceros>(*this, oRSTerceros); }
 
 void TFldTerceros::DeleteRecord() {
     if (SOLOLECTURA()) return;
@@ -98,11 +86,7 @@ void TFldTerceros::DeleteRecord() {
         interaction().warning("Ya existen facturas asignadas a dicho tercero, imposible borrar", "");
         return;
     }
-    if (!interaction().yesNo(ansi(u8"¿Desea suprimir el tercero seleccionado?"), "")) return;
-    if (!oRSTerceros.Delete()) {
-        interaction().warning(ansi(u8"Error de grabación:") + "\r\n\r\n" + oRSTerceros.LastError(), "");
-        oRSTerceros.ClearError();
-    }
+    borraFila(oRSTerceros, ansi(u8"¿Desea suprimir el tercero seleccionado?"));
 }
 
 std::unique_ptr<TReport> TFldTerceros::Informe() {
@@ -115,10 +99,6 @@ std::unique_ptr<TReport> TFldTerceros::Informe() {
     return rep;
 }
 
-void TFldTerceros::Listado(int nTipo) {
-    std::unique_ptr<TReport> rep = Informe();
-    muestraListado(*this, oRSTerceros, *rep, nTipo);
-}
 
 // TLinkSwitch ---------------------------------------------------------------------------------
 

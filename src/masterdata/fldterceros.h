@@ -13,7 +13,7 @@
 
 #include "framework/dataset.h"
 #include "masterdata/terceros.h"
-#include "shell/frmfolder.h"
+#include "masterdata/paginas.h"
 #include "shell/frminput.h"
 
 class QPushButton;
@@ -28,7 +28,7 @@ class TNumEdit;
 class TRadioGroup;
 class TReport;
 
-class TFldTerceros : public TFormFolder {
+class TFldTerceros : public TFldMaestro {
     Q_OBJECT
 public:
     static constexpr int kHelpId = 103030;
@@ -41,12 +41,8 @@ public:
     void AddRecord() override;
     void EditRecord() override;
     void DeleteRecord() override;
-    void PrintReport() override { Listado(1); }
-    void PreviewReport() override { Listado(2); }
-    void ExcelReport() override { Listado(3); }
 
-    void Listado(int nTipo);
-    std::unique_ptr<TReport> Informe();
+    std::unique_ptr<TReport> Informe() override;
 
     DataSet oRSTerceros{"Terceros"};
 };

@@ -34,7 +34,7 @@ std::string TFrmSelCuenta::textoRango() const {
 }
 
 void TFrmSelCuenta::columnas() {
-    oBrowse->SetColumns({columnaGrid(ansi(u8"Código"), "CODIGO", 100), columnaGrid("Nombre", "NOMBRE", 420)});
+    oBrowse->SetColumns({fieldColumn(ansi(u8"Código"), "CODIGO", 100), fieldColumn("Nombre", "NOMBRE", 420)});
 }
 
 std::optional<std::pair<std::string, std::string>> TFrmSelCuenta::Busca(TContaServicios& srv,

@@ -28,10 +28,10 @@ std::string TFrmSelTercero::textoRango() const {
 }
 
 void TFrmSelTercero::columnas() {
-    BrowseColumn cuenta = columnaGrid("Cuenta contable", "", 110);
+    BrowseColumn cuenta = fieldColumn("Cuenta contable", "", 110);
     cuenta.bData = [this](const DataSet::Row& r) { return Value::text(oModelo.CuentaDe(r)); };
-    oBrowse->SetColumns({columnaGrid(ansi(u8"Código"), "Codigo", 70, Qt::AlignRight),
-                         columnaGrid("Nombre", "Nombre", 360), cuenta});
+    oBrowse->SetColumns({fieldColumn(ansi(u8"Código"), "Codigo", 70, Qt::AlignRight),
+                         fieldColumn("Nombre", "Nombre", 360), cuenta});
     oBrowse->setColumnHidden(kColumnaCuenta, true);
 }
 

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -10,23 +13,54 @@
 
 #include "core/interaction.h"
 #include "core/text.h"
+#include "framework/controls.h"
 #include "framework/dataset.h"
+#include "framework/qtext.h"
 #include "framework/reportpreview.h"
 #include "framework/reportprint.h"
 #include "framework/reportxlsx.h"
 #include "framework/treport.h"
 #include "shell/contashellservices.h"
 #include "shell/frmfolder.h"
+#include "shell/frminput.h"
 #include "shell/frmmainmaster.h"
 
 namespace tallyra {
 
-BrowseColumn columnaGrid(const std::string& titulo, const char* campo, int ancho, Qt::Alignment alineacion) {
-    BrowseColumn c;
-    c.cHeading = titulo;
-    c.cField = campo;
-    c.nWidth = ancho;
-    c.nAlign = alineacion;
+void abreConsulta(TFormFolder& page, DataSet& ds, const char* sql, const char* tabla) {
+    page.oRSMain = &ds;
+    if (DataConnection* c = page.oFrmMain() ? page.oFrmMain()->oDSEmp() : nullptr) {
+        ds.OpenQuery(*c, sql);
+        ds.SetUpdateTable(*c, tabla, {"Codigo"});
+    }
+}
+
+void borraFila(DataSet& ds, const std::string& pregunta) {
+    if (!interaction().yesNo(pregunta, "")) return;
+    if (!ds.Delete()) {
+        interaction().warning(ansi(u8"Error de grabación:") + "\r\n\r\n" + ds.LastError(), "");
+        ds.ClearError();
+    }
+}
+
+CamposCuenta formularioCuenta(TFormInput& dlg, const char* picture) {
+    auto* v = new QVBoxLayout(&dlg);
+    auto* g = new QGridLayout;
+    CamposCuenta c{new TEdit(&dlg, "Codigo"), new TEdit(&dlg, "Nombre"), new TComboBox(&dlg, "Tipo")};
+    c.codigo->SetPicture(picture);
+    c.codigo->setFixedWidth(c.codigo->fontMetrics().horizontalAdvance(QString(c.codigo->maxLength() + 1, QLatin1Char('9'))) + 16);
+    c.nombre->SetMaxLen(60);
+    c.nombre->setMinimumWidth(380);
+    c.tipo->SetItems({"Debe", "Haber"});
+    c.tipo->SetValues({Value::text("D"), Value::text("H")});
+    g->addWidget(new QLabel(toQString(ansi(u8"Código:")), &dlg), 0, 0);
+    g->addWidget(c.codigo, 0, 1, Qt::AlignLeft);
+    g->addWidget(new QLabel(QStringLiteral("Nombre:"), &dlg), 1, 0);
+    g->addWidget(c.nombre, 1, 1);
+    g->addWidget(new QLabel(QStringLiteral("Tipo:"), &dlg), 2, 0);
+    g->addWidget(c.tipo, 2, 1, Qt::AlignLeft);
+    v->addLayout(g);
+    v->addWidget(dlg.AddOkCancelButtons());
     return c;
 }
 
@@ -42,14 +76,15 @@ std::unique_ptr<TReport> informeListado(TFormFolder& page, DataSet& ds, const st
     return rep;
 }
 
-void muestraListado(TFormFolder& page, DataSet& ds, TReport& rep, int nTipo) {
-    if (!ds.IsOpen()) return;
-    KeepPosition keep(ds);
-    std::string printer = page.oFrmMain() ? page.oFrmMain()->cPrinter : std::string();
+void TFldMaestro::Listado(int nTipo) {
+    if (!oRSMain || !oRSMain->IsOpen()) return;
+    KeepPosition keep(*oRSMain);
+    std::unique_ptr<TReport> rep = Informe();
+    std::string printer = oFrmMain() ? oFrmMain()->cPrinter : std::string();
     switch (nTipo) {
-        case 1: printReport(rep, printer); break;
-        case 2: previewReport(rep, printer, &page); break;
-        default: excelReport(rep); break;
+        case 1: printReport(*rep, printer); break;
+        case 2: previewReport(*rep, printer, this); break;
+        default: excelReport(*rep); break;
     }
 }
 
