@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     std::printf("%-58s %8.2f ms  (%ld rows)\n", "third-party selector, first load", t, n);
     bool ok = false;
     t = mide(51, [&] {
-        std::string c = "43000005", nombre;
+        std::string c = "4000009997", nombre;
         double saldo;
         ok = buscaCuenta(srv, c, nombre, saldo);
     });

@@ -28,7 +28,6 @@ public:
     explicit TFrmSelector(QWidget* owner);
     void CreateForm() override;
 
-    bool lNeedUpdate = false;
     TBrowse* oBrowse = nullptr;
     QComboBox* oRango = nullptr;
     QToolButton* oBtnPrimero = nullptr;

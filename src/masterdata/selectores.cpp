@@ -131,7 +131,8 @@ void SelTerceroModelo::Anade(const std::vector<std::string>& campos, const std::
     std::vector<Value> fila(ds.FCount());
     for (std::size_t i = 0; i < campos.size() && i < valores.size(); ++i)
         if (int p = ds.FieldPos(campos[i])) fila[p - 1] = valores[i];
-    Value codigo = fila.empty() ? Value() : fila[indice(ds, "Codigo") >= 0 ? indice(ds, "Codigo") : 0];
+    int c = indice(ds, "Codigo");
+    Value codigo = c >= 0 ? fila[c] : Value();
     ds.AddRow(std::move(fila));
     ds.Refresh();
     ds.Locate("Codigo", codigo);
