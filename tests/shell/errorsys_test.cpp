@@ -67,7 +67,8 @@ TEST_F(ErrorSysTest, LogMatchesTheGoldenFileByteForByte) {
                    u8"NIL o no existe ***\r\nArgumentos: ( [ 1] = Tipo: U Valor: NIL [ 2] = Tipo: C Valor: Compañía "
                    u8"[ 3] = Tipo: N Valor: 12.50 [ 4] = Tipo: D Valor: 15-03-2024 [ 5] = Tipo: L Valor: .T.)"));
     EXPECT_EQ(ui.shown[0].options, (std::vector<std::string>{"&Salir"}));
-    EXPECT_EQ(ui.shown[0].details, golden);
+    // The file is UTF-8; the dialog shows the same text.
+    EXPECT_EQ(ui.shown[0].details, fromUtf8(golden));
 }
 
 TEST_F(ErrorSysTest, LogLeavesOutTheBuildAndWorkAreasWhenThereAreNone) {
