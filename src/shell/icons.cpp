@@ -131,6 +131,16 @@ void arrow(QPainter& p, QPointF from, QPointF to, const QColor& c, double w = 3)
     p.drawLine(b);
 }
 
+// A circle of an arrow going round (refresh, update).
+void circleArrow(QPainter& p, const QColor& c) {
+    p.setPen(pen(c, 3));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(4, 4, 16, 16), 60 * 16, 280 * 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawPolygon(QPolygonF({QPointF(13, 1.5), QPointF(20, 5), QPointF(13, 9.5)}));
+}
+
 void book(QPainter& p, const QColor& c) {
     p.setPen(pen(c.darker(150), 1));
     p.setBrush(c);
@@ -235,14 +245,7 @@ const std::map<std::string, Draw, std::less<>>& pictures() {
              p.drawPolygon(star);
          }},
         {"refrescar",
-         [](QPainter& p) {
-             p.setPen(pen(kGreen, 3));
-             p.setBrush(Qt::NoBrush);
-             p.drawArc(QRectF(4, 4, 16, 16), 60 * 16, 280 * 16);
-             p.setPen(Qt::NoPen);
-             p.setBrush(kGreen);
-             p.drawPolygon(QPolygonF({QPointF(13, 1.5), QPointF(20, 5), QPointF(13, 9.5)}));
-         }},
+         [](QPainter& p) { circleArrow(p, kGreen); }},
         {"ayuda",
          [](QPainter& p) {
              disc(p, kBlue);
@@ -577,14 +580,7 @@ const std::map<std::string, Draw, std::less<>>& pictures() {
              arrow(p, {21, 16}, {3, 16}, kOrange, 2.5);
          }},
         {"actualizar",
-         [](QPainter& p) {
-             p.setPen(pen(kBlue, 3));
-             p.setBrush(Qt::NoBrush);
-             p.drawArc(QRectF(4, 4, 16, 16), 60 * 16, 280 * 16);
-             p.setPen(Qt::NoPen);
-             p.setBrush(kBlue);
-             p.drawPolygon(QPolygonF({QPointF(13, 1.5), QPointF(20, 5), QPointF(13, 9.5)}));
-         }},
+         [](QPainter& p) { circleArrow(p, kBlue); }},
         {"calculadora",
          [](QPainter& p) {
              p.setPen(pen(kDark, 1));

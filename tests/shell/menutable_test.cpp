@@ -14,46 +14,15 @@
 #include "core/interaction.h"
 #include "core/text.h"
 #include "shell/pagefuncs.h"
-#include "shell/shellservices.h"
+#include "shell/shell_test_support.h"
 
 namespace tallyra {
 namespace {
 
-class RightsServices : public ShellServices {
-public:
-    bool company = true;
-    bool readOnly = false;
-    bool admin = true;
-    bool super = true;
-    bool noExport = false;
-    bool Conectar() override { return true; }
-    bool AbrirEmpresa(const std::string&) override { return true; }
-    bool CerrarEmpresa() override {
-        company = false;
-        return true;
-    }
-    bool SeleccionarEmpresa() override { return false; }
-    void Terminar() override {}
-    bool HayEmpresaActiva() override { return company; }
-    std::string FicheroEmpresa() override { return company ? "/datos/E.db" : ""; }
-    int Periodo() override { return company ? 2024 : 0; }
-    DataConnection* oDSEmp() override { return nullptr; }
-    bool EstablecerDefecto(const DataSet&) override { return false; }
-    int DBVersion() override { return 13; }
-    bool lUserReadOnly() override { return readOnly; }
-    bool lUserAdmin() override { return admin; }
-    bool lUserSuper() override { return super; }
-    bool lUserNoExport() override { return noExport; }
-    std::int32_t FecRangoIni() override { return kEmptyDay; }
-    std::int32_t FecRangoFin() override { return kEmptyDay; }
-    bool GrabaRangoTrabajo(std::int32_t, std::int32_t) override { return true; }
-    bool ExisteAsiento(std::int64_t) override { return false; }
-    bool ExisteFacturaEnAsiento(std::int64_t) override { return false; }
-};
-
 // The window's side, recording what the entries ask of it.
 class RecordingPort : public MenuPort {
 public:
+    RecordingPort() { srv.admin = srv.super = true; }
     RightsServices srv;
     std::set<std::string> pages, dialogs, commands;
     std::vector<std::string> calls;
