@@ -92,6 +92,8 @@ bool prepareDataRoot(const fs::path& root, const fs::path& templateFolder, std::
     }
 
     fs::create_directories(general.parent_path(), ec);
+    // The user processes' folder too, where the processes page looks first.
+    if (!ec) fs::create_directories(root / "Procesos", ec);
     if (ec) {
         error = cannotWrite(root, ec.value());
         return false;

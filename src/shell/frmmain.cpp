@@ -113,15 +113,19 @@ public:
     }
     void openPage(const MenuTarget& t) override { w_.OpenFolderPage(t.name, t.reuse, t.needsCompany); }
     void openDialog(const MenuTarget& t) override {
-        std::unique_ptr<TForm> dlg(createDialog(dialogName(t.name), &w_));
+        QPointer<TForm> dlg(createDialog(dialogName(t.name), &w_));
         if (!dlg) {
             Pendiente();
             return;
         }
         // The year field of the dialog starts at the company's fiscal year.
         if (t.presetYear && w_.services()) dlg->setProperty("nPeriodo", w_.services()->Periodo());
-        CallSite site(t.name + ":ShowModal");
-        dlg->ShowModal();
+        {
+            CallSite site(t.name + ":ShowModal");
+            dlg->ShowModal();
+        }
+        // A dialog that deleted itself on closing is gone already.
+        delete dlg.data();
     }
     void runCommand(std::string_view command) override {
         if (auto it = w_.commands_.find(command); it != w_.commands_.end()) {

@@ -48,6 +48,7 @@ TEST(FirstStart, ANewDataRootGetsTheTemplateKeyedWithItsPassword) {
     ASSERT_TRUE(prepareDataRoot(root, kTemplate, error)) << error;
     EXPECT_TRUE(error.empty());
     ASSERT_TRUE(fs::exists(root / "Data" / "General.db"));
+    EXPECT_TRUE(fs::is_directory(root / "Procesos"));
     // The settings are the root's own, readable by their owner only.
     fs::path settings = root / installation::kSettingsFileName;
     ASSERT_TRUE(fs::exists(settings));
