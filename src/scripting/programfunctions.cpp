@@ -34,13 +34,25 @@ std::string consoleText(xbase::Engine& e, const Value& vr) {
     }
 }
 
+namespace {
+// "? a, b": every argument, separated by a blank.
+std::string consoleLine(xbase::Args& a) {
+    std::string out;
+    for (int i = 0; i < a.count(); ++i) {
+        if (i) out += ' ';
+        out += consoleText(a.engine(), a[i]);
+    }
+    return out;
+}
+}  // namespace
+
 void registerConsoleFunctions(xbase::Engine& e) {
     e.registerFunction("QOUT", [](xbase::Args& a) -> Value {
-        if (console) console->write(consoleText(a.engine(), a[0]) + "\r\n");
+        if (console) console->write(consoleLine(a) + "\r\n");
         return Value();
     });
     e.registerFunction("QQOUT", [](xbase::Args& a) -> Value {
-        if (console) console->write(consoleText(a.engine(), a[0]));
+        if (console) console->write(consoleLine(a));
         return Value();
     });
     e.registerFunction("SCROLL", [](xbase::Args&) -> Value {
