@@ -28,7 +28,7 @@ void unary(Engine& e, const char* name, int sub, Unary f) {
     e.registerFunction(name, [f, sub](Args& a) -> Value {
         if (!a.isNumber(0)) return a.argError(sub);
         double r = f(a.number(0));
-        return Value::number(r, 0, -1);
+        return Value::number(r, 0, a.engine().settings().decimals);
     });
 }
 
@@ -73,7 +73,8 @@ void registerNumberFunctions(Engine& e) {
         double r = std::fmod(x, y);
         if (r != 0 && ((r < 0) != (y < 0))) r += y;  // the sign of the divisor
         if (a[0].isInteger() && a[1].isInteger()) return whole(r);
-        return Value::number(r, 0, mergeDecimals(decimalsOf(a[0]), decimalsOf(a[1])));
+        return Value::number(r, 0, computedDecimals(mergeDecimals(decimalsOf(a[0]), decimalsOf(a[1])),
+                                                    a.engine().settings().decimals));
     });
     unary(e, "SQRT", 1097, [](double x) { return x > 0 ? std::sqrt(x) : 0.0; });
     unary(e, "EXP", 1096, [](double x) { return std::exp(x); });
@@ -96,7 +97,7 @@ void registerNumberFunctions(Engine& e) {
             hi = a.number(0);
         }
         std::uniform_real_distribution<double> d(lo, hi);
-        return Value::number(d(randomSource()), 0, -1);
+        return Value::number(d(randomSource()), 0, a.engine().settings().decimals);
     });
     e.registerFunction("HB_RANDOMINT", [](Args& a) -> Value {
         long long lo = 1, hi = 2147483647;

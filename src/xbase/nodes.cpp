@@ -129,7 +129,7 @@ Value CompoundAssignNode::slow(Exec& x) const {
     if (dyn_ || local_) {
         Value old = target_->eval(x);
         Value r = value_->eval(x);
-        Value nv = (op_ == Tok::Plus && old.isNumber() && r.isNumber()) ? addNumbers(old, r)
+        Value nv = (op_ == Tok::Plus && old.isNumber() && r.isNumber()) ? addNumbers(old, r, x.engine.settings().decimals)
                                                                          : arithmetic(x.engine, op_, old, r);
         target_->set(x, nv);
         return nv;
