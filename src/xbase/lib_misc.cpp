@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/picture.h"
+#include "core/runinfo.h"
 #include "core/text.h"
 #include "xbase/engine.h"
 #include "xbase/errors.h"
@@ -299,6 +300,14 @@ void registerMiscFunctions(Engine& e) {
         const Value& f = s.century ? a[0] : a[1];
         if (f.isText()) s.date.format = f.asText();
         return Value();
+    });
+    // The procedures running (level 0 the innermost): the script run time
+    // installs what it knows; outside a script there is none.
+    e.registerFunction("PROCNAME", [](Args& a) -> Value {
+        return Value::text(runInfo().procName(static_cast<int>(a.integer(0, 0))));
+    });
+    e.registerFunction("PROCLINE", [](Args& a) -> Value {
+        return Value::integer(runInfo().procLine(static_cast<int>(a.integer(0, 0))));
     });
     auto isType = [](ValueType t) {
         return [t](Args& a) -> Value { return Value::logical(a[0].type() == t); };
