@@ -17,7 +17,12 @@ Value cloneDepth(const Value& vr, int depth) {
     }
     if (HashData* h = v.hashData()) {
         Value out = Value::hash();
-        for (const auto& [k, x] : h->items) out.hashData()->set(k, cloneDepth(x, depth + 1));
+        HashData* o = out.hashData();
+        o->caseMatch = h->caseMatch;
+        o->autoAdd = h->autoAdd;
+        o->defaultValue = h->defaultValue;
+        o->items.reserve(h->items.size());
+        for (const auto& [k, x] : h->items) o->items.emplace_back(k, cloneDepth(x, depth + 1));
         return out;
     }
     return v;

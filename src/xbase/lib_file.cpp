@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +52,29 @@ int dosError(int err) {
     case EEXIST: return 80;
     default: return err;
     }
+}
+
+struct FileName {
+    std::string drive, dir, name, ext;
+};
+
+// "C:\\datos\\diario.txt": drive "C:", folder "C:\\datos\\", name "diario",
+// extension ".txt". A name that starts with a dot has no extension.
+FileName splitFileName(const std::string& path) {
+    FileName f;
+    std::size_t cut = path.find_last_of("\\/");
+    if (cut == std::string::npos && path.size() >= 2 && path[1] == ':') cut = 1;
+    f.dir = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+    std::string base = cut == std::string::npos ? path : path.substr(cut + 1);
+    std::size_t dot = base.rfind('.');
+    if (dot != std::string::npos && dot > 0) {
+        f.name = base.substr(0, dot);
+        f.ext = base.substr(dot);
+    } else {
+        f.name = base;
+    }
+    if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) f.drive = path.substr(0, 2);
+    return f;
 }
 
 std::string osPath(const std::string& ansiPath) {
@@ -321,6 +345,51 @@ void registerFileFunctions(Engine& e) {
         // The classic form: no leading separator.
         while (!s.empty() && s.front() == '/') s.erase(s.begin());
         return Value::text(s);
+    }, kReadsFiles);
+    // File names taken apart and put together (texts only; no file is
+    // touched). Both "\\" and "/" separate folders; the folder keeps its
+    // final separator and the extension its dot.
+    e.registerFunction("HB_FNAMESPLIT", [](Args& a) -> Value {
+        FileName f = splitFileName(a.isText(0) ? a.text(0) : "");
+        a.setRef(1, Value::text(f.dir));
+        a.setRef(2, Value::text(f.name));
+        a.setRef(3, Value::text(f.ext));
+        a.setRef(4, Value::text(f.drive));
+        return Value();
+    });
+    e.registerFunction("HB_FNAMEDIR", [](Args& a) -> Value { return Value::text(splitFileName(a.isText(0) ? a.text(0) : "").dir); });
+    e.registerFunction("HB_FNAMENAME", [](Args& a) -> Value { return Value::text(splitFileName(a.isText(0) ? a.text(0) : "").name); });
+    e.registerFunction("HB_FNAMEEXT", [](Args& a) -> Value { return Value::text(splitFileName(a.isText(0) ? a.text(0) : "").ext); });
+    e.registerFunction("HB_FNAMENAMEEXT", [](Args& a) -> Value {
+        FileName f = splitFileName(a.isText(0) ? a.text(0) : "");
+        return Value::text(f.name + f.ext);
+    });
+    // hb_FNameMerge(cDir, cName, cExt)
+    e.registerFunction("HB_FNAMEMERGE", [](Args& a) -> Value {
+        std::string dir = a.isText(0) ? a.text(0) : "", name = a.isText(1) ? a.text(1) : "", ext = a.isText(2) ? a.text(2) : "";
+        if (!dir.empty() && dir.back() != '\\' && dir.back() != '/' && dir.back() != ':') dir += '\\';
+        if (!ext.empty() && ext[0] != '.') ext.insert(ext.begin(), '.');
+        return Value::text(dir + name + ext);
+    });
+    // hb_FNameExtSet(cFile, [cExt]): the extension replaced (removed without one);
+    // hb_FNameExtSetDef(cFile, cExt): added only when the name has none.
+    auto extSet = [](bool onlyWhenNone) {
+        return [onlyWhenNone](Args& a) -> Value {
+            FileName f = splitFileName(a.isText(0) ? a.text(0) : "");
+            if (onlyWhenNone && !f.ext.empty()) return a[0];
+            std::string ext = a.isText(1) ? a.text(1) : "";
+            if (!ext.empty() && ext[0] != '.') ext.insert(ext.begin(), '.');
+            return Value::text(f.dir + f.name + ext);
+        };
+    };
+    e.registerFunction("HB_FNAMEEXTSET", extSet(false));
+    e.registerFunction("HB_FNAMEEXTSETDEF", extSet(true));
+    // The separator of the folders of a path as scripts write them.
+    e.registerFunction("HB_PS", [](Args&) -> Value { return Value::text("\\"); });
+    e.registerFunction("HB_FILEEXISTS", [table](Args& a) -> Value {
+        if (!a.isText(0) || hasWildcards(a.text(0)) || !allowed(a.engine(), *table, a.text(0), false)) return Value::logical(false);
+        struct stat st;
+        return Value::logical(stat(osPath(a.text(0)).c_str(), &st) == 0 && S_ISREG(st.st_mode));
     }, kReadsFiles);
     auto getenvFn = [](Args& a) -> Value {
         if (!a.isText(0)) return Value::text("");

@@ -19,6 +19,7 @@ void registerArrayFunctions(Engine& e);
 void registerHashFunctions(Engine& e);
 void registerFileFunctions(Engine& e);
 void registerMiscFunctions(Engine& e);
+void registerConversionFunctions(Engine& e);
 
 // Shared by the families ---------------------------------------------------
 

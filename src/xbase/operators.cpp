@@ -169,18 +169,16 @@ Value arithmetic(Engine& e, Tok op, const Value& av, const Value& bv) {
 
 Value negate(Engine& e, const Value& av) {
     const Value& a = av.deref();
-    if (a.isNumber()) {
-        if (a.isInteger()) return Value::integer(-static_cast<long long>(a.asNumber()), a.width());
-        return Value::number(-a.asNumber(), a.width(), a.decimals());
-    }
+    if (a.isNumber()) return negatedNumber(a);
     return e.raise(baseError(gencode::Arg, subcode::Negate, "-", {a}));
 }
 
 Value step(Engine& e, const Value& av, int delta) {
     const Value& a = av.deref();
     if (a.isNumber()) {
-        if (a.isInteger()) return Value::integer(static_cast<long long>(a.asNumber()) + delta, a.width());
-        return Value::number(a.asNumber() + delta, a.width(), a.decimals());
+        // A result, like n + 1: its width is no longer the one it was written with.
+        if (a.isInteger()) return Value::integer(static_cast<long long>(a.asNumber()) + delta);
+        return Value::number(a.asNumber() + delta, 0, a.decimals());
     }
     if (a.isDate()) return a.isEmptyDate() ? a : Value::date(a.asDay() + delta);
     return e.raise(baseError(gencode::Arg, delta > 0 ? subcode::Increment : subcode::Decrement,

@@ -42,6 +42,14 @@ inline Value subNumbers(const Value& a, const Value& b, int setDecimals) noexcep
 }
 Value mulNumbers(const Value& a, const Value& b, int setDecimals) noexcept;
 
+// -n: a number that carries its written width needs one place more for the
+// sign (-0.5 from 0.5 shows "-0.5", not asterisks).
+inline Value negatedNumber(const Value& v) noexcept {
+    int width = v.width() > 0 && v.asNumber() > 0 ? v.width() + 1 : v.width();
+    if (v.isInteger()) return Value::integer(-static_cast<long long>(v.asNumber()), width);
+    return Value::number(-v.asNumber(), width, v.decimals());
+}
+
 // Binary arithmetic: Plus, Minus, Star, Slash, Percent, Power.
 Value arithmetic(Engine& e, Tok op, const Value& a, const Value& b);
 Value negate(Engine& e, const Value& a);
