@@ -1,7 +1,7 @@
 // Conversion functions of the run-time library: values to the text of an
 // expression that gives them back (hb_ValToExp, hb_StrToExp), values to
-// text (hb_CStr, hb_StrFormat), hexadecimal and Base64 forms, UTF-8 at the
-// edges of the program's Windows-1252 text, and binary integers in texts.
+// text (hb_CStr, hb_StrFormat), JSON, hexadecimal and Base64 forms, UTF-8 at
+// the edges of the program's Windows-1252 text, and binary integers in texts.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -302,6 +302,289 @@ std::string toBinary(long long n, int bytes) {
     return out;
 }
 
+// JSON ---------------------------------------------------------------------
+
+void jsonString(const std::string& s, std::string& out) {
+    out += '"';
+    for (char c : s) {
+        unsigned char u = static_cast<unsigned char>(c);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default:
+            if (u < 32) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", u);
+                out += buf;
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+void jsonEncode(Engine& e, const Value& vr, std::string& out, int indent, std::set<const void*>& open) {
+    const Value& v = vr.deref();
+    auto newline = [&](int level) {
+        if (indent < 0) return;
+        out += '\n';
+        out.append(static_cast<std::size_t>(level) * 2, ' ');
+    };
+    switch (v.type()) {
+    case ValueType::Logical: out += v.asLogical() ? "true" : "false"; break;
+    case ValueType::Number: {
+        double d = v.asNumber();
+        if (!std::isfinite(d)) out += "null";
+        else out += numberExp(e, v);
+        break;
+    }
+    case ValueType::Text: jsonString(v.asText(), out); break;
+    case ValueType::Date: jsonString(v.isEmptyDate() ? "" : dtos(v.asDay()), out); break;
+    case ValueType::Timestamp: {
+        std::string d = timestampDigits(v);
+        jsonString(d.empty() ? d
+                             : d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2) + " " + d.substr(8, 2) + ":" +
+                                   d.substr(10, 2) + ":" + d.substr(12, 2) + "." + d.substr(14),
+                   out);
+        break;
+    }
+    case ValueType::Array: {
+        if (!open.insert(v.arrayData()).second) {
+            out += "null";
+            break;
+        }
+        out += '[';
+        const auto& items = v.items();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (i) out += ',';
+            newline(indent + 1);
+            jsonEncode(e, items[i], out, indent < 0 ? -1 : indent + 1, open);
+        }
+        if (!items.empty()) newline(indent);
+        out += ']';
+        open.erase(v.arrayData());
+        break;
+    }
+    case ValueType::Hash: {
+        const HashData* h = v.hashData();
+        if (!open.insert(h).second) {
+            out += "null";
+            break;
+        }
+        out += '{';
+        bool first = true;
+        for (const auto& [k, x] : h->items) {
+            // JSON names are texts: other keys are written as their text.
+            std::string name = k.isText() ? k.asText() : cstr(e, k);
+            if (!first) out += ',';
+            first = false;
+            newline(indent + 1);
+            jsonString(name, out);
+            out += indent < 0 ? ":" : ": ";
+            jsonEncode(e, x, out, indent < 0 ? -1 : indent + 1, open);
+        }
+        if (!first) newline(indent);
+        out += '}';
+        open.erase(h);
+        break;
+    }
+    default: out += "null"; break;
+    }
+}
+
+class JsonReader {
+public:
+    explicit JsonReader(const std::string& s) : s_(s) {}
+    // The value at the start of the text; `used` the characters it took (0 on error).
+    Value read(std::size_t& used) {
+        Value v;
+        if (!value(v, 0)) {
+            used = 0;
+            return Value();
+        }
+        blanks();
+        used = p_;
+        return v;
+    }
+
+private:
+    void blanks() {
+        while (p_ < s_.size() && (s_[p_] == ' ' || s_[p_] == '\t' || s_[p_] == '\r' || s_[p_] == '\n')) ++p_;
+    }
+    bool word(const char* w) {
+        std::size_t n = std::strlen(w);
+        if (s_.compare(p_, n, w) != 0) return false;
+        p_ += n;
+        return true;
+    }
+    bool value(Value& out, int depth) {
+        if (depth > 256) return false;
+        blanks();
+        if (p_ >= s_.size()) return false;
+        char c = s_[p_];
+        if (c == '{') {
+            ++p_;
+            out = Value::hash();
+            blanks();
+            if (p_ < s_.size() && s_[p_] == '}') {
+                ++p_;
+                return true;
+            }
+            for (;;) {
+                blanks();
+                std::string name;
+                if (!text(name)) return false;
+                blanks();
+                if (p_ >= s_.size() || s_[p_++] != ':') return false;
+                Value x;
+                if (!value(x, depth + 1)) return false;
+                out.hashData()->set(Value::text(name), std::move(x));
+                blanks();
+                if (p_ < s_.size() && s_[p_] == ',') {
+                    ++p_;
+                    continue;
+                }
+                if (p_ < s_.size() && s_[p_] == '}') {
+                    ++p_;
+                    return true;
+                }
+                return false;
+            }
+        }
+        if (c == '[') {
+            ++p_;
+            std::vector<Value> items;
+            blanks();
+            if (p_ < s_.size() && s_[p_] == ']') {
+                ++p_;
+                out = Value::array();
+                return true;
+            }
+            for (;;) {
+                Value x;
+                if (!value(x, depth + 1)) return false;
+                items.push_back(std::move(x));
+                blanks();
+                if (p_ < s_.size() && s_[p_] == ',') {
+                    ++p_;
+                    continue;
+                }
+                if (p_ < s_.size() && s_[p_] == ']') {
+                    ++p_;
+                    out = Value::array(std::move(items));
+                    return true;
+                }
+                return false;
+            }
+        }
+        if (c == '"') {
+            std::string t;
+            if (!text(t)) return false;
+            out = Value::text(std::move(t));
+            return true;
+        }
+        if (word("true")) {
+            out = Value::logical(true);
+            return true;
+        }
+        if (word("false")) {
+            out = Value::logical(false);
+            return true;
+        }
+        if (word("null")) {
+            out = Value();
+            return true;
+        }
+        return number(out);
+    }
+    bool number(Value& out) {
+        std::size_t b = p_;
+        if (p_ < s_.size() && s_[p_] == '-') ++p_;
+        std::size_t digits = p_;
+        while (p_ < s_.size() && s_[p_] >= '0' && s_[p_] <= '9') ++p_;
+        if (p_ == digits) return false;
+        int decimals = 0;
+        bool real = false;
+        if (p_ < s_.size() && s_[p_] == '.') {
+            real = true;
+            ++p_;
+            while (p_ < s_.size() && s_[p_] >= '0' && s_[p_] <= '9') {
+                ++p_;
+                ++decimals;
+            }
+        }
+        if (p_ < s_.size() && (s_[p_] == 'e' || s_[p_] == 'E')) {
+            real = true;
+            ++p_;
+            if (p_ < s_.size() && (s_[p_] == '+' || s_[p_] == '-')) ++p_;
+            while (p_ < s_.size() && s_[p_] >= '0' && s_[p_] <= '9') ++p_;
+        }
+        double d = std::strtod(s_.substr(b, p_ - b).c_str(), nullptr);
+        if (!real && std::fabs(d) < 9007199254740992.0) out = Value::integer(static_cast<long long>(d));
+        else out = Value::number(d, 0, decimals);
+        return true;
+    }
+    static int hex(char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    }
+    // A quoted text; \u escapes become Windows-1252 ("?" outside it).
+    bool text(std::string& out) {
+        if (p_ >= s_.size() || s_[p_] != '"') return false;
+        ++p_;
+        while (p_ < s_.size()) {
+            char c = s_[p_++];
+            if (c == '"') return true;
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (p_ >= s_.size()) return false;
+            char x = s_[p_++];
+            switch (x) {
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'u': {
+                char32_t cp = 0;
+                for (int k = 0; k < 4; ++k) {
+                    if (p_ >= s_.size() || hex(s_[p_]) < 0) return false;
+                    cp = cp * 16 + static_cast<char32_t>(hex(s_[p_++]));
+                }
+                if (cp >= 0xD800 && cp < 0xDC00 && p_ + 6 <= s_.size() && s_[p_] == '\\' && s_[p_ + 1] == 'u') {
+                    char32_t low = 0;
+                    bool ok = true;
+                    for (int k = 0; k < 4; ++k) {
+                        int h = hex(s_[p_ + 2 + static_cast<std::size_t>(k)]);
+                        ok = ok && h >= 0;
+                        low = low * 16 + static_cast<char32_t>(h < 0 ? 0 : h);
+                    }
+                    if (ok && low >= 0xDC00 && low < 0xE000) {
+                        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                        p_ += 6;
+                    }
+                }
+                int b = unicodeToAnsi(cp);
+                out += b < 0 ? '?' : static_cast<char>(b);
+                break;
+            }
+            default: out += x; break;
+            }
+        }
+        return false;
+    }
+
+    const std::string& s_;
+    std::size_t p_ = 0;
+};
+
 std::string valueToExpression(Engine& e, const Value& v) {
     std::set<const void*> open;
     return valToExp(e, v, open);
@@ -317,6 +600,28 @@ void registerConversionFunctions(Engine& e) {
     });
     e.registerFunction("HB_CSTR", [](Args& a) -> Value { return Value::text(cstr(a.engine(), a[0])); });
     e.registerFunction("HB_STRFORMAT", strFormat);
+    // hb_jsonEncode(xValue, [lHuman]): JSON in the program's text (pass it
+    // through hb_StrToUTF8 for a peer that wants UTF-8). Dates are written
+    // "YYYYMMDD", timestamps "YYYY-MM-DD hh:mm:ss.fff"; blocks and objects null.
+    e.registerFunction("HB_JSONENCODE", [](Args& a) -> Value {
+        std::string out;
+        std::set<const void*> open;
+        jsonEncode(a.engine(), a[0], out, a.logical(1, false) ? 0 : -1, open);
+        return Value::text(std::move(out));
+    });
+    // hb_jsonDecode(cJson) -> xValue, or hb_jsonDecode(cJson, @xValue) -> the
+    // characters read (0 when the text is not JSON). Objects become hashes.
+    e.registerFunction("HB_JSONDECODE", [](Args& a) -> Value {
+        if (!a.isText(0)) return a.count() > 1 ? Value::integer(0) : Value();
+        JsonReader r(a.text(0));
+        std::size_t used = 0;
+        Value v = r.read(used);
+        if (a.count() > 1) {
+            a.setRef(1, v);
+            return Value::integer(static_cast<long long>(used));
+        }
+        return v;
+    });
     e.registerFunction("HB_STRTOHEX", [](Args& a) -> Value {
         if (!a.isText(0)) return Value::text("");
         std::string sep = a.isText(1) ? a.text(1) : std::string();
@@ -360,6 +665,21 @@ void registerConversionFunctions(Engine& e) {
     });
     e.registerFunction("HB_UTF8TOSTR", [](Args& a) -> Value {
         return Value::text(a.isText(0) ? fromUtf8(a.text(0)) : std::string());
+    });
+    // A text that is well-formed UTF-8 (pure ASCII is too): what a file
+    // read from elsewhere may hold instead of Windows-1252.
+    e.registerFunction("HB_STRISUTF8", [](Args& a) -> Value {
+        if (!a.isText(0)) return Value::logical(false);
+        const std::string& t = a.text(0);
+        for (std::size_t i = 0; i < t.size();) {
+            unsigned char c = static_cast<unsigned char>(t[i]);
+            std::size_t n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 9;
+            if (n == 9 || (n && (c < 0xC2 || c > 0xF4 || i + n >= t.size()))) return Value::logical(false);
+            for (std::size_t k = 1; k <= n; ++k)
+                if ((static_cast<unsigned char>(t[i + k]) >> 6) != 2) return Value::logical(false);
+            i += n + 1;
+        }
+        return Value::logical(true);
     });
     e.registerFunction("BIN2I", [](Args& a) -> Value { return Value::integer(fromBinary(a.isText(0) ? a.text(0) : "", 2, true)); });
     e.registerFunction("BIN2W", [](Args& a) -> Value { return Value::integer(fromBinary(a.isText(0) ? a.text(0) : "", 2, false)); });

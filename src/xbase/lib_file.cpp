@@ -91,21 +91,6 @@ bool allowed(Engine& e, FileTable& t, const std::string& path, bool write) {
     return false;
 }
 
-bool wildMatch(const char* pat, const char* s) {
-    for (; *pat; ++pat, ++s) {
-        if (*pat == '*') {
-            for (const char* k = s;; ++k) {
-                if (wildMatch(pat + 1, k)) return true;
-                if (!*k) return false;
-            }
-        }
-        if (!*s) return false;
-        if (*pat != '?' && std::toupper(static_cast<unsigned char>(*pat)) != std::toupper(static_cast<unsigned char>(*s)))
-            return false;
-    }
-    return !*s;
-}
-
 // Entries of a folder matching a mask ("*.txt", "data/??.dbf").
 struct Entry {
     std::string name;  // Windows-1252
@@ -126,7 +111,7 @@ std::vector<Entry> listMatching(const std::string& ansiMask) {
     while (dirent* ent = readdir(d)) {
         std::string name = ent->d_name;
         if (name == "." || name == "..") continue;
-        if (!wildMatch(pattern.c_str(), name.c_str())) continue;
+        if (!wildcardMatch(pattern, name, true, true)) continue;
         Entry e;
         std::string full = dir + "/" + name;
         if (stat(full.c_str(), &e.st) != 0) continue;
@@ -263,6 +248,75 @@ void registerFileFunctions(Engine& e) {
         std::size_t z = buf.find('\0');
         if (z != std::string::npos) buf.resize(z);
         return Value::text(buf);
+    }, kReadsFiles);
+    // hb_FReadLine(nHandle, @cLine, [aEndOfLines], [nMaxLength]): the next
+    // line without its end (CR LF or LF unless told); 0, or -1 at the end
+    // of the file with nothing read.
+    e.registerFunction("HB_FREADLINE", [table](Args& a) -> Value {
+        int fd = static_cast<int>(a.integer(0, -1));
+        if (!table->open.count(fd)) {
+            table->lastError = 6;
+            a.setRef(1, Value::text(""));
+            return Value::integer(-1);
+        }
+        std::vector<std::string> ends;
+        if (a.isArray(2))
+            for (const Value& v : a[2].items())
+                if (v.deref().isText() && !v.deref().asText().empty()) ends.push_back(v.deref().asText());
+        if (a.isText(2) && !a.text(2).empty()) ends.push_back(a.text(2));
+        if (ends.empty()) ends = {"\r\n", "\n"};
+        long long maxLen = a.integer(3, 0x10000);
+        if (maxLen < 1) maxLen = 0x10000;
+        std::string line;
+        bool any = false;
+        char buf[4096];
+        for (;;) {
+            ssize_t got = ::read(fd, buf, sizeof buf);
+            if (got < 0) {
+                table->lastError = dosError(errno);
+                break;
+            }
+            if (got == 0) break;
+            any = true;
+            std::size_t before = line.size();
+            line.append(buf, static_cast<std::size_t>(got));
+            // The earliest end of line in what was read (an end may straddle two reads).
+            std::size_t from = before > 8 ? before - 8 : 0, at = std::string::npos, len = 0;
+            for (const std::string& eol : ends) {
+                std::size_t f = line.find(eol, from);
+                if (f != std::string::npos && (f < at || (f == at && eol.size() > len))) {
+                    at = f;
+                    len = eol.size();
+                }
+            }
+            if (at != std::string::npos && at <= static_cast<std::size_t>(maxLen)) {
+                off_t back = static_cast<off_t>(line.size() - at - len);
+                if (back) ::lseek(fd, -back, SEEK_CUR);
+                line.resize(at);
+                a.setRef(1, Value::text(line));
+                return Value::integer(0);
+            }
+            if (line.size() >= static_cast<std::size_t>(maxLen)) {
+                off_t back = static_cast<off_t>(line.size() - static_cast<std::size_t>(maxLen));
+                if (back) ::lseek(fd, -back, SEEK_CUR);
+                line.resize(static_cast<std::size_t>(maxLen));
+                a.setRef(1, Value::text(line));
+                return Value::integer(0);
+            }
+        }
+        a.setRef(1, Value::text(line));
+        return Value::integer(any ? 0 : -1);
+    }, kReadsFiles);
+    e.registerFunction("HB_FEOF", [table](Args& a) -> Value {
+        int fd = static_cast<int>(a.integer(0, -1));
+        if (!table->open.count(fd)) {
+            table->lastError = 6;
+            return Value::logical(true);
+        }
+        off_t pos = ::lseek(fd, 0, SEEK_CUR);
+        struct stat st;
+        if (pos < 0 || fstat(fd, &st) != 0) return Value::logical(true);
+        return Value::logical(pos >= st.st_size);
     }, kReadsFiles);
     e.registerFunction("FWRITE", [table](Args& a) -> Value {
         int fd = static_cast<int>(a.integer(0, -1));

@@ -196,19 +196,6 @@ std::string literal(Engine& e, const Value& vr, int depth) {
     }
 }
 
-// "*" and "?" masks of RELEASE ALL LIKE (names are upper case).
-bool wildcardMatch(const std::string& mask, const std::string& name, std::size_t i = 0, std::size_t j = 0) {
-    for (; i < mask.size(); ++i, ++j) {
-        if (mask[i] == '*') {
-            for (std::size_t k = j; k <= name.size(); ++k)
-                if (wildcardMatch(mask, name, i + 1, k)) return true;
-            return false;
-        }
-        if (j >= name.size() || (mask[i] != '?' && mask[i] != name[j])) return false;
-    }
-    return j == name.size();
-}
-
 }  // namespace
 
 std::string literalForm(Engine& e, const Value& v) { return literal(e, v, 0); }

@@ -176,29 +176,6 @@ std::vector<std::string> splitTokens(const std::string& s, const std::string& de
     return out;
 }
 
-// "*" any run, "?" any one character; `whole`: the text must end with the
-// pattern, else it may go on after it.
-bool wildMatch(const std::string& pat, const std::string& s, bool whole) {
-    std::size_t p = 0, t = 0, star = std::string::npos, mark = 0;
-    while (t < s.size()) {
-        if (p == pat.size() && !whole) return true;
-        if (p < pat.size() && (pat[p] == '?' || pat[p] == s[t])) {
-            ++p;
-            ++t;
-        } else if (p < pat.size() && pat[p] == '*') {
-            star = p++;
-            mark = t;
-        } else if (star != std::string::npos) {
-            p = star + 1;
-            t = ++mark;
-        } else {
-            return false;
-        }
-    }
-    while (p < pat.size() && pat[p] == '*') ++p;
-    return p == pat.size();
-}
-
 Value valueOfText(const std::string& s) {
     std::size_t i = 0;
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
@@ -233,6 +210,35 @@ Value valueOfText(const std::string& s) {
 }
 
 }  // namespace
+
+bool wildcardMatch(std::string_view pat, std::string_view s, bool whole, bool ignoreCase) {
+    auto same = [ignoreCase](char x, char y) {
+        if (ignoreCase) {
+            if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+            if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+        }
+        return x == y;
+    };
+    // Greedy with one backtrack point: the last "*" seen.
+    std::size_t p = 0, t = 0, star = std::string_view::npos, mark = 0;
+    while (t < s.size()) {
+        if (p == pat.size() && !whole) return true;
+        if (p < pat.size() && pat[p] != '*' && (pat[p] == '?' || same(pat[p], s[t]))) {
+            ++p;
+            ++t;
+        } else if (p < pat.size() && pat[p] == '*') {
+            star = p++;
+            mark = t;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            t = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pat.size() && pat[p] == '*') ++p;
+    return p == pat.size();
+}
 
 std::string strOf(Engine& e, const Value& n) {
     PictureSettings p = e.pictureSettings();
@@ -647,11 +653,11 @@ void registerStringFunctions(Engine& e) {
     });
     e.registerFunction("HB_WILDMATCH", [](Args& a) -> Value {
         if (!a.isText(0) || !a.isText(1)) return Value::logical(false);
-        return Value::logical(wildMatch(a.text(0), a.text(1), a.logical(2, false)));
+        return Value::logical(wildcardMatch(a.text(0), a.text(1), a.logical(2, false)));
     });
     e.registerFunction("HB_WILDMATCHI", [](Args& a) -> Value {
         if (!a.isText(0) || !a.isText(1)) return Value::logical(false);
-        return Value::logical(wildMatch(upperAscii(a.text(0)), upperAscii(a.text(1)), a.logical(2, false)));
+        return Value::logical(wildcardMatch(a.text(0), a.text(1), a.logical(2, false), true));
     });
     e.registerFunction("HB_BCHAR", [](Args& a) -> Value {
         return Value::text(std::string(1, static_cast<char>(a.integer(0, 0) & 0xFF)));
