@@ -304,30 +304,7 @@ std::string toBinary(long long n, int bytes) {
 
 // JSON ---------------------------------------------------------------------
 
-void jsonString(const std::string& s, std::string& out) {
-    out += '"';
-    for (char c : s) {
-        unsigned char u = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default:
-            if (u < 32) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", u);
-                out += buf;
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
-}
+void jsonString(const std::string& s, std::string& out) { out += jsonQuoted(s); }
 
 void jsonEncode(Engine& e, const Value& vr, std::string& out, int indent, std::set<const void*>& open) {
     const Value& v = vr.deref();
