@@ -30,8 +30,15 @@ std::string trimmedStr(Engine& e, const Value& n) {
 // carries, or, for a number that carries none (a database value), every
 // digit it needs.
 std::string numberExp(Engine& e, const Value& n) {
-    if (n.isInteger() || n.decimals() >= 0) return trimmedStr(e, n);
     double d = n.asNumber();
+    if (n.isInteger() || n.decimals() >= 0) {
+        std::string s = trimmedStr(e, n);
+        if (s.find('*') == std::string::npos) return s;
+        // Too wide for Str: every digit, with the decimals it carries.
+        char buf[400];
+        std::snprintf(buf, sizeof buf, "%.*f", n.isInteger() ? 0 : std::min(n.decimals(), 20), d);
+        return buf;
+    }
     char buf[40];
     for (int prec = 15; prec <= 17; ++prec) {
         std::snprintf(buf, sizeof buf, "%.*g", prec, d);
@@ -40,8 +47,9 @@ std::string numberExp(Engine& e, const Value& n) {
     std::string s = buf;
     // The engine reads no exponent form.
     if (s.find_first_of("eE") != std::string::npos) {
-        std::snprintf(buf, sizeof buf, "%.6f", d);
-        s = buf;
+        char wide[400];
+        std::snprintf(wide, sizeof wide, "%.6f", d);
+        s = wide;
     }
     return s;
 }
