@@ -5,6 +5,7 @@
 // selector's keys (A, S, F3, F5, Insert with the new-account dialog, Enter,
 // Escape) on the one selector kept for the run.
 #include <QComboBox>
+#include <set>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
@@ -14,12 +15,15 @@
 #include "core/text.h"
 #include "framework/browse.h"
 #include "framework/controls.h"
+#include "framework/registry.h"
 #include "framework/treport.h"
 #include "masterdata/busquedas.h"
 #include "masterdata/fldctasagrup.h"
 #include "masterdata/fldcuentas.h"
 #include "masterdata/frmselcuenta.h"
+#include "masterdata/frmseltercero.h"
 #include "masterdata_ui_support.h"
+#include "test_support/files.h"
 
 namespace tallyra::test {
 namespace {
@@ -287,6 +291,24 @@ TEST_F(Cuentas, TheNewAccountDialogRefusesAnEmptyOrTakenCode) {
     typeAndTab(dlg.oCodigo, QString());
     EXPECT_TRUE(ui.messages.empty());
     dlg.hide();
+}
+
+TEST_F(Cuentas, EveryPageAndDialogHasItsHelpSection) {
+    std::string html = slurp(std::filesystem::path(TALLYRA_SOURCE_DIR) / "help" / "Tallyra.html");
+    ASSERT_FALSE(html.empty());
+    std::set<int> ids = {TFrmSelTercero::kHelpBusqueda};
+    for (const char* page : {"Cuentas", "CtasAgrup", "Terceros"}) {
+        std::unique_ptr<TTabsFolderPage> p{createPage(page, nullptr)};
+        ASSERT_NE(p, nullptr) << page;
+        ids.insert(p->nHelpId);
+    }
+    for (const char* dlg : {"Cuentas", "CtasAgrup", "Terceros", "NuevaCuenta", "SelCuenta", "SelTercero"}) {
+        std::unique_ptr<TForm> d{createDialog(dlg, nullptr)};
+        ASSERT_NE(d, nullptr) << dlg;
+        ids.insert(d->nHelpId);
+    }
+    EXPECT_EQ(ids, (std::set<int>{294, 103000, 103010, 103030}));
+    for (int id : ids) EXPECT_NE(html.find("<a name=\"" + std::to_string(id) + "\""), std::string::npos) << id;
 }
 
 }  // namespace
