@@ -1,5 +1,8 @@
 #include "core/text.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace tallyra {
 
 namespace {
@@ -107,6 +110,28 @@ std::string pathToAnsi(const std::filesystem::path& p) {
     return fromUtf8(std::string_view(reinterpret_cast<const char*>(u.data()), u.size()));
 }
 
+std::string jsonQuoted(std::string_view text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
 std::string upperAscii(std::string_view s) {
     std::string out(s);
     for (char& c : out)
@@ -119,6 +144,14 @@ std::string lowerAscii(std::string_view s) {
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
+}
+
+void dropRepeats(std::vector<std::string>& list) {
+    std::vector<std::string> once;
+    once.reserve(list.size());
+    for (std::string& s : list)
+        if (std::find(once.begin(), once.end(), s) == once.end()) once.push_back(std::move(s));
+    list = std::move(once);
 }
 
 }  // namespace tallyra
