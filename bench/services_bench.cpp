@@ -113,7 +113,6 @@ bool genera(Servicios& srv) {
     return db.CommitTrans();
 }
 
-// Median time of `runs` calls, in milliseconds.
 }  // namespace
 
 int main(int argc, char** argv) {
