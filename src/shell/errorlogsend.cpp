@@ -102,7 +102,7 @@ SendErrorLogResult sendErrorLog(const ErrorLogServer& server, int dbVersion, boo
     errorUi().showSendProgress();
     interaction().processEvents();
 
-    std::string log = readFileBytes(file).value_or(std::string());
+    std::string log = readErrorLog();
     std::time_t t = std::time(nullptr);
     ErrorLogRequest req = errorLogRequest(server, log, dbVersion, nowText(t), static_cast<long long>(t));
 
