@@ -9,6 +9,7 @@
 #include "core/interaction.h"
 #include "core/round.h"
 #include "core/text.h"
+#include "services/sqlconditions.h"
 #include "framework/dataset.h"
 #include "framework/reportformat.h"
 #include "services/contaservicios.h"
@@ -18,15 +19,10 @@ namespace tallyra {
 
 namespace {
 
+using sqlcond::allTrim;
+
 const std::string kCrLf = "\r\n";
 const char* const kPicture = "@E 999,999,999.99";
-
-std::string trim(std::string_view s) {
-    std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    std::size_t e = s.find_last_not_of(' ');
-    return std::string(s.substr(b, e - b + 1));
-}
 
 std::string rtrim(std::string_view s) {
     std::size_t e = s.find_last_not_of(' ');
@@ -85,7 +81,7 @@ bool startsWith(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
 
-std::string importeDetalle(double v) { return trim(reportTransform(Value::number(v), kPicture)); }
+std::string importeDetalle(double v) { return allTrim(reportTransform(Value::number(v), kPicture)); }
 
 bool admite(char signo, double saldo) {
     double r = Round(saldo, 2);
@@ -103,7 +99,7 @@ void cuentasCon(const std::vector<SaldoCuenta>& saldos, const std::string& prefi
 ImportesCuenta saldosFormula(const std::vector<SaldoCuenta>& saldos, std::string_view cuentas, bool balance) {
     ImportesCuenta out;
     for (const std::string& raw : split(cuentas, ',')) {
-        std::string piece = trim(sinParentesis(raw));
+        std::string piece = allTrim(sinParentesis(raw));
         char signo = 0;
         if (balance && !piece.empty() && (piece.back() == '+' || piece.back() == '-')) {
             signo = piece.back();
@@ -120,12 +116,12 @@ ImportesCuenta saldosFormula(const std::vector<SaldoCuenta>& saldos, std::string
             if (admite(signo, act)) {
                 out.act += act;
                 if (Round(act, 2) != 0)
-                    out.detAct += s.cuenta + " [" + trim(s.nombre) + "]: " + importeDetalle(act) + kCrLf;
+                    out.detAct += s.cuenta + " [" + allTrim(s.nombre) + "]: " + importeDetalle(act) + kCrLf;
             }
             if (admite(signo, s.sdoant)) {
                 out.ant += s.sdoant;
                 if (Round(s.sdoant, 2) != 0)
-                    out.detAnt += s.cuenta + " [" + trim(s.nombre) + "]: " + importeDetalle(s.sdoant) + kCrLf;
+                    out.detAnt += s.cuenta + " [" + allTrim(s.nombre) + "]: " + importeDetalle(s.sdoant) + kCrLf;
             }
         });
     }
@@ -149,7 +145,7 @@ std::vector<SaldoCuenta> leeSaldos(const DataSet& balance) {
     for (long i = 0; i < balance.RecCount(); ++i) {
         const DataSet::Row& r = balance.viewRow(i);
         auto num = [&r](int pos) { return pos > 0 ? r[pos - 1].deref().asNumber() : 0.0; };
-        out.push_back({trim(texto(r[c - 1])), n > 0 ? texto(r[n - 1]) : std::string(), num(d), num(h), num(a)});
+        out.push_back({allTrim(texto(r[c - 1])), n > 0 ? texto(r[n - 1]) : std::string(), num(d), num(h), num(a)});
     }
     return out;
 }
@@ -177,14 +173,14 @@ ImportesCuenta GetSaldosPyG(const std::vector<SaldoCuenta>& saldos, std::string_
 
 std::vector<std::string> GETCUENTAS(std::string_view cuentas) {
     std::vector<std::string> out;
-    for (const std::string& raw : split(cuentas, ',')) out.push_back(trim(sinParentesis(raw)));
+    for (const std::string& raw : split(cuentas, ',')) out.push_back(allTrim(sinParentesis(raw)));
     return out;
 }
 
 // Descriptions and colours ---------------------------------------------------------------------
 
 std::string descripcionFila(std::string_view idRaw, std::string_view descrip, bool balance) {
-    std::string id = trim(idRaw);
+    std::string id = allTrim(idRaw);
     std::string d = rtrim(descrip);
     auto n = static_cast<std::size_t>(std::count(id.begin(), id.end(), '.'));
     if (n == 0) return balance ? d : id + ". " + d;
@@ -193,7 +189,7 @@ std::string descripcionFila(std::string_view idRaw, std::string_view descrip, bo
 }
 
 std::string BALDESCRIP(std::string_view idRaw, std::string_view descrip) {
-    std::string id = trim(idRaw);
+    std::string id = allTrim(idRaw);
     std::string d = rtrim(descrip);
     auto n = static_cast<std::size_t>(std::count(id.begin(), id.end(), '.'));
     if (n == 0) return d;
@@ -202,7 +198,7 @@ std::string BALDESCRIP(std::string_view idRaw, std::string_view descrip) {
 }
 
 std::string PYGDESCRIP(std::string_view idRaw, std::string_view descrip) {
-    std::string id = trim(idRaw);
+    std::string id = allTrim(idRaw);
     std::string d = rtrim(descrip);
     bool digito = !id.empty() && std::isdigit(static_cast<unsigned char>(id[0]));
     std::size_t punto = id.find('.'), dosPuntos = id.find(':');
@@ -230,7 +226,7 @@ ColoresFila coloresFila(std::string_view idRaw, int calculo, std::string_view cu
     ColoresFila c;
     if (calculo <= 0) return c;
     c.negrita = true;
-    std::string id = trim(idRaw);
+    std::string id = allTrim(idRaw);
     if (balance) {
         if (id.find('-') != std::string::npos) return c;
         auto puntos = std::count(id.begin(), id.end(), '.');
@@ -242,7 +238,7 @@ ColoresFila coloresFila(std::string_view idRaw, int calculo, std::string_view cu
         } else if (puntos == 1) {
             c.fondo = 12632256;
         }
-    } else if (trim(cuentas).empty()) {
+    } else if (allTrim(cuentas).empty()) {
         c.fondo = 12632256;
     }
     return c;
@@ -269,7 +265,7 @@ std::vector<TCalculoBalance::Fila> TCalculoBalance::filas() const {
         if (!items[i].isArray()) continue;
         const std::vector<Value>& r = items[i].items();
         if (static_cast<int>(r.size()) < ds_.FCount()) continue;
-        out.push_back({static_cast<long>(i), r[pc - 1].deref().asNumber(), trim(texto(r[pi - 1])),
+        out.push_back({static_cast<long>(i), r[pc - 1].deref().asNumber(), allTrim(texto(r[pi - 1])),
                        static_cast<int>(r[pk - 1].deref().asNumber()), texto(r[pf - 1])});
     }
     std::stable_sort(out.begin(), out.end(), [](const Fila& a, const Fila& b) { return a.codigo < b.codigo; });
@@ -292,12 +288,12 @@ void TCalculoBalance::GetTotal(std::string_view cuentas, double& act, double& an
     int pa = ds_.FieldPos("IMPACT"), pn = ds_.FieldPos("IMPANT");
     const std::vector<Value>& items = ds_.Rows().items();
     for (const std::string& raw : split(cuentas, '+')) {
-        std::string piece = trim(raw);
+        std::string piece = allTrim(raw);
         if (piece.empty()) continue;
         double signo = 1;
         if (piece[0] == '-') {
             signo = -1;
-            piece = trim(piece.substr(1));
+            piece = allTrim(piece.substr(1));
         }
         auto it = std::find_if(f.begin(), f.end(), [&piece](const Fila& x) { return x.id == piece; });
         if (it == f.end()) {
@@ -448,7 +444,7 @@ bool guardaConfigFila(DataSet& ds, std::string_view cuentas, std::string_view no
                       const std::function<bool(long long, const std::string&, const std::string&)>& guarda) {
     if (!ds.IsOpen() || ds.Eof()) return false;
     std::string antesCuentas = texto(ds.FieldGet("CUENTAS")), antesNota = texto(ds.FieldGet("NOTA"));
-    std::string nuevasCuentas = trim(cuentas), nuevaNota = trim(nota);
+    std::string nuevasCuentas = allTrim(cuentas), nuevaNota = allTrim(nota);
     ds.FieldPut("CUENTAS", Value::text(nuevasCuentas));
     ds.FieldPut("NOTA", Value::text(nuevaNota));
     ds.Update();

@@ -4,6 +4,7 @@
 
 #include "core/round.h"
 #include "core/text.h"
+#include "services/sqlconditions.h"
 #include "framework/dataset.h"
 #include "framework/reportformat.h"
 #include "reports/balancecalc.h"
@@ -12,14 +13,9 @@ namespace tallyra {
 
 namespace {
 
-const char* const kPicture = "@E 999,999,999.99";
+using sqlcond::allTrim;
 
-std::string trim(std::string_view s) {
-    std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    std::size_t e = s.find_last_not_of(' ');
-    return std::string(s.substr(b, e - b + 1));
-}
+const char* const kPicture = "@E 999,999,999.99";
 
 bool startsWith(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
@@ -53,7 +49,7 @@ struct Estado {
 
 std::string importeTexto(double v) {
     std::string s = reportTransform(Value::number(v), kPicture);
-    return trim(s);
+    return allTrim(s);
 }
 
 // The common columns: description, note, N and (unless left out) N-1.
@@ -114,9 +110,9 @@ std::vector<FilaInforme> filasInforme(const DataSet& ds) {
         if (static_cast<int>(r.size()) < ds.FCount()) continue;
         auto num = [&r](int p) { return p > 0 ? r[p - 1].deref().asNumber() : 0.0; };
         FilaInforme f;
-        f.id = trim(texto(r[pi - 1]));
+        f.id = allTrim(texto(r[pi - 1]));
         f.descrip = pd > 0 ? texto(r[pd - 1]) : std::string();
-        f.nota = pn > 0 ? trim(texto(r[pn - 1])) : std::string();
+        f.nota = pn > 0 ? allTrim(texto(r[pn - 1])) : std::string();
         f.calculo = static_cast<int>(num(pk));
         f.rtdoEjer = pr > 0 && r[pr - 1].deref().asLogical();
         f.act = num(pa);
@@ -137,7 +133,7 @@ DiferenciaBalance diferenciaBalance(const std::vector<FilaInforme>& filas) {
 }
 
 double importeBalance(std::string_view idRaw, bool rtdoEjer, double importe, double d, bool traspaso) {
-    std::string id = trim(idRaw);
+    std::string id = allTrim(idRaw);
     double v = importe;
     if (traspaso) {
         if (rtdoEjer) v -= d;
@@ -236,7 +232,7 @@ std::unique_ptr<TReport> informePyG(const DataSet& ds, const OpcionesInforme& o)
              [](const FilaInforme& f, bool anterior) { return anterior ? f.ant : f.act; });
     if (!o.excel) {
         r.onNextRow = [e, &r] {
-            if (startsWith(upperAscii(trim(e->fila(r).descrip)), "RESULTADO DEL EJERCICIO (") && r.lineOnPage() > 0)
+            if (startsWith(upperAscii(allTrim(e->fila(r).descrip)), "RESULTADO DEL EJERCICIO (") && r.lineOnPage() > 0)
                 r.rule();
         };
     }

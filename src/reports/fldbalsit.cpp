@@ -15,6 +15,7 @@
 
 #include "core/interaction.h"
 #include "core/text.h"
+#include "services/sqlconditions.h"
 #include "framework/browse.h"
 #include "framework/controls.h"
 #include "framework/qtext.h"
@@ -34,15 +35,11 @@ namespace tallyra {
 
 namespace {
 
+using sqlcond::allTrim;
+
 const char* const kPictureGrid = "@E 99,999,999.99";
 
 std::string texto(const Value& v) { return v.deref().isText() ? v.deref().asText() : std::string(); }
-
-std::string trim(const std::string& s) {
-    std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 // Total rows in bold.
 class LayoutDelegate : public BrowseDelegate {
@@ -59,6 +56,18 @@ protected:
 private:
     std::function<bool(int)> negrita_;
 };
+
+// "Aceptar" (the default button) and "Cancelar" at the foot of a dialog.
+QHBoxLayout* botones(QWidget* dlg, QPushButton*& ok, QPushButton*& cancel) {
+    auto* b = new QHBoxLayout;
+    b->addStretch(1);
+    ok = new QPushButton(QStringLiteral("Aceptar"), dlg);
+    ok->setDefault(true);
+    cancel = new QPushButton(QStringLiteral("Cancelar"), dlg);
+    b->addWidget(ok);
+    b->addWidget(cancel);
+    return b;
+}
 
 ReportCompany empresaInforme() {
     if (OSRV && OSRV->HayEmpresaActiva()) return ReportCompany{OSRV->Empresa(), OSRV->Nif(), OSRV->Periodo()};
@@ -241,7 +250,7 @@ void TFldLayout::Calcular(bool soloTotales) {
 }
 
 void TFldLayout::muestraFormula() {
-    if (oStatus) oStatus->setText(toQString(trim(texto(oRSBal.FieldGet("CUENTAS")))));
+    if (oStatus) oStatus->setText(toQString(allTrim(texto(oRSBal.FieldGet("CUENTAS")))));
 }
 
 void TFldLayout::detalle(const QPoint& pos) {
@@ -251,7 +260,7 @@ void TFldLayout::detalle(const QPoint& pos) {
     int p = oRSBal.FieldPos(i.column() == 1 ? "DETACT" : "DETANT");
     if (!r || p == 0) return;
     std::string d = texto((*r)[p - 1]);
-    if (!trim(d).empty()) interaction().info(d, "");
+    if (!allTrim(d).empty()) interaction().info(d, "");
 }
 
 void TFldLayout::EditRecordValue() {
@@ -373,14 +382,7 @@ void TFrmBalConfig::CreateForm() {
     h->addWidget(oNota);
     h->addStretch(1);
     v->addLayout(h);
-    auto* b = new QHBoxLayout;
-    b->addStretch(1);
-    oBtnOk = new QPushButton(QStringLiteral("Aceptar"), this);
-    oBtnOk->setDefault(true);
-    oBtnCancel = new QPushButton(QStringLiteral("Cancelar"), this);
-    b->addWidget(oBtnOk);
-    b->addWidget(oBtnCancel);
-    v->addLayout(b);
+    v->addLayout(botones(this, oBtnOk, oBtnCancel));
     connect(oBtnOk, &QPushButton::clicked, this, [this] { End(kResultOk); });
     connect(oBtnCancel, &QPushButton::clicked, this, [this] { End(kResultCancel); });
 }
@@ -388,8 +390,8 @@ void TFrmBalConfig::CreateForm() {
 void TFrmBalConfig::Prepara(const std::string& descrip, const std::string& cuentas, const std::string& nota,
                             bool total) {
     EnsureCreated();
-    SetCaption(ansi(u8"Configuración") + ": " + trim(descrip));
-    oCuentas->setPlainText(toQString(trim(cuentas)));
+    SetCaption(ansi(u8"Configuración") + ": " + allTrim(descrip));
+    oCuentas->setPlainText(toQString(allTrim(cuentas)));
     oCuentas->setEnabled(!total);
     oNota->SetText(nota);
 }
@@ -399,10 +401,10 @@ std::string TFrmBalConfig::Cuentas() const {
     std::string s = fromQString(oCuentas->toPlainText());
     for (char& c : s)
         if (c == '\r' || c == '\n' || c == '\t') c = ' ';
-    return trim(s);
+    return allTrim(s);
 }
 
-std::string TFrmBalConfig::Nota() const { return trim(oNota->GetText()); }
+std::string TFrmBalConfig::Nota() const { return allTrim(oNota->GetText()); }
 
 // TFrmLayoutImprimir ----------------------------------------------------------------------------
 
@@ -444,14 +446,7 @@ void TFrmLayoutImprimir::CreateForm() {
     h->addWidget(oEdNumPag);
     h->addStretch(1);
     v->addLayout(h);
-    auto* b = new QHBoxLayout;
-    b->addStretch(1);
-    oBtnOk = new QPushButton(QStringLiteral("Aceptar"), this);
-    oBtnOk->setDefault(true);
-    oBtnCancel = new QPushButton(QStringLiteral("Cancelar"), this);
-    b->addWidget(oBtnOk);
-    b->addWidget(oBtnCancel);
-    v->addLayout(b);
+    v->addLayout(botones(this, oBtnOk, oBtnCancel));
     connect(oBtnOk, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(oBtnCancel, &QPushButton::clicked, this, [this] { End(kResultCancel); });
 }
