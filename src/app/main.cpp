@@ -12,6 +12,7 @@
 #include "shell/contashellservices.h"
 #include "shell/errorsys.h"
 #include "shell/frmmain.h"
+#include "masterdata/masterdataclasses.h"
 #include "shell/shellclasses.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
         QApplication::setApplicationName(QStringLiteral("Tallyra"));
         applyProgramDefaults();
         registerShellClasses();
+        registerMasterdataClasses();
         WidgetErrorUi errorWindows;
         struct Installed {
             explicit Installed(ErrorUi* ui) { setErrorUi(ui); }
