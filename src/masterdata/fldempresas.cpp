@@ -65,8 +65,10 @@ public:
         g_->addWidget(l, n_, 0);
         if (extra) {
             auto* h = new QHBoxLayout;
-            h->addWidget(campo, 1);
+            bool estrecho = campo->maximumWidth() < QWIDGETSIZE_MAX;
+            h->addWidget(campo, estrecho ? 0 : 1);
             h->addWidget(extra);
+            if (estrecho) h->addStretch(1);
             g_->addLayout(h, n_, 1);
         } else {
             g_->addWidget(campo, n_, 1);
@@ -112,6 +114,7 @@ void TFldEmpresas::CreateForm() {
     oDlgGuardar.cTitle = "Nuevo nombre de la base de datos";
     oDlgGuardar.cFilter = "Base de datos (*.db)|*.db";
     oDlgGuardar.cDefExt = "db";
+    bDlgGuardar = [this](const FileDialogOptions& o) { return GetSaveFileName(o, this); };
 }
 
 void TFldEmpresas::SetOptionLists() {
@@ -179,7 +182,7 @@ void TFldEmpresas::CopiaEmpresa() {
     if (!interaction().yesNo(msgCopiarEmpresa(), "")) return;
     FileDialogOptions o = oDlgGuardar;
     o.cFolder = srv->cDataDir();
-    std::string destino = GetSaveFileName(o, this);
+    std::string destino = bDlgGuardar ? bDlgGuardar(o) : std::string();
     if (destino.empty()) return;
     if (copiaEmpresa(*srv, fichero, destino)) SetData();
 }
@@ -367,10 +370,12 @@ void TFrmEmpresas::CreateForm() {
         f.fila(QStringLiteral("Diario para facturas recibidas:"), oDiarioFacRec);
         oTipIvaEmi = new TNumEdit(w, "TipIvaEmi", "99");
         oTipIvaRec = new TNumEdit(w, "TipIvaRec", "99");
+        oTipIvaEmi->setMaximumWidth(50);
+        oTipIvaRec->setMaximumWidth(50);
         auto* bEmi = tresPuntos(w);
         auto* bRec = tresPuntos(w);
         f.fila(q(u8"Código tipo de IVA para fras. emitidas:"), oTipIvaEmi, bEmi)
-            ->setToolTip(QStringLiteral("Establece el tipo de IVA por defecto que tendrán las facturas emitidas"));
+            ->setToolTip(q(u8"Establece el tipo de IVA por defecto que tendrán las facturas emitidas"));
         f.fila(q(u8"Código tipo de IVA para fras. recibidas:"), oTipIvaRec, bRec)
             ->setToolTip(q(u8"Establece el tipo de IVA por defecto que tendrán las facturas recibidas"));
         oTipIvaEmi->setToolTip(q(u8"Establece el tipo de IVA por defecto que tendrán las facturas emitidas"));
@@ -449,15 +454,16 @@ void TFrmEmpresas::CreateForm() {
         f.fila(QStringLiteral("Diario para operaciones con Efectos a cobrar:"), cob);
         f.fila(QStringLiteral("Diario para operaciones con Efectops a pagar:"), pag);
         oTipIvaBco = new TNumEdit(w, "TipIvaBco", "99");
+        oTipIvaBco->setMaximumWidth(50);
         auto* b = tresPuntos(w);
         QString ayuda = q(u8"Código IVA para facturas bancarias recibidas") + QStringLiteral("\n") +
                         QStringLiteral("Establece el tipo de IVA para las facturas bancarias") + QStringLiteral("\n") +
-                        QStringLiteral("por gastos en la gestión de cobro");
+                        q(u8"por gastos en la gestión de cobro");
         f.fila(q(u8"Código IVA para facturas bancarias recibidas:"), oTipIvaBco, b)->setToolTip(ayuda);
         oTipIvaBco->setToolTip(ayuda);
         connect(b, &QPushButton::clicked, this, [this] { BuscaCodIva(oTipIvaBco, true); });
         auto* detalle = new TCheckBox(w, "CarteraConDetalle",
-                                      "Individualizar por cliente/proveedor los apuntes automáticos de cartera");
+                                      ansi(u8"Individualizar por cliente/proveedor los apuntes automáticos de cartera"));
         f.grid()->addWidget(detalle, 3, 0, 1, 2);
         f.grid()->setRowStretch(4, 1);
         oFld->addTab(w, QStringLiteral("Cartera"));
@@ -538,7 +544,7 @@ void TFrmEmpresas::CreateForm() {
     botones->addWidget(oBtnOk);
     botones->addWidget(oBtnCancel);
     v->addLayout(botones);
-    resize(640, 500);
+    resize(720, 520);
 }
 
 int TFrmEmpresas::exec() {

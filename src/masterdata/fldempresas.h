@@ -6,6 +6,7 @@
 // empresas.h, the FTP password and the connection test in ftpempresa.h.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -64,8 +65,10 @@ public:
     bool Selecciona(const std::string& nombre);
 
     DataSet oRSEmpresas{"Empresas"};
-    // The save dialog of CopiaEmpresa (it starts in the data folder).
+    // The save dialog of CopiaEmpresa (it starts in the data folder); it
+    // answers the path chosen, "" when cancelled.
     FileDialogOptions oDlgGuardar;
+    std::function<std::string(const FileDialogOptions&)> bDlgGuardar;
 };
 
 class TFrmEmpresas : public TForm {
