@@ -3,6 +3,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QAbstractButton>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -550,6 +552,15 @@ void TFrmEmpresas::CreateForm() {
 int TFrmEmpresas::exec() {
     if (!edicion_) return Alta() ? QDialog::Accepted : QDialog::Rejected;
     return TForm::exec();
+}
+
+void TFrmEmpresas::keyPressEvent(QKeyEvent* e) {
+    bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (enter && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !qobject_cast<QAbstractButton*>(focusWidget())) {
+        focusNextChild();
+        return;
+    }
+    TForm::keyPressEvent(e);
 }
 
 void TFrmEmpresas::FormInitialize() {

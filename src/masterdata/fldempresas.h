@@ -130,6 +130,10 @@ public:
     QPushButton* oBtnOk = nullptr;
     QPushButton* oBtnCancel = nullptr;
 
+protected:
+    // Enter moves on to the next field; on a button it presses it.
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     bool muestra(const std::string& caption);
     std::unique_ptr<EdicionEmpresa> edicion_;

@@ -276,6 +276,9 @@ TEST_F(CompaniesPage, ACancelledCreationLeavesNoFileAndTheFormOpensByName) {
         auto* dlg = dynamic_cast<TFrmEmpresas*>(w);
         ASSERT_NE(dlg, nullptr);
         typeText(dlg->oNombre, QStringLiteral("Nada"));
+        // Enter moves on; it does not accept the form.
+        QTest::keyClick(dlg->oNombre, Qt::Key_Return);
+        EXPECT_TRUE(dlg->isVisible());
         QTest::keyClick(dlg, Qt::Key_Escape);
     });
     page->AddRecord();
