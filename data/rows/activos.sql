@@ -1,4 +1,6 @@
 -- Fixed assets: families and types.
+-- Follows: the amortization table of article 12.1.a) of the Ley 27/2014 del
+-- Impuesto sobre Sociedades, in force since 2015.
 
 -- Families, by position; family 4 is financial leasing.
 INSERT INTO ActivosFamilia (Codigo, Nombre) VALUES
@@ -8,8 +10,7 @@ INSERT INTO ActivosFamilia (Codigo, Nombre) VALUES
   (4, 'Arrendamiento financiero');
 
 -- Asset types with the maximum linear coefficient (%) and period (years) of
--- the amortization table of the Ley 27/2014 del Impuesto sobre Sociedades
--- (article 12.1.a). Assets store the type's position in this list and look it
+-- that table. Assets store the type's position in this list and look it
 -- up by ActivoID, so the ids run from 1 without gaps. A financial lease needs
 -- no coefficients or accounts.
 INSERT INTO ActivosTipo (ActivoID, Nombre, Familia, CoefMax, PerMax, CuentaDot, CuentaAcum) VALUES

@@ -1,4 +1,4 @@
--- Rows the program uses by number.
+-- Rows the program uses by number (the program's own; no official text).
 
 -- Journals: the system journals (neither edited nor deleted by the user).
 INSERT INTO Diarios (Codigo, Nombre, Sistema) VALUES
@@ -8,13 +8,14 @@ INSERT INTO Diarios (Codigo, Nombre, Sistema) VALUES
   ('R', 'Regularización', 1);
 
 -- States of a receivable or payable effect; lists are indexed by id, so the
--- ids run from 0 to 9 without gaps.
+-- ids run from 0 to 9 without gaps. Pages and reports of payables show state
+-- 4 as 'Gestión de pago'.
 INSERT INTO EstadoEfectos (EstadoEfectoID, Nombre) VALUES
   (0, 'Por asignar'),
   (1, 'Por gestionar'),
   (2, 'Por aceptar'),
   (3, 'Aceptado'),
-  (4, 'Gestión de cobro/pago'),
+  (4, 'Gestión de cobro'),
   (5, 'Gestión de descuento'),
   (6, 'Devuelto'),
   (7, 'Cobrado/Pagado'),

@@ -1,3 +1,7 @@
+-- Standard entry descriptions (the program's own) and the common concepts of
+-- bank statements.
+-- Follows: for the bank concepts, the AEB standard "Cuaderno 43" of June 2012.
+
 -- Standard entry descriptions offered while typing lines.
 INSERT INTO Conceptos (Codigo, Nombre) VALUES
   ('01', 'N/ Factura'),
@@ -22,7 +26,8 @@ INSERT INTO Conceptos (Codigo, Nombre) VALUES
   ('20', 'Devolución');
 
 -- Common concepts of bank statements: the two-digit codes of the AEB
--- standard "Cuaderno 43, Información normalizada de cuenta corriente".
+-- standard "Cuaderno 43, Información normalizada de cuenta corriente"
+-- (June 2012).
 INSERT INTO ConceptosBancarios (Codigo, Nombre) VALUES
   ('01', 'Talones - Reintegros'),
   ('02', 'Abonarés - Entregas - Ingresos'),

@@ -1,8 +1,12 @@
 -- Grouping accounts: the groups, subgroups, accounts and sub-accounts of the
--- chart of accounts of the Plan General de Contabilidad de Pequeñas y Medianas
--- Empresas (Real Decreto 1515/2007, fourth part "Cuadro de cuentas", groups 1
--- to 7, with the changes of Real Decreto 1/2021). Names longer than 60
--- characters are shortened with the usual abbreviations (l/p, c/p, inmov.).
+-- chart of accounts.
+-- Follows: the fourth part "Cuadro de cuentas", groups 1 to 7, of the Plan
+-- General de Contabilidad de Pequeñas y Medianas Empresas (Real Decreto
+-- 1515/2007), with account 596 of the Plan General de Contabilidad (Real
+-- Decreto 1514/2007), both in their text as amended by Real Decreto 1/2021.
+-- Names are the plan's own; only those longer than the 60 characters of the
+-- column are shortened, with the usual abbreviations (l/p, c/p, ptes.,
+-- particip., repr.).
 -- Tipo is the account's nature by its usual balance: "D" for assets and
 -- expenses and for the accounts that reduce liabilities or income, "H" for
 -- equity, liabilities and income and for the accounts that reduce assets or
@@ -24,7 +28,7 @@ INSERT INTO CtasAgrup (Codigo, Nombre, Tipo) VALUES
   ('1044', 'Socios aport. no dinerarias ptes., capital pte. inscripción', 'D'),
   ('108', 'Acciones o participaciones propias en situaciones especiales', 'D'),
   ('109', 'Acciones o participaciones propias para reducción de capital', 'D'),
-  ('11', 'RESERVAS Y OTROS INSTRUMENTOS DE PATRIMONIO', 'H'),
+  ('11', 'RESERVAS Y OTROS INSTRUMENTOS DE PATRIMONIO NETO', 'H'),
   ('110', 'Prima de emisión o asunción', 'H'),
   ('111', 'Otros instrumentos de patrimonio neto', 'H'),
   ('1110', 'Patrimonio neto por emisión de instr. financieros compuestos', 'H'),
@@ -67,7 +71,7 @@ INSERT INTO CtasAgrup (Codigo, Nombre, Tipo) VALUES
   ('161', 'Proveedores de inmovilizado a largo plazo, partes vinculadas', 'H'),
   ('162', 'Acreedores arrendamiento financiero l/p, partes vinculadas', 'H'),
   ('163', 'Otras deudas a largo plazo con partes vinculadas', 'H'),
-  ('17', 'DEUDAS A L/P POR PRÉSTAMOS RECIBIDOS Y OTROS CONCEPTOS', 'H'),
+  ('17', 'DEUDAS A L/P POR PRÉSTAMOS RECIB., EMPRÉSTITOS Y OTROS CONC.', 'H'),
   ('170', 'Deudas a largo plazo con entidades de crédito', 'H'),
   ('171', 'Deudas a largo plazo', 'H'),
   ('172', 'Deudas l/p transformables en subvenciones, donac. y legados', 'H'),
@@ -288,7 +292,7 @@ INSERT INTO CtasAgrup (Codigo, Nombre, Tipo) VALUES
   ('473', 'Hacienda Pública, retenciones y pagos a cuenta', 'D'),
   ('474', 'Activos por impuesto diferido', 'D'),
   ('4740', 'Activos por diferencias temporarias deducibles', 'D'),
-  ('4742', 'Derechos por deducciones y bonificaciones pendientes', 'D'),
+  ('4742', 'Derechos por deducciones y bonificaciones ptes. de aplicar', 'D'),
   ('4745', 'Crédito por pérdidas a compensar del ejercicio', 'D'),
   ('475', 'Hacienda Pública, acreedora por conceptos fiscales', 'H'),
   ('4750', 'Hacienda Pública, acreedora por IVA', 'H'),
@@ -311,7 +315,7 @@ INSERT INTO CtasAgrup (Codigo, Nombre, Tipo) VALUES
 -- Group 5 ----------------------------------------------------------------------
 INSERT INTO CtasAgrup (Codigo, Nombre, Tipo) VALUES
   ('5', 'CUENTAS FINANCIERAS', 'D'),
-  ('50', 'EMPRÉSTITOS, DEUDAS CARACT. ESPECIALES Y OTRAS EMISIONES C/P', 'H'),
+  ('50', 'EMPRÉSTITOS, DEUDAS CARACT. ESP. Y OTRAS EMIS. ANÁLOGAS C/P', 'H'),
   ('500', 'Obligaciones y bonos a corto plazo', 'H'),
   ('502', 'Acciones o participaciones c/p consideradas pasivos financ.', 'H'),
   ('505', 'Deudas representadas en otros valores negociables a c/p', 'H'),
@@ -368,7 +372,7 @@ INSERT INTO CtasAgrup (Codigo, Nombre, Tipo) VALUES
   ('557', 'Dividendo activo a cuenta', 'D'),
   ('558', 'Socios por desembolsos exigidos', 'D'),
   ('559', 'Derivados financieros a corto plazo', 'D'),
-  ('56', 'FIANZAS Y DEPÓSITOS RECIBIDOS Y CONSTITUIDOS A C/P', 'D'),
+  ('56', 'FIANZAS Y DEPÓSITOS RECIB. Y CONSTIT. C/P Y AJ. PERIODIFIC.', 'D'),
   ('560', 'Fianzas recibidas a corto plazo', 'H'),
   ('561', 'Depósitos recibidos a corto plazo', 'H'),
   ('565', 'Fianzas constituidas a corto plazo', 'D'),
@@ -383,10 +387,11 @@ INSERT INTO CtasAgrup (Codigo, Nombre, Tipo) VALUES
   ('574', 'Bancos e instituciones de crédito, cuentas de ahorro, euros', 'D'),
   ('575', 'Bancos e inst. de crédito, cuentas de ahorro, moneda extr.', 'D'),
   ('576', 'Inversiones a corto plazo de gran liquidez', 'D'),
-  ('59', 'DETERIORO DEL VALOR DE INVERSIONES FINANCIERAS A C/P', 'H'),
+  ('59', 'DETERIORO DEL VALOR DE INVERSIONES FINANCIERAS A CORTO PLAZO', 'H'),
   ('593', 'Deterioro valor participaciones c/p en partes vinculadas', 'H'),
   ('594', 'Deterioro valor valores repr. deuda c/p partes vinculadas', 'H'),
   ('595', 'Deterioro de valor de créditos c/p a partes vinculadas', 'H'),
+  ('596', 'Deterioro de valor de participaciones a corto plazo', 'H'),
   ('597', 'Deterioro valor valores representativos de deuda a c/p', 'H'),
   ('598', 'Deterioro de valor de créditos a corto plazo', 'H');
 
@@ -482,9 +487,9 @@ INSERT INTO CtasAgrup (Codigo, Nombre, Tipo) VALUES
   ('693', 'Pérdidas por deterioro de existencias', 'D'),
   ('694', 'Pérdidas por deterioro de créditos por operaciones comerc.', 'D'),
   ('695', 'Dotación a la provisión por operaciones comerciales', 'D'),
-  ('696', 'Pérdidas por deterioro de participaciones y valores l/p', 'D'),
+  ('696', 'Pérdidas por deterioro particip. y valores repr. deuda l/p', 'D'),
   ('697', 'Pérdidas por deterioro de créditos a largo plazo', 'D'),
-  ('698', 'Pérdidas por deterioro de participaciones y valores c/p', 'D'),
+  ('698', 'Pérdidas por deterioro particip. y valores repr. deuda c/p', 'D'),
   ('699', 'Pérdidas por deterioro de créditos a corto plazo', 'D');
 
 -- Group 7 ----------------------------------------------------------------------
@@ -545,7 +550,7 @@ INSERT INTO CtasAgrup (Codigo, Nombre, Tipo) VALUES
   ('793', 'Reversión del deterioro de existencias', 'H'),
   ('794', 'Reversión del deterioro de créditos por operaciones comerc.', 'H'),
   ('795', 'Exceso de provisiones', 'H'),
-  ('796', 'Reversión del deterioro de participaciones y valores l/p', 'H'),
+  ('796', 'Reversión del deterioro particip. y valores repr. deuda l/p', 'H'),
   ('797', 'Reversión del deterioro de créditos a largo plazo', 'H'),
-  ('798', 'Reversión del deterioro de participaciones y valores c/p', 'H'),
+  ('798', 'Reversión del deterioro particip. y valores repr. deuda c/p', 'H'),
   ('799', 'Reversión del deterioro de créditos a corto plazo', 'H');

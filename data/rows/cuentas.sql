@@ -1,6 +1,7 @@
--- Accounts a small business works with from the first day: ten-digit accounts
--- of the Plan General de Contabilidad de Pequeñas y Medianas Empresas (Real
--- Decreto 1515/2007), named as the plan names their account or sub-account.
+-- Accounts a small business works with from the first day.
+-- Follows: the Plan General de Contabilidad de Pequeñas y Medianas Empresas
+-- (Real Decreto 1515/2007) in its text as amended by Real Decreto 1/2021:
+-- ten-digit accounts named as the plan names their account or sub-account.
 -- The VAT and IGIC accounts (472 and 477) are split by rate and kind of
 -- operation for the VAT types of iva.sql. Tipo follows the plan's nature as in
 -- ctasagrup.sql: 472 is "D"; 281 and 477 are "H".
@@ -107,6 +108,7 @@ INSERT INTO Cuentas (Codigo, Nombre, Tipo) VALUES
   ('4770500005', 'H.P. recargo de equivalencia repercutido 0,5%', 'H'),
   ('4770500014', 'H.P. recargo de equivalencia repercutido 1,4%', 'H'),
   ('4770500052', 'H.P. recargo de equivalencia repercutido 5,2%', 'H'),
+  ('4770500175', 'H.P. recargo de equivalencia repercutido 1,75%', 'H'),
   ('4771000000', 'H.P. IGIC repercutido 0% y exento', 'H'),
   ('4771000003', 'H.P. IGIC repercutido 3%', 'H'),
   ('4771000007', 'H.P. IGIC repercutido 7%', 'H'),

@@ -1,4 +1,5 @@
--- Rules of the table import for the company tables (general database only).
+-- Rules of the table import for the company tables (general database only;
+-- the program's own, no official text).
 -- ValidarCampo: an expression over the imported value Valor that must hold.
 -- ClaveForanea: "Table:Column" that must contain a non-empty value; checked
 -- only when ValidarClave is empty or holds. Only tables that travel with a

@@ -1,10 +1,14 @@
 -- VAT and IGIC types with the tax agency's keys of the operations.
+-- Follows: Ley 37/1992 del IVA (rates of articles 90 and 91, equivalence
+-- surcharges of article 161) and, for the Canary Islands, Ley 20/1991 and
+-- Ley 4/2012 (IGIC rates), as in force in 2026; the agency keys group the
+-- figures as the periodic VAT return, model 303 (Orden HAC/3625/2003 and its
+-- later designs), asks for them in its 2026 design.
 --
--- The keys group the figures as the periodic VAT return (model 303, Orden
--- HAC/3625/2003 and later versions of its design) asks for them. Output keys
--- ("R"): key 5 marks sales priced at the rate of the customer's country (the
--- rates by country are in the type's OnLine text). Input keys ("S"): the odd
--- keys 1, 3 and 5 are capital goods (the 340 return marks those invoices).
+-- Output keys ("R"): key 5 marks sales priced at the rate of the customer's
+-- country (the rates by country are in the type's OnLine text). Input keys
+-- ("S"): the odd keys 1, 3 and 5 are capital goods (the 340 return marks
+-- those invoices).
 INSERT INTO IvaClavesHacienda (Tipo, Clave, Nombre) VALUES
   ('R', 0, 'Régimen general: operaciones interiores sujetas'),
   ('R', 1, 'Entregas intracomunitarias exentas'),
@@ -23,14 +27,16 @@ INSERT INTO IvaClavesHacienda (Tipo, Clave, Nombre) VALUES
   ('S', 7, 'Compensaciones del régimen especial de agricultura, ganadería y pesca'),
   ('S', 8, 'Operaciones sin derecho a deducción');
 
--- VAT rates of the Ley 37/1992 del IVA in force (general 21 %, reduced 10 %,
--- super-reduced 4 %, zero rate) with the equivalence surcharges of its
--- article 161 (5,2 %, 1,4 %, 0,5 %), exempt and not-subject operations,
--- intra-community operations and reverse charge (articles 84 and 85).
+-- VAT rates in force (general 21 %, reduced 10 %, super-reduced 4 %) with the
+-- equivalence surcharges of article 161 (5,2 %, 1,4 %, 0,5 %, and 1,75 % on
+-- tobacco), exempt and not-subject operations, intra-community operations and
+-- reverse charge (articles 84 and 85). No 0 % VAT rate is in force: the 0 %
+-- types 4 and 9 are kept out of use ("En desuso") so that the invoices that
+-- name them still find them.
 -- Tipo: 1 input (received invoices), 2 output (issued invoices).
 -- Codes: 1 to 5 output, 6 to 10 input for the everyday rates, then the
--- surcharges, the capital goods, the foreign and reverse-charge operations;
--- 40 to 56 the IGIC of the Canary Islands.
+-- surcharges (11 to 16, tobacco 25 and 26), the capital goods, the foreign and
+-- reverse-charge operations; 40 to 57 the IGIC of the Canary Islands.
 -- Input types that are deductible keep a surcharge account (their own VAT
 -- account) so that the VAT type form accepts them as they stand.
 INSERT INTO TiposIva (Codigo, Tipo, Clave, ClaveHacienda, Nombre, Iva, CuentaIva, Recargo, CuentaRec,
@@ -38,13 +44,13 @@ INSERT INTO TiposIva (Codigo, Tipo, Clave, ClaveHacienda, Nombre, Iva, CuentaIva
   (1, 2, 0, 0, 'IVA repercutido 21%', 21, '4770000021', 0, '4770500052', 1, 0, '', 1, 1, 0, 0, ''),
   (2, 2, 0, 0, 'IVA repercutido 10%', 10, '4770000010', 0, '4770500014', 1, 0, '', 1, 1, 0, 0, ''),
   (3, 2, 0, 0, 'IVA repercutido 4%', 4, '4770000004', 0, '4770500005', 1, 0, '', 1, 1, 0, 0, ''),
-  (4, 2, 0, 0, 'IVA repercutido 0%', 0, '4770000000', 0, '4770000000', 1, 0, '', 1, 1, 0, 0, ''),
+  (4, 2, 0, 0, 'IVA repercutido 0%', 0, '4770000000', 0, '4770000000', 1, 0, '', 1, 1, 1, 0, ''),
   (5, 2, 0, 4, 'Exento de IVA (repercutido)', 0, '4770000000', 0, '4770000000', 1, 0, '', 1, 1, 0, 0, ''),
   (6, 1, 0, 0, 'IVA soportado 21%', 21, '4720000021', 0, '4720000021', 1, 0, '', 1, 1, 0, 0, ''),
   (7, 1, 0, 0, 'IVA soportado 10%', 10, '4720000010', 0, '4720000010', 1, 0, '', 1, 1, 0, 0, ''),
   (8, 1, 0, 0, 'IVA soportado 4%', 4, '4720000004', 0, '4720000004', 1, 0, '', 1, 1, 0, 0, ''),
-  (9, 1, 0, 0, 'IVA soportado 0%', 0, '4720000000', 0, '4720000000', 1, 0, '', 1, 1, 0, 0, ''),
-  (10, 1, 0, 8, 'Exento o no sujeto (soportado)', 0, '4720000000', 0, '4720000000', 1, 0, '', 0, 1, 0, 0, ''),
+  (9, 1, 0, 0, 'IVA soportado 0%', 0, '4720000000', 0, '4720000000', 1, 0, '', 1, 1, 1, 0, ''),
+  (10, 1, 0, 8, 'Exento o no sujeto (soportado)', 0, '4720000000', 0, '4720000000', 1, 0, '', 1, 1, 0, 0, ''),
   (11, 2, 1, 0, 'IVA repercutido 21% + R.E. 5,2%', 21, '4770000021', 5.2, '4770500052', 1, 0, '', 1, 1, 0, 0, ''),
   (12, 2, 1, 0, 'IVA repercutido 10% + R.E. 1,4%', 10, '4770000010', 1.4, '4770500014', 1, 0, '', 1, 1, 0, 0, ''),
   (13, 2, 1, 0, 'IVA repercutido 4% + R.E. 0,5%', 4, '4770000004', 0.5, '4770500005', 1, 0, '', 1, 1, 0, 0, ''),
@@ -70,6 +76,8 @@ INSERT INTO TiposIva (Codigo, Tipo, Clave, ClaveHacienda, Nombre, Iva, CuentaIva
    'MT;18;0' || char(13, 10) || 'NL;21;0' || char(13, 10) || 'PL;23;0' || char(13, 10) ||
    'PT;23;0' || char(13, 10) || 'RO;21;0' || char(13, 10) || 'SE;25;0' || char(13, 10) ||
    'SI;22;0' || char(13, 10) || 'SK;23;0'),
+  (25, 2, 1, 0, 'IVA repercutido 21% + R.E. 1,75% tabaco', 21, '4770000021', 1.75, '4770500175', 1, 0, '', 1, 1, 0, 0, ''),
+  (26, 1, 1, 8, 'IVA sop. 21% + R.E. 1,75% (no deducible)', 21, '4720000021', 1.75, '4720000021', 0, 0, '', 1, 1, 0, 0, ''),
   (30, 1, 3, 4, 'Adq. intracomunitarias bienes 21%', 21, '4720100021', 0, '4720100021', 1, 1, '4770100021', 0, 1, 0, 0, ''),
   (31, 1, 3, 4, 'Adq. intracomunitarias bienes 10%', 10, '4720100010', 0, '4720100010', 1, 1, '4770100010', 0, 1, 0, 0, ''),
   (32, 1, 3, 4, 'Adq. intracomunitarias servicios 21%', 21, '4720100021', 0, '4720100021', 1, 1, '4770100021', 0, 1, 0, 0, ''),
@@ -79,8 +87,9 @@ INSERT INTO TiposIva (Codigo, Tipo, Clave, ClaveHacienda, Nombre, Iva, CuentaIva
   (36, 1, 3, 3, 'Importaciones bienes de inversión 21%', 21, '4720300021', 0, '4720300021', 1, 0, '', 0, 1, 0, 0, '');
 
 -- IGIC of the Canary Islands (Ley 20/1991 and Ley 4/2012 of the Canary
--- Islands): zero rate 0 %, reduced 3 %, general 7 %, increased 9,5 %, special
--- increased 15 % and the 20 % rate; IGIC has no equivalence surcharge.
+-- Islands), rates in force in 2026: zero rate 0 %, reduced 3 %, general 7 %,
+-- increased 9,5 %, special increased 15 % and the 20 % rate; IGIC has no
+-- equivalence surcharge. The exempt types go into the 347 as their VAT twins.
 INSERT INTO TiposIva (Codigo, Tipo, Clave, ClaveHacienda, Nombre, Iva, CuentaIva, Recargo, CuentaRec,
                       Deducible, AutoRep, CuentaIvaAuto, IncluirEn347, IncluirEn340, StandBy, EsIgic, OnLine) VALUES
   (40, 2, 7, 0, 'IGIC repercutido 0%', 0, '4771000000', 0, '4771000000', 1, 0, '', 1, 1, 0, 1, ''),
@@ -96,4 +105,5 @@ INSERT INTO TiposIva (Codigo, Tipo, Clave, ClaveHacienda, Nombre, Iva, CuentaIva
   (53, 1, 7, 0, 'IGIC soportado 9,5%', 9.5, '4721000095', 0, '4721000095', 1, 0, '', 1, 1, 0, 1, ''),
   (54, 1, 7, 0, 'IGIC soportado 15%', 15, '4721000015', 0, '4721000015', 1, 0, '', 1, 1, 0, 1, ''),
   (55, 1, 7, 0, 'IGIC soportado 20%', 20, '4721000020', 0, '4721000020', 1, 0, '', 1, 1, 0, 1, ''),
-  (56, 1, 7, 8, 'Exento de IGIC (soportado)', 0, '4721000000', 0, '4721000000', 1, 0, '', 1, 1, 0, 1, '');
+  (56, 1, 7, 8, 'Exento de IGIC (soportado)', 0, '4721000000', 0, '4721000000', 1, 0, '', 1, 1, 0, 1, ''),
+  (57, 1, 7, 1, 'IGIC soportado 7% bienes de inversión', 7, '4721000007', 0, '4721000007', 1, 0, '', 1, 1, 0, 1, '');

@@ -1,4 +1,7 @@
 -- Kinds of effect and payment methods.
+-- Follows: for the payment means keys, the model 340 (Orden EHA/3787/2008) in
+-- its last design, of the periods of 2014 to 2016; the rest is the program's
+-- own.
 
 -- Kinds of effect, numbered 1 to n without gaps (lists are indexed by id).
 -- The remittances pick their items by kind: 2 transfers (payment letter for
@@ -13,8 +16,7 @@ INSERT INTO TipoEfectos (TipoEfectoID, Nombre) VALUES
   (6, 'Efectivo');
 
 -- Payment methods. ClaveHacienda is the means of collection or payment of the
--- cash-basis records of the 340 return (Orden EHA/3787/2007 and its later
--- designs): C transfer, T cheque, O other means. Method 1 (cash) is the one
+-- cash-basis records of the 340 return: C transfer, T cheque, O other means. Method 1 (cash) is the one
 -- the remittances use for the bank's charge invoices.
 -- Receipts (direct debits) are commercial effects: they go through the
 -- portfolio and can be remitted to the bank for collection or discount.

@@ -21,8 +21,21 @@ public:
     virtual void setWaitCursor(bool on) = 0;
     // Lets pending window messages run inside a long loop.
     virtual void processEvents() = 0;
+    // Lets the windows redraw (a progress bar) without running what the user
+    // types or clicks: for loops that hold a transaction open, where a
+    // re-entered page could write into it.
+    virtual void repaint() {}
     // The system's warning sound (e.g. nothing further to move to).
     virtual void beep() {}
+};
+
+// A progress bar that a long operation advances: a page or dialog hands its
+// own; the operation sets the maximum, then the value after each step.
+class Progress {
+public:
+    virtual ~Progress() = default;
+    virtual void setMaximum(int maximum) = 0;
+    virtual void setValue(int value) = 0;
 };
 
 // The installed implementation (never null).
@@ -52,6 +65,7 @@ public:
     int waitDepth = 0;
     int maxWaitDepth = 0;
     int eventsProcessed = 0;
+    int repaints = 0;
     int beeps = 0;
 
     void info(std::string_view text, std::string_view title) override { add("info", text, title); }
@@ -69,6 +83,7 @@ public:
         if (waitDepth > maxWaitDepth) maxWaitDepth = waitDepth;
     }
     void processEvents() override { ++eventsProcessed; }
+    void repaint() override { ++repaints; }
     void beep() override { ++beeps; }
 
     // The text of the last message, or "" when none.

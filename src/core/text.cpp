@@ -1,5 +1,7 @@
 #include "core/text.h"
 
+#include <algorithm>
+
 namespace tallyra {
 
 namespace {
@@ -119,6 +121,14 @@ std::string lowerAscii(std::string_view s) {
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
+}
+
+void dropRepeats(std::vector<std::string>& list) {
+    std::vector<std::string> once;
+    once.reserve(list.size());
+    for (std::string& s : list)
+        if (std::find(once.begin(), once.end(), s) == once.end()) once.push_back(std::move(s));
+    list = std::move(once);
 }
 
 }  // namespace tallyra

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tallyra {
 
@@ -29,5 +30,9 @@ std::string pathToAnsi(const std::filesystem::path& p);
 // ASCII-only case mapping (a-z, A-Z), as the run time and SQLite's upper() do.
 std::string upperAscii(std::string_view s);
 std::string lowerAscii(std::string_view s);
+
+// Keeps each text once, where it first appears (a list of names that a table
+// keys, such as an entry's labels).
+void dropRepeats(std::vector<std::string>& list);
 
 }  // namespace tallyra

@@ -48,6 +48,9 @@ std::string dosDecimales(double n) {
     return buf;
 }
 
+// A line's amount as it is stored: at the cent.
+double importe(const std::vector<Value>& r) { return Round(r[linea::IMPORTE].deref().asNumber(), 2); }
+
 // Transform with a picture, leading blanks trimmed.
 std::string conMascara(double n, std::string_view mascara) {
     return recorta(transform(Value::number(n), mascara, PictureSettings{}));
@@ -93,6 +96,8 @@ TMyDataSource& conexion(TContaServicios& srv) {
 // The save ----------------------------------------------------------------------------
 
 bool TAsientoContable::GrabaAsiento(bool lTrans) {
+    // A label given twice is one label of the entry.
+    dropRepeats(aEtiquet);
     std::string mensajes;
     if (!ValidaAsiento(mensajes)) {
         srv_.ShowError(tituloGrabar(), cError);
@@ -195,7 +200,7 @@ void TAsientoContable::grabaLineas(bool nuevo, std::string& aviso) {
             sql += fila1;
             for (Value v : {asiento, diario, fecha, Value::text(texto(r[linea::CUENTA])),
                             Value::text(texto(r[linea::DESCRIP])), Value::text(texto(r[linea::TIPO])),
-                            Value::number(r[linea::IMPORTE].deref().asNumber()), vRetencion,
+                            Value::number(importe(r)), vRetencion,
                             Value::logical(r[linea::PUNTEO].deref().asLogical()), etiquetas, usuario,
                             enteroONulo(r[linea::FPAGOID]), fechaONulo(r[linea::FECVENCIM]),
                             fechaONulo(r[linea::FECPAGO]), vCaja, vColor, vNota})
@@ -216,7 +221,7 @@ bool TAsientoContable::GrabarRetencion(std::string& mensaje) {
     const std::string ctaRec = recorta(texto(srv_.oRSConfig().FieldGet("CtaRetenRec")));
     const std::string ctaEmi = recorta(texto(srv_.oRSConfig().FieldGet("CtaRetenEmi")));
     auto cuentaDe = [&](long i) { return recorta(texto(fila(i)[linea::CUENTA])); };
-    auto importeDe = [&](long i) { return fila(i)[linea::IMPORTE].deref().asNumber(); };
+    auto importeDe = [&](long i) { return importe(fila(i)); };
     auto primera = [&](auto&& cumple) -> long {
         for (long i = 0; i < lineas; ++i)
             if (cumple(cuentaDe(i))) return i;
@@ -259,7 +264,7 @@ bool TAsientoContable::GrabarRetencion(std::string& mensaje) {
         if (conTercero) {
             if (base == 0) {
                 problema = ansi(u8"No se encontró la base de la retención en el apunte.");
-                base = divide(cuota * 100, porTercero);
+                base = Round(divide(cuota * 100, porTercero), 2);  // stored at the cent
             }
             porcentaje = Round(divide(cuota * 100, base), 2);
             if (porcentaje != porTercero)
@@ -332,7 +337,7 @@ bool TAsientoContable::GrabarCriterioCaja() {
         }
         if (factura == 0) continue;
         // Only the first such line records a payment.
-        switch (srv_.NuevoCriterioCaja(factura, dFecha, r[linea::IMPORTE].deref().asNumber(), nAsiento, banco, false)) {
+        switch (srv_.NuevoCriterioCaja(factura, dFecha, importe(r), nAsiento, banco, false)) {
             case TContaServicios::ResultadoCaja::Grabado: return true;
             case TContaServicios::ResultadoCaja::NadaQueGrabar: return false;
             case TContaServicios::ResultadoCaja::Error: {
@@ -350,6 +355,7 @@ bool TAsientoContable::GrabarCriterioCaja() {
 // Labels only -------------------------------------------------------------------------------
 
 bool TAsientoContable::GrabaEtiquetas(bool lTrans) {
+    dropRepeats(aEtiquet);
     bool ok = srv_.Escribe("Grabar etiquetas del asiento contable", lTrans, [&](TMyDataSource& db) {
         const Value asiento = Value::integer(nAsiento);
         // Always: labels written twice must not meet their own earlier rows.

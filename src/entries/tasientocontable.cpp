@@ -279,7 +279,9 @@ bool TAsientoContable::ValidaAsiento(std::string& mensajes) {
     DataSet& ds = GetDataset();
     // A row still being typed in a grid is part of the entry.
     if (ds.State() == DataSetState::Edit || ds.State() == DataSetState::Append) ds.Update();
-    double debe = 0, haber = 0;
+    // Each line counts as it will be stored, at the cent, and the sums are
+    // made in cents: what passes here balances in Apuntes and in Saldos.
+    std::int64_t debe = 0, haber = 0;
     for (long i = 0; i < ds.viewSize(); ++i) {
         const DataSet::Row& r = ds.viewRow(i);
         const std::string n = std::to_string(i + 1);
@@ -288,7 +290,7 @@ bool TAsientoContable::ValidaAsiento(std::string& mensajes) {
         if (!srv_.ExisteCuenta(texto(cuenta))) t += "Cuenta inexistente: " + texto(cuenta) + " en registro " + n + kCrLf;
         if (enBlanco(r[linea::DESCRIP])) t += ansi(u8"Descripción en blanco en línea ") + n + kCrLf;
         if (enBlanco(r[linea::TIPO])) t += ansi(u8"Tipo (D/H) en blanco en línea ") + n + kCrLf;
-        double importe = r[linea::IMPORTE].deref().asNumber();
+        const std::int64_t importe = toCents(r[linea::IMPORTE].deref().asNumber());
         if (importe == 0) t += ansi(u8"Importe cero en línea ") + n + kCrLf;
         const std::string tipo = texto(r[linea::TIPO]);
         if (tipo == "D")
@@ -297,7 +299,7 @@ bool TAsientoContable::ValidaAsiento(std::string& mensajes) {
             haber += importe;
     }
     if (lOwnDataset) cierraDataset();
-    if (Round(debe, 2) != Round(haber, 2)) t += "No coinciden las sumas de Debe y Haber" + kCrLf;
+    if (debe != haber) t += "No coinciden las sumas de Debe y Haber" + kCrLf;
     if (lReadOnly) t += ansi(u8"Asiento de sólo lectura por tener efectos en cartera asociados") + kCrLf;
     mensajes = t;
     cError = t;

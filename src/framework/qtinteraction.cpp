@@ -1,6 +1,7 @@
 #include "framework/qtinteraction.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -66,6 +67,8 @@ void QtInteraction::setWaitCursor(bool on) {
 }
 
 void QtInteraction::processEvents() { QCoreApplication::processEvents(); }
+
+void QtInteraction::repaint() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
 void QtInteraction::beep() { QApplication::beep(); }
 

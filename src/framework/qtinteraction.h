@@ -21,6 +21,7 @@ public:
     // Nested calls: the busy cursor shows from the first "on" to the matching last "off".
     void setWaitCursor(bool on) override;
     void processEvents() override;
+    void repaint() override;
     void beep() override;
 
     int waitDepth() const noexcept { return waitDepth_; }

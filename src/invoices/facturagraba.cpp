@@ -121,6 +121,11 @@ bool TFacturaContable::GrabarFactura(bool lTrans) {
         return false;
     }
     if (dFechaOp == kEmptyDay) dFechaOp = dFecha;
+    // What is stored, and what the entry is made from, is the amounts at the
+    // cent; the object keeps them so, as a reload would give them. A label
+    // given twice is one label of the invoice.
+    redondeaImportes(*this);
+    dropRepeats(aEtiquet);
 
     TMyDataSource* ds = srv_.GetDSEmpresa();
     if (!ds || !ds->lConnected()) {
@@ -335,6 +340,7 @@ void TFacturaContable::GrabarRetencion() {
 // Labels only -------------------------------------------------------------------------------------
 
 bool TFacturaContable::GrabaEtiquetas(bool lTrans) {
+    dropRepeats(aEtiquet);
     bool ok = srv_.Escribe("Grabar etiquetas del asiento contable", lTrans, [&](TMyDataSource& db) {
         const Value asiento = Value::integer(nAsiento);
         const Value cuantas = Value::integer(static_cast<std::int64_t>(aEtiquet.size()));

@@ -33,6 +33,13 @@ std::string dosDecimales(double n) {
 
 }  // namespace
 
+void redondeaImportes(DatosFactura& f) {
+    for (double* importe : {&f.nBase1, &f.nBase2, &f.nBase3, &f.nIva1, &f.nIva2, &f.nIva3, &f.nRec1, &f.nRec2,
+                            &f.nRec3, &f.nRetPor, &f.nRetBase, &f.nRetCuota, &f.nContado, &f.nPago1, &f.nPago2,
+                            &f.nPago3, &f.nTrasImp1, &f.nTrasImp2, &f.nTrasImp3})
+        *importe = Round(*importe, 2);
+}
+
 void lineasBases(const DatosFactura& f, std::vector<LineaFactura>& out) {
     const char* lado = recibida(f) ? "D" : "H";
     const std::string* cuentas[] = {&f.cTrasCta1, &f.cTrasCta2, &f.cTrasCta3};
@@ -109,14 +116,14 @@ std::vector<LineaFactura> lineasFactura(const DatosFactura& f, const TiposIvaFac
 }
 
 SumasLineas sumasLineas(const std::vector<LineaFactura>& lineas) {
-    double debe = 0, haber = 0;
+    std::int64_t debe = 0, haber = 0;
     for (const LineaFactura& l : lineas) {
         if (l.tipo == "D")
-            debe += l.importe;
+            debe += toCents(l.importe);
         else if (l.tipo == "H")
-            haber += l.importe;
+            haber += toCents(l.importe);
     }
-    return {Round(debe, 2), Round(haber, 2)};
+    return {fromCents(debe), fromCents(haber)};
 }
 
 std::string mensajeDescuadre(const SumasLineas& s) {

@@ -56,6 +56,11 @@ struct DatosFactura {
     bool lRetencion = false;            // a Retenciones row exists for the invoice
 };
 
+// Every amount of the invoice (bases, quotas, surcharges, withholding,
+// payments, instalments, posting amounts) at the cent, as it is stored: the
+// entry, the VAT books and the checks all work from these figures.
+void redondeaImportes(DatosFactura& f);
+
 // What the lines need of a VAT type (a TiposIva row).
 struct TipoIvaFactura {
     int tipo = 0;  // 1 input, 2 output
@@ -97,7 +102,7 @@ void lineasRetencion(const DatosFactura& f, const ConfigFactura& c, std::vector<
 // Every line of the invoice's entry.
 std::vector<LineaFactura> lineasFactura(const DatosFactura& f, const TiposIvaFactura& tipos, const ConfigFactura& c);
 
-// Debit and credit totals of the lines, each rounded to cents.
+// Debit and credit totals of the lines, summed in cents.
 struct SumasLineas {
     double debe = 0;
     double haber = 0;

@@ -4,6 +4,7 @@
 #include "invoices/tfacturacontable.h"
 
 #include <array>
+#include <initializer_list>
 #include <tuple>
 
 #include "core/date.h"
@@ -219,9 +220,19 @@ bool TFacturaContable::ValidaFactura(std::string& mensajes) {
     else if (srv_.GetFormaDePagoInfo(nFPagoID).empty())
         mensaje("Forma de pago " + std::to_string(nFPagoID) + "no econtrada");
 
-    const double bases[] = {nBase1, nBase2, nBase3};
+    // The amounts as they will be stored (at the cent), summed in cents: an
+    // invoice that passes is one whose row, entry and VAT books agree.
+    DatosFactura v = *this;
+    redondeaImportes(v);
+    auto centimos = [](std::initializer_list<double> importes) {
+        std::int64_t suma = 0;
+        for (double i : importes) suma += toCents(i);
+        return suma;
+    };
+    const double bases[] = {v.nBase1, v.nBase2, v.nBase3};
     const std::int64_t codigos[] = {nCodIva1, nCodIva2, nCodIva3};
-    if (Round(nBase1 + nBase2 + nBase3, 2) == 0) mensaje("Debe establecer la base imponible de la factura");
+    const std::int64_t sumaBases = centimos({v.nBase1, v.nBase2, v.nBase3});
+    if (sumaBases == 0) mensaje("Debe establecer la base imponible de la factura");
     for (int i = 0; i < 3; ++i) {
         if (bases[i] == 0) continue;
         if (codigos[i] == 0)
@@ -230,10 +241,10 @@ bool TFacturaContable::ValidaFactura(std::string& mensajes) {
             mensaje(ansi(u8"No se encontró el tipo de Iva ") + std::to_string(codigos[i]));
     }
 
-    const double traspasos[] = {nTrasImp1, nTrasImp2, nTrasImp3};
+    const double traspasos[] = {v.nTrasImp1, v.nTrasImp2, v.nTrasImp3};
     const std::string* cuentas[] = {&cTrasCta1, &cTrasCta2, &cTrasCta3};
-    if (Round(nTrasImp1 + nTrasImp2 + nTrasImp3, 2) == 0)
-        mensaje(ansi(u8"Ningún importe asignado a cuentas contables de traspaso"));
+    const std::int64_t sumaTraspasos = centimos({v.nTrasImp1, v.nTrasImp2, v.nTrasImp3});
+    if (sumaTraspasos == 0) mensaje(ansi(u8"Ningún importe asignado a cuentas contables de traspaso"));
     for (int i = 0; i < 3; ++i) {
         if (traspasos[i] == 0) continue;
         if (enBlanco(*cuentas[i]))
@@ -242,24 +253,23 @@ bool TFacturaContable::ValidaFactura(std::string& mensajes) {
             mensaje("Cuenta contable de traspaso " + ordinal(ordinalA[i]) + " " + *cuentas[i] + " no encontrada");
     }
 
-    const double pagos[] = {nPago1, nPago2, nPago3};
+    const double pagos[] = {v.nPago1, v.nPago2, v.nPago3};
     const std::int32_t vencimientos[] = {dVto1, dVto2, dVto3};
     for (int i = 0; i < 3; ++i)
         if (pagos[i] != 0 && vencimientos[i] == kEmptyDay)
             mensaje("Debe indicar la fecha para el vencimiento " + ordinal(ordinalO[i]));
 
-    if (nRetPor != 0 && nRetBase != 0 && nRetCuota == 0) mensaje(ansi(u8"Cuota de retención inválida"));
-    const bool traspasosCuadran = Round(nTrasImp1 + nTrasImp2 + nTrasImp3, 2) == Round(nBase1 + nBase2 + nBase3, 2);
-    if (!traspasosCuadran) mensaje("No coincide la suma de traspasos con la suma de bases imponibles");
-    const double total = Round(nBase1 + nBase2 + nBase3 + nIva1 + nIva2 + nIva3 + nRec1 + nRec2 + nRec3, 2);
-    const bool pagosCuadran = Round(nContado + nPago1 + nPago2 + nPago3 + nRetCuota, 2) == total;
-    if (!pagosCuadran) mensaje("No coincide la suma de pagos con el total de la factura");
+    if (v.nRetPor != 0 && v.nRetBase != 0 && v.nRetCuota == 0) mensaje(ansi(u8"Cuota de retención inválida"));
+    if (sumaTraspasos != sumaBases) mensaje("No coincide la suma de traspasos con la suma de bases imponibles");
+    const std::int64_t total = sumaBases + centimos({v.nIva1, v.nIva2, v.nIva3, v.nRec1, v.nRec2, v.nRec3});
+    if (centimos({v.nContado, v.nPago1, v.nPago2, v.nPago3, v.nRetCuota}) != total)
+        mensaje("No coincide la suma de pagos con el total de la factura");
     if (lReadOnly) mensaje(ansi(u8"Factura de sólo lectura por tener efectos en cartera asociados"));
 
     // The rules above balance the entry unless a line escapes them (a
     // self-charged quota typed in, a quota of a VAT type that does not exist).
     if (t.empty() && !lSinAsiento) {
-        std::string descuadre = mensajeDescuadre(sumasLineas(lineasFactura(*this, TiposIva(), Configuracion())));
+        std::string descuadre = mensajeDescuadre(sumasLineas(lineasFactura(v, TiposIva(), Configuracion())));
         if (!descuadre.empty()) mensaje(descuadre);
     }
     mensajes = t;

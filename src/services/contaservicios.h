@@ -30,8 +30,11 @@
 
 namespace tallyra {
 
+class Progress;
 class TAsientoContable;
 class TFacturaContable;
+class TEfectoOper;
+class TEfecto;
 
 class TContaServicios {
 public:
@@ -572,6 +575,106 @@ public:
     std::shared_ptr<TFacturaContable> CargaFactura(std::int64_t asiento, bool quiet = false);
     using FabricaFactura = std::shared_ptr<TFacturaContable> (*)(TContaServicios&, std::optional<std::int64_t>, bool);
     static void SetFabricaFactura(FabricaFactura fabrica);
+
+    // Portfolio objects ---------------------------------------------------------
+    // Effect operations (TEfectoOper) and effects with their history (TEfecto)
+    // are made by the portfolio library, which registers its makers here, as
+    // the entry objects are. Without a maker registered these raise a
+    // run-time error.
+    std::shared_ptr<TEfectoOper> NuevoEfectoOper();
+    // An effect object loaded with the effect of that journal line: its
+    // cError tells whether the line could be loaded.
+    std::shared_ptr<TEfecto> CargaEfecto(std::int64_t apunte);
+    using FabricaEfectoOper = std::shared_ptr<TEfectoOper> (*)(TContaServicios&);
+    using FabricaEfecto = std::shared_ptr<TEfecto> (*)(TContaServicios&, std::int64_t);
+    static void SetFabricaEfectoOper(FabricaEfectoOper fabrica);
+    static void SetFabricaEfecto(FabricaEfecto fabrica);
+
+    // Other accounting processes -------------------------------------------------
+    // Writes follow the write pattern (Escribe). The two processes that post
+    // through the entry and effect objects (ActivoGeneraDotEj, CarteraFusion)
+    // are defined in the processes library (tallyra_procesos), which builds
+    // on those objects; a program that calls them links it.
+
+    // Fixed assets.
+    // Posts one entry of journal "M" dated `fecha` for every amortization row
+    // of the open year without one (debit the type's CuentaDot, credit its
+    // CuentaAcum), all in one transaction; `barra`, when given, shows the
+    // progress.
+    bool ActivoGeneraDotEj(std::int32_t fecha, Progress* barra = nullptr);
+    // Deletes the open year's amortization entries; their rows go back to entry 0.
+    bool ActivoAnulaDotEj();
+    // The asset has posted amortization rows (in that year, when `anio` is not 0).
+    bool ActivoUtilizado(std::int64_t activo, int anio = 0);
+    // An asset with posted rows is refused; otherwise its rows and the asset
+    // go. Quiet: the caller reports (the connection keeps the failing statement).
+    bool BorraActivo(std::int64_t activo, bool lTrans = true);
+    bool BorraActivoApunte(std::int64_t id, bool lTrans = true);
+    // Replaces the asset's unposted rows by the rows of `tabla` (fields
+    // ASIENTO, PERIODO, IMPORTE, DIAS) whose ASIENTO is empty.
+    bool ActualizaActivosDetalle(DataSet& tabla, std::int64_t activo);
+    // The asset's rows by year: ASIENTO, PERIODO, IMPORTE, DIAS, ID.
+    bool DatasetActivosDetalle(DataSet& ds, std::int64_t activo = 0);
+    std::unique_ptr<DataSet> DatasetActivosTipo();
+
+    // Remittances and the portfolio.
+    // Creates a remittance of the operation (1 collection, 2 discount, 3
+    // confirming, 4 payment letter for receipts, 5 for transfers) with every
+    // eligible effect; answers how many effects it took (0: none, and no
+    // remittance is kept) or -1 on a database error (quietly). Empty dates:
+    // today, and 1 January / 31 December of the open year.
+    int NuevaRemesa(int operacion, std::int32_t fecha = kEmptyDay, std::int64_t banco = 0,
+                    std::int32_t fecIni = kEmptyDay, std::int32_t fecFin = kEmptyDay, std::int32_t vtoIni = kEmptyDay,
+                    std::int32_t vtoFin = kEmptyDay);
+    // The remittances of an operation dated in the range, by date; with
+    // `pendientes` only those not yet sent, collected or expired.
+    bool DatasetRemesa(DataSet& ds, int operacion, std::int32_t desde = kEmptyDay, std::int32_t hasta = kEmptyDay,
+                       bool pendientes = false);
+    std::unique_ptr<DataSet> DatasetRemesa(int operacion, std::int32_t desde = kEmptyDay,
+                                           std::int32_t hasta = kEmptyDay, bool pendientes = false);
+    // The effect lines of receivables (tipo 1: accounts 4300..., 4400...) or
+    // payables (4000..., 4100...) in the date ranges, by date; unpaid only
+    // with `pendientes`; of that kind of effect and state when given.
+    bool DatasetCartera(DataSet& ds, int tipo, std::int32_t fecIni = kEmptyDay, std::int32_t fecFin = kEmptyDay,
+                        std::int32_t vtoIni = kEmptyDay, std::int32_t vtoFin = kEmptyDay, bool pendientes = false,
+                        std::optional<int> tipoEfecto = std::nullopt, std::optional<int> estado = std::nullopt);
+    std::unique_ptr<DataSet> DatasetCartera(int tipo, std::int32_t fecIni = kEmptyDay,
+                                            std::int32_t fecFin = kEmptyDay, std::int32_t vtoIni = kEmptyDay,
+                                            std::int32_t vtoFin = kEmptyDay, bool pendientes = false,
+                                            std::optional<int> tipoEfecto = std::nullopt,
+                                            std::optional<int> estado = std::nullopt);
+    // The account's returned (6) and doubtful (8) effect lines, by date, each
+    // selected (Estado 1).
+    bool DatasetCarteraFusion(DataSet& ds, std::string_view cuenta);
+    // Merges a customer's unpaid effects (`efectos`, line ids) into new ones:
+    // each goes to state 9 and one entry debits the customer for the cash
+    // amount and each instalment and credits the charges and the
+    // renegotiated sub-account. Refused unless cash + instalments equal the
+    // effects + charges.
+    bool CarteraFusion(std::int64_t tercero, const std::vector<std::int64_t>& efectos, std::int32_t fecha,
+                       double gastos, double contado, std::int64_t fpago,
+                       const std::vector<std::int32_t>& vencimientos, const std::vector<double>& importes);
+    // Checks the portfolio configuration: `mensajes` receives one line per
+    // problem; true when there is none.
+    bool ValidaCartera(std::string& mensajes);
+
+    // Account reassignment: the destination replaces the origin on the lines
+    // and invoices dated in the range (lado 2 debit lines only, 3 credit
+    // lines only; facturas 2 issued only, 3 received only) and, with
+    // `terceros`, in the third parties; with `borraOrigen` the origin is
+    // deleted when it has no lines left (else cErrorMsg says why).
+    bool ReasignaCuenta(std::string_view origen, std::string_view destino, std::int32_t desde, std::int32_t hasta,
+                        bool borraOrigen, bool terceros, int lado = 1, int facturas = 1);
+    // The stored account for collection expenses; a non-empty different
+    // account given is stored (the answer is still the previous one).
+    std::string CuentaGtosCobPag(std::string_view cuenta = {});
+
+    // Bank automation rules: priorities renumbered step, 2 x step, ... in
+    // the order of the current ones (equal ones by alias); one rule's row;
+    // one rule's priority.
+    bool BancosAutoPrioridad(int paso);
+    Record BancosAutoInfo(std::string_view alias);
+    bool BancosAutoSetPrioridad(std::string_view alias, int prioridad);
 
     // Messages ----------------------------------------------------------------
     // Composes "Error en Tallyra: " + title (default "Operación con la base de

@@ -41,7 +41,8 @@ struct Parte {
 // paid with the invoice but are neither base nor VAT: a payment that includes
 // them (`recargos` above 0) counts only for its base + VAT part, so that the
 // whole invoice paid records exactly its bases and VAT. The cents left by the
-// rounding go to the first base.
+// rounding go to the first base. A line whose part comes to nothing (its share
+// of a small payment rounds to 0.00) has no record.
 std::vector<Parte> reparte(const std::array<LineaIva, 3>& lineas, double recargos, double importe,
                            const std::map<std::int64_t, double>& tasas) {
     double total = 0;
@@ -62,6 +63,7 @@ std::vector<Parte> reparte(const std::array<LineaIva, 3>& lineas, double recargo
     for (const Parte& p : partes) suma += p.base + p.iva;
     double diferencia = Round(suma - objetivo, 2);
     if (diferencia != 0) partes.front().base = Round(partes.front().base - diferencia, 2);
+    std::erase_if(partes, [](const Parte& p) { return p.base == 0 && p.iva == 0; });
     return partes;
 }
 
@@ -79,7 +81,8 @@ std::string cuentaDeRemesa(TMyDataSource& db, std::int64_t asientoPag) {
 // bases and VAT (the year-end remainder), not a payment of the invoice total.
 Resultado grabaPago(TContaServicios& srv, std::int64_t asientoFac, std::int32_t fecPago, double importe,
                     std::int64_t asientoPag, std::string cuenta, bool lTrans, bool sinRecargo) {
-    if (Round(importe, 2) <= 0 || fecPago == kEmptyDay || fromDayNumber(fecPago).year < srv.Periodo())
+    importe = Round(importe, 2);  // a payment is made in cents
+    if (importe <= 0 || fecPago == kEmptyDay || fromDayNumber(fecPago).year < srv.Periodo())
         return Resultado::NadaQueGrabar;
     bool nada = false;
     bool ok = srv.Escribe(

@@ -10,6 +10,7 @@
 #include "core/interaction.h"
 #include "core/round.h"
 #include "core/text.h"
+#include "services/cartera.h"
 #include "services/contaservicios.h"
 #include "services/informesutil.h"
 #include "services/sqlconditions.h"
@@ -443,14 +444,15 @@ std::unique_ptr<DataSet> TContaServicios::ListadoCartera(const CriteriosCartera&
     DataConnection& cn = conexionInformes();
     std::string sql =
         "SELECT a.Cuenta, c.Nombre, a.Fecha, a.Diario, a.Asiento, a.Concepto, a.Tipo, a.Importe, a.FPagoID, "
-        "a.FecVencim, a.FecPago, a.Retenido, f.Nombre AS FormPago, t.Nombre AS TipoEfecto, "
-        "e.Nombre AS EstadoEfecto "
-        "FROM Apuntes a JOIN Cuentas c ON c.Codigo = a.Cuenta "
+        "a.FecVencim, a.FecPago, a.Retenido, f.Nombre AS FormPago, t.Nombre AS TipoEfecto, ";
+    std::vector<Value> params;
+    sql += columnaEstadoEfecto(k.tipo, params);
+    sql +=
+        " FROM Apuntes a JOIN Cuentas c ON c.Codigo = a.Cuenta "
         "JOIN FormasDePago f ON f.FPagoID = a.FPagoID "
         "JOIN TipoEfectos t ON t.TipoEfectoID = f.TipoEfectoID "
         "JOIN EstadoEfectos e ON e.EstadoEfectoID = a.EstadoID "
         "WHERE a.FPagoID IS NOT NULL";
-    std::vector<Value> params;
     // Apuntes_Cuenta (Cuenta, Fecha): the two account prefixes as two ranges.
     Prefijo p1 = prefijo(k.tipo == 1 ? "4300" : "4000"), p2 = prefijo(k.tipo == 1 ? "4400" : "4100");
     sql += " AND ((a.Cuenta >= ? AND a.Cuenta < ?) OR (a.Cuenta >= ? AND a.Cuenta < ?))";
@@ -476,6 +478,7 @@ std::unique_ptr<DataSet> TContaServicios::ListadoCartera(const CriteriosCartera&
     sql += " ORDER BY " + orden + ", a.Asiento, a.ID";
     RowSet rs = consulta(cn, sql, params);
     Campos campos = camposDe(rs);
+    if (int c = columna(rs, "EstadoEfecto"); c >= 0) campos[static_cast<std::size_t>(c)] = txt("EstadoEfecto", 30);
     auto ds = std::make_unique<DataSet>("ListadoCartera");
     llena(*ds, std::move(campos), std::move(rs));
     return ds;

@@ -123,6 +123,17 @@ TEST_F(AsientoTest, ValidationMessages) {
          "No coinciden las sumas de Debe y Haber\r\n"},
         {"tercer decimal", {{"5720000000", "Cobro", "D", 100.004}, {"7000000000", "Venta", "H", 100}}, k1Marzo, "1",
          ""},
+        // Each line counts as it will be stored, at the cent: a third of 100
+        // three times is 99.99.
+        {"tercios",
+         {{"5720000000", "Cobro", "D", 100.0 / 3}, {"5720000000", "Cobro", "D", 100.0 / 3},
+          {"5720000000", "Cobro", "D", 100.0 / 3}, {"7000000000", "Venta", "H", 100}},
+         k1Marzo, "1", "No coinciden las sumas de Debe y Haber\r\n"},
+        {"medio centimo", {{"5720000000", "Cobro", "D", 1.005}, {"7000000000", "Venta", "H", 1.01}}, k1Marzo, "1",
+         ""},
+        {"bajo el centimo",
+         {{"5720000000", "Cobro", "D", 0.004}, {"5720000000", "Cobro", "D", 10}, {"7000000000", "Venta", "H", 10}},
+         k1Marzo, "1", ansi(u8"Importe cero en línea 1\r\n")},
         {"inexistente", {{"5720000000", "Cobro", "D", 10}, {"7999999999", "Venta", "H", 10}}, k1Marzo, "1",
          "Cuenta inexistente: 7999999999 en registro 2\r\n"},
         {"en blanco", {{"", "Cobro", "D", 10}, {"7000000000", "Venta", "H", 10}}, k1Marzo, "1",
@@ -212,6 +223,46 @@ TEST_F(AsientoTest, ANewEntryTakesTheNextNumberAndWritesItsLines) {
     EXPECT_EQ(b->Campo(2, linea::FPAGOID).asInteger(), 2);
     EXPECT_EQ(b->Campo(2, linea::FECVENCIM).asDay(), dayNumber(2024, 4, 1));
     EXPECT_TRUE(b->Campo(1, linea::FECPAGO).isEmptyDate());
+}
+
+TEST_F(AsientoTest, AmountsAreStoredToTheCentAndTheBalancesAgree) {
+    auto a = entrada({{"5720000000", "Cobro", "D", 1.005},
+                      {"5720000000", "Cobro", "D", 0.21},
+                      {"7000000000", "Venta", "H", 1.005 + 0.21},
+                      {"7000000000", "Venta", "H", 2.675},
+                      {"4300000002", "Venta", "D", 2.675}});
+    a->lCheckReten = false;
+    ASSERT_TRUE(a->GrabaAsiento()) << srv.cErrorMsg;
+    EXPECT_EQ(volcado("SELECT Importe FROM Apuntes WHERE Asiento = 42 ORDER BY ID"),
+              "1.010000|\n0.210000|\n1.220000|\n2.680000|\n2.680000|\n");
+    // Stored exactly as the cents they are, so Saldos sums them without residue.
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM Apuntes WHERE Asiento = 42 AND Importe <> round(Importe, 2)"), 0);
+    EXPECT_EQ(volcado("SELECT Cuenta, Debe, Haber FROM Saldos WHERE Periodo = 2024 AND Mes = 3 ORDER BY Cuenta"),
+              "4300000002|2.680000|0.000000|\n5720000000|1.220000|0.000000|\n7000000000|0.000000|3.900000|\n");
+
+    // Three thirds of 100 against 100 would leave Saldos a cent apart: refused.
+    auto b = entrada({{"5720000000", "Cobro", "D", 100.0 / 3},
+                      {"5720000000", "Cobro", "D", 100.0 / 3},
+                      {"5720000000", "Cobro", "D", 100.0 / 3},
+                      {"7000000000", "Venta", "H", 100}});
+    EXPECT_FALSE(b->GrabaAsiento());
+    EXPECT_EQ(ui.last(), kTitulo + "No coinciden las sumas de Debe y Haber\r\n");
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM Apuntes WHERE Asiento > 42"), 0);
+}
+
+TEST_F(AsientoTest, ALabelGivenTwiceIsKeptOnce) {
+    auto a = cobro(10);
+    a->aEtiquet = {"URGENTE", "BANCO", "URGENTE"};
+    ASSERT_TRUE(a->GrabaAsiento()) << srv.cErrorMsg;
+    EXPECT_EQ(a->aEtiquet, (std::vector<std::string>{"URGENTE", "BANCO"}));
+    EXPECT_EQ(volcado("SELECT Etiqueta FROM ApuntesEtiquetas WHERE Asiento = 42 ORDER BY Etiqueta"),
+              "BANCO|\nURGENTE|\n");
+    EXPECT_EQ(volcado("SELECT DISTINCT Etiquetas FROM Apuntes WHERE Asiento = 42"), "2|\n");
+
+    a->aEtiquet = {"A", "A"};
+    ASSERT_TRUE(a->GrabaEtiquetas()) << srv.cErrorMsg;
+    EXPECT_EQ(volcado("SELECT Etiqueta FROM ApuntesEtiquetas WHERE Asiento = 42"), "A|\n");
+    EXPECT_EQ(volcado("SELECT DISTINCT Etiquetas FROM Apuntes WHERE Asiento = 42"), "1|\n");
 }
 
 TEST_F(AsientoTest, ALongEntryKeepsItsLinesInOrder) {

@@ -155,6 +155,16 @@ TEST(Messages, WaitCursorNests) {
     setInteraction(previous);
 }
 
+TEST(Messages, RepaintRunsPendingWork) {
+    // A long operation inside a transaction lets the windows redraw (queued
+    // work runs) while what the user types waits.
+    QtInteraction gui;
+    bool ran = false;
+    QMetaObject::invokeMethod(qApp, [&] { ran = true; }, Qt::QueuedConnection);
+    gui.repaint();
+    EXPECT_TRUE(ran);
+}
+
 TEST(Desktop, FileFiltersOfTheProgram) {
     struct Case {
         const char* program;

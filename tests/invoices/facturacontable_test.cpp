@@ -201,6 +201,23 @@ TEST_F(FacturaTest, ValidationMessages) {
          ansi(u8"Cuota de retención inválida\r\n")},
         {"pagos", [](TFacturaContable& f) { f.nContado = 120.99; },
          "No coincide la suma de pagos con el total de la factura\r\n"},
+        // Every amount counts as it will be stored, at the cent.
+        {"base bajo el centimo",
+         [](TFacturaContable& f) {
+             f.nBase1 = f.nTrasImp1 = 0.004;
+             f.nIva1 = 0;
+             f.nContado = 0;
+         },
+         "Debe establecer la base imponible de la factura\r\n" +
+             ansi(u8"Ningún importe asignado a cuentas contables de traspaso\r\n")},
+        {"tercio de centimo en los pagos",
+         [](TFacturaContable& f) {
+             f.nContado = 120.333;
+             f.nPago1 = 0.333;
+             f.nPago2 = 0.334;
+             f.dVto1 = f.dVto2 = k1Abril;
+         },
+         "No coincide la suma de pagos con el total de la factura\r\n"},
         {"solo lectura", [](TFacturaContable& f) { f.lReadOnly = true; },
          ansi(u8"Factura de sólo lectura por tener efectos en cartera asociados\r\n")},
         // Everything adds up but the entry would not: the self-charged quota is
@@ -374,6 +391,77 @@ TEST_F(FacturaTest, AnInvoiceWithoutEntryTakesANegativeNumberAndWritesNoLines) {
     EXPECT_EQ(cuenta("SELECT COUNT(*) FROM Apuntes"), 0);
     EXPECT_EQ(volcado("SELECT Concepto FROM Facturas WHERE Asiento = -1"), "Revisada|\n");
     EXPECT_EQ(volcado("SELECT Asiento, Etiqueta FROM ApuntesEtiquetas"), "-1|VENTAS|\n");
+}
+
+// Amounts at the cent ---------------------------------------------------------------------------------
+
+TEST_F(FacturaTest, BaseOneAndAHalfCentAt21PercentIsPaidWithItsRoundedTotal) {
+    auto f = recibida();
+    f->nBase1 = f->nTrasImp1 = 1.005;
+    f->nIva1 = 0.21;
+    f->nContado = 1.21;  // the binary sum 1.005 + 0.21 is 1.2149999...
+    std::string m;
+    EXPECT_FALSE(f->ValidaFactura(m));
+    EXPECT_EQ(m, "No coincide la suma de pagos con el total de la factura\r\n");
+    f->nContado = 1.22;
+    ASSERT_TRUE(f->ValidaFactura(m)) << m;
+    ASSERT_TRUE(f->GrabarFactura()) << srv.cErrorMsg;
+    EXPECT_EQ(f->nBase1, 1.01);  // the object holds what was stored
+    EXPECT_EQ(volcado("SELECT Base1, Iva1, TrasImp1, Contado FROM Facturas"),
+              "1.010000|0.210000|1.010000|1.220000|\n");
+    EXPECT_EQ(volcado("SELECT Cuenta, Tipo, Importe FROM Apuntes ORDER BY ID"),
+              "6230000000|D|1.010000|\n4000000001|H|1.220000|\n4720000021|D|0.210000|\n");
+}
+
+TEST_F(FacturaTest, EveryAmountOfTheInvoiceIsStoredAtTheCent) {
+    auto f = emitida();
+    f->nBase1 = f->nTrasImp1 = 1000.004;
+    f->nIva1 = 210.0049;
+    f->nRec1 = 51.995;
+    f->nRetBase = 1000.005;
+    f->nRetCuota = 150.001;
+    f->nRetPor = 15.0001;
+    f->nPago1 = 1112.003;
+    f->aEtiquet = {"VENTAS", "VENTAS"};  // a label given twice is kept once
+    std::string m;
+    ASSERT_TRUE(f->ValidaFactura(m)) << m;
+    ASSERT_TRUE(f->GrabarFactura()) << srv.cErrorMsg;
+    EXPECT_EQ(volcado("SELECT Base1, Iva1, Rec1, TrasImp1, Pago1, Etiquetas FROM Facturas"),
+              "1000.000000|210.000000|52.000000|1000.000000|1112.000000|1|\n");
+    EXPECT_EQ(volcado("SELECT BaseIrpf, PorIrpf, CuotaIrpf FROM Retenciones"),
+              "1000.010000|15.000000|150.000000|\n");
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM Apuntes WHERE Importe <> round(Importe, 2)"), 0);
+    EXPECT_EQ(volcado("SELECT Etiqueta FROM ApuntesEtiquetas"), "VENTAS|\n");
+    EXPECT_EQ(f->aEtiquet, std::vector<std::string>{"VENTAS"});
+    f->aEtiquet = {"A", "B", "A"};
+    ASSERT_TRUE(f->GrabaEtiquetas()) << srv.cErrorMsg;
+    EXPECT_EQ(volcado("SELECT Etiqueta FROM ApuntesEtiquetas ORDER BY Etiqueta"), "A|\nB|\n");
+    EXPECT_EQ(volcado("SELECT DISTINCT Etiquetas FROM Apuntes"), "2|\n");
+}
+
+// Three invoices of base 33.333: the VAT summary adds what the ledger adds.
+TEST_F(FacturaTest, TheVatSummaryAgreesWithTheLedger) {
+    for (int i = 0; i < 3; ++i) {
+        auto f = recibida();
+        f->cDocum = "A-" + std::to_string(i);
+        f->nBase1 = f->nTrasImp1 = 33.333;
+        f->nIva1 = 7.0;
+        f->nContado = 40.333;
+        std::string m;
+        ASSERT_TRUE(f->ValidaFactura(m)) << m;
+        ASSERT_TRUE(f->GrabarFactura()) << srv.cErrorMsg;
+    }
+    auto resumen = srv.ResumenIva(k1Marzo, k1Marzo, 1, false);
+    double base = 0, cuota = 0;
+    for (resumen->GoTop(); !resumen->Eof(); resumen->Skip())
+        if (resumen->FieldGet("CODIGO").asInteger() == 6) {
+            base = resumen->FieldGet("BASE").asNumber();
+            cuota = resumen->FieldGet("CUOTAIVA").asNumber();
+        }
+    EXPECT_EQ(base, 99.99);
+    EXPECT_EQ(cuota, 21.0);
+    EXPECT_EQ(volcado("SELECT Cuenta, Debe, Haber FROM Saldos WHERE Periodo = 2024 AND Mes = 3 ORDER BY Cuenta"),
+              "4000000001|0.000000|120.990000|\n4720000021|21.000000|0.000000|\n6230000000|99.990000|0.000000|\n");
 }
 
 // A failed save leaves nothing behind ----------------------------------------------------------------

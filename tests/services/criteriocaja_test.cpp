@@ -86,6 +86,9 @@ TEST_F(CriterioCajaTest, PaymentsAreSplitByTheInvoiceLines) {
         {"an exempt line keeps all as base", {6, 100, 21}, {10, 79, 0}, {}, 100, {{5000, 1050}, {3950, 0}}},
         {"a surcharge line paid in part", {14, 1000, 210, 52}, {}, {}, 631, {{50000, 10500}}},
         {"a line of an unknown type is left out", {6, 100, 21}, {98, 100, 0}, {}, 221, {{20000, 2100}}},
+        // A line whose share rounds to nothing records nothing for it.
+        {"a share of nothing", {6, 100, 21}, {7, 0.10, 0.01}, {}, 1, {{83, 17}}},
+        {"a cent over two lines", {6, 100, 21}, {6, 100, 21}, {}, 0.01, {{1, 0}}},
     };
     std::int64_t asiento = 100;
     for (const Caso& c : casos) {

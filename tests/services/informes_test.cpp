@@ -282,6 +282,9 @@ TEST_F(InformesTest, ListsOfInvoicesAccountsPaymentMethodsAssetsAndThePortfolio)
     k.estados = {};
     k.tipo = 2;
     EXPECT_EQ(numeros(*srv.ListadoCartera(k), "Asiento"), (Numbers{13}));
+    // A payable in state 4 is in payment management.
+    db().Execute("UPDATE Apuntes SET EstadoID = 4 WHERE Asiento = 13 AND Tipo = 'H'");
+    EXPECT_EQ(textos(*srv.ListadoCartera(k), "EstadoEfecto"), (std::vector<std::string>{ansi(u8"Gestión de pago")}));
     k.vtoFin = dia(2024, 4, 30);
     EXPECT_EQ(srv.ListadoCartera(k)->RecCount(), 0);
 }

@@ -100,7 +100,7 @@ TEST_F(TemplateTest, ChartHasEveryGroupAndAccountsWithThePlansNatures) {
         {"460", "D"},        {"465", "H"},        {"520", "H"},        {"5208000000", "H"}, {"572", "D"},
         {"5720000000", "D"}, {"600", "D"},        {"606", "H"},        {"608", "H"},        {"700", "H"},
         {"7000000000", "H"}, {"708", "D"},        {"706", "D"},        {"39", "H"},         {"490", "H"},
-        {"6260000000", "D"}, {"7620000000", "H"},
+        {"6260000000", "D"}, {"7620000000", "H"}, {"596", "H"},
     };
     for (const auto& [code, tipo] : naturaleza) {
         SCOPED_TRACE(code);
@@ -125,6 +125,27 @@ TEST_F(TemplateTest, ChartHasEveryGroupAndAccountsWithThePlansNatures) {
     }
 }
 
+// The plan's own names, shortened only where the 60 characters of the column
+// force it, and never by leaving the end of the name out.
+TEST_F(TemplateTest, ChartNamesAreThePlansShortenedOnlyToFit) {
+    const std::map<std::string, std::u8string> nombres = {
+        {"11", u8"RESERVAS Y OTROS INSTRUMENTOS DE PATRIMONIO NETO"},
+        {"17", u8"DEUDAS A L/P POR PRÉSTAMOS RECIB., EMPRÉSTITOS Y OTROS CONC."},
+        {"50", u8"EMPRÉSTITOS, DEUDAS CARACT. ESP. Y OTRAS EMIS. ANÁLOGAS C/P"},
+        {"56", u8"FIANZAS Y DEPÓSITOS RECIB. Y CONSTIT. C/P Y AJ. PERIODIFIC."},
+        {"59", u8"DETERIORO DEL VALOR DE INVERSIONES FINANCIERAS A CORTO PLAZO"},
+        {"4742", u8"Derechos por deducciones y bonificaciones ptes. de aplicar"},
+        {"596", u8"Deterioro de valor de participaciones a corto plazo"},
+        {"696", u8"Pérdidas por deterioro particip. y valores repr. deuda l/p"},
+        {"798", u8"Reversión del deterioro particip. y valores repr. deuda c/p"},
+    };
+    for (const auto& [code, nombre] : nombres) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(text(srv.empresa().QueryValue("SELECT Nombre FROM CtasAgrup WHERE Codigo = ?", {Value::text(code)})),
+                  ansi(nombre));
+    }
+}
+
 TEST_F(TemplateTest, EveryVatTypesAccountsExistAndRatesAreTheCurrentOnes) {
     Rows tipos = rows("SELECT Codigo, CuentaIva, CuentaRec, AutoRep, CuentaIvaAuto, Tipo, EsIgic FROM TiposIva");
     ASSERT_GT(tipos.size(), 20u);
@@ -143,17 +164,24 @@ TEST_F(TemplateTest, EveryVatTypesAccountsExistAndRatesAreTheCurrentOnes) {
                       {t[0]})),
                   1);
     }
+    // The rates in force in 2026, each offered to new invoices: VAT 21/10/4 (0 %
+    // only for exempt operations) with the surcharges 5.2/1.4/0.5 and 1.75 on
+    // tobacco; IGIC 0/3/7/9.5/15/20.
     struct Rate {
         int tipo;
         double iva, recargo;
         bool igic;
-    } rates[] = {{2, 21, 0, false},  {2, 10, 0, false},  {2, 4, 0, false},   {2, 0, 0, false},   {1, 21, 0, false},
-                 {1, 10, 0, false},  {1, 4, 0, false},   {2, 21, 5.2, false}, {2, 10, 1.4, false}, {2, 4, 0.5, false},
-                 {2, 7, 0, true},    {2, 3, 0, true},    {2, 9.5, 0, true},   {2, 15, 0, true},    {1, 7, 0, true}};
+    } rates[] = {{2, 21, 0, false},    {2, 10, 0, false},    {2, 4, 0, false},   {2, 0, 0, false},
+                 {1, 21, 0, false},    {1, 10, 0, false},    {1, 4, 0, false},   {2, 21, 5.2, false},
+                 {2, 10, 1.4, false},  {2, 4, 0.5, false},   {2, 21, 1.75, false}, {1, 21, 1.75, false},
+                 {2, 0, 0, true},      {1, 0, 0, true},      {2, 3, 0, true},    {1, 3, 0, true},
+                 {2, 7, 0, true},      {1, 7, 0, true},      {2, 9.5, 0, true},  {1, 9.5, 0, true},
+                 {2, 15, 0, true},     {1, 15, 0, true},     {2, 20, 0, true},   {1, 20, 0, true}};
     for (const Rate& r : rates) {
         SCOPED_TRACE(std::to_string(r.tipo) + " " + std::to_string(r.iva) + " " + std::to_string(r.recargo));
         EXPECT_GE(num(srv.empresa().QueryValue(
-                      "SELECT COUNT(*) FROM TiposIva WHERE Tipo = ? AND Iva = ? AND Recargo = ? AND EsIgic = ?",
+                      "SELECT COUNT(*) FROM TiposIva WHERE Tipo = ? AND Iva = ? AND Recargo = ? AND EsIgic = ? "
+                      "AND StandBy = 0",
                       {Value::integer(r.tipo), Value::number(r.iva), Value::number(r.recargo),
                        Value::logical(r.igic)})),
                   1);
@@ -165,6 +193,29 @@ TEST_F(TemplateTest, EveryVatTypesAccountsExistAndRatesAreTheCurrentOnes) {
     Rows online = rows("SELECT OnLine FROM TiposIva WHERE Tipo = 2 AND ClaveHacienda = 5");
     ASSERT_EQ(online.size(), 1u);
     EXPECT_NE(text(online[0][0]).find("FR;20;0\r\n"), std::string::npos);
+}
+
+// No 0 % VAT rate is in force in 2026: those types stay, out of use, for the
+// invoices that name them.
+TEST_F(TemplateTest, VatTypesOfferedAreThoseInForce) {
+    // Ordinary domestic VAT at 0 % is no longer offered, but its types are kept.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TiposIva WHERE EsIgic = 0 AND Iva = 0 AND ClaveHacienda = 0 AND StandBy = 0"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TiposIva WHERE Codigo IN (4, 9) AND Iva = 0 AND StandBy = 1"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TiposIva WHERE StandBy = 1 AND (Iva <> 0 OR EsIgic = 1)"), 0);
+    // Every surcharge rate in use is one of article 161.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TiposIva WHERE Recargo NOT IN (0, 5.2, 1.4, 0.5, 1.75)"), 0);
+    // Exempt operations go into the 347 alike, in VAT and in IGIC, bought or sold.
+    Rows exentos = rows("SELECT Codigo, EsIgic, IncluirEn347 FROM TiposIva WHERE Iva = 0 AND "
+                        "((Tipo = 1 AND ClaveHacienda = 8) OR (Tipo = 2 AND ClaveHacienda = 4))");
+    ASSERT_EQ(exentos.size(), 4u);
+    for (const Row& e : exentos) {
+        SCOPED_TRACE(num(e[0]));
+        EXPECT_TRUE(e[2].deref().asLogical());
+    }
+    // Capital goods bought under IGIC: the 340 marks them by the agency key.
+    EXPECT_GE(count("SELECT COUNT(*) FROM TiposIva WHERE Tipo = 1 AND EsIgic = 1 AND ClaveHacienda IN (1, 3, 5) "
+                    "AND StandBy = 0 AND Iva = 7"),
+              1);
 }
 
 TEST_F(TemplateTest, RowsUsedByNumberArePresent) {
@@ -227,6 +278,55 @@ TEST_F(TemplateTest, TextsFitTheWidthsThePagesAllow) {
                         std::to_string(w.max)),
                   0);
     }
+}
+
+// The 190 keys and sub-keys of the design of the return filed in January
+// 2026: every key that has sub-keys has all of them and no other, so the file
+// never carries a sub-key the agency rejects (00 above all).
+TEST_F(TemplateTest, PayeeKeysAndSubKeysAreThoseOfTheCurrentDesign) {
+    struct Clave {
+        char clave;
+        int primera, ultima;
+        bool con99;
+    } diseno[] = {{'A', 0, 0, false}, {'B', 1, 4, true},  {'C', 1, 9, false},  {'D', 0, 0, false},
+                  {'E', 1, 4, false}, {'F', 1, 7, false}, {'G', 1, 8, false},  {'H', 1, 4, false},
+                  {'I', 1, 2, false}, {'J', 0, 0, false}, {'K', 1, 5, false},  {'L', 1, 31, true}};
+    std::set<std::string> esperadas;
+    for (const Clave& c : diseno) {
+        esperadas.insert(std::string(1, c.clave));
+        for (int n = c.primera; n >= 1 && n <= c.ultima; ++n)
+            esperadas.insert(std::string(1, c.clave) + (n < 10 ? "0" : "") + std::to_string(n));
+        if (c.con99) esperadas.insert(std::string(1, c.clave) + "99");
+    }
+
+    auto ds = srv.NuevaConexion(pathToAnsi(general()));
+    ASSERT_TRUE(ds->Connect());
+    std::set<std::string> hay;
+    for (const Row& r : ds->QueryArray("SELECT Clave || ifnull(SubClave, ''), Nombre FROM PerceptorClave")) {
+        EXPECT_TRUE(hay.insert(text(r[0])).second) << text(r[0]);
+        EXPECT_FALSE(text(r[1]).empty()) << text(r[0]);
+    }
+    EXPECT_EQ(hay, esperadas);
+
+    // The meanings that were misplaced: G02/G03 swapped, H01-H04 shifted, I01/I02.
+    const std::map<std::string, std::u8string> sentido = {
+        {"G02", u8"recaudadores municipales"},  {"G03", u8"inicio de actividad"},
+        {"H01", u8"agrícolas y ganaderas en general"}, {"H02", u8"porcino"},
+        {"H03", u8"forestales"},                {"H04", u8"estimación objetiva"},
+        {"I01", u8"que constituyen ingresos de actividades económicas"},
+        {"I02", u8"que no constituyen ingresos de actividades económicas"},
+    };
+    for (const auto& [clave, palabras] : sentido) {
+        SCOPED_TRACE(clave);
+        std::string nombre = text(ds->QueryValue("SELECT Nombre FROM PerceptorClave WHERE Clave = ? AND SubClave = ?",
+                                                 {Value::text(clave.substr(0, 1)), Value::text(clave.substr(1))}));
+        EXPECT_NE(nombre.find(ansi(palabras)), std::string::npos) << nombre;
+    }
+
+    // The 340 operation keys, K as the design words it.
+    EXPECT_EQ(text(ds->QueryValue("SELECT Descrip FROM FacturasClaveOperacion WHERE Letra = 'K'")),
+              ansi(u8"Rectificación de errores registrales"));
+    ds->Disconnect();
 }
 
 // Company files travel between installations, some with SQLite as old as

@@ -1,0 +1,225 @@
+// A portfolio effect with its history (see tefecto.h).
+#include "portfolio/tefecto.h"
+
+#include "core/error.h"
+#include "core/round.h"
+#include "core/text.h"
+#include "framework/sqliteconnection.h"
+#include "portfolio/tefectooper.h"
+#include "services/cartera.h"
+#include "services/contaservicios.h"
+#include "services/sqlconditions.h"
+
+namespace tallyra {
+
+namespace {
+
+std::string texto(const Value& v) {
+    const Value& d = v.deref();
+    return d.isText() ? d.asText() : std::string();
+}
+
+std::int32_t dia(const Value& v) {
+    const Value& d = v.deref();
+    return d.isDate() || d.isTimestamp() ? d.asDay() : kEmptyDay;
+}
+
+std::string sinHistoria() { return ansi(u8"No se encontró ningún movimiento de estado en el efecto"); }
+
+}  // namespace
+
+TEfecto::TEfecto(TContaServicios& srv, std::int64_t apunte) : srv_(srv) {
+    Init();
+    if (apunte != 0) SetApunte(apunte);
+}
+
+TEfecto::~TEfecto() { Init(); }
+
+void TEfecto::Init() {
+    opers_.reset();
+    nApunte_ = 0;
+    cCuenta.clear();
+    cNombre.clear();
+    cFPagoDes.clear();
+    cEstadoDes.clear();
+    cError.clear();
+    dFechaOp = dFechaVencim = dFechaPago = kEmptyDay;
+    nTipo = 0;
+    nAsiento = 0;
+    nFPagoID = 0;
+    nImporte = 0;
+    nEstadoID = -1;
+    lRetenido = false;
+}
+
+void TEfecto::ShowError(std::string_view titulo) { srv_.ShowError(titulo, cError); }
+
+void TEfecto::SetApunte(std::int64_t id) {
+    opers_.reset();
+    Row r;
+    if (TMyDataSource* db = srv_.GetDSEmpresa(); db && db->lConnected()) {
+        try {
+            r = db->QueryRow(
+                "SELECT a.Asiento, a.Fecha, a.Cuenta, a.Importe, a.FPagoID, a.FecVencim, a.FecPago, a.EstadoID, "
+                "a.Retenido, f.Nombre, e.Nombre, c.Nombre FROM Apuntes a "
+                "JOIN FormasDePago f ON f.FPagoID = a.FPagoID "
+                "JOIN EstadoEfectos e ON e.EstadoEfectoID = a.EstadoID "
+                "JOIN Cuentas c ON c.Codigo = a.Cuenta WHERE a.ID = ?",
+                {Value::integer(id)});
+        } catch (const RuntimeError&) {
+            r.clear();
+        }
+    }
+    if (r.empty()) {
+        Init();
+        cError = ansi(u8"No se encontró el apunte contable o éste no tiene forma de pago asignada");
+        return;
+    }
+    nApunte_ = id;
+    cError.clear();
+    nAsiento = r[0].deref().asInteger();
+    dFechaOp = dia(r[1]);
+    cCuenta = texto(r[2]);
+    nImporte = Round(r[3].deref().asNumber(), 2);
+    nFPagoID = r[4].deref().asInteger();
+    dFechaVencim = dia(r[5]);
+    dFechaPago = dia(r[6]);
+    nEstadoID = static_cast<int>(r[7].deref().asInteger());
+    lRetenido = r[8].deref().asLogical();
+    cFPagoDes = texto(r[9]);
+    nTipo = cCuenta.rfind("43", 0) == 0 || cCuenta.rfind("44", 0) == 0 ? 1 : 2;
+    cEstadoDes = nombreEstadoEfecto(texto(r[10]), nEstadoID, nTipo);
+    cNombre = texto(r[11]);
+}
+
+DataSet* TEfecto::GetOpers(bool lReload) {
+    if (nApunte_ == 0) return nullptr;
+    if (opers_ && !lReload) return opers_.get();
+    opers_.reset();
+    TMyDataSource* db = srv_.GetDSEmpresa();
+    if (!db || !db->lConnected()) return nullptr;
+    auto ds = std::make_unique<DataSet>("Efectos");
+    ds->SetStructure({{"EfectoID", 'N', 10, 0},
+                      {"ApunteID", 'N', 10, 0},
+                      {"Asiento", 'N', 10, 0},
+                      {"Tipo", 'N', 1, 0},
+                      {"NewEstadoID", 'N', 2, 0},
+                      {"OldEstadoID", 'N', 2, 0},
+                      {"FechaOp", 'D', 10, 0},
+                      {"AsientoGen", 'N', 10, 0},
+                      {"EstadoNewDes", 'C', 30, 0},
+                      {"EstadoOldDes", 'C', 30, 0}});
+    const Value pago = Value::text(gestionDePago());
+    SQLiteConnection cn(*db);
+    try {
+        // Efectos_Apunte (ApunteID, EfectoID): the line's history.
+        ds->Fill(cn,
+                 "SELECT e.EfectoID, e.ApunteID, e.Asiento, e.Tipo, e.NewEstadoID, e.OldEstadoID, e.FechaOp, "
+                 "e.AsientoGen, CASE WHEN e.Tipo = 2 AND e.NewEstadoID = 4 THEN ? ELSE n.Nombre END AS EstadoNewDes, "
+                 "CASE WHEN e.Tipo = 2 AND e.OldEstadoID = 4 THEN ? ELSE o.Nombre END AS EstadoOldDes "
+                 "FROM Efectos e JOIN EstadoEfectos n ON n.EstadoEfectoID = e.NewEstadoID "
+                 "JOIN EstadoEfectos o ON o.EstadoEfectoID = e.OldEstadoID "
+                 "WHERE e.ApunteID = ? ORDER BY e.FechaOp, e.EfectoID",
+                 {pago, pago, Value::integer(nApunte_)});
+    } catch (const RuntimeError&) {
+        cError = db->cLastError();
+        return nullptr;
+    }
+    ds->GoTop();
+    opers_ = std::move(ds);
+    return opers_.get();
+}
+
+bool TEfecto::NuevoEstado(int nNuevo, int nViejo, std::optional<std::int32_t> dFecha, const Value& xBanco,
+                          bool lTrans) {
+    const std::int32_t fecha = dFecha ? *dFecha : sqlcond::today();
+    auto op = srv_.NuevoEfectoOper();
+    op->SetTipo(nTipo);
+    op->SetApunte(nApunte_);
+    op->dFechaApu = fecha;
+    op->SetEstadoOld(nViejo);
+    op->SetEstadoNew(nNuevo);
+    const Value& banco = xBanco.deref();
+    if (banco.isText())
+        op->cBcoCuenta = sqlcond::allTrim(banco.asText());
+    else
+        op->SetBanco(banco.asInteger());
+    if (nNuevo == 7) op->dFechaPago = fecha;
+    const bool ok = op->GrabaEfecto(lTrans);
+    if (ok) {
+        SetApunte(nApunte_);
+        GetOpers(true);
+    } else {
+        cError = op->cError;
+    }
+    return ok;
+}
+
+TEfecto::Ultimo TEfecto::ultimoCambio() {
+    Ultimo u;
+    TMyDataSource* db = srv_.GetDSEmpresa();
+    if (nApunte_ == 0 || !db) return u;
+    Row r;
+    try {
+        r = db->QueryRow(
+            "SELECT EfectoID, AsientoGen, OldEstadoID FROM Efectos WHERE ApunteID = ? ORDER BY EfectoID DESC LIMIT 1",
+            {Value::integer(nApunte_)});
+    } catch (const RuntimeError&) {
+        return u;  // unreadable counts as none
+    }
+    if (r.empty()) return u;
+    u.efecto = r[0].deref().asInteger();
+    u.generado = r[1].deref().asInteger();
+    u.anterior = static_cast<int>(r[2].deref().asInteger());
+    return u;
+}
+
+bool TEfecto::BorraUltimoEstado(bool lTrans) {
+    const Ultimo u = ultimoCambio();
+    if (u.efecto == 0) {
+        cError = sinHistoria();
+        return false;
+    }
+    TMyDataSource* ds = srv_.GetDSEmpresa();
+    std::string motivo;
+    bool ok = srv_.Escribe(
+        ansi(u8"Borrado del último estado"), lTrans,
+        [&](TMyDataSource& db) {
+            const Value id = Value::integer(nApunte_);
+            const std::int64_t estado =
+                db.QueryValue("SELECT EstadoID FROM Apuntes WHERE ID = ?", {id}).deref().asInteger();
+            const bool cobrado = estado == 7 || estado == 9;
+            // The generated entry goes whole, with the cash-basis payment it
+            // recorded; the deletion reports its own failure.
+            if (u.generado != 0 && !srv_.BorraAsiento(u.generado, false)) {
+                motivo = srv_.cErrorMsg;
+                return false;
+            }
+            db.Execute("DELETE FROM Efectos WHERE EfectoID = ?", {Value::integer(u.efecto)});
+            if (cobrado)
+                db.Execute("UPDATE Apuntes SET EstadoID = ?, FecPago = NULL WHERE ID = ?",
+                           {Value::integer(u.anterior), id});
+            else
+                db.Execute("UPDATE Apuntes SET EstadoID = ? WHERE ID = ?", {Value::integer(u.anterior), id});
+            return true;
+        },
+        /*silencioso=*/true);
+    if (!ok) {
+        cError = !motivo.empty() ? motivo : ds ? ds->cLastError() : std::string();
+        if (ds) ds->ClearErrors();
+        return false;
+    }
+    SetApunte(nApunte_);
+    return true;
+}
+
+int TEfecto::AnteriorEstado() {
+    const Ultimo u = ultimoCambio();
+    if (u.efecto == 0) {
+        cError = sinHistoria();
+        return -1;
+    }
+    return u.anterior;
+}
+
+}  // namespace tallyra

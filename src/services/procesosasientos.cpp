@@ -1,0 +1,189 @@
+// The data services' processes that post through the entry and effect
+// objects: the year's amortization entries and the merge of unpaid effects.
+// They live in their own library above those objects (see CMakeLists.txt).
+#include "core/interaction.h"
+#include "core/round.h"
+#include "core/text.h"
+#include "entries/tasientocontable.h"
+#include "portfolio/tefectooper.h"
+#include "services/contaservicios.h"
+#include "services/informesutil.h"
+#include "services/sqlconditions.h"
+
+namespace tallyra {
+
+using namespace informes;
+
+namespace {
+
+// While a process saves its entries and operations, their own error boxes
+// stay closed: the process reports the failure once, under its own title,
+// with their text.
+class SinMostrarErrores {
+public:
+    explicit SinMostrarErrores(TContaServicios& srv) : srv_(srv), antes_(srv.lShowErrors) { srv_.lShowErrors = false; }
+    ~SinMostrarErrores() { srv_.lShowErrors = antes_; }
+    SinMostrarErrores(const SinMostrarErrores&) = delete;
+    SinMostrarErrores& operator=(const SinMostrarErrores&) = delete;
+
+private:
+    TContaServicios& srv_;
+    bool antes_;
+};
+
+std::string razon(const std::string& error, const std::string& otro) { return !error.empty() ? error : otro; }
+
+// Saves an entry inside the process's transaction; a failure is reported
+// once, under the process's title.
+bool grabaEnProceso(TContaServicios& srv, TAsientoContable& a, const std::string& titulo) {
+    bool grabado;
+    {
+        SinMostrarErrores callado(srv);
+        grabado = a.GrabaAsiento(false);
+    }
+    if (!grabado) srv.ShowError(titulo, razon(a.cError, srv.cErrorMsg));
+    return grabado;
+}
+
+}  // namespace
+
+// Yearly amortization entries -----------------------------------------------------------------
+
+bool TContaServicios::ActivoGeneraDotEj(std::int32_t fecha, Progress* barra) {
+    const std::string titulo = ansi(u8"Generar amortización del ejercicio en curso");
+    TMyDataSource* ds = empresaAbierta();
+    if (!ds) {
+        ShowError(titulo, "No hay ninguna empresa activa");
+        return false;
+    }
+    Rows filas;
+    try {
+        // Rows whose asset or type is missing have no accounts to post to.
+        filas = ds->QueryArray(
+            "SELECT p.Id, p.Importe, a.Nombre, t.CuentaDot, t.CuentaAcum FROM ActivosApuntes p "
+            "JOIN Activos a ON a.Id = p.Activo JOIN ActivosTipo t ON t.ActivoID = a.Tipo "
+            "WHERE p.Periodo = ? AND IFNULL(p.Asiento, 0) = 0 ORDER BY p.Activo, p.Periodo, p.Id",
+            {Value::integer(Periodo())});
+    } catch (const RuntimeError&) {
+        ShowError(titulo);
+        return false;
+    }
+    if (barra) barra->setMaximum(static_cast<int>(filas.size()));
+    return Escribe(titulo, true, [&](TMyDataSource& db) {
+        int hechas = 0;
+        for (const Row& r : filas) {
+            const double importe = Round(numero(r[1]), 2);
+            // A row of nothing has nothing to post (an entry of zero lines would be refused).
+            if (importe != 0) {
+                const std::string descripcion = ansi(u8"Amortización ") + texto(r[2]);
+                auto a = NuevoAsiento();
+                a->cDiario = "M";
+                a->dFecha = fecha;
+                a->AddLinea({sqlcond::allTrim(texto(r[3])), descripcion, "D", importe});
+                a->AddLinea({sqlcond::allTrim(texto(r[4])), descripcion, "H", importe});
+                if (!grabaEnProceso(*this, *a, titulo)) return false;
+                db.Execute("UPDATE ActivosApuntes SET Asiento = ? WHERE Id = ?",
+                           {Value::integer(a->nAsiento), r[0]});
+            }
+            if (barra) barra->setValue(++hechas);
+            // The transaction is open: the bar is redrawn, nothing the user
+            // does runs until it ends.
+            interaction().repaint();
+        }
+        return true;
+    });
+}
+
+// Merging effects --------------------------------------------------------------------------
+
+bool TContaServicios::CarteraFusion(std::int64_t tercero, const std::vector<std::int64_t>& efectos,
+                                    std::int32_t fecha, double gastos, double contado, std::int64_t fpago,
+                                    const std::vector<std::int32_t>& vencimientos,
+                                    const std::vector<double>& importes) {
+    const std::string titulo = ansi(u8"Fusión de efectos");
+    if (efectos.empty()) {
+        ShowError(titulo, ansi(u8"No se ha indicado ningún efecto a fusionar"));
+        return false;
+    }
+    const double cargos = Round(gastos, 2);
+    const double alContado = Round(contado, 2);
+    const std::size_t plazos = std::min<std::size_t>(3, importes.size());
+    return Escribe(titulo, true, [&](TMyDataSource& db) {
+        // The new items must carry exactly what is merged: the effects and the charges.
+        Params ids;
+        for (std::int64_t id : efectos) ids.push_back(Value::integer(id));
+        double fusionado = 0;
+        for (const Row& r : db.QueryArray(
+                 "SELECT Importe FROM Apuntes WHERE ID IN (" + sqlcond::placeholders(ids.size()) + ")", ids))
+            fusionado += Round(numero(r[0]), 2);
+        double nuevos = alContado;
+        for (std::size_t k = 0; k < plazos; ++k) nuevos += Round(importes[k], 2);
+        if (!sameCents(nuevos, fusionado + cargos)) {
+            ShowError(titulo, ansi(u8"No coinciden los importes por vencimientos y contado con el total de efectos "
+                                   u8"fusionados más sus gastos."));
+            return false;
+        }
+
+        std::shared_ptr<TEfectoOper> primera;
+        for (std::int64_t id : efectos) {
+            const Value estado = db.QueryValue("SELECT EstadoID FROM Apuntes WHERE ID = ?", {Value::integer(id)});
+            auto op = NuevoEfectoOper();
+            op->SetTipo(1);
+            op->SetApunte(id);
+            op->dFechaApu = fecha;
+            op->dFechaPago = fecha;
+            op->SetEstadoOld(estado.deref().isNil() ? 6 : static_cast<int>(estado.deref().asInteger()));
+            op->SetEstadoNew(9);
+            bool grabado;
+            {
+                SinMostrarErrores callado(*this);
+                grabado = op->GrabaEfecto(false);
+            }
+            if (!grabado) {
+                ShowError(titulo, op->cError);
+                return false;
+            }
+            if (!primera) primera = op;
+        }
+        const std::string cliente = primera->cApuCuenta;
+        std::string renegociados;
+        {
+            SinMostrarErrores callado(*this);
+            renegociados = primera->MezClaCuenta("17", cliente);
+        }
+        if (primera->IsError()) {
+            ShowError(titulo, razon(primera->cError, cErrorMsg));
+            return false;
+        }
+
+        const std::string descripcion = "Fusion de efectos comerciales";
+        auto a = NuevoAsiento();
+        a->cDiario = oRSConfig_.IsOpen() ? sqlcond::allTrim(texto(oRSConfig_.FieldGet("DiarioEfeComCob"))) : "";
+        a->dFecha = fecha;
+        double debe = 0;
+        auto cargo = [&](double importe, std::int32_t vence) {
+            a->AddLinea({cliente, descripcion, "D", importe, fpago, vence});
+            debe += importe;
+        };
+        if (alContado != 0) cargo(alContado, fecha);
+        for (std::size_t k = 0; k < plazos; ++k) {
+            const std::int32_t vence = k < vencimientos.size() ? vencimientos[k] : kEmptyDay;
+            if (Round(importes[k], 2) != 0) cargo(Round(importes[k], 2), vence);
+        }
+        if (cargos != 0) {
+            const std::string ingresos =
+                oRSConfig_.IsOpen() ? sqlcond::allTrim(texto(oRSConfig_.FieldGet("CtaIngExtDevEfe"))) : "";
+            a->AddLinea({ingresos, descripcion, "H", cargos});
+        }
+        a->AddLinea({renegociados, descripcion, "H", Round(debe - cargos, 2)});
+        if (!grabaEnProceso(*this, *a, titulo)) return false;
+        // The new items are the customer's: the entry object does not write
+        // the third party of its lines.
+        if (tercero != 0)
+            db.Execute("UPDATE Apuntes SET TerceroID = ? WHERE Asiento = ? AND FPagoID IS NOT NULL",
+                       {Value::integer(tercero), Value::integer(a->nAsiento)});
+        return true;
+    });
+}
+
+}  // namespace tallyra
