@@ -39,6 +39,8 @@ int main(int argc, char** argv) {
         for (int i = 1; i < argc; ++i) args.push_back(fromQString(QString::fromLocal8Bit(argv[i])));
         window.show();
         window.FormInitialize(args);
+        // A data root that could not be set up was explained to the user.
+        if (window.StartFailed()) return 1;
         return app.exec();
     });
 }
