@@ -10,12 +10,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QTest>
 
 #include "core/interaction.h"
 #include "core/text.h"
 #include "framework/browse.h"
 #include "framework/controls.h"
+#include "framework/platform.h"
 #include "framework/radiomenu.h"
 #include "framework/registry.h"
 #include "framework/treport.h"
@@ -45,6 +47,7 @@ protected:
         test::app();
         registerShellClasses();
         registerMasterdataClasses();
+        setDeliveredDir(TALLYRA_BUILD_DATA_ROOT);  // the help beside the built program
         window = std::make_unique<TFrmMain>([] { return std::make_unique<ContaShellServices>(); });
         window->show();
         window->FormInitialize({});
@@ -53,6 +56,7 @@ protected:
     void TearDown() override {
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        setDeliveredDir({});
     }
     static void screenshot(QWidget* w, const QString& name) {
         if (const char* out = std::getenv("TALLYRA_TEST_OUTPUT"))
@@ -89,7 +93,9 @@ protected:
 
 TEST_F(CompaniesPage, CreatesEditsCopiesAndDeletesCompanies) {
     ASSERT_FALSE(window->IsEmpresaActiva());
-    auto* page = dynamic_cast<TFldEmpresas*>(window->OpenFolderPage("Empresas", true, false));
+    // The menu's command opens the page by its registered name.
+    ASSERT_TRUE(window->RunCommand("Empresas"));
+    auto* page = dynamic_cast<TFldEmpresas*>(window->oFolder->currentWidget());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->Caption(), "Empresas");
     EXPECT_EQ(page->nHelpId, 1010);
@@ -98,6 +104,11 @@ TEST_F(CompaniesPage, CreatesEditsCopiesAndDeletesCompanies) {
     EXPECT_EQ(page->oBrowse->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Ultimo acceso"));
     EXPECT_EQ(window->oExpBar->oOpOther->Captions(),
               (std::vector<std::string>{"Copiar empresa", "", "&Refrescar datos", "A&yuda", ansi(u8"&Cerrar pestaña")}));
+    // Its help section.
+    ASSERT_TRUE(window->oExpBar->oOpOther->Click("A&yuda"));
+    ASSERT_NE(window->helpWindow(), nullptr);
+    EXPECT_EQ(window->helpTopic(), 1010);
+    window->helpWindow()->close();
     // Nothing to edit, delete or copy yet.
     page->EditRecord();
     page->DeleteRecord();
