@@ -8,11 +8,11 @@
 
 #include "framework/form.h"
 #include "framework/qtext.h"
+#include "masterdata/masterdataclasses.h"
 #include "shell/errorforms.h"
 #include "shell/contashellservices.h"
 #include "shell/errorsys.h"
 #include "shell/frmmain.h"
-#include "masterdata/masterdataclasses.h"
 #include "shell/shellclasses.h"
 
 int main(int argc, char** argv) {

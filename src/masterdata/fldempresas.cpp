@@ -16,10 +16,8 @@
 #include "framework/controls.h"
 #include "framework/qtext.h"
 #include "framework/radiomenu.h"
-#include "framework/reportpreview.h"
-#include "framework/reportprint.h"
-#include "framework/reportxlsx.h"
 #include "framework/treport.h"
+#include "masterdata/busquedas.h"
 #include "masterdata/ftpempresa.h"
 #include "services/cuentas.h"
 #include "services/sqlitecontaservicios.h"
@@ -34,14 +32,6 @@ namespace tallyra {
 namespace {
 
 QString q(const char8_t* s) { return QString::fromUtf8(reinterpret_cast<const char*>(s)); }
-
-BrowseColumn columna(const std::string& titulo, const char* campo, int ancho) {
-    BrowseColumn c;
-    c.cHeading = titulo;
-    c.cField = campo;
-    c.nWidth = ancho;
-    return c;
-}
 
 const std::vector<std::string>& diarios() {
     static const std::vector<std::string> d = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "C", "M", "R"};
@@ -99,7 +89,7 @@ TSqliteContaServicios* serviciosEmpresas() { return dynamic_cast<TSqliteContaSer
 
 // TFldEmpresas -----------------------------------------------------------------------------------
 
-TFldEmpresas::TFldEmpresas(QWidget* parent) : TFormFolder(parent) {
+TFldEmpresas::TFldEmpresas(QWidget* parent) : TFldMaestro(parent) {
     nImage = 19;
     nHelpId = kHelpId;
 }
@@ -112,7 +102,7 @@ void TFldEmpresas::CreateForm() {
     oBrowse->SetDataSet(&oRSEmpresas);
     oBrowse->SetReadOnly(true);
     oBrowse->SetAlternateColor(kClrAlterno);
-    oBrowse->SetColumns({columna("Nombre de la empresa", "NOMBRE", 420), columna("Ultimo acceso", "FECHA", 160)});
+    oBrowse->SetColumns({fieldColumn("Nombre de la empresa", "NOMBRE", 420), fieldColumn("Ultimo acceso", "FECHA", 160)});
     oDlgGuardar.cTitle = "Nuevo nombre de la base de datos";
     oDlgGuardar.cFilter = "Base de datos (*.db)|*.db";
     oDlgGuardar.cDefExt = "db";
@@ -208,18 +198,6 @@ std::unique_ptr<TReport> TFldEmpresas::Informe() {
     rep->addColumn({ansi(u8"Último acceso")}, campo("FECHA"), {}, 20);
     rep->setRows([&ds] { ds.GoTop(); }, [&ds] { ds.Skip(); }, [&ds] { return ds.Eof(); });
     return rep;
-}
-
-void TFldEmpresas::Listado(int nTipo) {
-    if (!oRSEmpresas.IsOpen()) return;
-    KeepPosition keep(oRSEmpresas);
-    std::unique_ptr<TReport> rep = Informe();
-    std::string printer = oFrmMain() ? oFrmMain()->cPrinter : std::string();
-    switch (nTipo) {
-        case 1: printReport(*rep, printer); break;
-        case 2: previewReport(*rep, printer, this); break;
-        default: excelReport(*rep); break;
-    }
 }
 
 // TFrmEmpresas ------------------------------------------------------------------------------------
@@ -438,6 +416,7 @@ void TFrmEmpresas::CreateForm() {
                 e->setToolTip(q(c.ayuda));
             }
             aCuentas[c.campo] = e;
+            aBtnCuentas[c.campo] = b;
             connect(e, &QLineEdit::editingFinished, this, [this, e] { AjustaCuenta(e); });
             connect(b, &QPushButton::clicked, this, [this, e] { BuscaCuenta(e); });
         }
@@ -633,22 +612,11 @@ void TFrmEmpresas::AjustaCuenta(TEdit* campo) {
 }
 
 void TFrmEmpresas::BuscaCuenta(TEdit* campo) {
-    TSqliteContaServicios* srv = serviciosEmpresas();
-    TMyDataSource* ds = srv ? srv->GetDSEmpresa() : nullptr;
-    if (!campo || !ds) return;
-    Rows filas;
-    try {
-        filas = ds->QueryArray("SELECT Codigo, Nombre FROM Cuentas ORDER BY Codigo");
-    } catch (const RuntimeError&) {
-        ds->ClearErrors();
-    }
-    std::vector<Value> items;
-    for (Row& r : filas) items.push_back(Value::array(std::move(r)));
-    Value rows = Value::array(std::move(items));
-    int n = MSGARRAY(rows, {"Cuenta", "Nombre"}, ansi(u8"Selección de cuenta"));
-    if (n <= 0) return;
-    const Value& fila = rows.items()[static_cast<std::size_t>(n) - 1].deref();
-    campo->SetText(fila.items().at(0).deref().asText());
+    if (!campo) return;
+    std::string codigo = campo->GetText(), nombre;
+    double saldo = 0;
+    if (!BUSCACUENTA(codigo, nombre, saldo, true)) return;
+    campo->SetText(codigo);
     if (campo->oDataSet()) campo->StoreToField();
     campo->setFocus();
 }

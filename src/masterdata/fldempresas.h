@@ -15,7 +15,7 @@
 #include "framework/dialogs.h"
 #include "framework/form.h"
 #include "masterdata/empresas.h"
-#include "shell/frmfolder.h"
+#include "masterdata/paginas.h"
 
 class QPushButton;
 class QTabWidget;
@@ -35,7 +35,7 @@ class TSqliteContaServicios;
 // the run (OSRV); null when the run has another one.
 TSqliteContaServicios* serviciosEmpresas();
 
-class TFldEmpresas : public TFormFolder {
+class TFldEmpresas : public TFldMaestro {
     Q_OBJECT
 public:
     static constexpr int kHelpId = 1010;
@@ -51,13 +51,10 @@ public:
     void AddRecord() override;
     void EditRecord() override;
     void DeleteRecord() override;
-    void PrintReport() override { Listado(1); }
-    void PreviewReport() override { Listado(2); }
-    void ExcelReport() override { Listado(3); }
     void CopiaEmpresa();
 
-    void Listado(int nTipo);
-    std::unique_ptr<TReport> Informe();
+    // "Listado de empresas": no page header, the program's footer.
+    std::unique_ptr<TReport> Informe() override;
 
     // The file name of the current row ("" without rows).
     std::string Seleccionada() const;
@@ -92,7 +89,8 @@ public:
     void BtnCancelClick();
     // Leaving an account field widens its code to ten digits.
     void AjustaCuenta(TEdit* campo);
-    // The "..." of an account field: the account chosen goes into it.
+    // The "..." of an account field: the account lookup with its selector
+    // forced (BUSCACUENTA); the account chosen goes into it.
     void BuscaCuenta(TEdit* campo);
     // The "..." of a VAT code: output types (`soportado` false) or input types.
     void BuscaCodIva(TNumEdit* campo, bool soportado);
@@ -121,6 +119,7 @@ public:
     TRadioMenu* oTipPyG = nullptr;
     TRadioMenu* oRegistroSolicitante = nullptr;
     std::map<std::string, TEdit*> aCuentas;  // the account fields by column
+    std::map<std::string, QPushButton*> aBtnCuentas;  // their "..." buttons
     TEdit* oFTPServer = nullptr;
     TEdit* oFTPUser = nullptr;
     TEdit* oFTPPassword = nullptr;  // bound to no field: the column keeps it protected

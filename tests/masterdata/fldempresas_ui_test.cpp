@@ -22,6 +22,7 @@
 #include "framework/registry.h"
 #include "framework/treport.h"
 #include "framework/ui_helpers.h"
+#include "masterdata/busquedas.h"
 #include "masterdata/fldempresas.h"
 #include "masterdata/ftpempresa.h"
 #include "masterdata/masterdataclasses.h"
@@ -40,6 +41,18 @@ using test::typeText;
 using test::u8q;
 using test::whenModal;
 namespace fs = std::filesystem;
+
+// The account selector as a test answers it: records what it was asked and
+// picks the account given.
+class SelectorCuentas : public Selectores {
+public:
+    std::optional<std::pair<std::string, std::string>> SelCuenta(TContaServicios&, const SelCuentaPeticion& p) override {
+        pedido = p.filtroCodigo;
+        return std::pair<std::string, std::string>{"5720000001", "Banco"};
+    }
+    Record SelTercero(TContaServicios&, const SelTerceroPeticion&) override { return {}; }
+    std::string pedido;
+};
 
 class CompaniesPage : public ::testing::Test {
 protected:
@@ -163,6 +176,14 @@ TEST_F(CompaniesPage, CreatesEditsCopiesAndDeletesCompanies) {
         QApplication::processEvents();
         EXPECT_EQ(pyg->GetText(), "1290000000");
 
+        // "..." beside an account: the account lookup with its selector forced.
+        SelectorCuentas selector;
+        Selectores* antes = setSelectores(&selector);
+        dlg->aBtnCuentas.at("CtaCobPag")->click();
+        setSelectores(antes);
+        EXPECT_EQ(selector.pedido, "5720000000%");
+        EXPECT_EQ(dlg->aCuentas.at("CtaCobPag")->GetText(), "5720000001");
+
         // The FTP connection, tested against the loopback server.
         dlg->oFld->setCurrentIndex(8);
         typeText(dlg->oFTPServer, QString::fromStdString(ftp.address()));
@@ -191,6 +212,7 @@ TEST_F(CompaniesPage, CreatesEditsCopiesAndDeletesCompanies) {
     EXPECT_EQ(page->Seleccionada(), ansi(u8"Perez  Hijos SL.db"));
     EXPECT_EQ(config(perez, "Nombre"), ansi(u8"Pérez & Hijos, S.L."));
     EXPECT_EQ(config(perez, "CtaPyG"), "1290000000");
+    EXPECT_EQ(config(perez, "CtaCobPag"), "5720000001");
     EXPECT_EQ(config(perez, "FTPServer"), ftp.address());
     EXPECT_EQ(config(perez, "FTPFolder"), "/docs");
     std::string stored = config(perez, "FTPPassword");
