@@ -47,6 +47,13 @@ std::string mayusculas(std::string s) {
     return s;
 }
 
+// A logical of the configuration ("" without a company) as "1" yes, "2" no.
+const char* siNo(const Value& valor) {
+    const Value& v = valor.deref();
+    bool si = v.isLogical() ? v.asLogical() : v.isNumber() && v.asNumber() != 0;
+    return si ? "1" : "2";
+}
+
 std::string dosDigitos(int n) {
     std::string s = std::to_string(n);
     return s.size() < 2 ? "0" + s : s;
@@ -110,8 +117,8 @@ void registra() {
         .property("TfFijo", [txt](M& m) { return txt(m.srv().TfFijo()); })
         .property("TfMovil", [txt](M& m) { return txt(m.srv().TfMovil()); })
         .property("Email", [txt](M& m) { return txt(m.srv().Email()); })
-        .property("RegDevIva", [txt](M& m) { return txt(m.srv().RegDevIva().asLogical() ? "1" : "2"); })
-        .property("CriterioCaja", [txt](M& m) { return txt(m.srv().CriterioCaja().asLogical() ? "1" : "2"); })
+        .property("RegDevIva", [txt](M& m) { return txt(siNo(m.srv().RegDevIva())); })
+        .property("CriterioCaja", [txt](M& m) { return txt(siNo(m.srv().CriterioCaja())); })
         .property("Ejercicio", [](M& m) { return Value::integer(m.nEjercicio); })
         .property("Periodo", [txt](M& m) { return txt(m.cPeriodo); })
         .property("Titulo", [txt](M& m) { return txt(m.Titulo()); })

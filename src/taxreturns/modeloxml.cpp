@@ -67,7 +67,11 @@ std::string textoXml(const Value& valor, char tipo) {
         if (n == std::floor(n) && std::fabs(n) < 1e15) return std::to_string(static_cast<long long>(n));
         return sqlcond::allTrim(valorComoTexto(Value::number(n)));
     }
-    return sqlcond::allTrim(valorComoTexto(v));
+    // A text keeps its leading blanks: a list of possible values whose first
+    // value is empty (" No") must read back as it was written.
+    std::string t = valorComoTexto(v);
+    t.erase(t.find_last_not_of(' ') + 1);
+    return t;
 }
 
 Value valorXml(const std::string& texto, const std::string& tipo) {

@@ -122,7 +122,7 @@ TEST_F(Definiciones, ExportAndImportKeepTheFieldsByteForByte) {
            {{0, "Cabecera", 0, 1, 1, 5, "<T303"},
             {0, nombreSeccionInsercion(), 0, 0, 6, 0},
             {1, ansi(u8"Régimen general"), 7, 5, 1, 17, "", script, 2, true, true,
-             ansi(u8"1 Sí\r\n2 No")}},
+             ansi(u8" No\r\nX Sí")}},
            ansi(u8"IVA Trimestral"), ansi(u8"PUBLIC nÍndice := 1"), "");
     DefinicionModelo def = definicionModelo(srv, 951, 2024.5);
     TempDir dir;
