@@ -15,6 +15,7 @@
 #include "shell/frmmain.h"
 #include "shell/shellclasses.h"
 #include "reports/reportsclasses.h"
+#include "taxreturns/taxreturnsclasses.h"
 
 int main(int argc, char** argv) {
     using namespace tallyra;
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
         registerShellClasses();
         registerMasterdataClasses();
         registerReportsClasses();
+        registerTaxreturnsClasses();
         WidgetErrorUi errorWindows;
         struct Installed {
             explicit Installed(ErrorUi* ui) { setErrorUi(ui); }
