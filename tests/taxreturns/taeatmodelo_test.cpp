@@ -11,6 +11,9 @@
 #include "scripting/tscript.h"
 #include "taxreturns/expvalor.h"
 #include "taxreturns/modelosdef.h"
+#include "taxreturns/runmodelo.h"
+#include "services/sqlconditions.h"
+#include "shell/smallfuncs.h"
 #include "test_support/tempdir.h"
 
 namespace tallyra::test {
@@ -331,6 +334,92 @@ TEST_F(Motor, ThePrintoutShowsTheVisibleFields) {
     EXPECT_NE(todo.find("12.345"), std::string::npos);
     EXPECT_NE(todo.find("U Domiciliacion"), std::string::npos);
     EXPECT_NE(todo.find("Modelo 914 - Prueba - Ejercicio: 2024 - Periodo: 1T"), std::string::npos);
+    m->End();
+}
+
+}  // namespace
+}  // namespace tallyra::test
+
+namespace tallyra::test {
+namespace {
+
+TEST(RunModelo, ChoicesOfTheRunDialog) {
+    ModeloElegido m = modeloDeTexto("303#2024.00: IVA");
+    EXPECT_EQ(m.modelo, 303);
+    EXPECT_DOUBLE_EQ(m.version, 2024);
+    m = modeloDeTexto("111#2025.5: Retenciones");
+    EXPECT_DOUBLE_EQ(m.version, 2025.5);
+    m = modeloDeTexto("");
+    EXPECT_EQ(m.modelo, 0);
+    EXPECT_DOUBLE_EQ(m.version, 0);
+    EXPECT_EQ(periodoDeTexto("02 - Febrero "), "02");
+    EXPECT_EQ(periodoDeTexto(ansi(u8"A - Año completo")), "A");
+    EXPECT_EQ(periodoDeTexto(periodosLiquidacion().front()), "1T");
+    EXPECT_EQ(periodosLiquidacion().size(), 17u);
+}
+
+TEST(RunModelo, ListsAndTypedValuesOfTheBoxesForm) {
+    std::vector<std::string> siNo = {ansi(u8"1 Sí"), "2 No"};
+    struct Case {
+        Value valor;
+        int tipo;
+        int item;
+    } cases[] = {
+        {Value::text("2"), 1, 2},   // the text's number names the item
+        {Value::text("1"), 1, 1},
+        {Value::integer(2), 2, 2},
+        {Value::text("2 "), 1, 2},
+        {Value::text(""), 1, 1},    // the first item begins with nothing
+        {Value::text("X"), 1, 0},
+        {Value::integer(0), 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(valorComoTexto(c.valor));
+        EXPECT_EQ(seleccionLista(siNo, c.valor, c.tipo), c.item);
+    }
+    std::vector<std::string> letras = {"I Ingreso", "U Domiciliacion"};
+    EXPECT_EQ(seleccionLista(letras, Value::text("U"), 1), 2);
+    EXPECT_EQ(valorDeSeleccion("U Domiciliacion", 1, 1).asText(), "U");
+    EXPECT_EQ(valorDeSeleccion("AB Primera", 0, 1).asText(), "AB");
+    EXPECT_DOUBLE_EQ(valorDeSeleccion("12 Doce", 0, 2).asNumber(), 12);
+    EXPECT_DOUBLE_EQ(valorTecleado("1234.5", 4).asNumber(), 1234.5);
+    EXPECT_EQ(pictureCasilla(5, 17), SMARTPICT(18, 2));
+    EXPECT_EQ(pictureCasilla(2, 8), SMARTPICT(8));
+    EXPECT_EQ(pictureCasilla(1, 9), "");
+    EXPECT_EQ(sqlcond::allTrim(textoCasilla(Value::number(-1234.5), 4, 13)), "-1.234,50");
+    EXPECT_EQ(textoCasilla(Value::text("  ABC  "), 1, 9), "ABC");
+    EXPECT_EQ(filtroExportacion(303), "Modelos exportados Aeat (*.303)|*.303");
+    EXPECT_EQ(nombreExportacion("B12345674", 303), "B12345674.303");
+}
+
+TEST_F(Motor, EachCalculationStartsFromAnEmptyEngine) {
+    // A model's pre-calculation defines a function; the next model cannot use it.
+    modelo(920, 2024, 1, {{0, "Uno", 1, 4, 0, 0, "", "RETURN Ayuda920()", 0}}, "A",
+           "RETURN nil\r\nFUNCTION Ayuda920()\r\nRETURN 920");
+    modelo(921, 2024, 1, {{0, "Dos", 1, 4, 0, 0, "", "RETURN Ayuda920()", 0}});
+    auto a = carga(920, 2024);
+    ASSERT_TRUE(a->Calculate());
+    EXPECT_DOUBLE_EQ(a->Casilla(1).asNumber(), 920);
+    auto b = carga(921, 2024);
+    EXPECT_FALSE(b->Calculate());
+    a->End();
+    b->End();
+}
+
+TEST_F(Motor, FieldScriptsRunUnderTheTaxModelProfile) {
+    // No file writing and no environment for scripts that come in model files.
+    TempDir dir;
+    std::string fuera = pathToAnsi(dir.path() / "escrito.txt");
+    modelo(922, 2024, 1,
+           {{0, "Escribe", 1, 4, 0, 0, "", "MemoWrit('" + fuera + "', 'x')\r\nRETURN 1", 0},
+            {0, "Entorno", 2, 1, 0, 0, "", "RETURN GetEnv('HOME')", 1}});
+    auto m = carga(922, 2024);
+    EXPECT_FALSE(m->Calculate());
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "escrito.txt"));
+    m->End();
+    modelo(923, 2024, 1, {{0, "Entorno", 2, 1, 0, 0, "", "RETURN GetEnv('HOME')", 0}});
+    m = carga(923, 2024);
+    EXPECT_FALSE(m->Calculate());
     m->End();
 }
 
