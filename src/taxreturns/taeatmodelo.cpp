@@ -66,6 +66,21 @@ struct FilaIva {
     bool autorep = false;
 };
 
+// The rows of a VAT summary data set.
+std::vector<FilaIva> filasIva(const DataSet& ds) {
+    int cTipo = ds.FieldPos("TIPO"), cClave = ds.FieldPos("CLAVE"), cPorcen = ds.FieldPos("PORCEN"),
+        cBase = ds.FieldPos("BASE"), cCuota = ds.FieldPos("CUOTA"), cRec = ds.FieldPos("RECARGO"),
+        cDed = ds.FieldPos("DEDUC"), cAuto = ds.FieldPos("AUTOREP");
+    std::vector<FilaIva> filas;
+    for (long i = 0; i < ds.viewSize(); ++i) {
+        const DataSet::Row& r = ds.viewRow(i);
+        auto at = [&r](int pos) { return pos > 0 ? r[static_cast<std::size_t>(pos - 1)].deref() : Value(); };
+        filas.push_back({texto(at(cTipo)), entero(at(cClave)), valorNumerico(at(cPorcen)), valorNumerico(at(cBase)),
+                         valorNumerico(at(cCuota)), logico(at(cRec)), logico(at(cDed)), logico(at(cAuto))});
+    }
+    return filas;
+}
+
 }  // namespace
 
 // Periods ---------------------------------------------------------------------------
@@ -247,17 +262,7 @@ bool TAeatModelo::LoadData(int ejercicio, const std::string& periodo) {
 void TAeatModelo::separaAbonos() {
     // The summary as the services give it, then every contribution of a
     // credit note moved from its row to a row of kind "RA" or "SA".
-    std::vector<FilaIva> filas;
-    DataSet& ds = *oRsData;
-    int cTipo = ds.FieldPos("TIPO"), cClave = ds.FieldPos("CLAVE"), cPorcen = ds.FieldPos("PORCEN"),
-        cBase = ds.FieldPos("BASE"), cCuota = ds.FieldPos("CUOTA"), cRec = ds.FieldPos("RECARGO"),
-        cDed = ds.FieldPos("DEDUC"), cAuto = ds.FieldPos("AUTOREP");
-    for (long i = 0; i < ds.viewSize(); ++i) {
-        const DataSet::Row& r = ds.viewRow(i);
-        auto at = [&r](int pos) { return pos > 0 ? r[static_cast<std::size_t>(pos - 1)].deref() : Value(); };
-        filas.push_back({texto(at(cTipo)), entero(at(cClave)), valorNumerico(at(cPorcen)), valorNumerico(at(cBase)),
-                         valorNumerico(at(cCuota)), logico(at(cRec)), logico(at(cDed)), logico(at(cAuto))});
-    }
+    std::vector<FilaIva> filas = filasIva(*oRsData);
     auto fila = [&filas](const FilaIva& k) -> FilaIva& {
         for (FilaIva& f : filas)
             if (f.tipo == k.tipo && f.clave == k.clave && sameCents(f.porcen, k.porcen) && f.recargo == k.recargo &&
@@ -351,21 +356,13 @@ TAeatModelo::Sumas TAeatModelo::GetFactData(const std::string& cTipo, double nPo
     double porcen = Round(nPorcen, 2);
     Sumas s;
     if (!oRsData) return s;
-    DataSet& ds = *oRsData;
-    int cTipo_ = ds.FieldPos("TIPO"), cClave = ds.FieldPos("CLAVE"), cPorcen = ds.FieldPos("PORCEN"),
-        cBase = ds.FieldPos("BASE"), cCuota = ds.FieldPos("CUOTA"), cRec = ds.FieldPos("RECARGO"),
-        cDed = ds.FieldPos("DEDUC"), cAuto = ds.FieldPos("AUTOREP");
-    for (long i = 0; i < ds.viewSize(); ++i) {
-        const DataSet::Row& r = ds.viewRow(i);
-        auto at = [&r](int pos) { return pos > 0 ? r[static_cast<std::size_t>(pos - 1)].deref() : Value(); };
-        if (texto(at(cTipo_)).compare(0, cTipo.size(), cTipo) != 0) continue;
-        if (logico(at(cRec)) != lRec) continue;
-        if (porcen != 0 && !sameCents(valorNumerico(at(cPorcen)), porcen)) continue;
-        if (*nClave >= 0 && entero(at(cClave)) != *nClave) continue;
-        if (lDed && logico(at(cDed)) != *lDed) continue;
-        if (lAutoRep && logico(at(cAuto)) != *lAutoRep) continue;
-        s.base += valorNumerico(at(cBase));
-        s.cuota += valorNumerico(at(cCuota));
+    for (const FilaIva& f : filasIva(*oRsData)) {
+        if (f.tipo.compare(0, cTipo.size(), cTipo) != 0 || f.recargo != lRec) continue;
+        if (porcen != 0 && !sameCents(f.porcen, porcen)) continue;
+        if (*nClave >= 0 && f.clave != *nClave) continue;
+        if ((lDed && f.deduc != *lDed) || (lAutoRep && f.autorep != *lAutoRep)) continue;
+        s.base += f.base;
+        s.cuota += f.cuota;
     }
     s.base = Round(s.base, 2);
     s.cuota = Round(s.cuota, 2);

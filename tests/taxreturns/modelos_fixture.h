@@ -1,13 +1,12 @@
 // A company file open on the data services with the script folder in place,
 // a recording interaction, and helpers that store a model version and its
-// fields as rows (as the model editor saves them) and read a file back.
+// fields as rows (as the model editor saves them).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "core/text.h"
 #include "services/iva_fixture.h"
 #include "taxreturns/taeatmodelo.h"
+#include "test_support/files.h"
 
 namespace tallyra::test {
 
@@ -75,11 +75,6 @@ protected:
 
     // The stored value of a box after a calculation.
     static Value casilla(TAeatModelo& m, int n) { return m.Casilla(n); }
-
-    static std::string leeFichero(const std::filesystem::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
 
     ScopedRecordingInteraction recorder;
 };

@@ -18,10 +18,7 @@
 #include <QSpinBox>
 #include <QTest>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "core/interaction.h"
 #include "core/text.h"
@@ -33,6 +30,8 @@
 #include "framework/reportprint.h"
 #include "framework/treport.h"
 #include "framework/ui_helpers.h"
+#include "test_support/files.h"
+#include "test_support/readback.h"
 #include "shell/contashellservices.h"
 #include "shell/frmabout.h"
 #include "shell/frmmain.h"
@@ -51,30 +50,9 @@ namespace tallyra {
 namespace {
 
 namespace fs = std::filesystem;
+using test::outputDir;
+using test::run;
 using test::whenModal;
-
-std::string run(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        std::array<char, 4096> buf;
-        std::size_t n;
-        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-        pclose(p);
-    }
-    return out;
-}
-
-fs::path outputDir() {
-    const char* out = std::getenv("TALLYRA_TEST_OUTPUT");
-    fs::path p = out ? fs::path(out) : fs::temp_directory_path() / "tallyra-test-output";
-    fs::create_directories(p);
-    return p;
-}
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 template <class T>
 T* hijo(QWidget* w, const QString& texto) {
@@ -462,7 +440,9 @@ TEST_F(Modelos, ThePrintedModelReadsBackFromItsPdf) {
     auto rep = m->Informe();
     fs::path pdf = outputDir() / "taxreturns_modelo115.pdf";
     ASSERT_TRUE(reportToPdf(*rep, pathToAnsi(pdf)));
-    std::string texto = run("pdftotext -layout '" + pdf.string() + "' -");
+    std::vector<std::string> paginas = test::pdfPages(pdf);
+    ASSERT_EQ(paginas.size(), 1u);
+    const std::string& texto = paginas[0];
     EXPECT_NE(texto.find("Modelo 115 - Retenciones. Arrendamiento de inmuebles urbanos - Ejercicio: 2024 - Periodo: 1T"),
               std::string::npos)
         << texto;
@@ -474,8 +454,8 @@ TEST_F(Modelos, ThePrintedModelReadsBackFromItsPdf) {
     EXPECT_NE(texto.find("I Ingreso"), std::string::npos);
     EXPECT_EQ(texto.find("Inicio del registro"), std::string::npos);  // not visible
     EXPECT_NE(texto.find("* CIF: B12345674 *"), std::string::npos);
-    run("pdftoppm -png -r 80 -f 1 -l 1 -singlefile '" + pdf.string() + "' '" +
-        (outputDir() / "taxreturns_modelo115_pdf").string() + "'");
+    run("pdftoppm -png -r 80 -f 1 -l 1 -singlefile " + test::quote(pdf) + " " +
+        test::quote(outputDir() / "taxreturns_modelo115_pdf"));
     EXPECT_TRUE(fs::exists(outputDir() / "taxreturns_modelo115_pdf.png"));
     m->End();
 }

@@ -129,7 +129,7 @@ TEST_F(Definiciones, ExportAndImportKeepTheFieldsByteForByte) {
     std::string fichero = pathToAnsi(dir.path() / "951.xml");
     std::string error;
     ASSERT_TRUE(guardaModeloXml(def, fichero, error)) << error;
-    std::string bytes = leeFichero(dir.path() / "951.xml");
+    std::string bytes = slurp(dir.path() / "951.xml");
     EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<!--Tallyra-->\n<!--Fecha: ", 0), 0u);
     EXPECT_NE(bytes.find("<!--Modelo: 951-->"), std::string::npos);
     EXPECT_NE(bytes.find("\t\t<Nombre Tipo=\"C\">" + ansi(u8"IVA Trimestral") + "</Nombre>"), std::string::npos);

@@ -74,7 +74,7 @@ protected:
         TempDir dir;
         std::filesystem::path f = dir.path() / "modelo.txt";
         EXPECT_TRUE(m->Export(pathToAnsi(f)));
-        std::string contenido = leeFichero(f);
+        std::string contenido = slurp(f);
         if (fuera) *fuera = m;
         else m->End();
         return contenido;
@@ -343,7 +343,7 @@ TEST_F(ModelosDefecto, TheTemplateFilesAreInTheProgramsFormat) {
     // date comment and the version (which the template build reads).
     for (const char* nombre : {"303-2025.xml", "303-2026.xml", "111-2025.xml", "115-2025.xml", "130-2025.xml"}) {
         SCOPED_TRACE(nombre);
-        std::string bytes = leeFichero(std::filesystem::path(TALLYRA_SOURCE_DIR) / "data" / "modelos" / nombre);
+        std::string bytes = slurp(std::filesystem::path(TALLYRA_SOURCE_DIR) / "data" / "modelos" / nombre);
         std::string error;
         auto def = leeModeloXml(bytes, error);
         ASSERT_TRUE(def) << error;

@@ -293,7 +293,7 @@ TEST_F(Motor, ExportWritesTheFileAndTheHistoryOnce) {
     auto m = carga(913, 2024, 2024, "2T");
     ASSERT_TRUE(m->Calculate());
     ASSERT_TRUE(m->Export(pathToAnsi(f)));
-    EXPECT_EQ(leeFichero(f), "B12345678N000000123450AB");
+    EXPECT_EQ(slurp(f), "B12345678N000000123450AB");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "B12345678.913.tmp"));
     Rows h = db().QueryArray("SELECT Casilla, Tipo, Valor FROM ModelosHistorico WHERE Modelo = 913 AND Ejercicio = 2024 "
                              "AND Periodo = '2T' ORDER BY Casilla");
