@@ -266,14 +266,14 @@ void TFldScript::SetOptionLists() {
     if (!main || !main->oExpBar || window() != main) return;
     TOptionList* m = main->oExpBar->oOpManten;
     m->Clear();
-    m->AddItem("&Abrir proceso", 1, [this] { RunAction("CargaScript", [this] { CargaScript(true); }); });
+    m->AddItem("&Abrir proceso", 4, [this] { RunAction("CargaScript", [this] { CargaScript(true); }); });
     m->AddItem("&Guardar proceso", 2, [this] { RunAction("GuardaScript", [this] { GuardaScript(true); }); });
     m->AddItem("&Eliminar proceso", 3, [this] { RunAction("BorraScript", [this] { BorraScript(); }); });
     m->AddSeparator();
-    m->AddItem(ansi(u8"Abrir más &usados ..."), 4, [] {});
+    m->AddItem(ansi(u8"Abrir más &usados ..."), 8, [] {});
     for (std::size_t i = 0; i < oMruFiles.size(); ++i) {
         std::string f = oMruFiles[i];
-        m->AddItem("&" + std::to_string(i) + " " + f, 1,
+        m->AddItem("&" + std::to_string(i) + " " + f, 9,
                    [this, f] { RunAction("CargaScript", [this, f] { CargaScript(false, f); }); });
     }
     TOptionList* r = main->oExpBar->oOpProcs;
@@ -285,13 +285,13 @@ void TFldScript::SetOptionLists() {
     TOptionList* o = main->oExpBar->oOpOther;
     o->Clear();
     o->AddItem("&Refrescar proceso", 2, [this] { RunAction("SetData", [this] { SetData(); }); });
-    o->AddItem("Abrir &carpeta contenedora", 4, [this] { RunAction("OpenFileFolder", [this] { OpenFileFolder(); }); });
-    o->AddItem("&Borrar consola", 3, [this] { RunAction("BorrarConsola", [this] { BorrarConsola(); }); });
+    o->AddItem("Abrir &carpeta contenedora", 0, [this] { RunAction("OpenFileFolder", [this] { OpenFileFolder(); }); });
+    o->AddItem("&Borrar consola", 0, [this] { RunAction("BorrarConsola", [this] { BorrarConsola(); }); });
     o->AddItem(ansi(u8"Añadir al &menú de procesos"), 4,
                [this] { RunAction("InsertMenuItem", [this] { InsertMenuItem(); }); });
     o->AddSeparator();
     o->AddItem("A&yuda", 5, [this] { RunAction("Ayuda", [this] { Ayuda(); }); });
-    o->AddItem(ansi(u8"Cerrar pestaña"), 1, [this] { RunAction("Close", [this] { Close(); }); });
+    o->AddItem(ansi(u8"Cerrar pesta&ña"), 1, [this] { RunAction("Close", [this] { Close(); }); });
 }
 
 // Files --------------------------------------------------------------------------------------------------
@@ -446,7 +446,10 @@ void TFldScript::TestScript() {
 
 bool TFldScript::DebugScript(TScrLin& linea, int nLinea) {
     if (!oFrmDebug) oFrmDebug = new TFrmDebug(window());
-    if (!oFrmDebug->Paso(linea, nLinea)) {
+    // The line as the user wrote it (the run's text is the editor's).
+    QTextBlock b = oEdProc->document()->findBlockByNumber(nLinea - 1);
+    std::string fuente = b.isValid() ? fromQString(b.text().trimmed()) : std::string();
+    if (!oFrmDebug->Paso(linea, nLinea, fuente)) {
         oProceso_->pideParada();
         ProcesoUsuario::aborta();
     }

@@ -42,7 +42,9 @@ void TFrmDebug::CreateForm() {
     auto* vv = new QVBoxLayout(gVars);
     oVariables = new QTableWidget(0, 3, gVars);
     oVariables->setHorizontalHeaderLabels({QStringLiteral("Tipo"), QStringLiteral("Nombre"), QStringLiteral("Valor")});
-    oVariables->horizontalHeader()->setStretchLastSection(true);
+    oVariables->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    oVariables->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    oVariables->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     oVariables->verticalHeader()->setVisible(false);
     oVariables->setEditTriggers(QAbstractItemView::NoEditTriggers);
     oVariables->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -76,13 +78,11 @@ void TFrmDebug::Muestra(int nLinea, const std::string& codigo, const Value& vari
             oVariables->setItem(i, c, new QTableWidgetItem(toQString(t)));
         }
     }
-    oVariables->resizeColumnsToContents();
-    oVariables->horizontalHeader()->setStretchLastSection(true);
 }
 
-bool TFrmDebug::Paso(TScrLin& linea, int nLinea) {
+bool TFrmDebug::Paso(TScrLin& linea, int nLinea, const std::string& fuente) {
     Value vars = linea.oFunction ? linea.oFunction->GetVars() : Value();
-    Muestra(nLinea, linea.cLine, vars);
+    Muestra(nLinea, fuente.empty() ? linea.cLine : fuente, vars);
     if (!isVisible()) Show();
     raise();
     activateWindow();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QEventLoop>
+#include <string>
 
 #include "core/value.h"
 #include "framework/form.h"
@@ -27,8 +28,9 @@ public:
     explicit TFrmDebug(QWidget* owner = nullptr);
     void CreateForm() override;
 
-    // Shows the statement and waits: true for "Siguiente", false to stop.
-    bool Paso(TScrLin& linea, int nLinea);
+    // Shows the statement (its source line when given, else the statement
+    // as compiled) and waits: true for "Siguiente", false to stop.
+    bool Paso(TScrLin& linea, int nLinea, const std::string& fuente = {});
     // Shows a statement without waiting (the rows of GetVars: {kind, name, value}).
     void Muestra(int nLinea, const std::string& codigo, const Value& variables);
     // Ends the wait as "Stop" does (also when the page asks the run to stop).
