@@ -23,6 +23,7 @@ namespace tallyra::scripting {
 
 TFrmDebug::TFrmDebug(QWidget* owner) : TForm(owner) {
     SetCaption(ansi(u8"Ejecución de procesos: Paso a paso"));
+    nHelpId = 4040;
     resize(620, 480);
 }
 

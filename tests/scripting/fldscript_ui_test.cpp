@@ -29,6 +29,7 @@
 #include "core/text.h"
 #include "framework/controls.h"
 #include "framework/ini.h"
+#include "framework/platform.h"
 #include "framework/qtext.h"
 #include "framework/registry.h"
 #include "framework/ui_helpers.h"
@@ -333,6 +334,27 @@ TEST_F(ScriptPage, TheAccountFieldTakesTheAccountBuscaCuentaFinds) {
     EXPECT_EQ(forced, (std::vector<bool>{false, false, true}));
     if (real) e.registerFunction(real->name, real->call, real->flags);
     else e.unregisterFunction("BUSCACUENTA");
+}
+
+}  // namespace
+}  // namespace tallyra::scripting
+
+namespace tallyra::scripting {
+namespace {
+
+TEST(ScriptHelp, ThePageAndDialogsHaveTheirHelpSections) {
+    test::app();
+    std::string html = readFileBytes(std::filesystem::path(TALLYRA_SOURCE_DIR) / "help" / "Tallyra.html").value_or("");
+    ASSERT_FALSE(html.empty());
+    TFldScript page;
+    TFrmProcMenu menu;
+    TFrmUserProcEdit entry;
+    TFrmMisRutinas rutinas;
+    TFrmDebug debug;
+    for (int id : {page.nHelpId, menu.nHelpId, entry.nHelpId, rutinas.nHelpId, debug.nHelpId}) {
+        ASSERT_NE(id, 0);
+        EXPECT_NE(html.find("id=\"" + std::to_string(id) + "\""), std::string::npos) << id;
+    }
 }
 
 }  // namespace
