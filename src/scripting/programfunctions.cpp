@@ -14,11 +14,22 @@ namespace tallyra::scripting {
 
 namespace {
 ScriptConsole* console = nullptr;
+std::set<const ScriptConsole*>& liveConsoles() {
+    static std::set<const ScriptConsole*> live;
+    return live;
+}
 }  // namespace
+
+ScriptConsole::ScriptConsole() { liveConsoles().insert(this); }
+
+ScriptConsole::~ScriptConsole() {
+    liveConsoles().erase(this);
+    if (console == this) console = nullptr;
+}
 
 ScriptConsole* setScriptConsole(ScriptConsole* c) {
     ScriptConsole* prev = console;
-    console = c;
+    console = c && liveConsoles().count(c) ? c : nullptr;
     return prev;
 }
 

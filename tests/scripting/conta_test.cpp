@@ -74,8 +74,10 @@ TEST(ContaBindings, EveryPublicMemberOfTheDataServicesIsBoundAndDocumented) {
     for (const auto& [k, p] : c.properties()) bound.insert(k);
     std::set<std::string> header = publicMembersOfHeader();
     ASSERT_GT(header.size(), 180u);
-    for (const std::string& n : header)
-        if (!kNotForScripts.count(n)) EXPECT_TRUE(bound.count(upperAscii(n))) << n << " is not bound";
+    for (const std::string& n : header) {
+        if (kNotForScripts.count(n)) continue;
+        EXPECT_TRUE(bound.count(upperAscii(n))) << n << " is not bound";
+    }
     // Nothing bound that the class does not have (but the connection's member name).
     std::set<std::string> known = upperSet(header);
     known.insert("ODSEMPRESA");

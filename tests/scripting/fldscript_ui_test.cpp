@@ -174,13 +174,18 @@ TEST_F(ScriptPage, F9SavesAChangedProcessToItsFileBeforeRunning) {
 TEST_F(ScriptPage, ParadaEndsARunningProcessAndThePageStaysOpenWhileItRuns) {
     TFldScript& p = page();
     p.SetEditorText("n := 0\r\nDO WHILE .T.\r\n   n++\r\nENDDO");
-    bool closed = true, parar = false;
+    bool closed = true, parar = false, windowClosed = true;
     QTimer::singleShot(100, [&] {
-        closed = p.Close();  // refused: it asks the process to stop
+        // Neither the page nor the main window close while it runs; both ask it to stop.
+        windowClosed = window->close();
+        closed = p.Close();
         parar = fromQString(p.oBtnRun->text()) == "Parar proceso" && !p.oBtnTest->isEnabled();
     });
     p.RunScript();
     EXPECT_FALSE(closed);
+    EXPECT_FALSE(windowClosed);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->IsEmpresaActiva());
     EXPECT_TRUE(parar);
     EXPECT_EQ(shown("Proceso abortado"), 1);
     EXPECT_EQ(fromQString(p.oBtnRun->text()), "Ejecu&tar proceso");
