@@ -8,12 +8,14 @@
 
 #include "framework/form.h"
 #include "framework/qtext.h"
+#include "masterdata/masterdataclasses.h"
 #include "scripting/scriptingclasses.h"
 #include "shell/errorforms.h"
 #include "shell/contashellservices.h"
 #include "shell/errorsys.h"
 #include "shell/frmmain.h"
 #include "shell/shellclasses.h"
+#include "reports/reportsclasses.h"
 
 int main(int argc, char** argv) {
     using namespace tallyra;
@@ -27,6 +29,8 @@ int main(int argc, char** argv) {
         QApplication::setApplicationName(QStringLiteral("Tallyra"));
         applyProgramDefaults();
         registerShellClasses();
+        registerMasterdataClasses();
+        registerReportsClasses();
         registerScriptingClasses();
         WidgetErrorUi errorWindows;
         struct Installed {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <set>
 
+#include "masterdata/masterdatabindings.h"
+#include "scripting/scrdataset.h"
 #include "scripting/tscript.h"
 #include "services/cuentas.h"
 #include "shell/utilbindings.h"
@@ -17,6 +19,14 @@ ScriptConsole* console = nullptr;
 std::set<const ScriptConsole*>& liveConsoles() {
     static std::set<const ScriptConsole*> live;
     return live;
+}
+
+// The arguments as passed, references included (so functions can write back).
+std::vector<Value> rawArgs(xbase::Args& a) {
+    std::vector<Value> args;
+    args.reserve(static_cast<std::size_t>(a.count()));
+    for (int i = 0; i < a.count(); ++i) args.push_back(a.raw(i));
+    return args;
 }
 }  // namespace
 
@@ -85,9 +95,7 @@ void registerProgramFunctions(xbase::Engine& e) {
         auto call = f.call;
         unsigned flags = w ? xbase::kWritesFiles : r ? xbase::kReadsFiles : 0u;
         e.registerFunction(f.name, [call, r, w](xbase::Args& a) -> Value {
-            std::vector<Value> args;
-            args.reserve(static_cast<std::size_t>(a.count()));
-            for (int i = 0; i < a.count(); ++i) args.push_back(a.raw(i));
+            std::vector<Value> args = rawArgs(a);
             if ((r || w) && a.engine().fileAccessCheck) {
                 std::string path = a.isText(0) ? a.text(0) : std::string();
                 // Refused: the answer for a file that is not there.
@@ -95,6 +103,22 @@ void registerProgramFunctions(xbase::Engine& e) {
             }
             return call(args);
         }, flags);
+    }
+    // The master-data lookups and checks; a third party's row reaches the
+    // script as a record object, nothing as NIL.
+    for (const UtilityFunction& f : masterdataFunctions()) {
+        auto call = f.call;
+        e.registerFunction(f.name, [call](xbase::Args& a) -> Value {
+            return call(rawArgs(a));
+        });
+    }
+    for (const RecordFunction& f : masterdataRecordFunctions()) {
+        auto call = f.call;
+        e.registerFunction(f.name, [call](xbase::Args& a) -> Value {
+            Record r = call(rawArgs(a));
+            if (r.empty()) return Value();
+            return Value::object(std::make_shared<ScrRecord>(r.names(), r.values()));
+        });
     }
     // The data services' module functions.
     e.registerFunction("FORMATCUENTA", [](xbase::Args& a) -> Value {
