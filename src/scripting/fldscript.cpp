@@ -26,6 +26,7 @@
 #include "framework/reportprint.h"
 #include "scripting/atajos.h"
 #include "scripting/frmdebug.h"
+#include "scripting/frmprocmenu.h"
 #include "shell/contashellservices.h"
 #include "shell/filefuncs.h"
 #include "shell/frmmainmaster.h"
@@ -296,6 +297,22 @@ void TFldScript::SetOptionLists() {
 
 // Files --------------------------------------------------------------------------------------------------
 
+bool TFldScript::eligeFichero(bool guardar) {
+    FileDialogOptions o;
+    o.cTitle = guardar ? "Guardar proceso" : "Abrir proceso";
+    o.cFilter = kFiltro;
+    o.cFolder = cPrgDir;
+    if (guardar) {
+        o.cDefExt = "prg";
+        o.cFileName = cPrgFile;
+    }
+    std::string elegido = guardar ? GetSaveFileName(o, this) : GetOpenFileName(o, this);
+    if (elegido.empty()) return false;
+    cPrgFile = elegido;
+    cPrgDir = carpetaDe(elegido);
+    return true;
+}
+
 bool TFldScript::CargaScript(bool ask, const std::string& file) {
     if (Working()) {
         interaction().beep();
@@ -306,16 +323,7 @@ bool TFldScript::CargaScript(bool ask, const std::string& file) {
         cPrgFile = file;
         cPrgDir = carpetaDe(file);
     }
-    if (ask || !existe(cPrgFile)) {
-        FileDialogOptions o;
-        o.cTitle = "Abrir proceso";
-        o.cFilter = kFiltro;
-        o.cFolder = cPrgDir;
-        std::string elegido = GetOpenFileName(o, this);
-        if (elegido.empty()) return false;
-        cPrgFile = elegido;
-        cPrgDir = carpetaDe(elegido);
-    }
+    if ((ask || !existe(cPrgFile)) && !eligeFichero(false)) return false;
     SetEditorText(textoFichero(cPrgFile));
     setSaved(true);
     showFile();
@@ -330,18 +338,7 @@ bool TFldScript::GuardaScript(bool ask) {
         interaction().beep();
         return false;
     }
-    if (ask) {
-        FileDialogOptions o;
-        o.cTitle = "Guardar proceso";
-        o.cFilter = kFiltro;
-        o.cDefExt = "prg";
-        o.cFolder = cPrgDir;
-        o.cFileName = cPrgFile;
-        std::string elegido = GetSaveFileName(o, this);
-        if (elegido.empty()) return false;
-        cPrgFile = elegido;
-        cPrgDir = carpetaDe(elegido);
-    }
+    if (ask && !eligeFichero(true)) return false;
     if (cPrgFile.empty()) return false;
     if (!MEMOWRIT(cPrgFile, EditorText())) return false;
     setSaved(true);
@@ -417,15 +414,7 @@ void TFldScript::InsertMenuItem() {
         interaction().warning(ansi(u8"No se pudo añadir el proceso al menú de procesos: ") + cPrgFile, "");
         return;
     }
-    if (TFrmMainMaster* main = oFrmMain()) {
-        main->lifecycle().userProcs = leeAtajos(settings.ini());
-        std::vector<std::string> captions, files;
-        for (const UserProc& p : main->lifecycle().userProcs) {
-            captions.push_back(p.caption);
-            files.push_back(p.file);
-        }
-        main->setUserProcs(captions, files);
-    }
+    rehaceMenuProcesos(leeAtajos(settings.ini()));
     interaction().info(ansi(u8"Opción de menú de usuario creada con éxito"), "");
 }
 

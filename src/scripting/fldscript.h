@@ -111,6 +111,8 @@ private:
     void UpdatePosInfo();
     bool FormClose();
     void setSaved(bool saved);
+    // The file dialog (open or save) in the dialog folder; false when cancelled.
+    bool eligeFichero(bool guardar);
     void showFile();
     void gotoLine(int line);
     void saveMru();

@@ -238,15 +238,19 @@ void TFrmProcMenu::BtnSaveClick() {
         return;
     }
     End(kResultOk);
-    if (TFrmMainMaster* main = mainForm()) {
-        main->lifecycle().userProcs = procs;
-        std::vector<std::string> captions, files;
-        for (const UserProc& p : procs) {
-            captions.push_back(p.caption);
-            files.push_back(p.file);
-        }
-        main->setUserProcs(captions, files);
+    rehaceMenuProcesos(procs);
+}
+
+void rehaceMenuProcesos(const std::vector<UserProc>& procs) {
+    TFrmMainMaster* main = mainForm();
+    if (!main) return;
+    main->lifecycle().userProcs = procs;
+    std::vector<std::string> captions, files;
+    for (const UserProc& p : procs) {
+        captions.push_back(p.caption);
+        files.push_back(p.file);
     }
+    main->setUserProcs(captions, files);
 }
 
 }  // namespace tallyra::scripting

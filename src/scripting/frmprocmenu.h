@@ -23,6 +23,9 @@ class TEdit;
 
 namespace tallyra::scripting {
 
+// Makes the shortcuts the run's and rebuilds the main window's process menu.
+void rehaceMenuProcesos(const std::vector<UserProc>& procs);
+
 class TFrmUserProcEdit : public TForm {
     Q_OBJECT
 public:

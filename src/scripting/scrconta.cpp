@@ -100,6 +100,14 @@ Value lleno(const HostArgs& a, int i, const DataSet& ds, bool leido) {
     return Value::logical(leido);
 }
 
+// A query that fills the data set named: run on a new one, answered as lleno does.
+template <class F>
+Value llenado(const HostArgs& a, const char* nombre, F consulta) {
+    DataSet d(nombre);
+    bool ok = consulta(d);
+    return lleno(a, 0, d, ok);
+}
+
 Value conjunto(const std::unique_ptr<DataSet>& ds) { return ds ? dataSetValue(*ds) : Value(); }
 
 Value sumasValue(const TContaServicios::Sumas& s) {
@@ -915,23 +923,17 @@ void informes(Registro& r) {
               return lleno(a, 0, d, ok);
           });
     r.lee("DatasetSesion", doc(u8"Apuntes grabados por el usuario en la sesión.", {ds}, kLleno), [](S& s, HostArgs& a) {
-        DataSet d("Sesion");
-        bool ok = s.DatasetSesion(d);
-        return lleno(a, 0, d, ok);
+        return llenado(a, "Sesion", [&](DataSet& d) { return s.DatasetSesion(d); });
     });
     r.lee("DatasetPorListaIds",
           doc(u8"Apuntes de una lista de ID.", {ds, {"aIds", u8"Array de ID de apuntes"}}, kLleno), [](S& s, HostArgs& a) {
-              DataSet d("DatasetPorListaIds");
-              bool ok = s.DatasetPorListaIds(d, intsArg(a, 1));
-              return lleno(a, 0, d, ok);
+              return llenado(a, "DatasetPorListaIds", [&](DataSet& d) { return s.DatasetPorListaIds(d, intsArg(a, 1)); });
           });
     r.lee("DatasetExtracto",
           doc(u8"Extracto de una cuenta con saldo anterior y saldo acumulado.",
               {ds, {"cCuenta", u8"Cuenta"}, {"dDesde", u8"Fecha inicial"}, {"dHasta", u8"Fecha final"}}, kLleno),
           [](S& s, HostArgs& a) {
-              DataSet d("Extracto");
-              bool ok = s.DatasetExtracto(d, textArg(a, 1), dateArg(a, 2), dateArg(a, 3));
-              return lleno(a, 0, d, ok);
+              return llenado(a, "Extracto", [&](DataSet& d) { return s.DatasetExtracto(d, textArg(a, 1), dateArg(a, 2), dateArg(a, 3)); });
           });
     r.lee("ListadoExtracto",
           doc(u8"Apuntes de un rango de cuentas para el listado de extractos.",
@@ -946,37 +948,27 @@ void informes(Registro& r) {
                {"lTodos", u8"También los punteados (por defecto .F.)"}},
               kLleno),
           [](S& s, HostArgs& a) {
-              DataSet d("Conciliacion");
-              bool ok = s.DatasetConcCuenta(d, textArg(a, 1), textArg(a, 2), logArg(a, 3, false));
-              return lleno(a, 0, d, ok);
+              return llenado(a, "Conciliacion", [&](DataSet& d) { return s.DatasetConcCuenta(d, textArg(a, 1), textArg(a, 2), logArg(a, 3, false)); });
           });
     r.lee("DatasetConcImporte",
           doc(u8"Apuntes a puntear de un importe en las cuentas del grupo 4.",
               {ds, {"nImporte", u8"Importe"}, {"cTipo", u8"Lado D/H"}, {"lTodos", u8"También los punteados (por defecto .F.)"}},
               kLleno),
           [](S& s, HostArgs& a) {
-              DataSet d("Conciliacion");
-              bool ok = s.DatasetConcImporte(d, numArg(a, 1), textArg(a, 2), logArg(a, 3, false));
-              return lleno(a, 0, d, ok);
+              return llenado(a, "Conciliacion", [&](DataSet& d) { return s.DatasetConcImporte(d, numArg(a, 1), textArg(a, 2), logArg(a, 3, false)); });
           });
     r.lee("DatasetFacturas",
           doc(u8"Facturas emitidas o recibidas en un rango de fechas.",
               {ds, {"cTipo", u8"\"R\" emitidas, \"S\" recibidas"}, {"dDesde", u8"Fecha inicial"}, {"dHasta", u8"Fecha final"}},
               kLleno),
           [](S& s, HostArgs& a) {
-              DataSet d("Facturas");
-              bool ok = s.DatasetFacturas(d, textArg(a, 1), dateArg(a, 2), dateArg(a, 3));
-              return lleno(a, 0, d, ok);
+              return llenado(a, "Facturas", [&](DataSet& d) { return s.DatasetFacturas(d, textArg(a, 1), dateArg(a, 2), dateArg(a, 3)); });
           });
     r.lee("DatasetCuentas", doc(u8"Plan de cuentas (CODIGO, NOMBRE, TIPO).", {ds}, kLleno), [](S& s, HostArgs& a) {
-        DataSet d("Cuentas");
-        bool ok = s.DatasetCuentas(d);
-        return lleno(a, 0, d, ok);
+        return llenado(a, "Cuentas", [&](DataSet& d) { return s.DatasetCuentas(d); });
     });
     r.lee("DatasetTerceros", doc(u8"Terceros con todas sus columnas.", {ds}, kLleno), [](S& s, HostArgs& a) {
-        DataSet d("Terceros");
-        bool ok = s.DatasetTerceros(d);
-        return lleno(a, 0, d, ok);
+        return llenado(a, "Terceros", [&](DataSet& d) { return s.DatasetTerceros(d); });
     });
     r.lee("ListadoFormasDePago", doc(u8"Formas de pago con su tipo de efecto.", {}, u8"Data set"),
           [](S& s, HostArgs&) { return conjunto(s.ListadoFormasDePago()); });
@@ -1143,9 +1135,7 @@ void modelos(Registro& r) {
                {"cPeriodo", u8"Periodo"}},
               u8"Lógico: hay valores, o el data set cuando no se pasa ninguno"),
           [](S& s, HostArgs& a) {
-              DataSet d("DatasetModeloHistorico");
-              bool ok = s.DatasetModelosHistorico(d, intArg(a, 1), anioArg(s, a, 2), textArg(a, 3));
-              return lleno(a, 0, d, ok);
+              return llenado(a, "DatasetModeloHistorico", [&](DataSet& d) { return s.DatasetModelosHistorico(d, intArg(a, 1), anioArg(s, a, 2), textArg(a, 3)); });
           });
     r.lee("HayDatosEnModelo",
           doc(u8"Indica si hay valores guardados de un modelo.",
@@ -1224,9 +1214,7 @@ void procesos(Registro& r) {
               {{"oDataset", u8"Data set a rellenar (por referencia); sin él se devuelve el data set"}, {"nActivo", u8"Activo"}},
               u8"Lógico: hay filas, o el data set"),
           [](S& s, HostArgs& a) {
-              DataSet d("ActivosDetalle");
-              bool ok = s.DatasetActivosDetalle(d, intArg(a, 1));
-              return lleno(a, 0, d, ok);
+              return llenado(a, "ActivosDetalle", [&](DataSet& d) { return s.DatasetActivosDetalle(d, intArg(a, 1)); });
           });
     r.lee("DatasetActivosTipo", doc(u8"Tipos de activo.", {}, u8"Data set"),
           [](S& s, HostArgs&) { return conjunto(s.DatasetActivosTipo()); });
@@ -1251,9 +1239,7 @@ void procesos(Registro& r) {
                {"lPendientes", u8"Sólo las pendientes (por defecto .F.)"}},
               u8"Lógico, o el data set"),
           [](S& s, HostArgs& a) {
-              DataSet d("Remesas");
-              bool ok = s.DatasetRemesa(d, static_cast<int>(intArg(a, 1)), dateArg(a, 2), dateArg(a, 3), logArg(a, 4, false));
-              return lleno(a, 0, d, ok);
+              return llenado(a, "Remesas", [&](DataSet& d) { return s.DatasetRemesa(d, static_cast<int>(intArg(a, 1)), dateArg(a, 2), dateArg(a, 3), logArg(a, 4, false)); });
           });
     r.lee("DatasetCartera",
           doc(u8"Efectos de cobro o de pago.",
@@ -1275,9 +1261,7 @@ void procesos(Registro& r) {
           doc(u8"Efectos devueltos o incobrables de una cuenta, para fusionar.", {ds, {"cCuenta", u8"Cuenta del cliente"}},
               u8"Lógico, o el data set"),
           [](S& s, HostArgs& a) {
-              DataSet d("CarteraFusion");
-              bool ok = s.DatasetCarteraFusion(d, textArg(a, 1));
-              return lleno(a, 0, d, ok);
+              return llenado(a, "CarteraFusion", [&](DataSet& d) { return s.DatasetCarteraFusion(d, textArg(a, 1)); });
           });
     r.escribe("CarteraFusion",
               doc(u8"Fusiona efectos impagados de un cliente en efectos nuevos.",

@@ -166,11 +166,14 @@ Value lineasValue(const std::shared_ptr<TAsientoContable>& a) {
     return handOut(o, a->Servicios());
 }
 
-// The lines an invoice generates, as the invoice object builds them.
-std::unique_ptr<DataSet> lineasFacturaDs() {
+// The lines an invoice generates, as the invoice object builds them, starting
+// with the rows of the data set a script passed.
+std::unique_ptr<DataSet> lineasFacturaDs(const Value& dadas) {
     auto ds = std::make_unique<DataSet>("Lineas");
     ds->SetStructure(estructuraLineasFactura());
     ds->Open();
+    auto given = dataSetOf(dadas);
+    for (long i = 0; i < given->viewSize(); ++i) ds->AddRow(given->viewRow(i));
     return ds;
 }
 
@@ -354,17 +357,13 @@ void registerFactura(HostRegistry& r) {
                            {"GrabarIvas", &TFacturaContable::GrabarIvas},
                            {"GrabarRetApu", &TFacturaContable::GrabarRetApu}})
         c.method(n, [paso](ScrFactura& o, HostArgs& a) {
-            auto ds = lineasFacturaDs();
-            if (auto given = dataSetOf(a[0]); given->RecCount() > 0)
-                for (long i = 0; i < given->viewSize(); ++i) ds->AddRow(given->viewRow(i));
+            auto ds = lineasFacturaDs(a[0]);
             (o.obj().*paso)(*ds);
             dataSetOut(a, 0, *ds);
             return Value::logical(true);
         });
     c.method("CheckCuentas", [](ScrFactura& o, HostArgs& a) {
-        auto ds = lineasFacturaDs();
-        auto given = dataSetOf(a[0]);
-        for (long i = 0; i < given->viewSize(); ++i) ds->AddRow(given->viewRow(i));
+        auto ds = lineasFacturaDs(a[0]);
         o.obj().CheckCuentas(*ds);
         return Value::logical(true);
     });

@@ -20,14 +20,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/error.h"
 #include "core/interaction.h"
 #include "core/text.h"
+#include "framework/ini.h"
 #include "framework/platform.h"
 #include "scripting/procesousuario.h"
 #include "scripting/programfunctions.h"
@@ -127,13 +127,11 @@ int runOnCompany(const std::string& company, const std::string& user, const std:
         ~Restore() { setInteraction(p); }
     } restore{previous};
 
-    std::ifstream in(ansiToPath(file), std::ios::binary);
-    if (!in) {
+    std::optional<std::string> text = readFileBytes(ansiToPath(file));
+    if (!text) {
         std::fprintf(stderr, "Can't open script file: %s\n", forTerminal(file).c_str());
         return 1;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
 
     TSqliteContaServicios srv;
     CommandLineLogin login(user, password);
@@ -158,7 +156,7 @@ int runOnCompany(const std::string& company, const std::string& user, const std:
         scripting::ProcesoUsuario proceso(scripting::programScripts(), srv.cScriptDir());
         proceso.oScript().cIncludePath =
             pathToAnsi(std::filesystem::absolute(ansiToPath(file), ec).parent_path()) + ";" + proceso.oScript().cIncludePath;
-        auto r = proceso.ejecuta(ss.str(), &srv, &console, {}, function, std::move(args));
+        auto r = proceso.ejecuta(*text, &srv, &console, {}, function, std::move(args));
         std::fputs(forTerminal(console.text).c_str(), stdout);
         std::fflush(stdout);
         if (r.fin == scripting::ProcesoUsuario::Fin::Abortado) {
