@@ -168,7 +168,26 @@ TEST_F(ScriptPage, F9SavesAChangedProcessToItsFileBeforeRunning) {
     EXPECT_TRUE(p.Close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(UserSettings().ini().readText("Ficheros Script", "1"), path);
-    EXPECT_EQ(page().oMruFiles.front(), path);
+    TFldScript& otra = page();
+    EXPECT_EQ(otra.oMruFiles.front(), path);
+
+    // Checking the syntax; deleting the process after the question.
+    ASSERT_TRUE(otra.CargaScript(false, path));
+    otra.TestScript();
+    EXPECT_EQ(ui.last(), "No se encontraron errores de sintaxis en el Script");
+    EXPECT_EQ(ui.messages.back().title, ansi(u8"Comprobación de sintaxis del Script"));
+    otra.SetEditorText("FUNCTION Mal()\r\nIF .T.\r\nRETURN 1\r\n");
+    otra.TestScript();
+    EXPECT_EQ(ui.messages.back().title, "vxScript Error");
+    ui.answers.push_back(true);   // continue without saving
+    ASSERT_TRUE(otra.CargaScript(false, path));
+    ui.answers.push_back(true);   // delete it
+    otra.BorraScript();
+    EXPECT_EQ(ui.last(), "Desea eliminar el proceso actual");
+    EXPECT_FALSE(std::filesystem::exists(ansiToPath(path)));
+    EXPECT_EQ(otra.oLblProceso->text(), QStringLiteral("Proceso: "));
+    EXPECT_EQ(otra.EditorText(), "");
+    EXPECT_TRUE(otra.cPrgFile.empty());
 }
 
 TEST_F(ScriptPage, ParadaEndsARunningProcessAndThePageStaysOpenWhileItRuns) {
