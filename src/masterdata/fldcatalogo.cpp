@@ -1,0 +1,94 @@
+#include "masterdata/fldcatalogo.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "core/interaction.h"
+#include "framework/browse.h"
+#include "framework/treport.h"
+#include "shell/frminput.h"
+#include "shell/frmmainmaster.h"
+
+namespace tallyra {
+
+// TFldCatalogo ---------------------------------------------------------------------------------
+
+TFldCatalogo::TFldCatalogo(QWidget* parent, Catalogo catalogo)
+    : TFldMaestro(parent), oRSCatalogo(catalogo.tabla), catalogo_(std::move(catalogo)) {
+    nImage = catalogo_.image;
+    nHelpId = catalogo_.helpId;
+}
+
+void TFldCatalogo::CreateForm() {
+    SetCaption(catalogo_.caption);
+    abreConsulta(*this, oRSCatalogo, catalogo_.sql, catalogo_.tabla, catalogo_.clave);
+    oBrowse = new TDBBrowse(this);
+    oBrowse->SetDataSet(&oRSCatalogo);
+    oBrowse->SetColumns(Columnas());
+}
+
+void TFldCatalogo::AddRecord() {
+    std::unique_ptr<TFormInput> dlg = Dialogo();
+    if (dlg->Append()) SetData();
+}
+
+void TFldCatalogo::EditRecord() {
+    if (oRSCatalogo.RecCount() == 0 || oRSCatalogo.Eof()) return;
+    if (auto no = NoEditable()) {
+        Rechaza(*no);
+        return;
+    }
+    std::unique_ptr<TFormInput> dlg = Dialogo();
+    dlg->Edit();
+    if (oBrowse) oBrowse->setFocus();
+}
+
+void TFldCatalogo::DeleteRecord() {
+    if (SOLOLECTURA()) return;
+    if (oRSCatalogo.RecCount() == 0 || oRSCatalogo.Eof()) return;
+    if (auto no = NoBorrable()) {
+        Rechaza(*no);
+        return;
+    }
+    borraFila(oRSCatalogo, catalogo_.preguntaBorrar);
+}
+
+void TFldCatalogo::Rechaza(const std::string& mensaje) { interaction().warning(mensaje, ""); }
+
+void TFldCatalogo::SetDefault() { estableceDefecto(*this, oRSCatalogo, catalogo_.preguntaDefecto); }
+
+std::unique_ptr<TReport> TFldCatalogo::Informe() {
+    auto rep = informeListado(*this, oRSCatalogo, catalogo_.tituloListado);
+    ColumnasListado(*rep);
+    return rep;
+}
+
+ReportValue campoFila(const DataSet& ds, const char* campo) {
+    return [&ds, campo] { return ds.FieldGet(campo); };
+}
+
+// FichaCatalogo --------------------------------------------------------------------------------
+
+FichaCatalogo::FichaCatalogo(TFormInput& dlg) : dlg_(dlg), v_(new QVBoxLayout(&dlg)), grid_(new QGridLayout) {
+    v_->addLayout(grid_);
+    grid_->setColumnStretch(5, 1);
+}
+
+void FichaCatalogo::fila(std::u8string_view caption, QWidget* control, QWidget* junto) {
+    grid_->addWidget(etiqueta(&dlg_, caption), filas_, 0);
+    grid_->addWidget(control, filas_, 1, Qt::AlignLeft);
+    if (junto) grid_->addWidget(junto, filas_, 2, Qt::AlignLeft);
+    ++filas_;
+}
+
+void FichaCatalogo::bloque(QWidget* w) { v_->addWidget(w); }
+
+void FichaCatalogo::bloque(QLayout* l) { v_->addLayout(l); }
+
+void FichaCatalogo::botones() {
+    v_->addStretch(1);
+    v_->addWidget(dlg_.AddOkCancelButtons());
+}
+
+}  // namespace tallyra
