@@ -1,6 +1,7 @@
 #include "masterdata/fldcatalogo.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -72,13 +73,21 @@ ReportValue campoFila(const DataSet& ds, const char* campo) {
 
 FichaCatalogo::FichaCatalogo(TFormInput& dlg) : dlg_(dlg), v_(new QVBoxLayout(&dlg)), grid_(new QGridLayout) {
     v_->addLayout(grid_);
-    grid_->setColumnStretch(5, 1);
+    grid_->setColumnStretch(4, 1);
 }
 
 void FichaCatalogo::fila(std::u8string_view caption, QWidget* control, QWidget* junto) {
     grid_->addWidget(etiqueta(&dlg_, caption), filas_, 0);
-    grid_->addWidget(control, filas_, 1, Qt::AlignLeft);
-    if (junto) grid_->addWidget(junto, filas_, 2, Qt::AlignLeft);
+    if (junto) {
+        auto* h = new QHBoxLayout;
+        h->setSpacing(4);
+        h->addWidget(control);
+        h->addWidget(junto);
+        h->addStretch(1);
+        grid_->addLayout(h, filas_, 1);
+    } else {
+        grid_->addWidget(control, filas_, 1, Qt::AlignLeft);
+    }
     ++filas_;
 }
 

@@ -143,12 +143,12 @@ void TFrmTiposIva::CreateForm() {
     anchoCampo(oNombre, 32);
 
     f.fila(u8"Código:", oCodigo);
-    g->addWidget(etiqueta(this, u8"Tipo:"), 0, 3, Qt::AlignRight | Qt::AlignTop);
-    g->addWidget(oTipo, 0, 4, 2, 1, Qt::AlignLeft | Qt::AlignTop);
+    g->addWidget(etiqueta(this, u8"Tipo:"), 0, 2, Qt::AlignRight | Qt::AlignTop);
+    g->addWidget(oTipo, 0, 3, 2, 1, Qt::AlignLeft | Qt::AlignTop);
     f.fila(u8"Clave:", oClave);
     f.fila(u8"Clave Hacienda:", oClaveHacienda, oBtnClaves);
     g->addWidget(etiqueta(this, u8"Nombre:"), 3, 0);
-    g->addWidget(oNombre, 3, 1, 1, 4, Qt::AlignLeft);
+    g->addWidget(oNombre, 3, 1, 1, 3, Qt::AlignLeft);
 
     oDeducible = new TCheckBox(this, "Deducible", "Deducible");
     oDeducible->setToolTip(toQString("<b>Nota importante</b><br>" +

@@ -165,13 +165,20 @@ void estableceDefecto(TFormFolder& page, const DataSet& ds, const std::string& p
         interaction().warning(ansi(u8"Error en grabación de los datos"), "");
 }
 
+namespace {
+// Focus moves back to fields that refused to be left: none of those moves is
+// the user leaving a field (two empty required fields would otherwise send
+// the focus to and fro).
+int refocusPendientes = 0;
+}  // namespace
+
 FieldLeave::FieldLeave(QWidget* field, QWidget* except, std::function<void()> check)
     : QObject(field), field_(field), except_(except), check_(std::move(check)) {
     field->installEventFilter(this);
 }
 
 bool FieldLeave::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == field_ && event->type() == QEvent::FocusOut && !running_) {
+    if (watched == field_ && event->type() == QEvent::FocusOut && !running_ && refocusPendientes == 0) {
         auto reason = static_cast<QFocusEvent*>(event)->reason();
         QWidget* next = QApplication::focusWidget();
         // A message box or a menu taking the focus, the window going, or
@@ -195,8 +202,11 @@ QPushButton* botonCancelar(QWidget* dialog) {
 
 void refocus(QWidget* field) {
     QPointer<QWidget> f(field);
-    QTimer::singleShot(0, field, [f] {
+    ++refocusPendientes;
+    // On the application, so that the count comes down even when the field goes first.
+    QTimer::singleShot(0, qApp, [f] {
         if (f) f->setFocus(Qt::OtherFocusReason);
+        --refocusPendientes;
     });
 }
 
