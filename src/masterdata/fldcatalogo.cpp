@@ -6,6 +6,9 @@
 #include <QVBoxLayout>
 
 #include "core/interaction.h"
+#include "core/text.h"
+#include "framework/controls.h"
+#include "framework/qtext.h"
 #include "framework/browse.h"
 #include "framework/treport.h"
 #include "shell/frminput.h"
@@ -98,6 +101,35 @@ void FichaCatalogo::bloque(QLayout* l) { v_->addLayout(l); }
 void FichaCatalogo::botones() {
     v_->addStretch(1);
     v_->addWidget(dlg_.AddOkCancelButtons());
+}
+
+// TFrmCodigoNombre -----------------------------------------------------------------------------
+
+TFrmCodigoNombre::TFrmCodigoNombre(QWidget* owner, DataSet* ds, const char* caption, int helpId, const char* picture)
+    : TFormInput(owner, ds), picture_(picture) {
+    SetCaption(caption);
+    nHelpId = helpId;
+}
+
+void TFrmCodigoNombre::CreateForm() {
+    FichaCatalogo f(*this);
+    oCodigo = campo(this, "Codigo", 0, picture_);
+    oCodigo->setToolTip(toQString(ansi(u8"Indique un número o letra para identificar el diario")));
+    anchoCampo(oCodigo, oCodigo->maxLength() + 1);
+    oNombre = campo(this, "Nombre", 20);
+    anchoCampo(oNombre, 20);
+    f.fila(u8"Código:", oCodigo);
+    f.fila(u8"Nombre:", oNombre);
+    f.botones();
+}
+
+void TFrmCodigoNombre::Accept() {
+    if (auto no = CompruebaCodigo()) {
+        interaction().warning(*no, "");
+        oCodigo->setFocus();
+        return;
+    }
+    TFormInput::Accept();
 }
 
 }  // namespace tallyra

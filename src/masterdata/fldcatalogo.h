@@ -8,7 +8,8 @@
 // its grid, its list report, its dialog and what its rows forbid.
 //
 // Also the layout of the catalogue dialogs (FichaCatalogo): rows of a
-// caption and its controls, then "Aceptar" and "Cancelar".
+// caption and its controls, then "Aceptar" and "Cancelar"; and the dialog
+// of a code and a name (TFrmCodigoNombre) of journals and descriptions.
 #pragma once
 
 #include <memory>
@@ -20,6 +21,7 @@
 #include "framework/gridmodel.h"
 #include "framework/report.h"
 #include "masterdata/paginas.h"
+#include "shell/frminput.h"
 
 class QGridLayout;
 class QLayout;
@@ -27,7 +29,7 @@ class QVBoxLayout;
 
 namespace tallyra {
 
-class TFormInput;
+class TEdit;
 class TReport;
 
 struct Catalogo {
@@ -99,6 +101,26 @@ private:
     QVBoxLayout* v_;
     QGridLayout* grid_;
     int filas_ = 0;
+};
+
+// A dialog of "Código:" (its picture) and "Nombre:" (20). "Aceptar" runs
+// the catalogue's check of the code: a message keeps the dialog open with
+// the focus in the code.
+class TFrmCodigoNombre : public TFormInput {
+    Q_OBJECT
+public:
+    TFrmCodigoNombre(QWidget* owner, DataSet* ds, const char* caption, int helpId, const char* picture);
+    void CreateForm() override;
+    void Accept() override;
+    // Why the typed code cannot be saved; a code that can may be put in its
+    // stored form here.
+    virtual std::optional<std::string> CompruebaCodigo() = 0;
+
+    TEdit* oCodigo = nullptr;
+    TEdit* oNombre = nullptr;
+
+private:
+    const char* picture_;
 };
 
 }  // namespace tallyra

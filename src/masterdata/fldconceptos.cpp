@@ -1,9 +1,7 @@
 #include "masterdata/fldconceptos.h"
 
-#include "core/interaction.h"
 #include "core/text.h"
 #include "framework/controls.h"
-#include "framework/qtext.h"
 #include "framework/treport.h"
 #include "masterdata/catalogos.h"
 
@@ -38,34 +36,16 @@ void TFldConceptos::ColumnasListado(TReport& rep) {
 
 std::unique_ptr<TFormInput> TFldConceptos::Dialogo() { return std::make_unique<TFrmConceptos>(this, &oRSCatalogo); }
 
-TFrmConceptos::TFrmConceptos(QWidget* owner, DataSet* ds) : TFormInput(owner, ds) {
-    SetCaption("Conceptos contables");
-    nHelpId = TFldConceptos::kHelpId;
-}
+TFrmConceptos::TFrmConceptos(QWidget* owner, DataSet* ds)
+    : TFrmCodigoNombre(owner, ds, "Conceptos contables", TFldConceptos::kHelpId, "99") {}
 
-void TFrmConceptos::CreateForm() {
-    FichaCatalogo f(*this);
-    oCodigo = campo(this, "Codigo", 2, "99");
-    oCodigo->setToolTip(toQString(ansi(u8"Indique un número o letra para identificar el diario")));
-    anchoCampo(oCodigo, 3);
-    oNombre = campo(this, "Nombre", 20);
-    anchoCampo(oNombre, 20);
-    f.fila(u8"Código:", oCodigo);
-    f.fila(u8"Nombre:", oNombre);
-    f.botones();
-}
-
-void TFrmConceptos::Accept() {
-    if (auto no = revisaCodigoConcepto(oCodigo->GetText(), lAppend, *oRS)) {
-        interaction().warning(*no, "");
-        oCodigo->setFocus();
-        return;
-    }
+std::optional<std::string> TFrmConceptos::CompruebaCodigo() {
+    if (auto no = revisaCodigoConcepto(oCodigo->GetText(), lAppend, *oRS)) return no;
     if (lAppend) {
         oCodigo->SetText(codigoConcepto(oCodigo->GetText()));
         oCodigo->StoreToField();
     }
-    TFormInput::Accept();
+    return std::nullopt;
 }
 
 }  // namespace tallyra

@@ -4,11 +4,8 @@
 #pragma once
 
 #include "masterdata/fldcatalogo.h"
-#include "shell/frminput.h"
 
 namespace tallyra {
-
-class TEdit;
 
 class TFldConceptos : public TFldCatalogo {
     Q_OBJECT
@@ -22,17 +19,14 @@ protected:
     std::unique_ptr<TFormInput> Dialogo() override;
 };
 
-class TFrmConceptos : public TFormInput {
+// "Código:" is two digits.
+class TFrmConceptos : public TFrmCodigoNombre {
     Q_OBJECT
 public:
     TFrmConceptos(QWidget* owner, DataSet* ds);
-    void CreateForm() override;
     // The code must be worth more than 0 and, for a new description, be new;
     // it is stored zero-filled.
-    void Accept() override;
-
-    TEdit* oCodigo = nullptr;
-    TEdit* oNombre = nullptr;
+    std::optional<std::string> CompruebaCodigo() override;
 };
 
 }  // namespace tallyra

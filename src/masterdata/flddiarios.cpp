@@ -1,9 +1,7 @@
 #include "masterdata/flddiarios.h"
 
-#include "core/interaction.h"
 #include "core/text.h"
 #include "framework/controls.h"
-#include "framework/qtext.h"
 #include "framework/treport.h"
 #include "masterdata/catalogos.h"
 
@@ -54,30 +52,11 @@ std::optional<std::string> TFldDiarios::NoBorrable() {
     return impideBorrarDiario(esVerdad(oRSCatalogo.FieldGet("Sistema")));
 }
 
-TFrmDiarios::TFrmDiarios(QWidget* owner, DataSet* ds) : TFormInput(owner, ds) {
-    SetCaption("Tipos de diario");
-    nHelpId = TFldDiarios::kHelpId;
-}
+TFrmDiarios::TFrmDiarios(QWidget* owner, DataSet* ds)
+    : TFrmCodigoNombre(owner, ds, "Tipos de diario", TFldDiarios::kHelpId, "@! N") {}
 
-void TFrmDiarios::CreateForm() {
-    FichaCatalogo f(*this);
-    oCodigo = campo(this, "Codigo", 1, "@! N");
-    oCodigo->setToolTip(toQString(ansi(u8"Indique un número o letra para identificar el diario")));
-    anchoCampo(oCodigo, 2);
-    oNombre = campo(this, "Nombre", 20);
-    anchoCampo(oNombre, 20);
-    f.fila(u8"Código:", oCodigo);
-    f.fila(u8"Nombre:", oNombre);
-    f.botones();
-}
-
-void TFrmDiarios::Accept() {
-    if (auto no = revisaCodigoDiario(oCodigo->GetText(), lAppend, *oRS)) {
-        interaction().warning(*no, "");
-        oCodigo->setFocus();
-        return;
-    }
-    TFormInput::Accept();
+std::optional<std::string> TFrmDiarios::CompruebaCodigo() {
+    return revisaCodigoDiario(oCodigo->GetText(), lAppend, *oRS);
 }
 
 }  // namespace tallyra

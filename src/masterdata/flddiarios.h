@@ -5,11 +5,8 @@
 #pragma once
 
 #include "masterdata/fldcatalogo.h"
-#include "shell/frminput.h"
 
 namespace tallyra {
-
-class TEdit;
 
 class TFldDiarios : public TFldCatalogo {
     Q_OBJECT
@@ -25,16 +22,13 @@ protected:
     std::optional<std::string> NoBorrable() override;
 };
 
-class TFrmDiarios : public TFormInput {
+// "Código:" is one digit or upper-case letter.
+class TFrmDiarios : public TFrmCodigoNombre {
     Q_OBJECT
 public:
     TFrmDiarios(QWidget* owner, DataSet* ds);
-    void CreateForm() override;
     // The code must be given and, for a new journal, new among the page's rows.
-    void Accept() override;
-
-    TEdit* oCodigo = nullptr;
-    TEdit* oNombre = nullptr;
+    std::optional<std::string> CompruebaCodigo() override;
 };
 
 }  // namespace tallyra
