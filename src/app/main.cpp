@@ -14,6 +14,7 @@
 #include "shell/errorsys.h"
 #include "shell/frmmain.h"
 #include "shell/shellclasses.h"
+#include "reports/reportsclasses.h"
 
 int main(int argc, char** argv) {
     using namespace tallyra;
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
         applyProgramDefaults();
         registerShellClasses();
         registerMasterdataClasses();
+        registerReportsClasses();
         WidgetErrorUi errorWindows;
         struct Installed {
             explicit Installed(ErrorUi* ui) { setErrorUi(ui); }

@@ -8,6 +8,7 @@
 #include "masterdata/fldctasagrup.h"
 #include "masterdata/fldcuentas.h"
 #include "masterdata/flddiarios.h"
+#include "masterdata/fldempresas.h"
 #include "masterdata/fldetiquetas.h"
 #include "masterdata/fldformasdepago.h"
 #include "masterdata/fldterceros.h"
@@ -42,6 +43,9 @@ private:
 }  // namespace
 
 void registerMasterdataClasses() {
+    registerPage<TFldEmpresas>("TFldEmpresas");
+    // Opened by name the form creates a company (the page passes itself when it opens it).
+    registerDialogClass("TFrmEmpresas", [](QWidget* parent) { return new TFrmEmpresas(parent, nullptr); });
     registerPage<TFldCuentas>("TFldCuentas");
     registerPage<TFldCtasAgrup>("TFldCtasAgrup");
     registerPage<TFldTerceros>("TFldTerceros");

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "storage/datasource.h"
+
 namespace tallyra {
 
 // True when both names reach the same existing file, whatever their spelling
@@ -48,13 +50,20 @@ void limpiaCarpetasPrivadas(const std::filesystem::path& parent);
 bool copiaFichero(const std::filesystem::path& from, const std::filesystem::path& to, bool reemplaza, int mode,
                   std::string& error);
 
+// A consistent copy of an open database (what its write-ahead log holds
+// included) written into a new file beside `to`, in rollback-journal mode,
+// enciphered under `clave` ("" plain), then put in place as copiaFichero does.
+bool copiaBaseDatos(XSQLiteDataSource& origen, const std::filesystem::path& to, bool reemplaza,
+                    std::string_view clave, std::string& error);
+
 // Renames a file only when nothing exists under the new name.
 bool renombraSinPisar(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// The files kept beside a database file: SQLite's rollback journal and the
-// copy that re-keying keeps until it has finished. Each belongs to the file
-// of its name: left beside another file of that name they would be applied
-// to it, so they move, and go, with their database.
+// The files kept beside a database file: SQLite's rollback journal, its
+// write-ahead log and the log's index, and the copy that re-keying keeps
+// until it has finished. Each belongs to the file of its name: left beside
+// another file of that name they would be applied to it, so they move, and
+// go, with their database.
 std::vector<std::filesystem::path> ficherosAnexos(const std::filesystem::path& db);
 void borraAnexos(const std::filesystem::path& db);
 // Moves the database's companion files to the companions of `to` (replacing
@@ -64,10 +73,11 @@ bool mueveAnexos(const std::filesystem::path& from, const std::filesystem::path&
 // The name of a company's file, without folder and extension: trailing
 // blanks trimmed, the characters of the program's forbidden set removed, the
 // accented vowels and the eñe replaced by their plain letters; path
-// separators, control characters and a leading dot never survive, and a name
-// left empty becomes "Empresa". Blanks inside stay.
+// separators, control characters and dots never survive, so the name stays
+// a visible file of the data folder. Blanks inside stay. "" when nothing (or
+// only blanks) is left: such a name gets no file.
 std::string nombreFicheroEmpresa(std::string_view nombre);
-// The data folder + that name + ".db".
+// The data folder + that name + ".db"; "" when the name gets no file.
 std::string VALIDDBNAME(std::string_view nombre, std::string_view carpetaDatos);
 
 // Files of the data folder that are companies: "*.db" (any letter case) whose
