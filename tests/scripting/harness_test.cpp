@@ -2,39 +2,23 @@
 // oConta prints its console output; the login is the program's (none
 // without users, the user and password given otherwise, a wrong one refused);
 // a read-only user's writes are refused on standard error.
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <fstream>
 
 #include "conta_fixture.h"
 #include "services/login.h"
+#include "test_support/process.h"
 #include "test_support/tempdir.h"
 
 namespace tallyra::scripting::test {
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
+using ToolRun = tallyra::test::CommandRun;
 
 class ScriptHarness : public tallyra::test::CompanyFileTest {
 protected:
     ToolRun run(const std::string& args) {
-        std::string errFile = pathToAnsi(root.path() / "stderr.txt");
-        std::string cmd = "TALLYRA_HOME='" + pathToAnsi(root.path()) + "' '" TALLYRA_SCRIPT_TOOL "' " + args + " 2>'" +
-                          errFile + "'";
-        ToolRun r;
-        FILE* p = popen(cmd.c_str(), "r");
-        char buf[4096];
-        std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-        int status = pclose(p);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream e(root.path() / "stderr.txt");
-        r.err.assign(std::istreambuf_iterator<char>(e), {});
-        return r;
+        return tallyra::test::runCommand("TALLYRA_HOME='" + pathToAnsi(root.path()) + "' '" TALLYRA_SCRIPT_TOOL "' " + args,
+                                         pathToAnsi(root.path() / "stderr.txt"));
     }
     std::string script(const std::string& text) {
         std::string f = pathToAnsi(root.path() / "p.prg");
