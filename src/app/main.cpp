@@ -9,6 +9,7 @@
 #include "framework/form.h"
 #include "framework/qtext.h"
 #include "masterdata/masterdataclasses.h"
+#include "scripting/scriptingclasses.h"
 #include "shell/errorforms.h"
 #include "shell/contashellservices.h"
 #include "shell/errorsys.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
         registerShellClasses();
         registerMasterdataClasses();
         registerReportsClasses();
+        registerScriptingClasses();
         WidgetErrorUi errorWindows;
         struct Installed {
             explicit Installed(ErrorUi* ui) { setErrorUi(ui); }
