@@ -8,11 +8,13 @@
 
 #include "framework/form.h"
 #include "framework/qtext.h"
+#include "masterdata/masterdataclasses.h"
 #include "shell/errorforms.h"
 #include "shell/contashellservices.h"
 #include "shell/errorsys.h"
 #include "shell/frmmain.h"
 #include "shell/shellclasses.h"
+#include "reports/reportsclasses.h"
 
 int main(int argc, char** argv) {
     using namespace tallyra;
@@ -26,6 +28,8 @@ int main(int argc, char** argv) {
         QApplication::setApplicationName(QStringLiteral("Tallyra"));
         applyProgramDefaults();
         registerShellClasses();
+        registerMasterdataClasses();
+        registerReportsClasses();
         WidgetErrorUi errorWindows;
         struct Installed {
             explicit Installed(ErrorUi* ui) { setErrorUi(ui); }

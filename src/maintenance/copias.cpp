@@ -15,8 +15,8 @@
 #include "core/secrets.h"
 #include "core/text.h"
 #include "framework/ftp.h"
-#include "maintenance/claveftp.h"
 #include "maintenance/entrega.h"
+#include "masterdata/ftpempresa.h"
 #include "services/contaservicios.h"
 #include "services/ficheros.h"
 #include "storage/fileio.h"
@@ -75,14 +75,9 @@ std::string rutaCopiaLocal(std::string_view carpeta, std::string_view ficheroEmp
     return (c == "/" ? c : c + "/") + nombreDe(ficheroEmpresa);
 }
 
-std::string carpetaCopiaFTP(std::string_view carpeta) {
-    std::string c = recorta(carpeta);
-    if (c.empty() || c.front() != '/') c.insert(0, "/");
-    return c;
-}
-
 std::string rutaCopiaFTP(std::string_view carpeta, std::string_view ficheroEmpresa) {
-    std::string c = carpetaCopiaFTP(carpeta);
+    std::string c = carpetaFTP(recorta(carpeta));
+    if (c.empty()) c = "/";
     while (c.size() > 1 && c.back() == '/') c.pop_back();
     return (c == "/" ? c : c + "/") + nombreDe(ficheroEmpresa);
 }
@@ -105,7 +100,7 @@ void CopiasSeguridad::Carga() {
     auto texto = [&](const char* campo) { return recorta(cfg.FieldGet(campo).deref().asText()); };
     cServidor = texto("FTPServer");
     cUsuario = texto("FTPUser");
-    cClave = claveFTPEnClaro(cfg.FieldGet("FTPPassword").deref().asText()).value_or("");
+    cClave = leeClaveFTP(cfg.FieldGet("FTPPassword").deref().asText()).value_or("");
     cCarpeta = texto("FTPFolder");
     cCarpetaLocal = texto("SegFolder");
 }
@@ -138,16 +133,15 @@ std::optional<CopiasSeguridad::Rechazo> CopiasSeguridad::ValidLocal() {
 
 std::optional<CopiasSeguridad::Rechazo> CopiasSeguridad::ValidFTP() {
     using C = Rechazo::Campo;
-    cServidor = recorta(cServidor);
-    cUsuario = recorta(cUsuario);
-    cCarpeta = recorta(cCarpeta);
-    if (cServidor.empty()) return Rechazo{"Debe de introducir el nombre del servidor", C::Servidor};
-    if (cUsuario.empty()) return Rechazo{"Debe de introducir el nombre del usuario", C::Usuario};
-    if (cClave.empty()) return Rechazo{"Debe de introducir la clave del usuario", C::Clave};
-    if (cCarpeta.empty()) return Rechazo{"Debe de introducir el nombre de la carpeta en el servidor", C::Carpeta};
-    cCarpeta = carpetaCopiaFTP(cCarpeta);
-    registerSecret(cClave);
-    std::optional<std::string> guardada = claveFTPParaGuardar(cClave);
+    DatosFTP datos{recorta(cServidor), recorta(cUsuario), cClave, recorta(cCarpeta)};
+    if (std::optional<RechazoFTP> no = compruebaFTP(datos)) {
+        const C campos[] = {C::Servidor, C::Usuario, C::Clave, C::Carpeta};
+        return Rechazo{no->mensaje, campos[static_cast<int>(no->campo)]};
+    }
+    cServidor = datos.servidor;
+    cUsuario = datos.usuario;
+    cCarpeta = datos.carpeta;
+    std::optional<std::string> guardada = protegeClaveFTP(cClave);
     guardaConfig([&](auto& v) {
         v.push_back({"FTPServer", cServidor});
         v.push_back({"FTPUser", cUsuario});
@@ -160,7 +154,7 @@ std::optional<CopiasSeguridad::Rechazo> CopiasSeguridad::ValidFTP() {
     ftp_ = std::make_unique<TFTP>(cServidor, cUsuario, cClave, true);
     if (!ftp_->Connect()) {
         ftp_.reset();
-        return Rechazo{"No se pudo conectar con el servidor FTP, proceso abortado", C::Ninguno};
+        return Rechazo{msgConexionFTPFallida(), C::Ninguno};
     }
     return std::nullopt;
 }

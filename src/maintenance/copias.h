@@ -32,9 +32,8 @@ class TFTP;
 // The backup of a company file in a local folder: the folder (a trailing
 // separator or not) + "/" + the file's name.
 std::string rutaCopiaLocal(std::string_view carpeta, std::string_view ficheroEmpresa);
-// A server folder as it is stored and used: with "/" in front.
-std::string carpetaCopiaFTP(std::string_view carpeta);
-// The backup on the server: the folder + "/" + the file's name.
+// The backup on the server: the folder (with "/" in front, as it is stored
+// and used) + "/" + the file's name.
 std::string rutaCopiaFTP(std::string_view carpeta, std::string_view ficheroEmpresa);
 // Where a restore is received: the company file with the extension "res".
 std::string rutaRestauracion(std::string_view ficheroEmpresa);

@@ -14,6 +14,7 @@
 #include "core/interaction.h"
 #include "core/secrets.h"
 #include "framework/ftp.h"
+#include "masterdata/ftpempresa.h"
 #include "services/company_fixture.h"
 #include "test_support/files.h"
 #include "test_support/ftpserver.h"
@@ -87,9 +88,8 @@ TEST_F(Backups, PathRules) {
     EXPECT_EQ(rutaCopiaLocal("/data/copias", "/x/Data/Acme.db"), "/data/copias/Acme.db");
     EXPECT_EQ(rutaCopiaLocal("/data/copias/", "/x/Data/Acme.db"), "/data/copias/Acme.db");
     EXPECT_EQ(rutaCopiaLocal("/", "/x/Data/Acme.db"), "/Acme.db");
-    EXPECT_EQ(carpetaCopiaFTP("backups"), "/backups");
-    EXPECT_EQ(carpetaCopiaFTP("/backups"), "/backups");
     EXPECT_EQ(rutaCopiaFTP("backups", "/x/Data/Acme.db"), "/backups/Acme.db");
+    EXPECT_EQ(rutaCopiaFTP("/backups/", "/x/Data/Acme.db"), "/backups/Acme.db");
     EXPECT_EQ(rutaCopiaFTP("/", "/x/Data/Acme.db"), "/Acme.db");
     EXPECT_EQ(rutaRestauracion("/x/Data/Acme.db"), "/x/Data/Acme.res");
 }
@@ -218,7 +218,8 @@ TEST_F(FtpBackups, SavesAndRestoresOverFtp) {
     EXPECT_EQ(srv->oRSConfig().FieldGet("FTPFolder").asText(), "/backups");
     EXPECT_EQ(srv->oRSConfig().FieldGet("FTPServer").asText(), server.address());
     // The password is never stored in the clear.
-    EXPECT_NE(srv->oRSConfig().FieldGet("FTPPassword").asText(), server.password());
+    EXPECT_EQ(srv->oRSConfig().FieldGet("FTPPassword").asText().rfind("enc1:", 0), 0u);
+    EXPECT_EQ(leeClaveFTP(srv->oRSConfig().FieldGet("FTPPassword").asText()), server.password());
     ASSERT_TRUE(cs().SalvarFTP());
     EXPECT_EQ(recorder.last(), "Copia de seguridad realizada correctamente");
     EXPECT_TRUE(iguales(slurp(server.home() / "backups" / "Acme.db"), antes));
