@@ -501,6 +501,19 @@ bool CHECKACTUALIZA(TContaServicios& srv, std::string& mensaje, const AsistenteA
     return true;
 }
 
+bool ForzarActualizacion(TContaServicios& srv, std::string& mensaje, const AsistenteActualizacion& actualiza) {
+    srv.DesConectar();
+    const std::string defecto = srv.cDataDir() + kDefecto, general = srv.cDataDir() + kGeneral;
+    if (!existe(defecto) && existe(general)) {
+        std::string error;
+        dejaFicheroSolo(srv, general, error);
+        copiaFichero(ansiToPath(general), ansiToPath(defecto), false, 0666, error);
+    }
+    bool ok = CHECKACTUALIZA(srv, mensaje, actualiza);
+    srv.Conectar();
+    return ok;
+}
+
 bool MICROSOFTSTOREINIT(TContaServicios& srv, std::string& mensaje) {
     const fs::path raiz = ansiToPath(srv.cRootDir());
     const fs::path datos = ansiToPath(srv.cDataDir());

@@ -115,6 +115,11 @@ using AsistenteActualizacion = std::function<bool(std::string& mensaje)>;
 // go on; otherwise false with the reason in `mensaje`.
 bool CHECKACTUALIZA(TContaServicios& srv, std::string& mensaje, const AsistenteActualizacion& actualiza);
 
+// The forced upgrade, with no company open: the data services disconnect,
+// the general database is copied as the template when there is none, the
+// check runs, and the services connect again. False with the check's reason.
+bool ForzarActualizacion(TContaServicios& srv, std::string& mensaje, const AsistenteActualizacion& actualiza);
+
 // The per-user data folder (the services' lUseAppData): a root without
 // General.db is set up from the delivered template; a delivered template
 // newer than General.db is put beside it as Defecto.db, so that the wizard
