@@ -118,6 +118,22 @@ TEST_F(Upgrade, TheStartUpCheckDecidesWhatToDo) {
     EXPECT_EQ(msg, "No se encontr\xF3 \\Data\\General.db. Imposible continuar.");
 }
 
+TEST_F(Upgrade, TheForcedUpgradeRunsTheWizardOnACopyOfTheGeneralDatabase) {
+    std::string generalBytes = slurp(general());
+    std::string visto;
+    std::string msg;
+    EXPECT_FALSE(ForzarActualizacion(*srv, msg, [&](std::string& m) {
+        // The wizard's logic sees the copy as the template, with the services disconnected.
+        visto = slurp(defecto());
+        EXPECT_EQ(srv->oDSGeneral(), nullptr);
+        return false;
+    }));
+    EXPECT_EQ(msg, "Proceso interrumpido por el usuario");
+    EXPECT_TRUE(visto == generalBytes);
+    ASSERT_NE(srv->oDSGeneral(), nullptr);
+    EXPECT_TRUE(srv->oDSGeneral()->lConnected());
+}
+
 TEST_F(Upgrade, ListsTheCompaniesBelowTheVersionButNotGeneralOrTemplates) {
     plantillaEstandar();
     std::string vieja = empresaV11("Vieja.db");

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
 
@@ -46,8 +47,11 @@ protected:
         test::app();
         registerShellClasses();
         registerMaintenanceClasses();
+        // The help delivered with the program.
+        setDeliveredDir(TALLYRA_BUILD_DATA_ROOT);
     }
     void TearDown() override {
+        setDeliveredDir({});
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -176,6 +180,10 @@ TEST_F(Dialogs, TheVerificationRunsItsStepsAndOffersTheLog) {
         ASSERT_NE(dlg, nullptr);
         driven = true;
         EXPECT_EQ(dlg->nHelpId, 5040);
+        // F1: the dialog's section of the help.
+        QTest::keyClick(dlg->oForzar, Qt::Key_F1);
+        EXPECT_EQ(window->helpTopic(), 5040);
+        EXPECT_NE(slurp(deliveredPath("help/Tallyra.html")).find("<a name=\"5040\""), std::string::npos);
         EXPECT_FALSE(dlg->oBtnErrores->isVisible());
         EXPECT_EQ(dlg->EstadoPaso(0), TFrmRepara::Estado::Oculto);
         dlg->oForzar->setChecked(true);
@@ -211,6 +219,7 @@ TEST_F(Dialogs, TheBackupsDialogSavesLocallyAndWillNotCloseInTheMiddle) {
         ASSERT_NE(dlg, nullptr);
         driven = true;
         EXPECT_EQ(dlg->nHelpId, 5020);
+        EXPECT_NE(slurp(deliveredPath("help/Tallyra.html")).find("<a name=\"5020\""), std::string::npos);
         EXPECT_EQ(dlg->oServidor->text(), QStringLiteral("ftp.ejemplo.es"));
         EXPECT_EQ(dlg->oCarpeta->text(), QStringLiteral("/copias"));
         EXPECT_EQ(dlg->oClave->echoMode(), QLineEdit::Password);
