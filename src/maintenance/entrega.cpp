@@ -23,7 +23,7 @@ bool dejaFicheroSolo(const TContaServicios& srv, const std::string& ruta, std::s
             ds->QueryValue("SELECT COUNT(*) FROM sqlite_master");
             // Leaving the log's mode checkpoints it into the file.
             ok = lowerAscii(ds->QueryValue("PRAGMA journal_mode = DELETE").asText()) == "delete";
-            if (!ok) error = "El fichero " + ruta + " sigue en uso por otra conexión";
+            if (!ok) error = "El fichero " + ruta + ansi(u8" sigue en uso por otra conexión");
         } else {
             error = connectionErrorText(ds.get());
         }
