@@ -115,14 +115,16 @@ void sustituyeTabla(TMyDataSource& ds, const std::string& nombre) {
     const std::string tabla = def[0].asText();
     ds.Execute("DROP TABLE IF EXISTS MAIN." + entreComillas(tabla));
     ds.Execute(def[1].asText());
+    // The rows before the triggers: a trigger of the template must not fire
+    // on the rows it comes with.
+    if (ds.QueryValue("SELECT COUNT(*) FROM DEF." + entreComillas(tabla)).asInteger() > 0)
+        ds.Execute("INSERT INTO MAIN." + entreComillas(tabla) + " SELECT * FROM DEF." + entreComillas(tabla));
     for (const char* tipo : {"index", "trigger"}) {
         Rows partes = ds.QueryArray(
             "SELECT sql FROM DEF.sqlite_master WHERE type = ? AND tbl_name = ? AND sql IS NOT NULL ORDER BY rowid",
             {Value::text(tipo), Value::text(tabla)});
         for (const Row& p : partes) ds.Execute(p[0].asText());
     }
-    if (ds.QueryValue("SELECT COUNT(*) FROM DEF." + entreComillas(tabla)).asInteger() > 0)
-        ds.Execute("INSERT INTO MAIN." + entreComillas(tabla) + " SELECT * FROM DEF." + entreComillas(tabla));
 }
 
 std::vector<std::string> lineas(const std::string& texto) {

@@ -172,6 +172,14 @@ bool CopiasSeguridad::cierraEmpresa(std::string& fichero) {
     return true;
 }
 
+bool CopiasSeguridad::conectadoYCerrada(std::string& fichero) {
+    if (!ftp_) {
+        error(ansi(u8"Conexión FTP no preparada"));
+        return false;
+    }
+    return cierraEmpresa(fichero);
+}
+
 void CopiasSeguridad::reabre(const std::string& fichero) { srv_.AbrirEmpresa(fichero); }
 
 bool CopiasSeguridad::instala(const std::string& recibido, const std::string& fichero, const std::string& origen) {
@@ -348,12 +356,8 @@ bool CopiasSeguridad::RestaurarLocal() {
 // Over FTP ---------------------------------------------------------------------------------
 
 bool CopiasSeguridad::SalvarFTP() {
-    if (!ftp_) {
-        error(ansi(u8"Conexión FTP no preparada"));
-        return false;
-    }
     std::string fichero;
-    if (!cierraEmpresa(fichero)) return false;
+    if (!conectadoYCerrada(fichero)) return false;
     const std::string remoto = rutaCopiaFTP(cCarpeta, fichero);
     const std::string temporal = rutaCopiaFTP(cCarpeta, "." + nombreDe(fichero) + ".part");
     std::error_code ec;
@@ -380,12 +384,8 @@ bool CopiasSeguridad::SalvarFTP() {
 }
 
 bool CopiasSeguridad::RestaurarFTP() {
-    if (!ftp_) {
-        error(ansi(u8"Conexión FTP no preparada"));
-        return false;
-    }
     std::string fichero;
-    if (!cierraEmpresa(fichero)) return false;
+    if (!conectadoYCerrada(fichero)) return false;
     const std::string remoto = rutaCopiaFTP(cCarpeta, fichero);
     const std::string recibido = rutaRestauracion(fichero);
     borra(recibido);

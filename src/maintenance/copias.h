@@ -96,6 +96,8 @@ private:
     bool guardaConfig(const std::function<void(std::vector<std::pair<std::string, std::string>>&)>& campos);
     // Closes the company (pages first) and leaves its file standing alone.
     bool cierraEmpresa(std::string& fichero);
+    // The same after ValidFTP made its connection ("Conexión FTP no preparada" otherwise).
+    bool conectadoYCerrada(std::string& fichero);
     void reabre(const std::string& fichero);
     // Checks a received file and puts it in the company file's place.
     bool instala(const std::string& recibido, const std::string& fichero, const std::string& origen);

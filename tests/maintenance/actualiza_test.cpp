@@ -50,6 +50,9 @@ protected:
         ds->Execute("CREATE INDEX IF NOT EXISTS EstadoEfectos_Nombre ON EstadoEfectos (Nombre)");
         ds->Execute("CREATE TRIGGER IF NOT EXISTS EstadoEfectos_Baja BEFORE DELETE ON EstadoEfectos BEGIN "
                     "SELECT RAISE(ABORT, 'estado fijo'); END");
+        // It must not fire on the rows the rebuilt table comes with.
+        ds->Execute("CREATE TRIGGER IF NOT EXISTS EstadoEfectos_Alta AFTER INSERT ON EstadoEfectos BEGIN "
+                    "INSERT INTO Etiquetas (Nombre) VALUES ('E' || NEW.EstadoEfectoID); END");
         ds->Disconnect();
     }
     void plantillaEstandar() {
@@ -195,9 +198,10 @@ TEST_F(Upgrade, BringsACompanyFromElevenToThirteenAndReplacesTheGeneralDatabase)
                   filas(pathToAnsi(general()), "SELECT * FROM EstadoEfectos ORDER BY 1"))
             << f;
         EXPECT_EQ(valor(f, "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('EstadoEfectos_Nombre', "
-                           "'EstadoEfectos_Baja')")
+                           "'EstadoEfectos_Baja', 'EstadoEfectos_Alta')")
                       .asInteger(),
-                  2);
+                  3);
+        EXPECT_EQ(valor(f, "SELECT COUNT(*) FROM Etiquetas").asInteger(), 0);
         // The balance triggers of the journal were not touched.
         EXPECT_EQ(valor(f, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'Apuntes'")
                       .asInteger(),
