@@ -22,7 +22,7 @@ bool dejaFicheroSolo(const TContaServicios& srv, const std::string& ruta, std::s
         if (ds->Connect()) {
             ds->QueryValue("SELECT COUNT(*) FROM sqlite_master");
             // Leaving the log's mode checkpoints it into the file.
-            ok = lowerAscii(ds->QueryValue("PRAGMA journal_mode = DELETE").asText()) == "delete";
+            ok = ds->LeaveWriteAheadLog();
             if (!ok) error = "El fichero " + ruta + ansi(u8" sigue en uso por otra conexión");
         } else {
             error = connectionErrorText(ds.get());

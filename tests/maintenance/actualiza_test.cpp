@@ -175,23 +175,34 @@ TEST_F(Upgrade, BringsACompanyFromElevenToThirteenAndReplacesTheGeneralDatabase)
     // This one has the new column already: the error is ignored, the next statement runs.
     std::string conColumna = empresaV11("ConColumna.db");
     conecta(conColumna)->Execute("ALTER TABLE Terceros ADD COLUMN Web VARCHAR(40) DEFAULT ''");
+    // This one was left by a crash with a change still in its write-ahead log.
+    std::string caida = empresaV11("Caida.db");
+    {
+        auto ds = conecta(caida);
+        ASSERT_TRUE(ds->UseWriteAheadLog());
+        ds->Execute("PRAGMA wal_autocheckpoint = 0");
+        ds->Execute("UPDATE Terceros SET Nombre = 'Cambio en el log' WHERE Codigo = 1");
+        fs::copy_file(caida, caida + ".c");
+        fs::copy_file(caida + "-wal", caida + "-wal.c");
+    }
+    fs::rename(caida + ".c", caida);
+    fs::rename(caida + "-wal.c", caida + "-wal");
     std::string plantillaBytes = slurp(defecto()), generalBytes = slurp(general());
 
     Actualizacion a(*srv);
     std::vector<std::size_t> avance;
     a.OnEmpresa = [&](std::size_t i) { avance.push_back(i); };
     ASSERT_TRUE(a.ControlEmpresas());
-    ASSERT_EQ(a.aEmpresas.size(), 2u);
+    ASSERT_EQ(a.aEmpresas.size(), 3u);
     ASSERT_TRUE(a.ActualizaEmpresas()) << a.cError;
-    EXPECT_EQ(a.nEmpresas, 2);
-    EXPECT_EQ(avance, (std::vector<std::size_t>{0, 1}));
-    EXPECT_EQ(a.aEmpresas[0].estado, 2);
-    EXPECT_EQ(a.aEmpresas[1].estado, 2);
+    EXPECT_EQ(a.nEmpresas, 3);
+    EXPECT_EQ(avance, (std::vector<std::size_t>{0, 1, 2}));
+    for (const EmpresaActualizable& e : a.aEmpresas) EXPECT_EQ(e.estado, 2) << e.fichero;
     EXPECT_TRUE(a.cError.empty());
     EXPECT_FALSE(a.lWorking);
     EXPECT_EQ(a.cEstado, "Proceso terminado con \xE9xito.");
 
-    for (const std::string& f : {vieja, conColumna}) {
+    for (const std::string& f : {vieja, conColumna, caida}) {
         EXPECT_EQ(valor(f, "SELECT Version FROM Config").asInteger(), 13) << f;
         EXPECT_EQ(valor(f, "SELECT Web FROM Terceros WHERE Codigo = 1").asText(), "sin web; pendiente") << f;
         EXPECT_EQ(filas(f, "SELECT * FROM EstadoEfectos ORDER BY 1"),
@@ -211,6 +222,12 @@ TEST_F(Upgrade, BringsACompanyFromElevenToThirteenAndReplacesTheGeneralDatabase)
     auto ds = conecta(vieja);
     EXPECT_THROW(ds->Execute("DELETE FROM EstadoEfectos WHERE EstadoEfectoID = 1"), RuntimeError);
     ds->Disconnect();
+
+    // The copy of the crashed one holds what its log held, and stands alone.
+    EXPECT_FALSE(fs::exists(ansiToPath(bak("Caida.db") + "-wal")));
+    EXPECT_EQ(valor(bak("Caida.db"), "SELECT Nombre FROM Terceros WHERE Codigo = 1").asText(), "Cambio en el log");
+    EXPECT_EQ(valor(bak("Caida.db"), "PRAGMA journal_mode").asText(), "delete");
+    EXPECT_EQ(valor(caida, "SELECT Nombre FROM Terceros WHERE Codigo = 1").asText(), "Cambio en el log");
 
     // The copies of the day, and the template in General.db's place.
     EXPECT_EQ(slurp(bak("Vieja.db")), original);

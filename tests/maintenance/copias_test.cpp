@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "core/interaction.h"
 #include "core/secrets.h"
@@ -62,12 +63,13 @@ protected:
     Value cuenta() {
         return srv->GetDSEmpresa()->QueryValue("SELECT Nombre FROM Cuentas WHERE Codigo = '5720000001'");
     }
-    // The company's file as it stands closed.
-    std::string cerrada() {
-        srv->CerrarEmpresa();
-        std::string bytes = slurp(ansiToPath(empresa));
-        EXPECT_TRUE(srv->AbrirEmpresa(empresa));
-        return bytes;
+    // What the open company holds (every row of every table).
+    std::map<std::string, std::vector<std::string>> contenido() { return dump(*srv->GetDSEmpresa()); }
+    // A copy stands alone: nothing beside it, and a database in rollback-journal mode.
+    bool sola(const fs::path& f) {
+        if (fs::exists(f.string() + "-wal") || fs::exists(f.string() + "-journal")) return false;
+        auto ds = conecta(pathToAnsi(f));
+        return lowerAscii(ds->QueryValue("PRAGMA journal_mode").asText()) == "delete";
     }
     // Files compared byte for byte, without printing them.
     static bool iguales(const std::string& a, const std::string& b) { return a == b; }
@@ -132,10 +134,14 @@ TEST_F(Backups, TheLocalFolderIsChecked) {
 TEST_F(Backups, SavesAndRestoresLocallyAroundClosingTheCompany) {
     cs().cCarpetaLocal = carpeta;
     ASSERT_FALSE(cs().ValidLocal());
-    std::string antes = cerrada();
+    // A change still in the write-ahead log goes with the copy.
+    srv->GetDSEmpresa()->Execute("UPDATE Cuentas SET Nombre = 'Banco' WHERE Codigo = '5720000001'");
+    auto antes = contenido();
     ASSERT_TRUE(cs().SalvarLocal());
     EXPECT_EQ(recorder.last(), "Copia de seguridad realizada correctamente");
-    EXPECT_TRUE(iguales(slurp(copias.path() / "copias" / "Acme.db"), antes));
+    const fs::path copia = copias.path() / "copias" / "Acme.db";
+    EXPECT_TRUE(sola(copia));
+    EXPECT_EQ(dumpFile(pathToAnsi(copia)), antes);
     EXPECT_EQ(ficheros(copias.path() / "copias"), std::vector<std::string>{"Acme.db"});
     ASSERT_TRUE(srv->HayEmpresaActiva());
     EXPECT_EQ(srv->Fichero(), empresa);
@@ -147,7 +153,7 @@ TEST_F(Backups, SavesAndRestoresLocallyAroundClosingTheCompany) {
     ASSERT_TRUE(srv->HayEmpresaActiva());
     EXPECT_EQ(cuenta().asText(), "Banco");
     EXPECT_FALSE(fs::exists(ansiToPath(rutaRestauracion(empresa))));
-    EXPECT_TRUE(iguales(cerrada(), antes));
+    EXPECT_EQ(contenido(), antes);
 }
 
 TEST_F(Backups, NothingToRestoreReportsThePathAndReopens) {
@@ -174,8 +180,9 @@ TEST_F(Backups, ACancelledSaveLeavesThePreviousBackup) {
 }
 
 TEST_F(Backups, AFileThatIsNotACompanyOfThisProgramIsRefused) {
-    std::string antes = cerrada();
     cs().cCarpetaLocal = carpeta;
+    ASSERT_FALSE(cs().ValidLocal());
+    auto antes = contenido();
     const std::string copia = carpeta + "/Acme.db";
     std::ofstream(copias.path() / "copias" / "Acme.db") << std::string(9000, 'z');
     EXPECT_FALSE(cs().RestaurarLocal());
@@ -190,7 +197,7 @@ TEST_F(Backups, AFileThatIsNotACompanyOfThisProgramIsRefused) {
     EXPECT_EQ(recorder.last(), "El fichero " + copia +
                                    " no es una copia de una empresa de esta versi\xF3n de Tallyra. No se ha restaurado.");
     EXPECT_TRUE(srv->HayEmpresaActiva());
-    EXPECT_TRUE(iguales(cerrada(), antes));
+    EXPECT_EQ(contenido(), antes);
     EXPECT_FALSE(fs::exists(ansiToPath(rutaRestauracion(empresa))));
 }
 
@@ -213,7 +220,7 @@ protected:
 TEST_F(FtpBackups, SavesAndRestoresOverFtp) {
     datos(server.password());
     ASSERT_FALSE(cs().ValidFTP());
-    std::string antes = cerrada();
+    auto antes = contenido();
     EXPECT_EQ(cs().cCarpeta, "/backups");
     EXPECT_EQ(srv->oRSConfig().FieldGet("FTPFolder").asText(), "/backups");
     EXPECT_EQ(srv->oRSConfig().FieldGet("FTPServer").asText(), server.address());
@@ -222,16 +229,19 @@ TEST_F(FtpBackups, SavesAndRestoresOverFtp) {
     EXPECT_EQ(leeClaveFTP(srv->oRSConfig().FieldGet("FTPPassword").asText()), server.password());
     ASSERT_TRUE(cs().SalvarFTP());
     EXPECT_EQ(recorder.last(), "Copia de seguridad realizada correctamente");
-    EXPECT_TRUE(iguales(slurp(server.home() / "backups" / "Acme.db"), antes));
+    const fs::path copia = server.home() / "backups" / "Acme.db";
+    EXPECT_TRUE(sola(copia));
+    EXPECT_EQ(dumpFile(pathToAnsi(copia)), antes);
     EXPECT_EQ(ficheros(server.home() / "backups"), std::vector<std::string>{"Acme.db"});
-    EXPECT_EQ(barra.maximo, static_cast<int>(antes.size() / TFTP::kBlockSize));
+    EXPECT_EQ(barra.maximo, static_cast<int>(fs::file_size(copia) / TFTP::kBlockSize));
+    const std::string bytes = slurp(copia);
     EXPECT_TRUE(srv->HayEmpresaActiva());
 
     srv->GetDSEmpresa()->Execute("UPDATE Cuentas SET Nombre = 'Cambiado' WHERE Codigo = '5720000001'");
     ASSERT_TRUE(cs().RestaurarFTP());
     EXPECT_EQ(recorder.last(), "Restauraci\xF3n de copia de seguridad realizada correctamente");
     EXPECT_EQ(cuenta().asText(), "Banco");
-    EXPECT_TRUE(iguales(cerrada(), antes));
+    EXPECT_EQ(contenido(), antes);
     EXPECT_FALSE(fs::exists(ansiToPath(rutaRestauracion(empresa))));
 
     // A cancelled save leaves the backup on the server, and no temporary file.
@@ -241,7 +251,7 @@ TEST_F(FtpBackups, SavesAndRestoresOverFtp) {
     srv->GetDSEmpresa()->Execute("UPDATE Cuentas SET Nombre = 'Otra vez' WHERE Codigo = '5720000001'");
     EXPECT_FALSE(cs().SalvarFTP());
     EXPECT_EQ(recorder.last(), "Proceso cancelado por el usuario");
-    EXPECT_TRUE(iguales(slurp(server.home() / "backups" / "Acme.db"), antes));
+    EXPECT_TRUE(iguales(slurp(copia), bytes));
     EXPECT_EQ(ficheros(server.home() / "backups"), std::vector<std::string>{"Acme.db"});
     EXPECT_TRUE(srv->HayEmpresaActiva());
 
