@@ -33,13 +33,8 @@ namespace fs = std::filesystem;
 int main(int argc, char** argv) {
     fs::path dir = fs::path(argc > 1 ? argv[1] : fs::temp_directory_path()) / "tallyra-maintenance-bench";
     const long lineas = argc > 2 ? std::atol(argv[2]) : 1000000;
-    fs::remove_all(dir);
-    fs::create_directories(dir / "Data");
+    bench::nuevaRaiz(dir, TALLYRA_BUILD_DATA_ROOT);
     fs::create_directories(dir / "copias");
-    const fs::path built = TALLYRA_BUILD_DATA_ROOT;
-    fs::copy_file(built / installation::kSettingsFileName, dir / installation::kSettingsFileName);
-    fs::copy_file(built / "Data" / "General.db", dir / "Data" / "General.db");
-    setDataRoot(dir);
     const fs::path file = dir / "Data" / "Grande.db";
     fs::copy_file(dir / "Data" / "General.db", file);
 
