@@ -8,6 +8,7 @@
 
 #include "framework/form.h"
 #include "framework/qtext.h"
+#include "maintenance/maintenanceclasses.h"
 #include "masterdata/masterdataclasses.h"
 #include "scripting/scriptingclasses.h"
 #include "shell/errorforms.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
         registerMasterdataClasses();
         registerReportsClasses();
         registerScriptingClasses();
+        registerMaintenanceClasses();
         WidgetErrorUi errorWindows;
         struct Installed {
             explicit Installed(ErrorUi* ui) { setErrorUi(ui); }
