@@ -8,6 +8,7 @@
 
 #include "framework/form.h"
 #include "framework/qtext.h"
+#include "maintenance/maintenanceclasses.h"
 #include "shell/errorforms.h"
 #include "shell/contashellservices.h"
 #include "shell/errorsys.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
         QApplication::setApplicationName(QStringLiteral("Tallyra"));
         applyProgramDefaults();
         registerShellClasses();
+        registerMaintenanceClasses();
         WidgetErrorUi errorWindows;
         struct Installed {
             explicit Installed(ErrorUi* ui) { setErrorUi(ui); }

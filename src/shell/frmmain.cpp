@@ -24,12 +24,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <memory>
 
 #include "core/interaction.h"
 #include "core/text.h"
 #include "framework/dialogs.h"
 #include "framework/platform.h"
 #include "framework/qtext.h"
+#include "framework/registry.h"
 #include "shell/frmabout.h"
 #include "shell/frmconfig.h"
 #include "shell/frmfolder.h"
@@ -183,6 +185,10 @@ void TFrmMain::buildMenus() {
         {"Cuentas", [this] { OpenFolderPage("Cuentas", true); }},
         {"Cartera", [this] { OpenFolderPage("CobrosPagos", false); }},
         {"Remesas", [this] { OpenFolderPage("Remesas", true); }},
+        {"ProcRegul", [this] { ProcRegul(); }},
+        {"ProcAnulRegul", [this] { ProcAnulRegul(); }},
+        {"ProcCierre", [this] { ProcCierre(); }},
+        {"ProcAnulaCierre", [this] { ProcAnulaCierre(); }},
     };
 
     QMenuBar* bar = menuBar();
@@ -203,6 +209,18 @@ void TFrmMain::buildMenus() {
                 [this] { EspecificarImpresora(); });
     fichero->addSeparator();
     addMenuItem(fichero, "&Salir\tAlt+F4", "Abandonar la aplicaci\xF3n", [this] { close(); });
+
+    QMenu* procesos = bar->addMenu(QStringLiteral("&Procesos"));
+    addMenuItem(procesos, ansi(u8"&Regularización contable"),
+                ansi(u8"Cálculo del beneficio o perdida del ejercicio cerrando grupos 6 y 7"), [this] { ProcRegul(); });
+    addMenuItem(procesos, ansi(u8"&Anular última regularización"),
+                ansi(u8"Borra todos los apuntes contables de regularización del ejercicio activo"),
+                [this] { ProcAnulRegul(); });
+    procesos->addSeparator();
+    addMenuItem(procesos, "&Cierre del ejercicio", "Cierre del ejercicio en curso y apertura del siguiente",
+                [this] { ProcCierre(); });
+    addMenuItem(procesos, ansi(u8"A&nular úlitmo cierre"), ansi(u8"Deshacer último cierre"),
+                [this] { ProcAnulaCierre(); });
 
     QMenu* tools = bar->addMenu(QStringLiteral("&Herramientas"));
     addMenuItem(tools, "C&alculadora \tF7", "", [this] { Calculadora(); });
@@ -301,6 +319,16 @@ void TFrmMain::RangoTrabajo() {
     if (!ChkEmpresaActiva()) return;
     TFrmEmpFecRango dlg(this);
     dlg.ShowModal();
+}
+
+void TFrmMain::procesoModal(const char* dialogo) {
+    if (!ChkEmpresaActiva() || SOLOLECTURA()) return;
+    std::unique_ptr<TForm> dlg(createDialog(dialogo, this));
+    if (!dlg) {
+        interaction().info(ansi(u8"Proceso pendiente de realización, disculpe las molestias."), "");
+        return;
+    }
+    dlg->ShowModal();
 }
 
 void TFrmMain::Config() {

@@ -47,6 +47,12 @@ public:
     void Licencia();
     void Soporte();
     void Ayuda() { ShowHelp(); }
+    // Year-end: the regularization and closing dialogs and the questions of
+    // their undos, for a company the user may change.
+    void ProcRegul() { procesoModal("Regul"); }
+    void ProcAnulRegul() { procesoModal("AnulRegul"); }
+    void ProcCierre() { procesoModal("Cierre"); }
+    void ProcAnulaCierre() { procesoModal("AnulaCierre"); }
 
     // User processes: the items of the process menu after its separator.
     void SetUserProcs(const std::vector<std::string>& captions, const std::vector<std::string>& files);
@@ -86,6 +92,8 @@ private:
     QAction* addMenuItem(QMenu* menu, const std::string& caption, const std::string& hint,
                          std::function<void()> action);
     void openDocument(const std::string& relativePath);
+    // Company; read-only guard; the dialog "TFrm" + name, modal.
+    void procesoModal(const char* dialogo);
 
     std::map<std::string, std::function<void()>> commands_;
     QNetworkAccessManager* net_ = nullptr;
