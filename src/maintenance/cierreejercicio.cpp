@@ -3,6 +3,7 @@
 #include "core/date.h"
 #include "core/interaction.h"
 #include "core/text.h"
+#include "masterdata/busquedas.h"
 #include "services/contaservicios.h"
 #include "services/cuentas.h"
 #include "services/sqlconditions.h"
@@ -30,29 +31,22 @@ std::string tituloEmpresa(const TContaServicios& srv) {
     return "Tallyra Local - " + pathToAnsi(ansiToPath(srv.Fichero()).filename()) + " (" + anio + ")";
 }
 
-BuscaCuentas buscaCuentasServicios(TContaServicios& srv) {
-    BuscaCuentas b;
-    b.busca = [&srv](const std::string& codigo) -> std::optional<std::pair<std::string, std::string>> {
-        std::string c = codigo, n;
-        double debe = 0, haber = 0;
-        if (!srv.GetCuentaInfo(c, n, debe, haber)) return std::nullopt;
-        return std::make_pair(c, n);
-    };
-    b.selecciona = [](const std::string&) -> std::optional<std::pair<std::string, std::string>> { return std::nullopt; };
-    return b;
-}
-
 // Regularization dialog ------------------------------------------------------------------------------
 
-Regularizacion::Regularizacion(TContaServicios& srv, BuscaCuentas busca) : srv_(srv), busca_(std::move(busca)) {
+Regularizacion::Regularizacion(TContaServicios& srv) : srv_(srv) {
     anio = srv.Periodo();
     fecha = dayNumber(anio, 12, 31);
     descripcion = ansi(u8"Regularización del ejercicio");
-    if (busca_.busca)
-        if (auto c = busca_.busca(kCuentaPyG)) {
-            cuenta = c->first;
-            nombre = c->second;
+    // Looked up only when it exists: a company without it opens with the
+    // account fields empty, not with the selector.
+    if (srv.ExisteCuenta(kCuentaPyG)) {
+        std::string c = kCuentaPyG, n;
+        double saldo = 0;
+        if (buscaCuenta(srv, c, n, saldo)) {
+            cuenta = c;
+            nombre = n;
         }
+    }
 }
 
 bool Regularizacion::ValidaFecha(std::int32_t f) const {
@@ -68,10 +62,11 @@ void Regularizacion::SaleCuenta(const std::string& codigo) {
         return;
     }
     c = FORMATCUENTA(c);
-    auto encontrada = busca_.busca ? busca_.busca(c) : std::nullopt;
-    if (encontrada) {
-        cuenta = encontrada->first;
-        nombre = encontrada->second;
+    std::string encontrada = c, n;
+    double saldo = 0;
+    if (buscaCuenta(srv_, encontrada, n, saldo)) {
+        cuenta = encontrada;
+        nombre = n;
     } else {
         cuenta = c;
         nombre.clear();
@@ -79,10 +74,11 @@ void Regularizacion::SaleCuenta(const std::string& codigo) {
 }
 
 void Regularizacion::SeleccionaCuenta(const std::string& codigo) {
-    if (!busca_.selecciona) return;
-    if (auto c = busca_.selecciona(sqlcond::allTrim(upperAscii(codigo)))) {
-        cuenta = c->first;
-        nombre = c->second;
+    std::string c = sqlcond::allTrim(upperAscii(codigo)), n;
+    double saldo = 0;
+    if (buscaCuenta(srv_, c, n, saldo, /*forzar=*/true)) {
+        cuenta = c;
+        nombre = n;
     }
 }
 
@@ -126,7 +122,8 @@ std::string preguntaAnulaCierre() {
            ansi(u8"¿Desea continuar?");
 }
 
-bool AnulaRegularizacion(TContaServicios& srv) {
+bool ProcAnulRegul(TContaServicios& srv) {
+    if (!interaction().yesNo(preguntaAnulaRegul(), "")) return false;
     bool ok;
     {
         WaitCursor espera;
@@ -136,7 +133,8 @@ bool AnulaRegularizacion(TContaServicios& srv) {
     return ok;
 }
 
-bool AnulaUltimoCierre(TContaServicios& srv) {
+bool ProcAnulaCierre(TContaServicios& srv) {
+    if (!interaction().yesNo(preguntaAnulaCierre(), "")) return false;
     bool ok;
     {
         WaitCursor espera;

@@ -1,32 +1,18 @@
-// What the year-end dialogs decide, without widgets: the regularization
-// dialog's proposals, its date and account checks and its run; the closing
-// dialog's proposals and its run; and the two undo commands (question,
-// process, message). The processes themselves are the data services' and
-// report their own failures; these add what the user is told around them
-// and the main window's title after the fiscal year changes.
+// What the year-end dialogs and commands decide, without widgets: the
+// regularization dialog's proposals, its date and account fields and its
+// run; the closing dialog's proposals and its run; and the two undo commands
+// of the main window (question, process, message). The processes themselves
+// are the data services' and report their own failures; these add what the
+// user is told around them and the main window's title after the fiscal year
+// changes.
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
-#include <utility>
 
 namespace tallyra {
 
 class TContaServicios;
-
-// The account lookups of the account field (BUSCACUENTA and its selector).
-struct BuscaCuentas {
-    // The one account a code names: its code and name; nothing when none.
-    std::function<std::optional<std::pair<std::string, std::string>>(const std::string& codigo)> busca;
-    // The account selector filtered on a code: the account chosen; nothing when cancelled.
-    std::function<std::optional<std::pair<std::string, std::string>>(const std::string& codigo)> selecciona;
-};
-
-// The lookups over the data services: an account whose code begins with the
-// text and is the only one to; no selector.
-BuscaCuentas buscaCuentasServicios(TContaServicios& srv);
 
 // "Proceso realizado con éxito".
 std::string textoExito();
@@ -38,8 +24,9 @@ std::string tituloEmpresa(const TContaServicios& srv);
 class Regularizacion {
 public:
     // The proposals: 31 December of the fiscal year, the account 1290000000
-    // with its name when it exists, "Regularización del ejercicio".
-    Regularizacion(TContaServicios& srv, BuscaCuentas busca);
+    // with its name when it exists (else both empty), "Regularización del
+    // ejercicio".
+    explicit Regularizacion(TContaServicios& srv);
 
     static constexpr const char* kCuentaPyG = "1290000000";
 
@@ -52,12 +39,13 @@ public:
     // The date lies in the fiscal year; else "Fecha fuera de rango" is told.
     bool ValidaFecha(std::int32_t f) const;
     // Leaving the account field with `codigo` typed: a code of four or more
-    // characters is widened (FORMATCUENTA) and looked up; found, code and
-    // name are the account's, else the name is cleared. Shorter codes stay
-    // as typed, the name as it was.
+    // characters is widened (FORMATCUENTA) and looked up (BUSCACUENTA, whose
+    // selector opens when no account answers to it); found or chosen, code
+    // and name are the account's, else the code stays widened and the name
+    // is cleared. Shorter codes stay as typed, the name as it was.
     void SaleCuenta(const std::string& codigo);
     // The "..." button: the selector on the code typed; the chosen account
-    // becomes the field's.
+    // becomes the field's, a cancel changes nothing.
     void SeleccionaCuenta(const std::string& codigo);
     // Runs the regularization (busy cursor meanwhile), which reports its
     // own failures; then, once the dialog has closed, Informa tells
@@ -67,7 +55,6 @@ public:
 
 private:
     TContaServicios& srv_;
-    BuscaCuentas busca_;
 };
 
 class CierreEjercicio {
@@ -92,9 +79,10 @@ private:
 std::string preguntaAnulaRegul();
 std::string preguntaAnulaCierre();
 
-// The undo commands once the user said yes: the process, then the title
-// (after the close's undo) and "Proceso realizado con éxito" on success.
-bool AnulaRegularizacion(TContaServicios& srv);
-bool AnulaUltimoCierre(TContaServicios& srv);
+// The main window's undo commands: the question; on yes the process, then
+// (after the close's undo) the title with the year before, and "Proceso
+// realizado con éxito" on success. Answer whether the process ran and succeeded.
+bool ProcAnulRegul(TContaServicios& srv);
+bool ProcAnulaCierre(TContaServicios& srv);
 
 }  // namespace tallyra

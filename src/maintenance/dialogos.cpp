@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include "core/text.h"
@@ -62,43 +61,5 @@ QHBoxLayout* botones(TForm* form, QPushButton*& ayuda, QPushButton*& aceptar, QP
 TContaServicios* servicios(TContaServicios* srv) { return srv ? srv : OSRV; }
 
 }  // namespace dialogos
-
-// TFrmPregunta ---------------------------------------------------------------------------------
-
-TFrmPregunta::TFrmPregunta(QWidget* owner, std::string texto)
-    : TForm(owner ? owner : mainForm()), texto_(std::move(texto)) {
-    SetCaption("Tallyra");
-    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
-    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-}
-
-void TFrmPregunta::CreateForm() {
-    auto* v = new QVBoxLayout(this);
-    auto* h = new QHBoxLayout;
-    auto* icono = new QLabel(this);
-    icono->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
-    icono->setAlignment(Qt::AlignTop);
-    oTexto = new QLabel(toQString(texto_), this);
-    oTexto->setTextFormat(Qt::PlainText);
-    h->addWidget(icono);
-    h->addWidget(oTexto, 1);
-    v->addLayout(h);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    oBtnSi = new QPushButton(toQString(ansi(u8"&Sí")), this);
-    oBtnNo = new QPushButton(QStringLiteral("&No"), this);
-    // Undoing is the exception: Enter keeps the books as they are.
-    oBtnNo->setDefault(true);
-    oBtnSi->setAutoDefault(false);
-    row->addWidget(oBtnSi);
-    row->addWidget(oBtnNo);
-    v->addLayout(row);
-    connect(oBtnSi, &QPushButton::clicked, this, [this] {
-        End(kResultOk);
-        if (OnSi) OnSi();
-    });
-    connect(oBtnNo, &QPushButton::clicked, this, [this] { End(kResultCancel); });
-    oBtnNo->setFocus();
-}
 
 }  // namespace tallyra

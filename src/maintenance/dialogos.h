@@ -1,10 +1,8 @@
 // Pieces the year-end dialogs share: a titled group holding one control, the
-// "Nota importante" group, the button row (help at the left, "Aceptar" as
-// the default and "Cancelar" at the right) and the question dialog of the
-// undo commands.
+// "Nota importante" group and the button row (help at the left, "Aceptar"
+// as the default and "Cancelar" at the right).
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "framework/form.h"
@@ -33,24 +31,5 @@ QHBoxLayout* botones(TForm* form, QPushButton*& ayuda, QPushButton*& aceptar, QP
 TContaServicios* servicios(TContaServicios* srv);
 
 }  // namespace dialogos
-
-// A question before an undo: the text with "&Sí" and "&No" (the default, the
-// safer answer); "Sí" runs the action and closes the dialog.
-class TFrmPregunta : public TForm {
-    Q_OBJECT
-public:
-    TFrmPregunta(QWidget* owner, std::string texto);
-    void CreateForm() override;
-
-    // Called on "Sí", after the dialog has closed.
-    std::function<void()> OnSi;
-
-    QLabel* oTexto = nullptr;
-    QPushButton* oBtnSi = nullptr;
-    QPushButton* oBtnNo = nullptr;
-
-private:
-    std::string texto_;
-};
 
 }  // namespace tallyra

@@ -61,14 +61,4 @@ void TFrmCierre::Aceptar() {
     oDatos->Informa(ok);
 }
 
-// TFrmAnulaCierre ---------------------------------------------------------------------------------
-
-TFrmAnulaCierre::TFrmAnulaCierre(QWidget* owner, TContaServicios* srv)
-    : TFrmPregunta(owner, preguntaAnulaCierre()) {
-    TContaServicios* s = dialogos::servicios(srv);
-    OnSi = [s] {
-        if (s) AnulaUltimoCierre(*s);
-    };
-}
-
 }  // namespace tallyra

@@ -1,5 +1,5 @@
 // The closing dialog (TFrmCierre), opened by the main window's closing
-// command, and the question of the undo of the last close (TFrmAnulaCierre).
+// command.
 #pragma once
 
 #include <memory>
@@ -31,12 +31,6 @@ public:
 
 private:
     TContaServicios* srv_;
-};
-
-class TFrmAnulaCierre : public TFrmPregunta {
-    Q_OBJECT
-public:
-    explicit TFrmAnulaCierre(QWidget* owner = nullptr, TContaServicios* srv = nullptr);
 };
 
 }  // namespace tallyra

@@ -32,8 +32,8 @@ bool dejaElCampo(QEvent* e) {
 
 }  // namespace
 
-TFrmRegul::TFrmRegul(QWidget* owner, TContaServicios* srv, std::optional<BuscaCuentas> busca)
-    : TForm(owner ? owner : mainForm()), srv_(dialogos::servicios(srv)), busca_(std::move(busca)) {
+TFrmRegul::TFrmRegul(QWidget* owner, TContaServicios* srv)
+    : TForm(owner ? owner : mainForm()), srv_(dialogos::servicios(srv)) {
     SetCaption(ansi(u8"Regularización contable"));
     nHelpId = 4000;
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
@@ -41,7 +41,7 @@ TFrmRegul::TFrmRegul(QWidget* owner, TContaServicios* srv, std::optional<BuscaCu
 }
 
 void TFrmRegul::CreateForm() {
-    if (srv_) oDatos = std::make_unique<Regularizacion>(*srv_, busca_ ? *busca_ : buscaCuentasServicios(*srv_));
+    if (srv_) oDatos = std::make_unique<Regularizacion>(*srv_);
     auto* v = new QVBoxLayout(this);
 
     oFecha = new TDateEdit(this);
@@ -133,15 +133,6 @@ void TFrmRegul::Aceptar() {
     const bool ok = oDatos->Ejecuta();
     End(ok ? kResultOk : kResultCancel);
     oDatos->Informa(ok);
-}
-
-// TFrmAnulRegul -----------------------------------------------------------------------------------
-
-TFrmAnulRegul::TFrmAnulRegul(QWidget* owner, TContaServicios* srv) : TFrmPregunta(owner, preguntaAnulaRegul()) {
-    TContaServicios* s = dialogos::servicios(srv);
-    OnSi = [s] {
-        if (s) AnulaRegularizacion(*s);
-    };
 }
 
 }  // namespace tallyra

@@ -1,5 +1,5 @@
 // The regularization dialog (TFrmRegul), opened by the main window's
-// regularization command, and the question of its undo (TFrmAnulRegul).
+// regularization command.
 #pragma once
 
 #include <memory>
@@ -17,10 +17,8 @@ class TEdit;
 class TFrmRegul : public TForm {
     Q_OBJECT
 public:
-    // `srv`: the data services it works on (OSRV when null); `busca`: the
-    // account lookups (over the data services when not given).
-    explicit TFrmRegul(QWidget* owner = nullptr, TContaServicios* srv = nullptr,
-                       std::optional<BuscaCuentas> busca = std::nullopt);
+    // `srv`: the data services it works on (OSRV when null).
+    explicit TFrmRegul(QWidget* owner = nullptr, TContaServicios* srv = nullptr);
     void CreateForm() override;
 
     // Leaving the date field: outside the year it says so and keeps the focus.
@@ -48,13 +46,6 @@ protected:
 private:
     void muestraCuenta();
     TContaServicios* srv_;
-    std::optional<BuscaCuentas> busca_;
-};
-
-class TFrmAnulRegul : public TFrmPregunta {
-    Q_OBJECT
-public:
-    explicit TFrmAnulRegul(QWidget* owner = nullptr, TContaServicios* srv = nullptr);
 };
 
 }  // namespace tallyra

@@ -1,5 +1,5 @@
-// The year-end and maintenance dialogs, registered by class name for the
-// main window to open.
+// The year-end and maintenance dialogs, registered by class name, and the
+// main window's commands that undo the year-end processes.
 #pragma once
 
 namespace tallyra {

@@ -10,12 +10,27 @@
 #include "core/date.h"
 #include "core/text.h"
 #include "maintenance/cierreejercicio.h"
+#include "masterdata/busquedas.h"
 #include "services/companyui.h"
 #include "yearend_fixture.h"
 
 using namespace tallyra;
 
 namespace {
+
+// The account selector as a user answers it: the filter it was opened on
+// (code or name) is kept; a name "NADA..." is cancelled, anything else
+// chooses 1290000000.
+class Selector : public Selectores {
+public:
+    std::vector<std::string> filtros;
+    std::optional<std::pair<std::string, std::string>> SelCuenta(TContaServicios&, const SelCuentaPeticion& p) override {
+        filtros.push_back(p.filtroCodigo.empty() ? p.filtroNombre : p.filtroCodigo);
+        if (p.filtroNombre.rfind("NADA", 0) == 0) return std::nullopt;
+        return std::make_pair(std::string("1290000000"), std::string("Resultado del ejercicio"));
+    }
+    Record SelTercero(TContaServicios&, const SelTerceroPeticion&) override { return {}; }
+};
 
 // The main window's title as the processes set it.
 class Titulo : public CompanyUi {
@@ -44,7 +59,7 @@ protected:
         srv.SetCompanyUi(nullptr);
         YearEndTest::TearDown();
     }
-    Regularizacion dialogo() { return Regularizacion(srv, buscaCuentasServicios(srv)); }
+    Regularizacion dialogo() { return Regularizacion(srv); }
     int vecesDicho(const std::string& texto) {
         int n = 0;
         for (const auto& m : recorder.messages) n += m.text == texto;
@@ -102,20 +117,19 @@ TEST_F(CierreEjercicioTest, DateAndAccountFields) {
         EXPECT_EQ(r.nombre, c.nombre) << c.tecleado;
     }
 
-    // The "..." button: the selector's choice, or nothing changed when cancelled.
-    std::string filtrado;
-    BuscaCuentas b = buscaCuentasServicios(srv);
-    b.selecciona = [&](const std::string& codigo) -> std::optional<std::pair<std::string, std::string>> {
-        filtrado = codigo;
-        if (codigo == "NADA") return std::nullopt;
-        return std::make_pair(std::string("1290000000"), std::string("Resultado del ejercicio"));
-    };
-    Regularizacion s(srv, b);
-    s.SeleccionaCuenta(" 12");
-    EXPECT_EQ(filtrado, "12");
-    EXPECT_EQ(s.cuenta, "1290000000");
-    s.SeleccionaCuenta("nada");
-    EXPECT_EQ(s.cuenta, "1290000000");
+    // The "..." button opens the selector on the code typed, even one that
+    // names an account; a cancel changes nothing. An unknown code left in the
+    // field opens it too, and what is chosen there is taken.
+    Selector selector;
+    Selectores* antes = setSelectores(&selector);
+    r.SeleccionaCuenta(" 57");
+    r.SeleccionaCuenta("nada");
+    EXPECT_EQ(r.cuenta, "1290000000");
+    EXPECT_EQ(r.nombre, "Resultado del ejercicio");
+    r.SaleCuenta("1299");
+    EXPECT_EQ(r.cuenta, "1290000000");
+    setSelectores(antes);
+    EXPECT_EQ(selector.filtros, (std::vector<std::string>{"57%", "NADA%", "1299000000%"}));
 }
 
 TEST_F(CierreEjercicioTest, RunsTellWhatHappenedAndTheTitleFollowsTheYear) {
@@ -155,20 +169,33 @@ TEST_F(CierreEjercicioTest, RunsTellWhatHappenedAndTheTitleFollowsTheYear) {
 
     // The undo of the close puts the title back a year; the regularization's
     // undo tells its success.
-    ASSERT_TRUE(AnulaUltimoCierre(srv));
+    // Each asks first; "No" leaves everything.
+    recorder.messages.clear();
+    EXPECT_FALSE(ProcAnulaCierre(srv));
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].kind, "yesno");
+    EXPECT_EQ(recorder.messages[0].text, preguntaAnulaCierre());
+    EXPECT_EQ(srv.Periodo(), 2024);
+    recorder.answers = {true};
+    ASSERT_TRUE(ProcAnulaCierre(srv));
     EXPECT_EQ(titulo.title, "Tallyra Local - Empresa.db (2023)");
     EXPECT_EQ(recorder.last(), exito);
     recorder.messages.clear();
-    ASSERT_TRUE(AnulaRegularizacion(srv));
+    EXPECT_FALSE(ProcAnulRegul(srv));
+    EXPECT_EQ(recorder.last(), preguntaAnulaRegul());
+    EXPECT_FALSE(lineas("R").empty());
+    recorder.answers = {true};
+    ASSERT_TRUE(ProcAnulRegul(srv));
     EXPECT_EQ(recorder.last(), exito);
     EXPECT_TRUE(lineas("R").empty());
 
     // Nothing to undo any more: refused, said once, nothing told as success.
     recorder.messages.clear();
-    EXPECT_FALSE(AnulaUltimoCierre(srv));
+    recorder.answers = {true};
+    EXPECT_FALSE(ProcAnulaCierre(srv));
     EXPECT_EQ(vecesDicho(exito), 0);
     EXPECT_EQ(srv.Periodo(), 2023);
-    EXPECT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages.size(), 2u);
 }
 
 TEST_F(CierreEjercicioTest, UndoQuestions) {

@@ -1,7 +1,7 @@
 // The year-end dialogs offscreen, opened from the main window's process menu
 // on a real company file of 2023 with the program's own data services: the
 // regularization dialog with its date and account fields, the closing
-// dialog, and the questions of both undos; each writes a screenshot.
+// dialog (each writes a screenshot), and both undos with their questions.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -88,7 +88,6 @@ protected:
     ScopedRecordingInteraction ui;
     std::unique_ptr<TFrmMain> window;
     std::string file;
-    std::string preguntado;
 };
 
 TEST_F(YearEndUi, RegularizeCloseAndUndoFromTheProcessMenu) {
@@ -153,37 +152,21 @@ TEST_F(YearEndUi, RegularizeCloseAndUndoFromTheProcessMenu) {
     EXPECT_EQ(texto("SELECT COUNT(*) FROM Apuntes WHERE Diario = 'A' AND Fecha = '2024-01-01' AND Punteo = 1"), "3");
 
     // The undo of the close asks first; "No" changes nothing.
-    auto pregunta = [&](const char* captura, bool si) {
-        visto = false;
-        whenModal([&, captura, si](QWidget* w) {
-            auto* d = dynamic_cast<TFrmPregunta*>(w);
-            ASSERT_NE(d, nullptr);
-            visto = true;
-            preguntado = fromQString(d->oTexto->text());
-            EXPECT_TRUE(d->oBtnNo->isDefault());
-            if (captura) screenshot(d, captura);
-            (si ? d->oBtnSi : d->oBtnNo)->click();
-        });
-    };
-    pregunta(nullptr, false);
     window->RunCommand("ProcAnulaCierre");
-    ASSERT_TRUE(visto);
-    EXPECT_EQ(preguntado, preguntaAnulaCierre());
+    EXPECT_EQ(ui.last(), preguntaAnulaCierre());
+    EXPECT_EQ(ui.messages.back().kind, "yesno");
     EXPECT_EQ(texto("SELECT Periodo FROM Config"), "2024");
-
-    pregunta("maintenance_anulacierre.png", true);
+    ui.answers = {true};
     window->RunCommand("ProcAnulaCierre");
-    ASSERT_TRUE(visto);
     EXPECT_EQ(ui.last(), exito);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Tallyra Local - Empresa.db (2023)"));
     EXPECT_EQ(texto("SELECT Periodo FROM Config"), "2023");
     EXPECT_EQ(texto("SELECT COUNT(*) FROM Apuntes WHERE Diario IN ('A', 'C')"), "0");
 
     // The undo of the regularization.
-    pregunta("maintenance_anularegul.png", true);
+    ui.answers = {true};
     window->RunCommand("ProcAnulRegul");
-    ASSERT_TRUE(visto);
-    EXPECT_EQ(preguntado, preguntaAnulaRegul());
+    EXPECT_EQ(ui.messages[ui.messages.size() - 2].text, preguntaAnulaRegul());
     EXPECT_EQ(ui.last(), exito);
     EXPECT_EQ(texto("SELECT COUNT(*) FROM Apuntes WHERE Diario = 'R'"), "0");
     EXPECT_EQ(texto("SELECT COUNT(*) FROM Apuntes"), "8");
