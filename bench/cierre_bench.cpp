@@ -28,9 +28,10 @@
 #include "core/interaction.h"
 #include "framework/installation.h"
 #include "framework/platform.h"
-#include "services/sqlitecontaservicios.h"
+#include "bench_company.h"
 
 using namespace tallyra;
+using bench::Servicios;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
@@ -43,17 +44,6 @@ constexpr int kVentas = 150;
 constexpr int kCompras = 150;
 constexpr int kBancos = 50;
 constexpr int kFacturasCaja = 2000;
-
-class Servicios : public TSqliteContaServicios {
-public:
-    bool abre(const fs::path& file) {
-        auto ds = NuevaConexion(file.string());
-        if (!ds->Connect()) return false;
-        setEmpresa(std::move(ds));
-        return abreConfig();
-    }
-    TMyDataSource& empresa() { return *oDSEmpresa_; }
-};
 
 std::string cuenta(long base, int n) { return std::to_string(base + n); }
 

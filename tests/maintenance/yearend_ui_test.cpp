@@ -13,6 +13,7 @@
 #include "core/interaction.h"
 #include "core/text.h"
 #include "framework/controls.h"
+#include "framework/platform.h"
 #include "framework/qtext.h"
 #include "framework/ui_helpers.h"
 #include "maintenance/cierreejercicio.h"
@@ -35,6 +36,8 @@ class YearEndUi : public ::testing::Test {
 protected:
     void SetUp() override {
         test::app();
+        // The help delivered with the program in the build tree.
+        setDeliveredDir(TALLYRA_BUILD_DATA_ROOT);
         registerShellClasses();
         registerMaintenanceClasses();
         file = pathToAnsi(root.company("Empresa.db", 2023));
@@ -50,6 +53,7 @@ protected:
         ds->Execute("UPDATE Config SET AsientoID = 4");
     }
     void TearDown() override {
+        setDeliveredDir({});
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -142,6 +146,9 @@ TEST_F(YearEndUi, RegularizeCloseAndUndoFromTheProcessMenu) {
         EXPECT_EQ(d->oDescCierre->text(), QStringLiteral("Cierre del ejercicio"));
         EXPECT_EQ(d->oDescApertura->text(), QStringLiteral("Apertura del ejercicio"));
         screenshot(d, "maintenance_cierre.png");
+        // "Ayuda": the dialog's own section of the help.
+        d->oBtnAyuda->click();
+        EXPECT_EQ(window->helpTopic(), 4020);
         d->oBtnOk->click();
     });
     window->RunCommand("ProcCierre");
