@@ -13,14 +13,12 @@
 //   build/release/bench/bench_cierre [folder]
 // The company file is kept in the folder (default: the system's temporary
 // folder) and reused by later runs; delete it to generate it again.
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -45,69 +43,21 @@ constexpr int kCompras = 150;
 constexpr int kBancos = 50;
 constexpr int kFacturasCaja = 2000;
 
-std::string cuenta(long base, int n) { return std::to_string(base + n); }
-
 bool genera(Servicios& srv) {
     TMyDataSource& db = srv.empresa();
-    sqlite3* h = db.Handle();
     db.BeginTrans();
     db.Execute("INSERT INTO Config (Version, Periodo, FecRangoIni, FecRangoFin) "
                "VALUES (13, 2023, '2023-01-01', '2023-12-31')");
-    auto cuentas = [&](long base, int n, const char* nombre, const char* tipo) {
-        for (int i = 1; i <= n; ++i)
-            db.Execute("INSERT OR IGNORE INTO Cuentas (Codigo, Nombre, Tipo) VALUES (?, ?, ?)",
-                       Params{Value::text(cuenta(base, i)), Value::text(nombre + std::to_string(i)),
-                              Value::text(tipo)});
-    };
-    cuentas(4300000000, kClientes, "Cliente ", "D");
-    cuentas(4000000000, kProveedores, "Proveedor ", "H");
-    cuentas(7000000000, kVentas, "Ventas ", "H");
-    cuentas(6000000000, kCompras, "Compras ", "D");
-    cuentas(5720000000, kBancos, "Banco ", "D");
-
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(h,
-                       "INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe, Username) "
-                       "VALUES (?, '1', ?, ?, ?, ?, ?, 'BENCH')",
-                       -1, &st, nullptr);
-    std::mt19937 rnd(42);
-    const std::int32_t first = dayNumber(2023, 1, 1), days = 365;
-    int lines = 0, asiento = 0;
-    auto line = [&](const std::string& fecha, const std::string& cta, const std::string& concepto, const char* tipo,
-                    double importe) {
-        sqlite3_bind_int(st, 1, asiento);
-        sqlite3_bind_text(st, 2, fecha.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 3, cta.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 4, concepto.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 5, tipo, -1, SQLITE_STATIC);
-        sqlite3_bind_double(st, 6, importe);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-        ++lines;
-    };
-    while (lines < kLines) {
-        ++asiento;
-        std::string fecha = toIso(first + static_cast<std::int32_t>(static_cast<long long>(lines) * days / kLines));
-        double base = (rnd() % 500000) / 100.0 + 1, iva = std::round(base * 21) / 100;
-        std::string doc = "Factura " + std::to_string(asiento);
-        unsigned kind = rnd() % 10;
-        if (kind < 5) {
-            line(fecha, cuenta(4300000000, 1 + rnd() % kClientes), doc, "D", base + iva);
-            line(fecha, cuenta(7000000000, 1 + rnd() % kVentas), doc, "H", base);
-            line(fecha, "4770000021", doc, "H", iva);
-        } else if (kind < 8) {
-            line(fecha, cuenta(6000000000, 1 + rnd() % kCompras), doc, "D", base);
-            line(fecha, "4720000021", doc, "D", iva);
-            line(fecha, cuenta(4000000000, 1 + rnd() % kProveedores), doc, "H", base + iva);
-        } else if (kind < 9) {
-            line(fecha, cuenta(5720000000, 1 + rnd() % kBancos), "Cobro " + doc, "D", base);
-            line(fecha, cuenta(4300000000, 1 + rnd() % kClientes), "Cobro " + doc, "H", base);
-        } else {
-            line(fecha, cuenta(4000000000, 1 + rnd() % kProveedores), "Pago " + doc, "D", base);
-            line(fecha, cuenta(5720000000, 1 + rnd() % kBancos), "Pago " + doc, "H", base);
-        }
-    }
-    sqlite3_finalize(st);
+    bench::Libro libro;
+    libro.lineas = kLines;
+    libro.clientes = kClientes;
+    libro.proveedores = kProveedores;
+    libro.ventas = kVentas;
+    libro.compras = kCompras;
+    libro.bancos = kBancos;
+    libro.desde = dayNumber(2023, 1, 1);
+    libro.hasta = dayNumber(2023, 12, 31);
+    const int asiento = bench::generaLibro(db, libro);
     // Cash-basis invoices of the year before, half paid: the close settles the rest.
     for (int i = 1; i <= kFacturasCaja; ++i) {
         const std::int64_t n = 900000 + i;
