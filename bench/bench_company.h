@@ -1,6 +1,7 @@
 // What the benchmarks on company files share: the data services opening a
 // file without login (and reading its Config again after the benchmark has
-// written one), the median time of repeated runs, and a generated ledger.
+// written one), a data root of their own with a big company file kept for
+// later runs, the median time of repeated runs, and a generated ledger.
 #pragma once
 
 #include <sqlite3.h>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -17,6 +19,8 @@
 
 #include "core/date.h"
 #include "core/text.h"
+#include "framework/installation.h"
+#include "framework/platform.h"
 #include "services/sqlitecontaservicios.h"
 
 namespace tallyra::bench {
@@ -32,6 +36,38 @@ public:
     TMyDataSource& empresa() { return *oDSEmpresa_; }
     bool releeConfig() { return abreConfig(); }
 };
+
+// A data root in `dir` made from the build tree `built` (its installation
+// settings and template), made the program's.
+inline void preparaRaiz(const std::filesystem::path& built, const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir / "Data");
+    fs::copy_file(built / installation::kSettingsFileName, dir / installation::kSettingsFileName,
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(built / "Data" / "General.db", dir / "Data" / "General.db", fs::copy_options::overwrite_existing);
+    setDataRoot(dir);
+}
+
+// Opens the company file `file` of the data root; when it does not exist yet
+// it is made from the template as company creation makes it and filled by
+// `genera` first (and kept, so later runs skip the generation).
+inline bool abreOGenera(Servicios& srv, const std::filesystem::path& file, const std::function<bool(Servicios&)>& genera) {
+    namespace fs = std::filesystem;
+    if (!fs::exists(file)) {
+        std::printf("generating %s ...\n", file.string().c_str());
+        auto a = std::chrono::steady_clock::now();
+        fs::copy_file(file.parent_path() / "General.db", file);
+        if (!srv.abre(file)) return false;
+        for (const char* t : {"Actualizaciones", "FacturasClaveOperacion", "Integridad", "PerceptorClave"})
+            srv.empresa().Execute(std::string("DROP TABLE ") + t);
+        if (!genera(srv)) return false;
+        srv.empresa().Execute("VACUUM");
+        std::printf("generated in %.1f s\n",
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count());
+        srv.CerrarEmpresa();
+    }
+    return srv.abre(file);
+}
 
 // The median of `runs` runs of `f`, in milliseconds.
 inline double mide(int runs, const std::function<void()>& f) {

@@ -86,30 +86,13 @@ double mediana(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     fs::path dir = fs::path(argc > 1 ? argv[1] : fs::temp_directory_path()) / "tallyra-cierre-bench";
-    fs::create_directories(dir / "Data");
-    const fs::path built = TALLYRA_BUILD_DATA_ROOT;
-    fs::copy_file(built / installation::kSettingsFileName, dir / installation::kSettingsFileName,
-                  fs::copy_options::overwrite_existing);
-    fs::copy_file(built / "Data" / "General.db", dir / "Data" / "General.db", fs::copy_options::overwrite_existing);
-    setDataRoot(dir);
+    bench::preparaRaiz(TALLYRA_BUILD_DATA_ROOT, dir);
     RecordingInteraction callado;  // a failure is printed below, not shown
     setInteraction(&callado);
 
     fs::path file = dir / "Data" / "Cierre1M.db";
     Servicios srv;
-    if (!fs::exists(file)) {
-        std::printf("generating %d lines in %s ...\n", kLines, file.string().c_str());
-        auto a = Clock::now();
-        fs::copy_file(dir / "Data" / "General.db", file);
-        if (!srv.abre(file)) return 1;
-        for (const char* t : {"Actualizaciones", "FacturasClaveOperacion", "Integridad", "PerceptorClave"})
-            srv.empresa().Execute(std::string("DROP TABLE ") + t);
-        if (!genera(srv)) return 1;
-        srv.empresa().Execute("VACUUM");
-        std::printf("generated in %.1f s\n", ms(a) / 1000);
-        srv.CerrarEmpresa();
-    }
-    if (!srv.abre(file)) return 1;
+    if (!bench::abreOGenera(srv, file, genera)) return 1;
     TMyDataSource& db = srv.empresa();
     auto cuenta = [&](const char* sql) { return static_cast<long long>(db.QueryValue(sql).asInteger()); };
     std::printf("lines: %lld, accounts: %lld (with lines: %lld), Saldos rows: %lld, enciphered: %s\n",

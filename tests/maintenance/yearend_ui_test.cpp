@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <cstdlib>
 
 #include "core/interaction.h"
 #include "core/text.h"
@@ -20,15 +19,13 @@
 #include "maintenance/frmcierre.h"
 #include "maintenance/frmregul.h"
 #include "maintenance/maintenanceclasses.h"
-#include "shell/contashellservices.h"
-#include "shell/frmabout.h"
-#include "shell/frmmain.h"
 #include "shell/shell_ui_support.h"
 #include "shell/shellclasses.h"
 
 namespace tallyra {
 namespace {
 
+using test::screenshot;
 using test::u8q;
 using test::whenModal;
 
@@ -58,11 +55,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     void start() {
-        UserSettings().setEmpresaFilename(file);
-        window = std::make_unique<TFrmMain>([] { return std::make_unique<ContaShellServices>(); });
-        window->show();
-        window->FormInitialize({});
-        if (auto* about = qobject_cast<TFrmAbout*>(window->splash())) about->MyClose(false);
+        window = test::startProgram(file);
         ASSERT_TRUE(window->IsEmpresaActiva());
     }
     std::unique_ptr<TMyDataSource> connect() {
@@ -74,10 +67,6 @@ protected:
     std::string texto(const std::string& sql) {
         const Value v = connect()->QueryValue(sql);
         return v.deref().isText() ? v.deref().asText() : std::to_string(v.deref().asInteger());
-    }
-    static void screenshot(QWidget* w, const char* name) {
-        if (const char* out = std::getenv("TALLYRA_TEST_OUTPUT"))
-            w->grab().save(QString::fromLocal8Bit(out) + QLatin1Char('/') + QLatin1String(name));
     }
     // Types into a field as a user does: focus, select what is there, type, Tab.
     static void teclea(QWidget* dlg, QLineEdit* campo, const char* texto) {
