@@ -15,6 +15,7 @@
 #include "shell/errorsys.h"
 #include "shell/frmmain.h"
 #include "shell/shellclasses.h"
+#include "reports/reportsclasses.h"
 
 int main(int argc, char** argv) {
     using namespace tallyra;
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
         applyProgramDefaults();
         registerShellClasses();
         registerMasterdataClasses();
+        registerReportsClasses();
         registerMaintenanceClasses();
         WidgetErrorUi errorWindows;
         struct Installed {
