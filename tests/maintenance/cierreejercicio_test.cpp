@@ -98,7 +98,9 @@ TEST_F(CierreEjercicioTest, DateAndAccountFields) {
         recorder.messages.clear();
         EXPECT_EQ(r.ValidaFecha(f.fecha), f.valida) << f.fecha;
         EXPECT_EQ(recorder.messages.size(), f.valida ? 0u : 1u);
-        if (!f.valida) EXPECT_EQ(recorder.last(), "Fecha fuera de rango");
+        if (!f.valida) {
+            EXPECT_EQ(recorder.last(), "Fecha fuera de rango");
+        }
     }
 
     // Leaving the account field: (typed, code then shown, name then shown).
