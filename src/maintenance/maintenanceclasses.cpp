@@ -2,10 +2,14 @@
 
 #include "core/interaction.h"
 #include "core/text.h"
+#include "entries/tasientocontable.h"
 #include "framework/registry.h"
 #include "maintenance/actualiza.h"
+#include "maintenance/cierreejercicio.h"
 #include "maintenance/frmactualiza.h"
+#include "maintenance/frmcierre.h"
 #include "maintenance/frmcopiasseg.h"
+#include "maintenance/frmregul.h"
 #include "maintenance/frmrepara.h"
 #include "shell/contashellservices.h"
 #include "shell/frmmain.h"
@@ -22,6 +26,18 @@ AsistenteActualizacion asistente(TContaServicios& srv) {
 }  // namespace
 
 void registerMaintenanceClasses() {
+    // The year-end processes post through entry objects.
+    registraAsientoContable();
+    registerDialog<TFrmRegul>("TFrmRegul");
+    registerDialog<TFrmCierre>("TFrmCierre");
+    // The undos are questions of the main window (its menu checks the
+    // company and the read-only right first).
+    registerMainCommand("ProcAnulRegul", [](TFrmMain&) {
+        if (OSRV) ProcAnulRegul(*OSRV);
+    });
+    registerMainCommand("ProcAnulaCierre", [](TFrmMain&) {
+        if (OSRV) ProcAnulaCierre(*OSRV);
+    });
     registerDialog<TFrmRepara>("TFrmRepara");
     registerDialog<TFrmCopiasSeg>("TFrmCopiasSeg");
     registerDialogClass("TFrmActualiza", [](QWidget* parent) -> TForm* {
