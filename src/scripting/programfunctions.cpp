@@ -5,6 +5,7 @@
 #include "scripting/tscript.h"
 #include "services/cuentas.h"
 #include "shell/utilbindings.h"
+#include "taxreturns/taeatrecord.h"
 #include "xbase/library.h"
 
 namespace tallyra::scripting {
@@ -79,6 +80,10 @@ void registerProgramFunctions(xbase::Engine& e) {
     });
     e.registerFunction("ATOTAL", [](xbase::Args& a) -> Value {
         return Value::number(ATOTAL(a[0], static_cast<int>(a.integer(1, 0))));
+    });
+    // The tax agency's character rules, for the models' export scripts.
+    e.registerFunction("AEATFORMAT", [](xbase::Args& a) -> Value {
+        return Value::text(AEATFORMAT(a.isText(0) ? a.text(0) : std::string()));
     });
 }
 
