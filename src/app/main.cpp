@@ -13,6 +13,7 @@
 #include "shell/errorsys.h"
 #include "shell/frmmain.h"
 #include "shell/shellclasses.h"
+#include "taxreturns/taxreturnsclasses.h"
 
 int main(int argc, char** argv) {
     using namespace tallyra;
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
         QApplication::setApplicationName(QStringLiteral("Tallyra"));
         applyProgramDefaults();
         registerShellClasses();
+        registerTaxreturnsClasses();
         WidgetErrorUi errorWindows;
         struct Installed {
             explicit Installed(ErrorUi* ui) { setErrorUi(ui); }
