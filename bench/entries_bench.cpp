@@ -27,9 +27,11 @@
 #include "framework/dataset.h"
 #include "framework/installation.h"
 #include "framework/platform.h"
+#include "bench_company.h"
 #include "services/sqlitecontaservicios.h"
 
 using namespace tallyra;
+using bench::Servicios;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -42,17 +44,6 @@ constexpr int kBancos = 5;
 constexpr int kRepeticiones = 20;
 
 double segundos(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-class Servicios : public TSqliteContaServicios {
-public:
-    bool abre(const fs::path& file) {
-        auto ds = NuevaConexion(pathToAnsi(file));
-        if (!ds->Connect()) return false;
-        setEmpresa(std::move(ds));
-        return abreConfig();
-    }
-    TMyDataSource& empresa() { return *oDSEmpresa_; }
-};
 
 std::string cliente(int i) { return std::to_string(4300000001LL + i % kClientes); }
 std::string banco(int i) { return std::to_string(5720000001LL + i % kBancos); }

@@ -26,9 +26,11 @@
 #include "core/date.h"
 #include "framework/installation.h"
 #include "framework/platform.h"
-#include "services/sqlitecontaservicios.h"
+#include "bench_company.h"
 
 using namespace tallyra;
+using bench::mide;
+using bench::Servicios;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
@@ -37,17 +39,6 @@ namespace {
 constexpr int kLines = 1000000;
 constexpr int kClientes = 1000;
 constexpr int kProveedores = 200;
-
-class Servicios : public TSqliteContaServicios {
-public:
-    bool abre(const fs::path& file) {
-        auto ds = NuevaConexion(file.string());
-        if (!ds->Connect()) return false;
-        setEmpresa(std::move(ds));
-        return abreConfig();
-    }
-    TMyDataSource& empresa() { return *oDSEmpresa_; }
-};
 
 std::string cuenta(long base, int n) { return std::to_string(base + n); }
 
@@ -120,17 +111,6 @@ bool genera(Servicios& srv) {
 }
 
 // Median time of `runs` calls, in milliseconds.
-double mide(int runs, const std::function<void()>& f) {
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        auto a = Clock::now();
-        f();
-        t.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -8,6 +8,7 @@
 
 #include "framework/form.h"
 #include "framework/qtext.h"
+#include "masterdata/masterdataclasses.h"
 #include "shell/errorforms.h"
 #include "shell/contashellservices.h"
 #include "shell/errorsys.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
         QApplication::setApplicationName(QStringLiteral("Tallyra"));
         applyProgramDefaults();
         registerShellClasses();
+        registerMasterdataClasses();
         registerTaxreturnsClasses();
         WidgetErrorUi errorWindows;
         struct Installed {
@@ -39,6 +41,8 @@ int main(int argc, char** argv) {
         for (int i = 1; i < argc; ++i) args.push_back(fromQString(QString::fromLocal8Bit(argv[i])));
         window.show();
         window.FormInitialize(args);
+        // A data root that could not be set up was explained to the user.
+        if (window.StartFailed()) return 1;
         return app.exec();
     });
 }

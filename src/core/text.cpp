@@ -1,6 +1,7 @@
 #include "core/text.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace tallyra {
 
@@ -107,6 +108,28 @@ std::filesystem::path ansiToPath(std::string_view s) {
 std::string pathToAnsi(const std::filesystem::path& p) {
     std::u8string u = p.u8string();
     return fromUtf8(std::string_view(reinterpret_cast<const char*>(u.data()), u.size()));
+}
+
+std::string jsonQuoted(std::string_view text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
 }
 
 std::string upperAscii(std::string_view s) {

@@ -27,6 +27,11 @@ int unicodeToAnsi(char32_t cp) noexcept;  // -1 when outside the code page
 std::filesystem::path ansiToPath(std::string_view ansiText);
 std::string pathToAnsi(const std::filesystem::path& p);
 
+// A JSON string literal of the bytes: quotes, backslashes and control
+// characters escaped, every other byte as it is (the caller picks the
+// encoding: UTF-8 for a peer, Windows-1252 inside the program).
+std::string jsonQuoted(std::string_view text);
+
 // ASCII-only case mapping (a-z, A-Z), as the run time and SQLite's upper() do.
 std::string upperAscii(std::string_view s);
 std::string lowerAscii(std::string_view s);

@@ -180,7 +180,25 @@ char Value::typeLetter() const noexcept {
     return 'U';
 }
 
+namespace {
+bool sameTextNoCase(const std::string& a, const std::string& b) noexcept {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+}  // namespace
+
 long HashData::find(const Value& key) const noexcept {
+    if (!caseMatch && key.isText()) {
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i].first.isText() && sameTextNoCase(items[i].first.asText(), key.asText())) return static_cast<long>(i);
+        return -1;
+    }
     for (std::size_t i = 0; i < items.size(); ++i)
         if (items[i].first == key) return static_cast<long>(i);
     return -1;

@@ -230,7 +230,12 @@ private:
 
 struct HashData {
     std::vector<std::pair<Value, Value>> items;
-    // Case-sensitive key match, as xBase hashes do by default.
+    // Text keys match case-sensitively, as xBase hashes do by default; with
+    // caseMatch off they match whatever their (ASCII) letter case.
+    bool caseMatch = true;
+    // Reading a missing key adds it with defaultValue instead of failing.
+    bool autoAdd = false;
+    Value defaultValue;
     long find(const Value& key) const noexcept;  // index or -1
     Value* get(const Value& key) noexcept;
     void set(const Value& key, Value v);

@@ -312,7 +312,7 @@ void TBrowse::applyFilters() {
     DataSetModel* m = model_;
     ds->SetViewFilter([m, active](const DataSet::Row& r) {
         for (auto& [column, text] : active)
-            if (!containsNoCase(m->textOf(r, column), text)) return false;
+            if (!filterMatches(m->textOf(r, column), text)) return false;
         return true;
     });
 }

@@ -3,6 +3,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QValidator>
 #include <cctype>
 
@@ -422,6 +423,50 @@ bool TComboBox::StoreToField() {
     if (!values_.empty()) return i >= 0 && i < static_cast<int>(values_.size()) && putValue(values_[i]);
     return putValue(Value::text(GetText()));
 }
+
+// TRadioGroup ------------------------------------------------------------------------
+
+TRadioGroup::TRadioGroup(QWidget* parent, std::string dataField, const std::vector<std::string>& ansiItems)
+    : QWidget(parent) {
+    cDataField = std::move(dataField);
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    for (const std::string& item : ansiItems) {
+        auto* b = new QRadioButton(toQString(item), this);
+        buttons_.push_back(b);
+        v->addWidget(b);
+        connect(b, &QRadioButton::toggled, this, [this](bool on) {
+            if (on && !loading_ && oDataSet()) StoreToField();
+        });
+    }
+}
+
+int TRadioGroup::GetOption() const {
+    for (std::size_t i = 0; i < buttons_.size(); ++i)
+        if (buttons_[i]->isChecked()) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+void TRadioGroup::SetOption(int option) {
+    if (option >= 1 && option <= static_cast<int>(buttons_.size())) {
+        buttons_[option - 1]->setChecked(true);
+        return;
+    }
+    // None chosen: the buttons are exclusive only while one is checked.
+    for (QRadioButton* b : buttons_) {
+        b->setAutoExclusive(false);
+        b->setChecked(false);
+        b->setAutoExclusive(true);
+    }
+}
+
+QRadioButton* TRadioGroup::button(int option) const {
+    return option >= 1 && option <= static_cast<int>(buttons_.size()) ? buttons_[option - 1] : nullptr;
+}
+
+void TRadioGroup::LoadFromField() { SetOption(static_cast<int>(fieldValue().asInteger())); }
+
+bool TRadioGroup::StoreToField() { return putValue(Value::integer(GetOption())); }
 
 // TSpinner ----------------------------------------------------------------------------
 

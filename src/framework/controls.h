@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <optional>
 #include <string>
@@ -179,6 +180,23 @@ public:
 
 private:
     std::vector<Value> values_;
+};
+
+// A group of radio buttons, one per item: the field holds the chosen item's
+// number, counted from 1 (0: none chosen).
+class TRadioGroup : public QWidget, public DataControl {
+    Q_OBJECT
+public:
+    TRadioGroup(QWidget* parent, std::string dataField, const std::vector<std::string>& ansiItems);
+    int GetOption() const;
+    void SetOption(int option);
+    QRadioButton* button(int option) const;
+    QWidget* widget() override { return this; }
+    void LoadFromField() override;
+    bool StoreToField() override;
+
+private:
+    std::vector<QRadioButton*> buttons_;
 };
 
 class TSpinner : public QSpinBox, public DataControl {

@@ -5,7 +5,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QLayout>
+#include <QLibraryInfo>
+#include <QScreen>
+#include <QTranslator>
 #include <algorithm>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
 
 #include "core/interaction.h"
 #include "framework/controls.h"
@@ -31,6 +38,61 @@ void applyProgramDefaults() {
     QApplication::setFont(programFont());
     static QtInteraction gui;
     setInteraction(&gui);
+    installSpanishTranslations();
+}
+
+std::string className(const QObject* o) {
+    if (!o) return {};
+    const char* raw = typeid(*o).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(raw, nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : o->metaObject()->className();
+    std::free(demangled);
+    // Classes local to a function or an unnamed namespace keep their own name only.
+    std::size_t at = name.rfind("::");
+    return at == std::string::npos ? name : name.substr(at + 2);
+}
+
+bool installSpanishTranslations() {
+    static QTranslator* qtbase = nullptr;
+    if (qtbase) return true;
+    auto* t = new QTranslator(QCoreApplication::instance());
+    if (!t->load(QStringLiteral("qtbase_es"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    qtbase = t;
+    return true;
+}
+
+void fitToScreen(QWidget* w) {
+    if (!w || w->isMaximized() || w->isFullScreen()) return;
+    QRect frame = w->frameGeometry();
+    QScreen* s = QGuiApplication::screenAt(frame.center());
+    if (!s) s = w->screen();
+    if (!s) s = QGuiApplication::primaryScreen();
+    if (!s) return;
+    const QRect area = s->availableGeometry();
+    // The frame's own width and height; before the first showing the
+    // system has not told it, and the parent window's frame stands in.
+    QSize decoration = frame.size() - w->geometry().size();
+    if (decoration.isNull() && !w->isVisible())
+        if (QWidget* p = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+            decoration = p->frameGeometry().size() - p->geometry().size();
+    const QSize room(std::max(area.width() - decoration.width(), 1), std::max(area.height() - decoration.height(), 1));
+    if (w->minimumWidth() > room.width() || w->minimumHeight() > room.height()) {
+        // Content larger than the screen: the window still fits; its layout
+        // no longer holds it at the content's minimum.
+        if (w->layout()) w->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+        w->setMinimumSize(w->minimumSize().boundedTo(room));
+    }
+    QSize size = w->size().boundedTo(room);
+    if (size != w->size()) w->resize(size);
+    frame = w->frameGeometry();
+    int x = std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - frame.width()));
+    int y = std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()));
+    if (x != frame.left() || y != frame.top()) w->move(x, y);
 }
 
 QEvent::Type DeferredEvent::type() {
@@ -56,26 +118,44 @@ void TForm::EnsureCreated() {
 void TForm::showEvent(QShowEvent* e) {
     EnsureCreated();
     QDialog::showEvent(e);
+    // The frame is known now.
+    fitToScreen(this);
 }
 
 void TForm::Centre() {
+    // The size the layout gives the built form, as showing it would.
+    if (layout()) layout()->activate();
+    if (!testAttribute(Qt::WA_Resized)) adjustSize();
+    fitToScreen(this);
     QWidget* p = parentWidget() ? parentWidget()->window() : nullptr;
-    if (!p || p == this) return;
-    QRect pr = p->frameGeometry();
-    QSize me = frameGeometry().size();
-    move(pr.left() + std::max((pr.width() - me.width()) / 2, 0), pr.top() + std::max((pr.height() - me.height()) / 2, 0));
+    if (p && p != this) {
+        QRect pr = p->frameGeometry();
+        QSize me = frameGeometry().size();
+        move(pr.left() + std::max((pr.width() - me.width()) / 2, 0),
+             pr.top() + std::max((pr.height() - me.height()) / 2, 0));
+    } else if (QScreen* s = screen()) {
+        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    }
+    // A parent near the screen's edge must not push the form off it.
+    fitToScreen(this);
 }
 
 void TForm::Show(bool centre) {
     EnsureCreated();
-    if (centre) Centre();
+    if (centre)
+        Centre();
+    else
+        fitToScreen(this);
     show();
 }
 
 int TForm::ShowModal(bool centre) {
     EnsureCreated();
     nModalResult = 0;
-    if (centre) Centre();
+    if (centre)
+        Centre();
+    else
+        fitToScreen(this);
     exec();
     return nModalResult;
 }

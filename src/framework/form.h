@@ -22,8 +22,20 @@ class DataSet;
 // serif stands in.
 inline constexpr const char* kDefaultFontName = "Microsoft Sans Serif";
 QFont programFont(int pointSize = 0, bool bold = false, std::string_view name = kDefaultFontName);
-// Program-wide defaults, once at start-up: the font and the GUI's ask/tell interface.
+// Program-wide defaults, once at start-up: the font, the GUI's ask/tell
+// interface and Qt's own texts (its dialogs, menus and buttons) in Spanish.
 void applyProgramDefaults();
+// Loads Qt's Spanish texts once; false when the translations are not installed.
+bool installSpanishTranslations();
+
+// The C++ class of a form, page or control without its namespace
+// ("TFldUsuarios"), for the error log's call stack.
+std::string className(const QObject* o);
+
+// Keeps a window on the screen it opens on: no larger than the screen's
+// free area (a saved size from a bigger screen, or a scaled form) and
+// wholly inside it. A maximized window is left as it is.
+void fitToScreen(QWidget* window);
 
 // The deferred message: the first user message, 1025, with a value.
 class DeferredEvent : public QEvent {
@@ -61,8 +73,9 @@ public:
     void End(int modalResult);
     // Builds the form if it was not built yet (then raises OnInitialize).
     void EnsureCreated();
-    // Places the form over its parent form: the left and top edges move by half
-    // the difference of the sizes, never to a negative offset.
+    // Sizes the form by its layout (unless it was given a size), keeps it on
+    // its screen, and places it over its parent form: the left and top edges
+    // move by half the difference of the sizes, never to a negative offset.
     void Centre();
 
     // Binds every data control of the form that names a field and has no data

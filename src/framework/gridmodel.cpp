@@ -7,6 +7,15 @@
 
 namespace tallyra {
 
+BrowseColumn fieldColumn(std::string heading, std::string field, int width, Qt::Alignment align) {
+    BrowseColumn c;
+    c.cHeading = std::move(heading);
+    c.cField = std::move(field);
+    c.nWidth = width;
+    c.nAlign = align;
+    return c;
+}
+
 DataSetModel::DataSetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 DataSetModel::~DataSetModel() {

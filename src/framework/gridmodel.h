@@ -32,6 +32,10 @@ struct BrowseColumn {
     int nField = 0;  // resolved from cField when the model gets its data set
 };
 
+// A column showing a field: its heading, width in pixels (0: from the
+// field) and alignment (none: by the kind of value).
+BrowseColumn fieldColumn(std::string heading, std::string field, int width = 0, Qt::Alignment align = {});
+
 class DataSetModel : public QAbstractTableModel, public DataSetObserver {
     Q_OBJECT
 public:

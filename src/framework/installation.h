@@ -22,7 +22,7 @@ inline constexpr const char* kDatabasePasswordKey = "ClaveBD";
 inline constexpr std::size_t kDatabasePasswordLength = 13;
 
 // The settings file of a data root, else the one delivered in the program's
-// folder; nullopt when neither exists.
+// folder or with its template; nullopt when there is none.
 std::optional<std::filesystem::path> settingsFile(const std::filesystem::path& root);
 
 // One value of the installation settings ("" for a missing key); nullopt when
@@ -36,10 +36,20 @@ std::optional<std::string> setting(const std::filesystem::path& root, std::strin
 // length.
 std::optional<std::string> databasePassword(const std::filesystem::path& root);
 std::optional<std::string> databasePassword();
+// The same read from one settings file, leaving its permissions alone (the
+// delivered template's copy).
+std::optional<std::string> fileSetting(const std::filesystem::path& file, std::string_view section,
+                                       std::string_view key);
+std::optional<std::string> databasePasswordIn(const std::filesystem::path& file);
 
 // Gives a data root its settings file, copied from the delivered one (owner-
 // only); an existing file is kept. False when there is nothing to copy or the
 // copy fails.
 bool installSettings(const std::filesystem::path& root, const std::filesystem::path& delivered);
+
+// The template delivered with the program: a folder holding General.db and
+// the installation settings (deliveredPath("template")).
+inline constexpr const char* kTemplateFolder = "template";
+std::filesystem::path templateDir();
 
 }  // namespace tallyra::installation

@@ -78,6 +78,31 @@ fs::path programFile() {
 
 fs::path programDir() { return programFile().parent_path(); }
 
+namespace {
+std::optional<fs::path> deliveredDir;
+}
+
+fs::path deliveredPath(const fs::path& relative) {
+    {
+        std::lock_guard lock(rootMutex);
+        if (deliveredDir) return *deliveredDir / relative;
+    }
+    fs::path beside = programDir() / relative;
+    std::error_code ec;
+    if (fs::exists(beside, ec)) return beside;
+    fs::path shared = programDir().parent_path() / "share" / "tallyra" / relative;
+    if (fs::exists(shared, ec)) return shared;
+    return beside;
+}
+
+void setDeliveredDir(fs::path dir) {
+    std::lock_guard lock(rootMutex);
+    if (dir.empty())
+        deliveredDir.reset();
+    else
+        deliveredDir = std::move(dir);
+}
+
 std::string userName() {
     if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) return pw->pw_name;
     if (const char* u = env("USER")) return u;

@@ -32,6 +32,14 @@ std::string rootDir();
 std::filesystem::path programFile();
 std::filesystem::path programDir();
 
+// A file or folder delivered with the program ("template", "help/Tallyra.html"):
+// beside the program (a build tree, a portable copy), else in share/tallyra
+// of an installed tree (<prefix>/bin/tallyra, <prefix>/share/tallyra). When
+// neither exists, the place beside the program (for messages).
+std::filesystem::path deliveredPath(const std::filesystem::path& relative);
+// Points the lookup at one folder of the caller's (tests); empty restores it.
+void setDeliveredDir(std::filesystem::path dir);
+
 // The login name of the process's user; "" when it cannot be told.
 std::string userName();
 // The machine's host name.

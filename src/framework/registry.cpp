@@ -40,6 +40,20 @@ TForm* createDialog(std::string_view name, QWidget* parent) {
 
 bool isPageRegistered(std::string_view name) { return registry().pages.count("TFLD" + upperAscii(name)) > 0; }
 
+bool isDialogRegistered(std::string_view name) { return registry().dialogs.count("TFRM" + upperAscii(name)) > 0; }
+
+std::vector<std::string> registeredDialogs() {
+    std::vector<std::string> out;
+    for (auto& [key, entry] : registry().dialogs) out.push_back(entry.first);
+    return out;
+}
+
+void unregisterClass(std::string_view className) {
+    std::string key = upperAscii(className);
+    registry().pages.erase(key);
+    registry().dialogs.erase(key);
+}
+
 std::vector<std::string> registeredPages() {
     std::vector<std::string> out;
     for (auto& [key, entry] : registry().pages) out.push_back(entry.first);

@@ -37,6 +37,10 @@ void registerDialog(std::string className) {
 TTabsFolderPage* createPage(std::string_view name, QWidget* parent);
 TForm* createDialog(std::string_view name, QWidget* parent);
 bool isPageRegistered(std::string_view name);
+bool isDialogRegistered(std::string_view name);
 std::vector<std::string> registeredPages();
+std::vector<std::string> registeredDialogs();
+// Takes a class out again (tests that start without it).
+void unregisterClass(std::string_view className);
 
 }  // namespace tallyra

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/text.h"
+#include "framework/form.h"
 #include "framework/reportprint.h"
 
 namespace tallyra {
@@ -53,6 +54,7 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument& doc, std::functio
     layout->addLayout(bar);
     layout->addWidget(scroll_, 1);
     resize(900, 1000);
+    fitToScreen(this);
 
     connect(first_, &QPushButton::clicked, this, [this] { goToPage(0); });
     connect(prev_, &QPushButton::clicked, this, [this] { goToPage(page_ - 1); });

@@ -52,4 +52,9 @@ int compareNoCase(std::string_view a, std::string_view b) noexcept {
     return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
 }
 
+bool filterMatches(std::string_view text, std::string_view filter) noexcept {
+    if (!filter.empty() && filter.back() == '%') return startsWithNoCase(text, filter.substr(0, filter.size() - 1));
+    return containsNoCase(text, filter);
+}
+
 }  // namespace tallyra

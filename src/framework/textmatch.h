@@ -18,4 +18,9 @@ bool containsNoCase(std::string_view text, std::string_view part) noexcept;
 // <0, 0, >0 comparing the folded bytes (then the raw bytes, so the order is total).
 int compareNoCase(std::string_view a, std::string_view b) noexcept;
 
+// The grids' filter bar: a filter ending in "%" keeps the texts that begin
+// with what stands before it, any other keeps the texts that contain it. No
+// other character is special ("_" and an inner "%" match themselves).
+bool filterMatches(std::string_view text, std::string_view filter) noexcept;
+
 }  // namespace tallyra

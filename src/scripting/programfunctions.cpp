@@ -1,7 +1,12 @@
 #include "scripting/programfunctions.h"
 
+#include <openssl/evp.h>
+
+#include <cstdint>
 #include <set>
 
+#include "masterdata/masterdatabindings.h"
+#include "scripting/scrdataset.h"
 #include "scripting/tscript.h"
 #include "services/cuentas.h"
 #include "shell/utilbindings.h"
@@ -12,6 +17,14 @@ namespace tallyra::scripting {
 
 namespace {
 ScriptConsole* console = nullptr;
+
+// The arguments as passed, references included (so functions can write back).
+std::vector<Value> rawArgs(xbase::Args& a) {
+    std::vector<Value> args;
+    args.reserve(static_cast<std::size_t>(a.count()));
+    for (int i = 0; i < a.count(); ++i) args.push_back(a.raw(i));
+    return args;
+}
 }  // namespace
 
 ScriptConsole* setScriptConsole(ScriptConsole* c) {
@@ -35,13 +48,25 @@ std::string consoleText(xbase::Engine& e, const Value& vr) {
     }
 }
 
+namespace {
+// "? a, b": every argument, separated by a blank.
+std::string consoleLine(xbase::Args& a) {
+    std::string out;
+    for (int i = 0; i < a.count(); ++i) {
+        if (i) out += ' ';
+        out += consoleText(a.engine(), a[i]);
+    }
+    return out;
+}
+}  // namespace
+
 void registerConsoleFunctions(xbase::Engine& e) {
     e.registerFunction("QOUT", [](xbase::Args& a) -> Value {
-        if (console) console->write(consoleText(a.engine(), a[0]) + "\r\n");
+        if (console) console->write(consoleLine(a) + "\r\n");
         return Value();
     });
     e.registerFunction("QQOUT", [](xbase::Args& a) -> Value {
-        if (console) console->write(consoleText(a.engine(), a[0]));
+        if (console) console->write(consoleLine(a));
         return Value();
     });
     e.registerFunction("SCROLL", [](xbase::Args&) -> Value {
@@ -60,9 +85,7 @@ void registerProgramFunctions(xbase::Engine& e) {
         auto call = f.call;
         unsigned flags = w ? xbase::kWritesFiles : r ? xbase::kReadsFiles : 0u;
         e.registerFunction(f.name, [call, r, w](xbase::Args& a) -> Value {
-            std::vector<Value> args;
-            args.reserve(static_cast<std::size_t>(a.count()));
-            for (int i = 0; i < a.count(); ++i) args.push_back(a.raw(i));
+            std::vector<Value> args = rawArgs(a);
             if ((r || w) && a.engine().fileAccessCheck) {
                 std::string path = a.isText(0) ? a.text(0) : std::string();
                 // Refused: the answer for a file that is not there.
@@ -70,6 +93,22 @@ void registerProgramFunctions(xbase::Engine& e) {
             }
             return call(args);
         }, flags);
+    }
+    // The master-data lookups and checks; a third party's row reaches the
+    // script as a record object, nothing as NIL.
+    for (const UtilityFunction& f : masterdataFunctions()) {
+        auto call = f.call;
+        e.registerFunction(f.name, [call](xbase::Args& a) -> Value {
+            return call(rawArgs(a));
+        });
+    }
+    for (const RecordFunction& f : masterdataRecordFunctions()) {
+        auto call = f.call;
+        e.registerFunction(f.name, [call](xbase::Args& a) -> Value {
+            Record r = call(rawArgs(a));
+            if (r.empty()) return Value();
+            return Value::object(std::make_shared<ScrRecord>(r.names(), r.values()));
+        });
     }
     // The data services' module functions.
     e.registerFunction("FORMATCUENTA", [](xbase::Args& a) -> Value {
@@ -80,6 +119,36 @@ void registerProgramFunctions(xbase::Engine& e) {
     });
     e.registerFunction("ATOTAL", [](xbase::Args& a) -> Value {
         return Value::number(ATOTAL(a[0], static_cast<int>(a.integer(1, 0))));
+    });
+    // Digests of a text: lower-case hexadecimal, or the raw bytes with lRaw.
+    auto digest = [](const EVP_MD* (*md)()) {
+        return [md](xbase::Args& a) -> Value {
+            std::string data = a.isText(0) ? a.text(0) : std::string();
+            unsigned char out[EVP_MAX_MD_SIZE];
+            unsigned int len = 0;
+            if (EVP_Digest(data.data(), data.size(), out, &len, md(), nullptr) != 1) return Value::text("");
+            if (a.logical(1, false)) return Value::text(std::string(reinterpret_cast<char*>(out), len));
+            static const char hex[] = "0123456789abcdef";
+            std::string text;
+            for (unsigned int i = 0; i < len; ++i) {
+                text += hex[out[i] >> 4];
+                text += hex[out[i] & 15];
+            }
+            return Value::text(std::move(text));
+        };
+    };
+    e.registerFunction("HB_MD5", digest(EVP_md5));
+    e.registerFunction("HB_SHA1", digest(EVP_sha1));
+    e.registerFunction("HB_SHA256", digest(EVP_sha256));
+    // CRC-32 (the one zip files use), continuing from nStart when given.
+    e.registerFunction("HB_CRC32", [](xbase::Args& a) -> Value {
+        std::uint32_t crc = ~static_cast<std::uint32_t>(a.integer(1, 0));
+        if (a.isText(0))
+            for (char c : a.text(0)) {
+                crc ^= static_cast<unsigned char>(c);
+                for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+            }
+        return Value::integer(static_cast<long long>(~crc & 0xFFFFFFFFu));
     });
     // The tax agency's character rules, for the models' export scripts.
     e.registerFunction("AEATFORMAT", [](xbase::Args& a) -> Value {

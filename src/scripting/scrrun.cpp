@@ -88,6 +88,7 @@ Value TScrFun::Run(const std::vector<Value>& args, const Value& block, const Val
     f.parent = rt.top;
     f.enumBase = rt.enumIndex.size();
     f.with = Value::array();
+    f.args = &args;
     struct Leave {
         ScriptRuntime& rt;
         Frame& f;

@@ -835,6 +835,38 @@ void registerEngineFunctions(ScriptRuntime& rt) {
     };
     e.registerFunction("SB_ENUMINDEX", enumIndex);
     e.registerFunction("HB_ENUMINDEX", enumIndex);
+    // The parameters of the running script function: how many the caller
+    // passed, and the value of each (a declared parameter as it stands now).
+    e.registerFunction("PCOUNT", [r](Args&) -> Value {
+        return Value::integer(r->top && r->top->args ? static_cast<long long>(r->top->args->size()) : 0);
+    });
+    auto pvalue = [r](Args& a) -> Value {
+        Frame* f = r->top;
+        long long n = a.integer(0, 0);
+        if (!f || !f->args || n < 1) return Value();
+        std::size_t i = static_cast<std::size_t>(n) - 1;
+        if (i < f->fn->aParams.size()) {
+            xbase::Symbol* s = f->fn->aParams[i].symbol;
+            if (!s || !s->top) return Value();
+            if (a.count() > 1) xbase::storageOf(s->top->value) = a[1];
+            return s->top->value.deref();
+        }
+        if (i < f->args->size()) return (*f->args)[i].deref();
+        return Value();
+    };
+    e.registerFunction("PVALUE", pvalue);
+    e.registerFunction("HB_PVALUE", pvalue);
+    e.registerFunction("HB_APARAMS", [r, pvalue](Args& a) -> Value {
+        std::vector<Value> out;
+        Frame* f = r->top;
+        std::size_t n = f && f->args ? f->args->size() : 0;
+        for (std::size_t i = 1; i <= n; ++i) {
+            Value arg = Value::integer(static_cast<long long>(i));
+            xbase::Args one(a.engine(), &arg, 1, nullptr);
+            out.push_back(pvalue(one));
+        }
+        return Value::array(std::move(out));
+    });
     e.registerFunction("SCRSETWITH", [r](Args& a) -> Value {
         if (a.count() > 0) r->currentWith = a[0];
         return r->currentWith;

@@ -49,6 +49,7 @@ struct Frame {
     bool falseJump = false;
     bool hooked = false;  // a statement hook is set: every statement goes through it
     Value xReturn;
+    const std::vector<Value>* args = nullptr;  // as passed (PCount, PValue)
 };
 
 using FunctionTable = std::vector<std::pair<std::string, std::shared_ptr<TScrFun>>>;

@@ -1,6 +1,8 @@
 #include "shell/errorforms.h"
 
+#include <QAbstractButton>
 #include <QFontDatabase>
+#include <QMetaEnum>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +14,8 @@
 #include <QVBoxLayout>
 
 #include "core/text.h"
+#include "framework/form.h"
+#include "framework/qtext.h"
 
 namespace tallyra {
 
@@ -116,12 +120,40 @@ void WidgetErrorUi::appendMainTitle(std::string_view text) {
     if (main_) main_->setWindowTitle(main_->windowTitle() + qs(text));
 }
 
+std::string describeEventTarget(QObject* receiver, QEvent* event) {
+    if (!receiver) return {};
+    // The page or dialog the control belongs to, then the control.
+    std::string owner;
+    if (auto* w = qobject_cast<QWidget*>(receiver)) {
+        for (QWidget* p = w; p; p = p->parentWidget()) {
+            if (qobject_cast<TTabsFolderPage*>(p) || qobject_cast<QDialog*>(p) || p->isWindow()) {
+                owner = className(p);
+                break;
+            }
+        }
+    }
+    std::string control;
+    if (auto* b = qobject_cast<QAbstractButton*>(receiver); b && !b->text().isEmpty())
+        control = fromQString(b->text().remove(QLatin1Char('&')));
+    else if (!receiver->objectName().isEmpty())
+        control = fromQString(receiver->objectName());
+    else
+        control = className(receiver);
+    std::string out = owner.empty() || owner == control ? control : owner + ":" + control;
+    if (event) {
+        const char* type = QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type());
+        if (type) out += std::string(" (") + type + ")";
+    }
+    return out;
+}
+
 bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        reportEscapedError(std::current_exception());
-        QCoreApplication::exit(1);
+        // The action is abandoned; the user decides whether the program goes on.
+        if (reportEscapedError(std::current_exception(), describeEventTarget(receiver, event), true))
+            QCoreApplication::exit(1);
         return false;
     }
 }

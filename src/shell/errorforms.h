@@ -52,9 +52,14 @@ class GuardedApplication : public QApplication {
     Q_OBJECT
 public:
     using QApplication::QApplication;
-    // An exception out of an event handler reaches the error handler; the
-    // event loop then ends with exit code 1.
+    // An exception out of an event handler reaches the error handler: the
+    // action is abandoned and, when the user chooses "&Salir", the event
+    // loop ends with exit code 1.
     bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// Where an event went, for the error log: the page or dialog, the control
+// and the event ("TFrmConfig:Aceptar (MouseButtonRelease)").
+std::string describeEventTarget(QObject* receiver, QEvent* event);
 
 }  // namespace tallyra

@@ -22,28 +22,7 @@ namespace tallyra {
 namespace {
 
 // A JSON string of Windows-1252 text.
-std::string jsonString(std::string_view ansiText) {
-    std::string u = toUtf8(ansiText);
-    std::string out = "\"";
-    for (unsigned char c : u) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    return out + "\"";
-}
+std::string jsonString(std::string_view ansiText) { return jsonQuoted(toUtf8(ansiText)); }
 
 std::string nowText(std::time_t t) {
     std::tm lt{};
@@ -102,7 +81,7 @@ SendErrorLogResult sendErrorLog(const ErrorLogServer& server, int dbVersion, boo
     errorUi().showSendProgress();
     interaction().processEvents();
 
-    std::string log = readFileBytes(file).value_or(std::string());
+    std::string log = readErrorLog();
     std::time_t t = std::time(nullptr);
     ErrorLogRequest req = errorLogRequest(server, log, dbVersion, nowText(t), static_cast<long long>(t));
 

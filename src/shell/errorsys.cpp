@@ -140,7 +140,6 @@ std::string summary(const ErrorInfo& e, const std::string& errorWord, const std:
     endProgram(1);
 }
 
-std::string readErrorLog() { return readFileBytes(errorLogFile()).value_or(std::string()); }
 
 }  // namespace
 
@@ -261,8 +260,16 @@ std::string errorLogText(const ErrorInfo& e, int level, const ErrorLogEnvironmen
     return out;
 }
 
+std::string readErrorLog() {
+    std::string bytes = readFileBytes(errorLogFile()).value_or(std::string());
+    // A log left by an older version is Windows-1252 already.
+    std::string text = fromUtf8(bytes);
+    return toUtf8(text) == bytes ? text : bytes;
+}
+
 bool LOGERROR(const ErrorInfo& e, int level) {
-    writeFileAtomic(errorLogFile(), errorLogText(e, level, errorLogEnvironment()));
+    // A file for people to read on this platform: UTF-8.
+    writeFileAtomic(errorLogFile(), toUtf8(errorLogText(e, level, errorLogEnvironment())));
     setProgramExitCode(1);
     return false;
 }
@@ -349,12 +356,37 @@ ErrorInfo errorFromException(const std::exception& x) {
     return e;
 }
 
-void reportEscapedError(std::exception_ptr p) {
+namespace {
+
+// The call stack of an error that escaped C++ code: the sites the exception
+// unwound through, the place it was caught, then the sites still running.
+void recordEscapedStack(ErrorInfo& e, const std::string& where) {
+    std::vector<std::pair<std::string, int>> unwound = takeUnwoundSites();
+    // With nothing more to tell than the live stack, the handler walks it itself.
+    if (recordedStack(e) || (unwound.empty() && where.empty())) return;
+    std::vector<Value> stack{Value::text(std::string(kStackTraceTag))};
+    for (auto& [name, line] : unwound) stack.push_back(Value::array({Value::text(name), Value::integer(line)}));
+    if (!where.empty()) stack.push_back(Value::array({Value::text(where), Value::integer(0)}));
+    const RunInfo& run = runInfo();
+    for (int l = 0;; ++l) {
+        std::string proc = run.procName(l);
+        if (proc.empty()) break;
+        stack.push_back(Value::array({Value::text(proc), Value::integer(run.procLine(l))}));
+    }
+    if (stack.size() > 1) e.cargo = Value::array(std::move(stack));
+}
+
+}  // namespace
+
+bool reportEscapedError(std::exception_ptr p, const std::string& where, bool canContinue) {
     std::optional<ErrorInfo> e;
     try {
         std::rethrow_exception(p);
     } catch (const ErrorBreak&) {
-        // Already through the handler.
+        // Already through the handler, whose "&Salir" ends the program.
+        takeUnwoundSites();
+        setProgramExitCode(1);
+        return true;
     } catch (const RuntimeError& r) {
         e = r.info();
     } catch (const std::exception& x) {
@@ -364,17 +396,20 @@ void reportEscapedError(std::exception_ptr p) {
         e->subSystem = "TALLYRA";
         e->description = "Unknown exception";
     }
-    if (e) {
-        // Nothing is left to retry or to default once the stack has unwound.
-        e->canRetry = false;
-        e->canDefault = false;
-        if (e->genCode == gencode::ZeroDiv) e->genCode = 0;
-        try {
-            PELLAMERROR(*e);
-        } catch (const ErrorBreak&) {
-        }
+    // Nothing is left to retry once the stack has unwound; inside the event
+    // loop the action can be abandoned ("&Ignorar") and the program goes on.
+    e->canRetry = false;
+    e->canDefault = canContinue;
+    if (e->genCode == gencode::ZeroDiv) e->genCode = 0;
+    recordEscapedStack(*e, where);
+    bool quit = true;
+    try {
+        PELLAMERROR(*e);
+        quit = false;
+    } catch (const ErrorBreak&) {
     }
     setProgramExitCode(1);
+    return quit;
 }
 
 int runGuarded(const std::function<int()>& body) {

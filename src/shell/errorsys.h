@@ -57,8 +57,13 @@ auto protectedBlock(Body&& body, Recover&& recover) -> decltype(body());
 // reaches the handler (log and dialog, quitting the only choice) and the
 // answer is exit code 1. Otherwise the body's code, or 1 after a logged error.
 int runGuarded(const std::function<int()>& body);
-// Reports an escaped exception as runGuarded does (for the GUI's event loop).
-void reportEscapedError(std::exception_ptr p);
+// Reports an escaped exception through the handler (log and dialog). `where`
+// names the place it was caught (the window and control of an event); the
+// log's call stack also holds the program's call sites it unwound through.
+// With `canContinue` (an event handler's error) the dialog offers "&Ignorar"
+// besides "&Salir": the action is abandoned and the program goes on. Answers
+// true when the program must end.
+bool reportEscapedError(std::exception_ptr p, const std::string& where = {}, bool canContinue = false);
 // The run-time error for a C++ exception that is not one.
 ErrorInfo errorFromException(const std::exception& x);
 
@@ -109,9 +114,12 @@ struct ErrorLogEnvironment {
 ErrorLogEnvironment errorLogEnvironment();
 void setFixedErrorLogEnvironment(std::optional<ErrorLogEnvironment> env);
 
-// Error.log in the data root, and the text written into it.
+// Error.log in the data root, and the text written into it (program text;
+// the file holds it in UTF-8).
 std::filesystem::path errorLogFile();
 std::string errorLogText(const ErrorInfo& e, int level, const ErrorLogEnvironment& env);
+// The text of Error.log as program text ("" without one).
+std::string readErrorLog();
 
 // ---------------------------------------------------------------------------
 

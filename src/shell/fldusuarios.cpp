@@ -22,19 +22,6 @@
 
 namespace tallyra {
 
-namespace {
-
-BrowseColumn columna(const std::string& titulo, const char* campo, int ancho,
-                     Qt::Alignment alineacion = {}) {
-    BrowseColumn c;
-    c.cHeading = titulo;
-    c.cField = campo;
-    c.nWidth = ancho;
-    c.nAlign = alineacion;
-    return c;
-}
-
-}  // namespace
 
 // TFldUsuarios ----------------------------------------------------------------------------------
 
@@ -54,11 +41,11 @@ void TFldUsuarios::CreateForm() {
     oBrowse = new TDBBrowse(this);
     oBrowse->SetDataSet(&oRSUsuarios);
     oBrowse->SetColumns({
-        columna(ansi(u8"Código"), "Codigo", 60, Qt::AlignCenter),
-        columna("Nombre", "Nombre", 200),
-        columna("Admin.", "EsAdmin", 70),
-        columna("Solo lectura", "SoloLectura", 90),
-        columna(ansi(u8"No exportación"), "Exportacion", 100),
+        fieldColumn(ansi(u8"Código"), "Codigo", 60, Qt::AlignCenter),
+        fieldColumn("Nombre", "Nombre", 200),
+        fieldColumn("Admin.", "EsAdmin", 70),
+        fieldColumn("Solo lectura", "SoloLectura", 90),
+        fieldColumn(ansi(u8"No exportación"), "Exportacion", 100),
     });
 }
 

@@ -6,10 +6,12 @@
 #include <algorithm>
 
 #include "core/interaction.h"
+#include "core/runinfo.h"
 #include "core/text.h"
 #include "framework/browse.h"
 #include "framework/dataset.h"
 #include "shell/frmmainmaster.h"
+#include "shell/menutable.h"
 #include "shell/settings.h"
 #include "shell/tabsfolder.h"
 #include "shell/windowfuncs.h"
@@ -45,7 +47,7 @@ TFormFolder* TFormFolder::New(TTabsFolder* tabs, TTabsFolderPage* after) {
     }
 
     if (oBrowse) {
-        if (!oBrowse->OnDblClick) oBrowse->OnDblClick = [this] { EditRecord(); };
+        if (!oBrowse->OnDblClick) oBrowse->OnDblClick = [this] { RunAction("EditRecord", [this] { EditRecord(); }); };
         if (!oBrowse->OnKeyDown)
             oBrowse->OnKeyDown = [this](int key, Qt::KeyboardModifiers m) { return WMKeyDown(key, m); };
         cBrwIniTag = UserSettings::brwKey(Caption());
@@ -102,8 +104,8 @@ void TFormFolder::SetOptionLists() {
     main->oExpBar->oOpProcs->Clear();
     TOptionList* other = main->oExpBar->oOpOther;
     other->Clear();
-    other->AddItem("A&yuda", 5, [this] { Ayuda(); });
-    other->AddItem(ansi(u8"&Cerrar pestaña"), 1, [this] { Close(); });
+    other->AddItem("A&yuda", 5, [this] { RunAction("Ayuda", [this] { Ayuda(); }); });
+    other->AddItem(ansi(u8"&Cerrar pestaña"), 1, [this] { RunAction("Close", [this] { Close(); }); });
 }
 
 void TFormFolder::SetBasicOptionLists(bool withDefault, bool withRefresh) {
@@ -111,9 +113,9 @@ void TFormFolder::SetBasicOptionLists(bool withDefault, bool withRefresh) {
     if (!main || !main->oExpBar || window() != main) return;
     TOptionList* m = main->oExpBar->oOpManten;
     m->Clear();
-    m->AddItem(ansi(u8"&Añadir"), 1, [this] { AddRecord(); });
-    m->AddItem("&Editar", 2, [this] { EditRecord(); });
-    m->AddItem("&Suprimir", 3, [this] { DeleteRecord(); });
+    m->AddItem(ansi(u8"&Añadir"), 1, [this] { RunAction("AddRecord", [this] { AddRecord(); }); });
+    m->AddItem("&Editar", 2, [this] { RunAction("EditRecord", [this] { EditRecord(); }); });
+    m->AddItem("&Suprimir", 3, [this] { RunAction("DeleteRecord", [this] { DeleteRecord(); }); });
     m->AddItem("&Buscar", 4, [this] { CHANGEBROWSEFILTER(oBrowse); });
     m->AddItem("Ir al primer registro", 8, [this] {
         if (oBrowse) oBrowse->GoTop();
@@ -123,26 +125,29 @@ void TFormFolder::SetBasicOptionLists(bool withDefault, bool withRefresh) {
     });
     TOptionList* r = main->oExpBar->oOpProcs;
     r->Clear();
-    r->AddItem("&Imprimir listado", 1, [this] { PrintReport(); });
-    r->AddItem("&Previsualizar listado", 2, [this] { PreviewReport(); });
-    r->AddItem("Exportar a E&xcel", 3, [this] { ExcelReport(); });
+    r->AddItem("&Imprimir listado", 1, [this] { RunAction("PrintReport", [this] { PrintReport(); }); });
+    r->AddItem("&Previsualizar listado", 2, [this] { RunAction("PreviewReport", [this] { PreviewReport(); }); });
+    r->AddItem("Exportar a E&xcel", 3, [this] { RunAction("ExcelReport", [this] { ExcelReport(); }); });
     TOptionList* o = main->oExpBar->oOpOther;
     o->Clear();
     if (withDefault) {
-        o->AddItem("Establecer como defecto", 4, [this] { SetDefault(); });
+        o->AddItem("Establecer como defecto", 4, [this] { RunAction("SetDefault", [this] { SetDefault(); }); });
         o->AddSeparator();
     }
-    if (withRefresh) o->AddItem("&Refrescar datos", 2, [this] { SetData(); });
-    o->AddItem("A&yuda", 5, [this] { Ayuda(); });
-    o->AddItem(ansi(u8"&Cerrar pestaña"), 1, [this] { Close(); });
+    if (withRefresh) o->AddItem("&Refrescar datos", 2, [this] { RunAction("SetData", [this] { SetData(); }); });
+    o->AddItem("A&yuda", 5, [this] { RunAction("Ayuda", [this] { Ayuda(); }); });
+    o->AddItem(ansi(u8"&Cerrar pestaña"), 1, [this] { RunAction("Close", [this] { Close(); }); });
 }
 
 void TFormFolder::Ayuda() {
     if (oFrmMain()) oFrmMain()->ShowHelp(nHelpId);
 }
 
-void TFormFolder::Pendiente() {
-    interaction().info(ansi(u8"Proceso pendiente de realización, disculpe las molestias."), "");
+void TFormFolder::Pendiente() { tallyra::Pendiente(); }
+
+void TFormFolder::RunAction(const char* action, const std::function<void()>& run) {
+    CallSite site(className(this) + ":" + action);
+    run();
 }
 
 bool TFormFolder::Close() {
@@ -167,16 +172,16 @@ bool TFormFolder::Close() {
 bool TFormFolder::WMKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     modifiers &= ~Qt::KeypadModifier;
     if (key == Qt::Key_F4 && modifiers == Qt::ControlModifier) {
-        Close();
+        RunAction("Close", [this] { Close(); });
         return true;
     }
     if (modifiers != Qt::NoModifier) return false;
     switch (key) {
-        case Qt::Key_F5: SetData(); return true;
-        case Qt::Key_Insert: AddRecord(); return true;
-        case Qt::Key_Delete: DeleteRecord(); return true;
+        case Qt::Key_F5: RunAction("SetData", [this] { SetData(); }); return true;
+        case Qt::Key_Insert: RunAction("AddRecord", [this] { AddRecord(); }); return true;
+        case Qt::Key_Delete: RunAction("DeleteRecord", [this] { DeleteRecord(); }); return true;
         case Qt::Key_Return:
-        case Qt::Key_Enter: EditRecord(); return true;
+        case Qt::Key_Enter: RunAction("EditRecord", [this] { EditRecord(); }); return true;
         default: return false;
     }
 }

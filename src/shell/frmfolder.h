@@ -59,6 +59,9 @@ public:
     void SetBasicOptionLists(bool withDefault = false, bool withRefresh = false);
     void Ayuda();
     void Pendiente();
+    // Runs one of the page's actions with its call site named for the error
+    // log ("TFldUsuarios:AddRecord").
+    void RunAction(const char* action, const std::function<void()>& run);
 
     // Creates the page on the tab control, after `after` when given: builds
     // the controls, opens the main data set, sets up the grid and selects

@@ -23,13 +23,17 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 
 #include "core/interaction.h"
+#include "core/runinfo.h"
 #include "core/text.h"
 #include "framework/dialogs.h"
 #include "framework/platform.h"
 #include "framework/qtext.h"
+#include "framework/registry.h"
+#include "shell/icons.h"
 #include "shell/frmabout.h"
 #include "shell/frmconfig.h"
 #include "shell/frmfolder.h"
@@ -73,8 +77,76 @@ std::string downloadName(const std::string& url) {
 
 }  // namespace
 
+namespace {
+
+std::map<std::string, std::function<void(TFrmMain&)>, std::less<>>& registeredCommands() {
+    static std::map<std::string, std::function<void(TFrmMain&)>, std::less<>> commands;
+    return commands;
+}
+
+// The caption a menu shows: the shortcut after a tab.
+QString menuText(const MenuEntry& e) {
+    QString text = toQString(e.caption);
+    if (!e.shortcut.empty()) text += QLatin1Char('\t') + QString::fromLatin1(e.shortcut.c_str());
+    return text;
+}
+
+}  // namespace
+
+void registerMainCommand(std::string name, std::function<void(TFrmMain&)> command) {
+    registeredCommands()[std::move(name)] = std::move(command);
+}
+
+class TFrmMain::Port : public MenuPort {
+public:
+    explicit Port(TFrmMain& w) : w_(w) {}
+    ShellServices* services() override { return w_.services(); }
+    bool pageExists(std::string_view name) override { return isPageRegistered(name); }
+    bool dialogExists(std::string_view className) override { return isDialogRegistered(dialogName(className)); }
+    bool commandExists(std::string_view command) override { return w_.HasCommand(command); }
+    bool closeCompany() override {
+        w_.CloseTabs();
+        if (w_.oFolder && w_.oFolder->count() > 0) return false;  // a page would not close
+        if (w_.services()) w_.services()->CerrarEmpresa();
+        w_.updateTitle();
+        return true;
+    }
+    void openPage(const MenuTarget& t) override { w_.OpenFolderPage(t.name, t.reuse, t.needsCompany); }
+    void openDialog(const MenuTarget& t) override {
+        QPointer<TForm> dlg(createDialog(dialogName(t.name), &w_));
+        if (!dlg) {
+            Pendiente();
+            return;
+        }
+        // The year field of the dialog starts at the company's fiscal year.
+        if (t.presetYear && w_.services()) dlg->setProperty("nPeriodo", w_.services()->Periodo());
+        {
+            CallSite site(t.name + ":ShowModal");
+            dlg->ShowModal();
+        }
+        // A dialog that deleted itself on closing is gone already.
+        delete dlg.data();
+    }
+    void runCommand(std::string_view command) override {
+        if (auto it = w_.commands_.find(command); it != w_.commands_.end()) {
+            it->second();
+            return;
+        }
+        if (auto it = registeredCommands().find(command); it != registeredCommands().end()) it->second(w_);
+    }
+
+private:
+    // The registry adds the "TFrm" of a dialog class itself.
+    static std::string dialogName(std::string_view className) {
+        std::string_view n = className;
+        if (n.size() > 4 && upperAscii(n.substr(0, 4)) == "TFRM") n.remove_prefix(4);
+        return std::string(n);
+    }
+    TFrmMain& w_;
+};
+
 TFrmMain::TFrmMain(MainLifecycle::ServicesFactory factory, UserSettings settings, QWidget* parent)
-    : TFrmMainMaster(std::move(factory), std::move(settings), parent) {
+    : TFrmMainMaster(std::move(factory), std::move(settings), parent), port_(std::make_unique<Port>(*this)) {
     QApplication::setWindowIcon(QIcon(productPicture(64)));
     setFont(programFont(8));
     CreateForm();
@@ -148,121 +220,112 @@ void TFrmMain::CreateForm() {
     HideControls();
 }
 
-QAction* TFrmMain::addMenuItem(QMenu* menu, const std::string& caption, const std::string& hint,
-                               std::function<void()> action) {
-    // The text after a tab is the shortcut shown; the keys themselves are the window's.
-    QAction* a = menu->addAction(toQString(caption));
-    a->setStatusTip(toQString(hint));
-    connect(a, &QAction::triggered, this, [action] { action(); });
-    return a;
-}
-
 void TFrmMain::buildMenus() {
+    // The window's own commands; pages and dialogs need none.
     commands_ = {
         {"SeleccionarEmpresa", [this] { SeleccionarEmpresa(); }},
-        {"RangoTrabajo", [this] { RangoTrabajo(); }},
-        {"Usuarios", [this] { Usuarios(); }},
-        {"Config", [this] { Config(); }},
+        {"EspecificarImpresora", [this] { EspecificarImpresora(); }},
+        {"Salir", [this] { close(); }},
+        {"ExportMod200", [this] { ExportMod200(); }},
+        {"ProcExternos", [this] { ProcExternos(); }},
         {"Calculadora", [this] { Calculadora(); }},
         {"Ayuda", [this] { Ayuda(); }},
         {"Manual", [this] { Manual(); }},
         {"Licencia", [this] { Licencia(); }},
         {"Soporte", [this] { Soporte(); }},
         {"Acerca", [this] { FrmAbout(false); }},
-        // Pages: one instance selected again, or a new instance each time.
-        {"Apuntes", [this] { OpenFolderPage("Apuntes", false); }},
-        {"Sesion", [this] { OpenFolderPage("Sesion", true); }},
-        {"Facturas", [this] { OpenFolderPage("Facturas", false); }},
-        {"Retenciones", [this] { OpenFolderPage("Retenciones", false); }},
-        {"Activos", [this] { OpenFolderPage("Activos", true); }},
-        {"Terceros", [this] { OpenFolderPage("Terceros", true); }},
-        {"Extractos", [this] { OpenFolderPage("Extracto", false); }},
-        {"LstInfAnal", [this] { OpenFolderPage("InfAnal", true); }},
-        {"Graficos", [this] { OpenFolderPage("Graficos", false); }},
-        {"ProcUsuario", [this] { OpenFolderPage("Script", false); }},
-        {"Cuentas", [this] { OpenFolderPage("Cuentas", true); }},
-        {"Cartera", [this] { OpenFolderPage("CobrosPagos", false); }},
-        {"Remesas", [this] { OpenFolderPage("Remesas", true); }},
     };
 
-    QMenuBar* bar = menuBar();
-    QMenu* fichero = bar->addMenu(QStringLiteral("&Fichero"));
-    addMenuItem(fichero, ansi(u8"&Selección de empresa\tCtrl+E"), "Establecer empresa activa",
-                [this] { SeleccionarEmpresa(); });
-    addMenuItem(fichero, "&Rango de trabajo",
-                "Establecer el rango de fechas sobre el cual es posible a\xF1" "adir nuevos apuntes",
-                [this] { RangoTrabajo(); });
-    QMenu* auxiliares = fichero->addMenu(QStringLiteral("Tablas au&xiliares"));
-    addMenuItem(auxiliares, "&Usuarios", ansi(u8"Establecimiento de privilegios de uso de toda la aplicación"),
-                [this] { Usuarios(); });
-    fichero->addSeparator();
-    addMenuItem(fichero, ansi(u8"&Configuración"), ansi(u8"Parametrización de las opciones generales del programa"),
-                [this] { Config(); });
-    addMenuItem(fichero, "Especificar &impresora",
-                ansi(u8"Selección y configruración de la impresora por defecto para todos los informes"),
-                [this] { EspecificarImpresora(); });
-    fichero->addSeparator();
-    addMenuItem(fichero, "&Salir\tAlt+F4", "Abandonar la aplicaci\xF3n", [this] { close(); });
+    // The bar from its table: each menu holds the entries one level deeper.
+    std::vector<QMenu*> open;
+    for (const MenuEntry& e : menuTable()) {
+        if (e.kind == MenuEntry::Kind::Hidden) continue;
+        open.resize(static_cast<std::size_t>(e.depth));
+        QMenu* parent = e.depth == 0 ? nullptr : open.back();
+        switch (e.kind) {
+            case MenuEntry::Kind::Menu: {
+                QMenu* m = parent ? parent->addMenu(toQString(e.caption)) : menuBar()->addMenu(toQString(e.caption));
+                m->menuAction()->setStatusTip(toQString(e.hint));
+                if (!e.image.empty()) m->setIcon(programIcon(e.image));
+                m->setToolTipsVisible(true);
+                open.push_back(m);
+                break;
+            }
+            case MenuEntry::Kind::Separator:
+                if (parent) parent->addSeparator();
+                break;
+            case MenuEntry::Kind::Item: {
+                if (!parent) break;
+                QAction* a = parent->addAction(menuText(e));
+                a->setObjectName(QString::fromLatin1(e.command.c_str()));
+                a->setStatusTip(toQString(e.hint));
+                if (!e.image.empty()) a->setIcon(programIcon(e.image));
+                const MenuEntry* entry = &e;
+                connect(a, &QAction::triggered, this, [this, entry] { runEntry(*entry); });
+                menuActions_[e.command] = a;
+                break;
+            }
+            case MenuEntry::Kind::Hidden: break;
+        }
+    }
+}
 
-    QMenu* tools = bar->addMenu(QStringLiteral("&Herramientas"));
-    addMenuItem(tools, "C&alculadora \tF7", "", [this] { Calculadora(); });
-
-    QMenu* help = bar->addMenu(QStringLiteral("&?"));
-    addMenuItem(help, ansi(u8"&Ayuda ...\tF1"), ansi(u8"Ayuda en línea de Tallyra"), [this] { Ayuda(); });
-    addMenuItem(help, "&Manual", ansi(u8"Documentación del programa"), [this] { Manual(); });
-    addMenuItem(help, "&Licencia", "Licencia de uso", [this] { Licencia(); });
-    addMenuItem(help, "&Soporte", ansi(u8"Información de soporte"), [this] { Soporte(); });
-    help->addSeparator();
-    addMenuItem(help, "A&cerca de ...", ansi(u8"Versión, autoría y créditos de Tallyra"),
-                [this] { FrmAbout(false); });
+void TFrmMain::runEntry(const MenuEntry& entry) {
+    CallSite site("TFrmMain:" + entry.command);
+    runMenuEntry(entry, *port_);
 }
 
 void TFrmMain::buildToolBars() {
-    auto button = [this](QToolBar* bar, const char* caption, const std::string& tip, QStyle::StandardPixmap icon,
-                         std::function<void()> action) {
-        QAction* a = bar->addAction(style()->standardIcon(icon), toQString(caption));
-        a->setToolTip(toQString(tip));
-        connect(a, &QAction::triggered, this, [action] { action(); });
-        return a;
-    };
     oToolBar1 = addToolBar(QStringLiteral("Fichero"));
     oToolBar2 = addToolBar(QStringLiteral("Registro"));
     oToolBar3 = addToolBar(QStringLiteral("Resultados"));
     oToolBar4 = addToolBar(QStringLiteral("Procesos"));
-    for (QToolBar* b : {oToolBar1, oToolBar2, oToolBar3, oToolBar4}) {
+    QToolBar* bars[] = {oToolBar1, oToolBar2, oToolBar3, oToolBar4};
+    for (QToolBar* b : bars) {
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setIconSize(QSize(24, 24));
         b->setMovable(false);
     }
-    button(oToolBar1, "Salir", ansi(u8"Salir de la aplicación (Alt+F4)"), QStyle::SP_DialogCloseButton,
-           [this] { close(); });
-    button(oToolBar1, "Empresa", "Cambiar de empresa activa (Ctrl+E)", QStyle::SP_DirOpenIcon,
-           [this] { SeleccionarEmpresa(); });
 
     // The process menu: its editor, a separator, then the user's processes.
     oProcMenu = new QMenu(this);
-    oProcMenu->addAction(toQString(ansi(u8"Editar este menú")), this, [this] {
-        interaction().info(ansi(u8"Proceso pendiente de realización, disculpe las molestias."), "");
-    });
-    oProcMenu->addSeparator();
-    QAction* procs = button(oToolBar4, "Procesos", "Procesos de usuario", QStyle::SP_FileDialogListView,
-                            [this] { RunCommand("ProcUsuario"); });
-    procs->setMenu(oProcMenu);
-    if (auto* b = qobject_cast<QToolButton*>(oToolBar4->widgetForAction(procs)))
-        b->setPopupMode(QToolButton::MenuButtonPopup);
-
+    for (const ToolBarEntry::Drop& d : procMenuHead()) {
+        if (d.caption.empty()) {
+            oProcMenu->addSeparator();
+            continue;
+        }
+        std::string cmd = d.command;
+        oProcMenu->addAction(toQString(d.caption), this, [this, cmd] { RunCommand(cmd); });
+    }
     oDebugMenu = new QMenu(this);
-    oDebugMenu->addAction(QStringLiteral("Desencriptar la contabilidad actual"), this, [this] {
-        interaction().info(ansi(u8"Proceso pendiente de realización, disculpe las molestias."), "");
-    });
-    oBtnDebug = button(oToolBar4, "Internal", "", QStyle::SP_ComputerIcon, [this] {
-        interaction().info(ansi(u8"Proceso pendiente de realización, disculpe las molestias."), "");
-    });
-    oBtnDebug->setToolTip(QString());
-    oBtnDebug->setMenu(oDebugMenu);
-    if (auto* b = qobject_cast<QToolButton*>(oToolBar4->widgetForAction(oBtnDebug)))
-        b->setPopupMode(QToolButton::MenuButtonPopup);
-    oBtnDebug->setVisible(false);
+
+    for (const ToolBarEntry& b : toolBarTable()) {
+        QToolBar* bar = bars[std::clamp(b.bar, 1, 4) - 1];
+        QAction* a = bar->addAction(programIcon(b.image), toQString(b.caption));
+        a->setToolTip(toQString(b.tooltip));
+        a->setObjectName(QString::fromLatin1(b.command.c_str()));
+        std::string cmd = b.command;
+        connect(a, &QAction::triggered, this, [this, cmd] { RunCommand(cmd); });
+        toolActions_[b.command] = a;
+        QMenu* drop = b.dropMenu == "oProcMenu" ? oProcMenu : b.dropMenu == "oDebugMenu" ? oDebugMenu : nullptr;
+        if (!drop && !b.dropDown.empty()) drop = new QMenu(this);
+        for (const ToolBarEntry::Drop& d : b.dropDown) {
+            if (d.caption.empty()) {
+                drop->addSeparator();
+                continue;
+            }
+            std::string dc = d.command;
+            QAction* da = drop->addAction(toQString(d.caption), this, [this, dc] { RunCommand(dc); });
+            if (const MenuEntry* e = findMenuEntry(dc); e && !e->image.empty()) da->setIcon(programIcon(e->image));
+        }
+        if (drop) {
+            a->setMenu(drop);
+            if (auto* tb = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
+                tb->setPopupMode(QToolButton::MenuButtonPopup);
+        }
+        if (b.hidden) a->setVisible(false);
+        if (b.command == "BtnDebugClick") oBtnDebug = a;
+    }
 }
 
 void TFrmMain::FormInitialize(const std::vector<std::string>& args) {
@@ -272,16 +335,38 @@ void TFrmMain::FormInitialize(const std::vector<std::string>& args) {
 // Commands -----------------------------------------------------------------------------------------
 
 bool TFrmMain::RunCommand(std::string_view name) {
-    auto it = commands_.find(std::string(name));
-    if (it == commands_.end()) return false;
-    it->second();
+    const MenuEntry* entry = findMenuEntry(name);
+    if (!entry) return false;
+    runEntry(*entry);
     return true;
 }
 
 std::vector<std::string> TFrmMain::Commands() const {
     std::vector<std::string> out;
     for (auto& [name, action] : commands_) out.push_back(name);
+    for (auto& [name, action] : registeredCommands())
+        if (!commands_.count(name)) out.push_back(name);
     return out;
+}
+
+bool TFrmMain::HasCommand(std::string_view name) const {
+    return commands_.find(name) != commands_.end() || registeredCommands().find(name) != registeredCommands().end();
+}
+
+QAction* TFrmMain::MenuAction(std::string_view command) const {
+    auto it = menuActions_.find(command);
+    return it == menuActions_.end() ? nullptr : it->second;
+}
+
+QAction* TFrmMain::ToolAction(std::string_view command) const {
+    auto it = toolActions_.find(command);
+    return it == toolActions_.end() ? nullptr : it->second;
+}
+
+QMenu* TFrmMain::BarMenu(std::string_view caption) const {
+    for (QAction* a : menuBar()->actions())
+        if (a->menu() && fromQString(a->text()) == caption) return a->menu();
+    return nullptr;
 }
 
 void TFrmMain::SeleccionarEmpresa() {
@@ -292,20 +377,24 @@ void TFrmMain::SeleccionarEmpresa() {
     updateTitle();
 }
 
-void TFrmMain::Usuarios() {
-    if (!ChkAdmin()) return;
-    OpenFolderPage("Usuarios", true);
+void TFrmMain::ExportMod200() {
+    interaction().info(ansi(u8"Opción actualmente en desarrollo. Estará probablemente disponible en la siguiente "
+                            u8"revisión."),
+                       ansi(u8"Exportación a modelo AEAT 200"));
 }
 
-void TFrmMain::RangoTrabajo() {
-    if (!ChkEmpresaActiva()) return;
-    TFrmEmpFecRango dlg(this);
-    dlg.ShowModal();
-}
-
-void TFrmMain::Config() {
-    TFrmConfig dlg(this);
-    dlg.ShowModal();
+void TFrmMain::ProcExternos() {
+    FileDialogOptions o;
+    o.cTitle = "Seleccione fichero de proceso externor";
+    o.cFilter = ansi(u8"Ficheros de procesos automáticos (*.hrb)|*.hrb");
+    o.cFolder = cScriptDir();
+    std::string file = GetOpenFileName(o, this);
+    std::error_code ec;
+    if (file.empty() || !std::filesystem::is_regular_file(ansiToPath(file), ec)) {
+        interaction().info(ansi(u8"No ha seleccionado ningún fichero. Proceso abortado."), "");
+        return;
+    }
+    RunHrb(file);
 }
 
 void TFrmMain::EspecificarImpresora() {

@@ -1,16 +1,21 @@
-// The main window (TFrmMain): the menu bar, the tool bars, the explorer bar,
-// the tab control with the note box shown while no page is open, the
-// download bar, and the commands the menus, tool bars and control + letter
-// keys run. The menus hold the commands whose pages and dialogs exist.
+// The main window (TFrmMain): the menu bar, the tool bars and the explorer
+// bar built from the menu tables (menutable.h), the tab control with the note
+// box shown while no page is open, the download bar, and the commands of the
+// window itself. Menus, tool bars and control + letter keys reach every entry
+// by its command name; a page or dialog class that is not registered, or a
+// command that does not exist, answers the pending message.
 #pragma once
 
 #include <QPointer>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/frmmainmaster.h"
+#include "shell/menutable.h"
 
 class QAction;
 class QLabel;
@@ -23,6 +28,13 @@ class QToolButton;
 
 namespace tallyra {
 
+class TFrmMain;
+
+// A command of the main window that another part of the program brings
+// (registered at start-up, like its pages and dialogs); a menu entry whose
+// command is registered runs it after the entry's guards.
+void registerMainCommand(std::string name, std::function<void(TFrmMain&)> command);
+
 class TFrmMain : public TFrmMainMaster {
     Q_OBJECT
 public:
@@ -34,21 +46,27 @@ public:
     void FormInitialize(const std::vector<std::string>& args) override;
 
     // Commands --------------------------------------------------------------------
+    // Runs the menu entry of a command name (guards, then its target); false
+    // when no entry has that name.
     bool RunCommand(std::string_view name) override;
-    // Names of the commands the window knows (menus, tool bars, keys).
+    // The commands the window runs itself (besides pages and dialogs).
     std::vector<std::string> Commands() const;
+    bool HasCommand(std::string_view name) const;
+    // The menu item or tool button of a command (null when it has none).
+    QAction* MenuAction(std::string_view command) const;
+    QAction* ToolAction(std::string_view command) const;
+    // A menu of the bar by its caption ("&Fichero"), null when none.
+    QMenu* BarMenu(std::string_view caption) const;
+
     void SeleccionarEmpresa();
-    // The users page, for administrators only.
-    void Usuarios();
-    void RangoTrabajo();
-    void Config();
     void EspecificarImpresora();
+    void ExportMod200();
+    void ProcExternos();
     void Manual();
     void Licencia();
     void Soporte();
     void Ayuda() { ShowHelp(); }
 
-    // User processes: the items of the process menu after its separator.
     void SetUserProcs(const std::vector<std::string>& captions, const std::vector<std::string>& files);
     // The callable of a process entry: a ".prg" file loads in the
     // user-process page, anything else runs as a compiled module.
@@ -83,11 +101,18 @@ public:
 private:
     void buildMenus();
     void buildToolBars();
-    QAction* addMenuItem(QMenu* menu, const std::string& caption, const std::string& hint,
-                         std::function<void()> action);
+    // Runs an entry with its call site named for the error log.
+    void runEntry(const MenuEntry& entry);
     void openDocument(const std::string& relativePath);
 
-    std::map<std::string, std::function<void()>> commands_;
+    // What the menu entries need of the window (menutable.h).
+    class Port;
+    friend class Port;
+    std::unique_ptr<MenuPort> port_;
+
+    std::map<std::string, std::function<void()>, std::less<>> commands_;
+    std::map<std::string, QAction*, std::less<>> menuActions_;
+    std::map<std::string, QAction*, std::less<>> toolActions_;
     QNetworkAccessManager* net_ = nullptr;
     QPointer<QNetworkReply> download_;
 };

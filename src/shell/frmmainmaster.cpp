@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPrinterInfo>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QUrl>
@@ -23,6 +24,7 @@
 #include "shell/derechos.h"
 #include "shell/frmabout.h"
 #include "shell/frmfolder.h"
+#include "shell/menutable.h"
 #include "shell/pagefuncs.h"
 #include "shell/shellcompanyui.h"
 #include "shell/tabsfolder.h"
@@ -67,7 +69,11 @@ TFrmMainMaster::~TFrmMainMaster() {
 // Start-up and shutdown --------------------------------------------------------------
 
 void TFrmMainMaster::FormInitialize(const std::vector<std::string>& args) {
-    lifecycle_.start(args);
+    // A data root that could not be set up was explained; the program ends.
+    if (!lifecycle_.start(args)) {
+        startFailed_ = true;
+        return;
+    }
     takeSettings();
 }
 
@@ -149,7 +155,7 @@ TTabsFolderPage* TFrmMainMaster::OpenFolderPage(std::string_view name, bool reus
     TTabsFolderPage* page = createPage(key, oFolder);
     if (!page) {
         // A page this build does not have yet.
-        interaction().info(ansi(u8"Proceso pendiente de realización, disculpe las molestias."), "");
+        Pendiente();
         return nullptr;
     }
     if (auto* f = qobject_cast<TFormFolder*>(page)) {
@@ -231,7 +237,7 @@ bool TFrmMainMaster::ChkExportacion() { return compruebaDerecho(services(), Dere
 std::string TFrmMainMaster::HelpFile() {
     std::string title = fromQString(QApplication::applicationName());
     if (title.empty()) title = "Tallyra";
-    return pathToAnsi(programDir() / "help" / ansiToPath(title + ".html"));
+    return pathToAnsi(deliveredPath(std::filesystem::path("help") / ansiToPath(title + ".html")));
 }
 
 void TFrmMainMaster::ShowHelp(int helpId) {
@@ -249,13 +255,17 @@ void TFrmMainMaster::ShowHelp(int helpId) {
         viewer->setWindowTitle(QStringLiteral("Ayuda de Tallyra"));
         viewer->setSource(QUrl::fromLocalFile(pathToQString(file)));
         viewer->resize(800, 600);
+        fitToScreen(viewer);
         help_ = viewer;
     }
-    // The topics are the help file's anchors named by their numbers.
-    if (helpId != 0)
+    // The topics are the help file's anchors named by their numbers; the
+    // contents are at the top.
+    if (helpId != 0) {
         help_->scrollToAnchor(QString::number(helpId));
-    else
-        help_->home();
+    } else {
+        help_->verticalScrollBar()->setValue(0);
+    }
+    helpTopic_ = helpId;
     help_->show();
     help_->raise();
 }
@@ -299,7 +309,8 @@ bool TFrmMainMaster::WMKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     }
     if (modifiers & (Qt::ControlModifier | Qt::AltModifier)) return false;
     if (key == Qt::Key_F1) {
-        ShowHelp();
+        // The topic of the page the focus is on; else the contents.
+        ShowHelp(focusedPageHelpId());
         return true;
     }
     if (key == Qt::Key_Escape && oFolder && oFolder->currentIndex() >= 0) {
@@ -337,9 +348,9 @@ bool TFrmMainMaster::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (w->window() != this) {
-        // Dialogs show their own help topic.
+        // Dialogs show their own help topic (the contents when they have none).
         if (mods == Qt::NoModifier && k->key() == Qt::Key_F1) {
-            if (auto* f = qobject_cast<TForm*>(w->window()); f && f->nHelpId != 0) {
+            if (auto* f = qobject_cast<TForm*>(w->window())) {
                 ShowHelp(f->nHelpId);
                 return true;
             }
@@ -353,8 +364,20 @@ bool TFrmMainMaster::eventFilter(QObject* watched, QEvent* event) {
 
 // MainWindowPort -------------------------------------------------------------------------------------------
 
+QTextBrowser* TFrmMainMaster::helpWindow() const { return help_.data(); }
+
+int TFrmMainMaster::focusedPageHelpId() const {
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (w == this) break;
+        if (auto* page = qobject_cast<TTabsFolderPage*>(w)) return page->nHelpId;
+    }
+    return 0;
+}
+
 void TFrmMainMaster::restoreWindowState(const std::string& state) {
     restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(state)));
+    // Saved on another screen, or before the forms were scaled up: it must fit this one.
+    fitToScreen(this);
 }
 
 void TFrmMainMaster::setSplitterPosition(int left) {
@@ -367,11 +390,13 @@ void TFrmMainMaster::setSplitterPosition(int left) {
 
 void TFrmMainMaster::placeDefault() {
     setGeometry(0, 0, 1024, 768);
+    fitToScreen(this);
     if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
         QRect area = s->availableGeometry();
         QRect frame = frameGeometry();
         move(area.center() - QPoint(frame.width() / 2, frame.height() / 2));
     }
+    fitToScreen(this);
 }
 
 std::vector<std::string> TFrmMainMaster::printers() {

@@ -37,6 +37,9 @@ public:
     // Start-up (the window's initialize event) and shutdown (its close event).
     virtual void FormInitialize(const std::vector<std::string>& args);
     void FormClose();
+    // True when start-up stopped because the data root could not be set up
+    // (the user was told); the program then ends with exit code 1.
+    bool StartFailed() const { return startFailed_; }
 
     // Settings of the run ----------------------------------------------------
     std::string cPrinter;
@@ -103,9 +106,16 @@ public:
     bool ChkExportacion();  // "No tiene suficientes derechos para realizar esta acción"
 
     // Help and about --------------------------------------------------------------
-    // The help file: the program's folder + "help/" + the application title + ".html".
+    // The help file: "help/" + the application title + ".html", delivered
+    // with the program (deliveredPath).
     static std::string HelpFile();
+    // Shows the help at the section of a help id (0: the contents).
     void ShowHelp(int helpId = 0);
+    // The help window while it is open, and the topic it was last asked for.
+    QTextBrowser* helpWindow() const;
+    int helpTopic() const { return helpTopic_; }
+    // The help id of the page that holds the focus (0 when none).
+    int focusedPageHelpId() const;
     void FrmAbout(bool splash = false);
     void Calculadora();
 
@@ -156,6 +166,8 @@ private:
     MainLifecycle lifecycle_;
     QPointer<QTextBrowser> help_;
     int splitterLeft_ = 200;
+    int helpTopic_ = 0;
+    bool startFailed_ = false;
     bool closed_ = false;
     bool everOpened_ = false;
     bool keysInstalled_ = false;

@@ -34,26 +34,6 @@ long long leadingNumber(std::string_view s) {
     return n;
 }
 
-// The validation functions' shared way of reporting a failure.
-class Report {
-public:
-    Report(std::string* message, bool show) : message_(message), show_(show) {
-        if (!show_ && message_) message_->clear();
-    }
-    bool fail(const std::string& text) const {
-        if (show_) {
-            interaction().warning(text, message_ ? *message_ : ansi(u8"Error de validación"));
-        } else if (message_) {
-            *message_ = text;
-        }
-        return false;
-    }
-
-private:
-    std::string* message_;
-    bool show_;
-};
-
 // One CCC control digit: weighted sum of the digits, 11 - sum mod 11, where 10 and 11 fold to 1 and 0.
 char controlDigit(std::string_view digits, const int* weights, std::size_t count) {
     int sum = 0;
@@ -67,6 +47,19 @@ char controlDigit(std::string_view digits, const int* weights, std::size_t count
 }
 
 }  // namespace
+
+ValidationReport::ValidationReport(std::string* message, bool show) : message_(message), show_(show) {
+    if (!show_ && message_) message_->clear();
+}
+
+bool ValidationReport::fail(const std::string& text) const {
+    if (show_) {
+        interaction().warning(text, message_ ? *message_ : ansi(u8"Error de validación"));
+    } else if (message_) {
+        *message_ = text;
+    }
+    return false;
+}
 
 bool ISSTRNUM(std::string_view text) {
     for (char c : text)
@@ -90,7 +83,7 @@ std::string LETRANIF(std::string_view nif) {
 }
 
 bool CHKNIF(std::string_view nif, std::string* message, bool show) {
-    Report report(message, show);
+    ValidationReport report(message, show);
     if (isBlank(nif)) return report.fail(ansi(u8"NIF en blanco no válido"));
     std::string_view id = trimSpaces(nif);
     if (!ISSTRNUM(id.substr(0, id.size() - 1)))
@@ -117,7 +110,7 @@ std::string CALCULADC(std::string_view bank, std::string_view branch, std::strin
 
 bool CHKBCOCUENTA(std::string_view bank, std::string_view branch, std::string_view dc, std::string_view account,
                   std::string* message, bool show) {
-    Report report(message, show);
+    ValidationReport report(message, show);
     if (isBlank(bank)) return report.fail(ansi(u8"Banco en blanco no válido"));
     if (isBlank(branch)) return report.fail(ansi(u8"Oficina bancaria en blanco no válido"));
     if (isBlank(account)) return report.fail(ansi(u8"Cuenta bancaria en blanco no válido"));

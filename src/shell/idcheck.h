@@ -14,6 +14,19 @@
 
 namespace tallyra {
 
+// The convention above, for the checks of other libraries too: made at the
+// start of a check (it empties the variable when nothing is to be shown);
+// `fail` reports the failure text and answers false.
+class ValidationReport {
+public:
+    ValidationReport(std::string* message, bool show);
+    bool fail(const std::string& text) const;
+
+private:
+    std::string* message_;
+    bool show_;
+};
+
 // Personal tax id: digits followed by the control letter.
 bool CHKNIF(std::string_view nif, std::string* message = nullptr, bool show = true);
 // The control letter of the number the text starts with; " " when it is 0.

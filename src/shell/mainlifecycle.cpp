@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "framework/platform.h"
 #include "shell/errorlogsend.h"
+#include "shell/firststart.h"
 
 namespace tallyra {
 
@@ -79,7 +80,8 @@ std::string mainWindowTitle(bool companyOpen, std::string_view companyFile, int 
 }
 
 MainLifecycle::MainLifecycle(MainWindowPort& window, ServicesFactory factory, UserSettings settings)
-    : sendErrorLog([](int dbVersion) { SENDERRORLOG(dbVersion); }),
+    : prepareDataRoot([] { return prepareProgramDataRoot(); }),
+      sendErrorLog([](int dbVersion) { SENDERRORLOG(dbVersion); }),
       window_(window),
       factory_(std::move(factory)),
       userSettings_(std::move(settings)) {}
@@ -88,7 +90,9 @@ MainLifecycle::~MainLifecycle() {
     if (services_) services_->Terminar();
 }
 
-void MainLifecycle::start(const std::vector<std::string>& args) {
+bool MainLifecycle::start(const std::vector<std::string>& args) {
+    // A new data root gets its template before anything reads or writes there.
+    if (prepareDataRoot && !prepareDataRoot()) return false;
     // 1. The one data-services object of the run.
     services_ = factory_();
     if (CompanyUi* ui = window_.companyUi()) services_->SetCompanyUi(ui);
@@ -141,6 +145,7 @@ void MainLifecycle::start(const std::vector<std::string>& args) {
     internal_ = hasDebugInfo() || hasInternalArgument(args_);
     window_.showInternalButton(internal_);
     started_ = true;
+    return true;
 }
 
 void MainLifecycle::shutdown() {

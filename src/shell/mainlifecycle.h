@@ -84,8 +84,10 @@ public:
     MainLifecycle(MainWindowPort& window, ServicesFactory factory, UserSettings settings = UserSettings());
     ~MainLifecycle();
 
-    // The start-up sequence; `args` are the command-line arguments after the program.
-    void start(const std::vector<std::string>& args);
+    // The start-up sequence; `args` are the command-line arguments after the
+    // program. False when the data root could not be set up (the user was
+    // told): nothing else ran and the program ends.
+    bool start(const std::vector<std::string>& args);
     // Closes the pages, writes the settings and ends the data services.
     void shutdown();
 
@@ -101,7 +103,10 @@ public:
     MainWindowSettings settings;
     UserSettings& userSettings() { return userSettings_; }
 
-    // Step hooks, replaceable in tests: sending a pending error log.
+    // Step hooks, replaceable in tests: setting a new data root up from the
+    // template (false: it could not be, and the user was told), sending a
+    // pending error log.
+    std::function<bool()> prepareDataRoot;
     std::function<void(int dbVersion)> sendErrorLog;
 
 private:

@@ -1,5 +1,9 @@
 #include "shell/shellcompanyui.h"
 
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <algorithm>
+
 #include "framework/browse.h"
 #include "framework/qtext.h"
 #include "shell/frmlogin.h"
@@ -41,16 +45,28 @@ long ShellCompanyUi::choose(const std::string& title, int helpId, const std::vec
     }
     dlg.oMemDataset.GoTop();
     dlg.EnsureCreated();
+    // Each column as wide as its widest text, so every name shows whole.
+    const QFontMetrics cells = dlg.oBrowse->fontMetrics();
+    QFont headFont = dlg.oBrowse->horizontalHeader()->font();
+    headFont.setBold(true);
+    const QFontMetrics heads(headFont);
     std::vector<BrowseColumn> shown;
+    int total = 0;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         BrowseColumn c;
         c.cHeading = columns[i].title;
         c.cField = fields[i].name;
-        c.nWidth = i == 0 ? 220 : 120;
+        int width = heads.horizontalAdvance(toQString(columns[i].title));
+        for (const auto& row : rows)
+            if (i < row.size()) width = std::max(width, cells.horizontalAdvance(toQString(row[i])));
+        c.nWidth = std::max(width + 24, 60);
+        total += c.nWidth;
         if (columns[i].rightAligned) c.nAlign = Qt::AlignRight | Qt::AlignVCenter;
         shown.push_back(std::move(c));
     }
     dlg.oBrowse->SetColumns(std::move(shown));
+    // The window shows them all (it is kept on the screen when it opens).
+    dlg.resize(std::max(dlg.width(), total + 60), std::max(dlg.height(), 360));
     if (dlg.ShowModal() != kResultOk || dlg.oMemDataset.Eof()) return -1;
     return static_cast<long>(dlg.oMemDataset.FieldGet("NFILA").asInteger());
 }

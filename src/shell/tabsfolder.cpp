@@ -10,6 +10,8 @@
 
 #include "framework/form.h"
 #include "framework/qtext.h"
+#include "shell/icons.h"
+#include "shell/menutable.h"
 
 namespace tallyra {
 
@@ -23,16 +25,6 @@ QString shownCaption(std::string_view ansiCaption) {
     return s;
 }
 
-QIcon listIcon(int image) {
-    static const QStyle::StandardPixmap icons[] = {
-        QStyle::SP_FileIcon,          QStyle::SP_FileDialogNewFolder, QStyle::SP_FileDialogDetailedView,
-        QStyle::SP_TrashIcon,         QStyle::SP_FileDialogContentsView, QStyle::SP_MessageBoxQuestion,
-        QStyle::SP_BrowserReload,     QStyle::SP_DialogSaveButton,    QStyle::SP_MediaSkipBackward,
-        QStyle::SP_MediaSkipForward,
-    };
-    int n = static_cast<int>(sizeof icons / sizeof icons[0]);
-    return QApplication::style()->standardIcon(icons[image >= 0 && image < n ? image : 0]);
-}
 }  // namespace
 
 // TTabsFolder --------------------------------------------------------------------
@@ -53,7 +45,7 @@ TTabsFolder::TTabsFolder(QWidget* parent) : QTabWidget(parent) {
 }
 
 int TTabsFolder::AddPage(TTabsFolderPage* page, TTabsFolderPage* after) {
-    QIcon icon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    QIcon icon = programIcon("documento");
     int at = after ? indexOf(after) : -1;
     // A page's caption may change after its tab exists.
     connect(page, &QWidget::windowTitleChanged, this, [this, page](const QString& t) {
@@ -100,7 +92,8 @@ void TTabsFolder::updateTabsMenu() {
 
 // TOptionList --------------------------------------------------------------------
 
-TOptionList::TOptionList(QWidget* parent) : QListWidget(parent) {
+TOptionList::TOptionList(std::vector<std::string> images, QWidget* parent)
+    : QListWidget(parent), images_(std::move(images)) {
     setFrameShape(QFrame::NoFrame);
     setIconSize(QSize(16, 16));
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -126,11 +119,12 @@ void TOptionList::Clear() {
 }
 
 void TOptionList::AddItem(std::string_view ansiCaption, int image, std::function<void()> action) {
-    auto* item = new QListWidgetItem(listIcon(image), shownCaption(ansiCaption), this);
+    auto* item = new QListWidgetItem(ImageOf(image), shownCaption(ansiCaption), this);
     item->setToolTip(shownCaption(ansiCaption));
+    bool known = image >= 0 && image < static_cast<int>(images_.size()) && !images_[image].empty();
+    item->setData(Qt::UserRole, toQString(known ? images_[image] : std::string("documento")));
     captions_.emplace_back(ansiCaption);
     actions_.push_back(std::move(action));
-    (void)item;
     fitHeight();
 }
 
@@ -144,6 +138,17 @@ void TOptionList::AddSeparator() {
 }
 
 std::vector<std::string> TOptionList::Captions() const { return captions_; }
+
+QIcon TOptionList::ImageOf(int image) const {
+    bool known = image >= 0 && image < static_cast<int>(images_.size()) && !images_[image].empty();
+    return programIcon(known ? images_[image] : std::string("documento"));
+}
+
+
+std::string TOptionList::ImageName(int row) const {
+    QListWidgetItem* it = item(row);
+    return it ? fromQString(it->data(Qt::UserRole).toString()) : std::string();
+}
 
 bool TOptionList::Click(std::string_view ansiCaption) {
     for (std::size_t i = 0; i < captions_.size(); ++i)
@@ -167,16 +172,18 @@ TExplorerBar::TExplorerBar(QWidget* parent) : QWidget(parent) {
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(6, 6, 6, 6);
     v->setSpacing(4);
-    auto group = [&](const char* title, TOptionList*& list) {
-        auto* head = new QLabel(QStringLiteral("<b>%1</b>").arg(QString::fromLatin1(title)), this);
+    // The groups as the table gives them, each with its own images.
+    for (const ExplorerGroup& g : explorerGroups()) {
+        auto* head = new QLabel(QStringLiteral("<b>%1</b>").arg(toQString(g.title).toHtmlEscaped()), this);
         head->setStyleSheet(QStringLiteral("QLabel { background: #3d6fb6; color: white; padding: 4px; }"));
         v->addWidget(head);
-        list = new TOptionList(this);
+        auto* list = new TOptionList(g.images, this);
+        list->setObjectName(QString::fromLatin1(g.list.c_str()));
         v->addWidget(list);
-    };
-    group("Mantenimiento", oOpManten);
-    group("Informes", oOpProcs);
-    group("Otros", oOpOther);
+        if (g.list == "oOpManten") oOpManten = list;
+        if (g.list == "oOpProcs") oOpProcs = list;
+        if (g.list == "oOpOther") oOpOther = list;
+    }
     v->addStretch(1);
     setMinimumWidth(150);
 }

@@ -45,11 +45,12 @@ private:
 };
 
 // One option list of the explorer bar. Items carry a caption (with its "&"
-// mnemonic), an image index of the list and the action a click runs.
+// mnemonic), an image index of the list and the action a click runs; each
+// list has its own images, so every action shows its own picture.
 class TOptionList : public QListWidget {
     Q_OBJECT
 public:
-    explicit TOptionList(QWidget* parent = nullptr);
+    explicit TOptionList(std::vector<std::string> images = {}, QWidget* parent = nullptr);
 
     void Clear();
     void AddItem(std::string_view ansiCaption, int image, std::function<void()> action);
@@ -58,9 +59,13 @@ public:
     std::vector<std::string> Captions() const;
     // Runs the action of the item with this caption; false when there is none.
     bool Click(std::string_view ansiCaption);
+    // The picture of an image index of this list, and the name of an item's.
+    QIcon ImageOf(int image) const;
+    std::string ImageName(int row) const;
 
 private:
     void fitHeight();
+    std::vector<std::string> images_;
     std::vector<std::string> captions_;
     std::vector<std::function<void()>> actions_;
 };
@@ -69,9 +74,9 @@ class TExplorerBar : public QWidget {
     Q_OBJECT
 public:
     explicit TExplorerBar(QWidget* parent = nullptr);
-    TOptionList* oOpManten;
-    TOptionList* oOpProcs;
-    TOptionList* oOpOther;
+    TOptionList* oOpManten = nullptr;
+    TOptionList* oOpProcs = nullptr;
+    TOptionList* oOpOther = nullptr;
 };
 
 }  // namespace tallyra

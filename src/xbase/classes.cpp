@@ -17,7 +17,12 @@ Value cloneDepth(const Value& vr, int depth) {
     }
     if (HashData* h = v.hashData()) {
         Value out = Value::hash();
-        for (const auto& [k, x] : h->items) out.hashData()->set(k, cloneDepth(x, depth + 1));
+        HashData* o = out.hashData();
+        o->caseMatch = h->caseMatch;
+        o->autoAdd = h->autoAdd;
+        o->defaultValue = h->defaultValue;
+        o->items.reserve(h->items.size());
+        for (const auto& [k, x] : h->items) o->items.emplace_back(k, cloneDepth(x, depth + 1));
         return out;
     }
     return v;
@@ -78,10 +83,13 @@ void XClass::setMethod(const std::string& name, Value block) {
     methods_[name] = std::move(block);
 }
 
-const Value* XClass::method(const std::string& name) const {
+const Value* XClass::method(const std::string& name, const XClass** owner) const {
     auto it = methods_.find(name);
-    if (it != methods_.end()) return &it->second;
-    return parent_ ? parent_->method(name) : nullptr;
+    if (it != methods_.end()) {
+        if (owner) *owner = this;
+        return &it->second;
+    }
+    return parent_ ? parent_->method(name, owner) : nullptr;
 }
 
 void XClass::removeMember(const std::string& name) {
@@ -110,12 +118,19 @@ bool ClassObject::send(Engine& engine, const Symbol& message, Args& args, Value&
 
 bool ClassObject::sendFrom(const XClass* from, Engine& engine, const Symbol& message, Args& args, Value& result) {
     const std::string& m = message.name;
-    if (const Value* block = from->method(m)) {
+    const XClass* owner = nullptr;
+    if (const Value* found = from->method(m, &owner)) {
+        Value block = *found;  // the method may redefine itself while it runs
         std::vector<Value> call;
         call.reserve(static_cast<std::size_t>(args.count()) + 1);
         call.push_back(Value::object(shared_from_this()));
         for (int i = 0; i < args.count(); ++i) call.push_back(args.raw(i));
-        result = engine.evalBlock(*block, call.data(), call.size());
+        running_.push_back(owner);
+        struct Pop {
+            std::vector<const XClass*>& r;
+            ~Pop() { r.pop_back(); }
+        } pop{running_};
+        result = engine.evalBlock(block, call.data(), call.size());
         return true;
     }
     auto it = data_.find(m);
@@ -135,8 +150,9 @@ bool ClassObject::sendFrom(const XClass* from, Engine& engine, const Symbol& mes
         return true;
     }
     if (m == "__SUPER") {
-        if (!from->parent()) return false;
-        result = Value::object(std::make_shared<SuperObject>(shared_from_this(), from->parent()));
+        const XClass* base = running_.empty() ? from : running_.back();
+        if (!base->parent()) return false;
+        result = Value::object(std::make_shared<SuperObject>(shared_from_this(), base->parent()));
         return true;
     }
     return false;

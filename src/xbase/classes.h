@@ -30,7 +30,8 @@ public:
     // A method: a block evaluated with (object, arguments...). Replaces any
     // member (data or method) of that name in this class.
     void setMethod(const std::string& name, Value block);
-    const Value* method(const std::string& name) const;  // climbs to the parents
+    // Climbs to the parents; `owner` receives the class that holds it.
+    const Value* method(const std::string& name, const XClass** owner = nullptr) const;
     void removeMember(const std::string& name);
 
     // The declaration is complete.
@@ -63,6 +64,10 @@ public:
 private:
     std::shared_ptr<XClass> cls_;
     std::map<std::string, Value> data_;
+    // The classes holding the methods running on this object, innermost
+    // last: Super: is the parent of the innermost one, so a parent's method
+    // that calls Super: reaches the grandparent, not itself again.
+    std::vector<const XClass*> running_;
 };
 
 // Deep copy of arrays and hashes (instance initial values, local initialisers).

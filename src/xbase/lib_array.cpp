@@ -161,6 +161,34 @@ void registerArrayFunctions(Engine& e) {
     };
     e.registerFunction("ASCAN", [scan](Args& a) { return scan(a, false); });
     e.registerFunction("HB_ASCAN", [scan](Args& a) { return scan(a, a.logical(4, false)); });
+    // hb_RAScan(aArray, xValue | bBlock, [nStart], [nCount], [lExact]):
+    // from nStart (the last element by default) towards the first.
+    e.registerFunction("HB_RASCAN", [](Args& a) -> Value {
+        if (!a.isArray(0)) return Value::integer(0);
+        Value arr = a[0];
+        long long size = static_cast<long long>(arr.items().size());
+        long long start = a.isNumber(2) ? a.integer(2) : size;
+        if (start > size) start = size;
+        long long count = a.isNumber(3) ? a.integer(3) : start;
+        const Value& target = a[1];
+        bool exact = a.logical(4, false);
+        Engine& e = a.engine();
+        for (long long i = start; i >= 1 && count > 0; --i, --count) {
+            if (i > static_cast<long long>(arr.items().size())) continue;
+            Value item = arr.items()[static_cast<std::size_t>(i - 1)];
+            bool hit;
+            if (target.isBlock()) {
+                Value args[2] = {item, Value::integer(i)};
+                hit = e.evalBlock(target, args, 2).asLogical();
+            } else if (exact) {
+                hit = item.type() == target.type() && item == target;
+            } else {
+                hit = looselyEqual(e, item, target);
+            }
+            if (hit) return Value::integer(i);
+        }
+        return Value::integer(0);
+    });
     e.registerFunction("ASORT", [](Args& a) -> Value {
         if (!a.isArray(0)) return Value();
         Value arr = a[0];

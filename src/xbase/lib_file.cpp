@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +54,29 @@ int dosError(int err) {
     }
 }
 
+struct FileName {
+    std::string drive, dir, name, ext;
+};
+
+// "C:\\datos\\diario.txt": drive "C:", folder "C:\\datos\\", name "diario",
+// extension ".txt". A name that starts with a dot has no extension.
+FileName splitFileName(const std::string& path) {
+    FileName f;
+    std::size_t cut = path.find_last_of("\\/");
+    if (cut == std::string::npos && path.size() >= 2 && path[1] == ':') cut = 1;
+    f.dir = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+    std::string base = cut == std::string::npos ? path : path.substr(cut + 1);
+    std::size_t dot = base.rfind('.');
+    if (dot != std::string::npos && dot > 0) {
+        f.name = base.substr(0, dot);
+        f.ext = base.substr(dot);
+    } else {
+        f.name = base;
+    }
+    if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) f.drive = path.substr(0, 2);
+    return f;
+}
+
 std::string osPath(const std::string& ansiPath) {
     std::string p = ansiPath;
     for (char& c : p)
@@ -65,21 +89,6 @@ bool allowed(Engine& e, FileTable& t, const std::string& path, bool write) {
     if (!e.fileAccessCheck || e.fileAccessCheck(path, write)) return true;
     t.lastError = 5;
     return false;
-}
-
-bool wildMatch(const char* pat, const char* s) {
-    for (; *pat; ++pat, ++s) {
-        if (*pat == '*') {
-            for (const char* k = s;; ++k) {
-                if (wildMatch(pat + 1, k)) return true;
-                if (!*k) return false;
-            }
-        }
-        if (!*s) return false;
-        if (*pat != '?' && std::toupper(static_cast<unsigned char>(*pat)) != std::toupper(static_cast<unsigned char>(*s)))
-            return false;
-    }
-    return !*s;
 }
 
 // Entries of a folder matching a mask ("*.txt", "data/??.dbf").
@@ -102,7 +111,7 @@ std::vector<Entry> listMatching(const std::string& ansiMask) {
     while (dirent* ent = readdir(d)) {
         std::string name = ent->d_name;
         if (name == "." || name == "..") continue;
-        if (!wildMatch(pattern.c_str(), name.c_str())) continue;
+        if (!wildcardMatch(pattern, name, true, true)) continue;
         Entry e;
         std::string full = dir + "/" + name;
         if (stat(full.c_str(), &e.st) != 0) continue;
@@ -240,6 +249,75 @@ void registerFileFunctions(Engine& e) {
         if (z != std::string::npos) buf.resize(z);
         return Value::text(buf);
     }, kReadsFiles);
+    // hb_FReadLine(nHandle, @cLine, [aEndOfLines], [nMaxLength]): the next
+    // line without its end (CR LF or LF unless told); 0, or -1 at the end
+    // of the file with nothing read.
+    e.registerFunction("HB_FREADLINE", [table](Args& a) -> Value {
+        int fd = static_cast<int>(a.integer(0, -1));
+        if (!table->open.count(fd)) {
+            table->lastError = 6;
+            a.setRef(1, Value::text(""));
+            return Value::integer(-1);
+        }
+        std::vector<std::string> ends;
+        if (a.isArray(2))
+            for (const Value& v : a[2].items())
+                if (v.deref().isText() && !v.deref().asText().empty()) ends.push_back(v.deref().asText());
+        if (a.isText(2) && !a.text(2).empty()) ends.push_back(a.text(2));
+        if (ends.empty()) ends = {"\r\n", "\n"};
+        long long maxLen = a.integer(3, 0x10000);
+        if (maxLen < 1) maxLen = 0x10000;
+        std::string line;
+        bool any = false;
+        char buf[4096];
+        for (;;) {
+            ssize_t got = ::read(fd, buf, sizeof buf);
+            if (got < 0) {
+                table->lastError = dosError(errno);
+                break;
+            }
+            if (got == 0) break;
+            any = true;
+            std::size_t before = line.size();
+            line.append(buf, static_cast<std::size_t>(got));
+            // The earliest end of line in what was read (an end may straddle two reads).
+            std::size_t from = before > 8 ? before - 8 : 0, at = std::string::npos, len = 0;
+            for (const std::string& eol : ends) {
+                std::size_t f = line.find(eol, from);
+                if (f != std::string::npos && (f < at || (f == at && eol.size() > len))) {
+                    at = f;
+                    len = eol.size();
+                }
+            }
+            if (at != std::string::npos && at <= static_cast<std::size_t>(maxLen)) {
+                off_t back = static_cast<off_t>(line.size() - at - len);
+                if (back) ::lseek(fd, -back, SEEK_CUR);
+                line.resize(at);
+                a.setRef(1, Value::text(line));
+                return Value::integer(0);
+            }
+            if (line.size() >= static_cast<std::size_t>(maxLen)) {
+                off_t back = static_cast<off_t>(line.size() - static_cast<std::size_t>(maxLen));
+                if (back) ::lseek(fd, -back, SEEK_CUR);
+                line.resize(static_cast<std::size_t>(maxLen));
+                a.setRef(1, Value::text(line));
+                return Value::integer(0);
+            }
+        }
+        a.setRef(1, Value::text(line));
+        return Value::integer(any ? 0 : -1);
+    }, kReadsFiles);
+    e.registerFunction("HB_FEOF", [table](Args& a) -> Value {
+        int fd = static_cast<int>(a.integer(0, -1));
+        if (!table->open.count(fd)) {
+            table->lastError = 6;
+            return Value::logical(true);
+        }
+        off_t pos = ::lseek(fd, 0, SEEK_CUR);
+        struct stat st;
+        if (pos < 0 || fstat(fd, &st) != 0) return Value::logical(true);
+        return Value::logical(pos >= st.st_size);
+    }, kReadsFiles);
     e.registerFunction("FWRITE", [table](Args& a) -> Value {
         int fd = static_cast<int>(a.integer(0, -1));
         if (!table->open.count(fd) || !a.isText(1)) {
@@ -321,6 +399,51 @@ void registerFileFunctions(Engine& e) {
         // The classic form: no leading separator.
         while (!s.empty() && s.front() == '/') s.erase(s.begin());
         return Value::text(s);
+    }, kReadsFiles);
+    // File names taken apart and put together (texts only; no file is
+    // touched). Both "\\" and "/" separate folders; the folder keeps its
+    // final separator and the extension its dot.
+    e.registerFunction("HB_FNAMESPLIT", [](Args& a) -> Value {
+        FileName f = splitFileName(a.isText(0) ? a.text(0) : "");
+        a.setRef(1, Value::text(f.dir));
+        a.setRef(2, Value::text(f.name));
+        a.setRef(3, Value::text(f.ext));
+        a.setRef(4, Value::text(f.drive));
+        return Value();
+    });
+    e.registerFunction("HB_FNAMEDIR", [](Args& a) -> Value { return Value::text(splitFileName(a.isText(0) ? a.text(0) : "").dir); });
+    e.registerFunction("HB_FNAMENAME", [](Args& a) -> Value { return Value::text(splitFileName(a.isText(0) ? a.text(0) : "").name); });
+    e.registerFunction("HB_FNAMEEXT", [](Args& a) -> Value { return Value::text(splitFileName(a.isText(0) ? a.text(0) : "").ext); });
+    e.registerFunction("HB_FNAMENAMEEXT", [](Args& a) -> Value {
+        FileName f = splitFileName(a.isText(0) ? a.text(0) : "");
+        return Value::text(f.name + f.ext);
+    });
+    // hb_FNameMerge(cDir, cName, cExt)
+    e.registerFunction("HB_FNAMEMERGE", [](Args& a) -> Value {
+        std::string dir = a.isText(0) ? a.text(0) : "", name = a.isText(1) ? a.text(1) : "", ext = a.isText(2) ? a.text(2) : "";
+        if (!dir.empty() && dir.back() != '\\' && dir.back() != '/' && dir.back() != ':') dir += '\\';
+        if (!ext.empty() && ext[0] != '.') ext.insert(ext.begin(), '.');
+        return Value::text(dir + name + ext);
+    });
+    // hb_FNameExtSet(cFile, [cExt]): the extension replaced (removed without one);
+    // hb_FNameExtSetDef(cFile, cExt): added only when the name has none.
+    auto extSet = [](bool onlyWhenNone) {
+        return [onlyWhenNone](Args& a) -> Value {
+            FileName f = splitFileName(a.isText(0) ? a.text(0) : "");
+            if (onlyWhenNone && !f.ext.empty()) return a[0];
+            std::string ext = a.isText(1) ? a.text(1) : "";
+            if (!ext.empty() && ext[0] != '.') ext.insert(ext.begin(), '.');
+            return Value::text(f.dir + f.name + ext);
+        };
+    };
+    e.registerFunction("HB_FNAMEEXTSET", extSet(false));
+    e.registerFunction("HB_FNAMEEXTSETDEF", extSet(true));
+    // The separator of the folders of a path as scripts write them.
+    e.registerFunction("HB_PS", [](Args&) -> Value { return Value::text("\\"); });
+    e.registerFunction("HB_FILEEXISTS", [table](Args& a) -> Value {
+        if (!a.isText(0) || hasWildcards(a.text(0)) || !allowed(a.engine(), *table, a.text(0), false)) return Value::logical(false);
+        struct stat st;
+        return Value::logical(stat(osPath(a.text(0)).c_str(), &st) == 0 && S_ISREG(st.st_mode));
     }, kReadsFiles);
     auto getenvFn = [](Args& a) -> Value {
         if (!a.isText(0)) return Value::text("");

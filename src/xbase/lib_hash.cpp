@@ -1,8 +1,11 @@
 // Hash functions of the run-time library ({"k" => v} literals). Keys match
 // exactly (case-sensitive texts); pairs keep their insertion order.
+#include <algorithm>
+
 #include "xbase/engine.h"
 #include "xbase/errors.h"
 #include "xbase/library.h"
+#include "xbase/operators.h"
 
 namespace tallyra::xbase {
 
@@ -105,8 +108,133 @@ void registerHashFunctions(Engine& e) {
         HashData* h = a[0].hashData();
         if (!h) return a.argError(1123);
         Value c = Value::hash();
-        c.hashData()->items = h->items;
+        *c.hashData() = *h;
         return c;
+    });
+    // Text keys matched whatever their letter case (lCase .F.), or exactly.
+    e.registerFunction("HB_HSETCASEMATCH", [](Args& a) -> Value {
+        HashData* h = a[0].hashData();
+        if (!h) return a.argError(1123);
+        if (a.isLogical(1)) h->caseMatch = a.logical(1);
+        return a[0];
+    });
+    e.registerFunction("HB_HCASEMATCH", [](Args& a) -> Value {
+        HashData* h = a[0].hashData();
+        if (!h) return a.argError(1123);
+        bool old = h->caseMatch;
+        if (a.isLogical(1)) h->caseMatch = a.logical(1);
+        return Value::logical(old);
+    });
+    // Reading a missing key adds it with the default value (lAuto .T.).
+    e.registerFunction("HB_HSETAUTOADD", [](Args& a) -> Value {
+        HashData* h = a[0].hashData();
+        if (!h) return a.argError(1123);
+        if (a.isLogical(1)) h->autoAdd = a.logical(1);
+        if (a.count() > 2) h->defaultValue = a[2];
+        return a[0];
+    });
+    e.registerFunction("HB_HAUTOADD", [](Args& a) -> Value {
+        HashData* h = a[0].hashData();
+        if (!h) return a.argError(1123);
+        bool old = h->autoAdd;
+        if (a.isLogical(1)) h->autoAdd = a.logical(1);
+        if (a.count() > 2) h->defaultValue = a[2];
+        return Value::logical(old);
+    });
+    e.registerFunction("HB_HDEFAULT", [](Args& a) -> Value {
+        HashData* h = a[0].hashData();
+        if (!h) return a.argError(1123);
+        Value old = h->defaultValue;
+        if (a.count() > 1) h->defaultValue = a[1];
+        return old;
+    });
+    e.registerFunction("HB_HSORT", [](Args& a) -> Value {
+        HashData* h = a[0].hashData();
+        if (!h) return a.argError(1123);
+        std::stable_sort(h->items.begin(), h->items.end(),
+                         [](const auto& x, const auto& y) { return defaultLess(x.first, y.first); });
+        return a[0];
+    });
+    e.registerFunction("HB_HFILL", [](Args& a) -> Value {
+        HashData* h = a[0].hashData();
+        if (!h) return a.argError(1123);
+        for (auto& [k, v] : h->items) v = a[1];
+        return a[0];
+    });
+    e.registerFunction("HB_HDELAT", [](Args& a) -> Value {
+        HashData* h = a[0].hashData();
+        long long i = a.integer(1, 0);
+        if (!h) return a.argError(1123);
+        if (i < 1 || i > static_cast<long long>(h->items.size())) return keyError(a);
+        h->items.erase(h->items.begin() + (i - 1));
+        return a[0];
+    });
+    // hb_HPairAt(h, n, [@xKey], [@xValue]) -> {xKey, xValue}
+    e.registerFunction("HB_HPAIRAT", [](Args& a) -> Value {
+        HashData* h = a[0].hashData();
+        long long i = a.integer(1, 0);
+        if (!h) return a.argError(1123);
+        if (i < 1 || i > static_cast<long long>(h->items.size())) return keyError(a);
+        const auto& [k, v] = h->items[static_cast<std::size_t>(i - 1)];
+        a.setRef(2, k);
+        a.setRef(3, v);
+        return Value::array({k, v});
+    });
+    // Storage is sized as pairs are added; nothing to reserve.
+    e.registerFunction("HB_HALLOCATE", [](Args& a) -> Value {
+        if (!a[0].hashData()) return a.argError(1123);
+        return Value();
+    });
+    // hb_HMerge(hDest, hSource, [bFilter | nMethod]): 0 union (the default),
+    // 1 intersection, 2 symmetric difference, 3 removal of hSource's keys.
+    e.registerFunction("HB_HMERGE", [](Args& a) -> Value {
+        HashData* dst = a[0].hashData();
+        HashData* src = a[1].hashData();
+        if (!dst || !src) return a.argError(1123);
+        Value keepDst = a[0], keepSrc = a[1];
+        std::vector<std::pair<Value, Value>> pairs = src->items;
+        if (a.isBlock(2)) {
+            for (std::size_t i = 0; i < pairs.size(); ++i) {
+                Value args[3] = {pairs[i].first, pairs[i].second, Value::integer(static_cast<long long>(i) + 1)};
+                if (a.engine().evalBlock(a[2], args, 3).asLogical()) dst->set(pairs[i].first, pairs[i].second);
+            }
+            return keepDst;
+        }
+        switch (a.integer(2, 0)) {
+        case 1: {
+            std::vector<std::pair<Value, Value>> kept;
+            for (auto& [k, v] : dst->items)
+                if (Value* s = src->get(k)) kept.emplace_back(k, *s);
+            dst->items = std::move(kept);
+            break;
+        }
+        case 2:
+            for (const auto& [k, v] : pairs) {
+                if (dst->find(k) >= 0) dst->remove(k);
+                else dst->set(k, v);
+            }
+            break;
+        case 3:
+            for (const auto& [k, v] : pairs) dst->remove(k);
+            break;
+        default:
+            for (const auto& [k, v] : pairs) dst->set(k, v);
+            break;
+        }
+        return keepDst;
+    });
+    // hb_HCopy(hDest, hSource, [nStart], [nCount]): pairs of hSource into hDest.
+    e.registerFunction("HB_HCOPY", [](Args& a) -> Value {
+        HashData* dst = a[0].hashData();
+        HashData* src = a[1].hashData();
+        if (!dst || !src) return a.argError(1123);
+        Value keepDst = a[0], keepSrc = a[1];
+        std::vector<std::pair<Value, Value>> pairs = src->items;
+        long long start = a.integer(2, 1), count = a.integer(3, static_cast<long long>(pairs.size()));
+        if (start < 1) start = 1;
+        for (long long i = start; i < start + count && i <= static_cast<long long>(pairs.size()); ++i)
+            dst->set(pairs[static_cast<std::size_t>(i - 1)].first, pairs[static_cast<std::size_t>(i - 1)].second);
+        return keepDst;
     });
     e.registerFunction("HB_HSCAN", [](Args& a) -> Value {
         HashData* h = a[0].hashData();

@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include "core/picture.h"
+#include "core/runinfo.h"
 #include "core/text.h"
 #include "xbase/engine.h"
 #include "xbase/errors.h"
 #include "xbase/library.h"
 #include "xbase/nodes.h"
+#include "xbase/operators.h"
 
 namespace tallyra::xbase {
 
@@ -194,19 +196,6 @@ std::string literal(Engine& e, const Value& vr, int depth) {
     }
 }
 
-// "*" and "?" masks of RELEASE ALL LIKE (names are upper case).
-bool wildcardMatch(const std::string& mask, const std::string& name, std::size_t i = 0, std::size_t j = 0) {
-    for (; i < mask.size(); ++i, ++j) {
-        if (mask[i] == '*') {
-            for (std::size_t k = j; k <= name.size(); ++k)
-                if (wildcardMatch(mask, name, i + 1, k)) return true;
-            return false;
-        }
-        if (j >= name.size() || (mask[i] != '?' && mask[i] != name[j])) return false;
-    }
-    return j == name.size();
-}
-
 }  // namespace
 
 std::string literalForm(Engine& e, const Value& v) { return literal(e, v, 0); }
@@ -300,6 +289,67 @@ void registerMiscFunctions(Engine& e) {
         if (f.isText()) s.date.format = f.asText();
         return Value();
     });
+    // The procedures running (level 0 the innermost): the script run time
+    // installs what it knows; outside a script there is none.
+    e.registerFunction("PROCNAME", [](Args& a) -> Value {
+        return Value::text(runInfo().procName(static_cast<int>(a.integer(0, 0))));
+    });
+    e.registerFunction("PROCLINE", [](Args& a) -> Value {
+        return Value::integer(runInfo().procLine(static_cast<int>(a.integer(0, 0))));
+    });
+    // Descend(x): a key that sorts the other way round (texts byte by byte,
+    // numbers negated, dates as a number, logicals inverted).
+    e.registerFunction("DESCEND", [](Args& a) -> Value {
+        const Value& v = a[0];
+        switch (v.type()) {
+        case ValueType::Text: {
+            std::string s = v.asText();
+            for (char& c : s) c = static_cast<char>((256 - static_cast<unsigned char>(c)) & 0xFF);
+            return Value::text(std::move(s));
+        }
+        case ValueType::Number: return negatedNumber(v);
+        case ValueType::Date:
+        case ValueType::Timestamp: return Value::integer(5231808LL - (static_cast<long long>(v.asDay()) + 2415019));
+        case ValueType::Logical: return Value::logical(!v.asLogical());
+        default: return Value();
+        }
+    });
+    // hb_DefaultValue(x, xDefault): x when it is of xDefault's kind, else xDefault.
+    e.registerFunction("HB_DEFAULTVALUE", [](Args& a) -> Value {
+        return a[0].type() == a[1].type() ? a[0] : a[1];
+    });
+    // hb_Default(@x, xDefault): x takes xDefault unless it is of its kind.
+    e.registerFunction("HB_DEFAULT", [](Args& a) -> Value {
+        if (a[0].type() != a[1].type()) a.setRef(0, a[1]);
+        return Value();
+    });
+    e.registerFunction("HB_ISEVALITEM", [](Args& a) -> Value { return Value::logical(a[0].isBlock()); });
+    // hb_ExecFromArray(cFunction | bBlock, [aArguments]) or
+    // hb_ExecFromArray({cFunction | bBlock, arguments...}).
+    e.registerFunction("HB_EXECFROMARRAY", [](Args& a) -> Value {
+        Value target = a[0];
+        std::vector<Value> args;
+        if (target.isArray()) {
+            const auto& items = target.items();
+            if (items.empty()) return a.argError(1099);
+            args.assign(items.begin() + 1, items.end());
+            target = items.front().deref();
+        } else if (a.isArray(1)) {
+            args = a[1].items();
+        }
+        if (target.isBlock()) return a.engine().evalBlock(target, args.data(), args.size());
+        if (!target.isText()) return a.argError(1099);
+        Engine& e = a.engine();
+        Value* mark = e.stackTop();
+        struct Pop {
+            Engine& e;
+            Value* m;
+            ~Pop() { e.popTo(m); }
+        } pop{e, mark};
+        Value* base = e.push(static_cast<int>(args.size()));
+        for (std::size_t i = 0; i < args.size(); ++i) base[i] = args[i];
+        return e.call(e.symbol(upperAscii(target.asText())), base, static_cast<int>(args.size()));
+    });
     auto isType = [](ValueType t) {
         return [t](Args& a) -> Value { return Value::logical(a[0].type() == t); };
     };
@@ -324,6 +374,7 @@ void registerRuntimeLibrary(Engine& e) {
     registerHashFunctions(e);
     registerFileFunctions(e);
     registerMiscFunctions(e);
+    registerConversionFunctions(e);
 }
 
 }  // namespace tallyra::xbase

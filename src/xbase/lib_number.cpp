@@ -1,6 +1,7 @@
 // Number functions of the run-time library. Round is the program's shared
 // rounding (half away from zero on the shortest decimal form).
 #include <cmath>
+#include <cstdint>
 #include <random>
 
 #include "core/round.h"
@@ -28,7 +29,7 @@ void unary(Engine& e, const char* name, int sub, Unary f) {
     e.registerFunction(name, [f, sub](Args& a) -> Value {
         if (!a.isNumber(0)) return a.argError(sub);
         double r = f(a.number(0));
-        return Value::number(r, 0, -1);
+        return Value::number(r, 0, a.engine().settings().decimals);
     });
 }
 
@@ -73,7 +74,8 @@ void registerNumberFunctions(Engine& e) {
         double r = std::fmod(x, y);
         if (r != 0 && ((r < 0) != (y < 0))) r += y;  // the sign of the divisor
         if (a[0].isInteger() && a[1].isInteger()) return whole(r);
-        return Value::number(r, 0, mergeDecimals(decimalsOf(a[0]), decimalsOf(a[1])));
+        return Value::number(r, 0, computedDecimals(mergeDecimals(decimalsOf(a[0]), decimalsOf(a[1])),
+                                                    a.engine().settings().decimals));
     });
     unary(e, "SQRT", 1097, [](double x) { return x > 0 ? std::sqrt(x) : 0.0; });
     unary(e, "EXP", 1096, [](double x) { return std::exp(x); });
@@ -96,7 +98,78 @@ void registerNumberFunctions(Engine& e) {
             hi = a.number(0);
         }
         std::uniform_real_distribution<double> d(lo, hi);
-        return Value::number(d(randomSource()), 0, -1);
+        return Value::number(d(randomSource()), 0, a.engine().settings().decimals);
+    });
+    e.registerFunction("HB_RANDOMSEED", [](Args& a) -> Value {
+        randomSource().seed(a.isNumber(0) ? static_cast<std::uint64_t>(a.integer(0)) : std::random_device{}());
+        return Value();
+    });
+    // Bit functions on 64-bit integers.
+    auto bits = [](std::int64_t (*op)(std::int64_t, std::int64_t)) {
+        return [op](Args& a) -> Value {
+            if (!a.isNumber(0)) return a.argError(1089);
+            std::int64_t r = a.integer(0);
+            for (int i = 1; i < a.count(); ++i) {
+                if (!a.isNumber(i)) return a.argError(1089);
+                r = op(r, a.integer(i));
+            }
+            return Value::integer(r);
+        };
+    };
+    e.registerFunction("HB_BITAND", bits([](std::int64_t x, std::int64_t y) { return x & y; }));
+    e.registerFunction("HB_BITOR", bits([](std::int64_t x, std::int64_t y) { return x | y; }));
+    e.registerFunction("HB_BITXOR", bits([](std::int64_t x, std::int64_t y) { return x ^ y; }));
+    e.registerFunction("HB_BITNOT", [](Args& a) -> Value {
+        if (!a.isNumber(0)) return a.argError(1089);
+        return Value::integer(~static_cast<std::int64_t>(a.integer(0)));
+    });
+    // Positive counts shift left, negative ones right (keeping the sign).
+    e.registerFunction("HB_BITSHIFT", [](Args& a) -> Value {
+        if (!a.isNumber(0) || !a.isNumber(1)) return a.argError(1089);
+        std::int64_t x = a.integer(0);
+        long long n = a.integer(1);
+        if (n >= 64 || n <= -64) return Value::integer(n > 0 || x >= 0 ? 0 : -1);
+        if (n >= 0) return Value::integer(static_cast<std::int64_t>(static_cast<std::uint64_t>(x) << n));
+        return Value::integer(x >> -n);
+    });
+    auto bit = [](int mode) {  // 0 test, 1 set, 2 reset
+        return [mode](Args& a) -> Value {
+            if (!a.isNumber(0) || !a.isNumber(1)) return a.argError(1089);
+            std::int64_t x = a.integer(0);
+            long long n = a.integer(1);
+            std::uint64_t m = n >= 0 && n < 64 ? std::uint64_t{1} << n : 0;
+            if (mode == 0) return Value::logical((static_cast<std::uint64_t>(x) & m) != 0);
+            std::uint64_t r = mode == 1 ? (static_cast<std::uint64_t>(x) | m) : (static_cast<std::uint64_t>(x) & ~m);
+            return Value::integer(static_cast<std::int64_t>(r));
+        };
+    };
+    e.registerFunction("HB_BITTEST", bit(0));
+    e.registerFunction("HB_BITSET", bit(1));
+    e.registerFunction("HB_BITRESET", bit(2));
+    e.registerFunction("HB_NUMTOHEX", [](Args& a) -> Value {
+        if (!a.isNumber(0)) return Value::text("");
+        std::uint64_t x = static_cast<std::uint64_t>(static_cast<std::int64_t>(a.integer(0)));
+        static const char digits[] = "0123456789ABCDEF";
+        std::string out;
+        do {
+            out.insert(out.begin(), digits[x & 15]);
+            x >>= 4;
+        } while (x);
+        long long len = a.integer(1, 0);
+        if (len > 0 && static_cast<std::size_t>(len) > out.size()) out.insert(0, static_cast<std::size_t>(len) - out.size(), '0');
+        else if (len > 0 && static_cast<std::size_t>(len) < out.size()) out = out.substr(out.size() - static_cast<std::size_t>(len));
+        return Value::text(out);
+    });
+    e.registerFunction("HB_HEXTONUM", [](Args& a) -> Value {
+        if (!a.isText(0)) return Value::integer(0);
+        std::uint64_t x = 0;
+        for (char c : a.text(0)) {
+            int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            if (c == ' ') continue;
+            if (d < 0) return Value::integer(0);
+            x = x << 4 | static_cast<std::uint64_t>(d);
+        }
+        return Value::integer(static_cast<std::int64_t>(x));
     });
     e.registerFunction("HB_RANDOMINT", [](Args& a) -> Value {
         long long lo = 1, hi = 2147483647;

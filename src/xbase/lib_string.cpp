@@ -1,8 +1,10 @@
 // Text functions of the run-time library. Texts are Windows-1252 bytes and no
 // code page is selected, so case mapping and the Is* tests act on ASCII
 // letters only (Upper("año") is "AñO"), as SQLite's upper() does.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "core/picture.h"
 #include "core/text.h"
@@ -208,6 +210,35 @@ Value valueOfText(const std::string& s) {
 }
 
 }  // namespace
+
+bool wildcardMatch(std::string_view pat, std::string_view s, bool whole, bool ignoreCase) {
+    auto same = [ignoreCase](char x, char y) {
+        if (ignoreCase) {
+            if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+            if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+        }
+        return x == y;
+    };
+    // Greedy with one backtrack point: the last "*" seen.
+    std::size_t p = 0, t = 0, star = std::string_view::npos, mark = 0;
+    while (t < s.size()) {
+        if (p == pat.size() && !whole) return true;
+        if (p < pat.size() && pat[p] != '*' && (pat[p] == '?' || same(pat[p], s[t]))) {
+            ++p;
+            ++t;
+        } else if (p < pat.size() && pat[p] == '*') {
+            star = p++;
+            mark = t;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            t = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pat.size() && pat[p] == '*') ++p;
+    return p == pat.size();
+}
 
 std::string strOf(Engine& e, const Value& n) {
     PictureSettings p = e.pictureSettings();
@@ -471,9 +502,24 @@ void registerStringFunctions(Engine& e) {
         if (i < 1 || i > static_cast<long long>(t.size())) return Value::text("");
         return Value::text(t[static_cast<std::size_t>(i - 1)]);
     });
+    // hb_ATokens(cText, [cDelimiter | lLines]): with .T. the lines of the
+    // text (ended by CR LF, LF or CR).
     e.registerFunction("HB_ATOKENS", [](Args& a) -> Value {
         std::vector<Value> items;
-        if (a.isText(0)) {
+        if (a.isText(0) && a.isLogical(1) && a.logical(1)) {
+            const std::string& s = a.text(0);
+            std::string cur;
+            for (std::size_t i = 0; i < s.size(); ++i) {
+                if (s[i] == '\r' || s[i] == '\n') {
+                    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+                    items.push_back(Value::text(cur));
+                    cur.clear();
+                } else {
+                    cur += s[i];
+                }
+            }
+            items.push_back(Value::text(cur));
+        } else if (a.isText(0)) {
             std::string d = a.isText(1) ? a.text(1) : std::string(" ");
             for (auto& t : splitTokens(a.text(0), d)) items.push_back(Value::text(std::move(t)));
         }
@@ -486,6 +532,143 @@ void registerStringFunctions(Engine& e) {
         if (v.isNil()) return Value::text("NIL");
         return Value::text(plainText(a.engine(), v));
     });
+    e.registerFunction("HB_NTOS", [](Args& a) -> Value {
+        if (!a.isNumber(0)) return Value::text("");
+        return Value::text(ltrim(strOf(a.engine(), a[0])));
+    });
+    e.registerFunction("HB_RAT", [](Args& a) -> Value {
+        if (!a.isText(0) || !a.isText(1)) return a.argError(1108);
+        const std::string& sub = a.text(0);
+        const std::string& hay = a.text(1);
+        long long from = a.isNumber(2) ? a.integer(2) : 1;
+        long long to = a.isNumber(3) ? a.integer(3) : static_cast<long long>(hay.size());
+        if (from < 1) from = 1;
+        if (to > static_cast<long long>(hay.size())) to = static_cast<long long>(hay.size());
+        if (sub.empty() || to - from + 1 < static_cast<long long>(sub.size())) return Value::integer(0);
+        std::size_t p = hay.rfind(sub, static_cast<std::size_t>(to) - sub.size());
+        if (p == std::string::npos || static_cast<long long>(p) + 1 < from) return Value::integer(0);
+        return Value::integer(static_cast<long long>(p) + 1);
+    });
+    e.registerFunction("HB_ATI", [](Args& a) -> Value {
+        if (!a.isText(0) || !a.isText(1)) return a.argError(1108);
+        std::string hay = upperAscii(a.text(1));
+        std::string sub = upperAscii(a.text(0));
+        long long start = a.isNumber(2) ? a.integer(2) : 1;
+        long long end = a.isNumber(3) ? a.integer(3) : static_cast<long long>(hay.size());
+        if (start < 1) start = 1;
+        if (sub.empty() || start > end) return Value::integer(0);
+        std::string window = hay.substr(0, static_cast<std::size_t>(std::max(0LL, end)));
+        std::size_t p = window.find(sub, static_cast<std::size_t>(start - 1));
+        return Value::integer(p == std::string::npos ? 0 : static_cast<long long>(p) + 1);
+    });
+    auto leftEq = [](bool noCase) {
+        return [noCase](Args& a) -> Value {
+            if (!a.isText(0) || !a.isText(1)) return a.argError(1108);
+            const std::string& s = a.text(0);
+            const std::string& prefix = a.text(1);
+            if (prefix.size() > s.size()) return Value::logical(false);
+            if (noCase) return Value::logical(upperAscii(s.substr(0, prefix.size())) == upperAscii(prefix));
+            return Value::logical(s.compare(0, prefix.size(), prefix) == 0);
+        };
+    };
+    e.registerFunction("HB_LEFTEQ", leftEq(false));
+    e.registerFunction("HB_LEFTEQI", leftEq(true));
+    e.registerFunction("HB_STRREPLACE", [](Args& a) -> Value {
+        if (!a.isText(0)) return a.argError(1126);
+        const std::string& s = a.text(0);
+        // What is searched for, and the replacement of each (missing: removed).
+        std::vector<std::string> from;
+        std::vector<std::optional<std::string>> to;
+        auto replacement = [&](std::size_t i) -> std::optional<std::string> {
+            const Value& d = a[2];
+            if (d.isText()) return i < d.asText().size() ? std::optional<std::string>(d.asText().substr(i, 1)) : std::nullopt;
+            if (d.isArray() && i < d.items().size() && d.items()[i].deref().isText()) return d.items()[i].deref().asText();
+            return std::nullopt;
+        };
+        const Value& src = a[1];
+        if (src.isText()) {
+            for (std::size_t i = 0; i < src.asText().size(); ++i) {
+                from.push_back(src.asText().substr(i, 1));
+                to.push_back(replacement(i));
+            }
+        } else if (src.isArray()) {
+            for (std::size_t i = 0; i < src.items().size(); ++i) {
+                const Value& x = src.items()[i].deref();
+                if (!x.isText()) return a.argError(1126);
+                from.push_back(x.asText());
+                to.push_back(replacement(i));
+            }
+        } else if (HashData* h = src.hashData()) {
+            for (const auto& [k, v] : h->items) {
+                if (!k.isText()) return a.argError(1126);
+                from.push_back(k.asText());
+                to.push_back(v.deref().isText() ? std::optional<std::string>(v.deref().asText()) : std::nullopt);
+            }
+        } else {
+            return a.argError(1126);
+        }
+        std::string out;
+        out.reserve(s.size());
+        for (std::size_t pos = 0; pos < s.size();) {
+            bool hit = false;
+            for (std::size_t k = 0; k < from.size(); ++k) {
+                const std::string& f = from[k];
+                if (!f.empty() && s.compare(pos, f.size(), f) == 0) {
+                    if (to[k]) out += *to[k];
+                    pos += f.size();
+                    hit = true;
+                    break;
+                }
+            }
+            if (!hit) out += s[pos++];
+        }
+        return Value::text(std::move(out));
+    });
+    e.registerFunction("HB_STRSHRINK", [](Args& a) -> Value {
+        if (!a.isText(0)) return Value::text("");
+        const std::string& s = a.text(0);
+        long long n = a.integer(1, 1);
+        if (n <= 0) return a[0];
+        if (static_cast<std::size_t>(n) >= s.size()) return Value::text("");
+        return Value::text(s.substr(0, s.size() - static_cast<std::size_t>(n)));
+    });
+    e.registerFunction("MEMOTRAN", [](Args& a) -> Value {
+        if (!a.isText(0)) return Value::text("");
+        std::string hard = a.isText(1) ? a.text(1) : std::string(";");
+        std::string soft = a.isText(2) ? a.text(2) : std::string(" ");
+        const std::string& s = a.text(0);
+        std::string out;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
+                out += hard;
+                ++i;
+            } else if (static_cast<unsigned char>(s[i]) == 141 && i + 1 < s.size() && s[i + 1] == '\n') {
+                out += soft;
+                ++i;
+            } else {
+                out += s[i];
+            }
+        }
+        return Value::text(std::move(out));
+    });
+    e.registerFunction("HB_WILDMATCH", [](Args& a) -> Value {
+        if (!a.isText(0) || !a.isText(1)) return Value::logical(false);
+        return Value::logical(wildcardMatch(a.text(0), a.text(1), a.logical(2, false)));
+    });
+    e.registerFunction("HB_WILDMATCHI", [](Args& a) -> Value {
+        if (!a.isText(0) || !a.isText(1)) return Value::logical(false);
+        return Value::logical(wildcardMatch(a.text(0), a.text(1), a.logical(2, false), true));
+    });
+    e.registerFunction("HB_BCHAR", [](Args& a) -> Value {
+        return Value::text(std::string(1, static_cast<char>(a.integer(0, 0) & 0xFF)));
+    });
+    e.registerFunction("HB_BCODE", [](Args& a) -> Value {
+        if (!a.isText(0) || a.text(0).empty()) return Value::integer(0);
+        return Value::integer(static_cast<unsigned char>(a.text(0)[0]));
+    });
+    e.registerFunction("HB_EOL", [](Args&) -> Value { return Value::text("\r\n"); });
+    e.registerFunction("HB_OSNEWLINE", [](Args&) -> Value { return Value::text("\r\n"); });
+    e.registerFunction("ISSPACE", firstIs([](char c) { return c == ' ' || (c >= 9 && c <= 13); }));
     e.registerFunction("HARDCR", [](Args& a) -> Value {
         if (!a.isText(0)) return a[0];
         std::string s = a.text(0);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/value.h"
 
@@ -19,6 +20,7 @@ void registerArrayFunctions(Engine& e);
 void registerHashFunctions(Engine& e);
 void registerFileFunctions(Engine& e);
 void registerMiscFunctions(Engine& e);
+void registerConversionFunctions(Engine& e);
 
 // Shared by the families ---------------------------------------------------
 
@@ -33,5 +35,10 @@ std::string dayName(int dayOfWeek0);  // 0 = Sunday
 
 // The developer's view of a value: texts quoted, arrays as {..}, NIL, .T.
 std::string literalForm(Engine& e, const Value& v);
+
+// A mask with "*" (any run) and "?" (any one character) against a text:
+// the whole text, or with `whole` false a text that may go on after the
+// mask; `ignoreCase` compares ASCII letters whatever their case.
+bool wildcardMatch(std::string_view mask, std::string_view text, bool whole = true, bool ignoreCase = false);
 
 }  // namespace tallyra::xbase

@@ -30,6 +30,10 @@ Value indexGet(Engine& e, const Value& c, const Value& i) {
     }
     if (HashData* h = c.hashData()) {
         if (Value* v = h->get(i)) return *v;
+        if (h->autoAdd && (i.isText() || i.isNumber() || i.isDate() || i.isTimestamp() || i.isLogical())) {
+            h->set(i, h->defaultValue);
+            return h->defaultValue;
+        }
         return e.raise(baseError(gencode::Bound, subcode::BoundAccess, "array access", {c, i}));
     }
     return e.raise(baseError(gencode::Arg, subcode::ArrayAccess, "array access", {c, i}));
@@ -129,7 +133,7 @@ Value CompoundAssignNode::slow(Exec& x) const {
     if (dyn_ || local_) {
         Value old = target_->eval(x);
         Value r = value_->eval(x);
-        Value nv = (op_ == Tok::Plus && old.isNumber() && r.isNumber()) ? addNumbers(old, r)
+        Value nv = (op_ == Tok::Plus && old.isNumber() && r.isNumber()) ? addNumbers(old, r, x.engine.settings().decimals)
                                                                          : arithmetic(x.engine, op_, old, r);
         target_->set(x, nv);
         return nv;

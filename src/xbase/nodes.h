@@ -225,7 +225,7 @@ private:
         } else {
             int da = decimalsOf(st), db = decimalsOf(*r);
             int dec = op_ == Tok::Star ? ((da < 0 || db < 0) ? -1 : da + db) : mergeDecimals(da, db);
-            st.setNumber(n, false, dec);
+            st.setNumber(n, false, computedDecimals(dec, x.engine.settings().decimals));
         }
         return &st;
     }
@@ -272,9 +272,10 @@ public:
 private:
     Value compute(Exec& x, const Value& a, const Value& b) const {
         if (a.isNumber() && b.isNumber()) {
-            if (op_ == Tok::Plus) return addNumbers(a, b);
-            if (op_ == Tok::Minus) return subNumbers(a, b);
-            if (op_ == Tok::Star) return mulNumbers(a, b);
+            const int setDecimals = x.engine.settings().decimals;
+            if (op_ == Tok::Plus) return addNumbers(a, b, setDecimals);
+            if (op_ == Tok::Minus) return subNumbers(a, b, setDecimals);
+            if (op_ == Tok::Star) return mulNumbers(a, b, setDecimals);
         }
         return arithmetic(x.engine, op_, a, b);
     }

@@ -87,12 +87,12 @@ int compareText(std::string_view a, std::string_view b, bool exact, bool force) 
     return lb == 0 ? 0 : -1;
 }
 
-Value mulNumbers(const Value& a, const Value& b) noexcept {
+Value mulNumbers(const Value& a, const Value& b, int setDecimals) noexcept {
     double r = a.asNumber() * b.asNumber();
     if (a.isInteger() && b.isInteger() && std::fabs(r) < kMaxExactInteger)
         return Value::integer(static_cast<long long>(r));
     int da = decimalsOf(a), db = decimalsOf(b);
-    return Value::number(r, 0, (da < 0 || db < 0) ? -1 : da + db);
+    return Value::number(r, 0, computedDecimals((da < 0 || db < 0) ? -1 : da + db, setDecimals));
 }
 
 Value arithmetic(Engine& e, Tok op, const Value& av, const Value& bv) {
@@ -100,25 +100,26 @@ Value arithmetic(Engine& e, Tok op, const Value& av, const Value& bv) {
     const Value& b = bv.deref();
     if (a.isNumber() && b.isNumber()) {
         double x = a.asNumber(), y = b.asNumber();
+        const int setDecimals = e.settings().decimals;
         switch (op) {
-        case Tok::Plus: return addNumbers(a, b);
-        case Tok::Minus: return subNumbers(a, b);
-        case Tok::Star: return mulNumbers(a, b);
+        case Tok::Plus: return addNumbers(a, b, setDecimals);
+        case Tok::Minus: return subNumbers(a, b, setDecimals);
+        case Tok::Star: return mulNumbers(a, b, setDecimals);
         case Tok::Slash: {
             if (y == 0) return e.raise(baseError(gencode::ZeroDiv, subcode::ZeroDivide, "/", {a, b}));
             double r = x / y;
             if (a.isInteger() && b.isInteger() && r == std::floor(r) && std::fabs(r) < kMaxExactInteger)
                 return Value::integer(static_cast<long long>(r));
-            return Value::number(r, 0, -1);
+            return Value::number(r, 0, setDecimals);
         }
         case Tok::Percent: {
             if (y == 0) return e.raise(baseError(gencode::ZeroDiv, subcode::ZeroModulus, "%", {a, b}));
             double r = std::fmod(x, y);
             if (a.isInteger() && b.isInteger()) return Value::integer(static_cast<long long>(r));
-            return Value::number(r, 0, mergeDecimals(decimalsOf(a), decimalsOf(b)));
+            return Value::number(r, 0, computedDecimals(mergeDecimals(decimalsOf(a), decimalsOf(b)), setDecimals));
         }
         case Tok::Power:
-            return Value::number(std::pow(x, y), 0, -1);
+            return Value::number(std::pow(x, y), 0, setDecimals);
         default: break;
         }
         return argumentError(e, op, a, b);
@@ -162,24 +163,22 @@ Value arithmetic(Engine& e, Tok op, const Value& av, const Value& bv) {
         return timestampFromMillis(millisOf(a) + (op == Tok::Plus ? delta : -delta));
     }
     if (isDateLike(a) && isDateLike(b) && op == Tok::Minus)
-        return Value::number(static_cast<double>(millisOf(a) - millisOf(b)) / 86400000.0, 0, -1);
+        return Value::number(static_cast<double>(millisOf(a) - millisOf(b)) / 86400000.0, 0, e.settings().decimals);
     return argumentError(e, op, a, b);
 }
 
 Value negate(Engine& e, const Value& av) {
     const Value& a = av.deref();
-    if (a.isNumber()) {
-        if (a.isInteger()) return Value::integer(-static_cast<long long>(a.asNumber()), a.width());
-        return Value::number(-a.asNumber(), a.width(), a.decimals());
-    }
+    if (a.isNumber()) return negatedNumber(a);
     return e.raise(baseError(gencode::Arg, subcode::Negate, "-", {a}));
 }
 
 Value step(Engine& e, const Value& av, int delta) {
     const Value& a = av.deref();
     if (a.isNumber()) {
-        if (a.isInteger()) return Value::integer(static_cast<long long>(a.asNumber()) + delta, a.width());
-        return Value::number(a.asNumber() + delta, a.width(), a.decimals());
+        // A result, like n + 1: its width is no longer the one it was written with.
+        if (a.isInteger()) return Value::integer(static_cast<long long>(a.asNumber()) + delta);
+        return Value::number(a.asNumber() + delta, 0, a.decimals());
     }
     if (a.isDate()) return a.isEmptyDate() ? a : Value::date(a.asDay() + delta);
     return e.raise(baseError(gencode::Arg, delta > 0 ? subcode::Increment : subcode::Decrement,

@@ -3,6 +3,7 @@
 #include "core/date.h"
 #include "core/error.h"
 #include "xbase/errors.h"
+#include "xbase/operators.h"
 
 namespace tallyra::xbase {
 
@@ -201,9 +202,7 @@ private:
             AstPtr operand = unary();
             if (k == Tok::Plus) return operand;
             if (operand->kind == Kind::Const && operand->value.isNumber()) {
-                const Value& v = operand->value;
-                operand->value = v.isInteger() ? Value::integer(-static_cast<long long>(v.asNumber()), v.width())
-                                               : Value::number(-v.asNumber(), v.width(), v.decimals());
+                operand->value = negatedNumber(operand->value);
                 return operand;
             }
             AstPtr n = node(Kind::Unary, pos);

@@ -300,6 +300,9 @@ struct MatchItem {
     int slot = -1;
     std::vector<std::string> words;  // restricted: upper case; "&" for a macro
     std::vector<MatchItem> items;    // optional clause
+    // Optional clause: it may match more than once (each of its markers is
+    // written only inside repeated result clauses, so no match is lost).
+    bool repeatable = false;
 };
 
 struct ResultItem {
@@ -641,26 +644,63 @@ bool matchOne(const MatchItem& m, const Toks& in, std::size_t& pos, std::size_t 
     return false;
 }
 
+// An optional clause that begins with a keyword (or a list of words).
+bool keywordLed(const MatchItem& clause) {
+    return !clause.items.empty() &&
+           (clause.items.front().kind == MatchKind::Literal || clause.items.front().kind == MatchKind::Restricted);
+}
+
+// The token at `pos` is a keyword that begins one of the clauses [b, e), or
+// the keyword that follows them: a clause led by a marker must leave it alone.
+bool startsKeyword(const std::vector<MatchItem>& items, std::size_t b, std::size_t e, const Token& t, bool exact) {
+    auto hit = [&](const MatchItem& m) {
+        if (m.kind == MatchKind::Literal) return keywordMatches(m.tok, t, exact);
+        if (m.kind != MatchKind::Restricted || t.kind != Token::Word) return false;
+        for (const std::string& w : m.words) {
+            Token rule;
+            rule.kind = Token::Word;
+            rule.text = w;
+            if (keywordMatches(rule, t, exact)) return true;
+        }
+        return false;
+    };
+    for (std::size_t j = b; j < e; ++j)
+        if (keywordLed(items[j]) && hit(items[j].items.front())) return true;
+    return e < items.size() && hit(items[e]);
+}
+
 bool matchItems(const std::vector<MatchItem>& items, const Toks& in, std::size_t& pos, std::size_t end, Caps& caps,
                 bool exact) {
     std::size_t k = 0;
     while (k < items.size()) {
         if (items[k].kind == MatchKind::Optional) {
-            // A run of optional clauses: any order, each may repeat.
+            // A run of optional clauses, matched in any order. Clauses led by
+            // a keyword are tried first, and a clause led by a marker never
+            // starts on a keyword of the others (the marker would swallow it
+            // as a name). A clause matches once unless it is repeatable.
             std::size_t runEnd = k;
             while (runEnd < items.size() && items[runEnd].kind == MatchKind::Optional) ++runEnd;
+            std::vector<bool> used(runEnd - k, false);
             bool progress = true;
             while (progress && pos < end) {
                 progress = false;
-                for (std::size_t j = k; j < runEnd; ++j) {
-                    Caps saved = caps;
-                    std::size_t p = pos;
-                    if (matchItems(items[j].items, in, p, end, caps, exact) && p > pos) {
-                        pos = p;
-                        progress = true;
-                        break;
+                bool onKeyword = startsKeyword(items, k, runEnd, in[pos], exact);
+                for (int pass = 0; pass < 2 && !progress; ++pass) {
+                    for (std::size_t j = k; j < runEnd; ++j) {
+                        const MatchItem& clause = items[j];
+                        if (keywordLed(clause) != (pass == 0)) continue;
+                        if (pass == 1 && onKeyword) continue;
+                        if (used[j - k] && !clause.repeatable) continue;
+                        Caps saved = caps;
+                        std::size_t p = pos;
+                        if (matchItems(clause.items, in, p, end, caps, exact) && p > pos) {
+                            pos = p;
+                            used[j - k] = true;
+                            progress = true;
+                            break;
+                        }
+                        caps = std::move(saved);
                     }
-                    caps = std::move(saved);
                 }
             }
             k = runEnd;
@@ -670,6 +710,32 @@ bool matchItems(const std::vector<MatchItem>& items, const Toks& in, std::size_t
         ++k;
     }
     return true;
+}
+
+// The markers an optional match clause holds, nested clauses included.
+void clauseSlots(const std::vector<MatchItem>& items, std::vector<int>& out) {
+    for (const MatchItem& m : items) {
+        if (m.kind == MatchKind::Optional) clauseSlots(m.items, out);
+        else if (m.kind != MatchKind::Literal) out.push_back(m.slot);
+    }
+}
+
+// A clause may repeat when each of its markers is written only inside
+// repeated result clauses: a marker written once would keep its first match
+// and drop the others.
+void markRepeatable(std::vector<MatchItem>& match, const std::vector<ResultItem>& result, std::size_t markers) {
+    std::vector<bool> once(markers, false);
+    for (const ResultItem& r : result)
+        if (r.kind != ResultKind::Optional && r.kind != ResultKind::Token) once[static_cast<std::size_t>(r.slot)] = true;
+    for (MatchItem& m : match) {
+        if (m.kind != MatchKind::Optional) continue;
+        std::vector<int> slots;
+        clauseSlots(m.items, slots);
+        m.repeatable = !slots.empty();
+        for (int s : slots)
+            if (once[static_cast<std::size_t>(s)]) m.repeatable = false;
+        markRepeatable(m.items, result, markers);
+    }
 }
 
 // Rendering ----------------------------------------------------------------
@@ -972,6 +1038,7 @@ void Preprocessor::addRule(std::string_view body, bool command, bool exact) {
     if (r->match.empty()) ppError(2009, std::string("Empty match pattern in ") + what);
     i = 0;
     r->result = parseResult(right, i, *r, false);
+    markRepeatable(r->match, r->result, r->markers.size());
     (command ? commands_ : translates_).push_back(std::move(r));
 }
 

@@ -117,6 +117,19 @@ TEST_F(BrowseTest, FiltersSortsAndRestoresItsLayout) {
     EXPECT_EQ(codes(ds), (std::vector<std::string>{"5700000000"}));
     browse.ClearColumnFilters();
     EXPECT_EQ(ds.RecCount(), 5);
+    // A trailing "%" keeps the texts that begin with the rest; "_" is itself.
+    browse.SetColumnFilter(0, "57%");
+    EXPECT_EQ(codes(ds), (std::vector<std::string>{"5700000000", "5720000001"}));
+    browse.SetColumnFilter(0, "0%");
+    EXPECT_EQ(ds.RecCount(), 0);
+    browse.SetColumnFilter(0, "");
+    browse.SetColumnFilter(1, "caja r%");
+    EXPECT_EQ(ds.RecCount(), 0);
+    browse.SetColumnFilter(1, "proveedor caja%");
+    EXPECT_EQ(codes(ds), (std::vector<std::string>{"4000000001"}));
+    browse.SetColumnFilter(1, "cliente_%");
+    EXPECT_EQ(ds.RecCount(), 0);
+    browse.ClearColumnFilters();
     browse.SetFilterBar(false);
     EXPECT_FALSE(browse.FilterBar());
 

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QPrinter>
+#include <QScreen>
 #include <QTimer>
 
 #include <filesystem>
@@ -194,6 +195,10 @@ TEST_F(ReportOutput, PrinterPathAndPreview) {
 
     int printed = 0;
     ReportPreviewDialog dialog(doc, [&printed] { return ++printed > 0; });
+    // The preview fits the screen it opens on (the test screen is smaller than its 900 x 1000).
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(dialog.width(), area.width());
+    EXPECT_LE(dialog.height(), area.height());
     int n = static_cast<int>(doc.pages.size());
     EXPECT_EQ(dialog.pageCount(), n);
     EXPECT_EQ(dialog.pageText(), QString::fromUtf8(u8s(u8"Página 1 de ") + std::to_string(n)));

@@ -110,7 +110,7 @@ TEST_F(ErrorLogSendTest, SendsTheLogSignedAndDeletesIt) {
 
     EXPECT_EQ(received("path"), "/php/webdatasource.php");
     // The server gets the log text exactly, quotes and backslashes included.
-    EXPECT_EQ(received("log"), logText);
+    EXPECT_EQ(received("log"), fromUtf8(logText));
     std::string body = received("body");
     EXPECT_EQ(body.rfind("{\"database\":\"Soporte\",\"statement\":\"INSERT INTO errorlog( programa, fecha, tipo, "
                          "mensaje, usuario, appversion, dbversion, dbsystem ) VALUES (?,?,?,?,?,?,?,?)\","

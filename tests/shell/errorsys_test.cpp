@@ -67,7 +67,8 @@ TEST_F(ErrorSysTest, LogMatchesTheGoldenFileByteForByte) {
                    u8"NIL o no existe ***\r\nArgumentos: ( [ 1] = Tipo: U Valor: NIL [ 2] = Tipo: C Valor: Compañía "
                    u8"[ 3] = Tipo: N Valor: 12.50 [ 4] = Tipo: D Valor: 15-03-2024 [ 5] = Tipo: L Valor: .T.)"));
     EXPECT_EQ(ui.shown[0].options, (std::vector<std::string>{"&Salir"}));
-    EXPECT_EQ(ui.shown[0].details, golden);
+    // The file is UTF-8; the dialog shows the same text.
+    EXPECT_EQ(ui.shown[0].details, fromUtf8(golden));
 }
 
 TEST_F(ErrorSysTest, LogLeavesOutTheBuildAndWorkAreasWhenThereAreNone) {
@@ -228,6 +229,46 @@ TEST_F(ErrorSysTest, AnErrorEscapingTheProgramIsLoggedAndEndsItWithCodeOne) {
     EXPECT_EQ(runGuarded([] { return 0; }), 1);
     setProgramExitCode(0);
     EXPECT_EQ(runGuarded([] { return 0; }), 0);
+}
+
+TEST_F(ErrorSysTest, WithoutAScriptThePlaceIsTheProgramsOwnCallSite) {
+    // The program's own stack: no script runs.
+    setRunInfo(nullptr);
+    {
+        CallSite menu("TFrmMain:Usuarios");
+        CallSite action("TFldUsuarios:AddRecord");
+        ErrorInfo e = sampleError();
+        EXPECT_THROW(PELLAMERROR(e), ErrorBreak);
+    }
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].message.rfind("TFldUsuarios:AddRecord(", 0), 0u) << ui.shown[0].message;
+    std::string text = log();
+    std::size_t at = text.find("Pila de llamadas:\r\n  TFldUsuarios:AddRecord (");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_NE(text.find("\r\n  TFrmMain:Usuarios (", at), std::string::npos);
+
+    // An exception that left its sites behind: they are still named, then the sites still running.
+    ui.shown.clear();
+    ui.answers = {2};  // "&Ignorar": the action is abandoned
+    CallSite outer("TFrmMain:Config");
+    try {
+        CallSite inner("TFrmConfig:Aceptar");
+        throw std::runtime_error("sin espacio");
+    } catch (...) {
+        EXPECT_FALSE(reportEscapedError(std::current_exception(), "TFrmConfig:Aceptar (MouseButtonRelease)", true));
+    }
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].options, (std::vector<std::string>{"&Salir", "&Ignorar"}));
+    text = log();
+    EXPECT_NE(text.find("Pila de llamadas:\r\n  TFrmConfig:Aceptar ("), std::string::npos) << text;
+    EXPECT_NE(text.find("  TFrmConfig:Aceptar (MouseButtonRelease) (0)\r\n  TFrmMain:Config ("), std::string::npos)
+        << text;
+    // The first option quits.
+    try {
+        throw std::runtime_error("otra vez");
+    } catch (...) {
+        EXPECT_TRUE(reportEscapedError(std::current_exception(), "", true));
+    }
 }
 
 TEST_F(ErrorSysTest, SecretsNeverReachTheLogNorTheDialog) {

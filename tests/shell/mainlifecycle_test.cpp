@@ -124,6 +124,10 @@ protected:
             s->upgradeFails = upgradeFails;
             return s;
         });
+        lc->prepareDataRoot = [this] {
+            log.add("prepare");
+            return rootReady;
+        };
         lc->sendErrorLog = [this](int v) { log.add("errorlog:" + std::to_string(v)); };
         return lc;
     }
@@ -133,6 +137,7 @@ protected:
     FakeWindow window{log};
     FakeServices* services = nullptr;
     bool upgradeFails = false;
+    bool rootReady = true;
     ScopedRecordingInteraction ui;
 };
 
@@ -140,8 +145,8 @@ TEST_F(Lifecycle, FirstStartWithoutSettingsThenExitWritesTheDefaults) {
     auto lc = make();
     lc->start({});
     // The order of the start-up.
-    std::vector<std::string> order = {"errorlog:13", "placeDefault", "scale:100", "hideControls", "keys",
-                                      "conectar",    "upgrade",      "title",     "splash"};
+    std::vector<std::string> order = {"prepare", "companyUi", "errorlog:13", "placeDefault", "scale:100",
+                                      "hideControls", "keys", "conectar", "upgrade", "title", "splash"};
     long last = -1;
     for (const std::string& step : order) {
         SCOPED_TRACE(step);
@@ -230,6 +235,18 @@ TEST_F(Lifecycle, AFailingUpgradeCheckIsToldAndStartUpGoesOn) {
     EXPECT_EQ(ui.messages[0].text, "Error de instalaci\xF3n/actualizaci\xF3n: \r\n\r\nsin permiso");
     EXPECT_TRUE(log.has("abrir:/datos/E.db"));
     EXPECT_TRUE(log.has("splash"));
+}
+
+TEST_F(Lifecycle, ADataRootThatCannotBeSetUpStopsTheStartBeforeAnythingRuns) {
+    rootReady = false;
+    auto lc = make();
+    EXPECT_FALSE(lc->start({}));
+    EXPECT_EQ(log.steps, (std::vector<std::string>{"prepare"}));
+    EXPECT_EQ(lc->services(), nullptr);
+    EXPECT_FALSE(lc->started());
+    // Nothing to write at exit: the settings file is not created.
+    lc->shutdown();
+    EXPECT_FALSE(settings().exists());
 }
 
 TEST(LifecycleRules, ShortcutEntriesArgumentsPrintersAndScale) {

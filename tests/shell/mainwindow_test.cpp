@@ -4,6 +4,7 @@
 // box, the grid layout kept per user, and the settings written at exit.
 #include <gtest/gtest.h>
 
+#include <QScreen>
 #include <QSplitter>
 #include <QTest>
 
@@ -109,7 +110,11 @@ protected:
 TEST_F(MainWindow, FirstStartShowsTheSplashAndTheNoteAndExitWritesTheSettings) {
     TFrmMain& w = start();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Tallyra - Ninguna empresa activa"));
-    EXPECT_EQ(w.size(), QSize(1024, 768));
+    // 1024 x 768, kept on the screen (the test screen is narrower).
+    const QRect area = w.screen()->availableGeometry();
+    const QSize frame = w.frameGeometry().size() - w.size();
+    EXPECT_EQ(w.size(), QSize(1024, 768).boundedTo(area.size() - frame));
+    EXPECT_TRUE(area.contains(w.frameGeometry()));
     ASSERT_NE(w.splash(), nullptr);
     EXPECT_TRUE(w.splash()->isVisible());
     EXPECT_FALSE(w.isEnabled());

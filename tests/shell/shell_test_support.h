@@ -15,10 +15,42 @@
 #include "core/runinfo.h"
 #include "framework/platform.h"
 #include "shell/errorsys.h"
+#include "shell/shellservices.h"
 #include "test_support/files.h"
 #include "test_support/tempdir.h"
 
 namespace tallyra {
+
+// Data services that hold only the user's rights and whether a company is
+// open (closing it clears the flag); everything else is unused.
+class RightsServices : public ShellServices {
+public:
+    bool company = true;
+    bool readOnly = false, admin = false, super = false, noExport = false;
+    bool Conectar() override { return true; }
+    bool AbrirEmpresa(const std::string&) override { return false; }
+    bool CerrarEmpresa() override {
+        company = false;
+        return true;
+    }
+    bool SeleccionarEmpresa() override { return false; }
+    void Terminar() override {}
+    bool HayEmpresaActiva() override { return company; }
+    std::string FicheroEmpresa() override { return company ? "/datos/E.db" : ""; }
+    int Periodo() override { return company ? 2024 : 0; }
+    DataConnection* oDSEmp() override { return nullptr; }
+    bool EstablecerDefecto(const DataSet&) override { return false; }
+    int DBVersion() override { return 13; }
+    bool lUserReadOnly() override { return readOnly; }
+    bool lUserAdmin() override { return admin; }
+    bool lUserSuper() override { return super; }
+    bool lUserNoExport() override { return noExport; }
+    std::int32_t FecRangoIni() override { return kEmptyDay; }
+    std::int32_t FecRangoFin() override { return kEmptyDay; }
+    bool GrabaRangoTrabajo(std::int32_t, std::int32_t) override { return false; }
+    bool ExisteAsiento(std::int64_t) override { return false; }
+    bool ExisteFacturaEnAsiento(std::int64_t) override { return false; }
+};
 
 struct Frame {
     std::string name;

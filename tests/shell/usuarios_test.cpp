@@ -8,13 +8,14 @@
 #include "core/text.h"
 #include "shell/derechos.h"
 #include "shell/shellservices.h"
+#include "shell/shell_test_support.h"
 #include "shell/usuarios.h"
 
 namespace tallyra {
 namespace {
 
 TEST(Usuarios, NamesAreStoredWithoutSurroundingBlanks) {
-    EXPECT_EQ(nombreUsuario("  Ana Mar\xEDa \t"), "Ana Mar\xEDa");
+    EXPECT_EQ(nombreUsuario("  Ana Mar\xED" "a \t"), "Ana Mar\xED" "a");
     EXPECT_EQ(nombreUsuario("   "), "");
 }
 
@@ -80,35 +81,9 @@ TEST(Usuarios, DeletingKeepsTheFirstUserAndAFullAdministratorWhileOthersExist) {
     EXPECT_FALSE(compruebaBorrado({{"1", "ADMIN", true, false}}, "1").has_value());
 }
 
-// Rights as the data services hold them; everything else is unused.
-class Rights : public ShellServices {
-public:
-    bool readOnly = false, admin = false, super = false, noExport = false;
-    bool Conectar() override { return true; }
-    bool AbrirEmpresa(const std::string&) override { return false; }
-    bool CerrarEmpresa() override { return true; }
-    bool SeleccionarEmpresa() override { return false; }
-    void Terminar() override {}
-    bool HayEmpresaActiva() override { return true; }
-    std::string FicheroEmpresa() override { return {}; }
-    int Periodo() override { return 2024; }
-    DataConnection* oDSEmp() override { return nullptr; }
-    bool EstablecerDefecto(const DataSet&) override { return false; }
-    int DBVersion() override { return 13; }
-    bool lUserReadOnly() override { return readOnly; }
-    bool lUserAdmin() override { return admin; }
-    bool lUserSuper() override { return super; }
-    bool lUserNoExport() override { return noExport; }
-    std::int32_t FecRangoIni() override { return 0; }
-    std::int32_t FecRangoFin() override { return 0; }
-    bool GrabaRangoTrabajo(std::int32_t, std::int32_t) override { return false; }
-    bool ExisteAsiento(std::int64_t) override { return false; }
-    bool ExisteFacturaEnAsiento(std::int64_t) override { return false; }
-};
-
 TEST(Derechos, EachRefusalShowsItsMessageInAStopBox) {
     ScopedRecordingInteraction ui;
-    Rights none;
+    RightsServices none;
     none.readOnly = true;
     none.noExport = true;
     struct Case {
@@ -121,7 +96,7 @@ TEST(Derechos, EachRefusalShowsItsMessageInAStopBox) {
         {Derecho::Recepcion, u8"Debe ser super usuario para poder utilizar esta opción"},
         {Derecho::Exportacion, u8"No tiene suficientes derechos para realizar esta acción"},
     };
-    Rights all;
+    RightsServices all;
     all.admin = all.super = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(ansi(c.mensaje));

@@ -62,6 +62,14 @@ TEST(XbasePreprocessor, TranslatesStatements) {
         {{"#xcommand GO [TO <n>] [STEP <s>] => G( <n>, <s> )"}, "GO STEP 2 TO 5", "G( 5, 2 )"},
         {{"#xcommand GO [TO <n>] [STEP <s>] => G( <n>, <s> )"}, "GO", "G(, )"},
         {{"#xcommand ADD <a> [, <b>] => [F(<b>);] F(<a>)"}, "ADD 1, 2, 3", "F(2);F(3); F(1)"},
+        // A clause led by a marker leaves the other clauses' keywords alone,
+        // and one whose marker is written once matches once.
+        {{"#command SALUDAR [<c>] [VECES <n>] => H(<c>, <n>)"}, "SALUDAR \"Ana\" VECES 2", "H(\"Ana\", 2)"},
+        {{"#command SALUDAR [<c>] [VECES <n>] => H(<c>, <n>)"}, "SALUDAR VECES 2 + x \"Ana\"", "H(\"Ana\", 2 + x)"},
+        {{"#command SALUDAR [<c>] [VECES <n>] => H(<c>, <n>)"}, "SALUDAR VECES", "SALUDAR VECES"},
+        {{"#command SALUDAR [<c>] [VECES <n>] => H(<c>, <n>)"}, "SALUDAR a b", "SALUDAR a b"},
+        {{"#command SALUDAR [<c>] [VECES <n>] => H(<c>, <n>)"}, "SALUDAR VECES 1 VECES 2", "SALUDAR VECES 1 VECES 2"},
+        {{"#xcommand PUT [<a>] TO <b> => P(<a>, <b>)"}, "PUT TO x", "P(, x)"},
         // #command abbreviates keywords to four letters; #xcommand does not.
         {{"#command DISPLAY <x> => QOut( <x> )"}, "DISP 1", "QOut( 1 )"},
         {{"#xcommand DISPLAY <x> => QOut( <x> )"}, "DISP 1", "DISP 1"},

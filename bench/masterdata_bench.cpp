@@ -1,0 +1,106 @@
+// What a lookup costs on a big chart: an enciphered company file with 10,000
+// accounts and 3,000 third parties, then the account and third-party
+// selectors' lists loaded the first time and reloaded in place (the range,
+// a column filter and the order kept), and BUSCACUENTA answering a unique
+// code prefix and a unique name prefix without a dialog. Goal: a reload
+// under 50 ms, so the selector opens at once on every lookup. Prints the
+// median of repeated runs.
+//
+// Run by hand, from a release build:
+//   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+//   cmake --build build/release --target template bench_masterdata
+//   build/release/bench/bench_masterdata [folder]
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "framework/installation.h"
+#include "framework/platform.h"
+#include "masterdata/busquedas.h"
+#include "masterdata/selectores.h"
+#include "bench_company.h"
+
+using namespace tallyra;
+using bench::mide;
+using bench::Servicios;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kCuentas = 10000;
+constexpr int kTerceros = 3000;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    fs::path dir = fs::path(argc > 1 ? argv[1] : fs::temp_directory_path()) / "tallyra-masterdata-bench";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "Data");
+    const fs::path built = TALLYRA_BUILD_DATA_ROOT;
+    fs::copy_file(built / installation::kSettingsFileName, dir / installation::kSettingsFileName);
+    fs::copy_file(built / "Data" / "General.db", dir / "Data" / "General.db");
+    setDataRoot(dir);
+    fs::path file = dir / "Data" / "Chart.db";
+    fs::copy_file(dir / "Data" / "General.db", file);
+    Servicios srv;
+    if (!srv.abre(file)) return 1;
+    TMyDataSource& db = srv.empresa();
+    db.BeginTrans();
+    db.Execute("INSERT INTO Config (Version, Periodo) VALUES (13, 2024)");
+    for (int i = 1; i <= kCuentas; ++i) {
+        // Customers, suppliers, expenses and income, with names of their own.
+        static const long bases[] = {4300000000, 4000000000, 6290000000, 7050000000};
+        long codigo = bases[i % 4] + i;
+        db.Execute("INSERT OR IGNORE INTO Cuentas (Codigo, Nombre, Tipo) VALUES (?, ?, 'D')",
+                   Params{Value::text(std::to_string(codigo)), Value::text("Cuenta numero " + std::to_string(i))});
+    }
+    for (int i = 1; i <= kTerceros; ++i)
+        db.Execute("INSERT INTO Terceros (Codigo, Nombre, Cif, Cliente, CuentaCliente) VALUES (?, ?, ?, 1, ?)",
+                   Params{Value::integer(i), Value::text("Tercero " + std::to_string(i)),
+                          Value::text("#T" + std::to_string(i)), Value::text(std::to_string(4300000000 + i))});
+    db.CommitTrans();
+    srv.releeConfig();
+    std::printf("accounts: %lld, third parties: %lld\n",
+                static_cast<long long>(db.QueryValue("SELECT COUNT(*) FROM Cuentas").asInteger()),
+                static_cast<long long>(db.QueryValue("SELECT COUNT(*) FROM Terceros").asInteger()));
+
+    long n = 0;
+    double t = mide(11, [&] {
+        SelCuentaModelo m;
+        m.Recarga(srv);
+        n = m.ds.RecCount();
+    });
+    std::printf("%-58s %8.2f ms  (%ld rows)\n", "account selector, first load", t, n);
+    SelCuentaModelo m;
+    m.Recarga(srv);
+    m.SetRango(2);
+    m.ds.SetViewFilter([](const DataSet::Row& r) { return r[1].asText().find("1") != std::string::npos; });
+    m.ds.Sort(2);
+    t = mide(21, [&] {
+        m.Recarga(srv);
+        n = m.ds.RecCount();
+    });
+    std::printf("%-58s %8.2f ms  (%ld rows shown; goal 50 ms)\n", "  reloaded in place (range, filter, order kept)", t, n);
+    t = mide(11, [&] {
+        SelTerceroModelo s;
+        s.Recarga(srv);
+        n = s.ds.RecCount();
+    });
+    std::printf("%-58s %8.2f ms  (%ld rows)\n", "third-party selector, first load", t, n);
+    bool ok = false;
+    t = mide(51, [&] {
+        std::string c = "4000009997", nombre;
+        double saldo;
+        ok = buscaCuenta(srv, c, nombre, saldo);
+    });
+    std::printf("%-58s %8.2f ms  (%s)\n", "BUSCACUENTA, unique code prefix", t, ok ? "found" : "not found");
+    t = mide(51, [&] {
+        std::string c = "Cuenta numero 9999", nombre;
+        double saldo;
+        ok = buscaCuenta(srv, c, nombre, saldo);
+    });
+    std::printf("%-58s %8.2f ms  (%s)\n", "BUSCACUENTA, unique name prefix", t, ok ? "found" : "not found");
+    srv.CerrarEmpresa();
+    fs::remove_all(dir);
+    return 0;
+}

@@ -1,0 +1,105 @@
+// What the master-data pages and dialogs share: grid columns, the list
+// reports (the company header, the report's rows over the page's data set,
+// printer, preview or spreadsheet), the "make default" question, and the
+// check a dialog runs when the user leaves a field (Tab, a click elsewhere)
+// but not when the focus merely goes to a message box or to "Cancelar".
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "framework/browse.h"
+#include "framework/gridmodel.h"
+#include "shell/frmfolder.h"
+
+class QPushButton;
+class QWidget;
+
+namespace tallyra {
+
+class DataSet;
+class TComboBox;
+class TEdit;
+class TFormInput;
+class TReport;
+
+// A master-data page: one query of a table on the company connection, and a
+// list report of its rows that prints (1), previews (2) or exports (3).
+class TFldMaestro : public TFormFolder {
+    Q_OBJECT
+public:
+    using TFormFolder::TFormFolder;
+    void PrintReport() override { Listado(1); }
+    void PreviewReport() override { Listado(2); }
+    void ExcelReport() override { Listado(3); }
+    void Listado(int nTipo);
+    // The list report over the main data set.
+    virtual std::unique_ptr<TReport> Informe() = 0;
+};
+
+// Opens the page's query on the company connection, its rows written back
+// to `tabla` by Codigo.
+void abreConsulta(TFormFolder& page, DataSet& ds, const char* sql, const char* tabla);
+
+// Adding and editing through the page's dialog over its data set.
+template <class Dialogo>
+void altaConDialogo(TFormFolder& page, DataSet& ds) {
+    Dialogo dlg(&page, &ds);
+    if (dlg.Append()) page.SetData();
+}
+template <class Dialogo>
+void edicionConDialogo(TFormFolder& page, DataSet& ds) {
+    if (ds.RecCount() == 0) return;
+    Dialogo dlg(&page, &ds);
+    dlg.Edit();
+    if (page.oBrowse) page.oBrowse->setFocus();
+}
+// Deletes the current row once the user says yes to `pregunta`; a refused
+// delete is told with the data set's reason.
+void borraFila(DataSet& ds, const std::string& pregunta);
+
+// The fields of the account dialogs: "Código:" (its picture), "Nombre:" (60)
+// and "Tipo:" ("Debe"/"Haber" for "D"/"H"), bound to Codigo, Nombre and
+// Tipo, above the "Aceptar" and "Cancelar" buttons.
+struct CamposCuenta {
+    TEdit* codigo;
+    TEdit* nombre;
+    TComboBox* tipo;
+};
+CamposCuenta formularioCuenta(TFormInput& dlg, const char* picture);
+
+// The page's list report: the company header, the title, rows over `ds`.
+std::unique_ptr<TReport> informeListado(TFormFolder& page, DataSet& ds, const std::string& titulo);
+
+// "Establecer como defecto": the read-only guard, the question (`pregunta`
+// + two line breaks + "¿Desea continuar?"), the main window's SetDefault
+// with the page's data set and its answer.
+void estableceDefecto(TFormFolder& page, const DataSet& ds, const std::string& pregunta);
+
+// Runs `check` when `field` loses the focus to another control of its
+// window, except to `except` (the dialog's "Cancelar").
+class FieldLeave : public QObject {
+    Q_OBJECT
+public:
+    FieldLeave(QWidget* field, QWidget* except, std::function<void()> check);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* field_;
+    QWidget* except_;
+    std::function<void()> check_;
+    bool running_ = false;
+};
+
+// The "&Cancelar" button of a dialog (TFormInput::AddOkCancelButtons); null when none.
+QPushButton* botonCancelar(QWidget* dialog);
+
+// Gives the focus back to a field once the current event is over.
+void refocus(QWidget* field);
+
+}  // namespace tallyra

@@ -1,0 +1,136 @@
+// Setting a data root up from the delivered template (see firststart.h).
+#include "shell/firststart.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include "core/error.h"
+#include "core/interaction.h"
+#include "core/text.h"
+#include "framework/ini.h"
+#include "framework/installation.h"
+#include "framework/platform.h"
+#include "services/contaservicios.h"
+#include "services/mydatasource.h"
+
+namespace fs = std::filesystem;
+
+namespace tallyra {
+
+namespace {
+
+const std::string kCrLf = "\r\n";
+
+// Why a folder or file could not be written, in the user's words.
+std::string reason(int code) {
+    switch (code) {
+        case EACCES:
+        case EPERM: return ansi(u8"No tiene permiso de escritura en ella.");
+        case EROFS: return ansi(u8"Está en un disco de sólo lectura.");
+        case ENOSPC:
+        case EDQUOT: return ansi(u8"No queda espacio libre en el disco.");
+        case ENOTDIR:
+        case EEXIST: return ansi(u8"Una parte de la ruta es un fichero, no una carpeta.");
+        case ENAMETOOLONG: return ansi(u8"La ruta es demasiado larga.");
+        default: return ansi(u8"Error del sistema ") + std::to_string(code) + ".";
+    }
+}
+
+std::string cannotWrite(const fs::path& root, int code) {
+    return ansi(u8"No se puede preparar la carpeta de datos de Tallyra:") + kCrLf + kCrLf + pathToAnsi(root) + kCrLf +
+           kCrLf + reason(code ? code : EACCES) + kCrLf + kCrLf +
+           ansi(u8"Dé permiso de escritura sobre esa carpeta, o indique otra con la variable de entorno "
+                u8"TALLYRA_HOME, y vuelva a iniciar el programa.");
+}
+
+std::string missing(const std::string& what, const fs::path& file) {
+    return what + kCrLf + kCrLf + pathToAnsi(file) + kCrLf + kCrLf + ansi(u8"Vuelva a instalar Tallyra.");
+}
+
+// Re-keys a fresh copy of the template from the template's password to the root's.
+bool rekey(const fs::path& db, const std::string& from, const std::string& to) {
+    auto ds = NewDataSource(TContaServicios::kDBVersion, from, pathToAnsi(db));
+    bool ok = false;
+    try {
+        ok = ds->Connect() && ds->Encrypt(to);
+    } catch (const RuntimeError&) {
+        ok = false;
+    }
+    try {
+        ds->Disconnect();
+    } catch (const RuntimeError&) {
+    }
+    return ok;
+}
+
+void removeDatabase(const fs::path& db) {
+    std::error_code ec;
+    fs::remove(db, ec);
+    fs::remove(fs::path(db.string() + "-journal"), ec);
+}
+
+}  // namespace
+
+bool prepareDataRoot(const fs::path& root, const fs::path& templateFolder, std::string& error) {
+    error.clear();
+    std::error_code ec;
+    const fs::path general = root / "Data" / "General.db";
+    if (fs::exists(general, ec)) return true;
+
+    const fs::path source = templateFolder / "General.db";
+    const fs::path settings = templateFolder / installation::kSettingsFileName;
+    std::optional<std::string> bytes = readFileBytes(source);
+    if (!bytes || bytes->empty()) {
+        error = missing(ansi(u8"No se encuentra la plantilla de datos que acompaña al programa:"), source);
+        return false;
+    }
+    std::optional<std::string> templateKey = installation::databasePasswordIn(settings);
+    if (!templateKey) {
+        error = missing(ansi(u8"No se encuentra la configuración de la instalación que acompaña al programa:"),
+                        settings);
+        return false;
+    }
+
+    fs::create_directories(general.parent_path(), ec);
+    // The user processes' folder too, where the processes page looks first.
+    if (!ec) fs::create_directories(root / "Procesos", ec);
+    if (ec) {
+        error = cannotWrite(root, ec.value());
+        return false;
+    }
+    // The settings first: they hold the password the database is keyed with.
+    errno = 0;
+    if (!installation::installSettings(root, settings)) {
+        error = cannotWrite(root, errno);
+        return false;
+    }
+    std::optional<std::string> rootKey = installation::databasePassword(root);
+    if (!rootKey) {
+        error = ansi(u8"La configuración de la instalación de la carpeta de datos no tiene una clave de base de "
+                     u8"datos válida:") +
+                kCrLf + kCrLf + pathToAnsi(root / installation::kSettingsFileName);
+        return false;
+    }
+    errno = 0;
+    if (!writeFileAtomic(general, *bytes)) {
+        error = cannotWrite(root, errno);
+        return false;
+    }
+    // A root that brought its own settings keeps its own password.
+    if (*rootKey != *templateKey && !rekey(general, *templateKey, *rootKey)) {
+        removeDatabase(general);
+        error = ansi(u8"No se pudo preparar la base de datos general con la clave de esta instalación:") + kCrLf +
+                kCrLf + pathToAnsi(general);
+        return false;
+    }
+    return true;
+}
+
+bool prepareProgramDataRoot() {
+    std::string error;
+    if (prepareDataRoot(dataRoot().dir, installation::templateDir(), error)) return true;
+    interaction().stop(error, "Tallyra");
+    return false;
+}
+
+}  // namespace tallyra

@@ -1,0 +1,315 @@
+// The chart of accounts offscreen, driven by keys and clicks on the real
+// widgets: the accounts page and dialog (a short code widened, an existing
+// or ungrouped code refused with the focus kept, an account with lines kept),
+// the grouping accounts page and dialog, the list report, and the account
+// selector's keys (A, S, F3, F5, Insert with the new-account dialog, Enter,
+// Escape) on the one selector kept for the run.
+#include <QComboBox>
+#include <set>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include "core/text.h"
+#include "framework/browse.h"
+#include "framework/controls.h"
+#include "framework/registry.h"
+#include "framework/treport.h"
+#include "masterdata/busquedas.h"
+#include "masterdata/fldctasagrup.h"
+#include "masterdata/fldcuentas.h"
+#include "masterdata/frmselcuenta.h"
+#include "masterdata/frmseltercero.h"
+#include "masterdata_ui_support.h"
+#include "test_support/files.h"
+
+namespace tallyra::test {
+namespace {
+
+std::string reportText(TReport& rep) {
+    std::string all;
+    for (const ReportPage& pg : rep.layout().pages)
+        for (const ReportItem& it : pg.items) all += it.text + "\n";
+    return all;
+}
+
+// Leaves the field as the user does, with Tab, and lets the check run.
+void typeAndTab(QWidget* w, const QString& text) {
+    // Focus changes reach only the active window.
+    if (!w->window()->isActiveWindow()) {
+        w->window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w->window()));
+    }
+    w->setFocus();
+    if (auto* e = qobject_cast<QLineEdit*>(w)) e->clear();
+    typeText(w, text);
+    QTest::keyClick(w, Qt::Key_Tab);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+using Cuentas = MasterdataUi;
+
+TEST_F(Cuentas, TheAccountsPageChecksTheCodeWhenItIsLeft) {
+    auto& p = page<TFldCuentas>("Cuentas");
+    EXPECT_EQ(p.Caption(), "Cuentas contables");
+    EXPECT_EQ(p.nImage, 16);
+    const long antes = p.oRSCuentas.RecCount();
+    ASSERT_GT(antes, 100);
+    const std::vector<std::string> opc = opciones();
+    EXPECT_NE(std::find(opc.begin(), opc.end(), "Establecer como defecto"), opc.end());
+    EXPECT_NE(std::find(opc.begin(), opc.end(), "&Refrescar datos"), opc.end());
+    screenshot(window.get(), "masterdata_cuentas.png");
+
+    bool visto = false;
+    whenModal([&](QWidget* w) {
+        auto* dlg = dynamic_cast<TFrmCuentas*>(w);
+        ASSERT_NE(dlg, nullptr);
+        visto = true;
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Altas de Cuentas contables"));
+        EXPECT_FALSE(dlg->oBtnOk->isEnabled());
+        // An existing account, then a code without its grouping account: the focus stays.
+        typeAndTab(dlg->oCodigo, QStringLiteral("4300"));
+        EXPECT_EQ(dlg->oCodigo->GetText(), "4300000000");
+        EXPECT_EQ(ui.last(), ansi(u8"Ya existe una cuenta con dicho código"));
+        EXPECT_EQ(dlg->focusWidget(), dlg->oCodigo);
+        EXPECT_FALSE(dlg->oBtnOk->isEnabled());
+        typeAndTab(dlg->oCodigo, QStringLiteral("999"));
+        EXPECT_EQ(ui.last(), ansi(u8"No se encontró la cuenta de agrupación 999"));
+        EXPECT_EQ(dlg->focusWidget(), dlg->oCodigo);
+        // A good code: widened, "Aceptar" enabled, the focus moves on.
+        typeAndTab(dlg->oCodigo, QStringLiteral("4301"));
+        EXPECT_EQ(dlg->oCodigo->GetText(), "4301000000");
+        EXPECT_TRUE(dlg->oBtnOk->isEnabled());
+        EXPECT_EQ(dlg->focusWidget(), dlg->oNombre);
+        typeText(dlg->oNombre, u8q(u8"Clientes de dudoso cobro"));
+        dlg->oTipo->setCurrentIndex(0);
+        emit dlg->oTipo->activated(0);
+        screenshot(dlg, "masterdata_frmcuentas.png");
+        QTest::keyClick(dlg->oNombre, Qt::Key_Return);
+    });
+    p.AddRecord();
+    ASSERT_TRUE(visto);
+    EXPECT_EQ(shown(ansi(u8"Ya existe una cuenta con dicho código")), 1);
+    EXPECT_EQ(valor("SELECT Nombre || '|' || Tipo FROM Cuentas WHERE Codigo = '4301000000'"),
+              "Clientes de dudoso cobro|D");
+    EXPECT_EQ(p.oRSCuentas.RecCount(), antes + 1);
+
+    // Editing: the code cannot change; the name can.
+    ASSERT_TRUE(p.oRSCuentas.Locate("Codigo", Value::text("4301000000")));
+    whenModal([&](QWidget* w) {
+        auto* dlg = dynamic_cast<TFrmCuentas*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_FALSE(dlg->oCodigo->isEnabled());
+        EXPECT_TRUE(dlg->oBtnOk->isEnabled());
+        dlg->oNombre->clear();
+        typeText(dlg->oNombre, QStringLiteral("Dudoso cobro"));
+        dlg->oBtnOk->click();
+    });
+    p.EditRecord();
+    EXPECT_EQ(valor("SELECT Nombre FROM Cuentas WHERE Codigo = '4301000000'"), "Dudoso cobro");
+}
+
+TEST_F(Cuentas, AnAccountWithLinesIsNotDeleted) {
+    db->Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Tipo, Importe, Concepto) "
+                "VALUES (1, '1', '2024-01-15', '5700000000', 'D', 10, 'x')");
+    auto& p = page<TFldCuentas>("Cuentas");
+    ASSERT_TRUE(p.oRSCuentas.Locate("Codigo", Value::text("5700000000")));
+    ui.answers = {true};
+    p.DeleteRecord();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].kind, "warning");
+    EXPECT_EQ(ui.last(), "Cuenta con movimientos. No se puede borrar.");
+    EXPECT_EQ(valor("SELECT count(*) FROM Cuentas WHERE Codigo = '5700000000'"), "1");
+
+    // Without lines: after the question.
+    ASSERT_TRUE(p.oRSCuentas.Locate("Codigo", Value::text("5720000000")));
+    p.DeleteRecord();
+    EXPECT_EQ(ui.last(), ansi(u8"¿Desea suprimir la cuenta contable?"));
+    EXPECT_EQ(valor("SELECT count(*) FROM Cuentas WHERE Codigo = '5720000000'"), "0");
+
+    // The list report names the nature.
+    auto rep = p.Informe();
+    std::string all = reportText(*rep);
+    EXPECT_NE(all.find("Listado de cuentas de contables"), std::string::npos);
+    EXPECT_NE(all.find("5700000000\nCaja, euros\nDebe"), std::string::npos) << all.substr(0, 400);
+    EXPECT_NE(all.find("* CIF: "), std::string::npos);
+
+    // The chart as the defaults for new companies.
+    ui.answers = {true};
+    p.SetDefault();
+    EXPECT_EQ(ui.last(), "Proceso realizado correctamente");
+}
+
+TEST_F(Cuentas, TheGroupingAccountsPageRefusesEmptyAndRepeatedCodes) {
+    auto& p = page<TFldCtasAgrup>("CtasAgrup");
+    EXPECT_EQ(p.Caption(), ansi(u8"Cuentas agrupación"));
+    screenshot(window.get(), "masterdata_ctasagrup.png");
+    whenModal([&](QWidget* w) {
+        auto* dlg = dynamic_cast<TFrmCtasAgrup*>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->oBtnOk->click();
+        EXPECT_EQ(ui.last(), ansi(u8"No puede dejar el campo 'Código' en blanco"));
+        typeText(dlg->oCodigo, QStringLiteral("430"));
+        dlg->oBtnOk->click();
+        EXPECT_EQ(ui.last(), ansi(u8"Ya existe una cuenta con dicho código"));
+        EXPECT_EQ(dlg->focusWidget(), dlg->oCodigo);
+        dlg->oCodigo->clear();
+        typeText(dlg->oCodigo, QStringLiteral("4399"));
+        dlg->oBtnOk->click();
+        EXPECT_EQ(ui.last(), "No puede dejar el campo 'Nombre' en blanco");
+        EXPECT_EQ(dlg->focusWidget(), dlg->oNombre);
+        typeText(dlg->oNombre, QStringLiteral("Clientes varios"));
+        dlg->oTipo->setCurrentIndex(1);
+        emit dlg->oTipo->activated(1);
+        screenshot(dlg, "masterdata_frmctasagrup.png");
+        dlg->oBtnOk->click();
+        EXPECT_TRUE(dlg->isHidden());
+    });
+    p.AddRecord();
+    EXPECT_EQ(valor("SELECT Nombre || '|' || Tipo FROM CtasAgrup WHERE Codigo = '4399'"), "Clientes varios|H");
+
+    ASSERT_TRUE(p.oRSCtasAgrup.Locate("Codigo", Value::text("4399")));
+    ui.answers = {true};
+    p.DeleteRecord();
+    EXPECT_EQ(ui.last(), ansi(u8"¿Desea suprimir la cuenta de agrupación seleccionada?"));
+    EXPECT_EQ(valor("SELECT count(*) FROM CtasAgrup WHERE Codigo = '4399'"), "0");
+    auto rep = p.Informe();
+    std::string all = reportText(*rep);
+    EXPECT_NE(all.find(ansi(u8"Listado de cuentas de agrupación")), std::string::npos);
+}
+
+TEST_F(Cuentas, TheAccountSelectorAnswersItsKeys) {
+    db->Execute("DELETE FROM Cuentas WHERE Codigo LIKE '43%'");
+    db->Execute("INSERT INTO Cuentas (Codigo, Nombre, Tipo) VALUES ('4300000017', 'Cliente diecisiete', 'D')");
+    const long todas = std::stol(valor("SELECT count(*) FROM Cuentas"));
+    TFrmSelCuenta* primero = nullptr;
+    std::string codigo = "57", nombre;
+    double saldo = -1;
+    bool visto = false;
+    whenModal([&](QWidget* w) {
+        auto* dlg = dynamic_cast<TFrmSelCuenta*>(w);
+        ASSERT_NE(dlg, nullptr);
+        visto = true;
+        primero = dlg;
+        DataSet& ds = dlg->oModelo.ds;
+        TBrowse* grid = dlg->oBrowse;
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Selector de cuenta contable"));
+        // Filtered on the code typed, sorted by code.
+        EXPECT_EQ(ds.RecCount(), 2);
+        EXPECT_EQ(grid->horizontalHeader()->sortIndicatorSection(), 0);
+        EXPECT_EQ(dlg->oRango->currentText(), QStringLiteral("Todos"));
+        screenshot(dlg, "masterdata_selcuenta.png");
+        grid->setFocus();
+        // F3: every account.
+        QTest::keyClick(grid, Qt::Key_F3);
+        EXPECT_EQ(ds.RecCount(), todas);
+        // S steps to the next range, beeping after the last; A back, beeping at the first.
+        QTest::keyClick(grid, Qt::Key_S);
+        EXPECT_EQ(dlg->oRango->currentText(), QStringLiteral("Clientes"));
+        EXPECT_EQ(ds.RecCount(), std::stol(valor("SELECT count(*) FROM Cuentas WHERE substr(Codigo, 1, 2) IN ('43', '44')")));
+        for (int i = 0; i < 3; ++i) QTest::keyClick(grid, Qt::Key_S);
+        EXPECT_EQ(dlg->oRango->currentText(), QStringLiteral("Ingresos"));
+        EXPECT_EQ(ui.beeps, 0);
+        QTest::keyClick(grid, Qt::Key_S);
+        EXPECT_EQ(ui.beeps, 1);
+        for (int i = 0; i < 4; ++i) QTest::keyClick(grid, Qt::Key_A);
+        EXPECT_EQ(dlg->oRango->currentText(), QStringLiteral("Todos"));
+        QTest::keyClick(grid, Qt::Key_A);
+        EXPECT_EQ(ui.beeps, 2);
+        // F5 reads the chart again.
+        db->Execute("INSERT INTO Cuentas (Codigo, Nombre, Tipo) VALUES ('6290000009', 'Otros servicios', 'D')");
+        QTest::keyClick(grid, Qt::Key_F5);
+        EXPECT_EQ(ds.RecCount(), todas + 1);
+        // Insert: the new-account dialog proposes the next customer.
+        bool nueva = false;
+        whenModal([&](QWidget* w2) {
+            auto* n = dynamic_cast<TFrmNuevaCuenta*>(w2);
+            ASSERT_NE(n, nullptr);
+            nueva = true;
+            EXPECT_EQ(n->windowTitle(), QStringLiteral("Nueva cuenta contable"));
+            EXPECT_FALSE(n->oBtnOk->isEnabled());
+            n->oBtnClase->menu()->actions().at(0)->trigger();
+            EXPECT_EQ(n->oCodigo->GetText(), "4300000018");
+            EXPECT_TRUE(n->oDebe->isChecked());
+            EXPECT_TRUE(n->oBtnOk->isEnabled());
+            typeText(n->oNombre, QStringLiteral("Cliente nuevo"));
+            screenshot(n, "masterdata_nuevacuenta.png");
+            n->oBtnOk->click();
+        });
+        QTest::keyClick(grid, Qt::Key_Insert);
+        EXPECT_TRUE(nueva);
+        EXPECT_EQ(ds.FieldGet("CODIGO").asText(), "4300000018");
+        // Enter chooses the current row.
+        QTest::keyClick(grid, Qt::Key_Return);
+    });
+    EXPECT_TRUE(BUSCACUENTA(codigo, nombre, saldo));
+    ASSERT_TRUE(visto);
+    EXPECT_EQ(codigo, "4300000018");
+    EXPECT_EQ(nombre, "Cliente nuevo");
+    EXPECT_EQ(saldo, 0);
+    EXPECT_EQ(valor("SELECT Nombre || '|' || Tipo FROM Cuentas WHERE Codigo = '4300000018'"), "Cliente nuevo|D");
+
+    // The same selector again, reset, filtered by name and sorted by name; Escape leaves.
+    visto = false;
+    whenModal([&](QWidget* w) {
+        auto* dlg = dynamic_cast<TFrmSelCuenta*>(w);
+        ASSERT_NE(dlg, nullptr);
+        visto = true;
+        EXPECT_EQ(dlg, primero);
+        EXPECT_EQ(dlg->oBrowse->horizontalHeader()->sortIndicatorSection(), 1);
+        EXPECT_EQ(dlg->oModelo.ds.RecCount(), 2);  // "Cliente diecisiete", "Cliente nuevo"
+        EXPECT_EQ(dlg->oRango->currentText(), QStringLiteral("Clientes"));
+        QTest::keyClick(dlg->oBrowse, Qt::Key_Escape);
+    });
+    codigo = "cliente";
+    nombre = "x";
+    EXPECT_FALSE(BUSCACUENTA(codigo, nombre, saldo, false, 2));
+    EXPECT_TRUE(visto);
+    EXPECT_EQ(codigo + nombre, "");
+    EXPECT_EQ(saldo, 0);
+}
+
+TEST_F(Cuentas, TheNewAccountDialogRefusesAnEmptyOrTakenCode) {
+    TFrmNuevaCuenta dlg(window.get());
+    dlg.EnsureCreated();
+    dlg.show();
+    dlg.oBtnOk->setEnabled(true);
+    dlg.Aceptar();
+    EXPECT_EQ(ui.last(), ansi(u8"Código de cuenta inválido"));
+    typeAndTab(dlg.oCodigo, QStringLiteral("5700"));
+    EXPECT_EQ(ui.last(), ansi(u8"Ya existe una cuenta con dicho código"));
+    EXPECT_FALSE(dlg.oBtnOk->isEnabled());
+    // Trabajador on a chart without workers: the series and six zeros, "Haber".
+    db->Execute("DELETE FROM Cuentas WHERE Codigo LIKE '465%'");
+    dlg.Propone(ClaseCuenta::Trabajador);
+    EXPECT_EQ(dlg.oCodigo->GetText(), "4650000000");
+    EXPECT_TRUE(dlg.oHaber->isChecked());
+    // An empty code is left as it is.
+    ui.messages.clear();
+    typeAndTab(dlg.oCodigo, QString());
+    EXPECT_TRUE(ui.messages.empty());
+    dlg.hide();
+}
+
+TEST_F(Cuentas, EveryPageAndDialogHasItsHelpSection) {
+    std::string html = slurp(std::filesystem::path(TALLYRA_SOURCE_DIR) / "help" / "Tallyra.html");
+    ASSERT_FALSE(html.empty());
+    std::set<int> ids = {TFrmSelTercero::kHelpBusqueda};
+    for (const char* page : {"Cuentas", "CtasAgrup", "Terceros"}) {
+        std::unique_ptr<TTabsFolderPage> p{createPage(page, nullptr)};
+        ASSERT_NE(p, nullptr) << page;
+        ids.insert(p->nHelpId);
+    }
+    for (const char* dlg : {"Cuentas", "CtasAgrup", "Terceros", "NuevaCuenta", "SelCuenta", "SelTercero"}) {
+        std::unique_ptr<TForm> d{createDialog(dlg, nullptr)};
+        ASSERT_NE(d, nullptr) << dlg;
+        ids.insert(d->nHelpId);
+    }
+    EXPECT_EQ(ids, (std::set<int>{294, 103000, 103010, 103030}));
+    for (int id : ids) EXPECT_NE(html.find("<a name=\"" + std::to_string(id) + "\""), std::string::npos) << id;
+}
+
+}  // namespace
+}  // namespace tallyra::test

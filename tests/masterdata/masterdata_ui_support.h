@@ -1,0 +1,94 @@
+// The program's main window on a company file of the test's own, with the
+// master-data classes registered (and the selector windows installed), a
+// recording interaction, a connection of the test's own on the file and
+// screenshots into the test output folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTest>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/interaction.h"
+#include "framework/platform.h"
+#include "framework/ui_helpers.h"
+#include "masterdata/masterdataclasses.h"
+#include "services/sqlitecontaservicios.h"
+#include "shell/contashellservices.h"
+#include "shell/frmabout.h"
+#include "shell/frmmain.h"
+#include "shell/shell_ui_support.h"
+#include "shell/shellclasses.h"
+#include "shell/tabsfolder.h"
+
+namespace tallyra::test {
+
+class MasterdataUi : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app();
+        registerShellClasses();
+        registerMasterdataClasses();
+        file = pathToAnsi(root.company());
+        UserSettings().setEmpresaFilename(file);
+        window = std::make_unique<TFrmMain>([] { return std::make_unique<ContaShellServices>(); });
+        window->resize(1000, 640);
+        window->show();
+        window->FormInitialize({});
+        if (auto* about = qobject_cast<TFrmAbout*>(window->splash())) about->MyClose(false);
+        ASSERT_TRUE(window->IsEmpresaActiva());
+        ASSERT_NE(OSRV, nullptr);
+        db = OSRV->NuevaConexion(file);
+        ASSERT_TRUE(db->Connect());
+    }
+    void TearDown() override {
+        db.reset();
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    template <class Page>
+    Page& page(const char* name) {
+        window->OpenFolderPage(name);
+        auto* p = dynamic_cast<Page*>(window->oFolder->currentWidget());
+        EXPECT_NE(p, nullptr);
+        return *p;
+    }
+    // The explorer bar's items for the page shown.
+    std::vector<std::string> opciones() {
+        std::vector<std::string> out;
+        for (TOptionList* l : {window->oExpBar->oOpManten, window->oExpBar->oOpProcs, window->oExpBar->oOpOther})
+            for (const std::string& c : l->Captions()) out.push_back(c);
+        return out;
+    }
+    static void screenshot(QWidget* w, const char* name) {
+        if (const char* out = std::getenv("TALLYRA_TEST_OUTPUT"))
+            w->grab().save(QString::fromLocal8Bit(out) + QLatin1Char('/') + QLatin1String(name));
+    }
+    // Lets the deferred work of a key or a focus change run.
+    static void settle() {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+    // The text of one value of the company file ("" for none).
+    std::string valor(const std::string& sql, const Params& p = {}) {
+        Value v = db->QueryValue(sql, p);
+        return v.isText() ? v.asText() : v.isNumber() ? std::to_string(v.asInteger()) : std::string();
+    }
+    int shown(const std::string& text) const {
+        int n = 0;
+        for (const auto& m : ui.messages) n += m.text == text;
+        return n;
+    }
+
+    DataRoot root;
+    ScopedRecordingInteraction ui;
+    std::unique_ptr<TFrmMain> window;
+    std::unique_ptr<TMyDataSource> db;
+    std::string file;
+};
+
+}  // namespace tallyra::test
