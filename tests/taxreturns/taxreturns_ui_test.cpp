@@ -175,6 +175,8 @@ TEST_F(TaxReturnsUi, The347DialogWritesTheFileWhereTheUserChooses) {
     dlg->Show();
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Modelo AEAT - 347"));
     EXPECT_EQ(dlg->nHelpId, 201060);
+    EXPECT_NE(slurp(fs::path(TALLYRA_SOURCE_DIR) / "help" / "Tallyra.html").find("<a name=\"201060\""),
+              std::string::npos);
     EXPECT_EQ(dlg->Anio(), 2024);
     EXPECT_EQ(dlg->oEdNumPag->value(), 7);  // continues the last report's numbering
     EXPECT_TRUE(dlg->oRbSalida[TFrmAeat347Print::Previsualizacion]->isChecked());
