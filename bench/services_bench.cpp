@@ -31,7 +31,6 @@
 using namespace tallyra;
 using bench::mide;
 using bench::Servicios;
-using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 namespace {
@@ -110,33 +109,15 @@ bool genera(Servicios& srv) {
     return db.CommitTrans();
 }
 
-// Median time of `runs` calls, in milliseconds.
 }  // namespace
 
 int main(int argc, char** argv) {
     fs::path dir = fs::path(argc > 1 ? argv[1] : fs::temp_directory_path()) / "tallyra-ledger-bench";
-    fs::create_directories(dir / "Data");
-    const fs::path built = TALLYRA_BUILD_DATA_ROOT;
-    fs::copy_file(built / installation::kSettingsFileName, dir / installation::kSettingsFileName,
-                  fs::copy_options::overwrite_existing);
-    fs::copy_file(built / "Data" / "General.db", dir / "Data" / "General.db", fs::copy_options::overwrite_existing);
-    setDataRoot(dir);
+    bench::preparaRaiz(dir);
 
-    fs::path file = dir / "Data" / "Bench1M.db";
     Servicios srv;
-    if (!fs::exists(file)) {
-        std::printf("generating %d lines in %s ...\n", kLines, file.string().c_str());
-        auto a = Clock::now();
-        fs::copy_file(dir / "Data" / "General.db", file);
-        if (!srv.abre(file)) return 1;
-        for (const char* t : {"Actualizaciones", "FacturasClaveOperacion", "Integridad", "PerceptorClave"})
-            srv.empresa().Execute(std::string("DROP TABLE ") + t);
-        if (!genera(srv)) return 1;
-        srv.empresa().Execute("VACUUM");
-        std::printf("generated in %.1f s\n", std::chrono::duration<double>(Clock::now() - a).count());
-        srv.CerrarEmpresa();
-    }
-    if (!srv.abre(file)) return 1;
+    std::string que = std::to_string(kLines) + " lines";
+    if (!bench::abreEmpresaGenerada(srv, dir / "Data" / "Bench1M.db", que.c_str(), genera)) return 1;
     TMyDataSource& db = srv.empresa();
     std::printf("lines: %lld, Saldos rows: %lld, accounts: %lld, enciphered: %s\n",
                 static_cast<long long>(db.QueryValue("SELECT COUNT(*) FROM Apuntes").asInteger()),

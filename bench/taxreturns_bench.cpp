@@ -26,29 +26,19 @@
 #include "framework/dataset.h"
 #include "framework/installation.h"
 #include "framework/platform.h"
-#include "services/sqlitecontaservicios.h"
+#include "bench_company.h"
 #include "taxreturns/aeat347.h"
 #include "taxreturns/aeatdatos.h"
 
 using namespace tallyra;
-using Clock = std::chrono::steady_clock;
+using bench::mide;
+using bench::Servicios;
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kFacturas = 100000;
 constexpr int kTerceros = 5000;
-
-class Servicios : public TSqliteContaServicios {
-public:
-    bool abre(const fs::path& file) {
-        auto ds = NuevaConexion(file.string());
-        if (!ds->Connect()) return false;
-        setEmpresa(std::move(ds));
-        return abreConfig();
-    }
-    TMyDataSource& empresa() { return *oDSEmpresa_; }
-};
 
 bool genera(Servicios& srv) {
     TMyDataSource& db = srv.empresa();
@@ -111,44 +101,15 @@ bool genera(Servicios& srv) {
     return db.CommitTrans();
 }
 
-double mide(int runs, const std::function<void()>& f) {
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        auto a = Clock::now();
-        f();
-        t.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     fs::path dir = fs::path(argc > 1 ? argv[1] : fs::temp_directory_path()) / "tallyra-347-bench";
-    fs::create_directories(dir / "Data");
-    const fs::path built = TALLYRA_BUILD_DATA_ROOT;
-    fs::copy_file(built / installation::kSettingsFileName, dir / installation::kSettingsFileName,
-                  fs::copy_options::overwrite_existing);
-    fs::copy_file(built / "Data" / "General.db", dir / "Data" / "General.db", fs::copy_options::overwrite_existing);
-    setDataRoot(dir);
+    bench::preparaRaiz(dir);
 
-    fs::path file = dir / "Data" / "Bench347.db";
     Servicios srv;
-    if (!fs::exists(file)) {
-        std::printf("generating %d invoices over %d third parties in %s ...\n", kFacturas, kTerceros,
-                    file.string().c_str());
-        auto a = Clock::now();
-        fs::copy_file(dir / "Data" / "General.db", file);
-        if (!srv.abre(file)) return 1;
-        for (const char* t : {"Actualizaciones", "FacturasClaveOperacion", "Integridad", "PerceptorClave"})
-            srv.empresa().Execute(std::string("DROP TABLE ") + t);
-        if (!genera(srv)) return 1;
-        srv.empresa().Execute("VACUUM");
-        std::printf("generated in %.1f s\n", std::chrono::duration<double>(Clock::now() - a).count());
-        srv.CerrarEmpresa();
-    }
-    if (!srv.abre(file)) return 1;
+    std::string que = std::to_string(kFacturas) + " invoices over " + std::to_string(kTerceros) + " third parties";
+    if (!bench::abreEmpresaGenerada(srv, dir / "Data" / "Bench347.db", que.c_str(), genera)) return 1;
     TMyDataSource& db = srv.empresa();
     std::printf("invoices: %lld, third parties: %lld, enciphered: %s\n",
                 static_cast<long long>(db.QueryValue("SELECT COUNT(*) FROM Facturas").asInteger()),

@@ -8,18 +8,7 @@
 namespace tallyra {
 
 TAeatRec190_1::TAeatRec190_1() : TAeatRecord(500) {
-    AddMember("Tipo", "N", 1, 1, Value::integer(1));
-    AddMember("Modelo", "N", 2, 4, Value::integer(190));
-    AddMember("Ejercicio", "N", 5, 8);
-    AddMember("Nif", "C", 9, 17);
-    AddMember("Nombre", "C", 18, 57);
-    AddMember("Soporte", "C", 58, 58, Value::text("T"));
-    AddMember("Telefono", "C", 59, 67);
-    AddMember("Contacto", "C", 68, 107);
-    AddMember("Identificador", "N", 108, 120);
-    AddMember("Complementaria", "C", 121, 121);
-    AddMember("Sustitutiva", "C", 122, 122);
-    AddMember("IndentificadorAnterior", "N", 123, 135);
+    miembrosDeclaranteAeat(*this, 190);
     AddMember("TotalPerceptores", "N", 136, 144);
     AddMember("TotalPercepciones", "D", 145, 160);
     AddMember("TotalRetenciones", "A", 161, 175);
@@ -73,13 +62,7 @@ std::string msgAeat190SinRetenciones() {
 }
 
 void llenaDeclarante190(TAeatRec190_1& r, int anio, const DeclaranteAeat& d, const Total190& t) {
-    r.SetValue("Ejercicio", anio);
-    r.SetValue("Nif", d.nif);
-    r.SetValue("Nombre", d.nombre);
-    r.SetValue("Soporte", d.dvd ? "C" : "T");
-    r.SetValue("Telefono", d.telefono);
-    r.SetValue("Contacto", d.contacto);
-    r.SetValue("Identificador", kIdentificador190);
+    llenaDeclaranteAeat(r, anio, d, kIdentificador190);
     r.SetValue("TotalPerceptores", t.personas);
     r.SetValue("TotalPercepciones", t.base);
     r.SetValue("TotalRetenciones", t.cuota);

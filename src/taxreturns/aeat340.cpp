@@ -9,18 +9,7 @@
 namespace tallyra {
 
 TAeatRec340_1::TAeatRec340_1() : TAeatRecord(500) {
-    AddMember("Tipo", "N", 1, 1, Value::integer(1));
-    AddMember("Modelo", "N", 2, 4, Value::integer(340));
-    AddMember("Ejercicio", "N", 5, 8);
-    AddMember("Nif", "C", 9, 17);
-    AddMember("Nombre", "C", 18, 57);
-    AddMember("Soporte", "C", 58, 58, Value::text("T"));
-    AddMember("Telefono", "C", 59, 67);
-    AddMember("Contacto", "C", 68, 107);
-    AddMember("Identificador", "N", 108, 120);
-    AddMember("Complementaria", "C", 121, 121);
-    AddMember("Sustitutiva", "C", 122, 122);
-    AddMember("IndentificadorAnterior", "N", 123, 135);
+    miembrosDeclaranteAeat(*this, 340);
     AddMember("Periodo", "C", 136, 137);
     AddMember("TotalRegistros", "N", 138, 146);
     AddMember("TotalBaseImponible", "D", 147, 164);
@@ -119,13 +108,7 @@ void llenaDeclarante340(TAeatRec340_1& r, int anio, int mes, int presentacion, c
         }
     char periodo[8];
     std::snprintf(periodo, sizeof periodo, "%02d", mes);
-    r.SetValue("Ejercicio", anio);
-    r.SetValue("Nif", d.nif);
-    r.SetValue("Nombre", d.nombre);
-    r.SetValue("Soporte", d.dvd ? "C" : "T");
-    r.SetValue("Telefono", d.telefono);
-    r.SetValue("Contacto", d.contacto);
-    r.SetValue("Identificador", identificador340(mes, presentacion));
+    llenaDeclaranteAeat(r, anio, d, identificador340(mes, presentacion));
     r.SetValue("Periodo", periodo);
     r.SetValue("TotalRegistros", registros);
     r.SetValue("TotalBaseImponible", fromCents(base));

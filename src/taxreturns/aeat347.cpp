@@ -5,18 +5,7 @@
 namespace tallyra {
 
 TAeatRec347_1::TAeatRec347_1() : TAeatRecord(500) {
-    AddMember("Tipo", "N", 1, 1, Value::integer(1));
-    AddMember("Modelo", "N", 2, 4, Value::integer(347));
-    AddMember("Ejercicio", "N", 5, 8);
-    AddMember("Nif", "C", 9, 17);
-    AddMember("Nombre", "C", 18, 57);
-    AddMember("Soporte", "C", 58, 58, Value::text("T"));
-    AddMember("Telefono", "C", 59, 67);
-    AddMember("Contacto", "C", 68, 107);
-    AddMember("Identificador", "N", 108, 120);
-    AddMember("Complementaria", "C", 121, 121);
-    AddMember("Sustitutiva", "C", 122, 122);
-    AddMember("IndentificadorAnterior", "N", 123, 135);
+    miembrosDeclaranteAeat(*this, 347);
     AddMember("TotalPersonas", "N", 136, 144);
     AddMember("TotalImportePersonas", "D", 145, 160);
     AddMember("TotalInmuebles", "N", 161, 169);
@@ -66,13 +55,7 @@ TAeatRec347_2::TAeatRec347_2() : TAeatRecord(500) {
 void llenaDeclarante347(TAeatRec347_1& r, int anio, const DeclaranteAeat& d, const std::vector<Fila347>& filas) {
     std::int64_t total = 0;
     for (const Fila347& f : filas) total += toCents(f.total);
-    r.SetValue("Ejercicio", anio);
-    r.SetValue("Nif", d.nif);
-    r.SetValue("Nombre", d.nombre);
-    r.SetValue("Soporte", d.dvd ? "C" : "T");
-    r.SetValue("Telefono", d.telefono);
-    r.SetValue("Contacto", d.contacto);
-    r.SetValue("Identificador", kIdentificador347);
+    llenaDeclaranteAeat(r, anio, d, kIdentificador347);
     r.SetValue("TotalPersonas", static_cast<std::int64_t>(filas.size()));
     r.SetValue("TotalImportePersonas", fromCents(total));
 }

@@ -1,13 +1,17 @@
 #include "taxreturns/aeatdialogos.h"
 
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include <filesystem>
 
 #include "core/text.h"
 #include "framework/dialogs.h"
+#include "framework/qtext.h"
 #include "shell/contashellservices.h"
 #include "shell/frmmainmaster.h"
 #include "shell/settings.h"
@@ -26,6 +30,20 @@ std::string pideFicheroAeat(QWidget* parent, const std::string& descripcion, con
     std::string fichero = GetSaveFileName(o, parent);
     if (!fichero.empty()) settings.setAeatDirectorio(pathToAnsi(ansiToPath(fichero).parent_path()));
     return fichero;
+}
+
+QGroupBox* grupoPeriodoAeat(QWidget* parent, QSpinBox*& anio, QHBoxLayout** fila) {
+    auto* grupo = new QGroupBox(QStringLiteral("Periodo"), parent);
+    auto* p = new QHBoxLayout(grupo);
+    anio = new QSpinBox(grupo);
+    anio->setRange(2000, 3000);
+    anio->setValue(OSRV ? std::clamp(OSRV->Periodo(), 2000, 3000) : 2000);
+    auto* etiqueta = new QLabel(toQString(ansi(u8"Año:")), grupo);
+    etiqueta->setBuddy(anio);
+    p->addWidget(etiqueta);
+    p->addWidget(anio);
+    if (fila) *fila = p;
+    return grupo;
 }
 
 QHBoxLayout* botonesAeat(QWidget* parent, QPushButton*& ok, QPushButton*& cancel) {

@@ -10,8 +10,10 @@
 #include "core/interaction.h"
 #include "framework/treport.h"
 
+class QGroupBox;
 class QHBoxLayout;
 class QProgressBar;
+class QSpinBox;
 class QPushButton;
 class QWidget;
 
@@ -25,6 +27,10 @@ class TForm;
 // the name. On OK the folder is stored back and the full path answered;
 // "" when the user cancelled.
 std::string pideFicheroAeat(QWidget* parent, const std::string& descripcion, const std::string& extension);
+
+// The group "Periodo" with the year (2000 to 3000, the company's fiscal
+// year to start); `fila` gets the group's row for what else it holds.
+QGroupBox* grupoPeriodoAeat(QWidget* parent, QSpinBox*& anio, QHBoxLayout** fila = nullptr);
 
 // "&Aceptar" (default) and "&Cancelar" at the lower right; both only made
 // here, their actions are the dialog's.

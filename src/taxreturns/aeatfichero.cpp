@@ -23,6 +23,31 @@ constexpr std::size_t kBlock = 64 * 1024;
 
 }  // namespace
 
+void miembrosDeclaranteAeat(TAeatRecord& r, int modelo) {
+    r.AddMember("Tipo", "N", 1, 1, Value::integer(1));
+    r.AddMember("Modelo", "N", 2, 4, Value::integer(modelo));
+    r.AddMember("Ejercicio", "N", 5, 8);
+    r.AddMember("Nif", "C", 9, 17);
+    r.AddMember("Nombre", "C", 18, 57);
+    r.AddMember("Soporte", "C", 58, 58, Value::text("T"));
+    r.AddMember("Telefono", "C", 59, 67);
+    r.AddMember("Contacto", "C", 68, 107);
+    r.AddMember("Identificador", "N", 108, 120);
+    r.AddMember("Complementaria", "C", 121, 121);
+    r.AddMember("Sustitutiva", "C", 122, 122);
+    r.AddMember("IndentificadorAnterior", "N", 123, 135);
+}
+
+void llenaDeclaranteAeat(TAeatRecord& r, int anio, const DeclaranteAeat& d, std::int64_t identificador) {
+    r.SetValue("Ejercicio", anio);
+    r.SetValue("Nif", d.nif);
+    r.SetValue("Nombre", d.nombre);
+    r.SetValue("Soporte", d.dvd ? "C" : "T");
+    r.SetValue("Telefono", d.telefono);
+    r.SetValue("Contacto", d.contacto);
+    r.SetValue("Identificador", identificador);
+}
+
 int codigoProvinciaAeat(std::string_view codPostal) {
     int n = 0;
     for (char c : codPostal.substr(0, 2)) {

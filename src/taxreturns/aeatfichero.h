@@ -6,6 +6,7 @@
 // the interaction interface.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -24,6 +25,13 @@ struct DeclaranteAeat {
     std::string email;
     bool dvd = false;  // support "C" (DVD) instead of "T" (telematic)
 };
+
+// The start that every declarant record shares (positions 1 to 135): type
+// 1, the model, the year, the declarant's tax id and name, the support, the
+// phone, the contact, the declaration's identifier, the complementary and
+// substitutive marks and the previous identifier.
+void miembrosDeclaranteAeat(TAeatRecord& r, int modelo);
+void llenaDeclaranteAeat(TAeatRecord& r, int anio, const DeclaranteAeat& d, std::int64_t identificador);
 
 // The province code of a postal code: the number its first two characters
 // form (0 when they form none, as for an empty code).

@@ -58,15 +58,7 @@ void TFrmAeat190::CreateForm() {
     auto* v = new QVBoxLayout(this);
     auto* fila = new QHBoxLayout;
 
-    oGbPeriodo = new QGroupBox(QStringLiteral("Periodo"), this);
-    auto* p = new QHBoxLayout(oGbPeriodo);
-    oEdAnio = new QSpinBox(oGbPeriodo);
-    oEdAnio->setRange(2000, 3000);
-    oEdAnio->setValue(OSRV ? std::clamp(OSRV->Periodo(), 2000, 3000) : 2000);
-    auto* anioLabel = new QLabel(toQString(ansi(u8"Año:")), oGbPeriodo);
-    anioLabel->setBuddy(oEdAnio);
-    p->addWidget(anioLabel);
-    p->addWidget(oEdAnio);
+    oGbPeriodo = grupoPeriodoAeat(this, oEdAnio);
     fila->addWidget(oGbPeriodo);
 
     auto* soporte = new QGroupBox(QStringLiteral("Tipo de soporte"), this);

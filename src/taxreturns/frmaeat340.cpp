@@ -38,23 +38,16 @@ TFrmAeat340::TFrmAeat340(QWidget* owner) : TFormPrint(owner) {
 void TFrmAeat340::CreateForm() {
     auto* v = new QVBoxLayout(this);
 
-    auto* periodo = new QGroupBox(QStringLiteral("Periodo"), this);
-    auto* p = new QHBoxLayout(periodo);
-    oEdAnio = new QSpinBox(periodo);
-    oEdAnio->setRange(2000, 3000);
-    oEdAnio->setValue(OSRV ? std::clamp(OSRV->Periodo(), 2000, 3000) : 2000);
+    QHBoxLayout* p = nullptr;
+    QGroupBox* periodo = grupoPeriodoAeat(this, oEdAnio, &p);
     oCbMes = new QComboBox(periodo);
     for (const char* mes : {"01 - Enero", "02 - Febrero ", "03 - Marzo", "04 - Abril", "05 - Mayo", "06 - Junio",
                             "07 - Julio", "08 - Agosto", "09 - Septiembre", "10 - Octubre", "11 - Noviembre",
                             "12 - Diciembre"})
         oCbMes->addItem(QString::fromLatin1(mes));
     oCbMes->setCurrentIndex(0);
-    auto* anioLabel = new QLabel(toQString(ansi(u8"Año:")), periodo);
-    anioLabel->setBuddy(oEdAnio);
     auto* mesLabel = new QLabel(QStringLiteral("Mes:"), periodo);
     mesLabel->setBuddy(oCbMes);
-    p->addWidget(anioLabel);
-    p->addWidget(oEdAnio);
     p->addWidget(mesLabel);
     p->addWidget(oCbMes, 1);
     v->addWidget(periodo);

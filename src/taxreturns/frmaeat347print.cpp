@@ -76,15 +76,8 @@ TFrmAeat347Print::TFrmAeat347Print(QWidget* owner) : TFormPrint(owner) {
 void TFrmAeat347Print::CreateForm() {
     auto* v = new QVBoxLayout(this);
 
-    oGbPeriodo = new QGroupBox(QStringLiteral("Periodo"), this);
-    auto* p = new QHBoxLayout(oGbPeriodo);
-    oEdAnio = new QSpinBox(oGbPeriodo);
-    oEdAnio->setRange(2000, 3000);
-    oEdAnio->setValue(OSRV ? std::clamp(OSRV->Periodo(), 2000, 3000) : 2000);
-    auto* anioLabel = new QLabel(toQString(ansi(u8"Año:")), oGbPeriodo);
-    anioLabel->setBuddy(oEdAnio);
-    p->addWidget(anioLabel);
-    p->addWidget(oEdAnio);
+    QHBoxLayout* p = nullptr;
+    oGbPeriodo = grupoPeriodoAeat(this, oEdAnio, &p);
     p->addStretch(1);
     v->addWidget(oGbPeriodo);
 

@@ -150,8 +150,10 @@ protected:
             ASSERT_NE(fd, nullptr);
             saveTitle = fromQString(fd->windowTitle());
             proposed = fd->selectedFiles().value(0).toStdString();
-            fd->setDirectory(QString::fromStdString(path.parent_path().string()));
-            fd->selectFile(QString::fromStdString(path.filename().string()));
+            // Typed as the user would: the whole path in the name field.
+            auto* name = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(QString::fromStdString(path.string()));
             static_cast<QDialog*>(fd)->accept();
         });
     }
