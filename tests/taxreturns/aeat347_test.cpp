@@ -191,6 +191,25 @@ TEST_F(Aeat347, AnAmountTooWideRefusesTheWholeFile) {
     EXPECT_TRUE(test::filesIn(dir.path()).empty());
 }
 
+// A layout fault is the program's: the file is refused, not written without the record.
+TEST_F(Aeat347, ARecordWhoseLayoutFailsItsCheckAbortsTheWholeFile) {
+    AeatFichero out;
+    ASSERT_TRUE(out.Crea(file(), msgAeatNoCreado()));
+    TAeatRec347_1 bueno;
+    ASSERT_TRUE(out.Graba(bueno));
+    TAeatRec347_2 malo;
+    malo.AddMember("Extra", "C", 299, 300);
+    EXPECT_FALSE(out.Graba(malo));
+    EXPECT_FALSE(out.abierto());
+    EXPECT_FALSE(out.Cierra());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].title, "Errores de consistencia en registro AEAT");
+    EXPECT_EQ(ui.messages[0].text, ansi(u8"Exportación doble en misma zona: EXTRA (sobre ord# 299)\r\n"
+                                        u8"Exportación doble en misma zona: EXTRA (sobre ord# 300)\r\n") +
+                                       msgAeatNoGrabado());
+    EXPECT_TRUE(test::filesIn(dir.path()).empty());
+}
+
 TEST_F(Aeat347, AFolderThatCannotBeWrittenLeavesNoFile) {
     // A folder that does not exist, and one that is a file.
     EXPECT_FALSE(GrabaAeat347(pathToAnsi(dir.path() / "no-existe" / "B12345678.347"), 2024, test::declarante(), {}));
