@@ -14,6 +14,7 @@
 #include "shell/errorsys.h"
 #include "shell/frmmain.h"
 #include "shell/shellclasses.h"
+#include "reports/reportsclasses.h"
 #include "taxreturns/taxreturnsclasses.h"
 
 int main(int argc, char** argv) {
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
         applyProgramDefaults();
         registerShellClasses();
         registerMasterdataClasses();
+        registerReportsClasses();
         registerTaxreturnsClasses();
         WidgetErrorUi errorWindows;
         struct Installed {

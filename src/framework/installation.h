@@ -20,6 +20,10 @@ inline constexpr const char* kSection = "Instalacion";
 inline constexpr const char* kDatabasePasswordKey = "ClaveBD";
 // Every database password of the program has this length.
 inline constexpr std::size_t kDatabasePasswordLength = 13;
+// The key that protects the FTP passwords kept in company files: 32 bytes,
+// written as 64 hexadecimal digits.
+inline constexpr const char* kFtpKeyKey = "ClaveFTP";
+inline constexpr std::size_t kFtpKeyLength = 32;
 
 // The settings file of a data root, else the one delivered in the program's
 // folder or with its template; nullopt when there is none.
@@ -41,6 +45,15 @@ std::optional<std::string> databasePassword();
 std::optional<std::string> fileSetting(const std::filesystem::path& file, std::string_view section,
                                        std::string_view key);
 std::optional<std::string> databasePasswordIn(const std::filesystem::path& file);
+
+// The FTP password key of the installation (32 bytes); nullopt when the
+// settings hold none (or a malformed one). With `create`, an installation
+// without one gets a new random key, written into the data root's settings
+// file (made from the delivered one first, so the database password stays);
+// nullopt then only when it cannot be stored. A malformed key is never
+// replaced: the values protected under it would be lost.
+std::optional<std::string> ftpPasswordKey(const std::filesystem::path& root, bool create);
+std::optional<std::string> ftpPasswordKey(bool create);
 
 // Gives a data root its settings file, copied from the delivered one (owner-
 // only); an existing file is kept. False when there is nothing to copy or the

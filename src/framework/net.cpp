@@ -7,9 +7,12 @@
 
 namespace tallyra {
 
-namespace {
-std::once_flag curlInit;
+void initCurl() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
 
+namespace {
 std::size_t collect(char* data, std::size_t size, std::size_t count, void* out) {
     static_cast<std::string*>(out)->append(data, size * count);
     return size * count;
@@ -22,7 +25,7 @@ HttpsResponse httpsPost(const HttpsRequest& r) {
         res.error = "only https addresses are allowed";
         return res;
     }
-    std::call_once(curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    initCurl();
     CURL* curl = curl_easy_init();
     if (!curl) {
         res.error = "curl_easy_init failed";

@@ -27,4 +27,7 @@ struct HttpsResponse {
 
 HttpsResponse httpsPost(const HttpsRequest& request);
 
+// Initialises libcurl once per run, before its first use (every client of it calls this).
+void initCurl();
+
 }  // namespace tallyra

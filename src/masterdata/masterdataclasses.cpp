@@ -6,6 +6,7 @@
 #include "masterdata/busquedas.h"
 #include "masterdata/fldctasagrup.h"
 #include "masterdata/fldcuentas.h"
+#include "masterdata/fldempresas.h"
 #include "masterdata/fldterceros.h"
 #include "masterdata/frmselcuenta.h"
 #include "masterdata/frmseltercero.h"
@@ -37,6 +38,9 @@ private:
 }  // namespace
 
 void registerMasterdataClasses() {
+    registerPage<TFldEmpresas>("TFldEmpresas");
+    // Opened by name the form creates a company (the page passes itself when it opens it).
+    registerDialogClass("TFrmEmpresas", [](QWidget* parent) { return new TFrmEmpresas(parent, nullptr); });
     registerPage<TFldCuentas>("TFldCuentas");
     registerPage<TFldCtasAgrup>("TFldCtasAgrup");
     registerPage<TFldTerceros>("TFldTerceros");

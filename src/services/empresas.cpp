@@ -329,6 +329,7 @@ std::string TSqliteContaServicios::RenombrarEmpresa(const std::string& fichero, 
     // An open file keeps its name: its connection would not follow it.
     if (EstaConectado() && mismoFichero(ansiToPath(Fichero()), origen)) return ruta;
     std::string base = nombreFicheroEmpresa(nombre);
+    if (base.empty()) return ruta;  // a name without a file name keeps the file as it is
     for (int n = 0; n < 10000; ++n) {
         std::string candidato = cDataDir() + base + (n == 0 ? std::string() : " (" + std::to_string(n) + ")") + ".db";
         fs::path destino = ansiToPath(candidato);

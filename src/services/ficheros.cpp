@@ -205,11 +205,12 @@ std::string nombreFicheroEmpresa(std::string_view nombre) {
         out += k == std::string::npos ? c : llanas[k];
     }
     bool blank = out.find_first_not_of(' ') == std::string::npos;
-    return blank ? std::string("Empresa") : out;
+    return blank ? std::string() : out;
 }
 
 std::string VALIDDBNAME(std::string_view nombre, std::string_view carpetaDatos) {
-    return std::string(carpetaDatos) + nombreFicheroEmpresa(nombre) + ".db";
+    std::string base = nombreFicheroEmpresa(nombre);
+    return base.empty() ? std::string() : std::string(carpetaDatos) + base + ".db";
 }
 
 bool esFicheroEmpresa(std::string_view nombre) {

@@ -64,10 +64,11 @@ bool mueveAnexos(const std::filesystem::path& from, const std::filesystem::path&
 // The name of a company's file, without folder and extension: trailing
 // blanks trimmed, the characters of the program's forbidden set removed, the
 // accented vowels and the eñe replaced by their plain letters; path
-// separators, control characters and a leading dot never survive, and a name
-// left empty becomes "Empresa". Blanks inside stay.
+// separators, control characters and dots never survive, so the name stays
+// a visible file of the data folder. Blanks inside stay. "" when nothing (or
+// only blanks) is left: such a name gets no file.
 std::string nombreFicheroEmpresa(std::string_view nombre);
-// The data folder + that name + ".db".
+// The data folder + that name + ".db"; "" when the name gets no file.
 std::string VALIDDBNAME(std::string_view nombre, std::string_view carpetaDatos);
 
 // Files of the data folder that are companies: "*.db" (any letter case) whose

@@ -60,7 +60,8 @@ public:
     // Gives a company file (in the data folder) the file name of a company
     // name (VALIDDBNAME) without ever replacing another file: with `libre`
     // the first free name of "name", "name (1)", "name (2)", ... is taken;
-    // without it an existing target leaves the file under its old name.
+    // without it an existing target leaves the file under its old name, as
+    // does a name that gets no file name.
     // Answers the file's path afterwards ("" when the file does not exist).
     std::string RenombrarEmpresa(const std::string& fichero, const std::string& nombre, bool libre);
 

@@ -65,3 +65,30 @@ TEST(Installation, InstallsTheDeliveredSettingsOwnerOnlyAndKeepsAnExistingFile) 
     EXPECT_EQ(installation::databasePassword(root.path()).value_or(""), "zzzzzzzzzzzzz");
     EXPECT_TRUE(ownerOnly(target));
 }
+
+TEST(Installation, TheFtpKeyIsMadeOnceBesideTheDatabasePasswordAndNeverReplaced) {
+    TempDir root;
+    fs::path file = root.path() / installation::kSettingsFileName;
+    write(file, "; keep me\r\n[Instalacion]\r\nClaveBD=abcdefghijklm\r\n", kReadableByAll);
+    // Reading alone makes none.
+    EXPECT_FALSE(installation::ftpPasswordKey(root.path(), false).has_value());
+    auto key = installation::ftpPasswordKey(root.path(), true);
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(key->size(), installation::kFtpKeyLength);
+    EXPECT_EQ(installation::ftpPasswordKey(root.path(), true), key);
+    EXPECT_EQ(installation::ftpPasswordKey(root.path(), false), key);
+    // The rest of the file stays, and it stays owner-only.
+    EXPECT_EQ(installation::databasePassword(root.path()).value_or(""), "abcdefghijklm");
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("; keep me"), std::string::npos);
+    EXPECT_TRUE(ownerOnly(file));
+    // Another root gets another key.
+    TempDir other;
+    EXPECT_NE(installation::ftpPasswordKey(other.path(), true), key);
+
+    // A malformed key is neither used nor replaced.
+    write(file, "[Instalacion]\nClaveBD=abcdefghijklm\nClaveFTP=0123\n", fs::perms::owner_all);
+    EXPECT_FALSE(installation::ftpPasswordKey(root.path(), true).has_value());
+    EXPECT_EQ(installation::setting(root.path(), "Instalacion", "ClaveFTP").value_or(""), "0123");
+}

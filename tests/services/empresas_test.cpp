@@ -193,7 +193,8 @@ TEST_F(EmpresasTest, CompanyFileNamesAreSafeAndNeverClobberAnotherCompany) {
         {u8"Año 2024: ¿Ñu?  ", u8"Ano 2024 Nu"},
         {u8"../../etc/passwd", u8"etcpasswd"},
         {u8"a\\b/c", u8"abc"},
-        {u8"...", u8"Empresa"},
+        {u8"...", u8""},
+        {u8" \t ", u8""},
         {u8"Mi Empresa", u8"Mi Empresa"},
     };
     for (const auto& c : cases) {
@@ -201,6 +202,7 @@ TEST_F(EmpresasTest, CompanyFileNamesAreSafeAndNeverClobberAnotherCompany) {
         EXPECT_EQ(nombreFicheroEmpresa(ansi(c.nombre)), ansi(c.fichero));
     }
     EXPECT_EQ(VALIDDBNAME("Acme", "/datos/"), "/datos/Acme.db");
+    EXPECT_EQ(VALIDDBNAME("...", "/datos/"), "");
 
     // Two companies of one name; a rename onto another's name keeps the old name.
     std::string first = crea("Mi Empresa");

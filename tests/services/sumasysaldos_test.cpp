@@ -155,6 +155,9 @@ TEST_F(SumasYSaldosTest, BalanceOfMovementsPerMonth) {
 
 TEST_F(SumasYSaldosTest, LayoutsComeFromTheKnownTablesOnly) {
     ScopedRecordingInteraction ui;
+    // The template's official layouts make way for the test's own rows.
+    for (const char* t : {"BalanceNormal", "BalanceAbreviado", "BalancePyme", "PygNormal", "PygAbreviado", "PygPyme"})
+        db().Execute(std::string("DELETE FROM ") + t);
     db().Execute("INSERT INTO BalancePyme (Codigo, Id, Calculo, RtdoEjer, Descrip, Cuentas, Nota, CodOficial) VALUES "
                  "(2, 'A.I', 0, 0, 'Inmovilizado intangible', '20,280', 'N5', '11100'), "
                  "(1, 'A', 1, 0, 'ACTIVO NO CORRIENTE', '', '', '11000')");

@@ -1,7 +1,6 @@
 #include "shell/errorlogsend.h"
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,30 +11,14 @@
 
 #include "core/text.h"
 #include "shell/shell_test_support.h"
-
-extern char** environ;
+#include "test_support/process.h"
 
 using namespace tallyra;
 namespace fs = std::filesystem;
+using test::runProgram;
+using test::spawn;
 
 namespace {
-
-pid_t spawn(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
-    return pid;
-}
-
-int runProgram(const std::vector<std::string>& argv) {
-    pid_t pid = spawn(argv);
-    if (pid < 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // A loopback HTTPS server with a throwaway certificate for 127.0.0.1, made
 // for this test; the upload trusts that certificate only.

@@ -1,0 +1,75 @@
+// The FTP client (TFTP) of the companies form's connection test, the entry
+// documents and the backups, over libcurl: passive mode by default, the user
+// and password handed to libcurl apart from the address (never inside it),
+// TLS when the server offers it (its certificate is then checked), nothing
+// but FTP, and a time-out on connecting and on every answer of the server.
+//
+// Remote paths are absolute ("/docs/B1234/1-2.pdf") and program text
+// (Windows-1252); they travel as UTF-8, percent-encoded inside addresses.
+// A path or name holding a control character is refused (it could end an
+// FTP command early). One object keeps its session between operations.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tallyra {
+
+class TFTP {
+public:
+    static constexpr std::size_t kBlockSize = 32768;  // bytes sent per block of an upload
+    static constexpr long kDefaultTimeOut = 60000;    // milliseconds
+
+    // `server` is a host name or address, optionally with ":port" (IPv6
+    // addresses in brackets). The password is registered as a secret.
+    TFTP(std::string server, std::string user, std::string password, bool passive = true);
+    ~TFTP();
+    TFTP(const TFTP&) = delete;
+    TFTP& operator=(const TFTP&) = delete;
+
+    long nTimeOut = kDefaultTimeOut;
+
+    // True when the text is a host name or address with an optional port:
+    // no scheme, no user part, no path, no blanks.
+    static bool ValidServer(std::string_view server);
+    // The path percent-encoded segment by segment (its "/" kept), as UTF-8.
+    static std::string EncodePath(std::string_view ansiPath);
+
+    // Connects and logs in; true when the server accepted the user.
+    bool Connect();
+    // Sends a local file to the remote path in blocks of kBlockSize bytes.
+    // `progress` (bytes sent, total) runs before each block and once at the
+    // end; answering false stops the upload at that block (Cancelled() then
+    // tells). With `createDirs` missing folders of the path are made.
+    using Progress = std::function<bool(std::uint64_t sent, std::uint64_t total)>;
+    bool Upload(const std::filesystem::path& local, std::string_view remote, const Progress& progress = {},
+                bool createDirs = false);
+    bool MakeDir(std::string_view remote);
+    bool Delete(std::string_view remote);
+    bool Rename(std::string_view from, std::string_view to);
+    // Ends the session (the next operation opens a new one).
+    void Close();
+
+    // Why the last operation failed ("" after a success).
+    const std::string& LastError() const { return error_; }
+    bool Cancelled() const { return cancelled_; }
+
+private:
+    bool perform(const std::string& url, bool noBody);
+    bool commands(std::initializer_list<std::string> lines);
+    bool usable(std::string_view path);
+    std::string url(std::string_view path) const;
+    void common(const std::string& url);
+    bool fail(std::string why);
+
+    std::string server_, user_, password_;
+    bool passive_ = true;
+    void* curl_ = nullptr;
+    std::string error_;
+    bool cancelled_ = false;
+};
+
+}  // namespace tallyra

@@ -1,0 +1,141 @@
+// The FTP client against a real FTP server on loopback: logging in (and a
+// refused password), uploading in blocks with progress and cancelling,
+// folders, renaming and deleting; names that could end a command early and
+// server texts that are more than a host are refused.
+#include "framework/ftp.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <fstream>
+#include <vector>
+
+#include "core/secrets.h"
+#include "core/text.h"
+#include "test_support/files.h"
+#include "test_support/ftpserver.h"
+#include "test_support/tempdir.h"
+
+namespace fs = std::filesystem;
+using namespace tallyra;
+
+namespace {
+
+class Ftp : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.running()) << "the loopback FTP server did not start"; }
+    // A client of the server's user, with a short time-out.
+    std::unique_ptr<TFTP> client(const std::string& password) {
+        auto ftp = std::make_unique<TFTP>(server.address(), server.user(), password);
+        ftp->nTimeOut = 5000;
+        return ftp;
+    }
+    std::unique_ptr<TFTP> client() { return client(server.password()); }
+    fs::path local(const std::string& name, std::size_t bytes) {
+        fs::path p = work.path() / name;
+        std::string data(bytes, '\0');
+        for (std::size_t i = 0; i < bytes; ++i) data[i] = static_cast<char>('a' + i % 26);
+        std::ofstream(p, std::ios::binary) << data;
+        return p;
+    }
+
+    test::FtpServer server;
+    TempDir work;
+};
+
+TEST_F(Ftp, LogsInWithThePasswordAndIsRefusedAnother) {
+    auto ok = client();
+    EXPECT_TRUE(ok->Connect()) << ok->LastError();
+    EXPECT_TRUE(ok->LastError().empty());
+
+    auto wrong = client("otra-clave");
+    EXPECT_FALSE(wrong->Connect());
+    EXPECT_NE(wrong->LastError().find("Login denied"), std::string::npos) << wrong->LastError();
+    // The password is a secret from the moment the client holds it.
+    EXPECT_EQ(redactSecrets("otra-clave"), std::string(kRedacted));
+    forgetSecret("otra-clave");
+
+    // Nobody listening: a failure, not a hang.
+    TFTP none("127.0.0.1:1", "u", "p");
+    none.nTimeOut = 2000;
+    EXPECT_FALSE(none.Connect());
+    EXPECT_FALSE(none.LastError().empty());
+}
+
+TEST_F(Ftp, UploadsInBlocksIntoNewFoldersThenRenamesAndDeletes) {
+    auto c = client();
+    TFTP& ftp = *c;
+    const std::size_t size = 3 * TFTP::kBlockSize + 100;
+    fs::path file = local("doc.pdf", size);
+    std::vector<std::uint64_t> seen;
+    ASSERT_TRUE(ftp.Upload(file, ansi(u8"/docs/B12 ñ/1234-2.PDF"),
+                           [&](std::uint64_t sent, std::uint64_t total) {
+                               EXPECT_EQ(total, size);
+                               seen.push_back(sent);
+                               return true;
+                           },
+                           true))
+        << ftp.LastError();
+    fs::path remote = server.home() / "docs" / u8"B12 ñ" / "1234-2.PDF";
+    EXPECT_EQ(slurp(remote), slurp(file));
+    // One call before each block and one at the end, blocks of 32768 bytes.
+    ASSERT_GE(seen.size(), 5u);
+    EXPECT_EQ(seen.front(), 0u);
+    EXPECT_EQ(seen.back(), size);
+    for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_LE(seen[i] - seen[i - 1], TFTP::kBlockSize);
+
+    // Without createDirs a missing folder is an error.
+    EXPECT_FALSE(ftp.Upload(file, "/otra/x.pdf"));
+
+    EXPECT_TRUE(ftp.MakeDir("/copias")) << ftp.LastError();
+    EXPECT_TRUE(fs::is_directory(server.home() / "copias"));
+    EXPECT_TRUE(ftp.Rename(ansi(u8"/docs/B12 ñ/1234-2.PDF"), "/copias/otro.pdf")) << ftp.LastError();
+    EXPECT_TRUE(fs::exists(server.home() / "copias" / "otro.pdf"));
+    EXPECT_FALSE(fs::exists(remote));
+    EXPECT_TRUE(ftp.Delete("/copias/otro.pdf")) << ftp.LastError();
+    EXPECT_FALSE(fs::exists(server.home() / "copias" / "otro.pdf"));
+    EXPECT_FALSE(ftp.Delete("/copias/otro.pdf"));
+    EXPECT_FALSE(ftp.LastError().empty());
+}
+
+TEST_F(Ftp, CancellingStopsAtTheNextBlock) {
+    auto c = client();
+    TFTP& ftp = *c;
+    fs::path file = local("big.bin", 10 * TFTP::kBlockSize);
+    int calls = 0;
+    EXPECT_FALSE(ftp.Upload(file, "/big.bin", [&](std::uint64_t, std::uint64_t) { return ++calls < 3; }));
+    EXPECT_TRUE(ftp.Cancelled());
+    EXPECT_EQ(calls, 3);
+    // The session still serves the next operation.
+    EXPECT_TRUE(ftp.Upload(file, "/big.bin"));
+    EXPECT_FALSE(ftp.Cancelled());
+    EXPECT_EQ(fs::file_size(server.home() / "big.bin"), 10 * TFTP::kBlockSize);
+}
+
+TEST_F(Ftp, RefusesNamesThatCouldEndACommandAndServersThatAreNotHosts) {
+    auto c = client();
+    TFTP& ftp = *c;
+    ASSERT_TRUE(ftp.MakeDir("/a"));
+    EXPECT_FALSE(ftp.MakeDir("/b\r\nDELE /a"));
+    EXPECT_FALSE(ftp.Rename("/a", "/c\nx"));
+    EXPECT_FALSE(ftp.Delete(""));
+    EXPECT_TRUE(fs::is_directory(server.home() / "a"));
+
+    struct Case {
+        const char* server;
+        bool valid;
+    } cases[] = {
+        {"ftp.example.com", true}, {"127.0.0.1:2121", true},   {"[::1]:21", true},         {"servidor-1", true},
+        {"ftp://host", false},     {"user@host", false},       {"host/carpeta", false},   {"mi host", false},
+        {"", false},               {"host:", false},           {"host:123456", false},    {".host", false},
+        {"host\r\n", false},       {"[::1", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TFTP::ValidServer(c.server), c.valid) << c.server;
+
+    TFTP bad("user@127.0.0.1", "u", "p");
+    EXPECT_FALSE(bad.Connect());
+    EXPECT_EQ(TFTP::EncodePath(ansi(u8"/docs/Año 1/a#b?.pdf")), "/docs/A%C3%B1o%201/a%23b%3F.pdf");
+}
+
+}  // namespace

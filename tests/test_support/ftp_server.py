@@ -1,0 +1,44 @@
+#!/usr/bin/env python3
+"""A loopback FTP server for the tests (pyftpdlib).
+
+Arguments: user, password, home folder, port file. It serves the home folder
+to that one user (every right) on 127.0.0.1, on a port of the system's
+choice written to the port file, and ends when it is killed or when the test
+that started it is gone.
+"""
+import logging
+import os
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+user, password, home, port_file = sys.argv[1:5]
+# Quiet: a handler of our own keeps pyftpdlib from installing its console one.
+log = logging.getLogger("pyftpdlib")
+log.addHandler(logging.NullHandler())
+log.setLevel(logging.CRITICAL)
+log.propagate = False
+
+authorizer = DummyAuthorizer()
+authorizer.add_user(user, password, home, perm="elradfmwMT")
+
+
+class Handler(FTPHandler):
+    pass
+
+
+Handler.authorizer = authorizer
+Handler.banner = "Tallyra test FTP server"
+Handler.auth_failed_timeout = 0  # a refused login answers at once
+
+server = FTPServer(("127.0.0.1", 0), Handler)
+with open(port_file + ".tmp", "w") as f:
+    f.write(str(server.socket.getsockname()[1]))
+os.replace(port_file + ".tmp", port_file)
+
+parent = os.getppid()
+while os.getppid() == parent:
+    server.serve_forever(timeout=0.5, blocking=False)
+server.close_all()
