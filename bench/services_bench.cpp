@@ -1,14 +1,16 @@
 // What the heavy ledger queries cost on a big company: an enciphered company
-// file with 1,000,000 generated journal lines over two years (sales,
-// purchases, collections and payments of 1,200 third parties), then the
-// trial balance of every account from Saldos (goal: under 0.1 s) and one
-// account's statement for a year (goal: under 0.05 s), with a few other
-// reads for comparison. Prints the median of repeated runs.
+// file with generated journal lines over two years (sales, purchases,
+// collections and payments of 1,200 third parties; 1,000,000 lines unless
+// told otherwise), then the trial balance of every account from Saldos (goal:
+// under 0.1 s) and one account's statement for a year (goal: under 0.05 s;
+// a bank account's of about 7,000 lines in the 1,000,000-line file: under
+// 0.02 s warm), with a few other reads for comparison. Prints the median of
+// repeated runs.
 //
 // Run by hand, from a release build:
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build/release --target template bench_services
-//   build/release/bench/bench_services [folder]
+//   build/release/bench/bench_services [folder [lines]]     (e.g. 100000 or 1000000)
 // The company file is kept in the folder (default: the system's temporary
 // folder) and reused by later runs; delete it to generate it again.
 #include <sqlite3.h>
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -35,7 +38,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kLines = 1000000;
+int kLines = 1000000;
 constexpr int kClientes = 1000;
 constexpr int kProveedores = 200;
 
@@ -112,18 +115,21 @@ bool genera(Servicios& srv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 2) kLines = std::max(1000, std::atoi(argv[2]));
     fs::path dir = fs::path(argc > 1 ? argv[1] : fs::temp_directory_path()) / "tallyra-ledger-bench";
     bench::preparaRaiz(dir);
 
+    fs::path file = dir / "Data" / ("Bench" + std::to_string(kLines) + ".db");
     Servicios srv;
     std::string que = std::to_string(kLines) + " lines";
-    if (!bench::abreEmpresaGenerada(srv, dir / "Data" / "Bench1M.db", que.c_str(), genera)) return 1;
+    if (!bench::abreEmpresaGenerada(srv, file, que.c_str(), genera)) return 1;
     TMyDataSource& db = srv.empresa();
-    std::printf("lines: %lld, Saldos rows: %lld, accounts: %lld, enciphered: %s\n",
+    std::printf("lines: %lld, Saldos rows: %lld, accounts: %lld, file: %.0f MB, enciphered: %s, journal: %s\n",
                 static_cast<long long>(db.QueryValue("SELECT COUNT(*) FROM Apuntes").asInteger()),
                 static_cast<long long>(db.QueryValue("SELECT COUNT(*) FROM Saldos").asInteger()),
                 static_cast<long long>(db.QueryValue("SELECT COUNT(*) FROM Cuentas").asInteger()),
-                installation::databasePassword().value_or("").empty() ? "no" : "yes");
+                static_cast<double>(fs::file_size(file)) / 1e6,
+                installation::databasePassword().value_or("").empty() ? "no" : "yes", db.JournalMode().c_str());
 
     const std::string cliente = "4300000500", banco = "5720000003";
     long n = 0;

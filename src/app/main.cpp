@@ -9,6 +9,7 @@
 #include "framework/form.h"
 #include "framework/qtext.h"
 #include "masterdata/masterdataclasses.h"
+#include "scripting/scriptingclasses.h"
 #include "shell/errorforms.h"
 #include "shell/contashellservices.h"
 #include "shell/errorsys.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
         registerShellClasses();
         registerMasterdataClasses();
         registerReportsClasses();
+        registerScriptingClasses();
         registerTaxreturnsClasses();
         WidgetErrorUi errorWindows;
         struct Installed {
