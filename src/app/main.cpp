@@ -17,6 +17,7 @@
 #include "shell/frmmain.h"
 #include "shell/shellclasses.h"
 #include "reports/reportsclasses.h"
+#include "taxreturns/taxreturnsclasses.h"
 
 int main(int argc, char** argv) {
     using namespace tallyra;
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
         registerReportsClasses();
         registerScriptingClasses();
         registerMaintenanceClasses();
+        registerTaxreturnsClasses();
         WidgetErrorUi errorWindows;
         struct Installed {
             explicit Installed(ErrorUi* ui) { setErrorUi(ui); }

@@ -10,6 +10,7 @@
 #include "scripting/tscript.h"
 #include "services/cuentas.h"
 #include "shell/utilbindings.h"
+#include "taxreturns/taeatrecord.h"
 #include "xbase/library.h"
 
 namespace tallyra::scripting {
@@ -159,6 +160,10 @@ void registerProgramFunctions(xbase::Engine& e) {
                 for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
             }
         return Value::integer(static_cast<long long>(~crc & 0xFFFFFFFFu));
+    });
+    // The tax agency's character rules, for the models' export scripts.
+    e.registerFunction("AEATFORMAT", [](xbase::Args& a) -> Value {
+        return Value::text(AEATFORMAT(a.isText(0) ? a.text(0) : std::string()));
     });
 }
 
