@@ -8,7 +8,9 @@
 
 #include "framework/form.h"
 #include "framework/qtext.h"
+#include "maintenance/maintenanceclasses.h"
 #include "masterdata/masterdataclasses.h"
+#include "scripting/scriptingclasses.h"
 #include "shell/errorforms.h"
 #include "shell/contashellservices.h"
 #include "shell/errorsys.h"
@@ -31,6 +33,8 @@ int main(int argc, char** argv) {
         registerShellClasses();
         registerMasterdataClasses();
         registerReportsClasses();
+        registerScriptingClasses();
+        registerMaintenanceClasses();
         registerTaxreturnsClasses();
         WidgetErrorUi errorWindows;
         struct Installed {

@@ -592,6 +592,31 @@ public:
     static void SetFabricaEfectoOper(FabricaEfectoOper fabrica);
     static void SetFabricaEfecto(FabricaEfecto fabrica);
 
+    // Year-end processes ---------------------------------------------------------
+    // Each runs in one transaction on the open fiscal year (Periodo) and
+    // leaves the books as they were when it fails (reported through
+    // ShowError under its title). They are defined in the processes library
+    // (tallyra_procesos), as the entries go through the entry object.
+
+    // Posts one entry of journal "R" dated `fecha` that brings every account
+    // of groups 6 and 7 to zero (journals "R" and "C" left out of their
+    // balances) against `cuenta`. Refused when the date lies outside the open
+    // year or the year already has a regularization entry.
+    bool Regulariza(std::int32_t fecha, std::string_view cuenta, std::string_view descripcion);
+    // Deletes the entries with a line in journal "R" dated in the open year.
+    bool AnulaRegul();
+    // Closes the open year: a closing entry ("C", 31 December, every account
+    // with a balance brought to zero, lines reconciled), the opening entry of
+    // the next year ("A", 1 January, the opposite sides), the year-end
+    // deemed cash-basis payments, and Config moved to the next year with the
+    // whole year as its working range.
+    bool Cierra(std::string_view descCierre, std::string_view descApertura);
+    // Undoes the last close: deletes the opening entries of the open year,
+    // the closing entries of the year before and the deemed cash-basis
+    // payments that close recorded, and moves Config back a year. Refused
+    // when the year before has no closing entry.
+    bool AnulaCierre();
+
     // Other accounting processes -------------------------------------------------
     // Writes follow the write pattern (Escribe). The two processes that post
     // through the entry and effect objects (ActivoGeneraDotEj, CarteraFusion)
@@ -740,6 +765,17 @@ inline constexpr const char* kLogin = "SCRIPT";
 inline constexpr const char* kPassword = "*****";
 inline constexpr const char* kDBPassword = "*************";
 }  // namespace neutral
+
+// The rates of a country in a VAT type's OnLine text: one line per country,
+// "code;VAT %;surcharge %", kept as the user typed it. Blanks around the
+// fields, a comma as the decimal mark, CR LF or LF line ends and a missing
+// surcharge (0) are taken; a line whose VAT rate is not a number is passed
+// over. The first good line of the country (any case) answers.
+struct TasasPais {
+    double iva = 0;
+    double recargo = 0;
+};
+std::optional<TasasPais> tasasOnLine(std::string_view online, std::string_view pais);
 
 // The text ShowError makes of a connection's last error: its operation
 // ("SQLITE:" + statement), a line break, the message and " [# code]"; "" when

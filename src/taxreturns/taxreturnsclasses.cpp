@@ -9,6 +9,9 @@
 #include "framework/treport.h"
 #include "shell/frmmainmaster.h"
 #include "taxreturns/fldaeatliquid.h"
+#include "taxreturns/frmaeat190.h"
+#include "taxreturns/frmaeat340.h"
+#include "taxreturns/frmaeat347print.h"
 #include "taxreturns/frmaeatliquid.h"
 #include "taxreturns/frmaeatmodelo.h"
 #include "taxreturns/frmrunaeatliquid.h"
@@ -26,9 +29,14 @@ QWidget* ventanaActiva() {
 }  // namespace
 
 void registerTaxreturnsClasses() {
+    registerDialog<TFrmAeat347Print>("TFrmAeat347Print");
+    registerDialog<TFrmAeat190>("TFrmAeat190");
+    registerDialog<TFrmAeat340>("TFrmAeat340");
+    registerDialog<TFrmClaveOpInfo>("TFrmClaveOpInfo");
+
     registerPage<TFldAeatLiquid>("TFldAeatLiquid");
     registerDialogClass("TFrmAeatLiquid", [](QWidget* parent) { return new TFrmAeatLiquid(parent, nullptr); });
-    registerDialogClass("TFrmAeatLiqCampos", [](QWidget* parent) { return new TFrmAeatLiqCampos(nullptr, nullptr); });
+    registerDialogClass("TFrmAeatLiqCampos", [](QWidget*) { return new TFrmAeatLiqCampos(nullptr, nullptr); });
     registerDialog<TFrmRunAeatLiquid>("TFrmRunAeatLiquid");
     registerDialog<TFrmAeatModelo>("TFrmAeatModelo");
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <cstdlib>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "core/interaction.h"
+#include "framework/treport.h"
 #include "framework/platform.h"
 #include "framework/ui_helpers.h"
 #include "masterdata/masterdataclasses.h"
@@ -27,6 +29,28 @@
 
 namespace tallyra::test {
 
+// Every text a report laid out, one item a line.
+inline std::string reportText(TReport& rep) {
+    std::string all;
+    for (const ReportPage& pg : rep.layout().pages)
+        for (const ReportItem& it : pg.items) all += it.text + "\n";
+    return all;
+}
+
+// Leaves the field as the user does, with Tab, and lets the check run.
+inline void typeAndTab(QWidget* w, const QString& text) {
+    // Focus changes reach only the active window.
+    if (!w->window()->isActiveWindow()) {
+        w->window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w->window()));
+    }
+    w->setFocus();
+    if (auto* e = qobject_cast<QLineEdit*>(w)) e->clear();
+    typeText(w, text);
+    QTest::keyClick(w, Qt::Key_Tab);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
 class MasterdataUi : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -34,12 +58,8 @@ protected:
         registerShellClasses();
         registerMasterdataClasses();
         file = pathToAnsi(root.company());
-        UserSettings().setEmpresaFilename(file);
-        window = std::make_unique<TFrmMain>([] { return std::make_unique<ContaShellServices>(); });
+        window = startProgram(file);
         window->resize(1000, 640);
-        window->show();
-        window->FormInitialize({});
-        if (auto* about = qobject_cast<TFrmAbout*>(window->splash())) about->MyClose(false);
         ASSERT_TRUE(window->IsEmpresaActiva());
         ASSERT_NE(OSRV, nullptr);
         db = OSRV->NuevaConexion(file);
@@ -65,10 +85,7 @@ protected:
             for (const std::string& c : l->Captions()) out.push_back(c);
         return out;
     }
-    static void screenshot(QWidget* w, const char* name) {
-        if (const char* out = std::getenv("TALLYRA_TEST_OUTPUT"))
-            w->grab().save(QString::fromLocal8Bit(out) + QLatin1Char('/') + QLatin1String(name));
-    }
+    static void screenshot(QWidget* w, const char* name) { test::screenshot(w, name); }
     // Lets the deferred work of a key or a focus change run.
     static void settle() {
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
