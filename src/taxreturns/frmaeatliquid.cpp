@@ -19,6 +19,7 @@
 #include "framework/browse.h"
 #include "framework/controls.h"
 #include "framework/qtext.h"
+#include "framework/report.h"
 #include "services/contaservicios.h"
 #include "shell/contashellservices.h"
 #include "shell/frmmainmaster.h"
@@ -127,7 +128,7 @@ void TFrmAeatLiquid::CreateForm() {
                             check("Editable", "Editable"), check("Obligatorio", "Obligatorio"), offset, longitud,
                             numero});
     oBrwCampos->SetReadOnly(true);
-    oBrwCampos->SetRowColors([](const DataSet::Row&) -> long { return -1; },
+    oBrwCampos->SetRowColors([](const DataSet::Row& r) -> long { return valorNumerico(r[cTipo]) == 0 ? kClrWhite : -1; },
                              [](const DataSet::Row& r) -> long { return valorNumerico(r[cTipo]) == 0 ? kPurpura : -1; });
     izq->addWidget(oBrwCampos);
     dl->addLayout(izq, 1);
