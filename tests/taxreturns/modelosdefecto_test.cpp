@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "aeat_support.h"
 #include "modelos_fixture.h"
 #include "taxreturns/modeloxml.h"
 #include "test_support/tempdir.h"
@@ -174,31 +175,30 @@ TEST_F(ModelosDefecto, Iva303Design2026MovesTheFields) {
     std::string f = ejecuta(303, 2026, 2026, "1T");
     ASSERT_EQ(f.size(), 328u + 1581 + 1017 + 823 + 18);
     std::string p01 = f.substr(328, 1581), p03 = f.substr(328 + 1581, 1017);
-    auto en = [](const std::string& s, std::size_t pos, std::size_t n) { return s.substr(pos - 1, n); };
-    EXPECT_EQ(en(p01, 103, 8), "20261T22");
-    EXPECT_EQ(en(p01, 127, 4), "2000");  // the new flag at 130: quarterly
-    EXPECT_EQ(en(p01, 148, 5), "00000");
-    EXPECT_EQ(en(p01, 226, 5), "00400");
-    EXPECT_EQ(en(p01, 287, 17), importe(200000));
-    EXPECT_EQ(en(p01, 326, 17), importe(1000000));
-    EXPECT_EQ(en(p01, 343, 5), "02100");
-    EXPECT_EQ(en(p01, 433, 17), "N0000000000020000");
-    EXPECT_EQ(en(p01, 523, 5), "00050");
-    EXPECT_EQ(en(p01, 696, 17), importe(257300));
-    EXPECT_EQ(en(p01, 713, 17), importe(450000));
-    EXPECT_EQ(en(p01, 849, 17), importe(100000));
-    EXPECT_EQ(en(p01, 1002, 17), importe(178500));
-    EXPECT_EQ(en(p01, 1019, 17), importe(78800));
-    EXPECT_EQ(en(p01, 1036, 521), std::string(521, ' '));
-    EXPECT_EQ(en(p01, 1570, 12), "</T30301000>");
-    EXPECT_EQ(en(p03, 255, 17), importe(30000));
-    EXPECT_EQ(en(p03, 323, 17), importe(0));
-    EXPECT_EQ(en(p03, 340, 17), importe(48800));
-    EXPECT_EQ(en(p03, 391, 17), importe(0));
-    EXPECT_EQ(en(p03, 408, 17), importe(48800));
-    EXPECT_EQ(en(p03, 425, 16), std::string(16, ' '));
-    EXPECT_EQ(en(p03, 441, 17), importe(0));
-    EXPECT_EQ(en(p03, 1006, 12), "</T30303000>");
+    EXPECT_EQ(pos(p01, 103, 110), "20261T22");
+    EXPECT_EQ(pos(p01, 127, 130), "2000");  // the new flag at 130: quarterly
+    EXPECT_EQ(pos(p01, 148, 152), "00000");
+    EXPECT_EQ(pos(p01, 226, 230), "00400");
+    EXPECT_EQ(pos(p01, 287, 303), importe(200000));
+    EXPECT_EQ(pos(p01, 326, 342), importe(1000000));
+    EXPECT_EQ(pos(p01, 343, 347), "02100");
+    EXPECT_EQ(pos(p01, 433, 449), "N0000000000020000");
+    EXPECT_EQ(pos(p01, 523, 527), "00050");
+    EXPECT_EQ(pos(p01, 696, 712), importe(257300));
+    EXPECT_EQ(pos(p01, 713, 729), importe(450000));
+    EXPECT_EQ(pos(p01, 849, 865), importe(100000));
+    EXPECT_EQ(pos(p01, 1002, 1018), importe(178500));
+    EXPECT_EQ(pos(p01, 1019, 1035), importe(78800));
+    EXPECT_EQ(pos(p01, 1036, 1556), std::string(521, ' '));
+    EXPECT_EQ(pos(p01, 1570, 1581), "</T30301000>");
+    EXPECT_EQ(pos(p03, 255, 271), importe(30000));
+    EXPECT_EQ(pos(p03, 323, 339), importe(0));
+    EXPECT_EQ(pos(p03, 340, 356), importe(48800));
+    EXPECT_EQ(pos(p03, 391, 407), importe(0));
+    EXPECT_EQ(pos(p03, 408, 424), importe(48800));
+    EXPECT_EQ(pos(p03, 425, 440), std::string(16, ' '));
+    EXPECT_EQ(pos(p03, 441, 457), importe(0));
+    EXPECT_EQ(pos(p03, 1006, 1017), "</T30303000>");
 }
 
 TEST_F(ModelosDefecto, Iva303CarriesTheCompensationAndPaysByDirectDebit) {

@@ -7,6 +7,7 @@
 
 #include "core/date.h"
 #include "framework/treport.h"
+#include "aeat_support.h"
 #include "modelos_fixture.h"
 #include "scripting/tscript.h"
 #include "taxreturns/expvalor.h"
@@ -294,7 +295,7 @@ TEST_F(Motor, ExportWritesTheFileAndTheHistoryOnce) {
     ASSERT_TRUE(m->Calculate());
     ASSERT_TRUE(m->Export(pathToAnsi(f)));
     EXPECT_EQ(slurp(f), "B12345678N000000123450AB");
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "B12345678.913.tmp"));
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"B12345678.913"});
     Rows h = db().QueryArray("SELECT Casilla, Tipo, Valor FROM ModelosHistorico WHERE Modelo = 913 AND Ejercicio = 2024 "
                              "AND Periodo = '2T' ORDER BY Casilla");
     ASSERT_EQ(h.size(), 2u);
