@@ -46,7 +46,9 @@ std::string textoMemo(const QPlainTextEdit* m) {
     return out;
 }
 
-void ponMemo(QPlainTextEdit* m, const Value& v) { m->setPlainText(toQString(valorComoTexto(v))); }
+void ponMemo(QPlainTextEdit* m, const Value& v) {
+    m->setPlainText(toQString(valorComoTexto(v)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
 
 QPushButton* boton(QWidget* parent, const QString& texto) { return new QPushButton(texto, parent); }
 
@@ -412,8 +414,8 @@ void TFrmAeatLiquid::ImportarXml() {
     oRS->FieldPut("Nombre", Value::text(def->nombre));
     if (def->version && oVersion->isEnabled()) oRS->FieldPut("Version", Value::number(*def->version, 0, 2));
     if (def->origenDatos) oRS->FieldPut("OrigenDatos", Value::integer(*def->origenDatos == 2 ? 2 : 1));
-    oPreCalc->setPlainText(toQString(def->preCalc));
-    oPostCalc->setPlainText(toQString(def->postCalc));
+    ponMemo(oPreCalc, Value::text(def->preCalc));
+    ponMemo(oPostCalc, Value::text(def->postCalc));
     paginas.Distribuye(def->campos);
     paginas.lModified = true;
     SetPagina(0);
@@ -436,8 +438,8 @@ void TFrmAeatLiquid::ImportarDefecto() {
     oRS->FieldPut("Nombre", Value::text(d->nombre));
     if (oVersion->isEnabled()) oRS->FieldPut("Version", Value::number(d->version, 0, 2));
     oRS->FieldPut("OrigenDatos", Value::integer(d->origenDatos == 2 ? 2 : 1));
-    oPreCalc->setPlainText(toQString(d->preCalc));
-    oPostCalc->setPlainText(toQString(d->postCalc));
+    ponMemo(oPreCalc, Value::text(d->preCalc));
+    ponMemo(oPostCalc, Value::text(d->postCalc));
     paginas.Distribuye(d->campos);
     paginas.lModified = true;
     SetPagina(0);
@@ -571,7 +573,7 @@ void TFrmAeatLiqCampos::EligeMiembro(int index) {
     if (index < 0) return;
     std::string m = fromQString(oMiembros->itemText(index));
     std::string t = textoMemo(oCalculo);
-    oCalculo->setPlainText(toQString(t.empty() ? "RETURN Modelo:" + m : t + m));
+    ponMemo(oCalculo, Value::text(t.empty() ? "RETURN Modelo:" + m : t + m));
     oCalculo->moveCursor(QTextCursor::End);
     oMiembros->setCurrentIndex(-1);
 }

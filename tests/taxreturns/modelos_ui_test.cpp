@@ -169,6 +169,19 @@ TEST_F(Modelos, ThePageListsEditsAndSavesTheModels) {
         EXPECT_EQ(dlg->PaginaActual().RecNo(), 5);
         EXPECT_EQ(nombres(dlg->PaginaActual())[4], "Fin de identificador");
         captura(dlg, "taxreturns_editor.png");
+        // A field opened and confirmed unchanged keeps its script's lines as they were.
+        dlg->PaginaActual().GoTo(6);
+        QCoreApplication::processEvents();
+        whenModal([&](QWidget* c) {
+            auto* f = qobject_cast<TFrmAeatLiqCampos*>(c);
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->oNombre->GetText(), ansi(u8"Tipo de declaración"));
+            EXPECT_EQ(f->oCalculo->toPlainText().count(QLatin1Char('\n')), 3);
+            QTest::mouseClick(f->oBtnOk, Qt::LeftButton);
+        });
+        QTest::mouseClick(dlg->oBtnEditar, Qt::LeftButton);
+        EXPECT_EQ(valorComoTexto(dlg->PaginaActual().FieldGet("Calculo")),
+                  "IF MODELO:Casilla( 5 ) > 0\r\n   RETURN \"I\"\r\nENDIF\r\nRETURN \"N\"");
         // Cancel with the change unsaved: "No" keeps the editor open.
         ui.answers = {false};
         QTest::mouseClick(hijo<QPushButton>(dlg, QStringLiteral("&Cancelar")), Qt::LeftButton);
