@@ -16,6 +16,19 @@ BrowseColumn fieldColumn(std::string heading, std::string field, int width, Qt::
     return c;
 }
 
+namespace {
+// Texts of fixed-width fields come padded with blanks.
+bool sameValue(const Value& a, const Value& b) {
+    if (a.isText() && b.isText()) {
+        std::string_view x = a.asText(), y = b.asText();
+        while (!x.empty() && x.back() == ' ') x.remove_suffix(1);
+        while (!y.empty() && y.back() == ' ') y.remove_suffix(1);
+        return x == y;
+    }
+    return a == b;
+}
+}  // namespace
+
 DataSetModel::DataSetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 DataSetModel::~DataSetModel() {
@@ -180,6 +193,9 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
     // appending or editing keeps the value in its buffer.
     bool ownEdit = ds_->State() == DataSetState::Browse;
     if (ownEdit && index.row() != ds_->RecNo() - 1 && !ds_->GoTo(index.row() + 1)) return false;
+    // Nothing typed over the value: no edit starts.
+    if (ownEdit && sameValue(ds_->FieldGet(c.nField), v)) return true;
+    if (ownEdit && lRowEdit) ownEdit = false;
     if (!ds_->FieldPut(c.nField, v)) return false;
     if (ownEdit && !ds_->Update()) {
         interaction().stop(ds_->LastError(), "");
