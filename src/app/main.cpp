@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/form.h"
+#include "entries/entriesclasses.h"
 #include "framework/qtext.h"
 #include "masterdata/masterdataclasses.h"
 #include "shell/errorforms.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
         applyProgramDefaults();
         registerShellClasses();
         registerMasterdataClasses();
+        registerEntriesClasses();
         registerReportsClasses();
         WidgetErrorUi errorWindows;
         struct Installed {

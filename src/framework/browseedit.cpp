@@ -18,6 +18,8 @@ namespace tallyra {
 
 namespace {
 
+constexpr const char* kFresh = "tallyraFreshEditor";
+
 bool sameText(const Value& a, const Value& b) {
     if (a.isText() && b.isText()) {
         std::string_view x = a.asText(), y = b.asText();
@@ -73,13 +75,23 @@ QWidget* EditBrowseDelegate::createEditor(QWidget* parent, const QStyleOptionVie
         connect(drop, &QAction::triggered, grid, [grid] { grid->ShowList(); });
     }
     grid_->editor_ = edit;
+    // The key that opens the editor replaces what the cell held.
+    edit->setProperty(kFresh, true);
     return w;
 }
 
 bool EditBrowseDelegate::eventFilter(QObject* editor, QEvent* event) {
     if (event->type() == QEvent::KeyPress)
-        if (auto* edit = qobject_cast<QLineEdit*>(editor); edit && edit == grid_->editor_)
-            if (grid_->editorKey(*edit, *static_cast<QKeyEvent*>(event))) return true;
+        if (auto* edit = qobject_cast<QLineEdit*>(editor); edit && edit == grid_->editor_) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            // An amount edit shows its value again on taking the focus,
+            // which drops the selection the first key would replace.
+            if (edit->property(kFresh).toBool()) {
+                edit->setProperty(kFresh, false);
+                if (!k->text().isEmpty() && k->text().at(0).isPrint()) edit->selectAll();
+            }
+            if (grid_->editorKey(*edit, *k)) return true;
+        }
     return BrowseDelegate::eventFilter(editor, event);
 }
 
@@ -145,6 +157,7 @@ bool TEditBrowse::EditCell(bool caretAtEnd) {
     if (!IsEditing() && !edit(cur, QAbstractItemView::AllEditTriggers, nullptr)) return false;
     if (QLineEdit* e = Editor()) {
         e->setFocus();
+        e->setProperty(kFresh, !caretAtEnd);
         if (caretAtEnd) {
             e->deselect();
             e->end(false);

@@ -109,6 +109,8 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
     case Qt::EditRole: {
         Value v = valueOf(*r, index.column());
         if (v.isNumber()) return toQString(editText(v.asNumber(), c.cPicture));
+        // A text is edited as it is, with a blank typed at its end.
+        if (v.deref().isText()) return toQString(v.deref().asText());
         return toQString(displayText(v));
     }
     case CheckRole: {
@@ -139,6 +141,9 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
         if (clrPane.isValid()) return clrPane;
         return {};
     }
+    case Qt::DecorationRole:
+        if (c.bImage) return c.bImage(*r);
+        return {};
     case Qt::ForegroundRole:
         if (bClrFore) {
             long fore = bClrFore(*r);

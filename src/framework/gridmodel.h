@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QIcon>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ struct BrowseColumn {
     Kind kind = Kind::Auto;  // Auto: a logical field shows as a check
     bool lEditable = false;
     std::string cToolTip;
+    // A picture shown in the cell, computed from the row (null: none).
+    std::function<QIcon(const DataSet::Row&)> bImage;
 
     // Editing in place on a TEditBrowse (browseedit.h).
     // What leaving the cell towards another cell does: the cursor moves on,
