@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/text.h"
+#include "framework/installation.h"
+#include "framework/platform.h"
 #include "services/sqlitecontaservicios.h"
 
 namespace tallyra::bench {
@@ -25,6 +27,21 @@ public:
     TMyDataSource& empresa() { return *oDSEmpresa_; }
     bool releeConfig() { return abreConfig(); }
 };
+
+// A data root of the benchmark's own, `nombre` under `base` (the temporary
+// folder when empty), made afresh with the built template and installation
+// settings, and made the program's data root.
+inline std::filesystem::path raizDeDatos(const std::filesystem::path& base, const char* nombre) {
+    namespace fs = std::filesystem;
+    fs::path dir = (base.empty() ? fs::temp_directory_path() : base) / nombre;
+    fs::remove_all(dir);
+    fs::create_directories(dir / "Data");
+    const fs::path built = TALLYRA_BUILD_DATA_ROOT;
+    fs::copy_file(built / installation::kSettingsFileName, dir / installation::kSettingsFileName);
+    fs::copy_file(built / "Data" / "General.db", dir / "Data" / "General.db");
+    setDataRoot(dir);
+    return dir;
+}
 
 // The median of `runs` runs of `f`, in milliseconds.
 inline double mide(int runs, const std::function<void()>& f) {

@@ -14,8 +14,6 @@
 #include <filesystem>
 #include <string>
 
-#include "framework/installation.h"
-#include "framework/platform.h"
 #include "masterdata/busquedas.h"
 #include "masterdata/selectores.h"
 #include "bench_company.h"
@@ -33,13 +31,7 @@ constexpr int kTerceros = 3000;
 }  // namespace
 
 int main(int argc, char** argv) {
-    fs::path dir = fs::path(argc > 1 ? argv[1] : fs::temp_directory_path()) / "tallyra-masterdata-bench";
-    fs::remove_all(dir);
-    fs::create_directories(dir / "Data");
-    const fs::path built = TALLYRA_BUILD_DATA_ROOT;
-    fs::copy_file(built / installation::kSettingsFileName, dir / installation::kSettingsFileName);
-    fs::copy_file(built / "Data" / "General.db", dir / "Data" / "General.db");
-    setDataRoot(dir);
+    fs::path dir = bench::raizDeDatos(argc > 1 ? fs::path(argv[1]) : fs::path(), "tallyra-masterdata-bench");
     fs::path file = dir / "Data" / "Chart.db";
     fs::copy_file(dir / "Data" / "General.db", file);
     Servicios srv;

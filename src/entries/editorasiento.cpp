@@ -6,6 +6,7 @@
 #include "core/interaction.h"
 #include "core/round.h"
 #include "core/text.h"
+#include "entries/valores.h"
 #include "masterdata/busquedas.h"
 #include "services/contaservicios.h"
 #include "services/cuentas.h"
@@ -13,24 +14,15 @@
 
 namespace tallyra {
 
+using valores::recorta;
+using valores::texto;
+
 namespace {
-
-std::string texto(const Value& v) {
-    const Value& d = v.deref();
-    return d.isText() ? d.asText() : std::string();
-}
-
-std::string sinBlancos(std::string_view s) {
-    auto a = s.find_first_not_of(' ');
-    if (a == std::string_view::npos) return {};
-    auto b = s.find_last_not_of(' ');
-    return std::string(s.substr(a, b - a + 1));
-}
 
 int anio(std::int32_t fecha) { return fromDayNumber(fecha).year; }
 
 void sumaLinea(SumasLineas& s, const DataSet::Row& r) {
-    const std::string tipo = sinBlancos(texto(r[linea::TIPO]));
+    const std::string tipo = recorta(texto(r[linea::TIPO]));
     const std::int64_t importe = toCents(r[linea::IMPORTE].deref().asNumber());
     if (tipo == "D")
         s.debe += importe;
@@ -170,7 +162,7 @@ bool EditorAsiento::ponCuenta(bool encontrada, const std::string& codigo, const 
 }
 
 bool EditorAsiento::SalidaCuenta() {
-    std::string codigo = sinBlancos(texto(oRSMain.FieldGet(linea::CUENTA + 1)));
+    std::string codigo = recorta(texto(oRSMain.FieldGet(linea::CUENTA + 1)));
     if (codigo.size() >= 4) codigo = FORMATCUENTA(codigo);
     std::string nombre;
     double saldo = 0;
@@ -179,7 +171,7 @@ bool EditorAsiento::SalidaCuenta() {
 }
 
 bool EditorAsiento::BuscaCuenta() {
-    std::string codigo = sinBlancos(texto(oRSMain.FieldGet(linea::CUENTA + 1)));
+    std::string codigo = recorta(texto(oRSMain.FieldGet(linea::CUENTA + 1)));
     std::string nombre;
     double saldo = 0;
     bool ok = buscaCuenta(srv_, codigo, nombre, saldo);
@@ -199,7 +191,7 @@ double EditorAsiento::ImportePropuesto() const {
 }
 
 std::optional<std::string> EditorAsiento::ConceptoPorNumero(std::string_view typed) const {
-    std::string t = sinBlancos(typed);
+    std::string t = recorta(typed);
     if (t.empty() || t.size() > 9 || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     long n = std::stol(t);
@@ -212,12 +204,12 @@ std::string EditorAsiento::ConceptoElegido(std::string_view item) {
 }
 
 std::optional<std::string> EditorAsiento::RepiteDescripcion() const {
-    if (!sinBlancos(texto(oRSMain.FieldGet(linea::DESCRIP + 1))).empty()) return std::nullopt;
+    if (!recorta(texto(oRSMain.FieldGet(linea::DESCRIP + 1))).empty()) return std::nullopt;
     if (oRSMain.RecCount() == 0 || ActualizaTotales().Cuadra()) return std::nullopt;
     long actual = oRSMain.RecNo() - 1;
     if (actual < 0 || actual >= oRSMain.viewSize()) return std::nullopt;
     std::string d = texto(oRSMain.viewRow(actual)[linea::DESCRIP]);
-    if (sinBlancos(d).empty()) return std::nullopt;
+    if (recorta(d).empty()) return std::nullopt;
     return d;
 }
 
@@ -239,7 +231,7 @@ std::optional<std::string> EditorAsiento::TeclaTipo(std::string_view typed) {
 bool EditorAsiento::LineaGrabada(long fila) {
     if (fila < 0 || fila >= oRSMain.viewSize()) return false;
     const DataSet::Row& r = oRSMain.viewRow(fila);
-    if (sinBlancos(texto(r[linea::CUENTA])).empty() || sinBlancos(texto(r[linea::TIPO])).empty()) return false;
+    if (recorta(texto(r[linea::CUENTA])).empty() || recorta(texto(r[linea::TIPO])).empty()) return false;
     lModify = true;
     return true;
 }
@@ -316,7 +308,7 @@ std::unique_ptr<TReport> EditorAsiento::Informe(std::int32_t fecha, std::optiona
     auto campo = [&ds](int c) { return [&ds, c] { return ds.FieldGet(c + 1); }; };
     auto lado = [&ds](const char* tipo) {
         return [&ds, tipo] {
-            bool es = sinBlancos(texto(ds.FieldGet(linea::TIPO + 1))) == tipo;
+            bool es = recorta(texto(ds.FieldGet(linea::TIPO + 1))) == tipo;
             return Value::number(es ? ds.FieldGet(linea::IMPORTE + 1).deref().asNumber() : 0.0, 13, 2);
         };
     };

@@ -15,6 +15,7 @@
 #include "core/interaction.h"
 #include "core/text.h"
 #include "entries/paginasapuntes.h"
+#include "entries/valores.h"
 #include "framework/browseedit.h"
 #include "framework/controls.h"
 #include "framework/qtext.h"
@@ -30,16 +31,12 @@
 
 namespace tallyra {
 
+using valores::enBlanco;
+using valores::texto;
+
 namespace {
 
 constexpr const char* kPicImporte = "@E 999,999,999.99";
-
-std::string texto(const Value& v) {
-    const Value& d = v.deref();
-    return d.isText() ? d.asText() : std::string();
-}
-
-bool enBlanco(const Value& v) { return texto(v).find_first_not_of(' ') == std::string::npos; }
 
 QLabel* importe(QWidget* parent) {
     auto* l = new QLabel(parent);

@@ -108,26 +108,8 @@ void TFldSesion::Report(int tipo) {
 }
 
 void TFldSesion::SetOptionLists() {
-    TFrmMainMaster* main = oFrmMain();
-    if (!main || !main->oExpBar || window() != main) return;
-    TOptionList* m = main->oExpBar->oOpManten;
-    m->Clear();
-    m->AddItem(ansi(u8"Añadir &asiento"), 1, [this] { RunAction("AddAsiento", [this] { AddAsiento(); }); });
-    m->AddItem(ansi(u8"Añadir &factura"), 1, [this] { RunAction("AddFactura", [this] { AddFactura(); }); });
-    m->AddItem(ansi(u8"Añadir &cobro/pago"), 1, [this] { RunAction("AddCobroPago", [this] { AddCobroPago(); }); });
-    m->AddItem("&Editar", 2, [this] { RunAction("EditRecord", [this] { EditRecord(); }); });
-    m->AddItem("&Suprimir", 3, [this] { RunAction("DeleteRecord", [this] { DeleteRecord(); }); });
-    m->AddItem("&Buscar", 4, [this] { CHANGEBROWSEFILTER(oBrowse); });
-    m->AddItem("Ir al primer registro", 8, [this] { oBrowse->GoTop(); });
-    m->AddItem(ansi(u8"Ir al último registro"), 9, [this] { oBrowse->GoBottom(); });
-    m->AddItem("&Mostrar extracto", 4, [this] { RunAction("VerExtracto", [this] { VerExtracto(); }); });
-    TOptionList* r = main->oExpBar->oOpProcs;
-    r->Clear();
-    r->AddItem("&Imprimir listado", 1, [this] { RunAction("PrintReport", [this] { PrintReport(); }); });
-    r->AddItem("Pre&visualizar listado", 2, [this] { RunAction("PreviewReport", [this] { PreviewReport(); }); });
-    r->AddItem("Exportar a E&xcel", 3, [this] { RunAction("ExcelReport", [this] { ExcelReport(); }); });
-    TOptionList* o = main->oExpBar->oOpOther;
-    o->Clear();
+    TOptionList* o = listasComunes();
+    if (!o) return;
     o->AddItem("&Refrescar datos", 2, [this] { RunAction("SetData", [this] { SetData(); }); });
     o->AddItem("A&yuda", 5, [this] { RunAction("Ayuda", [this] { Ayuda(); }); });
     o->AddItem(ansi(u8"Cerrar pesta&ña"), 1, [this] { RunAction("Close", [this] { Close(); }); });

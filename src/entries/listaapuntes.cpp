@@ -4,24 +4,14 @@
 #include "core/interaction.h"
 #include "core/round.h"
 #include "core/text.h"
+#include "entries/valores.h"
 #include "services/contaservicios.h"
 #include "shell/datefuncs.h"
 
 namespace tallyra {
 
-namespace {
-
-std::string texto(const Value& v) {
-    const Value& d = v.deref();
-    return d.isText() ? d.asText() : std::string();
-}
-
-std::int32_t dia(const Value& v) {
-    const Value& d = v.deref();
-    return d.isDate() || d.isTimestamp() ? d.asDay() : kEmptyDay;
-}
-
-}  // namespace
+using valores::dia;
+using valores::texto;
 
 // ListaApuntes ----------------------------------------------------------------------------------
 

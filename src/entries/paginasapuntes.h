@@ -25,6 +25,7 @@ namespace tallyra {
 
 class ListaApuntes;
 class TFldAsiento;
+class TOptionList;
 
 // A page that starts a new record in a journal on a date, opened from another
 // page (the invoice page, the collections and payments page).
@@ -93,6 +94,10 @@ public:
     QLabel* oDiferencia = nullptr;
 
 protected:
+    // The maintenance and report lists both pages show; the "Otros" list,
+    // emptied, for the page's own items (null when the page is not on the
+    // main window).
+    TOptionList* listasComunes();
     // The date and journal new records take.
     virtual std::string diarioAlta() const;
     virtual std::int32_t fechaAlta() const;

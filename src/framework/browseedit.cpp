@@ -20,16 +20,6 @@ namespace {
 
 constexpr const char* kFresh = "tallyraFreshEditor";
 
-bool sameText(const Value& a, const Value& b) {
-    if (a.isText() && b.isText()) {
-        std::string_view x = a.asText(), y = b.asText();
-        while (!x.empty() && x.back() == ' ') x.remove_suffix(1);
-        while (!y.empty() && y.back() == ' ') y.remove_suffix(1);
-        return x == y;
-    }
-    return a == b;
-}
-
 }  // namespace
 
 // EditBrowseDelegate ----------------------------------------------------------------
@@ -171,7 +161,7 @@ bool TEditBrowse::PendingIsBlank() const {
     if (!ds || ds->State() != DataSetState::Append) return false;
     const DataSet::Row& r = ds->editBuffer();
     for (int i = 0; i < static_cast<int>(r.size()); ++i)
-        if (!sameText(r[i], ds->blankValue(i + 1))) return false;
+        if (!sameFieldValue(r[i], ds->blankValue(i + 1))) return false;
     return true;
 }
 

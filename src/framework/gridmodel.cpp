@@ -16,9 +16,7 @@ BrowseColumn fieldColumn(std::string heading, std::string field, int width, Qt::
     return c;
 }
 
-namespace {
-// Texts of fixed-width fields come padded with blanks.
-bool sameValue(const Value& a, const Value& b) {
+bool sameFieldValue(const Value& a, const Value& b) {
     if (a.isText() && b.isText()) {
         std::string_view x = a.asText(), y = b.asText();
         while (!x.empty() && x.back() == ' ') x.remove_suffix(1);
@@ -27,7 +25,6 @@ bool sameValue(const Value& a, const Value& b) {
     }
     return a == b;
 }
-}  // namespace
 
 DataSetModel::DataSetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -199,7 +196,7 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
     bool ownEdit = ds_->State() == DataSetState::Browse;
     if (ownEdit && index.row() != ds_->RecNo() - 1 && !ds_->GoTo(index.row() + 1)) return false;
     // Nothing typed over the value: no edit starts.
-    if (ownEdit && sameValue(ds_->FieldGet(c.nField), v)) return true;
+    if (ownEdit && sameFieldValue(ds_->FieldGet(c.nField), v)) return true;
     if (ownEdit && lRowEdit) ownEdit = false;
     if (!ds_->FieldPut(c.nField, v)) return false;
     if (ownEdit && !ds_->Update()) {

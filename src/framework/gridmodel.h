@@ -54,6 +54,10 @@ struct BrowseColumn {
     int nField = 0;  // resolved from cField when the model gets its data set
 };
 
+// Two values of a field alike as the user sees them (texts of fixed-width
+// fields come padded with blanks).
+bool sameFieldValue(const Value& a, const Value& b);
+
 // A column showing a field: its heading, width in pixels (0: from the
 // field) and alignment (none: by the kind of value).
 BrowseColumn fieldColumn(std::string heading, std::string field, int width = 0, Qt::Alignment align = {});

@@ -7,6 +7,7 @@
 // balances and in the session; editing an entry from the journal and by
 // EDITASIENTO, a closed year's entry shown read-only, Escape undoing a cell,
 // the journal's keys A and S, and the help sections of the three pages.
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -93,6 +94,16 @@ TEST_F(EntriesUi, AnEntryTypedWithTheKeyboardIsSavedAndShownInTheJournal) {
     EXPECT_EQ(p->Fecha(), k5Marzo);
     EXPECT_EQ(foco(), p->oDatFecha);
     EXPECT_FALSE(p->oBtnOk->isEnabled());
+
+    // A date outside the fiscal year and the next is told when the date is left, and kept.
+    p->oDatFecha->selectAll();
+    teclea(QStringLiteral("01012026"));
+    pulsa(Qt::Key_Tab);
+    EXPECT_EQ(ui.last(), "Fecha fuera de rango (01-01-2026)");
+    EXPECT_EQ(foco(), p->oDatFecha);
+    ui.messages.clear();
+    p->oDatFecha->selectAll();
+    teclea(QStringLiteral("05-03-2024"));
 
     pulsa(Qt::Key_Return);  // from the date to the lines
     EXPECT_EQ(foco(), p->oGrid);
@@ -226,6 +237,40 @@ TEST_F(EntriesUi, EditingAnEntryFromTheJournalAndByNumber) {
     EXPECT_EQ(valor("SELECT CAST(SUM(Importe) AS INTEGER) FROM Apuntes WHERE Asiento = 7"), "120");
     EXPECT_EQ(window->oFolder->currentWidget() == p, false);  // an edited entry closes its page
     EXPECT_EQ(fromQString(d.oTotDebe->text()), "60,00");
+
+    // Opened from a journal that is closed meanwhile: saved all the same, nothing refreshed.
+    TFldApuntes& d2 = diario(dayNumber(2024, 3, 5));
+    d2.oBrowse->setFocus();
+    pulsa(Qt::Key_Return);
+    p = paginaAsiento();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(d2.Close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(p->oFolderPage, nullptr);
+    // A line deleted with Supr, then a description from the list (F4).
+    p->oGrid->GoToCell(1, TFldAsiento::kColCuenta);
+    pulsa(Qt::Key_Delete);
+    EXPECT_EQ(p->oEditor->oRSMain.RecCount(), 1);
+    EXPECT_EQ(fromQString(p->oDiferencia->text()), "60,00");
+    EXPECT_FALSE(p->oBtnOk->isEnabled());
+    p->oGrid->GoToCell(0, TFldAsiento::kColDescrip);
+    pulsa(Qt::Key_F4);
+    QCompleter* lista = p->oGrid->Editor() ? p->oGrid->Editor()->findChild<QCompleter*>() : nullptr;
+    ASSERT_NE(lista, nullptr);
+    emit lista->activated(QStringLiteral("04: Pago factura"));
+    EXPECT_EQ(p->oGrid->Editor()->text(), QStringLiteral("Pago factura "));
+    pulsa(Qt::Key_Return);
+    EXPECT_EQ(celdaTexto(*p, 0, 1), "Pago factura");
+    p->AddRecord();
+    celda(QStringLiteral("4300"));
+    pulsa(Qt::Key_Return);
+    pulsa(Qt::Key_Return);
+    pulsa(Qt::Key_Return);
+    ASSERT_TRUE(p->oBtnOk->isEnabled());
+    QTest::mouseClick(p->oBtnOk, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(ui.messages.empty()) << ui.last();
+    EXPECT_EQ(valor("SELECT group_concat(Concepto, '|') FROM Apuntes WHERE Asiento = 7"), "Pago factura |Pago factura ");
 
     // By number: a closed year's entry opens read-only.
     ASSERT_TRUE(EDITASIENTO(8));
