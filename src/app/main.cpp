@@ -10,6 +10,7 @@
 #include "entries/entriesclasses.h"
 #include "framework/qtext.h"
 #include "masterdata/masterdataclasses.h"
+#include "scripting/scriptingclasses.h"
 #include "shell/errorforms.h"
 #include "shell/contashellservices.h"
 #include "shell/errorsys.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
         registerMasterdataClasses();
         registerEntriesClasses();
         registerReportsClasses();
+        registerScriptingClasses();
         WidgetErrorUi errorWindows;
         struct Installed {
             explicit Installed(ErrorUi* ui) { setErrorUi(ui); }

@@ -16,6 +16,10 @@ namespace tallyra::scripting {
 
 namespace {
 ScriptConsole* console = nullptr;
+std::set<const ScriptConsole*>& liveConsoles() {
+    static std::set<const ScriptConsole*> live;
+    return live;
+}
 
 // The arguments as passed, references included (so functions can write back).
 std::vector<Value> rawArgs(xbase::Args& a) {
@@ -26,9 +30,16 @@ std::vector<Value> rawArgs(xbase::Args& a) {
 }
 }  // namespace
 
+ScriptConsole::ScriptConsole() { liveConsoles().insert(this); }
+
+ScriptConsole::~ScriptConsole() {
+    liveConsoles().erase(this);
+    if (console == this) console = nullptr;
+}
+
 ScriptConsole* setScriptConsole(ScriptConsole* c) {
     ScriptConsole* prev = console;
-    console = c;
+    console = c && liveConsoles().count(c) ? c : nullptr;
     return prev;
 }
 

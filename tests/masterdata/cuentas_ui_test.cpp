@@ -28,27 +28,6 @@
 namespace tallyra::test {
 namespace {
 
-std::string reportText(TReport& rep) {
-    std::string all;
-    for (const ReportPage& pg : rep.layout().pages)
-        for (const ReportItem& it : pg.items) all += it.text + "\n";
-    return all;
-}
-
-// Leaves the field as the user does, with Tab, and lets the check run.
-void typeAndTab(QWidget* w, const QString& text) {
-    // Focus changes reach only the active window.
-    if (!w->window()->isActiveWindow()) {
-        w->window()->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w->window()));
-    }
-    w->setFocus();
-    if (auto* e = qobject_cast<QLineEdit*>(w)) e->clear();
-    typeText(w, text);
-    QTest::keyClick(w, Qt::Key_Tab);
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
-
 using Cuentas = MasterdataUi;
 
 TEST_F(Cuentas, TheAccountsPageChecksTheCodeWhenItIsLeft) {
@@ -170,7 +149,7 @@ TEST_F(Cuentas, TheGroupingAccountsPageRefusesEmptyAndRepeatedCodes) {
     p.AddRecord();
     EXPECT_EQ(valor("SELECT Nombre || '|' || Tipo FROM CtasAgrup WHERE Codigo = '4399'"), "Clientes varios|H");
 
-    ASSERT_TRUE(p.oRSCtasAgrup.Locate("Codigo", Value::text("4399")));
+    ASSERT_TRUE(p.oRSCatalogo.Locate("Codigo", Value::text("4399")));
     ui.answers = {true};
     p.DeleteRecord();
     EXPECT_EQ(ui.last(), ansi(u8"¿Desea suprimir la cuenta de agrupación seleccionada?"));
