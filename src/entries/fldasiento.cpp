@@ -19,9 +19,6 @@
 #include "framework/browseedit.h"
 #include "framework/controls.h"
 #include "framework/qtext.h"
-#include "framework/reportpreview.h"
-#include "framework/reportprint.h"
-#include "framework/reportxlsx.h"
 #include "framework/valueformat.h"
 #include "masterdata/paginas.h"
 #include "services/contaservicios.h"
@@ -496,19 +493,12 @@ void TFldAsiento::SetOptionLists() {
 }
 
 void TFldAsiento::Report(int tipo) {
-    if (!oEditor || !OSRV) return;
+    if (!oEditor) return;
     oGrid->PostRow();
     KeepPosition keep(oEditor->oRSMain);
-    std::optional<ReportCompany> empresa;
-    if (OSRV->HayEmpresaActiva()) empresa = ReportCompany{OSRV->Empresa(), OSRV->Nif(), OSRV->Periodo()};
     TFrmMainMaster* main = oFrmMain();
-    auto rep = oEditor->Informe(Fecha(), empresa, main && main->lReportPijama);
-    std::string printer = main ? main->cPrinter : std::string();
-    switch (tipo) {
-        case 1: printReport(*rep, printer); break;
-        case 2: previewReport(*rep, printer, this); break;
-        default: excelReport(*rep); break;
-    }
+    auto rep = oEditor->Informe(Fecha(), empresaInforme(), main && main->lReportPijama);
+    sacaInforme(*this, *rep, tipo);
 }
 
 void TFldAsiento::VerExtracto() {

@@ -10,9 +10,6 @@
 #include "framework/browse.h"
 #include "framework/colors.h"
 #include "framework/qtext.h"
-#include "framework/reportpreview.h"
-#include "framework/reportprint.h"
-#include "framework/reportxlsx.h"
 #include "framework/valueformat.h"
 #include "services/contaservicios.h"
 #include "shell/contashellservices.h"
@@ -93,18 +90,11 @@ void TFldSesion::DeleteRecord() {
 }
 
 void TFldSesion::Report(int tipo) {
-    if (!oSesion || !OSRV) return;
+    if (!oSesion) return;
     KeepPosition keep(oSesion->oRSMain);
-    std::optional<ReportCompany> empresa;
-    if (OSRV->HayEmpresaActiva()) empresa = ReportCompany{OSRV->Empresa(), OSRV->Nif(), OSRV->Periodo()};
     TFrmMainMaster* main = oFrmMain();
-    auto rep = oSesion->Informe(empresa, main && main->lReportPijama);
-    std::string printer = main ? main->cPrinter : std::string();
-    switch (tipo) {
-        case 2: previewReport(*rep, printer, this); break;
-        case 3: excelReport(*rep); break;
-        default: printReport(*rep, printer); break;
-    }
+    auto rep = oSesion->Informe(empresaInforme(), main && main->lReportPijama);
+    sacaInforme(*this, *rep, tipo);
 }
 
 void TFldSesion::SetOptionLists() {

@@ -12,7 +12,12 @@
 #include "framework/colors.h"
 #include "framework/qtext.h"
 #include "framework/registry.h"
+#include "framework/reportpreview.h"
+#include "framework/reportprint.h"
+#include "framework/reportxlsx.h"
 #include "framework/valueformat.h"
+#include "services/contaservicios.h"
+#include "shell/contashellservices.h"
 #include "shell/frmmainmaster.h"
 #include "shell/menutable.h"
 #include "shell/tabsfolder.h"
@@ -56,6 +61,21 @@ void refrescaOrigen(TFormFolder& page) {
     // Held weakly: a page closed meanwhile is simply not refreshed.
     auto* origen = qobject_cast<TFormFolder*>(page.oFolderPage.data());
     if (origen && origen->lOpen && !origen->lClosing) origen->SetData();
+}
+
+std::optional<ReportCompany> empresaInforme() {
+    if (!OSRV || !OSRV->HayEmpresaActiva()) return std::nullopt;
+    return ReportCompany{OSRV->Empresa(), OSRV->Nif(), OSRV->Periodo()};
+}
+
+void sacaInforme(TFormFolder& page, TReport& informe, int tipo) {
+    TFrmMainMaster* main = page.oFrmMain();
+    std::string printer = main ? main->cPrinter : std::string();
+    switch (tipo) {
+        case 2: previewReport(informe, printer, &page); break;
+        case 3: excelReport(informe); break;
+        default: printReport(informe, printer); break;
+    }
 }
 
 // TFldListaApuntes ---------------------------------------------------------------------------------

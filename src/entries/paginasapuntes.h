@@ -13,9 +13,11 @@
 
 #include <QPointer>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "framework/browse.h"
+#include "framework/treport.h"
 #include "shell/frmfolder.h"
 
 class QGroupBox;
@@ -64,6 +66,11 @@ void verExtracto(TFormFolder* desde, const std::string& cuenta, const std::strin
 
 // The page after which a page was opened, refreshed when it is still open.
 void refrescaOrigen(TFormFolder& page);
+
+// The open company as a report shows it (nothing without one).
+std::optional<ReportCompany> empresaInforme();
+// A page's report to the printer (1), the preview (2) or the spreadsheet (3).
+void sacaInforme(TFormFolder& page, TReport& informe, int tipo);
 
 // A list of journal lines on a page: the grid over the list's data set, the
 // account of the current line, the totals, and the actions both pages offer.

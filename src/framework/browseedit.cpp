@@ -244,23 +244,15 @@ bool TEditBrowse::PreviousCell() {
     return GoToCell(cur.row() - 1, last >= 0 ? last : cur.column());
 }
 
-bool TEditBrowse::AppendRow() {
-    DataSet* ds = oDataSet();
-    if (!ds || !ds->IsOpen() || gridModel()->lReadOnly) return false;
-    if (!PostRow()) return false;
-    if (!ds->Append()) return false;
-    setCurrentIndex(gridModel()->index(static_cast<int>(ds->pendingIndex()), FirstEditableColumn()));
-    scrollTo(currentIndex());
-    setFocus();
-    if (OnAppend) OnAppend();
-    return true;
-}
+bool TEditBrowse::AppendRow() { return newRow(false); }
 
-bool TEditBrowse::InsertRow() {
+bool TEditBrowse::InsertRow() { return newRow(true); }
+
+bool TEditBrowse::newRow(bool insert) {
     DataSet* ds = oDataSet();
     if (!ds || !ds->IsOpen() || gridModel()->lReadOnly) return false;
     if (!PostRow()) return false;
-    if (!ds->Insert()) return false;
+    if (!(insert ? ds->Insert() : ds->Append())) return false;
     setCurrentIndex(gridModel()->index(static_cast<int>(ds->pendingIndex()), FirstEditableColumn()));
     scrollTo(currentIndex());
     setFocus();
@@ -351,7 +343,11 @@ bool TEditBrowse::navigate(int key, Qt::KeyboardModifiers m) {
             return true;
         }
         case Qt::Key_Home:
-            return ctrl ? GoToCell(0, cur.column()) || true : GoToCell(cur.row(), FirstEditableColumn()) || true;
+            if (ctrl)
+                GoToCell(0, cur.column());
+            else
+                GoToCell(cur.row(), FirstEditableColumn());
+            return true;
         case Qt::Key_End: {
             if (ctrl) {
                 GoToCell(gridModel()->rowCount() - 1, cur.column());

@@ -101,6 +101,7 @@ private:
     const BrowseColumn* columnAt(int column) const;
     bool editableColumn(int column) const;
     int nextEditableColumn(int from, int step) const;
+    bool newRow(bool insert);
 
     QPointer<QLineEdit> editor_;
 };

@@ -25,7 +25,10 @@
 #include "framework/registry.h"
 #include "masterdata/masterdata_ui_support.h"
 #include "shell/windowfuncs.h"
+#include "framework/reportprint.h"
 #include "test_support/files.h"
+#include "test_support/process.h"
+#include "test_support/tempdir.h"
 
 namespace tallyra::test {
 namespace {
@@ -202,6 +205,29 @@ TEST_F(EntriesUi, AnEntryTypedWithTheKeyboardIsSavedAndShownInTheJournal) {
     window->oFolder->setCurrentWidget(&d);
     settle();
     screenshot(window.get(), "entries_diario.png");
+
+    // The session's report, read back from its PDF (its first page also as a picture).
+    TempDir tmp;
+    const char* out = std::getenv("TALLYRA_TEST_OUTPUT");
+    std::filesystem::path dir = out ? std::filesystem::path(out) : tmp.path();
+    std::filesystem::path pdf = dir / "entries_sesion.pdf";
+    auto rep = s->oSesion->Informe(ReportCompany{"Acme SL", "B12345678", 2024}, false);
+    ASSERT_TRUE(reportToPdf(*rep, pathToAnsi(pdf)));
+    CommandRun texto = runCommand("pdftotext -layout '" + pdf.string() + "' -", (tmp.path() / "err").string());
+    ASSERT_EQ(texto.status, 0) << texto.err;
+    EXPECT_NE(texto.out.find("*** LIBRO DIARIO DE LA SESION ACTIVA ***"), std::string::npos) << texto.out;
+    EXPECT_NE(texto.out.find("Acme SL (2024)"), std::string::npos);
+    EXPECT_NE(texto.out.find("Cobro factura 12"), std::string::npos);
+    EXPECT_NE(texto.out.find(reinterpret_cast<const char*>(u8"Bancos e instituciones de crédito")), std::string::npos);
+    EXPECT_NE(texto.out.find("* CIF: B12345678 *"), std::string::npos);
+    EXPECT_GE(std::count(texto.out.begin(), texto.out.end(), '\n'), 8);
+    std::size_t total = texto.out.find("Total general");
+    ASSERT_NE(total, std::string::npos);
+    EXPECT_NE(texto.out.find("121,00", total), std::string::npos);
+    runCommand("pdftoppm -png -r 80 -f 1 -l 1 -singlefile '" + pdf.string() + "' '" + (dir / "entries_sesion_pdf").string() +
+                   "'",
+               (tmp.path() / "err").string());
+    EXPECT_TRUE(std::filesystem::exists(dir / "entries_sesion_pdf.png"));
 }
 
 TEST_F(EntriesUi, EditingAnEntryFromTheJournalAndByNumber) {
