@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/form.h"
+#include "entries/entriesclasses.h"
 #include "framework/qtext.h"
 #include "maintenance/maintenanceclasses.h"
 #include "masterdata/masterdataclasses.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
         applyProgramDefaults();
         registerShellClasses();
         registerMasterdataClasses();
+        registerEntriesClasses();
         registerReportsClasses();
         registerScriptingClasses();
         registerMaintenanceClasses();

@@ -58,11 +58,6 @@ QHBoxLayout* botonesAeat(QWidget* parent, QPushButton*& ok, QPushButton*& cancel
     return row;
 }
 
-std::optional<ReportCompany> empresaInforme() {
-    if (!OSRV || !OSRV->HayEmpresaActiva()) return std::nullopt;
-    return ReportCompany{OSRV->Empresa(), OSRV->Nif(), OSRV->Periodo()};
-}
-
 bool pijamaInforme() { return mainForm() && mainForm()->lReportPijama; }
 
 std::string impresoraInforme() { return mainForm() ? mainForm()->cPrinter : std::string(); }

@@ -9,6 +9,7 @@
 
 #include "core/interaction.h"
 #include "framework/treport.h"
+#include "shell/frmprint.h"
 
 class QGroupBox;
 class QHBoxLayout;
@@ -36,9 +37,7 @@ QGroupBox* grupoPeriodoAeat(QWidget* parent, QSpinBox*& anio, QHBoxLayout** fila
 // here, their actions are the dialog's.
 QHBoxLayout* botonesAeat(QWidget* parent, QPushButton*& ok, QPushButton*& cancel);
 
-// The open company as reports show it (none without one), the user's
-// report shading and printer.
-std::optional<ReportCompany> empresaInforme();
+// The user's report shading and printer.
 bool pijamaInforme();
 std::string impresoraInforme();
 
