@@ -207,8 +207,12 @@ TEST_F(Modelos, ThePageListsEditsAndSavesTheModels) {
         ASSERT_NE(dlg, nullptr);
         visto = true;
         EXPECT_EQ(dlg->Version(), 2024);
+        // Typed as a user does, over what the field shows.
+        QApplication::setActiveWindow(dlg);
         dlg->oModelo->setFocus();
+        dlg->oModelo->selectAll();
         QTest::keyClicks(dlg->oModelo, "950");
+        EXPECT_EQ(dlg->Modelo(), 950);
         dlg->oNombre->setFocus();
         QTest::keyClicks(dlg->oNombre, "Nuevo");
         QTest::mouseClick(dlg->oExportable, Qt::LeftButton);
@@ -272,8 +276,12 @@ TEST_F(Modelos, ThePageListsEditsAndSavesTheModels) {
     whenModal([&](QWidget* w) {
         auto* dlg = qobject_cast<TFrmAeatLiquid*>(w);
         ASSERT_NE(dlg, nullptr);
+        // Typed as a user does, over what the field shows.
+        QApplication::setActiveWindow(dlg);
         dlg->oModelo->setFocus();
+        dlg->oModelo->selectAll();
         QTest::keyClicks(dlg->oModelo, "951");
+        EXPECT_EQ(dlg->Modelo(), 951);
         QTest::mouseClick(dlg->oBtnXml, Qt::LeftButton);
         EXPECT_EQ(dlg->oNombre->GetText(), "Nuevo");
         EXPECT_EQ(dlg->Origen(), 2);
