@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "banks/banksclasses.h"
 #include "framework/form.h"
 #include "framework/qtext.h"
 #include "masterdata/masterdataclasses.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
         applyProgramDefaults();
         registerShellClasses();
         registerMasterdataClasses();
+        registerBanksClasses();
         registerReportsClasses();
         WidgetErrorUi errorWindows;
         struct Installed {
