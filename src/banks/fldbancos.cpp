@@ -37,8 +37,10 @@ TEdit* campo(QWidget* parent, const char* nombre, std::string_view picture, int 
         e->SetPicture(picture);
     else
         e->SetMaxLen(largo);
-    int ancho = e->maxLength() < 40 ? e->maxLength() + 1 : 20;
-    e->setFixedWidth(e->fontMetrics().horizontalAdvance(QString(ancho, QLatin1Char('W'))) + 12);
+    // Digits take the width of a digit; letters and free text a wide letter.
+    const bool digitos = !picture.empty() && picture.find_first_not_of('9') == std::string_view::npos;
+    const QChar muestra = digitos ? QLatin1Char('9') : QLatin1Char('W');
+    e->setFixedWidth(e->fontMetrics().horizontalAdvance(QString(e->maxLength() + 1, muestra)) + 12);
     return e;
 }
 
@@ -204,6 +206,7 @@ void TFrmBancos::InitDCValues() {
 
 bool TFrmBancos::PreEdit() {
     oNomCuenta->setText(toQString(nombreCuenta(sqlcond::allTrim(texto(*oRS, "CtaConta")))));
+    oNomCuenta->setCursorPosition(0);
     std::int64_t tercero = oRS->FieldGet("Tercero").asInteger();
     Record r = tercero != 0 && OSRV && OSRV->EstaConectado() ? OSRV->GetTerceroInfo(Value::integer(tercero), 1)
                                                               : Record();
@@ -215,6 +218,7 @@ void TFrmBancos::muestraCuenta(const std::string& codigo, const std::string& nom
     oCtaConta->SetText(codigo);
     if (oCtaConta->oDataSet()) oCtaConta->StoreToField();
     oNomCuenta->setText(toQString(nombre));
+    oNomCuenta->setCursorPosition(0);
 }
 
 void TFrmBancos::muestraTercero(std::int64_t codigo, const std::string& nombre) {
