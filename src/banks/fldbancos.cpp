@@ -193,7 +193,7 @@ void TFrmBancos::CreateForm() {
 
     connect(oBtnCuenta, &QPushButton::clicked, this, [this] { BtnCuentaClick(); });
     connect(oBtnTercero, &QPushButton::clicked, this, [this] { BtnTerceroClick(); });
-    new FieldLeave(oCtaConta, oBtnCancel, [this] { EdCuentaExit(); });
+    new FieldLeave(oCtaConta, oBtnCancel, [this] { EdCodigoExit(); });
     new FieldLeave(oTercero, oBtnCancel, [this] { EdTerceroExit(); });
 }
 
@@ -227,7 +227,7 @@ void TFrmBancos::muestraTercero(std::int64_t codigo, const std::string& nombre) 
     oNomTercero->setText(toQString(nombre));
 }
 
-void TFrmBancos::EdCuentaExit() {
+void TFrmBancos::EdCodigoExit() {
     std::string codigo = sqlcond::allTrim(oCtaConta->GetText());
     if (codigo.size() < 4) return;
     codigo = FORMATCUENTA(codigo);

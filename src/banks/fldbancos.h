@@ -57,7 +57,7 @@ public:
 
     // Leaving "Cuenta contable": a code of four or more characters is widened
     // and looked up; found, its code and name, else both cleared.
-    void EdCuentaExit();
+    void EdCodigoExit();
     // The account selector.
     void BtnCuentaClick();
     // Leaving the third party: empty clears the name; else looked up by code

@@ -50,19 +50,6 @@ protected:
         extracto = pathToAnsi(root.dir.path() / "extracto.n43");
         std::ofstream(root.dir.path() / "extracto.n43", std::ios::binary) << fichero(extractoLuz());
     }
-    // Types into a field and leaves it with Tab, as a user does.
-    void teclea(QWidget* w, const QString& text) {
-        if (!w->window()->isActiveWindow()) {
-            w->window()->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(w->window()));
-        }
-        w->setFocus();
-        if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
-        QTest::keyClick(w, Qt::Key_Delete);
-        typeText(w, text);
-        QTest::keyClick(w, Qt::Key_Tab);
-        settle();
-    }
     // Cancels the next modal window that opens over `over` (a selector).
     static void cancelaEncima(QWidget* over) {
         auto* timer = new QTimer();
@@ -80,7 +67,9 @@ protected:
         ui.messages.clear();
         dlg.oBtnOk->click();
         settle();
-        if (campo) EXPECT_EQ(QApplication::focusWidget(), campo) << ui.last();
+        if (campo) {
+            EXPECT_EQ(QApplication::focusWidget(), campo) << ui.last();
+        }
         return ui.last();
     }
     // Codigo|Nombre|SufRem|IBAN parts|CtaConta|Tercero of a bank.
@@ -181,45 +170,45 @@ TEST_F(Bancos, TheBankFormChecksInOrderAndSaves) {
         visto = true;
         EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Altas de Bancos"));
         EXPECT_EQ(acepta(*dlg, dlg->oCodigo), ansi(u8"Código inválido"));
-        teclea(dlg->oCodigo, QStringLiteral("4"));
+        typeAndTab(dlg->oCodigo, QStringLiteral("4"));
         EXPECT_EQ(acepta(*dlg, dlg->oCodigo), ansi(u8"Código existente, seleccione otro"));
-        teclea(dlg->oCodigo, QStringLiteral("7"));
+        typeAndTab(dlg->oCodigo, QStringLiteral("7"));
         EXPECT_EQ(acepta(*dlg, dlg->oNombre), ansi(u8"Nombre inválido"));
-        teclea(dlg->oNombre, QStringLiteral("Caja Rural"));
+        typeAndTab(dlg->oNombre, QStringLiteral("Caja Rural"));
         EXPECT_EQ(acepta(*dlg, dlg->oCodIban), ansi(u8"Código de pais inválido"));
-        teclea(dlg->oCodIban, QStringLiteral("es90"));
+        typeAndTab(dlg->oCodIban, QStringLiteral("es90"));
         EXPECT_EQ(dlg->oCodIban->GetText(), "ES90");
         EXPECT_EQ(acepta(*dlg, dlg->oCodBanco), ansi(u8"Código de entidad inválido"));
-        teclea(dlg->oCodBanco, QStringLiteral("2100"));
+        typeAndTab(dlg->oCodBanco, QStringLiteral("2100"));
         EXPECT_EQ(acepta(*dlg, dlg->oCodSuc), ansi(u8"Código de oficina inválido"));
-        teclea(dlg->oCodSuc, QStringLiteral("0418"));
+        typeAndTab(dlg->oCodSuc, QStringLiteral("0418"));
         EXPECT_EQ(acepta(*dlg, dlg->oCodDC), ansi(u8"Dígito de control inválido"));
-        teclea(dlg->oCodDC, QStringLiteral("44"));
+        typeAndTab(dlg->oCodDC, QStringLiteral("44"));
         EXPECT_EQ(acepta(*dlg, dlg->oCodCuenta), ansi(u8"Número de cuenta inválido"));
-        teclea(dlg->oCodCuenta, QStringLiteral("0200051332"));
+        typeAndTab(dlg->oCodCuenta, QStringLiteral("0200051332"));
         EXPECT_EQ(acepta(*dlg, dlg->oCodDC), ansi(u8"Dígito de control bancario erroneo, debería ser '45'"));
-        teclea(dlg->oCodDC, QStringLiteral("45"));
+        typeAndTab(dlg->oCodDC, QStringLiteral("45"));
         EXPECT_EQ(acepta(*dlg, dlg->oCodIban), ansi(u8"Dígito de control IBAN inválido. Deberia ser: 91"));
-        teclea(dlg->oCodIban, QStringLiteral("ES91"));
+        typeAndTab(dlg->oCodIban, QStringLiteral("ES91"));
         EXPECT_EQ(acepta(*dlg, dlg->oCtaConta), ansi(u8"Cuenta contable inválida"));
         // An account that is not in the chart clears the field and its name.
         cancelaEncima(dlg);
-        teclea(dlg->oCtaConta, QStringLiteral("5799999999"));
+        typeAndTab(dlg->oCtaConta, QStringLiteral("5799999999"));
         EXPECT_EQ(dlg->oCtaConta->GetText(), "");
         // Four digits widen to ten and show the account's name.
-        teclea(dlg->oCtaConta, QStringLiteral("5720"));
+        typeAndTab(dlg->oCtaConta, QStringLiteral("5720"));
         EXPECT_EQ(dlg->oCtaConta->GetText(), "5720000000");
         EXPECT_EQ(fromQString(dlg->oNomCuenta->text()), ansi(u8"Bancos e instituciones de crédito c/c vista, euros"));
-        teclea(dlg->oTercero, QStringLiteral("25"));
+        typeAndTab(dlg->oTercero, QStringLiteral("25"));
         EXPECT_EQ(dlg->oNomTercero->text(), QStringLiteral("Banco Sur SA"));
         // A code that names no third party (the selector cancelled): 0 and no name.
         cancelaEncima(dlg);
-        teclea(dlg->oTercero, QStringLiteral("26"));
+        typeAndTab(dlg->oTercero, QStringLiteral("26"));
         EXPECT_EQ(dlg->oTercero->GetValue().value_or(-1), 0);
         EXPECT_TRUE(dlg->oNomTercero->text().isEmpty());
-        teclea(dlg->oTercero, QStringLiteral("25"));
-        teclea(dlg->oSufRem, QStringLiteral("5"));
-        teclea(dlg->oSwift, QStringLiteral("caixesbbxxx"));
+        typeAndTab(dlg->oTercero, QStringLiteral("25"));
+        typeAndTab(dlg->oSufRem, QStringLiteral("5"));
+        typeAndTab(dlg->oSwift, QStringLiteral("caixesbbxxx"));
         screenshot(dlg, "banks_form.png");
         EXPECT_EQ(acepta(*dlg, nullptr), "");
     });
@@ -240,7 +229,7 @@ TEST_F(Bancos, TheBankFormChecksInOrderAndSaves) {
         EXPECT_FALSE(dlg->oCodigo->isEnabled());
         EXPECT_EQ(fromQString(dlg->oNomCuenta->text()), ansi(u8"Bancos e instituciones de crédito c/c vista, euros"));
         EXPECT_EQ(dlg->oNomTercero->text(), QStringLiteral("Banco Sur SA"));
-        teclea(dlg->oPlaza, QStringLiteral("Sevilla"));
+        typeAndTab(dlg->oPlaza, QStringLiteral("Sevilla"));
         EXPECT_EQ(acepta(*dlg, nullptr), "");
     });
     p.EditRecord();
@@ -280,8 +269,8 @@ TEST_F(Bancos, ConceptCodesAreZeroFilledAndBecomeTheDefaults) {
             ASSERT_NE(dlg, nullptr);
             visto = true;
             EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Alta de conceptos bancarios"));
-            teclea(dlg->oCodigo, codigo);
-            teclea(dlg->oNombre, QStringLiteral("Cheques gasolina y peajes"));
+            typeAndTab(dlg->oCodigo, codigo);
+            typeAndTab(dlg->oNombre, QStringLiteral("Cheques gasolina y peajes"));
             ui.messages.clear();
             dlg->oBtnOk->click();
             settle();

@@ -35,20 +35,6 @@ std::string reportText(TReport& rep) {
     return all;
 }
 
-// Leaves the field as the user does, with Tab, and lets the check run.
-void typeAndTab(QWidget* w, const QString& text) {
-    // Focus changes reach only the active window.
-    if (!w->window()->isActiveWindow()) {
-        w->window()->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w->window()));
-    }
-    w->setFocus();
-    if (auto* e = qobject_cast<QLineEdit*>(w)) e->clear();
-    typeText(w, text);
-    QTest::keyClick(w, Qt::Key_Tab);
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
-
 using Cuentas = MasterdataUi;
 
 TEST_F(Cuentas, TheAccountsPageChecksTheCodeWhenItIsLeft) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <cstdlib>
 #include <memory>
@@ -26,6 +27,20 @@
 #include "shell/tabsfolder.h"
 
 namespace tallyra::test {
+
+// Leaves the field as the user does, with Tab, and lets the check run.
+inline void typeAndTab(QWidget* w, const QString& text) {
+    // Focus changes reach only the active window.
+    if (!w->window()->isActiveWindow()) {
+        w->window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w->window()));
+    }
+    w->setFocus();
+    if (auto* e = qobject_cast<QLineEdit*>(w)) e->clear();
+    typeText(w, text);
+    QTest::keyClick(w, Qt::Key_Tab);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
 
 class MasterdataUi : public ::testing::Test {
 protected:
