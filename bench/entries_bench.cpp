@@ -1,20 +1,32 @@
 // What saving entries and reading the ledger cost on an enciphered company
-// file. Three figures:
-//  1. 10,000 four-line entries saved through the entry object, each in its
-//     own transaction (validation, number, withholding and cash-basis steps,
-//     lines): entries per second (goal: at least 1,000);
-//  2. with 1,000,000 journal lines in the file, a trial balance of every
-//     account from the monthly balances (BalComprobacion; goal: under 0.1 s);
-//  3. one account's statement for the year (DatasetExtracto; goal: under
-//     0.05 s), for a
-//     customer account of about a thousand lines and, for information, for
-//     the busiest bank account;
+// file in the folder given (its file system: a disk, or tmpfs such as
+// /dev/shm), side by side with plain SQLite on the same file system in the
+// same run. Figures:
+//  1. plain SQLite (no cipher, no triggers, a prepared insert) doing
+//     four-row transactions in the company files' journal mode
+//     (write-ahead log) and synchronous setting (FULL), in rounds that
+//     alternate with those of 2: transactions per second (and, for
+//     information, in rollback-journal mode);
+//  2. 10,000 four-line entries saved through the entry object, each in its
+//     own transaction (validation, number, withholding and cash-basis
+//     steps, lines): entries per second and their ratio to 1 (goals: at
+//     least 80 % of plain SQLite; at least 1,500 entries/s on tmpfs);
+//  3. 10,000 entries saved in one transaction: lines per second (goal: at
+//     least 20,000);
+//  4. the file filled up to 1,000,000 journal lines through Execute in one
+//     transaction: microseconds per line;
+//  5. with those lines, a trial balance of every account from the monthly
+//     balances (BalComprobacion; goal: under 0.1 s) and one account's
+//     statement for the year (DatasetExtracto; goal: under 0.05 s) for a
+//     customer account and, for information, for the busiest bank account;
 // and, for information, loading one entry with its accounts' balances.
 // Run by hand, from a release build:
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build/release --target bench_entries && build/release/bench/bench_entries [folder [PRAGMA...]]
-// Statements given after the folder (such as "PRAGMA journal_mode=TRUNCATE")
+// Statements given after the folder (such as "PRAGMA synchronous=NORMAL")
 // run on the company connection first, to weigh other storage settings.
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -96,6 +108,66 @@ double mejor(F&& f) {
     return best;
 }
 
+// Plain SQLite on the same file system: transactions of four inserts into a
+// table of a journal line's columns, through one prepared statement.
+class SqlitePlano {
+public:
+    SqlitePlano(const fs::path& dir, const std::string& journalMode) : file_(dir / "plano.db") {
+        borra();
+        sqlite3_open(file_.c_str(), &db_);
+        std::string pragmas = "PRAGMA journal_mode=" + journalMode + "; PRAGMA synchronous=FULL;";
+        sqlite3_exec(db_, pragmas.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_exec(db_,
+                     "CREATE TABLE Apuntes (ID INTEGER PRIMARY KEY, Asiento INTEGER, Diario TEXT, Fecha DATE, "
+                     "Cuenta TEXT, Concepto TEXT, Tipo TEXT, Importe REAL, Username TEXT)",
+                     nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(db_,
+                           "INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe, Username) "
+                           "VALUES (?, '1', ?, ?, ?, ?, ?, 'BENCH')",
+                           -1, &ins_, nullptr);
+        sqlite3_prepare_v2(db_, "BEGIN", -1, &begin_, nullptr);
+        sqlite3_prepare_v2(db_, "COMMIT", -1, &commit_, nullptr);
+    }
+    ~SqlitePlano() {
+        for (sqlite3_stmt* st : {ins_, begin_, commit_}) sqlite3_finalize(st);
+        sqlite3_close(db_);
+        borra();
+    }
+    // Runs `n` transactions; answers the seconds they took.
+    double corre(int n) {
+        auto t0 = Clock::now();
+        for (int end = hechas_ + n; hechas_ < end; ++hechas_) {
+            const int i = hechas_;
+            sqlite3_step(begin_);
+            sqlite3_reset(begin_);
+            const std::string fecha = toIso(fechaDe(i)), concepto = "Factura " + std::to_string(i);
+            const std::string cuentas[4] = {cliente(i), "7000000000", "4770000000", banco(i)};
+            for (int k = 0; k < 4; ++k) {
+                sqlite3_bind_int(ins_, 1, i + 1);
+                sqlite3_bind_text(ins_, 2, fecha.c_str(), -1, SQLITE_STATIC);
+                sqlite3_bind_text(ins_, 3, cuentas[k].c_str(), -1, SQLITE_STATIC);
+                sqlite3_bind_text(ins_, 4, concepto.c_str(), -1, SQLITE_STATIC);
+                sqlite3_bind_text(ins_, 5, k == 0 || k == 3 ? "D" : "H", -1, SQLITE_STATIC);
+                sqlite3_bind_double(ins_, 6, 100.0 + k);
+                sqlite3_step(ins_);
+                sqlite3_reset(ins_);
+            }
+            if (sqlite3_step(commit_) != SQLITE_DONE) std::fprintf(stderr, "plain commit failed\n");
+            sqlite3_reset(commit_);
+        }
+        return segundos(t0, Clock::now());
+    }
+
+private:
+    void borra() {
+        for (const char* s : {"", "-wal", "-shm", "-journal"}) fs::remove(file_.string() + s);
+    }
+    fs::path file_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt *ins_ = nullptr, *begin_ = nullptr, *commit_ = nullptr;
+    int hechas_ = 0;
+};
+
 // The trial balance of every account for the year, from the balance table.
 long balanceSumas(TContaServicios& srv) { return srv.BalComprobacion(2024)->RecCount(); }
 
@@ -129,26 +201,60 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i)
         if (!srv.empresa().Execute(argv[i])) std::fprintf(stderr, "failed: %s\n", argv[i]);
 
-    // 1. Entries saved one by one.
-    auto t0 = Clock::now();
-    for (int i = 0; i < kEntradas; ++i) {
+    TMyDataSource& db = srv.empresa();
+    const std::string modo = db.JournalMode();
+    const std::string sincronia = db.QueryValue("PRAGMA synchronous").asInteger() == 2 ? "FULL" : "not FULL";
+
+    // 1 and 2. Entries saved one by one, in rounds alternating with plain
+    // SQLite's transactions, so that both see the file system in the same
+    // state (a shared disk's speed drifts within a minute).
+    constexpr int kRondas = 40;
+    double tGrabar = 0, tPlano = 0;
+    {
+        SqlitePlano plano(root, modo);
+        for (int ronda = 0, i = 0; ronda < kRondas; ++ronda) {
+            tPlano += plano.corre(kEntradas / kRondas);
+            auto t0 = Clock::now();
+            for (int hasta = i + kEntradas / kRondas; i < hasta; ++i) {
+                auto a = srv.NuevoAsiento();
+                a->dFecha = fechaDe(i);
+                lineas(*a, i);
+                if (!a->GrabaAsiento()) {
+                    std::fprintf(stderr, "save %d failed: %s\n", i, srv.cErrorMsg.c_str());
+                    return 1;
+                }
+            }
+            tGrabar += segundos(t0, Clock::now());
+        }
+    }
+    double tRollback = 0;
+    {
+        SqlitePlano plano(root, "DELETE");
+        tRollback = plano.corre(kEntradas / 10);
+    }
+
+    // 3. Entries saved in one transaction.
+    auto t2 = Clock::now();
+    db.BeginTrans();
+    for (int i = kEntradas; i < 2 * kEntradas; ++i) {
         auto a = srv.NuevoAsiento();
         a->dFecha = fechaDe(i);
         lineas(*a, i);
-        if (!a->GrabaAsiento()) {
+        if (!a->GrabaAsiento(false)) {
             std::fprintf(stderr, "save %d failed: %s\n", i, srv.cErrorMsg.c_str());
             return 1;
         }
     }
-    double tGrabar = segundos(t0, Clock::now());
+    db.CommitTrans();
+    double tUnaTransaccion = segundos(t2, Clock::now());
 
     // Up to a million lines: the rest written straight, in one transaction
     // (the balance triggers keep Saldos as a save would).
-    TMyDataSource& db = srv.empresa();
     auto t1 = Clock::now();
     db.BeginTrans();
     std::int64_t numero = db.QueryValue("SELECT MAX(Asiento) FROM Apuntes").asInteger();
-    for (int n = kEntradas * 4, i = kEntradas; n < kLineasTotales; ++i) {
+    const int lineasGrabadas = kEntradas * 2 * 4;
+    for (int n = lineasGrabadas, i = 2 * kEntradas; n < kLineasTotales; ++i) {
         ++numero;
         double base = 100 + (i % 977), iva = base * 0.21;
         const std::string fecha = toIso(fechaDe(i));
@@ -180,9 +286,18 @@ int main(int argc, char** argv) {
     long lineasCargadas = 0;
     double tCarga = mejor([&] { lineasCargadas = srv.CargaAsiento(kEntradas / 2)->NumLineas(); });
 
-    std::printf("entries saved one by one: %d in %.2f s = %.0f entries/s (goal >= 1000)\n", kEntradas, tGrabar,
-                kEntradas / tGrabar);
-    std::printf("journal lines in the file: %lld (filled in %.1f s)\n", static_cast<long long>(total), tRelleno);
+    const double porSegundo = kEntradas / tGrabar, plano = kEntradas / tPlano;
+    std::printf("file system of %s; journal mode %s, synchronous %s\n", root.string().c_str(), modo.c_str(),
+                sincronia.c_str());
+    std::printf("plain SQLite, four-row transactions: %.0f transactions/s (rollback journal: %.0f)\n", plano,
+                kEntradas / 10 / tRollback);
+    std::printf("entries saved one by one: %d in %.2f s = %.0f entries/s = %.0f %% of plain SQLite "
+                "(goals >= 80 %%; >= 1500 on tmpfs)\n",
+                kEntradas, tGrabar, porSegundo, 100 * porSegundo / plano);
+    std::printf("entries saved in one transaction: %d in %.2f s = %.0f lines/s (goal >= 20000)\n", kEntradas,
+                tUnaTransaccion, kEntradas * 4 / tUnaTransaccion);
+    std::printf("journal lines in the file: %lld (filled through Execute in %.1f s = %.1f us a line)\n",
+                static_cast<long long>(total), tRelleno, 1e6 * tRelleno / (kLineasTotales - lineasGrabadas));
     std::printf("trial balance, %ld accounts: %.4f s (goal < 0.1; best of %d)\n", cuentas, tBalance, kRepeticiones);
     std::printf("statement of a customer for the year, %ld lines: %.4f s (goal < 0.05)\n", lineasCliente, tCliente);
     std::printf("statement of the busiest bank for the year, %ld lines: %.4f s\n", lineasBanco, tBanco);

@@ -1,14 +1,16 @@
 // What the heavy ledger queries cost on a big company: an enciphered company
-// file with 1,000,000 generated journal lines over two years (sales,
-// purchases, collections and payments of 1,200 third parties), then the
-// trial balance of every account from Saldos (goal: under 0.1 s) and one
-// account's statement for a year (goal: under 0.05 s), with a few other
-// reads for comparison. Prints the median of repeated runs.
+// file with generated journal lines over two years (sales, purchases,
+// collections and payments of 1,200 third parties; 1,000,000 lines unless
+// told otherwise), then the trial balance of every account from Saldos (goal:
+// under 0.1 s) and one account's statement for a year (goal: under 0.05 s;
+// a bank account's of about 7,000 lines in the 1,000,000-line file: under
+// 0.02 s warm), with a few other reads for comparison. Prints the median of
+// repeated runs.
 //
 // Run by hand, from a release build:
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build/release --target template bench_services
-//   build/release/bench/bench_services [folder]
+//   build/release/bench/bench_services [folder [lines]]     (e.g. 100000 or 1000000)
 // The company file is kept in the folder (default: the system's temporary
 // folder) and reused by later runs; delete it to generate it again.
 #include <sqlite3.h>
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -36,7 +39,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kLines = 1000000;
+int kLines = 1000000;
 constexpr int kClientes = 1000;
 constexpr int kProveedores = 200;
 
@@ -110,10 +113,10 @@ bool genera(Servicios& srv) {
     return db.CommitTrans();
 }
 
-// Median time of `runs` calls, in milliseconds.
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 2) kLines = std::max(1000, std::atoi(argv[2]));
     fs::path dir = fs::path(argc > 1 ? argv[1] : fs::temp_directory_path()) / "tallyra-ledger-bench";
     fs::create_directories(dir / "Data");
     const fs::path built = TALLYRA_BUILD_DATA_ROOT;
@@ -122,7 +125,7 @@ int main(int argc, char** argv) {
     fs::copy_file(built / "Data" / "General.db", dir / "Data" / "General.db", fs::copy_options::overwrite_existing);
     setDataRoot(dir);
 
-    fs::path file = dir / "Data" / "Bench1M.db";
+    fs::path file = dir / "Data" / ("Bench" + std::to_string(kLines) + ".db");
     Servicios srv;
     if (!fs::exists(file)) {
         std::printf("generating %d lines in %s ...\n", kLines, file.string().c_str());
@@ -138,11 +141,12 @@ int main(int argc, char** argv) {
     }
     if (!srv.abre(file)) return 1;
     TMyDataSource& db = srv.empresa();
-    std::printf("lines: %lld, Saldos rows: %lld, accounts: %lld, enciphered: %s\n",
+    std::printf("lines: %lld, Saldos rows: %lld, accounts: %lld, file: %.0f MB, enciphered: %s, journal: %s\n",
                 static_cast<long long>(db.QueryValue("SELECT COUNT(*) FROM Apuntes").asInteger()),
                 static_cast<long long>(db.QueryValue("SELECT COUNT(*) FROM Saldos").asInteger()),
                 static_cast<long long>(db.QueryValue("SELECT COUNT(*) FROM Cuentas").asInteger()),
-                installation::databasePassword().value_or("").empty() ? "no" : "yes");
+                static_cast<double>(fs::file_size(file)) / 1e6,
+                installation::databasePassword().value_or("").empty() ? "no" : "yes", db.JournalMode().c_str());
 
     const std::string cliente = "4300000500", banco = "5720000003";
     long n = 0;

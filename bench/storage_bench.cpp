@@ -1,6 +1,7 @@
 // What the file cipher costs: 200,000 rows inserted in one transaction and
-// read back, on a plain and on an enciphered file. Prints both times and
-// their ratio (goal: at most 1.3). Run by hand, from a release build:
+// read back, on a plain and on an enciphered file, in rollback-journal and
+// in write-ahead-log mode. Prints the times and their ratio (goal: at most
+// 1.3). Run by hand, from a release build:
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build/release --target bench_storage && build/release/bench/bench_storage [folder]
 #include <chrono>
@@ -26,7 +27,7 @@ struct Times {
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-Times once(const std::filesystem::path& file, const std::string& password) {
+Times once(const std::filesystem::path& file, const std::string& password, bool wal) {
     std::filesystem::remove(file);
     XSQLiteDataSource ds;
     ds.lDateAsString = true;
@@ -36,6 +37,7 @@ Times once(const std::filesystem::path& file, const std::string& password) {
     Times t;
     auto start = Clock::now();
     if (!ds.Connect(file.string())) return t;
+    if (wal) ds.UseWriteAheadLog();
     ds.Execute("CREATE TABLE Apuntes(Id INTEGER PRIMARY KEY, Asiento INTEGER, Fecha DATE, Cuenta TEXT, "
                "Concepto TEXT, Importe REAL)");
     ds.BeginTrans();
@@ -62,20 +64,22 @@ Times once(const std::filesystem::path& file, const std::string& password) {
 int main(int argc, char** argv) {
     std::filesystem::path dir = argc > 1 ? argv[1] : std::filesystem::temp_directory_path();
     std::filesystem::path file = dir / "tallyra-bench.db";
-    // Alternating rounds, best of three each, so both see the same machine.
-    Times plain, ciphered;
-    for (int round = 0; round < 3; ++round) {
-        Times p = once(file, "");
-        Times c = once(file, "Bench-Clave13");
-        if (round == 0 || p.total() < plain.total()) plain = p;
-        if (round == 0 || c.total() < ciphered.total()) ciphered = c;
+    for (bool wal : {false, true}) {
+        // Alternating rounds, best of three each, so both see the same machine.
+        Times plain, ciphered;
+        for (int round = 0; round < 3; ++round) {
+            Times p = once(file, "", wal);
+            Times c = once(file, "Bench-Clave13", wal);
+            if (round == 0 || p.total() < plain.total()) plain = p;
+            if (round == 0 || c.total() < ciphered.total()) ciphered = c;
+        }
+        std::printf("%s, rows: %d (best of 3)\n", wal ? "write-ahead log" : "rollback journal", kRows);
+        std::printf("  plain:       insert %.3f s  read %.3f s  total %.3f s\n", plain.insert, plain.read, plain.total());
+        std::printf("  enciphered:  insert %.3f s  read %.3f s  total %.3f s\n", ciphered.insert, ciphered.read,
+                    ciphered.total());
+        std::printf("  ratio:       insert %.2fx  read %.2fx  total %.2fx (goal <= 1.3)\n", ciphered.insert / plain.insert,
+                    ciphered.read / plain.read, ciphered.total() / plain.total());
     }
-    std::filesystem::remove(file);
-    std::printf("rows: %d (best of 3)\n", kRows);
-    std::printf("plain:       insert %.3f s  read %.3f s  total %.3f s\n", plain.insert, plain.read, plain.total());
-    std::printf("enciphered:  insert %.3f s  read %.3f s  total %.3f s\n", ciphered.insert, ciphered.read,
-                ciphered.total());
-    std::printf("ratio:       insert %.2fx  read %.2fx  total %.2fx\n", ciphered.insert / plain.insert,
-                ciphered.read / plain.read, ciphered.total() / plain.total());
+    for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + s);
     return 0;
 }

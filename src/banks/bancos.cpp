@@ -65,15 +65,6 @@ std::string sufijoRemesa(std::string_view tecleado) {
     return s;
 }
 
-RevisionConcepto revisaConcepto(std::string_view tecleado, bool alta,
-                                const std::function<bool(std::string_view)>& existe) {
-    std::string codigo = allTrim(tecleado);
-    if (sqlcond::leadingNumber(codigo) == 0) return {false, ansi(u8"Código inválido"), codigo};
-    if (codigo.size() < 2) codigo.insert(0, 2 - codigo.size(), '0');
-    if (alta && existe && existe(codigo)) return {false, ansi(u8"Código existente, seleccione otro"), codigo};
-    return {true, {}, codigo};
-}
-
 // The import dialog ---------------------------------------------------------------------------
 
 int sigloEmpresa() {

@@ -46,19 +46,6 @@ RevisionBanco revisaBanco(const BancoTecleado& b, bool alta, const std::function
 // "Id. Ordenante para remesas" as stored: three digits with leading zeros.
 std::string sufijoRemesa(std::string_view tecleado);
 
-// The concept-code dialog's "Aceptar": a code whose number is 0 is refused
-// ("Código inválido"), so is a new code already among the rows
-// (`existe`, compared as the stored two-digit value: "Código existente,
-// seleccione otro"). Accepted, `codigo` is the code as stored: two digits,
-// zero-filled ("7" is "07").
-struct RevisionConcepto {
-    bool aceptado = false;
-    std::string mensaje;
-    std::string codigo;
-};
-RevisionConcepto revisaConcepto(std::string_view tecleado, bool alta,
-                                const std::function<bool(std::string_view)>& existe);
-
 // The century of a statement's two-digit years: the open company's fiscal
 // year's (the current year's without a company).
 int sigloEmpresa();

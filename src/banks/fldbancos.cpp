@@ -31,24 +31,11 @@ std::string texto(const DataSet& ds, const char* campo) {
     return v.isText() ? v.asText() : std::string();
 }
 
-TEdit* campo(QWidget* parent, const char* nombre, std::string_view picture, int largo = 0) {
-    auto* e = new TEdit(parent, nombre);
-    if (!picture.empty())
-        e->SetPicture(picture);
-    else
-        e->SetMaxLen(largo);
-    // Digits take the width of a digit; letters and free text a wide letter.
-    const bool digitos = !picture.empty() && picture.find_first_not_of('9') == std::string_view::npos;
-    const QChar muestra = digitos ? QLatin1Char('9') : QLatin1Char('W');
-    e->setFixedWidth(e->fontMetrics().horizontalAdvance(QString(e->maxLength() + 1, muestra)) + 12);
+// A field of the form bound to its column, wide enough for what it holds.
+TEdit* campoAjustado(QWidget* parent, const char* nombre, std::string_view picture, int largo = 0) {
+    TEdit* e = campo(parent, nombre, largo, picture);
+    anchoCampo(e, e->maxLength());
     return e;
-}
-
-QPushButton* botonSelector(QWidget* parent) {
-    auto* b = new QPushButton(QStringLiteral("..."), parent);
-    b->setAutoDefault(false);
-    b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
-    return b;
 }
 
 QLineEdit* nombreAlLado(QWidget* parent) {
@@ -58,8 +45,6 @@ QLineEdit* nombreAlLado(QWidget* parent) {
     e->setMinimumWidth(260);
     return e;
 }
-
-QLabel* etiqueta(QWidget* parent, std::u8string_view t) { return new QLabel(toQString(ansi(t)), parent); }
 
 // The exact account's name (a lookup by prefix that must answer that account).
 std::string nombreCuenta(const std::string& codigo) {
@@ -133,24 +118,24 @@ void TFrmBancos::CreateForm() {
     oCodigo->setFixedWidth(oCodigo->fontMetrics().horizontalAdvance(QStringLiteral("99999")) + 16);
     oCodigo->setToolTip(toQString(ansi(u8"Código del banco")));
     linea(u8"Código:", oCodigo);
-    oNombre = campo(this, "Nombre", {}, 20);
+    oNombre = campoAjustado(this, "Nombre", {}, 20);
     linea(u8"Nombre:", oNombre);
-    oPlaza = campo(this, "Plaza", {}, 20);
+    oPlaza = campoAjustado(this, "Plaza", {}, 20);
     linea(u8"Plaza:", oPlaza);
-    oSwift = campo(this, "Swift", {}, 10);
+    oSwift = campoAjustado(this, "Swift", {}, 10);
     oSwift->SetUpper(true);
     linea(u8"Bic/Swift:", oSwift);
-    oSufRem = campo(this, "SufRem", "999");
+    oSufRem = campoAjustado(this, "SufRem", "999");
     linea(u8"Id. Ordenante para remesas:", oSufRem);
 
     auto* iban = new QWidget(this);
     auto* hi = new QHBoxLayout(iban);
     hi->setContentsMargins(0, 0, 0, 0);
-    oCodIban = campo(iban, "CodIban", "@! AA99");
-    oCodBanco = campo(iban, "CodBanco", "9999");
-    oCodSuc = campo(iban, "CodSuc", "9999");
-    oCodDC = campo(iban, "CodDC", "99");
-    oCodCuenta = campo(iban, "CodCuenta", "9999999999");
+    oCodIban = campoAjustado(iban, "CodIban", "@! AA99");
+    oCodBanco = campoAjustado(iban, "CodBanco", "9999");
+    oCodSuc = campoAjustado(iban, "CodSuc", "9999");
+    oCodDC = campoAjustado(iban, "CodDC", "99");
+    oCodCuenta = campoAjustado(iban, "CodCuenta", "9999999999");
     oCodIban->setToolTip(QStringLiteral("IBAN"));
     oCodBanco->setToolTip(QStringLiteral("Entidad"));
     oCodSuc->setToolTip(QStringLiteral("Oficina"));
@@ -166,8 +151,8 @@ void TFrmBancos::CreateForm() {
     auto* cta = new QWidget(this);
     auto* hc = new QHBoxLayout(cta);
     hc->setContentsMargins(0, 0, 0, 0);
-    oCtaConta = campo(cta, "CtaConta", "9999999999");
-    oBtnCuenta = botonSelector(cta);
+    oCtaConta = campoAjustado(cta, "CtaConta", "9999999999");
+    oBtnCuenta = botonPuntos(cta);
     oNomCuenta = nombreAlLado(cta);
     hc->addWidget(oCtaConta);
     hc->addWidget(oBtnCuenta);
@@ -179,7 +164,7 @@ void TFrmBancos::CreateForm() {
     ht->setContentsMargins(0, 0, 0, 0);
     oTercero = new TNumEdit(ter, "Tercero", "999999");
     oTercero->setFixedWidth(oTercero->fontMetrics().horizontalAdvance(QStringLiteral("99999999")) + 16);
-    oBtnTercero = botonSelector(ter);
+    oBtnTercero = botonPuntos(ter);
     oNomTercero = nombreAlLado(ter);
     ht->addWidget(oTercero);
     ht->addWidget(oBtnTercero);

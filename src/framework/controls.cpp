@@ -483,4 +483,37 @@ void TSpinner::LoadFromField() { setValue(static_cast<int>(fieldValue().asIntege
 
 bool TSpinner::StoreToField() { return putValue(Value::integer(value())); }
 
+// TMemo ---------------------------------------------------------------------------------
+
+TMemo::TMemo(QWidget* parent, std::string dataField) : QPlainTextEdit(parent) {
+    cDataField = std::move(dataField);
+    setTabChangesFocus(true);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!loading_ && oDataSet()) StoreToField();
+    });
+}
+
+std::string TMemo::GetText() const {
+    QString t = toPlainText();
+    t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return fromQString(t);
+}
+
+void TMemo::SetText(std::string_view ansiText) {
+    QString t = toQString(ansiText);
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    bool was = loading_;
+    loading_ = true;
+    setPlainText(t);
+    loading_ = was;
+}
+
+void TMemo::LoadFromField() {
+    Value v = fieldValue();
+    SetText(v.isText() ? v.asText() : std::string());
+}
+
+bool TMemo::StoreToField() { return putValue(Value::text(GetText())); }
+
 }  // namespace tallyra

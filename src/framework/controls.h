@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <optional>
@@ -203,6 +204,20 @@ class TSpinner : public QSpinBox, public DataControl {
     Q_OBJECT
 public:
     explicit TSpinner(QWidget* parent = nullptr, std::string dataField = {}, int minimum = 0, int maximum = 9999);
+    QWidget* widget() override { return this; }
+    void LoadFromField() override;
+    bool StoreToField() override;
+};
+
+// Multi-line text (a memo field). Lines are stored joined by CR LF, as the
+// program's memo texts are kept; CR LF, LF or CR read as line breaks. Tab
+// moves on to the next control (keyboard first), it is not typed.
+class TMemo : public QPlainTextEdit, public DataControl {
+    Q_OBJECT
+public:
+    explicit TMemo(QWidget* parent = nullptr, std::string dataField = {});
+    std::string GetText() const;  // lines joined by CR LF
+    void SetText(std::string_view ansiText);
     QWidget* widget() override { return this; }
     void LoadFromField() override;
     bool StoreToField() override;

@@ -19,46 +19,40 @@ namespace tallyra {
 
 // TFldCtasAgrup -------------------------------------------------------------------------------
 
-TFldCtasAgrup::TFldCtasAgrup(QWidget* parent) : TFldMaestro(parent) {
-    nImage = 12;
-    nHelpId = kHelpId;
+namespace {
+Catalogo ctasAgrup() {
+    Catalogo c;
+    c.caption = ansi(u8"Cuentas agrupación");
+    c.image = 12;
+    c.helpId = TFldCtasAgrup::kHelpId;
+    c.sql = "select * from CtasAgrup order by Codigo";
+    c.tabla = "CtasAgrup";
+    c.preguntaBorrar = ansi(u8"¿Desea suprimir la cuenta de agrupación seleccionada?");
+    c.preguntaDefecto = ansi(
+        u8"A través de esta opción se establece la actual configuración de cuentas de agrupación como configuración "
+        u8"por defecto para nuevas empresas");
+    c.tituloListado = ansi(u8"Listado de cuentas de agrupación");
+    return c;
 }
+}  // namespace
 
-void TFldCtasAgrup::CreateForm() {
-    SetCaption(ansi(u8"Cuentas agrupación"));
-    abreConsulta(*this, oRSCtasAgrup, kSql, "CtasAgrup");
-    oBrowse = new TDBBrowse(this);
-    oBrowse->SetDataSet(&oRSCtasAgrup);
-    oBrowse->SetColumns({
+TFldCtasAgrup::TFldCtasAgrup(QWidget* parent) : TFldCatalogo(parent, ctasAgrup()) {}
+
+std::vector<BrowseColumn> TFldCtasAgrup::Columnas() {
+    return {
         fieldColumn(ansi(u8"Código"), "Codigo", 80),
         fieldColumn("Nombre", "Nombre", 460),
         fieldColumn("Tipo", "Tipo", 50, Qt::AlignCenter),
-    });
+    };
 }
 
-void TFldCtasAgrup::AddRecord() { altaConDialogo<TFrmCtasAgrup>(*this, oRSCtasAgrup); }
+std::unique_ptr<TFormInput> TFldCtasAgrup::Dialogo() { return std::make_unique<TFrmCtasAgrup>(this, &oRSCatalogo); }
 
-void TFldCtasAgrup::EditRecord() { edicionConDialogo<TFrmCtasAgrup>(*this, oRSCtasAgrup); }
-
-void TFldCtasAgrup::DeleteRecord() {
-    if (oRSCtasAgrup.RecCount() == 0 || oRSCtasAgrup.Eof()) return;
-    if (SOLOLECTURA()) return;
-    borraFila(oRSCtasAgrup, ansi(u8"¿Desea suprimir la cuenta de agrupación seleccionada?"));
-}
-
-void TFldCtasAgrup::SetDefault() {
-    estableceDefecto(*this, oRSCtasAgrup,
-                     ansi(u8"A través de esta opción se establece la actual configuración de cuentas de agrupación "
-                          u8"como configuración por defecto para nuevas empresas"));
-}
-
-std::unique_ptr<TReport> TFldCtasAgrup::Informe() {
-    DataSet& ds = oRSCtasAgrup;
-    auto rep = informeListado(*this, ds, ansi(u8"Listado de cuentas de agrupación"));
-    rep->addColumn({ansi(u8"Código")}, [&ds] { return ds.FieldGet("Codigo"); }, {}, 6);
-    rep->addColumn({"Nombre"}, [&ds] { return ds.FieldGet("Nombre"); }, {}, 65);
-    rep->addColumn({"Tipo"}, [&ds] { return Value::text(nombreTipo(ds.FieldGet("Tipo").asText())); }, {}, 5);
-    return rep;
+void TFldCtasAgrup::ColumnasListado(TReport& rep) {
+    DataSet& ds = oRSCatalogo;
+    rep.addColumn({ansi(u8"Código")}, campoFila(ds, "Codigo"), {}, 6);
+    rep.addColumn({"Nombre"}, campoFila(ds, "Nombre"), {}, 65);
+    rep.addColumn({"Tipo"}, [&ds] { return Value::text(nombreTipo(ds.FieldGet("Tipo").asText())); }, {}, 5);
 }
 
 

@@ -3,36 +3,24 @@
 // three digits must name one) and name the lines of the trial balances.
 #pragma once
 
-#include <memory>
-
-#include "framework/dataset.h"
-#include "masterdata/paginas.h"
+#include "masterdata/fldcatalogo.h"
 #include "shell/frminput.h"
 
 namespace tallyra {
 
 class TComboBox;
 class TEdit;
-class TReport;
 
-class TFldCtasAgrup : public TFldMaestro {
+class TFldCtasAgrup : public TFldCatalogo {
     Q_OBJECT
 public:
     static constexpr int kHelpId = 103000;
-    static constexpr const char* kSql = "select * from CtasAgrup order by Codigo";
-
     explicit TFldCtasAgrup(QWidget* parent = nullptr);
-    void CreateForm() override;
-    void SetOptionLists() override { SetBasicOptionLists(true, true); }
 
-    void AddRecord() override;
-    void EditRecord() override;
-    void DeleteRecord() override;
-    void SetDefault() override;
-
-    std::unique_ptr<TReport> Informe() override;
-
-    DataSet oRSCtasAgrup{"CtasAgrup"};
+protected:
+    std::vector<BrowseColumn> Columnas() override;
+    void ColumnasListado(TReport& rep) override;
+    std::unique_ptr<TFormInput> Dialogo() override;
 };
 
 class TFrmCtasAgrup : public TFormInput {

@@ -45,17 +45,6 @@ std::string tooltipEnlace(const std::string& como, const std::string& enVez, con
            "\n" + ansi(u8"creará ") + uno + " en vez de " + otro + ".";
 }
 
-QLabel* etiqueta(QWidget* parent, std::u8string_view t) { return new QLabel(toQString(ansi(t)), parent); }
-
-TEdit* campo(QWidget* parent, const char* nombre, int largo, std::string_view picture = {}) {
-    auto* e = new TEdit(parent, nombre);
-    if (!picture.empty())
-        e->SetPicture(picture);
-    else
-        e->SetMaxLen(largo);
-    return e;
-}
-
 }  // namespace
 
 // TFldTerceros --------------------------------------------------------------------------------
@@ -220,12 +209,9 @@ void TFrmTerceros::CreateForm() {
         if (enlace) etiq->addWidget(enlace);
         etiq->addStretch(1);
         gt->addLayout(etiq, row, 0);
-        cuenta = campo(tipo, campoCuenta, 10, "9999999999");
+        cuenta = campo(tipo, campoCuenta, 10);
         cuenta->setToolTip(toQString(avisoCuenta + aviso));
-        cuenta->setFixedWidth(cuenta->fontMetrics().horizontalAdvance(QStringLiteral("99999999999")) + 16);
-        boton = new QPushButton(QStringLiteral("..."), tipo);
-        boton->setAutoDefault(false);
-        boton->setFixedWidth(boton->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
+        boton = botonPuntos(tipo);
         gt->addWidget(cuenta, row, 1);
         gt->addWidget(boton, row, 2, Qt::AlignLeft);
     };
@@ -365,24 +351,12 @@ void TFrmTerceros::CreateForm() {
 
     for (TCheckBox* c : {oCliente, oProveedor, oTrabajador, oSocio, oIva, oIrpf})
         connect(c, &QCheckBox::toggled, this, [this] { actualizaControles(); });
-    connect(oBtnCtaCliente, &QPushButton::clicked, this, [this] { buscaCuenta(oCtaCliente, 2); });
-    connect(oBtnCtaProveedor, &QPushButton::clicked, this, [this] { buscaCuenta(oCtaProveedor, 3); });
-    connect(oBtnCtaTrabajador, &QPushButton::clicked, this, [this] { buscaCuenta(oCtaTrabajador, 0); });
-    connect(oBtnCtaSocio, &QPushButton::clicked, this, [this] { buscaCuenta(oCtaSocio, 0); });
+    campoCuenta(oCtaCliente, oBtnCtaCliente, oBtnCancel, 2);
+    campoCuenta(oCtaProveedor, oBtnCtaProveedor, oBtnCancel, 3);
+    campoCuenta(oCtaTrabajador, oBtnCtaTrabajador, oBtnCancel);
+    campoCuenta(oCtaSocio, oBtnCtaSocio, oBtnCancel);
     new FieldLeave(oCodigo, oBtnCancel, [this] { codigoSalida(); });
     new FieldLeave(oCif, oBtnCancel, [this] { cifSalida(); });
-    for (TEdit* c : {oCtaCliente, oCtaProveedor, oCtaTrabajador, oCtaSocio}) {
-        new FieldLeave(c, oBtnCancel, [c] {
-            // A short code is widened as every account field does.
-            std::string t = c->GetText();
-            if (t.find_first_not_of(' ') == std::string::npos) return;
-            std::string ancho = FORMATCUENTA(t);
-            if (ancho != t) {
-                c->SetText(ancho);
-                c->StoreToField();
-            }
-        });
-    }
 }
 
 void TFrmTerceros::actualizaControles() {
@@ -440,15 +414,6 @@ void TFrmTerceros::cifSalida() {
     std::string cif = oCif->GetText();
     if (oCifTipo->GetOption() == 1 && !cif.empty() && cif.front() >= '0' && cif.front() <= '9')
         oPersonaFisica->setChecked(true);
-}
-
-void TFrmTerceros::buscaCuenta(TEdit* campo, int rango) {
-    std::string codigo = campo->GetText(), nombre;
-    double saldo = 0;
-    if (!BUSCACUENTA(codigo, nombre, saldo, true, rango)) return;
-    campo->SetText(codigo);
-    campo->StoreToField();
-    campo->setFocus();
 }
 
 TerceroTecleado TFrmTerceros::tecleado() const {

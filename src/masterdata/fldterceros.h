@@ -130,8 +130,6 @@ private:
     void actualizaControles();
     void codigoSalida();
     void cifSalida();
-    // The "..." of a role account: the account selector, forced, on a range.
-    void buscaCuenta(TEdit* campo, int rango);
     TerceroTecleado tecleado() const;
     QWidget* campoDe(RevisionTercero::Campo campo) const;
     bool guardado_ = false;

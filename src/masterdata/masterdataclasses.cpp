@@ -4,10 +4,15 @@
 
 #include "framework/registry.h"
 #include "masterdata/busquedas.h"
+#include "masterdata/fldconceptos.h"
 #include "masterdata/fldctasagrup.h"
 #include "masterdata/fldcuentas.h"
+#include "masterdata/flddiarios.h"
 #include "masterdata/fldempresas.h"
+#include "masterdata/fldetiquetas.h"
+#include "masterdata/fldformasdepago.h"
 #include "masterdata/fldterceros.h"
+#include "masterdata/fldtiposiva.h"
 #include "masterdata/frmselcuenta.h"
 #include "masterdata/frmseltercero.h"
 #include "shell/frmmainmaster.h"
@@ -49,6 +54,16 @@ void registerMasterdataClasses() {
     registerDialogClass("TFrmCtasAgrup", [](QWidget* p) { return new TFrmCtasAgrup(p, nullptr); });
     registerDialogClass("TFrmTerceros", [](QWidget* p) { return new TFrmTerceros(p, nullptr); });
     registerDialog<TFrmNuevaCuenta>("TFrmNuevaCuenta");
+    registerPage<TFldTiposIva>("TFldTiposIva");
+    registerPage<TFldDiarios>("TFldDiarios");
+    registerPage<TFldConceptos>("TFldConceptos");
+    registerPage<TFldEtiquetas>("TFldEtiquetas");
+    registerPage<TFldFormasDePago>("TFldFormasDePago");
+    registerDialogClass("TFrmTiposIva", [](QWidget* p) { return new TFrmTiposIva(p, nullptr); });
+    registerDialogClass("TFrmDiarios", [](QWidget* p) { return new TFrmDiarios(p, nullptr); });
+    registerDialogClass("TFrmConceptos", [](QWidget* p) { return new TFrmConceptos(p, nullptr); });
+    registerDialogClass("TFrmEtiquetas", [](QWidget* p) { return new TFrmEtiquetas(p, nullptr); });
+    registerDialogClass("TFrmFormasDePago", [](QWidget* p) { return new TFrmFormasDePago(p, nullptr); });
     registerDialog<TFrmSelCuenta>("TFrmSelCuenta");
     registerDialog<TFrmSelTercero>("TFrmSelTercero");
     static SelectoresVentana ventanas;

@@ -1,7 +1,8 @@
 // Registers the master-data pages and dialogs by class name ("TFldEmpresas",
-// "TFrmEmpresas", "TFldCuentas", "TFldCtasAgrup", "TFldTerceros", their
-// dialogs and the selectors) and installs the selector windows behind
-// BUSCACUENTA and BUSCATERCERO.
+// "TFrmEmpresas", "TFldCuentas", "TFldCtasAgrup", "TFldTerceros", the
+// catalogues "TFldTiposIva", "TFldDiarios", "TFldConceptos", "TFldEtiquetas",
+// "TFldFormasDePago", their dialogs and the selectors) and installs the
+// selector windows behind BUSCACUENTA and BUSCATERCERO.
 #pragma once
 
 namespace tallyra {

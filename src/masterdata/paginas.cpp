@@ -4,6 +4,7 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -20,6 +21,8 @@
 #include "framework/reportprint.h"
 #include "framework/reportxlsx.h"
 #include "framework/treport.h"
+#include "masterdata/busquedas.h"
+#include "services/cuentas.h"
 #include "shell/contashellservices.h"
 #include "shell/frmfolder.h"
 #include "shell/frminput.h"
@@ -27,12 +30,77 @@
 
 namespace tallyra {
 
-void abreConsulta(TFormFolder& page, DataSet& ds, const char* sql, const char* tabla) {
+void abreConsulta(TFormFolder& page, DataSet& ds, const char* sql, const char* tabla, const char* clave) {
     page.oRSMain = &ds;
     if (DataConnection* c = page.oFrmMain() ? page.oFrmMain()->oDSEmp() : nullptr) {
         ds.OpenQuery(*c, sql);
-        ds.SetUpdateTable(*c, tabla, {"Codigo"});
+        ds.SetUpdateTable(*c, tabla, {clave});
     }
+}
+
+QLabel* etiqueta(QWidget* parent, std::u8string_view texto) { return new QLabel(toQString(ansi(texto)), parent); }
+
+TEdit* campo(QWidget* parent, const char* nombre, int largo, std::string_view picture) {
+    auto* e = new TEdit(parent, nombre);
+    if (!picture.empty())
+        e->SetPicture(picture);
+    else
+        e->SetMaxLen(largo);
+    return e;
+}
+
+void anchoCampo(QWidget* campo, int caracteres) {
+    campo->setFixedWidth(campo->fontMetrics().horizontalAdvance(QString(caracteres + 1, QLatin1Char('W'))) + 8);
+}
+
+namespace {
+class SeleccionAlEntrar : public QObject {
+public:
+    explicit SeleccionAlEntrar(QLineEdit* e) : QObject(e) { e->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn) {
+            QPointer<QLineEdit> e(static_cast<QLineEdit*>(watched));
+            QTimer::singleShot(0, e, [e] {
+                if (e) e->selectAll();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+}  // namespace
+
+void seleccionaAlEntrar(QLineEdit* campo) { new SeleccionAlEntrar(campo); }
+
+QPushButton* botonPuntos(QWidget* parent) {
+    auto* b = new QPushButton(QStringLiteral("..."), parent);
+    b->setAutoDefault(false);
+    b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
+    return b;
+}
+
+void eligeCuenta(TEdit* cuenta, int rango) {
+    std::string codigo = cuenta->GetText(), nombre;
+    double saldo = 0;
+    if (!BUSCACUENTA(codigo, nombre, saldo, true, rango)) return;
+    cuenta->SetText(codigo);
+    cuenta->StoreToField();
+    cuenta->setFocus();
+}
+
+void campoCuenta(TEdit* cuenta, QPushButton* boton, QWidget* cancelar, int rango) {
+    cuenta->SetPicture("9999999999");
+    cuenta->setFixedWidth(cuenta->fontMetrics().horizontalAdvance(QStringLiteral("99999999999")) + 16);
+    QObject::connect(boton, &QPushButton::clicked, cuenta, [cuenta, rango] { eligeCuenta(cuenta, rango); });
+    new FieldLeave(cuenta, cancelar, [cuenta] {
+        // A short code is widened as every account field does.
+        std::string t = cuenta->GetText();
+        if (t.find_first_not_of(' ') == std::string::npos) return;
+        std::string ancho = FORMATCUENTA(t);
+        if (ancho != t) {
+            cuenta->SetText(ancho);
+            cuenta->StoreToField();
+        }
+    });
 }
 
 void borraFila(DataSet& ds, const std::string& pregunta) {
@@ -97,13 +165,20 @@ void estableceDefecto(TFormFolder& page, const DataSet& ds, const std::string& p
         interaction().warning(ansi(u8"Error en grabación de los datos"), "");
 }
 
+namespace {
+// Focus moves back to fields that refused to be left: none of those moves is
+// the user leaving a field (two empty required fields would otherwise send
+// the focus to and fro).
+int refocusPendientes = 0;
+}  // namespace
+
 FieldLeave::FieldLeave(QWidget* field, QWidget* except, std::function<void()> check)
     : QObject(field), field_(field), except_(except), check_(std::move(check)) {
     field->installEventFilter(this);
 }
 
 bool FieldLeave::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == field_ && event->type() == QEvent::FocusOut && !running_) {
+    if (watched == field_ && event->type() == QEvent::FocusOut && !running_ && refocusPendientes == 0) {
         auto reason = static_cast<QFocusEvent*>(event)->reason();
         QWidget* next = QApplication::focusWidget();
         // A message box or a menu taking the focus, the window going, or
@@ -127,8 +202,11 @@ QPushButton* botonCancelar(QWidget* dialog) {
 
 void refocus(QWidget* field) {
     QPointer<QWidget> f(field);
-    QTimer::singleShot(0, field, [f] {
+    ++refocusPendientes;
+    // On the application, so that the count comes down even when the field goes first.
+    QTimer::singleShot(0, qApp, [f] {
         if (f) f->setFocus(Qt::OtherFocusReason);
+        --refocusPendientes;
     });
 }
 

@@ -15,6 +15,8 @@
 #include "framework/gridmodel.h"
 #include "shell/frmfolder.h"
 
+class QLabel;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -41,8 +43,8 @@ public:
 };
 
 // Opens the page's query on the company connection, its rows written back
-// to `tabla` by Codigo.
-void abreConsulta(TFormFolder& page, DataSet& ds, const char* sql, const char* tabla);
+// to `tabla` by `clave`.
+void abreConsulta(TFormFolder& page, DataSet& ds, const char* sql, const char* tabla, const char* clave = "Codigo");
 
 // Adding and editing through the page's dialog over its data set.
 template <class Dialogo>
@@ -70,6 +72,22 @@ struct CamposCuenta {
     TComboBox* tipo;
 };
 CamposCuenta formularioCuenta(TFormInput& dlg, const char* picture);
+
+// A caption of a dialog's field.
+QLabel* etiqueta(QWidget* parent, std::u8string_view texto);
+// A text field bound to `campo`: a picture, or else a maximum length.
+TEdit* campo(QWidget* parent, const char* campo, int largo, std::string_view picture = {});
+// A field wide enough for `caracteres` characters of the widest kind.
+void anchoCampo(QWidget* campo, int caracteres);
+// The field's text selected each time it gets the focus (typed over).
+void seleccionaAlEntrar(QLineEdit* campo);
+// A "..." button beside a field.
+QPushButton* botonPuntos(QWidget* parent);
+// An account field: ten digits, widened (FORMATCUENTA) when it is left with
+// a short code, and its "..." opening the account selector (forced, on
+// `rango`) that puts the chosen code into it.
+void campoCuenta(TEdit* cuenta, QPushButton* boton, QWidget* cancelar, int rango = 0);
+void eligeCuenta(TEdit* cuenta, int rango);
 
 // The page's list report: the company header, the title, rows over `ds`.
 std::unique_ptr<TReport> informeListado(TFormFolder& page, DataSet& ds, const std::string& titulo);

@@ -75,12 +75,21 @@ std::unique_ptr<TMyDataSource> TContaServicios::NuevaConexion(std::string_view p
     return NewDataSource(kDBVersion, password, path);
 }
 
+// A company open here saves through the write-ahead log; closed, its file
+// goes back to rollback-journal mode and stands alone (unless another
+// connection still holds it open, whose close does the same).
 void TContaServicios::setEmpresa(std::unique_ptr<TMyDataSource> ds) {
     oRSConfig_.Close();
     oConnEmpresa_.reset();
-    if (oDSEmpresa_) oDSEmpresa_->Disconnect();
+    if (oDSEmpresa_) {
+        oDSEmpresa_->LeaveWriteAheadLog();
+        oDSEmpresa_->Disconnect();
+    }
     oDSEmpresa_ = std::move(ds);
-    if (oDSEmpresa_) oConnEmpresa_ = std::make_unique<SQLiteConnection>(*oDSEmpresa_);
+    if (oDSEmpresa_) {
+        if (oDSEmpresa_->lConnected()) oDSEmpresa_->UseWriteAheadLog();
+        oConnEmpresa_ = std::make_unique<SQLiteConnection>(*oDSEmpresa_);
+    }
 }
 
 bool TContaServicios::abreConfig() {

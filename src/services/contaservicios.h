@@ -739,6 +739,17 @@ inline constexpr const char* kPassword = "*****";
 inline constexpr const char* kDBPassword = "*************";
 }  // namespace neutral
 
+// The rates of a country in a VAT type's OnLine text: one line per country,
+// "code;VAT %;surcharge %", kept as the user typed it. Blanks around the
+// fields, a comma as the decimal mark, CR LF or LF line ends and a missing
+// surcharge (0) are taken; a line whose VAT rate is not a number is passed
+// over. The first good line of the country (any case) answers.
+struct TasasPais {
+    double iva = 0;
+    double recargo = 0;
+};
+std::optional<TasasPais> tasasOnLine(std::string_view online, std::string_view pais);
+
 // The text ShowError makes of a connection's last error: its operation
 // ("SQLITE:" + statement), a line break, the message and " [# code]"; "" when
 // the connection's error list is empty.

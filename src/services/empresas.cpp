@@ -392,16 +392,24 @@ bool TSqliteContaServicios::CopiarEmpresa(const std::string& fichero, const std:
     if (mismoFichero(ansiToPath(cDataDir() + kGeneral), copia))
         return falla(ansi(u8"No se puede copiar una empresa sobre la base de datos general"));
 
-    // A read transaction on the file keeps every writer off while its bytes
-    // are copied, so the copy is a consistent database (an open company included).
+    // A file in rollback-journal mode is copied byte for byte under a read
+    // transaction, which keeps every writer off. A file that an open
+    // connection (the open company) holds in write-ahead-log mode is copied
+    // page by page from one read of the file and its log, and the copy is
+    // in rollback-journal mode.
     auto ds = NuevaConexion(ruta);
     bool ok = false;
     std::string error;
     try {
-        if (ds->Connect() && ds->BeginTrans()) {
+        if (ds->Connect()) {
             ds->QueryValue("SELECT COUNT(*) FROM sqlite_master");
-            ok = copiaFichero(origen, copia, true, 0666, error);
-            ds->CommitTrans();
+            if (!ds->LeaveWriteAheadLog()) {
+                ok = copiaBaseDatos(*ds, copia, true, ds->cPassword(), error);
+            } else if (ds->BeginTrans()) {
+                ds->QueryValue("SELECT COUNT(*) FROM sqlite_master");
+                ok = copiaFichero(origen, copia, true, 0666, error);
+                ds->CommitTrans();
+            }
         }
     } catch (const RuntimeError&) {
         error = connectionErrorText(ds.get());

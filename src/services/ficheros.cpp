@@ -151,6 +151,33 @@ bool copiaFichero(const fs::path& from, const fs::path& to, bool reemplaza, int 
     return ok;
 }
 
+bool copiaBaseDatos(XSQLiteDataSource& origen, const fs::path& to, bool reemplaza, std::string_view clave,
+                    std::string& error) {
+    error.clear();
+    // A free name beside the target, left to SQLite to create.
+    fs::path tmp;
+    int fd = abreTemporal(to, 0600, tmp);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    if (!origen.CopyTo(pathToAnsi(tmp), clave)) {
+        error = origen.cLastError();
+        return false;
+    }
+    bool ok = reemplaza ? ::rename(tmp.c_str(), to.c_str()) == 0 : renombraSinPisar(tmp, to);
+    if (!ok) {
+        error = std::strerror(errno);
+        std::error_code ec;
+        fs::remove(tmp, ec);
+        return false;
+    }
+    syncDirectoryOf(to);
+    return true;
+}
+
 bool renombraSinPisar(const fs::path& from, const fs::path& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
@@ -164,7 +191,8 @@ bool renombraSinPisar(const fs::path& from, const fs::path& to) {
 // Companion files ------------------------------------------------------------------
 
 std::vector<fs::path> ficherosAnexos(const fs::path& db) {
-    return {fs::path(db.string() + "-journal"), fs::path(rekeyCopyName(db.string()))};
+    return {fs::path(db.string() + "-journal"), fs::path(db.string() + "-wal"), fs::path(db.string() + "-shm"),
+            fs::path(rekeyCopyName(db.string()))};
 }
 
 void borraAnexos(const fs::path& db) {

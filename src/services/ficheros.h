@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "storage/datasource.h"
+
 namespace tallyra {
 
 // True when both names reach the same existing file, whatever their spelling
@@ -48,13 +50,20 @@ void limpiaCarpetasPrivadas(const std::filesystem::path& parent);
 bool copiaFichero(const std::filesystem::path& from, const std::filesystem::path& to, bool reemplaza, int mode,
                   std::string& error);
 
+// A consistent copy of an open database (what its write-ahead log holds
+// included) written into a new file beside `to`, in rollback-journal mode,
+// enciphered under `clave` ("" plain), then put in place as copiaFichero does.
+bool copiaBaseDatos(XSQLiteDataSource& origen, const std::filesystem::path& to, bool reemplaza,
+                    std::string_view clave, std::string& error);
+
 // Renames a file only when nothing exists under the new name.
 bool renombraSinPisar(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// The files kept beside a database file: SQLite's rollback journal and the
-// copy that re-keying keeps until it has finished. Each belongs to the file
-// of its name: left beside another file of that name they would be applied
-// to it, so they move, and go, with their database.
+// The files kept beside a database file: SQLite's rollback journal, its
+// write-ahead log and the log's index, and the copy that re-keying keeps
+// until it has finished. Each belongs to the file of its name: left beside
+// another file of that name they would be applied to it, so they move, and
+// go, with their database.
 std::vector<std::filesystem::path> ficherosAnexos(const std::filesystem::path& db);
 void borraAnexos(const std::filesystem::path& db);
 // Moves the database's companion files to the companions of `to` (replacing

@@ -273,6 +273,48 @@ std::unique_ptr<DataSet> TContaServicios::InformeIva(int tipo, std::int32_t desd
 
 // Rate of a sale priced by the customer's country ----------------------------------------
 
+namespace {
+
+std::string_view recorta(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+// A rate as typed ("20", "25,5", "5.2"); nothing when it is not a number.
+std::optional<double> tasa(std::string_view s) {
+    std::string t(recorta(s));
+    if (t.empty()) return std::nullopt;
+    for (char& c : t)
+        if (c == ',') c = '.';
+    char* fin = nullptr;
+    double n = std::strtod(t.c_str(), &fin);
+    if (fin != t.c_str() + t.size() || !std::isfinite(n)) return std::nullopt;
+    return n;
+}
+
+}  // namespace
+
+std::optional<TasasPais> tasasOnLine(std::string_view online, std::string_view pais) {
+    const std::string buscado = upperAscii(recorta(pais));
+    while (!online.empty()) {
+        std::size_t fin = online.find('\n');
+        std::string_view linea = online.substr(0, fin);
+        online = fin == std::string_view::npos ? std::string_view() : online.substr(fin + 1);
+        std::size_t sep = linea.find(';');
+        if (sep == std::string_view::npos || upperAscii(recorta(linea.substr(0, sep))) != buscado) continue;
+        std::string_view resto = linea.substr(sep + 1);
+        std::size_t sep2 = resto.find(';');
+        std::optional<double> iva = tasa(resto.substr(0, sep2));
+        if (!iva) continue;
+        TasasPais t;
+        t.iva = *iva;
+        if (sep2 != std::string_view::npos) t.recargo = tasa(resto.substr(sep2 + 1)).value_or(0);
+        return t;
+    }
+    return std::nullopt;
+}
+
 double TContaServicios::GetExCuotaIva(const Record& tipoIva, std::string_view pais, double& recargo) {
     std::string country = upperAscii(pais);
     while (!country.empty() && country.back() == ' ') country.pop_back();
@@ -284,26 +326,9 @@ double TContaServicios::GetExCuotaIva(const Record& tipoIva, std::string_view pa
         recargo = numero(tipoIva.FieldGet("Recargo"));
         return numero(tipoIva.FieldGet("Iva"));
     }
-    // One line per country: code;VAT %;surcharge %.
-    const std::string online = tipoIva.text("OnLine");
-    std::string_view lineas = online;
-    const std::string prefijo = country + ";";
-    auto tasa = [](std::string_view s) {
-        std::string t(s);
-        for (char& c : t)
-            if (c == ',') c = '.';
-        return std::strtod(t.c_str(), nullptr);
-    };
-    while (!lineas.empty()) {
-        std::size_t fin = lineas.find('\n');
-        std::string_view l = lineas.substr(0, fin);
-        lineas = fin == std::string_view::npos ? std::string_view() : lineas.substr(fin + 1);
-        if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-        if (upperAscii(l.substr(0, prefijo.size())) != prefijo) continue;
-        l.remove_prefix(prefijo.size());
-        std::size_t sep = l.find(';');
-        recargo = sep == std::string_view::npos ? 0.0 : tasa(l.substr(sep + 1));
-        return tasa(l.substr(0, sep));
+    if (std::optional<TasasPais> t = tasasOnLine(tipoIva.text("OnLine"), country)) {
+        recargo = t->recargo;
+        return t->iva;
     }
     cErrorMsg = ansi(u8"No se encontró la cuota de Iva para el pais: ") + country +
                 " en el registro de IVA de ID: " + std::to_string(tipoIva.integer("Codigo"));

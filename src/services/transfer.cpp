@@ -59,42 +59,18 @@ std::string TSqliteContaServicios::EnvioEmpresa() {
     fs::path empresa = ansiToPath(Fichero());
     auto carpeta = std::make_unique<CarpetaPrivada>(ansiToPath(cDataDir()));
     fs::path dbe = carpeta->path() / (empresa.stem().string() + ".dbe");
-    // The company stays open: a read transaction keeps writers off while its
-    // bytes are copied (owner-only, still enciphered).
+    // The company stays open: its pages are copied from one read of the
+    // file and its write-ahead log, straight into a plain file in
+    // rollback-journal mode (owner-only folder).
+    WaitCursor ocupado;
     bool copiado = false;
     if (carpeta->ok()) {
-        TMyDataSource& ds = *oDSEmpresa_;
-        try {
-            if (ds.BeginTrans()) {
-                ds.QueryValue("SELECT COUNT(*) FROM sqlite_master");
-                std::string error;
-                copiado = copiaFichero(empresa, dbe, false, 0600, error);
-                ds.CommitTrans();
-            }
-        } catch (const RuntimeError&) {
-            try {
-                ds.RollBackTrans();
-            } catch (const RuntimeError&) {
-            }
-            ds.ClearErrors();
-            copiado = false;
-        }
+        std::string error;
+        copiado = copiaBaseDatos(*oDSEmpresa_, dbe, false, "", error);
     }
     std::error_code ec;
     if (!copiado || !fs::exists(dbe, ec))
         return aviso("No se pudo copiar el fichero de datos de la empresa, proceso abortado.");
-
-    WaitCursor ocupado;
-    auto copia = NuevaConexion(pathToAnsi(dbe));
-    bool plano = false;
-    try {
-        plano = copia->Connect() && (copia->QueryValue("SELECT COUNT(*) FROM sqlite_master"), true) &&
-                copia->Encrypt("");
-    } catch (const RuntimeError&) {
-        plano = false;
-    }
-    desconecta(*copia);
-    if (!plano) return aviso("Error al conectar con " + pathToAnsi(dbe));
     envio_ = std::move(carpeta);
     return pathToAnsi(dbe);
 }

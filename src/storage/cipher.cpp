@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "storage/fileio.h"
+#include "storage/rekeycopy.h"
 
 namespace tallyra {
 
@@ -85,6 +87,17 @@ struct Context {
 std::mutex gMutex;
 std::vector<Context*> gContexts;  // in creation order
 RekeyChunkHook gRekeyHook;
+
+// What the user must be told about safety copies set aside.
+std::mutex gNoticeMutex;
+std::vector<std::string> gNotices;
+std::atomic<int> gNoticeCount{0};
+
+void addNotice(std::string text) {
+    std::lock_guard lock(gNoticeMutex);
+    gNotices.push_back(std::move(text));
+    gNoticeCount = static_cast<int>(gNotices.size());
+}
 
 FileState* stateOf(sqlite3_file* f) {
     return reinterpret_cast<FileState*>(const_cast<sqlite3_io_methods*>(f->pMethods));
@@ -169,22 +182,22 @@ int rawWrite(FileState* st, const std::uint8_t* buf, sqlite3_int64 n, sqlite3_in
 
 bool fileExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
-// Writes the copy back over the database in place (other connections keep
-// their descriptors on this very file) and removes it.
-int writeCopyBack(FileState* st, const std::string& copyPath) {
-    int fd = ::open(copyPath.c_str(), O_RDONLY);
+// Writes the copy's `length` bytes back over the database in place (other
+// connections keep their descriptors on this very file) and removes it.
+int writeCopyBack(FileState* st, const std::string& copyPath, std::uint64_t length) {
+    int fd = ::open(copyPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return SQLITE_IOERR_READ;
     std::vector<std::uint8_t> buf(kChunk);
     sqlite3_int64 off = 0;
+    const auto end = static_cast<sqlite3_int64>(length);
     int rc = SQLITE_OK;
-    for (;;) {
-        ssize_t got = ::pread(fd, buf.data(), buf.size(), off);
-        if (got < 0) {
-            if (errno == EINTR) continue;
+    while (off < end) {
+        ssize_t got = ::pread(fd, buf.data(), static_cast<std::size_t>(std::min<sqlite3_int64>(kChunk, end - off)), off);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
             rc = SQLITE_IOERR_READ;
             break;
         }
-        if (got == 0) break;
         rc = rawWrite(st, buf.data(), got, off);
         if (rc != SQLITE_OK) break;
         off += got;
@@ -199,9 +212,11 @@ int writeCopyBack(FileState* st, const std::string& copyPath) {
     return rc;
 }
 
-// Puts back a copy left by an interrupted re-key. `held` is the lock the
-// file holds now (none or shared); the restore runs under an exclusive lock,
-// which a live re-key holds for its whole length.
+// Puts back a copy left by an interrupted re-key, when it is whole and
+// belongs to the database as it stands; any other file of that name is set
+// aside and the user told. `held` is the lock the file holds now (none or
+// shared); this runs under an exclusive lock, which a live re-key holds for
+// its whole length.
 int restoreFromRekeyCopy(FileState* st, int held) {
     if (!st->mainDb || !st->name) return SQLITE_OK;
     std::string copy = rekeyCopyName(st->name);
@@ -213,7 +228,16 @@ int restoreFromRekeyCopy(FileState* st, int held) {
     if (rc != SQLITE_OK) return rc;
     rc = m->xLock(f, SQLITE_LOCK_RESERVED);
     if (rc == SQLITE_OK) rc = m->xLock(f, SQLITE_LOCK_EXCLUSIVE);
-    if (rc == SQLITE_OK && fileExists(copy)) rc = writeCopyBack(st, copy);
+    if (rc == SQLITE_OK && fileExists(copy)) {
+        std::uint64_t length = 0;
+        rekeycopy::Verdict verdict = rekeycopy::check(copy, st->name, length);
+        if (verdict == rekeycopy::Verdict::Belongs) {
+            rc = writeCopyBack(st, copy, length);
+        } else {
+            std::string moved = rekeycopy::setAside(copy);
+            addNotice(rekeycopy::notice(st->name, copy, verdict, moved));
+        }
+    }
     m->xUnlock(f, SQLITE_LOCK_SHARED);
     if (held == SQLITE_LOCK_NONE) m->xUnlock(f, SQLITE_LOCK_NONE);
     return rc;
@@ -388,22 +412,24 @@ bool headerMatches(const std::uint8_t* h) {
 
 // ------------------------------------------------------ re-keying ----------
 
-// Copies the database's raw bytes aside, synced, under the name the restore
-// looks for; the temporary name keeps a half-written copy from counting.
-bool writeRekeyCopy(FileState* st, std::vector<std::uint8_t>& buf) {
-    sqlite3_int64 size = 0;
+// Copies the database's raw bytes aside with what identifies them, synced,
+// under the name the restore looks for; the temporary name keeps a
+// half-written copy from counting.
+bool writeRekeyCopy(FileState* st, std::vector<std::uint8_t>& buf, sqlite3_int64& size) {
+    size = 0;
     if (st->base->xFileSize(st->file, &size) != SQLITE_OK) return false;
     std::string copy = rekeyCopyName(st->name);
     std::string tmp = copy + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    bool ok = true;
-    for (sqlite3_int64 off = 0; ok && off < size; off += static_cast<sqlite3_int64>(kChunk)) {
-        int n = static_cast<int>(std::min<sqlite3_int64>(kChunk, size - off));
-        ok = rawRead(st, buf.data(), n, off) == SQLITE_OK && writeAll(fd, buf.data(), static_cast<std::size_t>(n));
+    bool ok;
+    {
+        rekeycopy::Writer out;
+        ok = out.open(tmp);
+        for (sqlite3_int64 off = 0; ok && off < size; off += static_cast<sqlite3_int64>(kChunk)) {
+            int n = static_cast<int>(std::min<sqlite3_int64>(kChunk, size - off));
+            ok = rawRead(st, buf.data(), n, off) == SQLITE_OK && out.write(buf.data(), static_cast<std::size_t>(n));
+        }
+        ok = ok && out.finish(st->name);
     }
-    ok = ok && ::fsync(fd) == 0;
-    ::close(fd);
     ok = ok && ::rename(tmp.c_str(), copy.c_str()) == 0;
     if (!ok) {
         ::unlink(tmp.c_str());
@@ -413,24 +439,68 @@ bool writeRekeyCopy(FileState* st, std::vector<std::uint8_t>& buf) {
     return true;
 }
 
-// Rewrites [0, limit) of one file from one table to the other. `done`
+// Rewrites [from, to) of one file from one key table to the other. `done`
 // receives how far it got.
+bool transformRange(FileState* st, const KeyTable* oldTable, const KeyTable* newTable, sqlite3_int64 from,
+                    sqlite3_int64 to, std::vector<std::uint8_t>& buf, sqlite3_int64& done) {
+    done = from;
+    while (done < to) {
+        int n = static_cast<int>(std::min<sqlite3_int64>(kChunk, to - done));
+        if (rawRead(st, buf.data(), n, done) != SQLITE_OK) return false;
+        if (oldTable) applyKeystream(*oldTable, static_cast<std::uint64_t>(done), buf.data(), static_cast<std::size_t>(n));
+        if (newTable) applyKeystream(*newTable, static_cast<std::uint64_t>(done), buf.data(), static_cast<std::size_t>(n));
+        if (rawWrite(st, buf.data(), n, done) != SQLITE_OK) return false;
+        done += n;
+    }
+    return true;
+}
+
+// Rewrites [0, limit) of one file in chunks of a megabyte, the hook told of
+// each. `done` receives how far it got.
 bool transformFile(FileState* st, int index, const KeyTable* from, const KeyTable* to, sqlite3_int64 limit,
                    std::vector<std::uint8_t>& buf, sqlite3_int64& done, bool withHook) {
     done = 0;
     while (done < limit) {
-        int n = static_cast<int>(std::min<sqlite3_int64>(kChunk, limit - done));
-        if (rawRead(st, buf.data(), n, done) != SQLITE_OK) return false;
-        if (from) applyKeystream(*from, static_cast<std::uint64_t>(done), buf.data(), static_cast<std::size_t>(n));
-        if (to) applyKeystream(*to, static_cast<std::uint64_t>(done), buf.data(), static_cast<std::size_t>(n));
-        if (rawWrite(st, buf.data(), n, done) != SQLITE_OK) return false;
-        if (withHook && gRekeyHook && !gRekeyHook(index, static_cast<std::uint64_t>(done), static_cast<std::size_t>(n))) {
-            done += n;  // the chunk counts as (partly) written
-            return false;
-        }
-        done += n;
+        sqlite3_int64 end = std::min<sqlite3_int64>(done + static_cast<sqlite3_int64>(kChunk), limit), at = done;
+        if (!transformRange(st, from, to, at, end, buf, done)) return false;
+        if (withHook && gRekeyHook && !gRekeyHook(index, static_cast<std::uint64_t>(at), static_cast<std::size_t>(end - at)))
+            return false;  // the chunk counts as (partly) written
     }
     return true;
+}
+
+// The database itself: the first chunk last, and of it the header bytes last
+// of all, after the rest is synced. Until they are written the header is as
+// in the copy, which therefore still belongs to the file after a crash.
+bool transformDatabase(FileState* st, int index, const KeyTable* from, const KeyTable* to, sqlite3_int64 size,
+                       std::vector<std::uint8_t>& buf) {
+    const auto first = std::min<sqlite3_int64>(static_cast<sqlite3_int64>(kChunk), size);
+    const auto head = std::min<sqlite3_int64>(static_cast<sqlite3_int64>(rekeycopy::kHeaderBytes), size);
+    sqlite3_int64 done = 0;
+    for (sqlite3_int64 at = first; at < size; at += static_cast<sqlite3_int64>(kChunk)) {
+        sqlite3_int64 end = std::min<sqlite3_int64>(at + static_cast<sqlite3_int64>(kChunk), size);
+        if (!transformRange(st, from, to, at, end, buf, done)) return false;
+        if (gRekeyHook && !gRekeyHook(index, static_cast<std::uint64_t>(at), static_cast<std::size_t>(end - at)))
+            return false;
+    }
+    if (first == 0) return true;
+    if (!transformRange(st, from, to, head, first, buf, done) || st->base->xSync(st->file, SQLITE_SYNC_FULL) != SQLITE_OK ||
+        !transformRange(st, from, to, 0, head, buf, done))
+        return false;
+    return !gRekeyHook || gRekeyHook(index, 0, static_cast<std::size_t>(first));
+}
+
+// The journal mode of the connection's main database, as SQLite names it.
+std::string journalMode(sqlite3* db) {
+    sqlite3_stmt* q = nullptr;
+    std::string mode;
+    if (sqlite3_prepare_v2(db, "PRAGMA main.journal_mode", -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+        mode = t ? t : "";
+    }
+    sqlite3_finalize(q);
+    for (char& c : mode) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return mode;
 }
 
 }  // namespace
@@ -568,6 +638,10 @@ bool cipherRekey(sqlite3* db, std::string_view newPassword) {
     } catch (...) {
         return false;
     }
+    // In write-ahead-log mode an exclusive transaction does not keep readers
+    // off, and part of the data is in the log: such a file is refused (the
+    // caller returns it to rollback-journal mode first).
+    if (journalMode(db) == "wal") return false;
     if (sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
 
     const KeyTable* oldTable = ctx->table;
@@ -580,7 +654,8 @@ bool cipherRekey(sqlite3* db, std::string_view newPassword) {
             break;
         }
 
-    bool ok = mainFile && writeRekeyCopy(mainFile, buf);
+    sqlite3_int64 copied = 0;
+    bool ok = mainFile && writeRekeyCopy(mainFile, buf, copied);
     if (!ok) {
         sqlite3_exec(db, "END", nullptr, nullptr, nullptr);
         return false;
@@ -597,7 +672,8 @@ bool cipherRekey(sqlite3* db, std::string_view newPassword) {
         FileState* st = files[i];
         sqlite3_int64 size = 0;
         ok = st->base->xFileSize(st->file, &size) == SQLITE_OK &&
-             transformFile(st, static_cast<int>(i), before[i], newTable, size, buf, done[i], true) &&
+             (st == mainFile ? transformDatabase(st, static_cast<int>(i), before[i], newTable, size, buf)
+                             : transformFile(st, static_cast<int>(i), before[i], newTable, size, buf, done[i], true)) &&
              st->base->xSync(st->file, SQLITE_SYNC_FULL) == SQLITE_OK;
         if (ok) st->table = newTable;
     }
@@ -617,7 +693,7 @@ bool cipherRekey(sqlite3* db, std::string_view newPassword) {
             if (st != mainFile && done[i] > 0)
                 transformFile(st, static_cast<int>(i), newTable, before[i], done[i], buf, redone, false);
         }
-        writeCopyBack(mainFile, copy);
+        writeCopyBack(mainFile, copy, static_cast<std::uint64_t>(copied));
     }
     sqlite3_exec(db, "END", nullptr, nullptr, nullptr);
     return ok;
@@ -634,5 +710,15 @@ int cipherLayerCount() {
 }
 
 void setRekeyChunkHook(RekeyChunkHook hook) { gRekeyHook = std::move(hook); }
+
+bool cipherNoticesPending() { return gNoticeCount.load() > 0; }
+
+std::vector<std::string> takeCipherNotices() {
+    std::lock_guard lock(gNoticeMutex);
+    std::vector<std::string> out;
+    out.swap(gNotices);
+    gNoticeCount = 0;
+    return out;
+}
 
 }  // namespace tallyra

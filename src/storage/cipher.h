@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 
@@ -62,8 +63,16 @@ bool cipherSetPassword(sqlite3* db, std::string_view password);
 // Rewrites every file of the connection under a new password (an empty one
 // makes them plain) inside an exclusive transaction. The database is copied
 // aside first so that a crash midway can be undone: a copy left behind is put
-// back the next time the file is opened or locked.
+// back the next time the file is opened or locked, when it is whole and
+// belongs to the database as it stands (see rekeycopy.h); another file of that
+// name is set aside and a notice left for the user. A file in write-ahead-log
+// mode is refused.
 bool cipherRekey(sqlite3* db, std::string_view newPassword);
+
+// Notices for the user about safety copies set aside (Windows-1252 texts),
+// taken once.
+bool cipherNoticesPending();
+std::vector<std::string> takeCipherNotices();
 
 // The name of the connection's cipher layer ("" when it has none).
 std::string cipherLayerName(sqlite3* db);

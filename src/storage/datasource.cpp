@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 #include <strings.h>
+#include <sys/vfs.h>
 
 #include <atomic>
 #include <cctype>
@@ -22,6 +23,7 @@
 #include "storage/selectshape.h"
 #include "storage/sqlfunctions.h"
 #include "storage/sqltext.h"
+#include "storage/statementcache.h"
 
 namespace tallyra {
 
@@ -65,17 +67,19 @@ void waitABit(bool processMessages) {
 
 // Preparing reads the schema, which a writer in another process can hold
 // locked: it is retried like a step, within the same time-out.
+// Statements meant for the cache are prepared as long-lived ones.
 int prepareRetrying(sqlite3* db, std::string_view text, sqlite3_stmt** st, const char** tail, Clock::time_point start,
-                    int timeOutMs, bool processMessages) {
+                    int timeOutMs, bool processMessages, bool persistent) {
+    const unsigned flags = persistent ? SQLITE_PREPARE_PERSISTENT : 0;
     for (;;) {
-        int rc = sqlite3_prepare_v2(db, text.data(), static_cast<int>(text.size()), st, tail);
+        int rc = sqlite3_prepare_v3(db, text.data(), static_cast<int>(text.size()), flags, st, tail);
         if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || pastTimeOut(start, timeOutMs)) return rc;
         waitABit(processMessages);
     }
 }
 
 // Declared types compared on their first four letters, without case.
-enum class Declared { None, Date, Logical, Other };
+enum class Declared : std::uint8_t { None, Date, Logical, Other };
 
 Declared classify(const char* decl) {
     if (!decl) return Declared::None;
@@ -129,6 +133,18 @@ Value dateFromText(std::string_view s) {
     return Value::timestamp(day, ms);
 }
 
+// Texts of no or one character (sides, journals, flags) are shared rather
+// than allocated for every row; a text value never changes.
+Value shortText(std::string_view s) {
+    thread_local std::vector<Value> shared;
+    if (shared.empty()) {
+        shared.reserve(257);
+        for (int c = 0; c < 256; ++c) shared.push_back(Value::text(std::string(1, static_cast<char>(c))));
+        shared.push_back(Value::text(std::string()));
+    }
+    return s.empty() ? shared[256] : shared[static_cast<unsigned char>(s.front())];
+}
+
 Value columnValue(sqlite3_stmt* st, int i, Declared decl) {
     switch (sqlite3_column_type(st, i)) {
         case SQLITE_INTEGER: {
@@ -146,7 +162,7 @@ Value columnValue(sqlite3_stmt* st, int i, Declared decl) {
             const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
             std::string_view s(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, i)));
             if (decl == Declared::Date) return dateFromText(s);
-            return Value::text(s);
+            return s.size() <= 1 ? shortText(s) : Value::text(s);
         }
         case SQLITE_BLOB: {
             const auto* p = static_cast<const char*>(sqlite3_column_blob(st, i));
@@ -156,19 +172,35 @@ Value columnValue(sqlite3_stmt* st, int i, Declared decl) {
     }
 }
 
-std::vector<Declared> declaredTypes(sqlite3_stmt* st) {
+using ColumnKinds = std::vector<std::uint8_t>;
+
+void declaredTypes(sqlite3_stmt* st, ColumnKinds& out) {
     int n = sqlite3_column_count(st);
-    std::vector<Declared> out(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) out[static_cast<std::size_t>(i)] = classify(sqlite3_column_decltype(st, i));
-    return out;
+    out.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        out[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(classify(sqlite3_column_decltype(st, i)));
 }
 
-void convertRow(sqlite3_stmt* st, const std::vector<Declared>& decl, int first, Row& row, std::string* types) {
+// The declared types of a statement's columns: learnt once for a cached
+// statement, else into `local`.
+const ColumnKinds& kindsOf(sqlite3_stmt* st, StatementCache::Entry* entry, ColumnKinds& local) {
+    if (!entry) {
+        declaredTypes(st, local);
+        return local;
+    }
+    if (!entry->kindsKnown) {
+        declaredTypes(st, entry->columnKinds);
+        entry->kindsKnown = true;
+    }
+    return entry->columnKinds;
+}
+
+void convertRow(sqlite3_stmt* st, const ColumnKinds& decl, int first, Row& row, std::string* types) {
     int n = static_cast<int>(decl.size());
     if (first >= n) return;
     row.reserve(static_cast<std::size_t>(n - first));
     for (int i = first; i < n; ++i) {
-        row.push_back(columnValue(st, i, decl[static_cast<std::size_t>(i)]));
+        row.push_back(columnValue(st, i, static_cast<Declared>(decl[static_cast<std::size_t>(i)])));
         if (types) *types += static_cast<char>('0' + sqlite3_column_type(st, i));
     }
 }
@@ -177,7 +209,10 @@ std::string typeLetterName(const Value& v) { return std::string(1, v.typeLetter(
 
 // Binds the values to the statement's placeholders; answers SQLite's code and
 // a message for a failure.
-int bindAll(sqlite3_stmt* st, const Params& params, bool dateAsString, std::string& message) {
+// Texts are copied by SQLite unless the values outlive the statement's use
+// (a statement run and reset within the call).
+int bindAll(sqlite3_stmt* st, const Params& params, bool dateAsString, bool copyTexts, std::string& message) {
+    const auto textLife = copyTexts ? SQLITE_TRANSIENT : SQLITE_STATIC;
     int expected = sqlite3_bind_parameter_count(st);
     if (expected != static_cast<int>(params.size())) {
         message = "the statement has " + std::to_string(expected) + " parameters and " +
@@ -200,7 +235,7 @@ int bindAll(sqlite3_stmt* st, const Params& params, bool dateAsString, std::stri
                     rc = sqlite3_bind_null(st, at);
                 break;
             case ValueType::Text:
-                rc = sqlite3_bind_text64(st, at, v.asText().data(), v.asText().size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+                rc = sqlite3_bind_text64(st, at, v.asText().data(), v.asText().size(), textLife, SQLITE_UTF8);
                 break;
             case ValueType::Date:
                 if (v.isEmptyDate()) {
@@ -239,9 +274,44 @@ int progressCallback(void*) {
     return gAbort.load() ? 1 : 0;
 }
 
-// ATTACH of a URI name could open a file past the cipher.
-int authorizer(void*, int action, const char* a1, const char*, const char*, const char*) {
+// What preparing a statement tells about keeping it (bits of the
+// connection's notes, which the authorizer fills in).
+constexpr unsigned kChangesSchema = 1;  // its run makes the cached statements stale
+constexpr unsigned kRunOnce = 2;        // a pragma: not worth keeping
+
+// ATTACH of a URI name could open a file past the cipher. Statements that
+// change the schema or the attached databases are noted, so that the cache
+// is emptied after them.
+int authorizer(void* notes, int action, const char* a1, const char*, const char*, const char*) {
     if (action == SQLITE_ATTACH && a1 && strncasecmp(a1, "file:", 5) == 0) return SQLITE_DENY;
+    unsigned& n = *static_cast<unsigned*>(notes);
+    switch (action) {
+        case SQLITE_CREATE_INDEX:
+        case SQLITE_CREATE_TABLE:
+        case SQLITE_CREATE_TEMP_INDEX:
+        case SQLITE_CREATE_TEMP_TABLE:
+        case SQLITE_CREATE_TEMP_TRIGGER:
+        case SQLITE_CREATE_TEMP_VIEW:
+        case SQLITE_CREATE_TRIGGER:
+        case SQLITE_CREATE_VIEW:
+        case SQLITE_DROP_INDEX:
+        case SQLITE_DROP_TABLE:
+        case SQLITE_DROP_TEMP_INDEX:
+        case SQLITE_DROP_TEMP_TABLE:
+        case SQLITE_DROP_TEMP_TRIGGER:
+        case SQLITE_DROP_TEMP_VIEW:
+        case SQLITE_DROP_TRIGGER:
+        case SQLITE_DROP_VIEW:
+        case SQLITE_ALTER_TABLE:
+        case SQLITE_REINDEX:
+        case SQLITE_ANALYZE:
+        case SQLITE_CREATE_VTABLE:
+        case SQLITE_DROP_VTABLE:
+        case SQLITE_ATTACH:
+        case SQLITE_DETACH: n |= kChangesSchema | kRunOnce; break;
+        case SQLITE_PRAGMA: n |= kRunOnce; break;
+        default: break;
+    }
     return SQLITE_OK;
 }
 
@@ -262,6 +332,13 @@ void readToCache(const std::string& path) {
     while (std::fread(buf.data(), 1, buf.size(), f) == buf.size()) {
     }
     std::fclose(f);
+}
+
+// Safety copies the cipher set aside while opening or locking a file: the
+// user is told once.
+void tellCipherNotices() {
+    if (!cipherNoticesPending()) return;
+    for (const std::string& text : takeCipherNotices()) interaction().warning(text, "Tallyra");
 }
 
 std::string cutOperation(std::string_view op) {
@@ -289,7 +366,7 @@ private:
     bool on_;
 };
 
-XSQLiteDataSource::XSQLiteDataSource() = default;
+XSQLiteDataSource::XSQLiteDataSource() : cache_(std::make_unique<StatementCache>()) {}
 
 XSQLiteDataSource::~XSQLiteDataSource() {
     lAbortOnErrors = false;
@@ -345,15 +422,18 @@ bool XSQLiteDataSource::connect(const std::string* file) {
     if (!cPassword_.empty()) cipherSetPassword(db_, cPassword_);
     // Pages must never be read around the cipher (memory-mapped I/O), nor
     // spilled plain into temporary files; triggers fire on REPLACE deletes.
-    // A 64 MB page cache keeps deciphered pages of big books for repeated reads.
+    // A 64 MB page cache keeps deciphered pages of big books for repeated
+    // reads. A commit is on the disk before it is reported (in either
+    // journal mode).
     sqlite3_exec(db_,
                  "PRAGMA mmap_size=0; PRAGMA temp_store=MEMORY; PRAGMA recursive_triggers=ON; "
-                 "PRAGMA cache_size=-65536",
+                 "PRAGMA cache_size=-65536; PRAGMA synchronous=FULL",
                  nullptr, nullptr, nullptr);
-    sqlite3_set_authorizer(db_, authorizer, nullptr);
+    sqlite3_set_authorizer(db_, authorizer, &prepareNotes_);
     sqlite3_limit(db_, SQLITE_LIMIT_SQL_LENGTH, 100000000);
     registerSqlExtensions(db_);
     sqlite3_rollback_hook(db_, rollbackHook, this);
+    tellCipherNotices();
     return true;
 }
 
@@ -387,6 +467,8 @@ void XSQLiteDataSource::Disconnect() {
         // Closing with a transaction open rolls it back without calling the hook.
         if (!sqlite3_get_autocommit(db_)) endTransaction(false);
         raise(OnDisconnect);
+        // Statements still handed out keep the close from succeeding, as before.
+        cache_->clear();
         int rc = cipherClose(db_);
         db_ = nullptr;
         progressDepth_ = 0;
@@ -402,8 +484,152 @@ void XSQLiteDataSource::Disconnect() {
 
 bool XSQLiteDataSource::Encrypt(std::string_view newPassword) {
     if (!db_) return false;
+    // Re-keying rewrites the files in place under an exclusive lock, which
+    // keeps readers off only in rollback-journal mode; the log goes into the
+    // file first.
+    if (!LeaveWriteAheadLog()) return false;
     if (!cipherRekey(db_, newPassword)) return false;
     cPassword_ = std::string(newPassword);
+    return true;
+}
+
+std::size_t XSQLiteDataSource::CachedStatements() const { return cache_->size(); }
+void XSQLiteDataSource::ClearStatementCache() { cache_->clear(); }
+
+// ------------------------------------------------------------ journal modes --
+
+// The first column of a pragma's first row as text; "" when it fails. With
+// `retry` the pragma is retried while the file is busy (within nTimeOut).
+// Nothing is reported.
+std::string XSQLiteDataSource::pragmaText(const char* sql, bool retry) {
+    if (!db_) return {};
+    const auto start = Clock::now();
+    sqlite3_stmt* st = nullptr;
+    if (prepareRetrying(db_, sql, &st, nullptr, start, nTimeOut, false, false) != SQLITE_OK || !st) return {};
+    std::string out;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        if (!retry || pastTimeOut(start, nTimeOut)) break;
+        sqlite3_reset(st);
+        waitABit(false);
+    }
+    if (rc == SQLITE_ROW) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        out = t ? t : "";
+        while (sqlite3_step(st) == SQLITE_ROW) {
+        }
+    }
+    sqlite3_finalize(st);
+    settleTransaction();
+    return out;
+}
+
+std::string XSQLiteDataSource::JournalMode() { return lowerAscii(pragmaText("PRAGMA journal_mode", true)); }
+
+namespace {
+
+// The log's index is shared memory, which file systems reached over a
+// network (or through a user-space layer) do not keep coherent: a file there
+// stays in rollback-journal mode.
+bool logSafeFileSystem(const std::string& path) {
+    struct statfs fs {};
+    if (::statfs(path.c_str(), &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case 0x6969UL:      // NFS
+        case 0x517BUL:      // SMB
+        case 0xFF534D42UL:  // CIFS
+        case 0xFE534D42UL:  // SMB2
+        case 0x65735546UL:  // FUSE
+        case 0x01021997UL:  // 9P
+        case 0x5346414FUL:  // AFS
+        case 0x00C36400UL:  // Ceph
+        case 0x564CUL:      // NCP
+            return false;
+        default: return true;
+    }
+}
+
+}  // namespace
+
+bool XSQLiteDataSource::UseWriteAheadLog() {
+    if (!db_) return false;
+    const char* file = sqlite3_db_filename(db_, "main");
+    if (!file || !*file || !logSafeFileSystem(file)) return false;
+    if (lowerAscii(pragmaText("PRAGMA journal_mode=WAL", true)) != "wal") return false;
+    // A big transaction's log is cut back after its checkpoint.
+    pragmaText("PRAGMA journal_size_limit=67108864", true);
+    return true;
+}
+
+// Another connection that holds the file in the log's mode holds it for long:
+// the change is tried once.
+bool XSQLiteDataSource::LeaveWriteAheadLog() {
+    if (!db_) return false;
+    if (JournalMode() != "wal") return true;
+    pragmaText("PRAGMA wal_checkpoint(TRUNCATE)", false);
+    return lowerAscii(pragmaText("PRAGMA journal_mode=DELETE", false)) == "delete";
+}
+
+bool XSQLiteDataSource::CopyTo(const std::string& file, std::string_view password) {
+    if (!db_) return false;
+    const std::string path = sqlitePath(file);
+    std::error_code ec;
+    if (std::filesystem::exists(ansiToPath(file), ec)) {
+        nLastError_ = SQLITE_CANTOPEN;
+        cLastError_ = "the copy's file exists already";
+        return false;
+    }
+    sqlite3* copy = nullptr;
+    // Records the failure, closes the copy and removes what it left.
+    auto fail = [&](int code, std::string message) {
+        nLastError_ = code;
+        cLastError_ = std::move(message);
+        if (copy) cipherClose(copy);
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) std::filesystem::remove(ansiToPath(file + suffix), ec);
+        return false;
+    };
+    auto open = [&]() -> bool {
+        CipherOpenResult r = cipherOpen(path);
+        copy = r.db;
+        if (r.code != SQLITE_OK) return fail(r.code, r.message);
+        cipherSetPassword(copy, password);
+        sqlite3_exec(copy, "PRAGMA mmap_size=0; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        return true;
+    };
+    if (!open()) return false;
+
+    // Page by page from one read of the source, whatever its journal mode:
+    // what the log holds is copied too.
+    sqlite3_backup* b = sqlite3_backup_init(copy, "main", db_, "main");
+    if (!b) return fail(sqlite3_errcode(copy), sqlite3_errmsg(copy));
+    const auto start = Clock::now();
+    int rc;
+    while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED || rc == SQLITE_OK) {
+        if (rc == SQLITE_OK) continue;
+        if (pastTimeOut(start, nTimeOut)) break;
+        waitABit(false);
+    }
+    int finished = sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE || finished != SQLITE_OK) {
+        int code = rc != SQLITE_DONE ? rc : finished;
+        return fail(code, sqlite3_errstr(code));
+    }
+
+    // The pages carry the source's journal mode in their header: the copy is
+    // opened again and set to rollback-journal mode, so that it stands alone.
+    cipherClose(copy);
+    copy = nullptr;
+    if (!open()) return false;
+    sqlite3_stmt* st = nullptr;
+    std::string mode;
+    if (sqlite3_prepare_v2(copy, "PRAGMA journal_mode=DELETE", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        mode = t ? lowerAscii(t) : "";
+    }
+    sqlite3_finalize(st);
+    if (mode != "delete") return fail(SQLITE_ERROR, "the copy cannot leave write-ahead-log mode");
+    cipherClose(copy);
     return true;
 }
 
@@ -414,11 +640,10 @@ void XSQLiteDataSource::recordError(int fallbackCode) {
     cLastError_ = db_ && sqlite3_errcode(db_) == code ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
 }
 
-bool XSQLiteDataSource::bind(Statement st, const Params& params) {
+bool XSQLiteDataSource::bind(Statement st, const Params& params, bool copyTexts) {
     std::string message;
-    int rc = bindAll(st, params, lDateAsString, message);
+    int rc = bindAll(st, params, lDateAsString, copyTexts, message);
     if (rc == SQLITE_OK) return true;
-    sqlite3_finalize(st);
     nLastError_ = rc;
     cLastError_ = message;
     return false;
@@ -444,12 +669,14 @@ void XSQLiteDataSource::CheckError(std::string_view operation) {
 
 bool XSQLiteDataSource::Execute(std::string_view sql, std::string_view operation, Rows* rows,
                                 std::vector<std::string>* types) {
-    std::string text = lDateAsString ? std::string(sql) : rewriteDateLiterals(sql);
+    if (lDateAsString) return executeText(sql, operation.empty() ? sql : operation, nullptr, rows, types, nullptr);
+    std::string text = rewriteDateLiterals(sql);
     return executeText(text, operation.empty() ? sql : operation, nullptr, rows, types, nullptr);
 }
 
 bool XSQLiteDataSource::Execute(std::string_view sql, const Params& params, Rows* rows, std::string_view operation) {
-    std::string text = lDateAsString ? std::string(sql) : rewriteDateLiterals(sql);
+    if (lDateAsString) return executeText(sql, operation.empty() ? sql : operation, &params, rows, nullptr, nullptr);
+    std::string text = rewriteDateLiterals(sql);
     return executeText(text, operation.empty() ? sql : operation, &params, rows, nullptr, nullptr);
 }
 
@@ -465,9 +692,42 @@ bool XSQLiteDataSource::ExecuteScript(std::string_view sql, Rows* rows) {
     return true;
 }
 
+// The statement for a text: the cached one when it is free, else a new one,
+// kept in the cache when it may be (`entry` says which). `used` receives how
+// much of the text the statement took. Answers SQLite's code; a text of
+// blanks or comments gives no statement.
+int XSQLiteDataSource::statementFor(std::string_view text, bool cacheable, Clock::time_point start,
+                                    sqlite3_stmt*& st, StatementCache::Entry*& entry, std::size_t& used,
+                                    bool& changesSchema) {
+    st = nullptr;
+    entry = nullptr;
+    changesSchema = false;
+    if (cacheable && (entry = cache_->acquire(text))) {
+        st = entry->statement;
+        used = entry->length;
+        return SQLITE_OK;
+    }
+    const char* tail = nullptr;
+    prepareNotes_ = 0;
+    int rc = prepareRetrying(db_, text, &st, &tail, start, nTimeOut, lAllowProcessMessages, cacheable);
+    const unsigned notes = prepareNotes_;
+    used = tail ? static_cast<std::size_t>(tail - text.data()) : text.size();
+    if (rc != SQLITE_OK || !st) return rc;
+    changesSchema = (notes & kChangesSchema) != 0;
+    if (cacheable && !(notes & kRunOnce)) entry = cache_->insert(text, st, used);
+    return SQLITE_OK;
+}
+
+// A statement is done with: back to the cache (reset) or finalized. Answers
+// the code of its last step's error, as finalizing would.
+int XSQLiteDataSource::finish(sqlite3_stmt* st, StatementCache::Entry* entry) {
+    if (!entry) entry = cache_->find(st);
+    return entry ? cache_->release(entry) : sqlite3_finalize(st);
+}
+
 // Runs the first statement of an already rewritten text. With `consumed`
 // (scripts) it tells how much of the text the statement took, and an empty
-// operation names the statement itself.
+// operation names the statement itself; such statements are not cached.
 bool XSQLiteDataSource::executeText(std::string_view text, std::string_view operation, const Params* params, Rows* rows,
                                     std::vector<std::string>* types, std::size_t* consumed) {
     const auto start = Clock::now();
@@ -483,10 +743,11 @@ bool XSQLiteDataSource::executeText(std::string_view text, std::string_view oper
     }
 
     sqlite3_stmt* st = nullptr;
-    const char* tail = nullptr;
-    int rc = prepareRetrying(db_, text, &st, &tail, start, timeOut, lAllowProcessMessages);
-    std::size_t used = tail ? static_cast<std::size_t>(tail - text.data()) : text.size();
-    std::string statementText(text.substr(0, used));
+    StatementCache::Entry* entry = nullptr;
+    std::size_t used = 0;
+    bool changesSchema = false;
+    int rc = statementFor(text, consumed == nullptr, start, st, entry, used, changesSchema);
+    const std::string_view statementText = text.substr(0, used);
     if (consumed) {
         *consumed = used;
         if (operation.empty()) {
@@ -505,14 +766,20 @@ bool XSQLiteDataSource::executeText(std::string_view text, std::string_view oper
         if (consumed) *consumed = text.size();
         return true;
     }
-    if (params && !bind(st, *params)) {
-        CheckError(operation);
-        return false;
+    if (params) {
+        // The values outlive the run: SQLite need not copy their texts.
+        if (!bind(st, *params, false)) {
+            finish(st, entry);
+            CheckError(operation);
+            return false;
+        }
+    } else if (entry && sqlite3_bind_parameter_count(st) > 0) {
+        sqlite3_clear_bindings(st);
     }
 
     const std::int64_t changesBefore = sqlite3_total_changes64(db_);
-    std::vector<Declared> decl;
-    if (rows) decl = declaredTypes(st);
+    ColumnKinds local;
+    const ColumnKinds* decl = rows ? &kindsOf(st, entry, local) : nullptr;
     {
         ProgressScope progress(*this, lAllowProcessMessages);
         for (;;) {
@@ -521,7 +788,7 @@ bool XSQLiteDataSource::executeText(std::string_view text, std::string_view oper
                 if (rows) {
                     rows->emplace_back();
                     std::string typeCodes;
-                    convertRow(st, decl, 0, rows->back(), types ? &typeCodes : nullptr);
+                    convertRow(st, *decl, 0, rows->back(), types ? &typeCodes : nullptr);
                     if (types) types->push_back(std::move(typeCodes));
                 }
                 continue;
@@ -533,16 +800,20 @@ bool XSQLiteDataSource::executeText(std::string_view text, std::string_view oper
             }
             break;
         }
-        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) recordError(rc);
+        // A cached statement keeps pointers to this call's texts until its
+        // next use binds (or clears) every value again.
+        finish(st, entry);
     }
+    tellCipherNotices();
+    if (changesSchema) cache_->clear();
     settleTransaction();
     if (rc != SQLITE_DONE) {
-        recordError(rc);
         if (nLastError_ != SQLITE_ABORT) CheckError(operation);
         return false;
     }
     nAffectedRows_ = sqlite3_total_changes64(db_) == changesBefore ? 0 : sqlite3_changes64(db_);
-    if (OnExecute) OnExecute(*this, statementText);
+    if (OnExecute) OnExecute(*this, std::string(statementText));
     return true;
 }
 
@@ -562,19 +833,28 @@ Statement XSQLiteDataSource::prepare(std::string_view sql, const Params* params,
         if (!quiet) CheckError(sql);
         return nullptr;
     }
-    std::string text = lDateAsString ? std::string(sql) : rewriteDateLiterals(sql);
+    std::string rewritten;
+    std::string_view text = sql;
+    if (!lDateAsString) text = rewritten = rewriteDateLiterals(sql);
     sqlite3_stmt* st = nullptr;
-    int rc = prepareRetrying(db_, text, &st, nullptr, Clock::now(), nTimeOut, lAllowProcessMessages);
+    StatementCache::Entry* entry = nullptr;
+    std::size_t used = 0;
+    bool changesSchema = false;
+    int rc = statementFor(text, true, Clock::now(), st, entry, used, changesSchema);
     if (rc != SQLITE_OK) {
         recordError(rc);
         if (!quiet) CheckError(sql);
         return nullptr;
     }
-    if (st && params && !bind(st, *params)) {
+    if (!st) return nullptr;
+    // The caller keeps the statement past this call: texts are copied.
+    if (params ? !bind(st, *params, true) : false) {
+        finish(st, entry);
         if (!quiet) CheckError(sql);
         return nullptr;
     }
-    if (st) forget(st);  // a new statement may reuse a freed one's address
+    if (!params && entry && sqlite3_bind_parameter_count(st) > 0) sqlite3_clear_bindings(st);
+    forget(st);  // a statement handed out again, or a new one at a freed one's address
     return st;
 }
 
@@ -594,7 +874,8 @@ int XSQLiteDataSource::GetRows(Statement st, Rows& rows, int count, std::vector<
         return *code;
     }
     const bool withIds = rowIds != nullptr;
-    std::vector<Declared> decl = declaredTypes(st);
+    ColumnKinds local;
+    const ColumnKinds& decl = kindsOf(st, cache_->find(st), local);
     rows.reserve(rows.size() + static_cast<std::size_t>(std::min(count, 1024)));
 
     int read = 0;
@@ -633,8 +914,9 @@ int XSQLiteDataSource::Finalize(Statement st) {
     gAbort = true;
     if (!st) return SQLITE_OK;
     forget(st);
-    int rc = sqlite3_finalize(st);
+    int rc = finish(st, nullptr);
     settleTransaction();
+    tellCipherNotices();
     if (rc != SQLITE_OK) {
         recordError(rc);
         CheckError("");
@@ -714,7 +996,8 @@ Rows XSQLiteDataSource::queryRows(std::string_view sql, const Params* params, st
     // once, under the statement's text.
     gAbort = true;
     forget(st);
-    sqlite3_finalize(st);
+    finish(st, nullptr);
+    tellCipherNotices();
     if (!complete) {
         // A read cut short is an error, never a short result.
         nLastError_ = code;

@@ -9,8 +9,10 @@
 // written as literals by BuildSqlSt; never pasted into the text.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,9 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace tallyra {
+
+class StatementCache;
+struct StatementCacheEntry;
 
 using Row = std::vector<Value>;
 using Rows = std::vector<Row>;
@@ -96,8 +101,34 @@ public:
     bool Connect(std::string_view file);
     void Disconnect();
     // Re-keys the open file under a new password ("" makes it plain); false
-    // when not connected or when re-keying fails, without a report.
+    // when not connected or when re-keying fails, without a report. A file in
+    // write-ahead-log mode is first returned to rollback-journal mode (false
+    // while another connection keeps it in the log's mode).
     bool Encrypt(std::string_view newPassword);
+
+    // Journal modes and copies -----------------------------------------------
+    // The file's journal mode as SQLite names it ("delete", "wal", ...); ""
+    // when not connected or unknown.
+    std::string JournalMode();
+    // Puts the file in write-ahead-log mode (the log is enciphered like the
+    // file); false when it stays in its mode, as it does on a file system
+    // reached over a network.
+    bool UseWriteAheadLog();
+    // Copies the log into the file and returns it to rollback-journal mode, so
+    // that the file stands alone; true when it is in a rollback mode now (false
+    // while another connection holds it in the log's mode, or in a transaction).
+    bool LeaveWriteAheadLog();
+    // Writes a consistent copy of the open database (the log's content
+    // included) into a new file, enciphered under `password` ("" plain), in
+    // rollback-journal mode and on the disk. False when the file exists or
+    // the copy fails (nLastError/cLastError tell why; nothing is reported);
+    // a failed copy leaves no file.
+    bool CopyTo(const std::string& file, std::string_view password);
+
+    // Statements run again are taken from a cache of prepared statements;
+    // a statement that changes the schema empties it. For tests.
+    std::size_t CachedStatements() const;
+    void ClearStatementCache();
 
     // Statements ----------------------------------------------------------
     // Runs the first statement of the text. `operation` (default: the text)
@@ -176,12 +207,15 @@ private:
     bool connect(const std::string* file);
     bool executeText(std::string_view text, std::string_view operation, const Params* params, Rows* rows,
                      std::vector<std::string>* types, std::size_t* consumed);
+    int statementFor(std::string_view text, bool cacheable, std::chrono::steady_clock::time_point start,
+                     sqlite3_stmt*& st, StatementCacheEntry*& entry, std::size_t& used, bool& changesSchema);
+    int finish(sqlite3_stmt* st, StatementCacheEntry* entry);
+    std::string pragmaText(const char* sql, bool retry);
     Statement prepare(std::string_view sql, const Params* params, bool quiet);
     Rows queryRows(std::string_view sql, const Params* params, std::vector<std::string>* names, int limit);
     void recordError(int fallbackCode);
-    // Binds the values; on a failure the statement is finalized and the
-    // failure recorded for the caller to report.
-    bool bind(Statement st, const Params& params);
+    // Binds the values; a failure is recorded for the caller to report.
+    bool bind(Statement st, const Params& params, bool copyTexts);
     void raise(const std::function<void(XSQLiteDataSource&)>& event);
     void endTransaction(bool committed);
     void settleTransaction();
@@ -198,6 +232,8 @@ private:
     std::vector<DataSourceError> errors_;
     int progressDepth_ = 0;
     std::vector<std::function<void(bool)>> transactionEnd_;
+    std::unique_ptr<StatementCache> cache_;
+    unsigned prepareNotes_ = 0;  // what the authorizer saw while preparing
 };
 
 using TSQLiteDataSource = XSQLiteDataSource;

@@ -1,7 +1,7 @@
 // The rules of banks: the bank form's checks in their order, each input
-// stopping at its message and field; the concept codes' checks; and the
-// statement import's steps on a real company file (the bank's row, its
-// ledger balance of the fiscal year, the reader and its messages).
+// stopping at its message and field; and the statement import's steps on a
+// real company file (the bank's row, its ledger balance of the fiscal year,
+// the reader and its messages).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -65,33 +65,13 @@ TEST(Bancos, TheFormChecksInItsOrderEachStoppingAtItsMessage) {
         RevisionBanco r = revisaBanco(b, c.alta, existeBanco, existeCuenta);
         EXPECT_EQ(r.aceptado, c.mensaje.empty());
         EXPECT_EQ(r.mensaje, c.mensaje);
-        if (!c.mensaje.empty()) EXPECT_EQ(r.campo, c.campo);
+        if (!c.mensaje.empty()) {
+            EXPECT_EQ(r.campo, c.campo);
+        }
     }
     EXPECT_EQ(sufijoRemesa("7"), "007");
     EXPECT_EQ(sufijoRemesa(" 12"), "012");
     EXPECT_EQ(sufijoRemesa("123"), "123");
-}
-
-TEST(Bancos, ConceptCodes) {
-    auto existe = [](std::string_view c) { return c == "07" || c == "99"; };
-    struct Caso {
-        const char* tecleado;
-        bool alta;
-        std::string mensaje;
-        const char* codigo;
-    };
-    for (const Caso& c : std::vector<Caso>{{"18", true, "", "18"},
-                                           {"8", true, "", "08"},
-                                           {"7", true, ansi(u8"Código existente, seleccione otro"), "07"},
-                                           {"07", false, "", "07"},
-                                           {"00", true, ansi(u8"Código inválido"), "00"},
-                                           {"", true, ansi(u8"Código inválido"), ""}}) {
-        SCOPED_TRACE(c.tecleado);
-        RevisionConcepto r = revisaConcepto(c.tecleado, c.alta, existe);
-        EXPECT_EQ(r.mensaje, c.mensaje);
-        EXPECT_EQ(r.aceptado, c.mensaje.empty());
-        EXPECT_EQ(r.codigo, c.codigo);
-    }
 }
 
 class Importacion : public EmpresaTest {

@@ -34,7 +34,7 @@
 namespace tallyra::test {
 namespace {
 
-class Bancos : public MasterdataUi {
+class BancosUi : public MasterdataUi {
 protected:
     void SetUp() override {
         MasterdataUi::SetUp();
@@ -50,17 +50,25 @@ protected:
         extracto = pathToAnsi(root.dir.path() / "extracto.n43");
         std::ofstream(root.dir.path() / "extracto.n43", std::ios::binary) << fichero(extractoLuz());
     }
-    // Cancels the next modal window that opens over `over` (a selector).
+    // Cancels the next modal window that opens over `over` (a selector), once
+    // it has become the active window (so that no late activation follows).
     static void cancelaEncima(QWidget* over) {
         auto* timer = new QTimer();
         QObject::connect(timer, &QTimer::timeout, [timer, over] {
             QWidget* w = QApplication::activeModalWidget();
-            if (!w || w == over) return;
+            if (!w || w == over || !w->isActiveWindow()) return;
             timer->stop();
             timer->deleteLater();
             if (auto* f = dynamic_cast<TForm*>(w)) f->End(kResultCancel);
         });
         timer->start(10);
+    }
+    // Back in the dialog once a selector over it has gone.
+    static void vuelve(QWidget* dlg) {
+        dlg->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dlg));
+        QTest::qWait(20);
+        settle();
     }
     // "Aceptar": the message it showed ("" none) and whether the focus is on `campo`.
     std::string acepta(TFrmBancos& dlg, QWidget* campo) {
@@ -78,17 +86,11 @@ protected:
                      "CodDC || CodCuenta || '|' || CtaConta || '|' || Tercero FROM Bancos WHERE Codigo = ?",
                      {Value::integer(codigo)});
     }
-    static std::string texto(const std::unique_ptr<TReport>& rep) {
-        std::string t;
-        for (const ReportPage& pg : rep->layout().pages)
-            for (const ReportItem& it : pg.items) t += it.text + "\n";
-        return t;
-    }
 
     std::string extracto;
 };
 
-TEST_F(Bancos, TheImportDialogLoadsTheMovementsOfTheBankChosen) {
+TEST_F(BancosUi, TheImportDialogLoadsTheMovementsOfTheBankChosen) {
     TFrmBancosImport dlg(window.get());
     dlg.EligeFichero = [this] { return extracto; };
     int infos = 0;
@@ -154,7 +156,7 @@ TEST_F(Bancos, TheImportDialogLoadsTheMovementsOfTheBankChosen) {
     EXPECT_EQ(tercero.oMovimientos.RecCount(), 0);
 }
 
-TEST_F(Bancos, TheBankFormChecksInOrderAndSaves) {
+TEST_F(BancosUi, TheBankFormChecksInOrderAndSaves) {
     auto& p = page<TFldBancos>("Bancos");
     EXPECT_EQ(p.Caption(), "Bancos");
     EXPECT_EQ(p.nHelpId, 103040);
@@ -194,6 +196,7 @@ TEST_F(Bancos, TheBankFormChecksInOrderAndSaves) {
         // An account that is not in the chart clears the field and its name.
         cancelaEncima(dlg);
         typeAndTab(dlg->oCtaConta, QStringLiteral("5799999999"));
+        vuelve(dlg);
         EXPECT_EQ(dlg->oCtaConta->GetText(), "");
         // Four digits widen to ten and show the account's name.
         typeAndTab(dlg->oCtaConta, QStringLiteral("5720"));
@@ -204,13 +207,18 @@ TEST_F(Bancos, TheBankFormChecksInOrderAndSaves) {
         // A code that names no third party (the selector cancelled): 0 and no name.
         cancelaEncima(dlg);
         typeAndTab(dlg->oTercero, QStringLiteral("26"));
+        vuelve(dlg);
         EXPECT_EQ(dlg->oTercero->GetValue().value_or(-1), 0);
         EXPECT_TRUE(dlg->oNomTercero->text().isEmpty());
         typeAndTab(dlg->oTercero, QStringLiteral("25"));
+        EXPECT_EQ(dlg->oNomTercero->text(), QStringLiteral("Banco Sur SA"));
         typeAndTab(dlg->oSufRem, QStringLiteral("5"));
+        EXPECT_EQ(dlg->oNomTercero->text(), QStringLiteral("Banco Sur SA"));
         typeAndTab(dlg->oSwift, QStringLiteral("caixesbbxxx"));
+        EXPECT_EQ(dlg->oNomTercero->text(), QStringLiteral("Banco Sur SA"));
         screenshot(dlg, "banks_form.png");
         EXPECT_EQ(acepta(*dlg, nullptr), "");
+        if (dlg->isVisible()) dlg->End(kResultCancel);
     });
     p.AddRecord();
     EXPECT_TRUE(visto);
@@ -237,7 +245,7 @@ TEST_F(Bancos, TheBankFormChecksInOrderAndSaves) {
     EXPECT_EQ(valor("SELECT Plaza FROM Bancos WHERE Codigo = 7"), "Sevilla");
 
     // The list.
-    std::string lista = texto(p.Informe());
+    std::string lista = reportText(*p.Informe());
     EXPECT_NE(lista.find("Listado de Bancos"), std::string::npos) << lista;
     EXPECT_NE(lista.find("ES9121000418450200051332"), std::string::npos) << lista;
     EXPECT_NE(lista.find("Caja Rural"), std::string::npos) << lista;
@@ -253,14 +261,14 @@ TEST_F(Bancos, TheBankFormChecksInOrderAndSaves) {
     EXPECT_EQ(banco(7), "");
 }
 
-TEST_F(Bancos, ConceptCodesAreZeroFilledAndBecomeTheDefaults) {
+TEST_F(BancosUi, ConceptCodesAreZeroFilledAndBecomeTheDefaults) {
     db->Execute("DELETE FROM ConceptosBancarios WHERE Codigo = '08'");
     auto& p = page<TFldConceptosBancos>("ConceptosBancos");
     EXPECT_EQ(p.Caption(), "Conceptos bancarios");
     EXPECT_EQ(p.nHelpId, 104020);
     const std::vector<std::string> opc = opciones();
     EXPECT_NE(std::find(opc.begin(), opc.end(), "Establecer como defecto"), opc.end());
-    EXPECT_EQ(p.oRSConceptos.RecCount(), 18);
+    EXPECT_EQ(p.oRSCatalogo.RecCount(), 18);
 
     auto alta = [&](const QString& codigo, const std::string& esperado) {
         bool visto = false;
@@ -290,7 +298,7 @@ TEST_F(Bancos, ConceptCodesAreZeroFilledAndBecomeTheDefaults) {
 
     // Editing keeps a standard name longer than a description whole.
     const std::string largo = "Domiciliados - Recibos - Letras - Pagos por su cuenta";
-    p.oRSConceptos.Locate("Codigo", Value::text("03"));
+    p.oRSCatalogo.Locate("Codigo", Value::text("03"));
     bool visto = false;
     whenModal([&](QWidget* w) {
         auto* dlg = dynamic_cast<TFrmConceptosBancos*>(w);
@@ -306,7 +314,7 @@ TEST_F(Bancos, ConceptCodesAreZeroFilledAndBecomeTheDefaults) {
     EXPECT_TRUE(visto);
     EXPECT_EQ(valor("SELECT Nombre FROM ConceptosBancarios WHERE Codigo = '03'"), largo);
 
-    std::string lista = texto(p.Informe());
+    std::string lista = reportText(*p.Informe());
     EXPECT_NE(lista.find("Listado de conceptos bancarios"), std::string::npos) << lista;
     EXPECT_NE(lista.find("Cheques gasolina y peajes"), std::string::npos) << lista;
 
@@ -326,14 +334,14 @@ TEST_F(Bancos, ConceptCodesAreZeroFilledAndBecomeTheDefaults) {
     EXPECT_EQ(general->QueryValue("SELECT COUNT(*) FROM ConceptosBancarios").asInteger(), 19);
     general.reset();
 
-    p.oRSConceptos.Locate("Codigo", Value::text("08"));
+    p.oRSCatalogo.Locate("Codigo", Value::text("08"));
     ui.answers = {true};
     p.DeleteRecord();
     EXPECT_EQ(ui.messages.back().text, ansi(u8"¿Desea suprimir el concepto bancario seleccionado?"));
     EXPECT_EQ(valor("SELECT COUNT(*) FROM ConceptosBancarios WHERE Codigo = '08'"), "0");
 }
 
-TEST_F(Bancos, TheMenuOpensThePagesAndEachHasItsHelpSection) {
+TEST_F(BancosUi, TheMenuOpensThePagesAndEachHasItsHelpSection) {
     ASSERT_TRUE(window->RunCommand("Bancos"));
     EXPECT_NE(dynamic_cast<TFldBancos*>(window->oFolder->currentWidget()), nullptr);
     ASSERT_TRUE(window->RunCommand("ConceptosBancos"));

@@ -314,5 +314,31 @@ TEST(TextEdit, PictureMaxLengthAndFocusColour) {
     EXPECT_EQ(other->GetText(), "abc");
 }
 
+TEST(Memo, LinesAreStoredWithCrLfAndTabMovesOn) {
+    DataSet ds;
+    ds.AddField("NOTA", 'M');
+    ds.Open();
+    ds.AddRow({Value::text("FR;20;0\r\nDE;19;0\rIT;22;0\n")});
+    ds.GoTop();
+    TForm form;
+    auto* memo = new TMemo(&form, "NOTA");
+    auto* next = new TEdit(&form);
+    auto* layout = new QVBoxLayout(&form);
+    layout->addWidget(memo);
+    layout->addWidget(next);
+    form.AsignaDataset(&ds);
+    form.show();
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("FR;20;0\nDE;19;0\nIT;22;0\n"));
+    EXPECT_EQ(ds.FieldGet("NOTA"), Value::text("FR;20;0\r\nDE;19;0\rIT;22;0\n"));  // loading writes nothing
+
+    ASSERT_TRUE(ds.Edit());
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::End);
+    test::typeText(memo, u8q(u8"PT;23;0 ñ"));
+    EXPECT_EQ(ds.FieldGet("NOTA"), Value::text(ansi(u8"FR;20;0\r\nDE;19;0\r\nIT;22;0\r\nPT;23;0 ñ")));
+    QTest::keyClick(memo, Qt::Key_Tab);
+    EXPECT_EQ(ds.FieldGet("NOTA"), Value::text(ansi(u8"FR;20;0\r\nDE;19;0\r\nIT;22;0\r\nPT;23;0 ñ")));
+}
+
 }  // namespace
 }  // namespace tallyra

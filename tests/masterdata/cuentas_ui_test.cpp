@@ -28,13 +28,6 @@
 namespace tallyra::test {
 namespace {
 
-std::string reportText(TReport& rep) {
-    std::string all;
-    for (const ReportPage& pg : rep.layout().pages)
-        for (const ReportItem& it : pg.items) all += it.text + "\n";
-    return all;
-}
-
 using Cuentas = MasterdataUi;
 
 TEST_F(Cuentas, TheAccountsPageChecksTheCodeWhenItIsLeft) {
@@ -156,7 +149,7 @@ TEST_F(Cuentas, TheGroupingAccountsPageRefusesEmptyAndRepeatedCodes) {
     p.AddRecord();
     EXPECT_EQ(valor("SELECT Nombre || '|' || Tipo FROM CtasAgrup WHERE Codigo = '4399'"), "Clientes varios|H");
 
-    ASSERT_TRUE(p.oRSCtasAgrup.Locate("Codigo", Value::text("4399")));
+    ASSERT_TRUE(p.oRSCatalogo.Locate("Codigo", Value::text("4399")));
     ui.answers = {true};
     p.DeleteRecord();
     EXPECT_EQ(ui.last(), ansi(u8"¿Desea suprimir la cuenta de agrupación seleccionada?"));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/interaction.h"
+#include "framework/treport.h"
 #include "framework/platform.h"
 #include "framework/ui_helpers.h"
 #include "masterdata/masterdataclasses.h"
@@ -27,6 +28,14 @@
 #include "shell/tabsfolder.h"
 
 namespace tallyra::test {
+
+// Every text a report laid out, one item a line.
+inline std::string reportText(TReport& rep) {
+    std::string all;
+    for (const ReportPage& pg : rep.layout().pages)
+        for (const ReportItem& it : pg.items) all += it.text + "\n";
+    return all;
+}
 
 // Leaves the field as the user does, with Tab, and lets the check run.
 inline void typeAndTab(QWidget* w, const QString& text) {

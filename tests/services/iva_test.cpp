@@ -365,3 +365,29 @@ TEST_F(IvaTest, GetExCuotaIvaByCountry) {
     }
     EXPECT_EQ(cents(srv.GetExCuotaIva(tipo(24), "DE")), 1900);
 }
+
+TEST(TasasOnLine, TheRatesAreReadAsTypedPassingOverBadLines) {
+    struct Caso {
+        const char* online;
+        const char* pais;
+        std::optional<std::pair<double, double>> tasas;
+    };
+    const Caso casos[] = {
+        {"FR;20;0", "FR", std::pair{20.0, 0.0}},
+        {" fr ; 20,5 ; 1,4 \r\nDE;19;0", "FR", std::pair{20.5, 1.4}},
+        {"DE;19;0\nFR;20;5.2\n", "fr", std::pair{20.0, 5.2}},
+        {"FR;veinte;0\r\nFR;20", "FR", std::pair{20.0, 0.0}},  // a bad line, then one without surcharge
+        {"basura\r\n\r\n;;\r\n\tIT\t;22;x", "IT", std::pair{22.0, 0.0}},
+        {"FR;20;0", "JP", std::nullopt},
+        {"FR;;0", "FR", std::nullopt},
+        {"", "FR", std::nullopt},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.online);
+        std::optional<TasasPais> t = tasasOnLine(c.online, c.pais);
+        ASSERT_EQ(t.has_value(), c.tasas.has_value());
+        if (!t) continue;
+        EXPECT_DOUBLE_EQ(t->iva, c.tasas->first);
+        EXPECT_DOUBLE_EQ(t->recargo, c.tasas->second);
+    }
+}

@@ -302,10 +302,11 @@ TEST_F(CipherFile, ReKeyingWorksInMegabyteChunks) {
     bool ok = ds.Encrypt("new");
     setRekeyChunkHook(nullptr);
     ASSERT_TRUE(ok);
+    // The first chunk, which holds the header, goes last.
     ASSERT_EQ(chunks.size(), 3u);
-    EXPECT_EQ(chunks[0], std::make_pair(std::uint64_t{0}, std::size_t{1048576}));
-    EXPECT_EQ(chunks[1], std::make_pair(std::uint64_t{1048576}, std::size_t{1048576}));
-    EXPECT_EQ(chunks[2], std::make_pair(std::uint64_t{2097152}, static_cast<std::size_t>(size - 2097152)));
+    EXPECT_EQ(chunks[0], std::make_pair(std::uint64_t{1048576}, std::size_t{1048576}));
+    EXPECT_EQ(chunks[1], std::make_pair(std::uint64_t{2097152}, static_cast<std::size_t>(size - 2097152)));
+    EXPECT_EQ(chunks[2], std::make_pair(std::uint64_t{0}, std::size_t{1048576}));
     EXPECT_EQ(ds.cPassword(), "new");
     ds.Disconnect();
     configureLikeProgram(ds, "new");

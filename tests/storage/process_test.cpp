@@ -1,7 +1,6 @@
 // Several processes on one enciphered file: a writer killed in the middle of
 // a transaction, a writer waiting on another's lock, and a re-key killed
-// halfway. Each child is this test program started afresh (a forked copy
-// would inherit SQLite's in-process lock bookkeeping) running the test
+// halfway. Each child is this test program started afresh running the test
 // ProcessesChild.Role, and answers through its exit status.
 #include <fcntl.h>
 #include <signal.h>
@@ -14,6 +13,7 @@
 
 #include "storage/cipher.h"
 #include "storage_fixture.h"
+#include "test_support/child.h"
 
 namespace tallyra {
 namespace {
@@ -72,27 +72,11 @@ TEST(ProcessesChild, Role) {
 class Processes : public testing::StorageTest {
 protected:
     static pid_t spawn(const std::string& role, const std::string& file, int fd = -1) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            setenv("TALLYRA_STORAGE_CHILD", role.c_str(), 1);
-            setenv("TALLYRA_STORAGE_FILE", file.c_str(), 1);
-            setenv("TALLYRA_STORAGE_FD", std::to_string(fd).c_str(), 1);
-            int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, 1);
-            char self[] = "/proc/self/exe";
-            char filter[] = "--gtest_filter=ProcessesChild.Role";
-            char* argv[] = {self, filter, nullptr};
-            execv(self, argv);
-            _exit(98);
-        }
-        return pid;
+        return test::spawnChildTest("ProcessesChild.Role", {{"TALLYRA_STORAGE_CHILD", role},
+                                                           {"TALLYRA_STORAGE_FILE", file},
+                                                           {"TALLYRA_STORAGE_FD", std::to_string(fd)}});
     }
-    static int wait(pid_t pid, int* signal = nullptr) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (signal) *signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    static int wait(pid_t pid, int* signal = nullptr) { return test::waitChild(pid, signal); }
 
     void createBooks(const std::string& file, int rows) {
         XSQLiteDataSource ds;
@@ -186,6 +170,40 @@ TEST_F(Processes, ReKeyKilledHalfwayIsPutBackOnTheNextOpenOrLock) {
     EXPECT_FALSE(std::filesystem::exists(rekeyCopyName(file)));
     again.Disconnect();
     EXPECT_EQ(readBytes(file), original);
+}
+
+TEST_F(Processes, ReKeyOfAFileInWriteAheadLogModeKilledHalfwayIsPutBack) {
+    std::string file = path("rekey-wal.db");
+    createBooks(file, 4000);
+    {
+        // The file as a writer killed in write-ahead-log mode leaves it: the
+        // last rows in the log only.
+        XSQLiteDataSource ds;
+        configureLikeProgram(ds, kPassword);
+        ASSERT_TRUE(ds.Connect(file));
+        ASSERT_TRUE(ds.UseWriteAheadLog());
+        ASSERT_TRUE(ds.Execute("PRAGMA wal_autocheckpoint = 0"));
+        ASSERT_TRUE(ds.Execute("INSERT INTO Apuntes(Importe, Texto) SELECT Importe, Texto FROM Apuntes WHERE Id <= 500"));
+        ASSERT_GT(std::filesystem::file_size(file + "-wal"), 0u);
+        std::filesystem::copy_file(file, file + ".crashed");
+        std::filesystem::copy_file(file + "-wal", file + "-wal.crashed");
+    }
+    std::filesystem::rename(file + ".crashed", file);
+    std::filesystem::rename(file + "-wal.crashed", file + "-wal");
+
+    int sig = 0;
+    wait(spawn("rekey-killed", file), &sig);
+    ASSERT_EQ(sig, SIGKILL);
+    ASSERT_TRUE(std::filesystem::exists(rekeyCopyName(file)));
+    EXPECT_FALSE(std::filesystem::exists(file + "-wal"));  // left before the re-key began
+
+    XSQLiteDataSource again;
+    configureLikeProgram(again, kPassword);
+    ASSERT_TRUE(again.Connect(file));
+    EXPECT_EQ(again.QueryValue("PRAGMA integrity_check").asText(), "ok");
+    EXPECT_EQ(again.QueryValue("SELECT count(*) FROM Apuntes").asInteger(), 4500);
+    EXPECT_EQ(again.JournalMode(), "delete");
+    EXPECT_FALSE(std::filesystem::exists(rekeyCopyName(file)));
 }
 
 }  // namespace
