@@ -158,10 +158,6 @@ protected:
               Value::text(r.descripHaber), Value::text(r.script)});
     }
     // Lines of an entry object as "account side amount description".
-    std::string texto(std::string_view sql, const Params& p = {}) {
-        Value v = db().QueryValue(sql, p);
-        return v.isText() ? v.asText() : std::string();
-    }
     static std::vector<std::string> lineas(const Object* o) {
         std::vector<std::string> out;
         auto* a = dynamic_cast<const TAsientoContable*>(o);
