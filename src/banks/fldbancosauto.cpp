@@ -359,10 +359,18 @@ void TFrmBancosAuto::CreateForm() {
     oOperacion = new TComboBox(filtro, "Operacion");
     oOperacion->SetItems({"Cualquiera", "Entradas", "Salidas"});
     oOperacion->SetValues(valores(1, 3));
+    // A caption and its control, or an operator with its value beside it.
     auto par = [&](std::u8string_view rotulo, QWidget* a, QWidget* b = nullptr) {
         g->addWidget(etiqueta(filtro, rotulo), fila, 0);
-        g->addWidget(a, fila, 1, Qt::AlignLeft);
-        if (b) g->addWidget(b, fila, 2);
+        if (b) {
+            auto* h = new QHBoxLayout;
+            h->addWidget(a);
+            h->addWidget(b);
+            h->addStretch(1);
+            g->addLayout(h, fila, 1);
+        } else {
+            g->addWidget(a, fila, 1, Qt::AlignLeft);
+        }
         ++fila;
     };
     par(u8"Concepto común:", oCptoComun);
@@ -386,6 +394,8 @@ void TFrmBancosAuto::CreateForm() {
     for (QWidget* w : {static_cast<QWidget*>(oImporte), static_cast<QWidget*>(oDocumento),
                        static_cast<QWidget*>(oReferencia1)})
         anchoCampo(w, 14);
+    for (TComboBox* c : {oImporteOp, oDocumentoOp, oReferencia1Op, oReferencia2Op, oComentario1Op, oComentario2Op})
+        c->setMinimumWidth(c->fontMetrics().horizontalAdvance(QStringLiteral("Comienza por")) + 40);
     for (TEdit* e : {oReferencia2, oComentario1, oComentario2}) e->setMinimumWidth(300);
     par(u8"Importe:", oImporteOp, oImporte);
     par(u8"Documento:", oDocumentoOp, oDocumento);
@@ -393,7 +403,7 @@ void TFrmBancosAuto::CreateForm() {
     par(u8"Referencia 2:", oReferencia2Op, oReferencia2);
     par(u8"Concepto 1:", oComentario1Op, oComentario1);
     par(u8"Concepto 2:", oComentario2Op, oComentario2);
-    g->setColumnStretch(3, 1);
+    g->setColumnStretch(1, 1);
     vf->addLayout(g);
 
     oGrpDirecto = new QGroupBox(
@@ -575,6 +585,8 @@ void TFrmBancosAuto::Accept() {
         refocus(w);
         return;
     }
+    // What the fields show is what is saved (a list changed by the program too).
+    StoreControls();
     TFormInput::Accept();
 }
 
