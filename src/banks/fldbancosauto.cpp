@@ -203,7 +203,7 @@ void TFldBancosAuto::AddRecord() {
 }
 
 void TFldBancosAuto::EditRecord() {
-    if (oRSBancosAuto.RecCount() == 0 || oRSBancosAuto.Eof()) return;
+    if (SOLOLECTURA() || oRSBancosAuto.RecCount() == 0 || oRSBancosAuto.Eof()) return;
     TFrmBancosAuto dlg(this, &oRSBancosAuto);
     lOnEdit = true;
     setEnabled(false);

@@ -283,17 +283,14 @@ void TFldBancosImport::CreateForm() {
 }
 
 void TFldBancosImport::SetOptionLists() {
+    // The reports' list is the standard one; the other two are the page's own.
+    SetBasicOptionLists(false, false);
     TFrmMainMaster* main = oFrmMain();
     if (!main || !main->oExpBar || window() != main) return;
     TOptionList* m = main->oExpBar->oOpManten;
     m->Clear();
     m->AddItem("&Abrir archivo", 1, [this] { RunAction("CargaArchivo", [this] { CargaArchivo(); }); });
     m->AddItem("&Eliminar registro", 3, [this] { RunAction("DeleteRecord", [this] { DeleteRecord(); }); });
-    TOptionList* r = main->oExpBar->oOpProcs;
-    r->Clear();
-    r->AddItem("&Imprimir listado", 1, [this] { RunAction("PrintReport", [this] { PrintReport(); }); });
-    r->AddItem("&Previsualizar listado", 2, [this] { RunAction("PreviewReport", [this] { PreviewReport(); }); });
-    r->AddItem("Exportar a E&xcel", 3, [this] { RunAction("ExcelReport", [this] { ExcelReport(); }); });
     TOptionList* o = main->oExpBar->oOpOther;
     o->Clear();
     o->AddItem("&Buscar automatismos", 2, [this] { RunAction("BuscaAuto", [this] { BuscaAuto(); }); });
@@ -382,16 +379,8 @@ void TFldBancosImport::NuevoAutomatismo() {
                                   u8"apunte actual, ¿Desea continuar?"),
                              ""))
         return;
-    std::unique_ptr<TForm> f{createDialog("AutomBcoAsist", this)};
-    auto* asistente = dynamic_cast<AsistenteAutomatismo*>(f.get());
-    if (!asistente) {
-        Pendiente();
-        return;
-    }
     oImport->AbreReglas();
-    asistente->SetReglas(&oImport->oRsBcosAuto);
-    asistente->SetRegBancoInfo(registroMov(oImport->Actual()), oImport->cBanco, oImport->cCuenta);
-    if (asistente->Alta()) BorrarAuto(true);
+    asistente(true);
 }
 
 void TFldBancosImport::EditaAutomatismo() {
@@ -406,15 +395,20 @@ void TFldBancosImport::EditaAutomatismo() {
         interaction().info(msgReglaNoEncontrada(alias), "");
         return;
     }
+    asistente(false);
+}
+
+void TFldBancosImport::asistente(bool alta) {
     std::unique_ptr<TForm> f{createDialog("AutomBcoAsist", this)};
-    auto* asistente = dynamic_cast<AsistenteAutomatismo*>(f.get());
-    if (!asistente) {
+    auto* a = dynamic_cast<AsistenteAutomatismo*>(f.get());
+    if (!a) {
         Pendiente();
         return;
     }
-    asistente->SetReglas(&oImport->oRsBcosAuto);
-    asistente->SetRegBancoInfo(registroMov(oImport->Actual()), oImport->cBanco, oImport->cCuenta);
-    if (asistente->Edicion()) BorrarAuto(true);
+    a->SetReglas(&oImport->oRsBcosAuto);
+    a->SetRegBancoInfo(registroMov(oImport->Actual()), oImport->cBanco, oImport->cCuenta);
+    // A rule saved: the movement forgets its rule and is searched again.
+    if (alta ? a->Alta() : a->Edicion()) BorrarAuto(true);
 }
 
 // Display ----------------------------------------------------------------------------------------------------------

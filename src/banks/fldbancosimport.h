@@ -95,6 +95,8 @@ public:
     TProgressBar* oProgreso = nullptr;
 
 private:
+    // The rule wizard on the current movement: a new rule, or its rule.
+    void asistente(bool alta);
     void muestraLineas();
     void muestraCuenta();
     void muestraBarra();
