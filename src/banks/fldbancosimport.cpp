@@ -439,6 +439,7 @@ void TFldBancosImport::Muestra() {
 void TFldBancosImport::muestraLineas() {
     oRsLineas.Zap();
     std::shared_ptr<Object> obj = oImport ? oImport->Objeto() : nullptr;
+    ImportacionBancaria::ActualizaCuentas(obj);
     if (auto* a = dynamic_cast<TAsientoContable*>(obj.get())) {
         for (const Value& l : a->aApuntes.deref().items()) {
             const auto& c = l.deref().items();

@@ -11,6 +11,7 @@
 #include "scripting/scrconta.h"
 #include "scripting/scrconv.h"
 #include "scripting/scrobjetos.h"
+#include "scripting/tscrfun.h"
 #include "scripting/tscript.h"
 #include "services/contaservicios.h"
 
@@ -100,6 +101,10 @@ std::shared_ptr<Object> ImportacionBancaria::Objeto() const {
     if (!HayActual()) return nullptr;
     const DataSet::Row& m = Actual();
     return m[mov::OBJ - 1].deref().objectShared();
+}
+
+void ImportacionBancaria::ActualizaCuentas(const std::shared_ptr<Object>& objeto) {
+    if (auto* a = dynamic_cast<TAsientoContable*>(objeto.get())) a->ActualizaCuentas();
 }
 
 std::shared_ptr<Object> ImportacionBancaria::objetoDe(const Value& v) {
@@ -194,7 +199,7 @@ std::shared_ptr<Object> ImportacionBancaria::Construye(const ReglaBancaria& regl
     } else {
         scripting::ContaScope conta(oScript->engine(), srv_);
         oScript->Reset();
-        if (!oScript->Compile(regla.script)) {
+        if (!compila(regla.script)) {
             mensaje = oScript->cError + msgEnLinea() + std::to_string(oScript->nLine) + kCrLf;
         } else {
             Value r = oScript->Run("ScriptBancos", {scripting::recordValue(registroMov(m)), Value::logical(asistido)});
@@ -208,10 +213,7 @@ std::shared_ptr<Object> ImportacionBancaria::Construye(const ReglaBancaria& regl
     }
     if (auto* a = dynamic_cast<TAsientoContable*>(obj.get())) {
         std::string m2;
-        if (!a->ValidaAsiento(m2))
-            mensaje = m2 + kCrLf;
-        else
-            a->ActualizaCuentas();
+        if (!a->ValidaAsiento(m2)) mensaje = m2 + kCrLf;
     } else if (auto* f = dynamic_cast<TFacturaContable*>(obj.get())) {
         std::string m2;
         if (!f->ValidaFactura(m2)) mensaje = m2;
@@ -221,6 +223,33 @@ std::shared_ptr<Object> ImportacionBancaria::Construye(const ReglaBancaria& regl
         mensaje = banco + kCrLf;
     if (!mensaje.empty()) return nullptr;
     return obj;
+}
+
+bool ImportacionBancaria::compila(const std::string& texto) {
+    scripting::ScriptRuntime& rt = oScript->runtime();
+    // The same text compiles to the same functions: they are put back into
+    // the emptied tables instead of compiling the text again.
+    if (auto it = compilados_.find(texto); it != compilados_.end()) {
+        ++rt.generation;
+        rt.aFunctions = it->second.publicas;
+        oScript->aStaticFun = it->second.estaticas;
+        oScript->cText = texto;
+        return true;
+    }
+    if (!oScript->Compile(texto)) return false;
+    // Only what a new compile would give back unchanged is kept: no public
+    // variables and no static ones (they keep their values between calls),
+    // no included files (they may change).
+    bool reutilizable = rt.aPublics.empty() && rt.cPublics.empty() &&
+                        upperAscii(texto).find("#INCLUDE") == std::string::npos;
+    for (const auto* tabla : {&rt.aFunctions, &oScript->aStaticFun})
+        for (const auto& [nombre, fn] : *tabla)
+            if (!fn || !fn->aStatics.empty()) reutilizable = false;
+    if (reutilizable) {
+        if (compilados_.size() >= 64) compilados_.clear();
+        compilados_[texto] = {rt.aFunctions, oScript->aStaticFun};
+    }
+    return true;
 }
 
 std::shared_ptr<Object> ImportacionBancaria::RunAuto(const ReglaBancaria& regla, bool asistido, bool& fallo) {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,7 @@ class TMyDataSource;
 
 namespace scripting {
 class ScriptRuntime;
+class TScrFun;
 class TScript;
 }  // namespace scripting
 
@@ -121,15 +123,25 @@ public:
     static std::shared_ptr<Object> Copia(const std::shared_ptr<Object>& objeto);
     // The movement's object as a pointer of its kind (null otherwise).
     static std::shared_ptr<Object> objetoDe(const Value& v);
+    // An entry's lines get their accounts' names and current balances (what
+    // the page shows of them; done when shown, so the balances are today's).
+    static void ActualizaCuentas(const std::shared_ptr<Object>& objeto);
 
 private:
     // Writes into the stored row behind a view index (the grid follows at Refresh).
     void pon(long vista, int campo, Value v);
     void limpiaRegla(long vista);
     void buscaEn(long vista, const std::vector<ReglaBancaria>& reglas);
+    // Compiles a rule's script on the emptied engine (or puts back what the
+    // same text compiled to before); false with the engine's error.
+    bool compila(const std::string& texto);
     std::string cuentaBanco(const DataSet::Row& m) const;
 
     TContaServicios& srv_;
+    struct Compilado {
+        std::vector<std::pair<std::string, std::shared_ptr<scripting::TScrFun>>> publicas, estaticas;
+    };
+    std::map<std::string, Compilado> compilados_;
     std::unique_ptr<SQLiteConnection> conexion_;  // the rules' query's view of the company connection
     TMyDataSource* conexionDe_ = nullptr;
 };

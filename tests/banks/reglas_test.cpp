@@ -222,7 +222,8 @@ TEST_F(Reglas, TheDirectRulesEntryAndItsMirrorForMoneyIn) {
     auto* a = dynamic_cast<TAsientoContable*>(imp->Objeto().get());
     EXPECT_EQ(a->cDiario, "1");
     EXPECT_EQ(toIso(a->dFecha), "2024-03-05");
-    // The lines carry their accounts' names and balances once checked.
+    // The lines get their accounts' names and balances when shown.
+    ImportacionBancaria::ActualizaCuentas(imp->Objeto());
     EXPECT_EQ(a->Campo(2, linea::NOMBRE).asText(), "Cuenta 5720000001");
     EXPECT_EQ(a->Campo(2, linea::SALDO).asNumber(), 1500.00);
     ASSERT_EQ(estado(2), 3) << msg(2);
@@ -291,6 +292,18 @@ TEST_F(Reglas, WhatAScriptsOutcomeLeavesOnTheMovement) {
     EXPECT_FALSE(mensaje.empty());
     // And the engine is left empty after a run.
     EXPECT_TRUE(imp->Script().runtime().aFunctions.empty());
+    // Every run starts as from a new compile: a script's static and public
+    // variables begin again, whatever ran before.
+    for (const char* decl : {"   STATIC nVeces := 0\r\n", "   PUBLIC nVeces := 0\r\n"}) {
+        SCOPED_TRACE(decl);
+        const std::string cuenta = std::string("FUNCTION ScriptBancos( oReg, lAsistido )\r\n") + decl +
+                                   "   nVeces := nVeces + 1\r\n"
+                                   "   IF nVeces > 1\r\n      LogError( 'otra vez' )\r\n   ENDIF\r\nRETURN NIL\r\n";
+        for (int vez = 0; vez < 3; ++vez) {
+            EXPECT_EQ(imp->Construye(script("C", cuenta), movimientoLuz(), false, mensaje), nullptr);
+            EXPECT_EQ(mensaje, msgSinScript() + "\r\n");
+        }
+    }
 }
 
 TEST_F(Reglas, PostingTheFirstMovementOnlyWhenItIsReady) {
