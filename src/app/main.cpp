@@ -11,6 +11,7 @@
 #include "framework/qtext.h"
 #include "maintenance/maintenanceclasses.h"
 #include "masterdata/masterdataclasses.h"
+#include "portfolio/portfolioclasses.h"
 #include "scripting/scriptingclasses.h"
 #include "shell/errorforms.h"
 #include "shell/contashellservices.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
         registerScriptingClasses();
         registerMaintenanceClasses();
         registerTaxreturnsClasses();
+        registerPortfolioClasses();
         WidgetErrorUi errorWindows;
         struct Installed {
             explicit Installed(ErrorUi* ui) { setErrorUi(ui); }

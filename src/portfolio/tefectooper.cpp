@@ -10,6 +10,7 @@
 #include "core/text.h"
 #include "entries/tasientocontable.h"
 #include "portfolio/tefecto.h"
+#include "portfolio/tremesa.h"
 #include "services/cartera.h"
 #include "services/contaservicios.h"
 #include "services/cuentas.h"
@@ -39,17 +40,19 @@ std::shared_ptr<TEfecto> fabricaEfecto(TContaServicios& srv, std::int64_t apunte
     return std::make_shared<TEfecto>(srv, apunte);
 }
 
-// Registered when this library is linked in: every program that uses the
-// portfolio objects pulls in this file.
-const bool registrado =
-    (TContaServicios::SetFabricaEfectoOper(&fabricaOper), TContaServicios::SetFabricaEfecto(&fabricaEfecto), true);
-
 }  // namespace
 
 void registraCartera() {
     TContaServicios::SetFabricaEfectoOper(&fabricaOper);
     TContaServicios::SetFabricaEfecto(&fabricaEfecto);
+    registraRemesas();
 }
+
+namespace {
+// Registered when this library is linked in: every program that uses the
+// portfolio objects pulls in this file.
+const bool registrado = (registraCartera(), true);
+}  // namespace
 
 // Lifecycle -------------------------------------------------------------------------------
 

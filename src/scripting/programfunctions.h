@@ -44,8 +44,9 @@ std::string consoleText(xbase::Engine& e, const Value& v);
 void registerConsoleFunctions(xbase::Engine& e);
 // The shared utility functions, the master-data lookups (BUSCACUENTA,
 // BUSCATERCERO, CHECKDOT, CHKCIF), the data services' module functions
-// (FORMATCUENTA, GETTIPO, ATOTAL) and the tax returns' AEATFORMAT, with the
-// capability flags of those that touch files.
+// (FORMATCUENTA, GETTIPO, ATOTAL), the tax returns' AEATFORMAT and the bank
+// files' NTOB, DTOB and CTOB, with the capability flags of those that touch
+// files.
 void registerProgramFunctions(xbase::Engine& e);
 
 }  // namespace tallyra::scripting
