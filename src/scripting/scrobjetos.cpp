@@ -512,8 +512,8 @@ void registerEfecto(HostRegistry& r) {
 
 // The items of the remittance, live while it lives: the flags a script puts
 // are the ones the steps read.
-Value efectosValue(const std::shared_ptr<TRemesa>& r) {
-    if (!r->oEfectos()) return Value();
+Value efectosValue(const std::shared_ptr<TRemesa>& r, bool recarga) {
+    if (!r->oEfectos(recarga)) return Value();
     std::weak_ptr<TRemesa> w = r;
     auto o = std::make_shared<ScrLiveDataSet>(r, [w]() -> DataSet* {
         auto e = w.lock();
@@ -530,7 +530,9 @@ std::optional<std::int32_t> fechaArg(const HostArgs& a, int i) {
 
 void registerRemesa(HostRegistry& r) {
     auto c = r.defineFor<ScrRemesa>("TRemesa");
-    c.property("oEfectos", [](ScrRemesa& o) { return efectosValue(o.shared()); });
+    // A method, so that reading the items runs as the program's own read
+    // (a property read by a script sees no company connection).
+    c.method("oEfectos", [](ScrRemesa& o, HostArgs& a) { return efectosValue(o.shared(), logArg(a, 0, false)); });
     textProp(c, "cObserv", &TRemesa::cObserv);
     dateProp(c, "dFecha", &TRemesa::dFecha);
     intProp(c, "nBancoID", &TRemesa::nBancoID);
