@@ -7,6 +7,7 @@
 #include "core/date.h"
 #include "core/round.h"
 #include "core/text.h"
+#include "entries/valores.h"
 
 namespace tallyra {
 
@@ -15,12 +16,7 @@ namespace {
 constexpr std::size_t kLargo = 600;
 const char* const kVersion = "34145";
 
-std::string recorta(std::string_view s) {
-    const auto a = s.find_first_not_of(' ');
-    if (a == std::string_view::npos) return {};
-    const auto b = s.find_last_not_of(' ');
-    return std::string(s.substr(a, b - a + 1));
-}
+using valores::recorta;
 
 // A 600-character record built field by field at fixed positions (from 1).
 class Registro {
@@ -52,18 +48,6 @@ private:
     std::string linea_ = std::string(kLargo, ' ');
     std::string error_;
 };
-
-std::string cuenta34(std::string_view iban, std::string_view banco, std::string_view oficina, std::string_view dc,
-                     std::string_view cuenta) {
-    std::string s = recorta(iban) + recorta(banco) + recorta(oficina) + recorta(dc) + recorta(cuenta);
-    s.resize(34, ' ');
-    return s;
-}
-
-std::string plaza(std::string_view postal, const std::string& poblacion) {
-    std::string p(postal);
-    return p.empty() ? poblacion : p + " " + poblacion;
-}
 
 std::string msgSinNombre() { return ansi(u8"No ha indicado el nombre del fichero de exportación"); }
 std::string msgCreacion() { return ansi(u8"Error de creación del fichero de exportación "); }
@@ -160,22 +144,36 @@ std::string nifBanco(std::string_view nif) {
     return upperAscii(s);
 }
 
-// TBancoExportItem -------------------------------------------------------------------------------
+// TitularBanco ----------------------------------------------------------------------------------
 
-void TBancoExportItem::Reset() {
+std::string TitularBanco::CuentaBancaria() const {
+    std::string s = recorta(cIban) + recorta(cBanco) + recorta(cOficina) + recorta(cDC) + recorta(cCuenta);
+    s.resize(34, ' ');
+    return s;
+}
+
+std::string TitularBanco::cPlaza() const { return cPostal.empty() ? cPoblacion() : cPostal + " " + cPoblacion(); }
+
+void TitularBanco::limpia() {
     cIban.clear();
     cBanco.clear();
     cOficina.clear();
     cDC.clear();
     cCuenta.clear();
-    cBic.clear();
     cPostal.clear();
     nombre_.clear();
     domicilio_.clear();
     poblacion_.clear();
     provincia_.clear();
-    concepto_.clear();
     cif_.clear();
+}
+
+// TBancoExportItem -------------------------------------------------------------------------------
+
+void TBancoExportItem::Reset() {
+    limpia();
+    cBic.clear();
+    concepto_.clear();
     nImporte = 0;
 }
 
@@ -183,9 +181,6 @@ void TBancoExportItem::End() {
     Reset();
     oParent_ = nullptr;
 }
-
-std::string TBancoExportItem::CuentaBancaria() const { return cuenta34(cIban, cBanco, cOficina, cDC, cCuenta); }
-std::string TBancoExportItem::cPlaza() const { return plaza(cPostal, cPoblacion()); }
 
 bool TBancoExportItem::Export(const std::string& registro) { return oParent_ && oParent_->Export(registro); }
 
@@ -260,25 +255,12 @@ void TBancoExport::Reset() {
     nRecs_ = 0;
     nOpers_ = 0;
     nTotal_ = 0;
-    nombre_.clear();
-    domicilio_.clear();
-    poblacion_.clear();
-    provincia_.clear();
-    cif_.clear();
-    cPostal.clear();
-    cIban.clear();
-    cBanco.clear();
-    cOficina.clear();
-    cDC.clear();
-    cCuenta.clear();
+    limpia();
     cReferencia.clear();
     cSufijo = "001";
     dFecGen = dFecEmi = kEmptyDay;
     cError.clear();
 }
-
-std::string TBancoExport::CuentaBancaria() const { return cuenta34(cIban, cBanco, cOficina, cDC, cCuenta); }
-std::string TBancoExport::cPlaza() const { return plaza(cPostal, cPoblacion()); }
 
 void TBancoExport::AddImporte(double importe) {
     ++nOpers_;

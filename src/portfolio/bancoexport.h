@@ -45,17 +45,13 @@ std::string nifBanco(std::string_view nif);
 
 class TBancoExport;
 
-// One transfer: the beneficiary, the amount and the concept.
-class TBancoExportItem {
+// A party of the file, the ordering one or a beneficiary: its account in
+// pieces, its tax id, name and address.
+class TitularBanco {
 public:
-    explicit TBancoExportItem(TBancoExport* parent) : oParent_(parent) {}
-
-    TBancoExport* oParent() const { return oParent_; }
-
-    // The beneficiary's account in pieces and its BIC, kept as given.
-    std::string cIban, cBanco, cOficina, cDC, cCuenta, cBic;
+    // The account in pieces and the postal code, kept as given.
+    std::string cIban, cBanco, cOficina, cDC, cCuenta;
     std::string cPostal;
-    double nImporte = 0;
 
     // Folded texts: stored as given, read through CTOB.
     std::string cNombre() const { return CTOB(nombre_); }
@@ -66,22 +62,41 @@ public:
     void cPoblacion(std::string_view v) { poblacion_ = v; }
     std::string cProvincia() const { return CTOB(provincia_); }
     void cProvincia(std::string_view v) { provincia_ = v; }
-    std::string cConcepto() const { return CTOB(concepto_); }
-    void cConcepto(std::string_view v) { concepto_ = v; }
     // Stored upper case without blanks.
     const std::string& cCif() const { return cif_; }
     void cCif(std::string_view v) { cif_ = nifBanco(v); }
 
-    // Texts empty, amount 0.
-    void Reset();
-    // Reset, and the parent dropped.
-    void End();
     // The 34 characters of the account: IBAN prefix, bank, branch, check
     // digits and number, blank-filled or cut.
     std::string CuentaBancaria() const;
     // Postal code, a blank when there is one, town.
     std::string cPlaza() const;
     std::string cPais() const { return "ES"; }
+
+protected:
+    // Every text empty.
+    void limpia();
+
+private:
+    std::string nombre_, domicilio_, poblacion_, provincia_, cif_;
+};
+
+// One transfer: the beneficiary, the amount and the concept.
+class TBancoExportItem : public TitularBanco {
+public:
+    explicit TBancoExportItem(TBancoExport* parent) : oParent_(parent) {}
+
+    TBancoExport* oParent() const { return oParent_; }
+
+    std::string cBic;
+    double nImporte = 0;
+    std::string cConcepto() const { return CTOB(concepto_); }
+    void cConcepto(std::string_view v) { concepto_ = v; }
+
+    // Texts empty, amount 0.
+    void Reset();
+    // Reset, and the parent dropped.
+    void End();
     // Forwarded to the parent.
     bool Export(const std::string& registro);
     void AddImporte();
@@ -92,38 +107,24 @@ public:
 
 private:
     TBancoExport* oParent_;
-    std::string nombre_, domicilio_, poblacion_, provincia_, concepto_, cif_;
+    std::string concepto_;
 };
 
 // The ordering party, its transfers and the file.
-class TBancoExport {
+class TBancoExport : public TitularBanco {
 public:
     TBancoExport();
     virtual ~TBancoExport();
     TBancoExport(const TBancoExport&) = delete;
     TBancoExport& operator=(const TBancoExport&) = delete;
 
-    // The ordering party's suffix (three characters; "001" when empty), its
-    // account in pieces, the reference every transfer carries, the
-    // creation and the execution dates.
+    // The ordering party's suffix (three characters; "001" when empty), the
+    // reference every transfer carries, the creation and the execution dates.
     std::string cSufijo = "001";
-    std::string cPostal;
-    std::string cIban, cBanco, cOficina, cDC, cCuenta;
     std::string cReferencia;
     std::int32_t dFecGen = kEmptyDay;
     std::int32_t dFecEmi = kEmptyDay;
     std::string cError;
-
-    std::string cNombre() const { return CTOB(nombre_); }
-    void cNombre(std::string_view v) { nombre_ = v; }
-    std::string cDomicilio() const { return CTOB(domicilio_); }
-    void cDomicilio(std::string_view v) { domicilio_ = v; }
-    std::string cPoblacion() const { return CTOB(poblacion_); }
-    void cPoblacion(std::string_view v) { poblacion_ = v; }
-    std::string cProvincia() const { return CTOB(provincia_); }
-    void cProvincia(std::string_view v) { provincia_ = v; }
-    const std::string& cCif() const { return cif_; }
-    void cCif(std::string_view v) { cif_ = nifBanco(v); }
 
     // The transfers in order of addition.
     const std::vector<std::unique_ptr<TBancoExportItem>>& aItems() const { return aItems_; }
@@ -142,9 +143,6 @@ public:
     // an empty record closes the file.
     bool Export(const std::string& registro);
 
-    std::string CuentaBancaria() const;
-    std::string cPlaza() const;
-    std::string cPais() const { return "ES"; }
     // One more transfer and its amount (rounded to the cent) in the totals.
     void AddImporte(double importe);
 
@@ -162,7 +160,6 @@ private:
     bool fallo(std::string motivo);
     bool cierra();
 
-    std::string nombre_, domicilio_, poblacion_, provincia_, cif_;
     std::vector<std::unique_ptr<TBancoExportItem>> aItems_;
     std::string cFile_;
     std::FILE* hFile_ = nullptr;

@@ -9,6 +9,8 @@
 #include "core/round.h"
 #include "core/text.h"
 #include "entries/tasientocontable.h"
+#include "entries/valores.h"
+#include "portfolio/configuracion.h"
 #include "portfolio/tefecto.h"
 #include "portfolio/tremesa.h"
 #include "services/cartera.h"
@@ -22,15 +24,8 @@ namespace {
 
 const std::string kCrLf = "\r\n";
 
-std::string texto(const Value& v) {
-    const Value& d = v.deref();
-    return d.isText() ? d.asText() : std::string();
-}
-
-std::string textoConfig(TContaServicios& srv, std::string_view campo) {
-    const DataSet& c = srv.oRSConfig();
-    return c.IsOpen() ? sqlcond::allTrim(texto(c.FieldGet(campo))) : std::string();
-}
+using cartera::textoConfig;
+using valores::texto;
 
 int anioDe(std::int32_t dia) { return dia == kEmptyDay ? 0 : fromDayNumber(dia).year; }
 

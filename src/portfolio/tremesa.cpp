@@ -9,10 +9,12 @@
 #include "core/round.h"
 #include "core/text.h"
 #include "entries/tasientocontable.h"
+#include "entries/valores.h"
 #include "framework/sqliteconnection.h"
 #include "framework/treport.h"
 #include "invoices/tfacturacontable.h"
 #include "portfolio/bancoexport.h"
+#include "portfolio/configuracion.h"
 #include "portfolio/tefecto.h"
 #include "services/contaservicios.h"
 #include "services/sqlconditions.h"
@@ -21,24 +23,13 @@ namespace tallyra {
 
 namespace {
 
-std::string texto(const Value& v) {
-    const Value& d = v.deref();
-    return d.isText() ? d.asText() : std::string();
-}
-
-std::int32_t dia(const Value& v) {
-    const Value& d = v.deref();
-    return d.isDate() || d.isTimestamp() ? d.asDay() : kEmptyDay;
-}
+using cartera::textoConfig;
+using valores::dia;
+using valores::texto;
 
 std::int64_t entero(const Value& v) {
     const Value& d = v.deref();
     return d.isNumber() ? d.asInteger() : 0;
-}
-
-std::string textoConfig(TContaServicios& srv, std::string_view campo) {
-    const DataSet& c = srv.oRSConfig();
-    return c.IsOpen() ? sqlcond::allTrim(texto(c.FieldGet(campo))) : std::string();
 }
 
 Value fechaONulo(std::int32_t d) { return d == kEmptyDay ? Value() : Value::date(d); }

@@ -73,18 +73,7 @@ protected:
     }
 
     // Answers the next save dialog with `path`, after recording what it proposed.
-    void saveAs(const fs::path& path) {
-        whenModal([this, path](QWidget* w) {
-            auto* fd = qobject_cast<QFileDialog*>(w);
-            ASSERT_NE(fd, nullptr);
-            saveTitle = fromQString(fd->windowTitle());
-            proposed = fd->selectedFiles().value(0).toStdString();
-            auto* name = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(name, nullptr);
-            name->setText(QString::fromStdString(path.string()));
-            static_cast<QDialog*>(fd)->accept();
-        });
-    }
+    void saveAs(const fs::path& path) { test::answerSaveDialog(path, &saveTitle, &proposed); }
 
     static void png(const ReportDocument& doc, std::size_t page, const char* name) {
         QImage image(794, 1123, QImage::Format_RGB32);  // A4 at 96 dpi
