@@ -20,27 +20,11 @@ ReasignacionMovimientos::ReasignacionMovimientos(TContaServicios& srv) : srv_(sr
 }
 
 void ReasignacionMovimientos::SaleCuenta(std::string& codigo, std::string& nombre) {
-    std::string c = upperAscii(codigo);
-    if (recorta(c).empty()) return;
-    if (recorta(c).size() >= 4) c = FORMATCUENTA(c);
-    std::string encontrada = recorta(c), n;
-    double saldo = 0;
-    if (buscaCuenta(srv_, encontrada, n, saldo)) {
-        codigo = encontrada;
-        nombre = n;
-    } else {
-        codigo = c;
-        nombre.clear();
-    }
+    saleCampoCuenta(srv_, codigo, nombre, /*buscaCortos=*/true);
 }
 
 void ReasignacionMovimientos::SeleccionaCuenta(std::string& codigo, std::string& nombre) {
-    std::string c = recorta(upperAscii(codigo)), n;
-    double saldo = 0;
-    if (buscaCuenta(srv_, c, n, saldo, /*forzar=*/true)) {
-        codigo = c;
-        nombre = n;
-    }
+    eligeCampoCuenta(srv_, codigo, nombre);
 }
 
 std::optional<ReasignacionMovimientos::Rechazo> ReasignacionMovimientos::Valida() const {

@@ -134,8 +134,9 @@ TEST_F(NotasUi, TheOtherDataOfAnEntryWithItsDocumentsUploadedAndScanned) {
         driven = true;
         EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Otros datos del Asiento"));
         EXPECT_EQ(dlg->oFld->currentIndex(), 0);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dlg));
-        EXPECT_EQ(QApplication::focusWidget(), dlg->oMemo);
+        // The offscreen platform does not always activate a modal window by itself.
+        dlg->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == dlg->oMemo; }, 5000));
         typeText(dlg->oMemo, u8q(u8"Pagado por transferencia, pendiente de justificante"));
 
         dlg->oFld->setCurrentIndex(2);
