@@ -1,6 +1,7 @@
 // The other data of an entry, headless on a real company file: its note,
 // links, labels and colour written back (a blank note deletes its row, a
-// colour is changed only when chosen); its documents on a real FTP server on
+// colour is changed only when chosen, an invoice's entry keeps its labels in
+// the invoice); its documents on a real FTP server on
 // loopback (the names, the company folder, the link, a wrong password, a
 // cancel and a refused name leaving nothing under the real name); the
 // scanner over SANE's test backend; the size line and the fitted zoom of the
@@ -134,6 +135,46 @@ TEST_F(NotasTest, TheColourChangesOnlyWhenChosenAndTheLabelsOnlyWhenTouched) {
     n.EligeColor(0);
     ASSERT_TRUE(n.Acepta(&m.oRSMain));
     EXPECT_EQ(entero("SELECT COUNT(*) FROM Apuntes WHERE Asiento = 11 AND Color IS NOT NULL"), 0);
+    EXPECT_TRUE(ui.messages.empty()) << ui.last();
+}
+
+TEST_F(NotasTest, TheLabelsOfAnInvoicesEntryAreTheInvoices) {
+    exec("INSERT OR REPLACE INTO Cuentas (Codigo, Nombre, Tipo) VALUES ('4000000001', 'Asesores SL', 'H')");
+    exec("INSERT INTO Terceros (Codigo, Nombre, Proveedor, CuentaProveedor) VALUES (7, 'Asesores SL', 1, '4000000001')");
+    auto f = srv.NuevaFactura();
+    f->cTipo = "S";
+    f->cDocum = "A-7";
+    f->nSujeto = 7;
+    f->cCtaSujeto = "4000000001";
+    f->cConcepto = "S/ Factura A-7";
+    f->dFecha = dayNumber(2024, 3, 1);
+    f->cTrasCta1 = "6230000000";
+    f->nTrasImp1 = 100;
+    f->nCodIva1 = 6;
+    f->nBase1 = 100;
+    f->nIva1 = 21;
+    f->nFPagoID = 1;
+    f->nContado = 121;
+    f->aEtiquet = {"REVISAR"};
+    std::string mensajes;
+    ASSERT_TRUE(f->ValidaFactura(mensajes)) << mensajes;
+    ASSERT_TRUE(f->GrabarFactura()) << srv.cErrorMsg;
+    const std::int64_t asiento = f->nAsiento;
+
+    // A line that does not say it belongs to an invoice still reaches it.
+    for (bool iva : {true, false}) {
+        NotasAsiento n(srv);
+        n.Carga(asiento, iva);
+        ASSERT_TRUE(n.HayEtiquetas());
+        EXPECT_EQ(n.Etiquetas(), std::vector<std::string>{"REVISAR"});
+    }
+    NotasAsiento n(srv);
+    n.Carga(asiento, true);
+    n.TomaEtiquetas({"URGENTE", "REVISAR"});
+    n.lEtiqModify = true;
+    ASSERT_TRUE(n.Acepta(nullptr));
+    EXPECT_EQ(entero("SELECT Etiquetas FROM Facturas WHERE Asiento = ?", {Value::integer(asiento)}), 2);
+    EXPECT_EQ(entero("SELECT COUNT(*) FROM ApuntesEtiquetas WHERE Asiento = ?", {Value::integer(asiento)}), 2);
     EXPECT_TRUE(ui.messages.empty()) << ui.last();
 }
 
