@@ -1,11 +1,11 @@
 // The other data of an entry, headless on a real company file: its note,
 // links, labels and colour written back (a blank note deletes its row, a
 // colour is changed only when chosen, an invoice's entry keeps its labels in
-// the invoice); its documents on a real FTP server on
-// loopback (the names, the company folder, the link, a wrong password, a
-// cancel and a refused name leaving nothing under the real name); the
-// scanner over SANE's test backend; the size line and the fitted zoom of the
-// scanning dialog; and the movement reassignment's checks, run and message.
+// the invoice); its documents on a real FTP server on loopback (the names,
+// the company folder, the link, a wrong password, a cancel and a refused
+// name leaving nothing under the real name); the scanner over SANE's test
+// backend; the size line and the fitted zoom of the scanning dialog; and the
+// movement reassignment's checks, run and message.
 #include <gtest/gtest.h>
 
 #include <filesystem>
