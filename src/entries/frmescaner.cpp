@@ -145,7 +145,7 @@ void TFrmEscaner::CreateForm() {
     oCboFormato->addItems({QStringLiteral("JPEG"), QStringLiteral("PNG")});
     go->addWidget(new QLabel(q(u8"Modo de imágen"), gOpc), 0, 0);
     go->addWidget(oCboModo, 0, 1);
-    go->addWidget(new QLabel(QStringLiteral("Resolución (dpi)"), gOpc), 1, 0);
+    go->addWidget(new QLabel(q(u8"Resolución (dpi)"), gOpc), 1, 0);
     go->addWidget(oCboResolucion, 1, 1);
     go->addWidget(new QLabel(QStringLiteral("Formato"), gOpc), 2, 0);
     go->addWidget(oCboFormato, 2, 1);
