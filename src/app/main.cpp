@@ -8,6 +8,7 @@
 
 #include "framework/form.h"
 #include "framework/qtext.h"
+#include "invoices/invoicesclasses.h"
 #include "masterdata/masterdataclasses.h"
 #include "shell/errorforms.h"
 #include "shell/contashellservices.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
         registerShellClasses();
         registerMasterdataClasses();
         registerReportsClasses();
+        registerInvoicesClasses();
         WidgetErrorUi errorWindows;
         struct Installed {
             explicit Installed(ErrorUi* ui) { setErrorUi(ui); }

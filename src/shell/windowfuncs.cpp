@@ -10,7 +10,10 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include <QPointer>
+
 #include "core/interaction.h"
+#include "core/runinfo.h"
 #include "core/text.h"
 #include "framework/browse.h"
 #include "framework/controls.h"
@@ -18,8 +21,12 @@
 #include "framework/form.h"
 #include "framework/qtext.h"
 #include "framework/qtinteraction.h"
+#include "framework/registry.h"
+#include "shell/frmfolder.h"
 #include "shell/frmmainmaster.h"
+#include "shell/menutable.h"
 #include "shell/pagefuncs.h"
+#include "shell/tabsfolder.h"
 
 namespace tallyra {
 
@@ -172,6 +179,40 @@ bool EDITASIENTO(std::int64_t asiento) {
     if (!page) return false;
     if (auto* editor = dynamic_cast<EntryEditor*>(page)) editor->EditAsiento(asiento);
     return true;
+}
+
+TFormFolder* openPageAfter(std::string_view name, TFormFolder* after, const Presets& presets) {
+    TFrmMainMaster* main = mainForm();
+    if (!main || !main->oFolder || !main->ChkEmpresaActiva()) return nullptr;
+    TTabsFolderPage* p = createPage(name, main->oFolder);
+    auto* page = qobject_cast<TFormFolder*>(p);
+    if (!page) {
+        delete p;
+        Pendiente();
+        return nullptr;
+    }
+    for (const auto& [propiedad, valor] : presets) page->setProperty(propiedad.c_str(), valor);
+    page->New(main->oFolder, after);
+    return page;
+}
+
+int runDialog(std::string_view name, const Presets& presets) {
+    std::string_view n = name;
+    if (n.size() > 4 && upperAscii(n.substr(0, 4)) == "TFRM") n.remove_prefix(4);
+    QPointer<TForm> dlg(createDialog(n, mainForm()));
+    if (!dlg) {
+        Pendiente();
+        return 0;
+    }
+    for (const auto& [propiedad, valor] : presets) dlg->setProperty(propiedad.c_str(), valor);
+    int result = 0;
+    {
+        CallSite site("TFrm" + std::string(n) + ":ShowModal");
+        result = dlg->ShowModal();
+    }
+    // A dialog that deleted itself on closing is gone already.
+    delete dlg.data();
+    return result;
 }
 
 }  // namespace tallyra
