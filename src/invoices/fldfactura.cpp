@@ -163,6 +163,8 @@ void TFldFactura::alSalir(QWidget* campo, std::function<void()> accion) {
 void TFldFactura::modificado() {
     if (mostrando_ || !oEditor) return;
     oEditor->lModify = true;
+    // "Aceptar" follows each keystroke: the last field typed need not be left first.
+    oBtnOk->setEnabled(oEditor->CheckFactura());
 }
 
 QWidget* TFldFactura::construyeGeneral() {
