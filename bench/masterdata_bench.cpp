@@ -34,12 +34,7 @@ constexpr int kTerceros = 3000;
 
 int main(int argc, char** argv) {
     fs::path dir = fs::path(argc > 1 ? argv[1] : fs::temp_directory_path()) / "tallyra-masterdata-bench";
-    fs::remove_all(dir);
-    fs::create_directories(dir / "Data");
-    const fs::path built = TALLYRA_BUILD_DATA_ROOT;
-    fs::copy_file(built / installation::kSettingsFileName, dir / installation::kSettingsFileName);
-    fs::copy_file(built / "Data" / "General.db", dir / "Data" / "General.db");
-    setDataRoot(dir);
+    bench::nuevaRaiz(dir, TALLYRA_BUILD_DATA_ROOT);
     fs::path file = dir / "Data" / "Chart.db";
     fs::copy_file(dir / "Data" / "General.db", file);
     Servicios srv;

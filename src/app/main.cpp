@@ -7,15 +7,19 @@
 #include <vector>
 
 #include "framework/form.h"
+#include "entries/entriesclasses.h"
 #include "framework/qtext.h"
 #include "invoices/invoicesclasses.h"
+#include "maintenance/maintenanceclasses.h"
 #include "masterdata/masterdataclasses.h"
+#include "scripting/scriptingclasses.h"
 #include "shell/errorforms.h"
 #include "shell/contashellservices.h"
 #include "shell/errorsys.h"
 #include "shell/frmmain.h"
 #include "shell/shellclasses.h"
 #include "reports/reportsclasses.h"
+#include "taxreturns/taxreturnsclasses.h"
 
 int main(int argc, char** argv) {
     using namespace tallyra;
@@ -30,8 +34,12 @@ int main(int argc, char** argv) {
         applyProgramDefaults();
         registerShellClasses();
         registerMasterdataClasses();
+        registerEntriesClasses();
         registerReportsClasses();
         registerInvoicesClasses();
+        registerScriptingClasses();
+        registerMaintenanceClasses();
+        registerTaxreturnsClasses();
         WidgetErrorUi errorWindows;
         struct Installed {
             explicit Installed(ErrorUi* ui) { setErrorUi(ui); }

@@ -18,26 +18,18 @@
 #include "core/text.h"
 #include "entries/tasientocontable.h"
 #include "services/contaservicios.h"
+#include "entries/valores.h"
 
 namespace tallyra {
+
+using valores::recorta;
+using valores::texto;
 
 namespace {
 
 const std::string kCrLf = "\r\n";
 
 std::string tituloGrabar() { return "Grabar asiento contable"; }
-
-std::string texto(const Value& v) {
-    const Value& d = v.deref();
-    return d.isText() ? d.asText() : std::string();
-}
-
-std::string recorta(std::string s) {
-    auto a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    auto b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
-}
 
 bool empiezaPor(const std::string& s, std::string_view prefijo) { return s.rfind(prefijo, 0) == 0; }
 

@@ -8,31 +8,19 @@
 #include "core/round.h"
 #include "core/text.h"
 #include "entries/conciliacion.h"
+#include "entries/valores.h"
 #include "services/contaservicios.h"
 #include "shell/datefuncs.h"
 
 namespace tallyra {
 
+using valores::dia;
+using valores::enBlanco;
+using valores::texto;
+
 namespace {
 
 const std::string kCrLf = "\r\n";
-
-// xBase Empty() of a text: nothing but blanks.
-bool enBlanco(const Value& v) {
-    const Value& d = v.deref();
-    if (!d.isText()) return d.isNil();
-    return d.asText().find_first_not_of(" \t\r\n") == std::string::npos;
-}
-
-std::string texto(const Value& v) {
-    const Value& d = v.deref();
-    return d.isText() ? d.asText() : std::string();
-}
-
-std::int32_t dia(const Value& v) {
-    const Value& d = v.deref();
-    return d.isDate() || d.isTimestamp() ? d.asDay() : kEmptyDay;
-}
 
 // A line record with every element of its type.
 std::vector<Value> lineaVacia() {

@@ -667,6 +667,7 @@ bool DataSet::Update() {
     notify([this](DataSetObserver* o) { o->dataSetStateChanged(*this); });
     notify([this, at](DataSetObserver* o) { o->dataSetRowChanged(*this, at); });
     notify([this](DataSetObserver* o) { o->dataSetMoved(*this); });
+    notify([this, at](DataSetObserver* o) { o->dataSetPosted(*this, at); });
     return true;
 }
 

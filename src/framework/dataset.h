@@ -61,6 +61,8 @@ public:
     virtual void dataSetRowRemoved(DataSet&, long) {}
     virtual void dataSetMoved(DataSet&) {}         // the current row changed
     virtual void dataSetStateChanged(DataSet&) {}  // browse, edit or append
+    // A pending row (edited or new) was written by Update; the row's view index.
+    virtual void dataSetPosted(DataSet&, long) {}
     virtual void dataSetDestroyed(DataSet&) {}
 };
 

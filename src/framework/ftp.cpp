@@ -9,7 +9,9 @@
 
 #include "core/secrets.h"
 #include "core/text.h"
+#include "framework/installation.h"
 #include "framework/net.h"
+#include "framework/platform.h"
 
 namespace tallyra {
 
@@ -46,9 +48,35 @@ std::size_t readBlock(char* buffer, std::size_t size, std::size_t count, void* p
     return got;
 }
 
+struct DownloadState {
+    std::FILE* file = nullptr;
+    std::uint64_t received = 0;
+    std::uint64_t total = 0;
+    const TFTP::Progress* progress = nullptr;
+    bool cancelled = false;
+    bool localFailed = false;
+};
+
+std::size_t writeBlock(char* data, std::size_t size, std::size_t count, void* p) {
+    auto* s = static_cast<DownloadState*>(p);
+    if (s->progress && *s->progress && !(*s->progress)(s->received, s->total)) {
+        s->cancelled = true;
+        return 0;
+    }
+    std::size_t n = size * count;
+    if (std::fwrite(data, 1, n, s->file) != n) {
+        s->localFailed = true;
+        return 0;
+    }
+    s->received += n;
+    return n;
+}
+
+std::size_t discard(char*, std::size_t size, std::size_t count, void*) { return size * count; }
+
 // A file handle closed on every way out.
 struct File {
-    explicit File(const std::filesystem::path& p) : f(std::fopen(p.c_str(), "rb")) {}
+    explicit File(const std::filesystem::path& p, const char* mode = "rb") : f(std::fopen(p.c_str(), mode)) {}
     ~File() {
         if (f) std::fclose(f);
     }
@@ -58,8 +86,16 @@ struct File {
 }  // namespace
 
 TFTP::TFTP(std::string server, std::string user, std::string password, bool passive)
-    : server_(std::move(server)), user_(std::move(user)), password_(std::move(password)), passive_(passive) {
+    : lRequireTLS(RequireTLSSetting()),
+      server_(std::move(server)),
+      user_(std::move(user)),
+      password_(std::move(password)),
+      passive_(passive) {
     registerSecret(password_);
+}
+
+bool TFTP::RequireTLSSetting() {
+    return installation::setting(dataRoot().dir, installation::kSection, "FTPExigirTLS").value_or("") == "1";
 }
 
 TFTP::~TFTP() { Close(); }
@@ -135,7 +171,7 @@ void TFTP::common(const std::string& address) {
     std::string user = toUtf8(user_), password = toUtf8(password_);
     curl_easy_setopt(c, CURLOPT_USERNAME, user.c_str());
     curl_easy_setopt(c, CURLOPT_PASSWORD, password.c_str());
-    curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(lRequireTLS ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     long seconds = std::max(1L, nTimeOut / 1000);
@@ -230,6 +266,60 @@ bool TFTP::Upload(const std::filesystem::path& local, std::string_view remote, c
     }
     if (!ok) return fail(why);
     if (progress) progress(state.sent, state.total);
+    return true;
+}
+
+std::optional<std::uint64_t> TFTP::Size(std::string_view remote) {
+    cancelled_ = false;
+    if (!usable(remote) || !perform(url(remote), true)) return std::nullopt;
+    // The size comes as a header line, written nowhere.
+    curl_easy_setopt(handle(curl_), CURLOPT_WRITEFUNCTION, discard);
+    std::string why;
+    if (!run(handle(curl_), why)) {
+        fail(why);
+        return std::nullopt;
+    }
+    curl_off_t size = -1;
+    if (curl_easy_getinfo(handle(curl_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size) != CURLE_OK || size < 0) {
+        fail("the server did not tell the size");
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(size);
+}
+
+bool TFTP::Download(std::string_view remote, const std::filesystem::path& local, const Progress& progress) {
+    cancelled_ = false;
+    localFailed_ = false;
+    std::optional<std::uint64_t> size = Size(remote);
+    if (!size) return false;
+    File out(local, "wb");
+    if (!out.f) {
+        localFailed_ = true;
+        return fail("cannot write the local file");
+    }
+    if (!perform(url(remote), false)) return false;
+    CURL* c = handle(curl_);
+    DownloadState state;
+    state.file = out.f;
+    state.total = *size;
+    state.progress = &progress;
+    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, static_cast<long>(kBlockSize));
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeBlock);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &state);
+    std::string why;
+    bool ok = run(c, why);
+    if (std::fflush(out.f) != 0) state.localFailed = true;
+    if (state.cancelled) {
+        cancelled_ = true;
+        return fail("cancelled");
+    }
+    if (state.localFailed) {
+        localFailed_ = true;
+        return fail("cannot write the local file");
+    }
+    if (!ok) return fail(why);
+    if (state.received != state.total) return fail("the file arrived incomplete");
+    if (progress) progress(state.received, state.total);
     return true;
 }
 

@@ -1,8 +1,9 @@
 // The FTP client (TFTP) of the companies form's connection test, the entry
 // documents and the backups, over libcurl: passive mode by default, the user
 // and password handed to libcurl apart from the address (never inside it),
-// TLS when the server offers it (its certificate is then checked), nothing
-// but FTP, and a time-out on connecting and on every answer of the server.
+// TLS when the server offers it (its certificate is then checked; the
+// installation setting FTPExigirTLS=1 makes it required), nothing but FTP,
+// and a time-out on connecting and on every answer of the server.
 //
 // Remote paths are absolute ("/docs/B1234/1-2.pdf") and program text
 // (Windows-1252); they travel as UTF-8, percent-encoded inside addresses.
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +33,11 @@ public:
     TFTP& operator=(const TFTP&) = delete;
 
     long nTimeOut = kDefaultTimeOut;
+    // Refuse a server that does not speak TLS (set from the installation's
+    // FTPExigirTLS when the object is made).
+    bool lRequireTLS = false;
+    // The installation setting: "FTPExigirTLS" of its settings file.
+    static bool RequireTLSSetting();
 
     // True when the text is a host name or address with an optional port:
     // no scheme, no user part, no path, no blanks.
@@ -47,6 +54,12 @@ public:
     using Progress = std::function<bool(std::uint64_t sent, std::uint64_t total)>;
     bool Upload(const std::filesystem::path& local, std::string_view remote, const Progress& progress = {},
                 bool createDirs = false);
+    // Receives the remote file into a local one (created or replaced) in
+    // blocks, with the same progress and cancelling as Upload. A failure
+    // tells whether the local file could not be written (LocalFailed()).
+    bool Download(std::string_view remote, const std::filesystem::path& local, const Progress& progress = {});
+    // The size of a remote file; nullopt when the server cannot tell it (no such file).
+    std::optional<std::uint64_t> Size(std::string_view remote);
     bool MakeDir(std::string_view remote);
     bool Delete(std::string_view remote);
     bool Rename(std::string_view from, std::string_view to);
@@ -56,6 +69,7 @@ public:
     // Why the last operation failed ("" after a success).
     const std::string& LastError() const { return error_; }
     bool Cancelled() const { return cancelled_; }
+    bool LocalFailed() const { return localFailed_; }
 
 private:
     bool perform(const std::string& url, bool noBody);
@@ -70,6 +84,7 @@ private:
     void* curl_ = nullptr;
     std::string error_;
     bool cancelled_ = false;
+    bool localFailed_ = false;
 };
 
 }  // namespace tallyra

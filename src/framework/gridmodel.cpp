@@ -16,6 +16,16 @@ BrowseColumn fieldColumn(std::string heading, std::string field, int width, Qt::
     return c;
 }
 
+bool sameFieldValue(const Value& a, const Value& b) {
+    if (a.isText() && b.isText()) {
+        std::string_view x = a.asText(), y = b.asText();
+        while (!x.empty() && x.back() == ' ') x.remove_suffix(1);
+        while (!y.empty() && y.back() == ' ') y.remove_suffix(1);
+        return x == y;
+    }
+    return a == b;
+}
+
 DataSetModel::DataSetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 DataSetModel::~DataSetModel() {
@@ -96,6 +106,8 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
     case Qt::EditRole: {
         Value v = valueOf(*r, index.column());
         if (v.isNumber()) return toQString(editText(v.asNumber(), c.cPicture));
+        // A text is edited as it is, with a blank typed at its end.
+        if (v.deref().isText()) return toQString(v.deref().asText());
         return toQString(displayText(v));
     }
     case CheckRole: {
@@ -126,6 +138,9 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
         if (clrPane.isValid()) return clrPane;
         return {};
     }
+    case Qt::DecorationRole:
+        if (c.bImage) return c.bImage(*r);
+        return {};
     case Qt::ForegroundRole:
         if (bClrFore) {
             long fore = bClrFore(*r);
@@ -180,6 +195,9 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
     // appending or editing keeps the value in its buffer.
     bool ownEdit = ds_->State() == DataSetState::Browse;
     if (ownEdit && index.row() != ds_->RecNo() - 1 && !ds_->GoTo(index.row() + 1)) return false;
+    // Nothing typed over the value: no edit starts.
+    if (ownEdit && sameFieldValue(ds_->FieldGet(c.nField), v)) return true;
+    if (ownEdit && lRowEdit) ownEdit = false;
     if (!ds_->FieldPut(c.nField, v)) return false;
     if (ownEdit && !ds_->Update()) {
         interaction().stop(ds_->LastError(), "");

@@ -7,11 +7,15 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QIcon>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "framework/dataset.h"
+
+class QKeyEvent;
+class QLineEdit;
 
 namespace tallyra {
 
@@ -28,9 +32,31 @@ struct BrowseColumn {
     Kind kind = Kind::Auto;  // Auto: a logical field shows as a check
     bool lEditable = false;
     std::string cToolTip;
+    // A picture shown in the cell, computed from the row (null: none).
+    std::function<QIcon(const DataSet::Row&)> bImage;
+
+    // Editing in place on a TEditBrowse (browseedit.h).
+    // What leaving the cell towards another cell does: the cursor moves on,
+    // stays on the cell, or stays with the editor open and the caret at the end.
+    enum class Exit { Leave, Stay, StayEditing };
+    bool lUpper = false;             // typed letters shown in upper case
+    std::vector<std::string> aItems;  // a drop-down list (F4, Alt+Down or the editor's arrow)
+    // An item of the list chosen (from 0); by default its text replaces the editor's.
+    std::function<void(QLineEdit& editor, int item)> bItemChosen;
+    // Run when the cursor leaves the cell towards another (the row and column
+    // it goes to; the row may be one past the last when there is none).
+    std::function<Exit(int nextRow, int nextColumn)> bExit;
+    // The lookup of the cell (F2, or the button in its editor).
+    std::function<void()> bBtnClick;
+    // Keys typed in the cell's editor; true when the column took the key.
+    std::function<bool(QLineEdit& editor, const QKeyEvent& key)> bKeyDown;
 
     int nField = 0;  // resolved from cField when the model gets its data set
 };
+
+// Two values of a field alike as the user sees them (texts of fixed-width
+// fields come padded with blanks).
+bool sameFieldValue(const Value& a, const Value& b);
 
 // A column showing a field: its heading, width in pixels (0: from the
 // field) and alignment (none: by the kind of value).
@@ -64,6 +90,10 @@ public:
     std::function<long(const DataSet::Row&)> bClrBack;
     std::function<long(const DataSet::Row&)> bClrFore;
     bool lReadOnly = false;
+    // A cell edited in browse state starts an edit of its row that stays
+    // pending until the row is left (the editing grid); otherwise the row
+    // is written at once.
+    bool lRowEdit = false;
 
     // The row shown at a grid row: the edit buffer for a pending row.
     const DataSet::Row* rowAt(int row) const;

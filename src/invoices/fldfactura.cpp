@@ -737,6 +737,11 @@ bool TFldFactura::Edit(std::int64_t asiento) {
     return ok;
 }
 
+bool TFldFactura::AltaEn(const std::string&, std::int32_t fecha) {
+    Alta("S", fecha);
+    return true;
+}
+
 void TFldFactura::DesdeBancos(const MovimientoFactura& m, std::shared_ptr<TFacturaContable> factura) {
     oEditor->DesdeBancos(m, std::move(factura));
     muestra();
@@ -780,12 +785,6 @@ QWidget* TFldFactura::campoDe(EditorFactura::Foco foco) const {
     return nullptr;
 }
 
-void TFldFactura::refrescaOrigen() {
-    // Held weakly: a page closed meanwhile is simply not refreshed.
-    auto* origen = qobject_cast<TFormFolder*>(oFolderPage.data());
-    if (origen && origen->lOpen && !origen->lClosing) origen->SetData();
-}
-
 void TFldFactura::BtnOkClick() {
     if (!oEditor) return;
     // The button is pressed from the keyboard too: a read-only user is told.
@@ -802,11 +801,11 @@ void TFldFactura::BtnOkClick() {
             if (OnBancoFin) OnBancoFin(kResultOk);
             break;
         case EditorFactura::Resultado::Cerrar:
-            refrescaOrigen();
+            refrescaOrigen(*this);
             Close();
             break;
         case EditorFactura::Resultado::Siguiente:
-            refrescaOrigen();
+            refrescaOrigen(*this);
             oDatFecha->setFocus();
             oDatFecha->setCursorPosition(0);
             break;
@@ -849,7 +848,7 @@ void TFldFactura::VerExtracto() {
         interaction().beep();
         return;
     }
-    openPageAfter("Extracto", this, {{"cCuenta", toQString(cuenta->first)}, {"cNombre", toQString(cuenta->second)}});
+    verExtracto(this, cuenta->first, cuenta->second);
 }
 
 void TFldFactura::keyPressEvent(QKeyEvent* e) {

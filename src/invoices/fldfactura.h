@@ -18,6 +18,7 @@
 #include <string>
 
 #include "framework/controls.h"
+#include "entries/paginasapuntes.h"
 #include "invoices/editorfactura.h"
 #include "shell/frmfolder.h"
 #include "shell/windowfuncs.h"
@@ -54,7 +55,7 @@ private:
     QElapsedTimer reloj_;
 };
 
-class TFldFactura : public TFormFolder, public EntryEditor {
+class TFldFactura : public TFormFolder, public EntryEditor, public AltaDesdePagina {
     Q_OBJECT
 public:
     static constexpr int kHelpId = 201015;
@@ -70,6 +71,8 @@ public:
     void Alta(std::string_view tipo = "S", std::int32_t fecha = kEmptyDay);
     bool Edit(std::int64_t asiento);
     bool EditAsiento(std::int64_t asiento) override { return Edit(asiento); }
+    // From the daily journal: a received invoice on the journal's date.
+    bool AltaEn(const std::string& diario, std::int32_t fecha) override;
     void DesdeBancos(const MovimientoFactura& m, std::shared_ptr<TFacturaContable> factura = nullptr);
     // Bank mode: how the hosting dialog ends (kResultOk: oFactura() holds the invoice).
     std::function<void(int modalResult)> OnBancoFin;
@@ -153,7 +156,6 @@ private:
     // Runs `accion` when the field is left (after the focus has moved on).
     void alSalir(QWidget* campo, std::function<void()> accion);
     void etiquetas();
-    void refrescaOrigen();
     QWidget* construyeGeneral();
     QWidget* construyeImportes();
     QWidget* construyeTraspaso();

@@ -15,6 +15,8 @@
 #include "invoices/fldfactura.h"
 #include "services/contaservicios.h"
 #include "shell/contashellservices.h"
+#include "entries/paginasapuntes.h"
+#include "shell/frmmain.h"
 #include "shell/frmmainmaster.h"
 #include "shell/tabsfolder.h"
 #include "shell/windowfuncs.h"
@@ -149,13 +151,13 @@ void TFldFacturas::SetOptionLists() {
 
 void TFldFacturas::AddFactura() {
     if (SOLOLECTURA()) return;
-    if (auto* page = qobject_cast<TFldFactura*>(openPageAfter("Factura", this))) page->Alta(oLista->cTipo);
+    if (auto* page = qobject_cast<TFldFactura*>(abrePagina("Factura", this))) page->Alta(oLista->cTipo);
 }
 
 void TFldFacturas::EditFactura() {
     if (!oLista || oLista->Vacia()) return;
     const std::int64_t asiento = oLista->Asiento();
-    if (auto* page = qobject_cast<TFldFactura*>(openPageAfter("Factura", this))) {
+    if (auto* page = qobject_cast<TFldFactura*>(abrePagina("Factura", this))) {
         if (!page->Edit(asiento)) page->Close();
     }
 }
@@ -168,13 +170,13 @@ void TFldFacturas::DeleteFactura() {
 
 void TFldFacturas::VerExtracto() {
     if (!oLista || oLista->Vacia()) return;
-    openPageAfter("Extracto", this,
-                  {{"cCuenta", toQString(oLista->Cuenta())}, {"cNombre", toQString(oLista->Nombre())}});
+    verExtracto(this, oLista->Cuenta(), oLista->Nombre());
 }
 
 void TFldFacturas::VerDiario() {
     if (!oLista || oLista->Vacia()) return;
-    openPageAfter("Apuntes", this, {{"dFecha", oLista->Fecha()}, {"cDiario", toQString(oLista->Diario())}});
+    if (auto* diario = dynamic_cast<VisorDiario*>(abrePagina("Apuntes", this)))
+        diario->VerDiario(oLista->Diario(), oLista->Fecha());
 }
 
 // Books, reports and returns --------------------------------------------------------------------------------------
@@ -216,7 +218,8 @@ void TFldFacturas::Aeat390() {
         interaction().warning(ansi(u8"No se encontró el fichero: ") + "\r\n\r\n" + fichero, "");
         return;
     }
-    openPageAfter("Script", this, {{"cFichero", toQString(fichero)}});
+    // Loaded in a user-processes page, not run.
+    if (auto* main = qobject_cast<TFrmMain*>(mainForm())) main->LoadScript(fichero, false);
 }
 
 }  // namespace tallyra

@@ -11,9 +11,9 @@
 //   TFrmResumenIvaPrint (VAT summary): "dFecIni", "dFecFin";
 //   TFrmRunAeatLiquid (tax returns): "nDataType" 1 (invoices), "nPeriodo";
 //   TFrmAeat340, TFrmAeat347Print: "nPeriodo".
-// The pages it opens likewise: "Apuntes" (the daily journal) "dFecha" and
-// "cDiario"; "Extracto" (the account statement) "cCuenta" and "cNombre";
-// "Script" (user processes) "cFichero", loaded without running it.
+// The pages it opens are handed what they show through the entry pages'
+// interfaces (the daily journal VisorDiario, the account statement
+// VisorCuenta).
 #pragma once
 
 #include <memory>
@@ -30,7 +30,7 @@ class TDateEdit;
 class TFldFacturas : public TFormFolder {
     Q_OBJECT
 public:
-    static constexpr int kHelpId = 201010;
+    static constexpr int kHelpId = 201011;
 
     explicit TFldFacturas(QWidget* parent = nullptr);
     ~TFldFacturas() override;

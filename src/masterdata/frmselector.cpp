@@ -120,7 +120,10 @@ bool TFrmSelector::Tecla(int key, Qt::KeyboardModifiers modifiers) {
     modifiers &= ~Qt::KeypadModifier;
     if (modifiers != Qt::NoModifier) return false;
     // Keys typed into a box of the filter bar reach here when the box does not use them.
-    const bool enFiltro = qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr;
+    // Only this grid's own filter boxes count: while the window is becoming
+    // active the focus may still be on the field of the form that opened it.
+    QWidget* foco = QApplication::focusWidget();
+    const bool enFiltro = qobject_cast<QLineEdit*>(foco) != nullptr && oBrowse->horizontalHeader()->isAncestorOf(foco);
     switch (key) {
         case Qt::Key_Return:
         case Qt::Key_Enter:

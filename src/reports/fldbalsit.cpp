@@ -69,11 +69,6 @@ QHBoxLayout* botones(QWidget* dlg, QPushButton*& ok, QPushButton*& cancel) {
     return b;
 }
 
-ReportCompany empresaInforme() {
-    if (OSRV && OSRV->HayEmpresaActiva()) return ReportCompany{OSRV->Empresa(), OSRV->Nif(), OSRV->Periodo()};
-    return ReportCompany{"Tallyra", "", 0};
-}
-
 }  // namespace
 
 // TFldLayout ------------------------------------------------------------------------------------
@@ -460,7 +455,7 @@ std::unique_ptr<TReport> TFrmLayoutImprimir::Informe(bool excel) {
     o.traspaso = oTraspaso && oTraspaso->isChecked();
     o.sinAnterior = oSinAnterior && oSinAnterior->isChecked();
     o.excel = excel;
-    o.empresa = empresaInforme();
+    o.empresa = empresaInforme().value_or(ReportCompany{"Tallyra", "", 0});
     o.pijama = mainForm() && mainForm()->lReportPijama;
     static DataSet vacio;
     return lBalance ? informeBalance(oDataset ? *oDataset : vacio, o) : informePyG(oDataset ? *oDataset : vacio, o);

@@ -44,13 +44,13 @@ ErrorInfo hostError(const HostObject& o, const std::string& message, const char*
 
 bool calledFromScript() { return servingScript > 0; }
 
-HostClass& HostClass::property(std::string_view name, HostGetter get, HostSetter set) {
-    properties_[upperAscii(name)] = {std::move(get), std::move(set)};
+HostClass& HostClass::property(std::string_view name, HostGetter get, HostSetter set, MemberDoc doc) {
+    properties_[upperAscii(name)] = {std::move(get), std::move(set), std::string(name), std::move(doc)};
     return *this;
 }
 
-HostClass& HostClass::method(std::string_view name, HostMethod m) {
-    methods_[upperAscii(name)] = std::move(m);
+HostClass& HostClass::method(std::string_view name, HostMethod m, MemberDoc doc) {
+    methods_[upperAscii(name)] = {std::move(m), std::string(name), std::move(doc)};
     return *this;
 }
 
@@ -62,7 +62,7 @@ const HostClass::Property* HostClass::findProperty(const std::string& n) const {
 
 const HostMethod* HostClass::findMethod(const std::string& n) const {
     auto it = methods_.find(n);
-    if (it != methods_.end()) return &it->second;
+    if (it != methods_.end()) return &it->second.call;
     return parent_ ? parent_->findMethod(n) : nullptr;
 }
 

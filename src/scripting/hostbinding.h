@@ -12,6 +12,9 @@
 // ScriptCall, so their guarded getters (login data, rights, the database
 // password, the company connection) answer neutral values to scripts. The
 // program can add its own guard per call (HostRegistry::callGuard).
+//
+// A member may carry its documentation (description, parameters and what it
+// answers): the routine help of a class is written from the registry.
 #pragma once
 
 #include <functional>
@@ -19,6 +22,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/error.h"
 #include "core/value.h"
@@ -51,6 +56,15 @@ private:
     xbase::Args& a_;
 };
 
+// What the routine help says of a member (Windows-1252 text): its
+// description, its parameters in order (name and description) and what it
+// answers.
+struct MemberDoc {
+    std::string description;
+    std::vector<std::pair<std::string, std::string>> params;
+    std::string returns;
+};
+
 using HostGetter = std::function<Value(HostObject&)>;
 using HostSetter = std::function<void(HostObject&, const Value&)>;
 using HostMethod = std::function<Value(HostObject&, HostArgs&)>;
@@ -61,22 +75,33 @@ public:
     const std::string& name() const { return name_; }
     const HostClass* parent() const { return parent_; }
 
-    HostClass& property(std::string_view name, HostGetter get, HostSetter set = {});
-    HostClass& method(std::string_view name, HostMethod m);
+    // Names are kept as written for the help and found without regard to case.
+    HostClass& property(std::string_view name, HostGetter get, HostSetter set = {}, MemberDoc doc = {});
+    HostClass& method(std::string_view name, HostMethod m, MemberDoc doc = {});
 
     struct Property {
         HostGetter get;
         HostSetter set;
+        std::string name;
+        MemberDoc doc;
+    };
+    struct Method {
+        HostMethod call;
+        std::string name;
+        MemberDoc doc;
     };
     // Own members first, then the parent's.
     const Property* findProperty(const std::string& upperName) const;
     const HostMethod* findMethod(const std::string& upperName) const;
+    // The class's own members, by upper-case name.
+    const std::map<std::string, Property>& properties() const { return properties_; }
+    const std::map<std::string, Method>& methods() const { return methods_; }
 
 private:
     std::string name_;
     const HostClass* parent_;
     std::map<std::string, Property> properties_;
-    std::map<std::string, HostMethod> methods_;
+    std::map<std::string, Method> methods_;
 };
 
 // Typed registration: members receive the object as T&.
@@ -84,14 +109,15 @@ template <class T>
 class HostClassOf {
 public:
     explicit HostClassOf(HostClass& c) : c_(c) {}
-    HostClassOf& property(std::string_view name, std::function<Value(T&)> get, std::function<void(T&, const Value&)> set = {}) {
+    HostClassOf& property(std::string_view name, std::function<Value(T&)> get, std::function<void(T&, const Value&)> set = {},
+                          MemberDoc doc = {}) {
         HostSetter s;
         if (set) s = [set](HostObject& o, const Value& v) { set(cast(o), v); };
-        c_.property(name, [get](HostObject& o) { return get(cast(o)); }, std::move(s));
+        c_.property(name, [get](HostObject& o) { return get(cast(o)); }, std::move(s), std::move(doc));
         return *this;
     }
-    HostClassOf& method(std::string_view name, std::function<Value(T&, HostArgs&)> m) {
-        c_.method(name, [m](HostObject& o, HostArgs& a) { return m(cast(o), a); });
+    HostClassOf& method(std::string_view name, std::function<Value(T&, HostArgs&)> m, MemberDoc doc = {}) {
+        c_.method(name, [m](HostObject& o, HostArgs& a) { return m(cast(o), a); }, std::move(doc));
         return *this;
     }
     HostClass& cls() { return c_; }

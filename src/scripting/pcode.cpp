@@ -146,6 +146,7 @@ std::string TScript::LoadPCode(const std::string& fileOrText) {
     bool isFile = false;
     std::string text = readSource(fileOrText, isFile);
     rt_.setCurrent(this);
+    ++rt_.generation;
     cError.clear();
     cLine.clear();
     cText.clear();

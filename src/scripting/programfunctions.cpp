@@ -10,12 +10,17 @@
 #include "scripting/tscript.h"
 #include "services/cuentas.h"
 #include "shell/utilbindings.h"
+#include "taxreturns/taeatrecord.h"
 #include "xbase/library.h"
 
 namespace tallyra::scripting {
 
 namespace {
 ScriptConsole* console = nullptr;
+std::set<const ScriptConsole*>& liveConsoles() {
+    static std::set<const ScriptConsole*> live;
+    return live;
+}
 
 // The arguments as passed, references included (so functions can write back).
 std::vector<Value> rawArgs(xbase::Args& a) {
@@ -26,9 +31,16 @@ std::vector<Value> rawArgs(xbase::Args& a) {
 }
 }  // namespace
 
+ScriptConsole::ScriptConsole() { liveConsoles().insert(this); }
+
+ScriptConsole::~ScriptConsole() {
+    liveConsoles().erase(this);
+    if (console == this) console = nullptr;
+}
+
 ScriptConsole* setScriptConsole(ScriptConsole* c) {
     ScriptConsole* prev = console;
-    console = c;
+    console = c && liveConsoles().count(c) ? c : nullptr;
     return prev;
 }
 
@@ -148,6 +160,10 @@ void registerProgramFunctions(xbase::Engine& e) {
                 for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
             }
         return Value::integer(static_cast<long long>(~crc & 0xFFFFFFFFu));
+    });
+    // The tax agency's character rules, for the models' export scripts.
+    e.registerFunction("AEATFORMAT", [](xbase::Args& a) -> Value {
+        return Value::text(AEATFORMAT(a.isText(0) ? a.text(0) : std::string()));
     });
 }
 

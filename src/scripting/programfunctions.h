@@ -14,7 +14,10 @@ namespace tallyra::scripting {
 
 class ScriptConsole {
 public:
-    virtual ~ScriptConsole() = default;
+    ScriptConsole();
+    // A console that goes stops being the target (and is never installed
+    // again by a caller that kept it).
+    virtual ~ScriptConsole();
     virtual void write(std::string_view text) = 0;
     virtual void clear() = 0;
 };
@@ -27,7 +30,8 @@ public:
     void clear() override { text.clear(); }
 };
 
-// The installed console (may be null); answers the previous one.
+// The installed console (may be null; a console that no longer exists
+// installs none); answers the previous one.
 ScriptConsole* setScriptConsole(ScriptConsole* console);
 ScriptConsole* scriptConsole();
 
@@ -39,9 +43,9 @@ std::string consoleText(xbase::Engine& e, const Value& v);
 // QOUT, QQOUT and SCROLL on the installed console.
 void registerConsoleFunctions(xbase::Engine& e);
 // The shared utility functions, the master-data lookups (BUSCACUENTA,
-// BUSCATERCERO, CHECKDOT, CHKCIF) and the data services' module functions
-// (FORMATCUENTA, GETTIPO, ATOTAL), with the capability flags of those that
-// touch files.
+// BUSCATERCERO, CHECKDOT, CHKCIF), the data services' module functions
+// (FORMATCUENTA, GETTIPO, ATOTAL) and the tax returns' AEATFORMAT, with the
+// capability flags of those that touch files.
 void registerProgramFunctions(xbase::Engine& e);
 
 }  // namespace tallyra::scripting

@@ -41,6 +41,12 @@ ScrRecord::ScrRecord(std::vector<std::string> fields, std::vector<Value> values)
 
 int ScrRecord::fieldPos(const std::string& name) const { return posOf(fields_, name); }
 
+void ScrRecord::replace(std::vector<std::string> fields, std::vector<Value> values) {
+    fields_ = upperAll(std::move(fields));
+    values_ = std::move(values);
+    values_.resize(fields_.size());
+}
+
 bool ScrRecord::send(xbase::Engine& e, const xbase::Symbol& m, xbase::Args& a, Value& r) {
     if (!ended()) {
         if (int p = posOf(fields_, m.name)) {
@@ -69,6 +75,13 @@ ScrDataSet::ScrDataSet(std::vector<std::string> fields, Rows rows)
 }
 
 int ScrDataSet::fieldPos(const std::string& name) const { return posOf(fields_, name); }
+
+void ScrDataSet::replace(std::vector<std::string> fields, Rows rows) {
+    fields_ = upperAll(std::move(fields));
+    rows_ = std::move(rows);
+    for (auto& row : rows_) row.resize(fields_.size());
+    goTo(1);
+}
 
 void ScrDataSet::goTo(long n) {
     long count = static_cast<long>(rows_.size());

@@ -25,6 +25,8 @@ public:
     int fieldPos(const std::string& name) const;  // 1-based; 0 when none
     const std::vector<std::string>& fields() const { return fields_; }
     std::vector<Value>& values() { return values_; }
+    // New fields and values (a row given back in the record a script passed).
+    void replace(std::vector<std::string> fields, std::vector<Value> values);
 
 private:
     std::vector<std::string> fields_;  // upper case
@@ -41,6 +43,9 @@ public:
     int fieldPos(const std::string& name) const;
     const std::vector<std::string>& fields() const { return fields_; }
     Rows& rows() { return rows_; }
+    // New fields and rows (a query filling a data set the script passed);
+    // the first row becomes current.
+    void replace(std::vector<std::string> fields, Rows rows);
     // Current row, 1-based; RecCount() + 1 at the end.
     long recNo() const { return recNo_; }
     bool eof() const { return eof_; }

@@ -242,6 +242,7 @@ TScript::~TScript() {
 }
 
 void TScript::Reset() {
+    ++rt_.generation;
     rt_.aFunctions.clear();
     aStaticFun.clear();
     EndPublics(true);
@@ -408,6 +409,7 @@ void TScript::AddRules() {
 bool TScript::Compile() { return Compile(cText); }
 
 bool TScript::Compile(const std::string& text) {
+    ++rt_.generation;
     cError.clear();
     rt_.setCurrent(this);
     cText = text;

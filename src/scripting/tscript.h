@@ -10,6 +10,7 @@
 // own. Scripts run one at a time.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,6 +70,9 @@ public:
     FunctionTable aFunctions;
     std::vector<ScrVar> aPublics;
     std::string cPublics;
+    // Moves on at every reset, compile or load of any engine object: a
+    // caller that compiled a text can tell whether the tables still hold it.
+    std::uint64_t generation = 0;
 
     // The engine object that last started a compile or a run.
     TScript* current() const { return current_; }

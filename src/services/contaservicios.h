@@ -590,6 +590,31 @@ public:
     static void SetFabricaEfectoOper(FabricaEfectoOper fabrica);
     static void SetFabricaEfecto(FabricaEfecto fabrica);
 
+    // Year-end processes ---------------------------------------------------------
+    // Each runs in one transaction on the open fiscal year (Periodo) and
+    // leaves the books as they were when it fails (reported through
+    // ShowError under its title). They are defined in the processes library
+    // (tallyra_procesos), as the entries go through the entry object.
+
+    // Posts one entry of journal "R" dated `fecha` that brings every account
+    // of groups 6 and 7 to zero (journals "R" and "C" left out of their
+    // balances) against `cuenta`. Refused when the date lies outside the open
+    // year or the year already has a regularization entry.
+    bool Regulariza(std::int32_t fecha, std::string_view cuenta, std::string_view descripcion);
+    // Deletes the entries with a line in journal "R" dated in the open year.
+    bool AnulaRegul();
+    // Closes the open year: a closing entry ("C", 31 December, every account
+    // with a balance brought to zero, lines reconciled), the opening entry of
+    // the next year ("A", 1 January, the opposite sides), the year-end
+    // deemed cash-basis payments, and Config moved to the next year with the
+    // whole year as its working range.
+    bool Cierra(std::string_view descCierre, std::string_view descApertura);
+    // Undoes the last close: deletes the opening entries of the open year,
+    // the closing entries of the year before and the deemed cash-basis
+    // payments that close recorded, and moves Config back a year. Refused
+    // when the year before has no closing entry.
+    bool AnulaCierre();
+
     // Other accounting processes -------------------------------------------------
     // Writes follow the write pattern (Escribe). The two processes that post
     // through the entry and effect objects (ActivoGeneraDotEj, CarteraFusion)

@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "core/text.h"
+#include "services/borrado.h"
 #include "services/contaservicios.h"
 #include "services/cuentas.h"
 #include "services/sqlconditions.h"
@@ -54,11 +55,8 @@ std::string columnaDe(const std::vector<std::string>& columnas, const std::strin
     return {};
 }
 
-// Deletes what hangs on the entries that `seleccion` names (a "?" or a
-// subquery giving entry numbers, with its values in `p`), then their lines.
-// Cash-basis records go with them: an invoice's records by its entry, and
-// the records of a payment by the (positive) entry that recorded it; left
-// behind they would still count in the VAT returns.
+}  // namespace
+
 void borraAsientos(TMyDataSource& db, const std::string& seleccion, const Params& p) {
     auto dos = p;
     dos.insert(dos.end(), p.begin(), p.end());
@@ -69,6 +67,8 @@ void borraAsientos(TMyDataSource& db, const std::string& seleccion, const Params
     for (const char* tabla : {"Facturas", "Retenciones", "ApuntesEtiquetas", "Efectos", "Apuntes"})
         db.Execute(std::string("DELETE FROM ") + tabla + " WHERE Asiento IN (" + seleccion + ")", p);
 }
+
+namespace {
 
 bool vaciaTablas(TMyDataSource& db, std::initializer_list<const char*> tablas) {
     // Lines first: their triggers update the balances, emptied afterwards.

@@ -8,44 +8,13 @@
 #include "portfolio/tefectooper.h"
 #include "services/contaservicios.h"
 #include "services/informesutil.h"
+#include "services/procesos.h"
 #include "services/sqlconditions.h"
 
 namespace tallyra {
 
 using namespace informes;
-
-namespace {
-
-// While a process saves its entries and operations, their own error boxes
-// stay closed: the process reports the failure once, under its own title,
-// with their text.
-class SinMostrarErrores {
-public:
-    explicit SinMostrarErrores(TContaServicios& srv) : srv_(srv), antes_(srv.lShowErrors) { srv_.lShowErrors = false; }
-    ~SinMostrarErrores() { srv_.lShowErrors = antes_; }
-    SinMostrarErrores(const SinMostrarErrores&) = delete;
-    SinMostrarErrores& operator=(const SinMostrarErrores&) = delete;
-
-private:
-    TContaServicios& srv_;
-    bool antes_;
-};
-
-std::string razon(const std::string& error, const std::string& otro) { return !error.empty() ? error : otro; }
-
-// Saves an entry inside the process's transaction; a failure is reported
-// once, under the process's title.
-bool grabaEnProceso(TContaServicios& srv, TAsientoContable& a, const std::string& titulo) {
-    bool grabado;
-    {
-        SinMostrarErrores callado(srv);
-        grabado = a.GrabaAsiento(false);
-    }
-    if (!grabado) srv.ShowError(titulo, razon(a.cError, srv.cErrorMsg));
-    return grabado;
-}
-
-}  // namespace
+using namespace procesos;
 
 // Yearly amortization entries -----------------------------------------------------------------
 

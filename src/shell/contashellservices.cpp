@@ -8,6 +8,15 @@ namespace tallyra {
 
 TContaServicios* OSRV = nullptr;
 
+namespace {
+InstallationCheck& installationCheck() {
+    static InstallationCheck check;
+    return check;
+}
+}  // namespace
+
+void setInstallationCheck(InstallationCheck check) { installationCheck() = std::move(check); }
+
 ContaShellServices::ContaShellServices(std::unique_ptr<TContaServicios> srv)
     : srv_(srv ? std::move(srv) : std::make_unique<TSqliteContaServicios>()) {
     OSRV = srv_.get();
@@ -16,6 +25,11 @@ ContaShellServices::ContaShellServices(std::unique_ptr<TContaServicios> srv)
 ContaShellServices::~ContaShellServices() { Terminar(); }
 
 bool ContaShellServices::Conectar() { return srv_ && srv_->Conectar(); }
+
+bool ContaShellServices::CheckActualizacion(std::string& error) {
+    if (!srv_ || !installationCheck()) return true;
+    return installationCheck()(*srv_, error);
+}
 
 bool ContaShellServices::AbrirEmpresa(const std::string& fichero) {
     if (!srv_ || fichero.empty()) return false;

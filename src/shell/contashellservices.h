@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "framework/sqliteconnection.h"
 #include "services/contaservicios.h"
@@ -19,6 +20,12 @@ namespace tallyra {
 // and after it ended.
 extern TContaServicios* OSRV;
 
+// The installation and upgrade check at start-up, which the maintenance part
+// brings (with its wizard); false with the reason in `error`. Without one
+// installed the check passes.
+using InstallationCheck = std::function<bool(TContaServicios& srv, std::string& error)>;
+void setInstallationCheck(InstallationCheck check);
+
 class ContaShellServices : public ShellServices {
 public:
     // Takes the data-services object (by default the SQLite variant) and
@@ -29,6 +36,7 @@ public:
     TContaServicios* servicios() const { return srv_.get(); }
 
     bool Conectar() override;
+    bool CheckActualizacion(std::string& error) override;
     bool AbrirEmpresa(const std::string& fichero) override;
     bool CerrarEmpresa() override;
     bool SeleccionarEmpresa() override;

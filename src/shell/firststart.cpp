@@ -47,8 +47,15 @@ std::string missing(const std::string& what, const fs::path& file) {
     return what + kCrLf + kCrLf + pathToAnsi(file) + kCrLf + kCrLf + ansi(u8"Vuelva a instalar Tallyra.");
 }
 
-// Re-keys a fresh copy of the template from the template's password to the root's.
-bool rekey(const fs::path& db, const std::string& from, const std::string& to) {
+void removeDatabase(const fs::path& db) {
+    std::error_code ec;
+    fs::remove(db, ec);
+    fs::remove(fs::path(db.string() + "-journal"), ec);
+}
+
+}  // namespace
+
+bool rekeyDatabase(const fs::path& db, const std::string& from, const std::string& to) {
     auto ds = NewDataSource(TContaServicios::kDBVersion, from, pathToAnsi(db));
     bool ok = false;
     try {
@@ -62,14 +69,6 @@ bool rekey(const fs::path& db, const std::string& from, const std::string& to) {
     }
     return ok;
 }
-
-void removeDatabase(const fs::path& db) {
-    std::error_code ec;
-    fs::remove(db, ec);
-    fs::remove(fs::path(db.string() + "-journal"), ec);
-}
-
-}  // namespace
 
 bool prepareDataRoot(const fs::path& root, const fs::path& templateFolder, std::string& error) {
     error.clear();
@@ -117,7 +116,7 @@ bool prepareDataRoot(const fs::path& root, const fs::path& templateFolder, std::
         return false;
     }
     // A root that brought its own settings keeps its own password.
-    if (*rootKey != *templateKey && !rekey(general, *templateKey, *rootKey)) {
+    if (*rootKey != *templateKey && !rekeyDatabase(general, *templateKey, *rootKey)) {
         removeDatabase(general);
         error = ansi(u8"No se pudo preparar la base de datos general con la clave de esta instalación:") + kCrLf +
                 kCrLf + pathToAnsi(general);

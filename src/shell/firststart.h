@@ -19,6 +19,9 @@ namespace tallyra {
 bool prepareDataRoot(const std::filesystem::path& root, const std::filesystem::path& templateFolder,
                      std::string& error);
 
+// Re-keys a database file (not open elsewhere) from one password to another.
+bool rekeyDatabase(const std::filesystem::path& db, const std::string& from, const std::string& to);
+
 // The program's own data root from the delivered template; on failure the
 // reason is shown in a stop box and the answer is false.
 bool prepareProgramDataRoot();

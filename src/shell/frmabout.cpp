@@ -12,6 +12,7 @@
 #include "core/text.h"
 #include "framework/platform.h"
 #include "framework/qtext.h"
+#include "framework/registry.h"
 #include "shell/versioncheck.h"
 
 namespace tallyra {
@@ -77,7 +78,23 @@ void TFrmAbout::CreateForm() {
     v->addWidget(version);
     v->addWidget(new QLabel(toQString(ansi(u8"© PellamSoft. Todos los derechos reservados.")), panel_));
     v->addWidget(new QLabel(toQString(ansi(u8"Gráficos de gestión con Qt Charts")), panel_));
-    v->addWidget(new QLabel(QStringLiteral("Construido con Fenwix"), panel_));
+    auto* framework = new QLabel(QStringLiteral("Construido con Fenwix"), panel_);
+    if (hasDebugInfo()) {
+        // Builds with debugging information: the link opens the routine help
+        // builder of the help's maintainers instead of a web site.
+        framework->setText(QStringLiteral("<a href=\"rutinas\">Construido con Fenwix</a>"));
+        framework->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+        framework->setObjectName(QStringLiteral("rutinas"));
+        connect(framework, &QLabel::linkActivated, this, [this] {
+            QWidget* owner = parentWidget();
+            MyClose(false);
+            if (TForm* f = createDialog("MisRutinas", owner)) {
+                f->ShowModal();
+                delete f;
+            }
+        });
+    }
+    v->addWidget(framework);
     auto* notice = new QLabel(panel_);
     notice->setWordWrap(true);
     notice->setTextFormat(Qt::RichText);
@@ -90,7 +107,8 @@ void TFrmAbout::CreateForm() {
     h->addWidget(panel_, 1);
 
     // A click on any picture or label closes the box as a click on the window does.
-    for (QLabel* l : findChildren<QLabel*>()) l->installEventFilter(this);
+    for (QLabel* l : findChildren<QLabel*>())
+        if (l->objectName() != QStringLiteral("rutinas")) l->installEventFilter(this);
     panel_->installEventFilter(this);
 }
 

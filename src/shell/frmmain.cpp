@@ -435,9 +435,13 @@ std::function<void()> TFrmMain::BUILDUSEREXEC(const std::vector<std::string>& fi
     return [this, file] { RunHrb(file); };
 }
 
-void TFrmMain::LoadScript(const std::string&, bool) {
-    // The user-process page loads (and may run) the file when it exists.
-    OpenFolderPage("Script", false);
+void TFrmMain::LoadScript(const std::string& file, bool runAtOnce) {
+    // A new user-processes page loads the file (and runs it when asked); the
+    // page's own method is reached by name, as the pages' actions are.
+    TTabsFolderPage* page = OpenFolderPage("Script", false);
+    if (page)
+        QMetaObject::invokeMethod(page, "LoadScript", Qt::DirectConnection, Q_ARG(QString, toQString(file)),
+                                  Q_ARG(bool, runAtOnce));
 }
 
 void TFrmMain::RunHrb(const std::string& file) {

@@ -104,6 +104,15 @@ void TFrmMainMaster::FormClose() {
 }
 
 void TFrmMainMaster::closeEvent(QCloseEvent* e) {
+    // A page that refuses to close (a user process still running, which the
+    // refusal asks to stop) keeps the window and the data services alive.
+    if (!closed_) {
+        CloseTabs();
+        if (oFolder && oFolder->count() > 0) {
+            e->ignore();
+            return;
+        }
+    }
     FormClose();
     if (help_) help_->close();
     e->accept();

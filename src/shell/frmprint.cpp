@@ -2,6 +2,8 @@
 
 #include <QSpinBox>
 
+#include "services/contaservicios.h"
+#include "shell/contashellservices.h"
 #include "shell/frmmainmaster.h"
 
 namespace tallyra {
@@ -23,6 +25,11 @@ void TFormPrint::showEvent(QShowEvent* e) {
     if (lOpened) return;
     lOpened = true;
     if (oEdNumPag) oEdNumPag->setValue(FirstPage());
+}
+
+std::optional<ReportCompany> empresaInforme() {
+    if (!OSRV || !OSRV->HayEmpresaActiva()) return std::nullopt;
+    return ReportCompany{OSRV->Empresa(), OSRV->Nif(), OSRV->Periodo()};
 }
 
 }  // namespace tallyra

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <QPointer>
+#include <optional>
 
 #include "framework/form.h"
+#include "framework/treport.h"
 
 class QSpinBox;
 
@@ -28,5 +30,8 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
 };
+
+// The open company as a report's header and footer show it (none without one).
+std::optional<ReportCompany> empresaInforme();
 
 }  // namespace tallyra

@@ -3,14 +3,13 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <filesystem>
-
-#include <QPointer>
 
 #include "core/interaction.h"
 #include "core/runinfo.h"
@@ -22,11 +21,9 @@
 #include "framework/qtext.h"
 #include "framework/qtinteraction.h"
 #include "framework/registry.h"
-#include "shell/frmfolder.h"
 #include "shell/frmmainmaster.h"
 #include "shell/menutable.h"
 #include "shell/pagefuncs.h"
-#include "shell/tabsfolder.h"
 
 namespace tallyra {
 
@@ -179,21 +176,6 @@ bool EDITASIENTO(std::int64_t asiento) {
     if (!page) return false;
     if (auto* editor = dynamic_cast<EntryEditor*>(page)) editor->EditAsiento(asiento);
     return true;
-}
-
-TFormFolder* openPageAfter(std::string_view name, TFormFolder* after, const Presets& presets) {
-    TFrmMainMaster* main = mainForm();
-    if (!main || !main->oFolder || !main->ChkEmpresaActiva()) return nullptr;
-    TTabsFolderPage* p = createPage(name, main->oFolder);
-    auto* page = qobject_cast<TFormFolder*>(p);
-    if (!page) {
-        delete p;
-        Pendiente();
-        return nullptr;
-    }
-    for (const auto& [propiedad, valor] : presets) page->setProperty(propiedad.c_str(), valor);
-    page->New(main->oFolder, after);
-    return page;
 }
 
 int runDialog(std::string_view name, const Presets& presets) {

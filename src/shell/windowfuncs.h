@@ -18,7 +18,6 @@ class QTreeWidget;
 namespace tallyra {
 
 class TBrowse;
-class TFormFolder;
 
 // A value prompt: a modal dialog with the prompt and one control for the
 // value's type (text, number under `picture`, date, logical). `value` may be
@@ -57,16 +56,11 @@ public:
 // once the page opened.
 bool EDITASIENTO(std::int64_t asiento);
 
-// What a page or dialog opened by name finds set as its Qt properties before
-// it is built, as the dialogs of the menus find "nPeriodo": dates as day
-// numbers, texts as QString. A page or dialog reads those it knows and a
-// class that does not exist yet is never asked.
+// What a dialog opened by name finds set as its Qt properties before it is
+// built, as the dialogs of the menus find "nPeriodo": dates as day numbers,
+// texts as QString. A dialog reads those it knows.
 using Presets = std::vector<std::pair<std::string, QVariant>>;
 
-// Opens a new instance of the page "TFld" + name after `after`, its opening
-// page, with the presets set before the page is built. Null when no company
-// is open (told) or the build has no such page (the pending message).
-TFormFolder* openPageAfter(std::string_view name, TFormFolder* after, const Presets& presets = {});
 // Shows the dialog "TFrm" + name (the prefix may be given) modally, over the
 // main window, with the presets set before it is built; the pending message
 // when the build has no such dialog. Answers its modal result (0 when it

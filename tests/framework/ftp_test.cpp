@@ -1,14 +1,16 @@
 // The FTP client against a real FTP server on loopback: logging in (and a
 // refused password), uploading in blocks with progress and cancelling,
-// folders, renaming and deleting; names that could end a command early and
-// server texts that are more than a host are refused.
+// folders, renaming and deleting; receiving in blocks, the size of a remote
+// file, a server without TLS refused when TLS is required; names that could
+// end a command early and server texts that are more than a host are refused.
 #include "framework/ftp.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/secrets.h"
@@ -111,6 +113,42 @@ TEST_F(Ftp, CancellingStopsAtTheNextBlock) {
     EXPECT_TRUE(ftp.Upload(file, "/big.bin"));
     EXPECT_FALSE(ftp.Cancelled());
     EXPECT_EQ(fs::file_size(server.home() / "big.bin"), 10 * TFTP::kBlockSize);
+}
+
+TEST_F(Ftp, ReceivesInBlocksAndTellsSizes) {
+    auto c = client();
+    TFTP& ftp = *c;
+    const std::size_t size = 2 * TFTP::kBlockSize + 7;
+    fs::path file = local("copia.db", size);
+    ASSERT_TRUE(ftp.Upload(file, "/copias/copia.db", {}, true)) << ftp.LastError();
+    EXPECT_EQ(ftp.Size("/copias/copia.db"), std::optional<std::uint64_t>(size));
+    EXPECT_EQ(ftp.Size("/copias/no.db"), std::nullopt);
+
+    fs::path back = work.path() / "recibida.db";
+    std::ofstream(back) << "lo que hubiera";
+    std::vector<std::uint64_t> seen;
+    ASSERT_TRUE(ftp.Download("/copias/copia.db", back, [&](std::uint64_t got, std::uint64_t total) {
+        EXPECT_EQ(total, size);
+        seen.push_back(got);
+        return true;
+    })) << ftp.LastError();
+    EXPECT_EQ(slurp(back), slurp(file));
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen.front(), 0u);
+    EXPECT_EQ(seen.back(), size);
+
+    // A missing file, a cancelled transfer and a local file that cannot be written.
+    EXPECT_FALSE(ftp.Download("/copias/no.db", work.path() / "no.db"));
+    EXPECT_FALSE(ftp.LocalFailed());
+    EXPECT_FALSE(ftp.Download("/copias/copia.db", back, [](std::uint64_t, std::uint64_t) { return false; }));
+    EXPECT_TRUE(ftp.Cancelled());
+    EXPECT_FALSE(ftp.Download("/copias/copia.db", work.path() / "no hay carpeta" / "x.db"));
+    EXPECT_TRUE(ftp.LocalFailed());
+
+    // This server speaks no TLS: when TLS is required nothing goes in the clear.
+    auto tls = client();
+    tls->lRequireTLS = true;
+    EXPECT_FALSE(tls->Connect());
 }
 
 TEST_F(Ftp, RefusesNamesThatCouldEndACommandAndServersThatAreNotHosts) {

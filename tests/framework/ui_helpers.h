@@ -3,26 +3,51 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
 
 namespace tallyra::test {
 
 // Runs `act` on the next modal window (a message box, a dialog) once it shows.
+// The wait is long: on a loaded machine a dialog may take seconds to appear,
+// and giving up early left the modal loop waiting for ever. A modal that `act`
+// leaves open (a failed assertion returned early) is closed after a while and
+// counted as a failure, so a broken test fails instead of hanging the run.
 inline void whenModal(std::function<void(QWidget*)> act) {
     auto* timer = new QTimer();
     auto started = std::make_shared<QElapsedTimer>();
     started->start();
     QObject::connect(timer, &QTimer::timeout, [timer, act, started] {
         QWidget* w = QApplication::activeModalWidget();
-        if (!w && started->elapsed() < 5000) return;
+        if (!w && started->elapsed() < 120000) return;
         timer->stop();
         timer->deleteLater();
-        if (w) act(w);
+        if (!w) return;
+        QPointer<QWidget> shown(w);
+        act(w);
+        if (!shown || !shown->isVisible()) return;
+        auto* watchdog = new QTimer();
+        auto waited = std::make_shared<QElapsedTimer>();
+        waited->start();
+        QObject::connect(watchdog, &QTimer::timeout, [watchdog, shown, waited] {
+            if (shown && shown->isVisible() && waited->elapsed() < 30000) return;
+            watchdog->stop();
+            watchdog->deleteLater();
+            if (!shown || !shown->isVisible()) return;
+            ADD_FAILURE() << "a modal window was left open by the test";
+            if (auto* d = qobject_cast<QDialog*>(shown.data())) d->reject();
+            else shown->close();
+        });
+        watchdog->start(50);
     });
     timer->start(10);
 }

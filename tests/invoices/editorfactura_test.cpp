@@ -180,7 +180,9 @@ TEST_F(EditorFacturaTest, VatBySubjectSurchargeAndCountry) {
         ed->CalculaImportes();
         EXPECT_DOUBLE_EQ(ed->aLineas[0].iva, c.iva);
         EXPECT_DOUBLE_EQ(ed->aLineas[0].rec, c.rec);
-        if (!c.cabecera.empty()) EXPECT_EQ(ed->cCabCuota, c.cabecera);
+        if (!c.cabecera.empty()) {
+            EXPECT_EQ(ed->cCabCuota, c.cabecera);
+        }
         EXPECT_DOUBLE_EQ(ed->nTotal, c.base + c.iva + c.rec);
         if (c.aviso.empty())
             EXPECT_TRUE(ui.messages.empty()) << ui.last();

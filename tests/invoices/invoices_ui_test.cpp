@@ -16,6 +16,8 @@
 
 #include "framework/browse.h"
 #include "framework/qtext.h"
+#include "entries/entriesclasses.h"
+#include "entries/fldapuntes.h"
 #include "framework/registry.h"
 #include "invoices/fldfactura.h"
 #include "invoices/fldfacturas.h"
@@ -29,24 +31,6 @@
 using namespace tallyra;
 
 namespace {
-
-// Stands in for the daily journal while this build has none: it shows the
-// lines of the journal and date it is handed, as the daily journal does.
-class DiarioDePrueba : public TFormFolder {
-public:
-    using TFormFolder::TFormFolder;
-    void CreateForm() override {
-        SetCaption("Diario");
-        diario = fromQString(property("cDiario").toString());
-        fecha = property("dFecha").toInt();
-        std::int32_t f = fecha;
-        OSRV->DatasetDiario(lineas, f, diario);
-        oRSMain = &lineas;
-    }
-    DataSet lineas{"Apuntes"};
-    std::string diario;
-    std::int32_t fecha = kEmptyDay;
-};
 
 // A report dialog that notes what it was handed and closes.
 class DialogoDePrueba : public TForm {
@@ -64,11 +48,8 @@ protected:
     void SetUp() override {
         MasterdataUi::SetUp();
         if (HasFatalFailure()) return;
+        registerEntriesClasses();
         registerInvoicesClasses();
-        if (!isPageRegistered("Apuntes")) {
-            registerPage<DiarioDePrueba>("TFldApuntes");
-            diarioPropio = true;
-        }
         ASSERT_TRUE(db->ExecuteScript(
             "UPDATE Config SET DiarioFacEmi = '2', DiarioFacRec = '3', TipIvaEmi = 1, TipIvaRec = 6, "
             "AsientoID = 0;"
@@ -77,11 +58,6 @@ protected:
             "VALUES (8, 'Cliente Uno', 'B12345674', 1, '4300000001', '7000000000', 1, 1);"));
         ASSERT_TRUE(OSRV->oRSConfig().Refresh());
     }
-    void TearDown() override {
-        if (diarioPropio) unregisterClass("TFldApuntes");
-        MasterdataUi::TearDown();
-    }
-
     // Types into the focused field (over what it held), as the user does.
     void escribe(const QString& texto) {
         QWidget* w = QApplication::focusWidget();
@@ -105,8 +81,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
     TFldFactura* facturaAbierta() { return qobject_cast<TFldFactura*>(window->oFolder->currentWidget()); }
-
-    bool diarioPropio = false;
 };
 
 TEST_F(Facturas, AnIssuedInvoiceRecordedWithTheKeyboardReachesTheDailyJournal) {
@@ -184,10 +158,11 @@ TEST_F(Facturas, AnIssuedInvoiceRecordedWithTheKeyboardReachesTheDailyJournal) {
     settle();
     lista.oBrowse->setFocus();
     ASSERT_TRUE(window->oExpBar->oOpManten->Click("Mostrar &diario"));
-    auto* diario = qobject_cast<TFormFolder*>(window->oFolder->currentWidget());
+    auto* diario = qobject_cast<TFldApuntes*>(window->oFolder->currentWidget());
     ASSERT_NE(diario, nullptr);
-    EXPECT_EQ(diario->property("cDiario").toString(), QStringLiteral("2"));
-    EXPECT_EQ(diario->property("dFecha").toInt(), dayNumber(2024, 3, 15));
+    EXPECT_EQ(window->oFolder->indexOf(diario), window->oFolder->indexOf(&lista) + 1);
+    EXPECT_EQ(diario->oCboTipo->GetText(), "2");
+    EXPECT_EQ(diario->oDatFecha->GetDate(), dayNumber(2024, 3, 15));
     ASSERT_NE(diario->oRSMain, nullptr);
     std::multiset<std::string> lineas;
     DataSet& ds = *diario->oRSMain;
@@ -196,6 +171,13 @@ TEST_F(Facturas, AnIssuedInvoiceRecordedWithTheKeyboardReachesTheDailyJournal) {
                       std::to_string(std::llround(ds.FieldGet("IMPORTE").asNumber() * 100)));
     EXPECT_EQ(lineas, (std::multiset<std::string>{"4300000001 D 121000", "7000000000 H 100000",
                                                   "4770000021 H 21000"}));
+    // Its "Añadir factura" opens a received invoice on its date.
+    ASSERT_TRUE(window->oExpBar->oOpManten->Click(ansi(u8"Añadir &factura")));
+    f = facturaAbierta();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->oRadRecibida->isChecked());
+    EXPECT_EQ(f->oDatFecha->GetDate(), dayNumber(2024, 3, 15));
+    f->Close();
     diario->Close();
     settle();
 
@@ -302,7 +284,7 @@ TEST_F(Facturas, EveryPageHasItsHelpSection) {
         EXPECT_EQ(page->nImage, 8);
         ids.insert(page->nHelpId);
     }
-    EXPECT_EQ(ids, (std::set<int>{201010, 201015}));
+    EXPECT_EQ(ids, (std::set<int>{201011, 201015}));
     for (int id : ids) EXPECT_NE(html.find("<a name=\"" + std::to_string(id) + "\""), std::string::npos) << id;
 }
 

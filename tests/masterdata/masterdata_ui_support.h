@@ -58,12 +58,8 @@ protected:
         registerShellClasses();
         registerMasterdataClasses();
         file = pathToAnsi(root.company());
-        UserSettings().setEmpresaFilename(file);
-        window = std::make_unique<TFrmMain>([] { return std::make_unique<ContaShellServices>(); });
+        window = startProgram(file);
         window->resize(1000, 640);
-        window->show();
-        window->FormInitialize({});
-        if (auto* about = qobject_cast<TFrmAbout*>(window->splash())) about->MyClose(false);
         ASSERT_TRUE(window->IsEmpresaActiva());
         ASSERT_NE(OSRV, nullptr);
         db = OSRV->NuevaConexion(file);
@@ -89,10 +85,7 @@ protected:
             for (const std::string& c : l->Captions()) out.push_back(c);
         return out;
     }
-    static void screenshot(QWidget* w, const char* name) {
-        if (const char* out = std::getenv("TALLYRA_TEST_OUTPUT"))
-            w->grab().save(QString::fromLocal8Bit(out) + QLatin1Char('/') + QLatin1String(name));
-    }
+    static void screenshot(QWidget* w, const char* name) { test::screenshot(w, name); }
     // Lets the deferred work of a key or a focus change run.
     static void settle() {
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();

@@ -107,6 +107,13 @@ TEST(ScriptEngine, RunTakesArgumentsAndGivesByReferenceOnesBack) {
     EXPECT_EQ(cell->asNumber(), 42);
 }
 
+TEST(ScriptEngine, ProgramFunctionsOfTheTaxReturns) {
+    TestScripts t;
+    TScript s(t.runtime);
+    ASSERT_TRUE(s.Compile("FUNCTION Main(c)\r\nRETURN AEATFORMAT(c) + AEATFORMAT(7)\r\n"));
+    EXPECT_EQ(s.Run("", {Value::text(ansi(u8"Peña Ibáñez"))}).asText(), ansi(u8"PEÑA IBAÑEZ"));
+}
+
 TEST(ScriptEngine, PublicsLiveAcrossRunsUntilCompiledAgainOrReset) {
     TestScripts t;
     TScript s(t.runtime);

@@ -1,11 +1,13 @@
 // The application object of the shell's window tests, a data root made from
-// the built template, and a data-services object that can open a company
-// file there (no login) with full rights, for the main window to run on.
+// the built template, a data-services object that can open a company file
+// there (no login) with full rights, for the main window to run on, the
+// program's main window started on a company file, and screenshots.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,7 +18,10 @@
 #include "framework/installation.h"
 #include "framework/platform.h"
 #include "services/sqlitecontaservicios.h"
+#include "shell/contashellservices.h"
 #include "shell/errorforms.h"
+#include "shell/frmabout.h"
+#include "shell/frmmain.h"
 #include "test_support/tempdir.h"
 
 namespace tallyra::test {
@@ -94,5 +99,22 @@ public:
 
     TempDir dir;
 };
+
+// The program as it starts on a company file: its main window with the
+// program's own data services, the about box dismissed.
+inline std::unique_ptr<TFrmMain> startProgram(const std::string& file) {
+    UserSettings().setEmpresaFilename(file);
+    auto window = std::make_unique<TFrmMain>([] { return std::make_unique<ContaShellServices>(); });
+    window->show();
+    window->FormInitialize({});
+    if (auto* about = qobject_cast<TFrmAbout*>(window->splash())) about->MyClose(false);
+    return window;
+}
+
+// A picture of a window into the test output folder.
+inline void screenshot(QWidget* w, const char* name) {
+    if (const char* out = std::getenv("TALLYRA_TEST_OUTPUT"))
+        w->grab().save(QString::fromLocal8Bit(out) + QLatin1Char('/') + QLatin1String(name));
+}
 
 }  // namespace tallyra::test

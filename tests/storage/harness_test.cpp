@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "storage_fixture.h"
+#include "test_support/process.h"
 
 namespace tallyra {
 namespace {
@@ -13,27 +14,12 @@ namespace {
 using testing::readBytes;
 using testing::startsWithSqliteHeader;
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using ToolRun = test::CommandRun;
 
 class Harness : public testing::StorageTest {
 protected:
     ToolRun run(const std::string& args, const std::string& env = "") {
-        std::string errFile = path("stderr.txt");
-        std::string cmd = env + " '" TALLYRA_SQL_TOOL "' " + args + " 2>'" + errFile + "'";
-        ToolRun r;
-        FILE* p = popen(cmd.c_str(), "r");
-        char buf[4096];
-        std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-        int status = pclose(p);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        auto err = readBytes(errFile);
-        r.err.assign(err.begin(), err.end());
-        return r;
+        return test::runCommand(env + " '" TALLYRA_SQL_TOOL "' " + args, path("stderr.txt"));
     }
 };
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,30 @@ inline int runProgram(const std::vector<std::string>& argv) {
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A shell command's exit status, standard output and standard error.
+struct CommandRun {
+    int status = -1;  // -1 when it did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs a shell command line; its standard error goes through `errFile`.
+inline CommandRun runCommand(const std::string& command, const std::string& errFile) {
+    CommandRun r;
+    FILE* p = popen((command + " 2>'" + errFile + "'").c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (FILE* e = std::fopen(errFile.c_str(), "rb")) {
+        while ((n = fread(buf, 1, sizeof buf, e)) > 0) r.err.append(buf, n);
+        std::fclose(e);
+    }
+    return r;
 }
 
 }  // namespace tallyra::test

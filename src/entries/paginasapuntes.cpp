@@ -1,0 +1,199 @@
+#include "entries/paginasapuntes.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include "core/interaction.h"
+#include "core/text.h"
+#include "entries/fldasiento.h"
+#include "entries/listaapuntes.h"
+#include "framework/colors.h"
+#include "framework/qtext.h"
+#include "framework/registry.h"
+#include "framework/reportpreview.h"
+#include "framework/reportprint.h"
+#include "framework/reportxlsx.h"
+#include "framework/valueformat.h"
+#include "services/contaservicios.h"
+#include "shell/contashellservices.h"
+#include "shell/frmmainmaster.h"
+#include "shell/menutable.h"
+#include "shell/tabsfolder.h"
+#include "shell/windowfuncs.h"
+
+namespace tallyra {
+
+// Opening pages ----------------------------------------------------------------------------------
+
+TFormFolder* abrePagina(const char* nombre, TFormFolder* desde) {
+    TFrmMainMaster* main = mainForm();
+    if (!main || !main->oFolder || !main->ChkEmpresaActiva()) return nullptr;
+    TTabsFolderPage* p = createPage(nombre, main->oFolder);
+    auto* page = qobject_cast<TFormFolder*>(p);
+    if (!page) {
+        delete p;
+        Pendiente();
+        return nullptr;
+    }
+    page->New(main->oFolder, desde);
+    return page;
+}
+
+TFldAsiento* nuevoAsiento(TFormFolder* desde, const std::string& diario, std::int32_t fecha) {
+    auto* page = qobject_cast<TFldAsiento*>(abrePagina("Asiento", desde));
+    if (page && !page->Alta(diario, fecha)) return nullptr;
+    return page;
+}
+
+void editaAsiento(TFormFolder* desde, std::int64_t asiento, bool factura) {
+    TFormFolder* page = abrePagina(factura ? "Factura" : "Asiento", desde);
+    if (auto* editor = dynamic_cast<EntryEditor*>(page)) editor->EditAsiento(asiento);
+}
+
+void verExtracto(TFormFolder* desde, const std::string& cuenta, const std::string& nombre) {
+    TFormFolder* page = abrePagina("Extracto", desde);
+    if (auto* visor = dynamic_cast<VisorCuenta*>(page)) visor->VerCuenta(cuenta, nombre);
+}
+
+void refrescaOrigen(TFormFolder& page) {
+    // Held weakly: a page closed meanwhile is simply not refreshed.
+    auto* origen = qobject_cast<TFormFolder*>(page.oFolderPage.data());
+    if (origen && origen->lOpen && !origen->lClosing) origen->SetData();
+}
+
+void sacaInforme(TFormFolder& page, TReport& informe, int tipo) {
+    TFrmMainMaster* main = page.oFrmMain();
+    std::string printer = main ? main->cPrinter : std::string();
+    switch (tipo) {
+        case 2: previewReport(informe, printer, &page); break;
+        case 3: excelReport(informe); break;
+        default: printReport(informe, printer); break;
+    }
+}
+
+// TFldListaApuntes ---------------------------------------------------------------------------------
+
+BrowseColumn TFldListaApuntes::columnaNumero(std::string titulo, std::string campo, std::string picture, int ancho) {
+    BrowseColumn c = fieldColumn(std::move(titulo), std::move(campo), ancho);
+    c.cPicture = std::move(picture);
+    return c;
+}
+
+QGroupBox* TFldListaApuntes::grupoCuenta(const char* picture) {
+    picSaldo_ = picture;
+    auto* g = new QGroupBox(QStringLiteral("Cuenta activa"), this);
+    auto* l = new QGridLayout(g);
+    l->addWidget(new QLabel(QStringLiteral("Nombre:"), g), 0, 0);
+    oNomCta = new QLabel(g);
+    oNomCta->setMinimumWidth(260);
+    l->addWidget(oNomCta, 0, 1);
+    l->addWidget(new QLabel(QStringLiteral("Saldo:"), g), 1, 0);
+    oSdoCta = new QLabel(g);
+    l->addWidget(oSdoCta, 1, 1);
+    l->setColumnStretch(1, 1);
+    return g;
+}
+
+QWidget* TFldListaApuntes::barraTotales(const char* picture) {
+    picTotales_ = picture;
+    auto* w = new QWidget(this);
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto importe = [w, h](const char* titulo) {
+        h->addWidget(new QLabel(QString::fromLatin1(titulo), w));
+        auto* l = new QLabel(w);
+        l->setMinimumWidth(110);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setFrameShape(QFrame::StyledPanel);
+        h->addWidget(l);
+        return l;
+    };
+    h->addStretch(1);
+    oTotDebe = importe("Total Debe:");
+    oTotHaber = importe("Total Haber:");
+    oDiferencia = importe("Diferencia:");
+    return w;
+}
+
+void TFldListaApuntes::CalculaTotales() {
+    ListaApuntes::Totales t = Lista().CalculaTotales();
+    auto pon = [this](QLabel* l, double n) {
+        if (l) l->setText(toQString(displayText(Value::number(n), picTotales_)));
+    };
+    pon(oTotDebe, t.Debe());
+    pon(oTotHaber, t.Haber());
+    pon(oDiferencia, t.Diferencia());
+    if (oDiferencia) {
+        QPalette p = oDiferencia->palette();
+        p.setColor(QPalette::WindowText, fromColorRef(t.Color()));
+        oDiferencia->setPalette(p);
+    }
+    UpdControls();
+}
+
+void TFldListaApuntes::UpdControls() {
+    DataSet& ds = Lista().oRSMain;
+    bool linea = Lista().HayLineas();
+    if (oNomCta) oNomCta->setText(linea ? toQString(displayText(ds.FieldGet("NOMCTA"))) : QString());
+    if (oSdoCta) oSdoCta->setText(linea ? toQString(displayText(ds.FieldGet("SALDOCTA"), picSaldo_)) : QString());
+}
+
+void TFldListaApuntes::SetData() {
+    Lista().SetData();
+    CalculaTotales();
+    lNeedRefresh = false;
+}
+
+void TFldListaApuntes::EditRecord() {
+    if (!Lista().HayLineas()) return;
+    editaAsiento(this, Lista().Asiento(), Lista().Iva());
+}
+
+std::string TFldListaApuntes::diarioAlta() const { return const_cast<TFldListaApuntes*>(this)->Lista().Diario(); }
+
+std::int32_t TFldListaApuntes::fechaAlta() const { return const_cast<TFldListaApuntes*>(this)->Lista().Fecha(); }
+
+void TFldListaApuntes::AddFactura() {
+    if (SOLOLECTURA()) return;
+    if (auto* p = dynamic_cast<AltaDesdePagina*>(abrePagina("Factura", this))) p->AltaEn(diarioAlta(), fechaAlta());
+}
+
+void TFldListaApuntes::AddCobroPago() {
+    if (SOLOLECTURA()) return;
+    if (auto* p = dynamic_cast<AltaDesdePagina*>(abrePagina("CobrosPagos", this)))
+        p->AltaEn(diarioAlta(), fechaAlta());
+}
+
+TOptionList* TFldListaApuntes::listasComunes() {
+    TFrmMainMaster* main = oFrmMain();
+    if (!main || !main->oExpBar || window() != main) return nullptr;
+    TOptionList* m = main->oExpBar->oOpManten;
+    m->Clear();
+    m->AddItem(ansi(u8"Añadir &asiento"), 1, [this] { RunAction("AddAsiento", [this] { AddAsiento(); }); });
+    m->AddItem(ansi(u8"Añadir &factura"), 1, [this] { RunAction("AddFactura", [this] { AddFactura(); }); });
+    m->AddItem(ansi(u8"Añadir &cobro/pago"), 1, [this] { RunAction("AddCobroPago", [this] { AddCobroPago(); }); });
+    m->AddItem("&Editar", 2, [this] { RunAction("EditRecord", [this] { EditRecord(); }); });
+    m->AddItem("&Suprimir", 3, [this] { RunAction("DeleteRecord", [this] { DeleteRecord(); }); });
+    m->AddItem("&Buscar", 4, [this] { CHANGEBROWSEFILTER(oBrowse); });
+    m->AddItem("Ir al primer registro", 8, [this] { oBrowse->GoTop(); });
+    m->AddItem(ansi(u8"Ir al último registro"), 9, [this] { oBrowse->GoBottom(); });
+    m->AddItem("&Mostrar extracto", 4, [this] { RunAction("VerExtracto", [this] { VerExtracto(); }); });
+    TOptionList* r = main->oExpBar->oOpProcs;
+    r->Clear();
+    r->AddItem("&Imprimir listado", 1, [this] { RunAction("PrintReport", [this] { PrintReport(); }); });
+    r->AddItem("Pre&visualizar listado", 2, [this] { RunAction("PreviewReport", [this] { PreviewReport(); }); });
+    r->AddItem("Exportar a E&xcel", 3, [this] { RunAction("ExcelReport", [this] { ExcelReport(); }); });
+    TOptionList* o = main->oExpBar->oOpOther;
+    o->Clear();
+    return o;
+}
+
+void TFldListaApuntes::VerExtracto() {
+    if (!Lista().HayLineas()) return;
+    DataSet& ds = Lista().oRSMain;
+    verExtracto(this, Lista().Cuenta(), displayText(ds.FieldGet("NOMCTA")));
+}
+
+}  // namespace tallyra

@@ -1,0 +1,126 @@
+// What the daily journal page and the working-session page share, and how
+// pages open one another: the grid of journal lines with its columns, the
+// "Cuenta activa" and totals displays, adding an entry, an invoice or a
+// collection or payment from the list, editing the current line's entry in
+// the page that edits it, and showing its account's statement.
+//
+// Pages that other subsystems build (the invoice page, the collections and
+// payments page, the account statement, the journal-book dialog) are opened
+// by name; while a build lacks one, opening it tells the user the process is
+// pending. They take what the opening page hands over through the small
+// interfaces below.
+#pragma once
+
+#include <QPointer>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "framework/browse.h"
+#include "framework/treport.h"
+#include "shell/frmfolder.h"
+#include "shell/frmprint.h"
+
+class QGroupBox;
+class QLabel;
+
+namespace tallyra {
+
+class ListaApuntes;
+class TFldAsiento;
+class TOptionList;
+
+// A page that starts a new record in a journal on a date, opened from another
+// page (the invoice page, the collections and payments page).
+class AltaDesdePagina {
+public:
+    virtual ~AltaDesdePagina() = default;
+    virtual bool AltaEn(const std::string& diario, std::int32_t fecha) = 0;
+};
+
+// A page that shows one account's statement (the account statement page).
+class VisorCuenta {
+public:
+    virtual ~VisorCuenta() = default;
+    virtual void VerCuenta(const std::string& codigo, const std::string& nombre) = 0;
+};
+
+// A page that shows one journal on one date (the daily journal page), opened
+// from another page (the invoice list, the account statement).
+class VisorDiario {
+public:
+    virtual ~VisorDiario() = default;
+    virtual void VerDiario(const std::string& diario, std::int32_t fecha) = 0;
+};
+
+// A dialog that prints one journal between two dates (the journal book):
+// kind 1 prints, 2 previews, 3 exports to the spreadsheet.
+class ImpresionDiario {
+public:
+    virtual ~ImpresionDiario() = default;
+    virtual void Prepara(const std::string& diario, std::int32_t desde, std::int32_t hasta) = 0;
+    virtual void Imprime(int tipo) = 0;
+};
+
+// Opens a page of the main window after `desde` (its opening page); null
+// when the build has no such page (the user is told) or no company is open.
+TFormFolder* abrePagina(const char* nombre, TFormFolder* desde);
+// A new entry page after `desde`, for a new entry in that journal and date.
+TFldAsiento* nuevoAsiento(TFormFolder* desde, const std::string& diario, std::int32_t fecha);
+// The entry in the page that edits it: the invoice page for an entry an
+// invoice generated, the entry page otherwise.
+void editaAsiento(TFormFolder* desde, std::int64_t asiento, bool factura);
+// The account statement page on an account.
+void verExtracto(TFormFolder* desde, const std::string& cuenta, const std::string& nombre);
+
+// The page after which a page was opened, refreshed when it is still open.
+void refrescaOrigen(TFormFolder& page);
+
+// A page's report to the printer (1), the preview (2) or the spreadsheet (3).
+void sacaInforme(TFormFolder& page, TReport& informe, int tipo);
+
+// A list of journal lines on a page: the grid over the list's data set, the
+// account of the current line, the totals, and the actions both pages offer.
+class TFldListaApuntes : public TFormFolder {
+    Q_OBJECT
+public:
+    using TFormFolder::TFormFolder;
+
+    virtual ListaApuntes& Lista() = 0;
+
+    // Totals (blue difference when 0, red otherwise), then the account displays.
+    virtual void CalculaTotales();
+    // The current line's account name and balance (and what else a page shows of it).
+    virtual void UpdControls();
+    void SetData() override;
+
+    void AddRecord() override { AddAsiento(); }
+    void EditRecord() override;
+    virtual void AddAsiento() = 0;
+    void AddFactura();
+    void AddCobroPago();
+    void VerExtracto();
+
+    QLabel* oNomCta = nullptr;
+    QLabel* oSdoCta = nullptr;
+    QLabel* oTotDebe = nullptr;
+    QLabel* oTotHaber = nullptr;
+    QLabel* oDiferencia = nullptr;
+
+protected:
+    // The maintenance and report lists both pages show; the "Otros" list,
+    // emptied, for the page's own items (null when the page is not on the
+    // main window).
+    TOptionList* listasComunes();
+    // The date and journal new records take.
+    virtual std::string diarioAlta() const;
+    virtual std::int32_t fechaAlta() const;
+    // The grid's columns shared by both pages.
+    static BrowseColumn columnaNumero(std::string titulo, std::string campo, std::string picture, int ancho);
+    QGroupBox* grupoCuenta(const char* picture);
+    QWidget* barraTotales(const char* picture);
+    std::string picTotales_ = "@E 99,999,999.99";
+    std::string picSaldo_ = "@E 99,999,999.99";
+};
+
+}  // namespace tallyra

@@ -1,0 +1,412 @@
+#include "maintenance/copias.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "core/error.h"
+#include "core/interaction.h"
+#include "core/secrets.h"
+#include "core/text.h"
+#include "framework/ftp.h"
+#include "maintenance/entrega.h"
+#include "masterdata/ftpempresa.h"
+#include "services/contaservicios.h"
+#include "services/ficheros.h"
+#include "storage/fileio.h"
+
+namespace tallyra {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kTitulo = "Copias de seguridad";
+
+std::string nombreDe(std::string_view ruta) { return pathToAnsi(ansiToPath(ruta).filename()); }
+
+bool existe(const std::string& ruta) {
+    std::error_code ec;
+    return fs::is_regular_file(ansiToPath(ruta), ec);
+}
+
+void borra(const std::string& ruta) {
+    std::error_code ec;
+    fs::remove(ansiToPath(ruta), ec);
+}
+
+std::string recorta(std::string_view s) {
+    std::size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
+    return a == std::string_view::npos ? std::string() : std::string(s.substr(a, b - a + 1));
+}
+
+// A new file beside `destino` that nobody else has opened; -1 when none can be made.
+int abreTemporal(const std::string& destino, std::string& temporal) {
+    static std::atomic<unsigned> cuenta{0};
+    fs::path d = ansiToPath(destino);
+    for (int intento = 0; intento < 100; ++intento) {
+        fs::path t = d.parent_path() / ("." + d.filename().string() + ".part-" + std::to_string(::getpid()) + "-" +
+                                        std::to_string(cuenta++));
+        int fd = ::open(t.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0) {
+            temporal = pathToAnsi(t);
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
+void error(const std::string& texto) { interaction().stop(texto, kTitulo); }
+
+}  // namespace
+
+// Path rules ---------------------------------------------------------------------
+
+std::string rutaCopiaLocal(std::string_view carpeta, std::string_view ficheroEmpresa) {
+    std::string c(carpeta);
+    while (c.size() > 1 && c.back() == '/') c.pop_back();
+    return (c == "/" ? c : c + "/") + nombreDe(ficheroEmpresa);
+}
+
+std::string rutaCopiaFTP(std::string_view carpeta, std::string_view ficheroEmpresa) {
+    std::string c = carpetaFTP(recorta(carpeta));
+    if (c.empty()) c = "/";
+    while (c.size() > 1 && c.back() == '/') c.pop_back();
+    return (c == "/" ? c : c + "/") + nombreDe(ficheroEmpresa);
+}
+
+std::string rutaRestauracion(std::string_view ficheroEmpresa) {
+    return pathToAnsi(ansiToPath(ficheroEmpresa).replace_extension("res"));
+}
+
+// The dialog's logic ------------------------------------------------------------------
+
+CopiasSeguridad::CopiasSeguridad(TContaServicios& srv) : srv_(srv) {}
+
+CopiasSeguridad::~CopiasSeguridad() {
+    if (ftp_) ftp_->Close();
+}
+
+void CopiasSeguridad::Carga() {
+    const DataSet& cfg = srv_.oRSConfig();
+    if (!cfg.IsOpen()) return;
+    auto texto = [&](const char* campo) { return recorta(cfg.FieldGet(campo).deref().asText()); };
+    cServidor = texto("FTPServer");
+    cUsuario = texto("FTPUser");
+    cClave = leeClaveFTP(cfg.FieldGet("FTPPassword").deref().asText()).value_or("");
+    cCarpeta = texto("FTPFolder");
+    cCarpetaLocal = texto("SegFolder");
+}
+
+bool CopiasSeguridad::guardaConfig(
+    const std::function<void(std::vector<std::pair<std::string, std::string>>&)>& campos) {
+    std::vector<std::pair<std::string, std::string>> valores;
+    campos(valores);
+    std::string sql;
+    Params params;
+    for (const auto& [campo, valor] : valores) {
+        sql += (sql.empty() ? "" : ", ") + campo + " = ?";
+        params.push_back(Value::text(valor));
+    }
+    bool ok = srv_.Escribe(kTitulo, true, [&](TMyDataSource& ds) { return ds.Execute("UPDATE Config SET " + sql, params); });
+    if (ok) srv_.oRSConfig().Refresh();
+    return ok;
+}
+
+std::optional<CopiasSeguridad::Rechazo> CopiasSeguridad::ValidLocal() {
+    using C = Rechazo::Campo;
+    cCarpetaLocal = recorta(cCarpetaLocal);
+    if (cCarpetaLocal.empty()) return Rechazo{"Debe de indicar el nombre de la carpeta local", C::CarpetaLocal};
+    std::error_code ec;
+    if (!fs::is_directory(ansiToPath(cCarpetaLocal), ec))
+        return Rechazo{ansi(u8"Nombre de carpeta local inválida"), C::CarpetaLocal};
+    guardaConfig([&](auto& v) { v.push_back({"SegFolder", cCarpetaLocal}); });
+    return std::nullopt;
+}
+
+std::optional<CopiasSeguridad::Rechazo> CopiasSeguridad::ValidFTP() {
+    using C = Rechazo::Campo;
+    DatosFTP datos{recorta(cServidor), recorta(cUsuario), cClave, recorta(cCarpeta)};
+    if (std::optional<RechazoFTP> no = compruebaFTP(datos)) {
+        const C campos[] = {C::Servidor, C::Usuario, C::Clave, C::Carpeta};
+        return Rechazo{no->mensaje, campos[static_cast<int>(no->campo)]};
+    }
+    cServidor = datos.servidor;
+    cUsuario = datos.usuario;
+    cCarpeta = datos.carpeta;
+    std::optional<std::string> guardada = protegeClaveFTP(cClave);
+    guardaConfig([&](auto& v) {
+        v.push_back({"FTPServer", cServidor});
+        v.push_back({"FTPUser", cUsuario});
+        // Without the installation's key the stored password is left as it was.
+        if (guardada) v.push_back({"FTPPassword", *guardada});
+        v.push_back({"FTPFolder", cCarpeta});
+    });
+    WaitCursor espera;
+    if (ftp_) ftp_->Close();
+    ftp_ = std::make_unique<TFTP>(cServidor, cUsuario, cClave, true);
+    if (!ftp_->Connect()) {
+        ftp_.reset();
+        return Rechazo{msgConexionFTPFallida(), C::Ninguno};
+    }
+    return std::nullopt;
+}
+
+// Closing and reopening ------------------------------------------------------------------
+
+bool CopiasSeguridad::cierraEmpresa(std::string& fichero) {
+    fichero = srv_.Fichero();
+    if (fichero.empty()) return false;
+    if (CierraPaginas && !CierraPaginas()) return false;
+    srv_.CerrarEmpresa();
+    // A file handed on stands alone: what a log held is in it.
+    std::string porque;
+    dejaFicheroSolo(srv_, fichero, porque);
+    return true;
+}
+
+bool CopiasSeguridad::conectadoYCerrada(std::string& fichero) {
+    if (!ftp_) {
+        error(ansi(u8"Conexión FTP no preparada"));
+        return false;
+    }
+    return cierraEmpresa(fichero);
+}
+
+void CopiasSeguridad::reabre(const std::string& fichero) { srv_.AbrirEmpresa(fichero); }
+
+bool CopiasSeguridad::instala(const std::string& recibido, const std::string& fichero, const std::string& origen) {
+    // Only a company of this program under this installation's password takes the company's place.
+    auto ds = srv_.NuevaConexion(recibido);
+    std::optional<std::string> rechazo;
+    try {
+        if (!ds->Connect()) throw RuntimeError(ErrorInfo{});
+        ds->QueryValue("SELECT COUNT(*) FROM sqlite_master");
+    } catch (const RuntimeError&) {
+        rechazo = "El fichero " + origen +
+                  ansi(u8" no se puede abrir con la clave de base de datos de esta instalación o no es una base de "
+                       u8"datos de Tallyra. No se ha restaurado.");
+    }
+    if (!rechazo) {
+        try {
+            Row version = ds->QueryRow("SELECT Version FROM Config");
+            if (version.empty() || version[0].asInteger() != srv_.DBVersion()) throw RuntimeError(ErrorInfo{});
+        } catch (const RuntimeError&) {
+            rechazo = "El fichero " + origen +
+                      ansi(u8" no es una copia de una empresa de esta versión de Tallyra. No se ha restaurado.");
+        }
+    }
+    ds->lAbortOnErrors = false;
+    ds->Disconnect();
+    if (rechazo) {
+        error(*rechazo);
+        return false;
+    }
+    // What is left beside the company file belongs to the old file.
+    fs::path destino = ansiToPath(fichero);
+    borraAnexos(destino);
+    borraAnexos(ansiToPath(recibido));
+    std::error_code ec;
+    fs::rename(ansiToPath(recibido), destino, ec);
+    if (ec) {
+        error("Error en copia local de fichero temporal restaurado");
+        return false;
+    }
+    syncDirectoryOf(destino);
+    return true;
+}
+
+// Progress ---------------------------------------------------------------------------------
+
+void CopiasSeguridad::empieza(std::uint64_t bytes, std::size_t bloque) {
+    maximo_ = static_cast<int>(std::min<std::uint64_t>(bytes / bloque, 0x7fffffff));
+    valor_ = 0;
+    if (barra) {
+        barra->setMaximum(maximo_);
+        barra->setValue(0);
+    }
+    lWorking = true;
+    if (OnTrabajando) OnTrabajando(true);
+}
+
+bool CopiasSeguridad::parar() {
+    if (!lStop) return false;
+    lStop = false;
+    error("Proceso cancelado por el usuario");
+    return true;
+}
+
+void CopiasSeguridad::avanza() {
+    ++valor_;
+    if (barra) barra->setValue(std::min(valor_, maximo_));
+    interaction().processEvents();
+}
+
+bool CopiasSeguridad::bloqueFTP(std::uint64_t hechos, std::uint64_t total) {
+    // Called before each block and once when all have gone.
+    if (hechos > 0) avanza();
+    return hechos >= total || !parar();
+}
+
+void CopiasSeguridad::termina(bool ok) {
+    if (!ok && barra) barra->setValue(0);
+    lWorking = false;
+    lStop = false;
+    if (OnTrabajando) OnTrabajando(false);
+}
+
+bool CopiasSeguridad::CopiaLocal(const std::string& origen, const std::string& destino, Sentido sentido) {
+    int in = ::open(ansiToPath(origen).c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        error("Error de apertura de fichero origen: " + origen);
+        return false;
+    }
+    std::string temporal;
+    int out = abreTemporal(destino, temporal);
+    if (out < 0) {
+        ::close(in);
+        error("Error de apertura de fichero destino: " + destino);
+        return false;
+    }
+    std::error_code ec;
+    empieza(fs::file_size(ansiToPath(origen), ec), kBloqueLocal);
+    const std::string fallo = sentido == Sentido::Salvar
+                                  ? "Error de escritura. Fichero no grabado correctamente."
+                                  : "Error de escritura en fichero local. Fichero no recuperado correctamente.";
+    std::vector<char> bloque(kBloqueLocal);
+    bool ok = true;
+    // Block after block while the last one was full.
+    for (ssize_t leidos = static_cast<ssize_t>(kBloqueLocal); ok && leidos == static_cast<ssize_t>(kBloqueLocal);) {
+        if (parar()) {
+            ok = false;
+            break;
+        }
+        do leidos = ::read(in, bloque.data(), bloque.size());
+        while (leidos < 0 && errno == EINTR);
+        if (leidos < 0) {
+            error("Error de lectura en fichero origen: " + origen);
+            ok = false;
+        } else if (leidos > 0 && !writeAll(out, bloque.data(), static_cast<std::size_t>(leidos))) {
+            error(fallo);
+            ok = false;
+        } else {
+            avanza();
+        }
+    }
+    if (ok && ::fsync(out) != 0) {
+        error(fallo);
+        ok = false;
+    }
+    ::close(in);
+    if (::close(out) != 0 && ok) {
+        error(fallo);
+        ok = false;
+    }
+    // The copy takes its name only when whole: an earlier one stays until then.
+    if (ok) {
+        fs::rename(ansiToPath(temporal), ansiToPath(destino), ec);
+        if (ec) {
+            error(fallo);
+            ok = false;
+        } else {
+            syncDirectoryOf(ansiToPath(destino));
+        }
+    }
+    if (!ok) borra(temporal);
+    termina(ok);
+    return ok;
+}
+
+// Local ------------------------------------------------------------------------------------
+
+bool CopiasSeguridad::SalvarLocal() {
+    std::string fichero;
+    if (!cierraEmpresa(fichero)) return false;
+    bool ok = CopiaLocal(fichero, rutaCopiaLocal(cCarpetaLocal, fichero), Sentido::Salvar);
+    if (ok) interaction().info("Copia de seguridad realizada correctamente", kTitulo);
+    reabre(fichero);
+    return ok;
+}
+
+bool CopiasSeguridad::RestaurarLocal() {
+    std::string fichero;
+    if (!cierraEmpresa(fichero)) return false;
+    const std::string copia = rutaCopiaLocal(cCarpetaLocal, fichero);
+    const std::string recibido = rutaRestauracion(fichero);
+    bool ok = false;
+    if (!existe(copia)) {
+        error(ansi(u8"No se encontró el fichero a restaurar: ") + copia);
+    } else {
+        borra(recibido);
+        ok = CopiaLocal(copia, recibido, Sentido::Recibir) && instala(recibido, fichero, copia);
+        if (ok) interaction().info(ansi(u8"Restauración de copia de seguridad realizada correctamente"), kTitulo);
+    }
+    borra(recibido);
+    reabre(fichero);
+    return ok;
+}
+
+// Over FTP ---------------------------------------------------------------------------------
+
+bool CopiasSeguridad::SalvarFTP() {
+    std::string fichero;
+    if (!conectadoYCerrada(fichero)) return false;
+    const std::string remoto = rutaCopiaFTP(cCarpeta, fichero);
+    const std::string temporal = rutaCopiaFTP(cCarpeta, "." + nombreDe(fichero) + ".part");
+    std::error_code ec;
+    empieza(fs::file_size(ansiToPath(fichero), ec), TFTP::kBlockSize);
+    bool abierto = false;
+    bool ok = ftp_->Upload(ansiToPath(fichero), temporal, [&](std::uint64_t enviados, std::uint64_t total) {
+        abierto = true;
+        return bloqueFTP(enviados, total);
+    });
+    if (!ok) {
+        if (!ftp_->Cancelled())
+            error(abierto ? "Error de comunicaciones. Fichero no grabado correctamente."
+                          : "Error de apertura de fichero remoto: " + remoto);
+    } else if (!ftp_->Rename(temporal, remoto)) {
+        // A server that renames over no file: the old backup goes only now.
+        ok = ftp_->Delete(remoto) && ftp_->Rename(temporal, remoto);
+        if (!ok) error("Error de comunicaciones. Fichero no grabado correctamente.");
+    }
+    if (!ok) ftp_->Delete(temporal);
+    termina(ok);
+    if (ok) interaction().info("Copia de seguridad realizada correctamente", kTitulo);
+    reabre(fichero);
+    return ok;
+}
+
+bool CopiasSeguridad::RestaurarFTP() {
+    std::string fichero;
+    if (!conectadoYCerrada(fichero)) return false;
+    const std::string remoto = rutaCopiaFTP(cCarpeta, fichero);
+    const std::string recibido = rutaRestauracion(fichero);
+    borra(recibido);
+    bool ok = false;
+    std::optional<std::uint64_t> tamano = ftp_->Size(remoto);
+    if (!tamano) {
+        error("Error de apertura de fichero remoto: " + remoto);
+    } else {
+        empieza(*tamano, TFTP::kBlockSize);
+        ok = ftp_->Download(remoto, ansiToPath(recibido),
+                            [&](std::uint64_t recibidos, std::uint64_t total) { return bloqueFTP(recibidos, total); });
+        if (!ok && !ftp_->Cancelled())
+            error(ftp_->LocalFailed() ? "Error de escritura en fichero local. Fichero no recuperado correctamente."
+                                      : "Error de comunicaciones. Fichero no recuperado correctamente.");
+        termina(ok);
+        ok = ok && instala(recibido, fichero, remoto);
+        if (ok) interaction().info(ansi(u8"Restauración de copia de seguridad realizada correctamente"), kTitulo);
+    }
+    borra(recibido);
+    reabre(fichero);
+    return ok;
+}
+
+}  // namespace tallyra

@@ -1,0 +1,117 @@
+// Backups of the open company: its database file copied byte for byte (as
+// enciphered as it is) to a local folder or to a folder of an FTP server,
+// and restored from there. The company is closed while its file is copied
+// and opened again afterwards, whatever happened.
+//
+// A backup is written under a temporary name and renamed when it is whole
+// (on the server too), so a failed or cancelled save leaves the previous
+// backup as it was. A restore is received next to the company file (the
+// file with the extension "res"), checked to be a company of this program
+// under this installation's password, and only then renamed over the
+// company file; anything else leaves the company as it was.
+//
+// The logic of the backups dialog; no windows here.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tallyra {
+
+class Progress;
+class TContaServicios;
+class TFTP;
+
+// Path rules ---------------------------------------------------------------------
+// The backup of a company file in a local folder: the folder (a trailing
+// separator or not) + "/" + the file's name.
+std::string rutaCopiaLocal(std::string_view carpeta, std::string_view ficheroEmpresa);
+// The backup on the server: the folder (with "/" in front, as it is stored
+// and used) + "/" + the file's name.
+std::string rutaCopiaFTP(std::string_view carpeta, std::string_view ficheroEmpresa);
+// Where a restore is received: the company file with the extension "res".
+std::string rutaRestauracion(std::string_view ficheroEmpresa);
+
+class CopiasSeguridad {
+public:
+    // Block sizes of the copies: local files, and the FTP client's blocks.
+    static constexpr std::size_t kBloqueLocal = 8192;
+
+    explicit CopiasSeguridad(TContaServicios& srv);
+    ~CopiasSeguridad();
+    CopiasSeguridad(const CopiasSeguridad&) = delete;
+    CopiasSeguridad& operator=(const CopiasSeguridad&) = delete;
+
+    // The dialog's fields, filled from the company's configuration by Carga.
+    std::string cServidor, cUsuario, cClave, cCarpeta;  // FTP
+    std::string cCarpetaLocal;                           // SegFolder
+    void Carga();
+
+    bool lWorking = false;  // a copy runs
+    bool lStop = false;     // the user asked to stop it
+
+    // The dialog's progress bar (may be null); told when a copy starts and
+    // ends (the dialog disables and enables its groups); before the company
+    // is closed, the main window's pages close (false: one would not, and
+    // nothing is done).
+    Progress* barra = nullptr;
+    std::function<void(bool trabajando)> OnTrabajando;
+    std::function<bool()> CierraPaginas;
+
+    // The checks of each group. What they refuse, with the field to focus.
+    struct Rechazo {
+        enum class Campo { Ninguno, Servidor, Usuario, Clave, Carpeta, CarpetaLocal };
+        std::string mensaje;
+        Campo campo = Campo::Ninguno;
+    };
+    // A folder that exists is stored as SegFolder.
+    std::optional<Rechazo> ValidLocal();
+    // The four values filled (the folder gets its "/"), stored, and a new
+    // connection to the server made.
+    std::optional<Rechazo> ValidFTP();
+
+    // "Salvar" and "Restaurar" after the group's check passed: true when the
+    // copy was made (the dialog then closes). Every message is shown here.
+    bool SalvarLocal();
+    bool RestaurarLocal();
+    bool SalvarFTP();
+    bool RestaurarFTP();
+
+    // The connection made by ValidFTP (null before).
+    TFTP* oFTP() const { return ftp_.get(); }
+
+    // The local copy itself: blocks of kBloqueLocal while the last one was
+    // full, the bar's maximum the whole blocks of the source, the user's stop
+    // looked at before each block; the target takes its name only when whole.
+    enum class Sentido { Salvar, Recibir };
+    bool CopiaLocal(const std::string& origen, const std::string& destino, Sentido sentido);
+
+private:
+    bool guardaConfig(const std::function<void(std::vector<std::pair<std::string, std::string>>&)>& campos);
+    // Closes the company (pages first) and leaves its file standing alone.
+    bool cierraEmpresa(std::string& fichero);
+    // The same after ValidFTP made its connection ("Conexión FTP no preparada" otherwise).
+    bool conectadoYCerrada(std::string& fichero);
+    void reabre(const std::string& fichero);
+    // Checks a received file and puts it in the company file's place.
+    bool instala(const std::string& recibido, const std::string& fichero, const std::string& origen);
+    void empieza(std::uint64_t bytes, std::size_t bloque);
+    // True (and the user told) when the user asked to stop.
+    bool parar();
+    void avanza();
+    bool bloqueFTP(std::uint64_t hechos, std::uint64_t total);
+    void termina(bool ok);
+
+    TContaServicios& srv_;
+    std::unique_ptr<TFTP> ftp_;
+    int valor_ = 0;
+    int maximo_ = 0;
+};
+
+}  // namespace tallyra

@@ -1,0 +1,171 @@
+#include "maintenance/repara.h"
+
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "core/date.h"
+#include "core/error.h"
+#include "core/picture.h"
+#include "core/round.h"
+#include "core/text.h"
+#include "framework/ini.h"
+#include "services/contaservicios.h"
+#include "services/mydatasource.h"
+
+namespace tallyra {
+
+namespace {
+
+const std::string kCrLf = "\r\n";
+
+// The journal lines of the year summed per account, journal, year and month.
+const char* const kSumasPorGrupo =
+    "SELECT Cuenta, Diario, CAST(substr(Fecha, 1, 4) AS INTEGER), CAST(substr(Fecha, 6, 2) AS INTEGER), "
+    "SUM(CASE WHEN Tipo = 'D' THEN IFNULL(Importe, 0) ELSE 0 END), "
+    "SUM(CASE WHEN Tipo = 'H' THEN IFNULL(Importe, 0) ELSE 0 END) "
+    "FROM Apuntes WHERE Fecha BETWEEN ? AND ? GROUP BY 1, 2, 3, 4 ORDER BY 1, 2, 3, 4";
+
+std::string importe(double n) {
+    std::string s = transform(Value::number(n), "@E 99,999,999.99", PictureSettings{});
+    std::size_t a = s.find_first_not_of(' ');
+    return a == std::string::npos ? std::string() : s.substr(a);
+}
+
+std::string fechaTexto(const Value& v) {
+    if (v.isDate()) return formatDate(v.asDay());
+    std::optional<std::int32_t> d = parseIso(v.asText());
+    return d ? formatDate(*d) : v.asText();
+}
+
+std::string entero(const Value& v) { return std::to_string(v.asInteger()); }
+
+}  // namespace
+
+std::string rutaReparaLog(const std::string& cDataDir) { return cDataDir + "Repara.log"; }
+
+Reparacion::Reparacion(TMyDataSource& ds, int periodo) : ds_(ds), periodo_(periodo) {}
+
+void Reparacion::anota(const std::string& linea) { cErrorLog += linea + kCrLf; }
+
+std::string Reparacion::desde() const { return toIso(dayNumber(periodo_, 1, 1)); }
+std::string Reparacion::hasta() const { return toIso(dayNumber(periodo_, 12, 31)); }
+
+bool Reparacion::ApuntesHuerfanos() {
+    Rows filas = ds_.QueryArray(
+        "SELECT a.Cuenta FROM Apuntes a LEFT JOIN Cuentas c ON c.Codigo = a.Cuenta "
+        "WHERE a.Fecha BETWEEN ? AND ? AND c.Codigo IS NULL ORDER BY a.Fecha, a.Asiento, a.ID",
+        {Value::text(desde()), Value::text(hasta())});
+    for (const Row& f : filas) anota(ansi(u8"No se encontró la cuenta auxiliar ") + f[0].asText());
+    return !filas.empty();
+}
+
+bool Reparacion::DiariosIncompletos() {
+    Rows filas = ds_.QueryArray(
+        "SELECT Asiento, MIN(Fecha), MIN(Diario), "
+        "SUM(CASE WHEN Tipo = 'D' THEN IFNULL(Importe, 0) ELSE -IFNULL(Importe, 0) END) "
+        "FROM Apuntes WHERE Fecha BETWEEN ? AND ? GROUP BY Asiento ORDER BY Asiento",
+        {Value::text(desde()), Value::text(hasta())});
+    bool hay = false;
+    for (const Row& f : filas) {
+        if (toCents(f[3].asNumber()) == 0) continue;
+        hay = true;
+        anota("Diario incompleto en fecha " + fechaTexto(f[1]) + ", diario: " + f[2].asText() +
+              ", asiento: " + entero(f[0]));
+    }
+    return hay;
+}
+
+bool Reparacion::SaldosCuentas(bool forzar) {
+    using Clave = std::tuple<std::string, std::int64_t, std::int64_t, std::string>;  // account, year, month, journal
+    std::map<Clave, std::vector<std::pair<double, double>>> saldos;
+    for (const Row& s : ds_.QueryArray("SELECT Cuenta, Periodo, Mes, Diario, Debe, Haber FROM Saldos WHERE Periodo = ?",
+                                       {Value::integer(periodo_)}))
+        saldos[{s[0].asText(), s[1].asInteger(), s[2].asInteger(), s[3].asText()}].push_back(
+            {s[4].asNumber(), s[5].asNumber()});
+
+    bool hay = false;
+    for (const Row& g : ds_.QueryArray(kSumasPorGrupo, {Value::text(desde()), Value::text(hasta())})) {
+        const std::string cuenta = g[0].asText(), diario = g[1].asText();
+        const std::string donde = cuenta + ", diario: " + diario + ", periodo: " + entero(g[2]) + ", mes: " + entero(g[3]);
+        auto it = saldos.find({cuenta, g[2].asInteger(), g[3].asInteger(), diario});
+        if (it == saldos.end()) {
+            anota(ansi(u8"No se encontró saldo para cuenta ") + donde);
+            hay = true;
+        } else if (it->second.size() > 1) {
+            anota("Demasiadas entradas en saldo para cuenta " + donde);
+            hay = true;
+        } else {
+            const double debe = g[4].asNumber(), haber = g[5].asNumber();
+            const auto [sDebe, sHaber] = it->second.front();
+            if (toCents(debe) != toCents(sDebe)) {
+                anota("Error en saldo debe cuenta " + donde + ", real: " + importe(debe) + " saldo: " + importe(sDebe));
+                hay = true;
+            }
+            if (toCents(haber) != toCents(sHaber)) {
+                anota("Error en saldo haber cuenta " + donde + ", real: " + importe(haber) + " saldo: " +
+                      importe(sHaber));
+                hay = true;
+            }
+        }
+    }
+    if (hay || forzar) {
+        if (RegeneraSaldos())
+            anota(ansi(u8"Se han regenerado completamente los saldos de todas las cuentas con éxito."));
+        else
+            anota("Se intento regenerar los saldos de las cuentas pero no fue posible. ");
+    }
+    return hay;
+}
+
+bool Reparacion::RegeneraSaldos() {
+    bool begun = false;
+    try {
+        Rows grupos = ds_.QueryArray(kSumasPorGrupo, {Value::text(desde()), Value::text(hasta())});
+        begun = ds_.BeginTrans();
+        ds_.Execute("DELETE FROM Saldos WHERE Periodo = ?", {Value::integer(periodo_)});
+        for (const Row& g : grupos)
+            ds_.Execute("INSERT INTO Saldos (Cuenta, Periodo, Mes, Diario, Debe, Haber) VALUES (?, ?, ?, ?, ?, ?)",
+                        {g[0], g[2], g[3], g[1], Value::number(Round(g[4].asNumber(), 2)),
+                         Value::number(Round(g[5].asNumber(), 2))});
+        ds_.CommitTrans();
+        return true;
+    } catch (const RuntimeError&) {
+        if (begun) {
+            try {
+                ds_.RollBackTrans();
+            } catch (const RuntimeError&) {
+            }
+        }
+        ds_.ClearErrors();
+        return false;
+    }
+}
+
+bool Reparacion::Terceros() {
+    Rows filas = ds_.QueryArray(
+        "SELECT f.Sujeto FROM Facturas f LEFT JOIN Terceros t ON t.Codigo = f.Sujeto "
+        "WHERE f.Fecha BETWEEN ? AND ? AND t.Codigo IS NULL ORDER BY f.Fecha, f.Asiento",
+        {Value::text(desde()), Value::text(hasta())});
+    for (const Row& f : filas)
+        anota(ansi(u8"No se encontró la cuenta de tercero ") + (f[0].isNil() ? std::string() : entero(f[0])));
+    return !filas.empty();
+}
+
+bool Reparacion::Compacta() {
+    try {
+        ds_.Execute("VACUUM");
+        return false;
+    } catch (const RuntimeError&) {
+        anota("No se pudo compactar la base de datos: " + ds_.cLastError());
+        ds_.ClearErrors();
+        return true;
+    }
+}
+
+bool Reparacion::GrabaLog(const std::string& ruta) const {
+    // A file for the user's editor: UTF-8, as the program's other logs.
+    return writeFileAtomic(ansiToPath(ruta), toUtf8(cErrorLog));
+}
+
+}  // namespace tallyra

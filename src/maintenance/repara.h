@@ -1,0 +1,59 @@
+// Data verification and repair of the open company's fiscal year: journal
+// lines on accounts that do not exist, entries whose sides do not balance,
+// the account balances (Saldos) against the journal lines, invoices of third
+// parties that do not exist, and the compaction of the file. What the checks
+// find goes to a log, one line each ending with CRLF; Saldos is rebuilt from
+// the lines, in one transaction, when it disagrees or when asked. No windows
+// here: the dialog shows the steps and opens the log.
+#pragma once
+
+#include <string>
+
+namespace tallyra {
+
+class TMyDataSource;
+
+class Reparacion {
+public:
+    // The checks work on the company connection for the fiscal year `periodo`
+    // (1 January to 31 December).
+    Reparacion(TMyDataSource& ds, int periodo);
+
+    // The log: what the checks found, in the order they found it.
+    std::string cErrorLog;
+
+    // Each check answers true when it found something (its lines are in the log).
+    // 1. Lines whose account is not in the chart: one log line per line.
+    bool ApuntesHuerfanos();
+    // 2. Entries whose debit and credit differ once rounded to cents.
+    bool DiariosIncompletos();
+    // 3. Saldos against the lines summed per account, journal, year and
+    // month; the balances are rebuilt when a difference was found or when
+    // `forzar`, and the log tells how that went. A forced rebuild alone is
+    // not a finding.
+    bool SaldosCuentas(bool forzar);
+    // 4. Invoices whose third party does not exist.
+    bool Terceros();
+    // 5. Compaction of the file; a failure is logged (and is a finding).
+    bool Compacta();
+
+    // Saldos of the year rebuilt from the lines in one transaction; false
+    // (Saldos as it was) on any error.
+    bool RegeneraSaldos();
+
+    // Writes the log to `ruta`, replacing an earlier one; false when it cannot.
+    bool GrabaLog(const std::string& ruta) const;
+
+private:
+    void anota(const std::string& linea);
+    std::string desde() const;
+    std::string hasta() const;
+
+    TMyDataSource& ds_;
+    int periodo_;
+};
+
+// The log's file in the data folder.
+std::string rutaReparaLog(const std::string& cDataDir);
+
+}  // namespace tallyra

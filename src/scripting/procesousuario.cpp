@@ -1,0 +1,161 @@
+#include "scripting/procesousuario.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+
+#include "core/interaction.h"
+#include "core/text.h"
+#include "scripting/scrconta.h"
+#include "xbase/errors.h"
+
+namespace tallyra::scripting {
+
+namespace {
+int enCurso = 0;
+
+bool contieneSinMayusculas(std::string_view texto, std::string_view buscado) {
+    return upperAscii(texto).find(buscado) != std::string::npos;
+}
+}  // namespace
+
+ProcesoUsuario::ProcesoUsuario(ScriptRuntime& runtime, std::string scriptDir)
+    : rt_(runtime), script_(std::make_unique<TScript>(runtime)) {
+    script_->lPreprocess = true;
+    std::string path = std::move(scriptDir);
+    if (const char* inc = std::getenv("INCLUDE"); inc && *inc) path += std::string(";") + inc;
+    script_->cIncludePath = path;
+}
+
+ProcesoUsuario::~ProcesoUsuario() = default;
+
+bool ProcesoUsuario::hayProcesoEnCurso() { return enCurso > 0; }
+
+bool ProcesoUsuario::necesitaEnvolver(std::string_view texto) {
+    // A process written with PROCEDURE has its functions already.
+    return !contieneSinMayusculas(texto, "FUNCTION ") && !contieneSinMayusculas(texto, "PROCEDURE ");
+}
+
+std::string ProcesoUsuario::envuelve(std::string_view texto) {
+    return "FUNCTION ProcMain()\r\n\t" + std::string(texto) + "\r\nRETURN NIL";
+}
+
+bool ProcesoUsuario::necesitaCompilar(const std::string& texto) const {
+    return !(compiladoOk_ && texto == compilado_ && rt_.generation == generacion_);
+}
+
+bool ProcesoUsuario::compila(const std::string& texto) {
+    script_->Reset();
+    compiladoOk_ = script_->Compile(texto);
+    compilado_ = texto;
+    generacion_ = rt_.generation;
+    return compiladoOk_;
+}
+
+void ProcesoUsuario::aborta() { throw xbase::BreakSignal(Value()); }
+
+std::function<bool(TScrLin&, int)> ProcesoUsuario::ganchoNormal(std::function<void()> procesaMensajes) {
+    using Reloj = std::chrono::steady_clock;
+    auto ultimo = std::make_shared<Reloj::time_point>(Reloj::now());
+    return [this, procesaMensajes = std::move(procesaMensajes), ultimo](TScrLin&, int) {
+        Reloj::time_point ahora = Reloj::now();
+        if (procesaMensajes && ahora - *ultimo >= std::chrono::milliseconds(10)) {
+            *ultimo = ahora;
+            procesaMensajes();
+        }
+        if (lStop_) aborta();
+        return true;
+    };
+}
+
+ProcesoUsuario::Resultado ProcesoUsuario::ejecuta(const std::string& texto, TContaServicios* srv, ScriptConsole* consola,
+                                                  std::function<bool(TScrLin&, int)> hook, const std::string& funcion,
+                                                  std::vector<Value> args) {
+    Resultado r;
+    r.texto = texto;
+    if (hayProcesoEnCurso()) {
+        interaction().beep();
+        r.fin = Fin::Ocupado;
+        return r;
+    }
+    std::optional<ContaScope> conta;
+    if (srv) conta.emplace(rt_.engine(), *srv);
+    if (necesitaEnvolver(texto)) {
+        r.texto = envuelve(texto);
+        r.envuelto = true;
+    }
+    if (necesitaCompilar(r.texto) && !compila(r.texto)) {
+        r.fin = Fin::ErrorCompilacion;
+        return r;
+    }
+    struct EnCurso {
+        ProcesoUsuario& p;
+        ScriptConsole* previa;
+        explicit EnCurso(ProcesoUsuario& p, ScriptConsole* c) : p(p), previa(setScriptConsole(c)) {
+            ++enCurso;
+            p.lStop_ = false;
+            p.lWorking_ = true;
+        }
+        ~EnCurso() {
+            p.script_->bRun = nullptr;
+            p.lWorking_ = false;
+            --enCurso;
+            setScriptConsole(previa);
+        }
+    } guard(*this, consola);
+    script_->bRun = std::move(hook);
+    r.valor = script_->Run(funcion, std::move(args));
+    if (script_->lBreak) r.fin = Fin::Abortado;
+    else if (script_->IsError()) r.fin = Fin::ErrorEjecucion;
+    return r;
+}
+
+// Printing ----------------------------------------------------------------------------------------
+
+namespace {
+std::vector<std::string_view> lineasDe(std::string_view texto) {
+    std::vector<std::string_view> out;
+    std::size_t desde = 0;
+    while (desde < texto.size()) {
+        std::size_t fin = texto.find('\n', desde);
+        std::size_t hasta = fin == std::string_view::npos ? texto.size() : fin;
+        std::string_view l = texto.substr(desde, hasta - desde);
+        if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+        out.push_back(l);
+        if (fin == std::string_view::npos) break;
+        desde = fin + 1;
+    }
+    return out;
+}
+}  // namespace
+
+int anchoImpresion(std::string_view texto) {
+    for (std::string_view l : lineasDe(texto))
+        if (std::min<std::size_t>(l.size(), 254) > 100) return 150;
+    return 100;
+}
+
+std::vector<std::string> lineasImpresion(std::string_view texto, int ancho) {
+    std::vector<std::string> out;
+    const std::size_t w = static_cast<std::size_t>(ancho > 0 ? ancho : 100);
+    for (std::string_view l : lineasDe(texto)) {
+        std::string linea;
+        for (char c : l) {
+            if (c == '\t') linea.append(5 - linea.size() % 5, ' ');
+            else linea += c;
+        }
+        while (linea.size() > w) {
+            // Wrap at the last blank that fits; a word longer than the line is cut.
+            std::size_t corte = linea.rfind(' ', w);
+            if (corte == std::string::npos || corte == 0) corte = w;
+            out.push_back(linea.substr(0, corte));
+            std::size_t resto = corte;
+            while (resto < linea.size() && linea[resto] == ' ') ++resto;
+            linea.erase(0, resto);
+        }
+        out.push_back(std::move(linea));
+    }
+    return out;
+}
+
+}  // namespace tallyra::scripting

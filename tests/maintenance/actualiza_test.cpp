@@ -1,0 +1,388 @@
+// The database upgrade on real enciphered files: the start-up check's four
+// cases, the company list, a company at version 11 brought to 13 by a step
+// that adds a column and one that rebuilds a table from the template (its
+// rows, indexes and triggers), a column that is there already, a step that
+// creates a trigger of two statements, a company whose step fails (it stays
+// as it was, the others are upgraded and General.db is not touched), a
+// template of another version, the general database replaced only after its
+// copy, the per-user data folder's newer template, and GETDIRS.
+#include "maintenance/actualiza.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "core/date.h"
+#include "core/error.h"
+#include "framework/platform.h"
+#include "services/company_fixture.h"
+#include "services/sqlconditions.h"
+#include "test_support/files.h"
+
+namespace tallyra::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kPaso12 =
+    "ALTER TABLE Terceros ADD COLUMN Web VARCHAR(40) DEFAULT '';\r\n"
+    "UPDATE Terceros SET Web = 'sin web; pendiente' WHERE Web = '';";
+const char* const kTriggerDosSentencias =
+    "CREATE TRIGGER Etiquetas_Alta AFTER INSERT ON Etiquetas\r\nBEGIN\r\n"
+    "  INSERT INTO Conceptos (Codigo, Nombre) VALUES ('98', NEW.Nombre || ';');\r\n"
+    "  UPDATE Conceptos SET Nombre = Nombre || '!' WHERE Codigo = '98';\r\nEND;";
+
+class Upgrade : public CompanyTest {
+protected:
+    fs::path defecto() const { return dataDir() / "Defecto.db"; }
+
+    // The template of the new version: the general database with its own upgrade steps.
+    void plantilla(const std::vector<PasoActualizacion>& pasos) {
+        fs::copy_file(general(), defecto(), fs::copy_options::overwrite_existing);
+        auto ds = conecta(pathToAnsi(defecto()));
+        ds->Execute("DELETE FROM Actualizaciones");
+        for (const PasoActualizacion& p : pasos)
+            ds->Execute("INSERT INTO Actualizaciones (Version, Sustituir, SQL) VALUES (?, ?, ?)",
+                        {Value::integer(p.version), Value::text(p.sustituir), Value::text(p.sql)});
+        // What the rebuilt table must get back besides its rows.
+        ds->Execute("CREATE INDEX IF NOT EXISTS EstadoEfectos_Nombre ON EstadoEfectos (Nombre)");
+        ds->Execute("CREATE TRIGGER IF NOT EXISTS EstadoEfectos_Baja BEFORE DELETE ON EstadoEfectos BEGIN "
+                    "SELECT RAISE(ABORT, 'estado fijo'); END");
+        // It must not fire on the rows the rebuilt table comes with.
+        ds->Execute("CREATE TRIGGER IF NOT EXISTS EstadoEfectos_Alta AFTER INSERT ON EstadoEfectos BEGIN "
+                    "INSERT INTO Etiquetas (Nombre) VALUES ('E' || NEW.EstadoEfectoID); END");
+        ds->Disconnect();
+    }
+    void plantillaEstandar() {
+        plantilla({{12, "", kPaso12}, {13, "EstadoEfectos", ""}});
+    }
+
+    // A company of the older version whose state table has been damaged.
+    std::string empresaV11(const std::string& nombre) {
+        fs::path f = nuevaEmpresa(nombre);
+        auto ds = conecta(pathToAnsi(f));
+        ds->Execute("UPDATE Config SET Version = 11, Nombre = ?", {Value::text("Empresa " + nombre)});
+        ds->Execute("UPDATE EstadoEfectos SET Nombre = 'roto' WHERE EstadoEfectoID = 4");
+        ds->Execute("INSERT INTO EstadoEfectos (EstadoEfectoID, Nombre) VALUES (42, 'de sobra')");
+        ds->Execute("INSERT INTO Terceros (Codigo, Nombre) VALUES (1, 'Cliente')");
+        ds->Disconnect();
+        return pathToAnsi(f);
+    }
+
+    Rows filas(const std::string& file, const std::string& sql) {
+        auto ds = conecta(file);
+        Rows r = ds->QueryArray(sql);
+        ds->Disconnect();
+        return r;
+    }
+    Value valor(const std::string& file, const std::string& sql) {
+        auto ds = conecta(file);
+        Value v = ds->QueryValue(sql);
+        ds->Disconnect();
+        return v;
+    }
+    std::string bak(const std::string& name) const {
+        return carpetaRespaldo(srv->cDataDir(), sqlcond::today()) + name;
+    }
+};
+
+TEST_F(Upgrade, TheStartUpCheckDecidesWhatToDo) {
+    int wizards = 0;
+    AsistenteActualizacion wizard = [&](std::string& m) {
+        ++wizards;
+        m = "desde el asistente";
+        return false;
+    };
+    std::string msg;
+    // Only General.db: nothing to do.
+    EXPECT_TRUE(CHECKACTUALIZA(*srv, msg, wizard));
+    // Both: the wizard decides.
+    fs::copy_file(general(), defecto());
+    EXPECT_FALSE(CHECKACTUALIZA(*srv, msg, wizard));
+    EXPECT_EQ(wizards, 1);
+    EXPECT_EQ(msg, "desde el asistente");
+    // Only the template: it becomes General.db, without the wizard, and the
+    // services are connected to it again.
+    std::string bytes = slurp(general());
+    fs::remove(general());
+    std::ofstream(defecto(), std::ios::binary | std::ios::trunc) << bytes;
+    EXPECT_TRUE(CHECKACTUALIZA(*srv, msg, wizard));
+    EXPECT_EQ(wizards, 1);
+    EXPECT_FALSE(fs::exists(defecto()));
+    EXPECT_EQ(slurp(general()), bytes);
+    ASSERT_NE(srv->oDSGeneral(), nullptr);
+    EXPECT_TRUE(srv->oDSGeneral()->lConnected());
+    // Neither.
+    srv->DesConectar();
+    fs::remove(general());
+    EXPECT_FALSE(CHECKACTUALIZA(*srv, msg, wizard));
+    EXPECT_EQ(msg, "No se encontr\xF3 \\Data\\General.db. Imposible continuar.");
+}
+
+TEST_F(Upgrade, TheForcedUpgradeRunsTheWizardOnACopyOfTheGeneralDatabase) {
+    std::string generalBytes = slurp(general());
+    std::string visto;
+    std::string msg;
+    EXPECT_FALSE(ForzarActualizacion(*srv, msg, [&](std::string& m) {
+        // The wizard's logic sees the copy as the template, with the services disconnected.
+        visto = slurp(defecto());
+        EXPECT_EQ(srv->oDSGeneral(), nullptr);
+        return false;
+    }));
+    EXPECT_EQ(msg, "Proceso interrumpido por el usuario");
+    EXPECT_TRUE(visto == generalBytes);
+    ASSERT_NE(srv->oDSGeneral(), nullptr);
+    EXPECT_TRUE(srv->oDSGeneral()->lConnected());
+}
+
+TEST_F(Upgrade, ListsTheCompaniesBelowTheVersionButNotGeneralOrTemplates) {
+    plantillaEstandar();
+    std::string vieja = empresaV11("Vieja.db");
+    nuevaEmpresa("Nueva.db");
+    fs::copy_file(general(), dataDir() / "General copia.db");
+    fs::copy_file(defecto(), dataDir() / "DEFECTO antiguo.db");
+    std::ofstream(dataDir() / "Notas.txt") << "no es una empresa";
+    Actualizacion a(*srv);
+    std::vector<std::string> estados;
+    a.OnEstado = [&](const std::string& s) { estados.push_back(s); };
+    ASSERT_TRUE(a.ControlEmpresas());
+    ASSERT_EQ(a.aEmpresas.size(), 1u);
+    EXPECT_EQ(a.aEmpresas[0].fichero, vieja);
+    EXPECT_EQ(a.aEmpresas[0].nombre, "Empresa Vieja.db");
+    EXPECT_EQ(a.aEmpresas[0].estado, 1);
+    ASSERT_EQ(estados.size(), 2u);
+    EXPECT_EQ(estados[0], "Procesando, espere por favor ...");
+    EXPECT_EQ(a.cEstado, "Empresas actualizables. Puede continuar.");
+
+    EXPECT_EQ(ficherosActualizables(srv->cDataDir()), (std::vector<std::string>{"Nueva.db", "Vieja.db"}));
+
+    // A file that is no database under the installation's password stops the list.
+    std::ofstream(dataDir() / "Rota.db") << std::string(4096, 'x');
+    EXPECT_FALSE(a.ControlEmpresas());
+    EXPECT_EQ(a.cEstado, "Error al conectar con " + data("Rota.db") + ". Imposible continuar.");
+    fs::remove(dataDir() / "Rota.db");
+    fs::remove(vieja);
+    ASSERT_TRUE(a.ControlEmpresas());
+    EXPECT_EQ(a.cEstado, "No es necesario actualizar ninguna empresa. Puede continuar.");
+}
+
+TEST_F(Upgrade, BringsACompanyFromElevenToThirteenAndReplacesTheGeneralDatabase) {
+    plantillaEstandar();
+    std::string vieja = empresaV11("Vieja.db");
+    std::string original = slurp(vieja);
+    // This one has the new column already: the error is ignored, the next statement runs.
+    std::string conColumna = empresaV11("ConColumna.db");
+    conecta(conColumna)->Execute("ALTER TABLE Terceros ADD COLUMN Web VARCHAR(40) DEFAULT ''");
+    // This one was left by a crash with a change still in its write-ahead log.
+    std::string caida = empresaV11("Caida.db");
+    {
+        auto ds = conecta(caida);
+        ASSERT_TRUE(ds->UseWriteAheadLog());
+        ds->Execute("PRAGMA wal_autocheckpoint = 0");
+        ds->Execute("UPDATE Terceros SET Nombre = 'Cambio en el log' WHERE Codigo = 1");
+        fs::copy_file(caida, caida + ".c");
+        fs::copy_file(caida + "-wal", caida + "-wal.c");
+    }
+    fs::rename(caida + ".c", caida);
+    fs::rename(caida + "-wal.c", caida + "-wal");
+    std::string plantillaBytes = slurp(defecto()), generalBytes = slurp(general());
+
+    Actualizacion a(*srv);
+    std::vector<std::size_t> avance;
+    a.OnEmpresa = [&](std::size_t i) { avance.push_back(i); };
+    ASSERT_TRUE(a.ControlEmpresas());
+    ASSERT_EQ(a.aEmpresas.size(), 3u);
+    ASSERT_TRUE(a.ActualizaEmpresas()) << a.cError;
+    EXPECT_EQ(a.nEmpresas, 3);
+    EXPECT_EQ(avance, (std::vector<std::size_t>{0, 1, 2}));
+    for (const EmpresaActualizable& e : a.aEmpresas) EXPECT_EQ(e.estado, 2) << e.fichero;
+    EXPECT_TRUE(a.cError.empty());
+    EXPECT_FALSE(a.lWorking);
+    EXPECT_EQ(a.cEstado, "Proceso terminado con \xE9xito.");
+
+    for (const std::string& f : {vieja, conColumna, caida}) {
+        EXPECT_EQ(valor(f, "SELECT Version FROM Config").asInteger(), 13) << f;
+        EXPECT_EQ(valor(f, "SELECT Web FROM Terceros WHERE Codigo = 1").asText(), "sin web; pendiente") << f;
+        EXPECT_EQ(filas(f, "SELECT * FROM EstadoEfectos ORDER BY 1"),
+                  filas(pathToAnsi(general()), "SELECT * FROM EstadoEfectos ORDER BY 1"))
+            << f;
+        EXPECT_EQ(valor(f, "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('EstadoEfectos_Nombre', "
+                           "'EstadoEfectos_Baja', 'EstadoEfectos_Alta')")
+                      .asInteger(),
+                  3);
+        EXPECT_EQ(valor(f, "SELECT COUNT(*) FROM Etiquetas").asInteger(), 0);
+        // The balance triggers of the journal were not touched.
+        EXPECT_EQ(valor(f, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'Apuntes'")
+                      .asInteger(),
+                  3);
+    }
+    // The rebuilt table's trigger works.
+    auto ds = conecta(vieja);
+    EXPECT_THROW(ds->Execute("DELETE FROM EstadoEfectos WHERE EstadoEfectoID = 1"), RuntimeError);
+    ds->Disconnect();
+
+    // The copy of the crashed one holds what its log held, and stands alone.
+    EXPECT_FALSE(fs::exists(ansiToPath(bak("Caida.db") + "-wal")));
+    EXPECT_EQ(valor(bak("Caida.db"), "SELECT Nombre FROM Terceros WHERE Codigo = 1").asText(), "Cambio en el log");
+    EXPECT_EQ(valor(bak("Caida.db"), "PRAGMA journal_mode").asText(), "delete");
+    EXPECT_EQ(valor(caida, "SELECT Nombre FROM Terceros WHERE Codigo = 1").asText(), "Cambio en el log");
+
+    // The copies of the day, and the template in General.db's place.
+    EXPECT_EQ(slurp(bak("Vieja.db")), original);
+    EXPECT_EQ(slurp(bak("General.db")), generalBytes);
+    EXPECT_EQ(slurp(general()), plantillaBytes);
+    EXPECT_FALSE(fs::exists(defecto()));
+    ASSERT_NE(srv->oDSGeneral(), nullptr);
+    EXPECT_TRUE(srv->oDSGeneral()->lConnected());
+    EXPECT_EQ(recorder.messages.size(), 0u);
+}
+
+TEST_F(Upgrade, AStepCreatingATriggerOfTwoStatementsRuns) {
+    plantilla({{12, "", kTriggerDosSentencias}, {13, "", ""}});
+    std::string vieja = empresaV11("Vieja.db");
+    Actualizacion a(*srv);
+    ASSERT_TRUE(a.ControlEmpresas());
+    ASSERT_TRUE(a.ActualizaEmpresas()) << a.cError;
+    auto ds = conecta(vieja);
+    ds->Execute("INSERT INTO Etiquetas (Nombre) VALUES ('URGENTE')");
+    EXPECT_EQ(ds->QueryValue("SELECT Nombre FROM Conceptos WHERE Codigo = '98'").asText(), "URGENTE;!");
+    ds->Disconnect();
+}
+
+TEST_F(Upgrade, AFailingStepLeavesThatCompanyAsItWasAndGeneralUntouched) {
+    plantilla({{12, "", kPaso12}, {13, "EstadoEfectos", ""}});
+    std::string buena = empresaV11("A buena.db");
+    std::string mala = empresaV11("B mala.db");
+    // This company lacks the table of the step: the statement would reach the template.
+    conecta(mala)->Execute("DROP TABLE Terceros");
+    ASSERT_EQ(valor(mala, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'Terceros'").asInteger(), 0);
+    auto antes = dumpFile(mala);
+    std::string generalBytes = slurp(general());
+
+    Actualizacion a(*srv);
+    ASSERT_TRUE(a.ControlEmpresas());
+    EXPECT_FALSE(a.ActualizaEmpresas());
+    EXPECT_EQ(a.aEmpresas[0].estado, 2);
+    EXPECT_EQ(a.aEmpresas[1].estado, 3);
+    EXPECT_EQ(a.nEmpresas, 1);
+    EXPECT_EQ(a.cEstado, "Proceso terminado con errores.");
+    const std::string alerta = "Error al intentar ejecutar la sentencia ALTER TABLE Terceros ADD COLUMN Web "
+                               "VARCHAR(40) DEFAULT '' en empresa " +
+                               mala + "\r\n(Error SQLITE/8  attempt to write a readonly database: SQLITE:ALTER TABLE";
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].kind, "warning");
+    EXPECT_EQ(recorder.messages[0].text.rfind(alerta, 0), 0u) << recorder.messages[0].text;
+    EXPECT_EQ(a.cError, recorder.messages[0].text + "\r\n");
+
+    EXPECT_EQ(dumpFile(mala), antes);
+    EXPECT_EQ(valor(pathToAnsi(defecto()), "SELECT COUNT(*) FROM pragma_table_info('Terceros') WHERE name = 'Web'")
+                  .asInteger(),
+              0);
+    EXPECT_EQ(valor(buena, "SELECT Version FROM Config").asInteger(), 13);
+    EXPECT_EQ(slurp(general()), generalBytes);
+    EXPECT_TRUE(fs::exists(defecto()));
+    EXPECT_FALSE(fs::exists(bak("General.db")));
+}
+
+TEST_F(Upgrade, ATemplateOfAnotherVersionStopsBeforeAnything) {
+    plantilla({{12, "", kPaso12}, {14, "", ""}});
+    std::string vieja = empresaV11("Vieja.db");
+    auto antes = dumpFile(vieja);
+    std::string generalBytes = slurp(general());
+    Actualizacion a(*srv);
+    ASSERT_TRUE(a.ControlEmpresas());
+    EXPECT_FALSE(a.ActualizaEmpresas());
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].kind, "stop");
+    EXPECT_EQ(recorder.messages[0].text,
+              "No coinciden la versi\xF3n de BD de Tallyra con la de su actualizador. Imposible continuar.");
+    EXPECT_EQ(dumpFile(vieja), antes);
+    EXPECT_EQ(slurp(general()), generalBytes);
+    EXPECT_FALSE(fs::exists(ansiToPath(bak("Vieja.db"))));
+    // Nor does it replace the general database when no company needs the upgrade.
+    EXPECT_FALSE(a.ActualizaGeneral());
+    EXPECT_EQ(slurp(general()), generalBytes);
+}
+
+TEST_F(Upgrade, WithNothingToUpgradeTheTemplateReplacesGeneralAfterItsCopy) {
+    plantillaEstandar();
+    nuevaEmpresa("Al dia.db");
+    std::string plantillaBytes = slurp(defecto()), generalBytes = slurp(general());
+    Actualizacion a(*srv);
+    a.cError = "Proceso interrumpido por el usuario";
+    ASSERT_TRUE(a.ControlEmpresas());
+    EXPECT_TRUE(a.aEmpresas.empty());
+    EXPECT_TRUE(a.ActualizaGeneral());
+    EXPECT_TRUE(a.cError.empty());
+    EXPECT_EQ(slurp(general()), plantillaBytes);
+    EXPECT_EQ(slurp(bak("General.db")), generalBytes);
+    EXPECT_FALSE(fs::exists(defecto()));
+    EXPECT_TRUE(srv->oDSGeneral()->lConnected());
+
+    // A backup that cannot be written keeps General.db where it is.
+    plantillaEstandar();
+    fs::remove_all(ansiToPath(carpetaRespaldo(srv->cDataDir(), a.dia)));
+    std::ofstream(ansiToPath(carpetaRespaldo(srv->cDataDir(), a.dia)).parent_path()) << "un fichero";
+    generalBytes = slurp(general());
+    EXPECT_TRUE(a.ActualizaGeneral());
+    EXPECT_EQ(recorder.last(), "No se pudo realizar copia de respaldo del fichero General.db");
+    EXPECT_EQ(slurp(general()), generalBytes);
+    EXPECT_TRUE(fs::exists(defecto()));
+}
+
+TEST_F(Upgrade, StatementsAreCutWhereSQLiteSaysTheyEnd) {
+    EXPECT_EQ(sentenciasSql(kPaso12),
+              (std::vector<std::string>{"ALTER TABLE Terceros ADD COLUMN Web VARCHAR(40) DEFAULT ''",
+                                        "UPDATE Terceros SET Web = 'sin web; pendiente' WHERE Web = ''"}));
+    EXPECT_EQ(sentenciasSql(kTriggerDosSentencias).size(), 1u);
+    EXPECT_EQ(sentenciasSql(" ; ;\r\n"), std::vector<std::string>{});
+    EXPECT_EQ(sentenciasSql("DELETE FROM A; DELETE FROM B"),
+              (std::vector<std::string>{"DELETE FROM A", "DELETE FROM B"}));
+}
+
+TEST_F(Upgrade, GetDirsListsEveryFolderBelowDepthFirst) {
+    fs::path base = root.path() / "arbol";
+    for (const char* d : {"b/b1", "a/a2", "a/a1/x", ".oculta/dentro"}) fs::create_directories(base / d);
+    std::ofstream(base / "a" / "fichero.prg") << "*";
+    fs::create_directory_symlink(base / "b", base / "enlace");
+    std::vector<std::string> esperado;
+    for (const char* d : {"a", "a/a1", "a/a1/x", "a/a2", "b", "b/b1"}) esperado.push_back(pathToAnsi(base / d));
+    EXPECT_EQ(GETDIRS(pathToAnsi(base)), esperado);
+    EXPECT_TRUE(GETDIRS(pathToAnsi(base / "no existe")).empty());
+}
+
+TEST_F(Upgrade, ThePerUserFolderGetsANewerTemplateAsDefectoAndTheWizardRuns) {
+    // A delivered template folder of its own, newer than the data root's General.db.
+    TempDir entregado;
+    fs::path plantillas = entregado.path() / "template";
+    fs::create_directories(plantillas);
+    fs::copy_file(root.path() / installation::kSettingsFileName, plantillas / installation::kSettingsFileName);
+    fs::copy_file(general(), plantillas / "General.db");
+    fs::create_directories(entregado.path() / "Procesos" / "Bancos");
+    std::ofstream(entregado.path() / "Procesos" / "Bancos" / "regla.prg") << "RETURN .T.";
+    std::ofstream(entregado.path() / "Procesos" / "Bancos" / "mia.prg") << "RETURN .F.";
+    fs::last_write_time(general(), fs::last_write_time(plantillas / "General.db") - std::chrono::hours(24));
+    setDeliveredDir(entregado.path());
+    srv->lUseAppData = true;
+    // The user's own process of that name is kept.
+    fs::create_directories(root.path() / "Procesos" / "Bancos");
+    std::ofstream(root.path() / "Procesos" / "Bancos" / "mia.prg") << "* mia";
+
+    int wizards = 0;
+    std::string msg;
+    EXPECT_FALSE(CHECKACTUALIZA(*srv, msg, [&](std::string& m) {
+        ++wizards;
+        m = "abortado";
+        return false;
+    }));
+    setDeliveredDir({});
+    EXPECT_EQ(wizards, 1);
+    EXPECT_EQ(slurp(defecto()), slurp(plantillas / "General.db"));
+    EXPECT_EQ(slurp(root.path() / "Procesos" / "Bancos" / "regla.prg"), "RETURN .T.");
+    EXPECT_EQ(slurp(root.path() / "Procesos" / "Bancos" / "mia.prg"), "* mia");
+}
+
+}  // namespace
+}  // namespace tallyra::test

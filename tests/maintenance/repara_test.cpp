@@ -1,0 +1,162 @@
+// Data verification and repair on a real enciphered company file: a line
+// on a deleted account, entries off by less and by more than half a cent,
+// balance rows that are wrong, missing or left over, an invoice of
+// a third party that does not exist, the rebuild of Saldos (and a rebuild
+// that fails, leaving Saldos as it was), the compaction and the log file.
+#include "maintenance/repara.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/text.h"
+#include "services/services_fixture.h"
+#include "test_support/files.h"
+
+namespace tallyra::test {
+namespace {
+
+class Repair : public CompanyFileTest {
+protected:
+    void SetUp() override {
+        CompanyFileTest::SetUp();
+        if (HasFatalFailure()) return;
+        periodo(2024);
+        for (const char* c : {"4300000001", "5720000001", "7000000001", "4300000099"})
+            db().Execute("INSERT OR IGNORE INTO Cuentas (Codigo, Nombre, Tipo) VALUES (?, ?, 'D')",
+                         {Value::text(c), Value::text(std::string("Cuenta ") + c)});
+    }
+    void linea(int asiento, const char* fecha, const char* cuenta, const char* tipo, double importe,
+               const char* diario = "1") {
+        db().Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Tipo, Importe) VALUES (?, ?, ?, ?, ?, ?)",
+                     {Value::integer(asiento), Value::text(diario), Value::text(fecha), Value::text(cuenta),
+                      Value::text(tipo), Value::number(importe)});
+    }
+    // A balanced entry of two lines.
+    void asiento(int n, const char* fecha, const char* debe, const char* haber, double importe) {
+        linea(n, fecha, debe, "D", importe);
+        linea(n, fecha, haber, "H", importe);
+    }
+    // Saldos of the year, and the lines summed the same way.
+    Rows saldos() {
+        return db().QueryArray(
+            "SELECT Cuenta, Mes, Diario, round(Debe, 2), round(Haber, 2) FROM Saldos WHERE Periodo = 2024 "
+            "ORDER BY 1, 2, 3");
+    }
+    Rows sumas() {
+        return db().QueryArray(
+            "SELECT Cuenta, CAST(substr(Fecha, 6, 2) AS INTEGER), Diario, "
+            "round(SUM(CASE Tipo WHEN 'D' THEN Importe ELSE 0 END), 2), "
+            "round(SUM(CASE Tipo WHEN 'H' THEN Importe ELSE 0 END), 2) FROM Apuntes "
+            "WHERE Fecha BETWEEN '2024-01-01' AND '2024-12-31' GROUP BY 1, 2, 3 ORDER BY 1, 2, 3");
+    }
+    Reparacion rep() { return Reparacion(db(), 2024); }
+};
+
+TEST_F(Repair, CleanBooksGiveAnEmptyLogAndAForcedRebuildOnlyItsLine) {
+    asiento(1, "2024-02-10", "4300000001", "7000000001", 1234.5);
+    asiento(2, "2023-12-31", "4300000001", "7000000001", 50);  // another year: not checked
+    Reparacion r = rep();
+    EXPECT_FALSE(r.ApuntesHuerfanos());
+    EXPECT_FALSE(r.DiariosIncompletos());
+    EXPECT_FALSE(r.SaldosCuentas(false));
+    EXPECT_FALSE(r.Terceros());
+    EXPECT_FALSE(r.Compacta());
+    EXPECT_EQ(r.cErrorLog, "");
+    // Forced: rebuilt anyway, and still nothing found.
+    EXPECT_FALSE(r.SaldosCuentas(true));
+    EXPECT_EQ(r.cErrorLog, "Se han regenerado completamente los saldos de todas las cuentas con \xE9xito.\r\n");
+    EXPECT_EQ(saldos(), sumas());
+}
+
+TEST_F(Repair, ALineOnADeletedAccountIsToldOncePerLine) {
+    asiento(1, "2024-03-01", "4300000099", "7000000001", 10);
+    asiento(2, "2024-03-02", "4300000099", "7000000001", 20);
+    db().Execute("DELETE FROM Cuentas WHERE Codigo = '4300000099'");
+    Reparacion r = rep();
+    EXPECT_TRUE(r.ApuntesHuerfanos());
+    EXPECT_EQ(r.cErrorLog,
+              "No se encontr\xF3 la cuenta auxiliar 4300000099\r\nNo se encontr\xF3 la cuenta auxiliar 4300000099\r\n");
+}
+
+TEST_F(Repair, AnEntryOffByLessThanHalfACentPassesOneOffByACentIsTold) {
+    linea(1, "2024-03-15", "4300000001", "D", 100.004);
+    linea(1, "2024-03-15", "7000000001", "H", 100);
+    linea(2, "2024-03-16", "4300000001", "D", 100.01, "3");
+    linea(2, "2024-03-16", "7000000001", "H", 100, "3");
+    Reparacion r = rep();
+    EXPECT_TRUE(r.DiariosIncompletos());
+    EXPECT_EQ(r.cErrorLog, "Diario incompleto en fecha 16-03-2024, diario: 3, asiento: 2\r\n");
+}
+
+TEST_F(Repair, WrongBalancesAreToldThenRebuiltFromTheLines) {
+    asiento(1, "2024-03-05", "4300000001", "7000000001", 1000);
+    asiento(2, "2024-03-20", "4300000001", "7000000001", 234.5);
+    asiento(3, "2024-02-01", "5720000001", "7000000001", 80);
+    asiento(4, "2024-04-01", "5720000001", "4300000001", 15);
+    db().Execute("UPDATE Saldos SET Debe = 1000 WHERE Cuenta = '4300000001' AND Mes = 3");
+    db().Execute("DELETE FROM Saldos WHERE Cuenta = '5720000001' AND Mes = 2");
+    db().Execute("UPDATE Saldos SET Haber = 1.5 WHERE Cuenta = '7000000001' AND Mes = 2");
+    // A row of a month without lines: not told, and gone after the rebuild.
+    db().Execute("INSERT INTO Saldos (Cuenta, Periodo, Mes, Diario, Debe, Haber) "
+                 "VALUES ('4300000001', 2024, 9, '1', 5, 0)");
+    Reparacion r = rep();
+    EXPECT_TRUE(r.SaldosCuentas(false));
+    EXPECT_EQ(r.cErrorLog,
+              "Error en saldo debe cuenta 4300000001, diario: 1, periodo: 2024, mes: 3, real: 1.234,50 saldo: "
+              "1.000,00\r\n"
+              "No se encontr\xF3 saldo para cuenta 5720000001, diario: 1, periodo: 2024, mes: 2\r\n"
+              "Error en saldo haber cuenta 7000000001, diario: 1, periodo: 2024, mes: 2, real: 80,00 saldo: 1,50\r\n"
+              "Se han regenerado completamente los saldos de todas las cuentas con \xE9xito.\r\n");
+    EXPECT_EQ(saldos(), sumas());
+    // Checked again: nothing left to tell.
+    Reparacion otra = rep();
+    EXPECT_FALSE(otra.SaldosCuentas(false));
+    EXPECT_EQ(otra.cErrorLog, "");
+}
+
+TEST_F(Repair, ALeftOverRowStaysUntilARebuild) {
+    asiento(1, "2024-02-05", "4300000001", "7000000001", 10);
+    db().Execute("INSERT INTO Saldos (Cuenta, Periodo, Mes, Diario, Debe, Haber) "
+                 "VALUES ('4300000001', 2024, 3, '1', 7, 0)");
+    Reparacion r = rep();
+    EXPECT_FALSE(r.SaldosCuentas(false));
+    EXPECT_EQ(db().QueryValue("SELECT COUNT(*) FROM Saldos WHERE Mes = 3").asInteger(), 1);
+    EXPECT_FALSE(r.SaldosCuentas(true));
+    EXPECT_EQ(db().QueryValue("SELECT COUNT(*) FROM Saldos WHERE Mes = 3").asInteger(), 0);
+}
+
+TEST_F(Repair, AFailedRebuildLeavesSaldosAsItWas) {
+    asiento(1, "2024-03-05", "4300000001", "7000000001", 1000);
+    db().Execute("UPDATE Saldos SET Debe = 999 WHERE Cuenta = '4300000001'");
+    db().Execute("CREATE TRIGGER Bloqueo BEFORE INSERT ON Saldos BEGIN SELECT RAISE(ABORT, 'bloqueado'); END");
+    Rows antes = saldos();
+    Reparacion r = rep();
+    EXPECT_TRUE(r.SaldosCuentas(false));
+    EXPECT_EQ(saldos(), antes);
+    EXPECT_NE(r.cErrorLog.find("Se intento regenerar los saldos de las cuentas pero no fue posible. \r\n"),
+              std::string::npos);
+}
+
+TEST_F(Repair, AnInvoiceOfAThirdPartyThatDoesNotExistIsTold) {
+    db().Execute("INSERT INTO Terceros (Codigo, Nombre) VALUES (5, 'Existe')");
+    db().Execute("INSERT INTO Facturas (Asiento, Tipo, Fecha, Sujeto) VALUES (1, 'R', '2024-05-01', 5)");
+    db().Execute("INSERT INTO Facturas (Asiento, Tipo, Fecha, Sujeto) VALUES (2, 'R', '2024-05-02', 77)");
+    db().Execute("INSERT INTO Facturas (Asiento, Tipo, Fecha, Sujeto) VALUES (3, 'R', '2023-05-02', 78)");
+    Reparacion r = rep();
+    EXPECT_TRUE(r.Terceros());
+    EXPECT_EQ(r.cErrorLog, "No se encontr\xF3 la cuenta de tercero 77\r\n");
+}
+
+TEST_F(Repair, TheLogIsWrittenForTheEditorReplacingTheLastOne) {
+    Reparacion r = rep();
+    r.cErrorLog = "No se encontr\xF3 la cuenta auxiliar 1\r\n";
+    std::string ruta = rutaReparaLog(srv.cDataDir());
+    EXPECT_EQ(ruta, srv.cDataDir() + "Repara.log");
+    std::ofstream(ansiToPath(ruta)) << "anterior, mucho mas largo que el nuevo";
+    ASSERT_TRUE(r.GrabaLog(ruta));
+    EXPECT_EQ(slurp(ansiToPath(ruta)), "No se encontr\xC3\xB3 la cuenta auxiliar 1\r\n");
+}
+
+}  // namespace
+}  // namespace tallyra::test

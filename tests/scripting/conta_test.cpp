@@ -1,0 +1,402 @@
+// oConta as scripts see it: every public member of the data services is
+// bound (the header is read to find them) and documented; a script calls
+// every bound method once with valid arguments on a sample company and
+// reads every property, and nothing fails; guarded members answer neutral
+// values and the connections nothing; a read-only user's script cannot
+// write; the routine help topic lists every member.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "conta_fixture.h"
+#include "core/text.h"
+#include "scripting/rutinas.h"
+#include "shell/derechos.h"
+
+namespace tallyra::scripting::test {
+namespace {
+
+// The public members the header of the data services declares (names only),
+// outside nested structs.
+std::set<std::string> publicMembersOfHeader() {
+    std::ifstream in(std::string(TALLYRA_SOURCE_DIR) + "/src/services/contaservicios.h");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string src = ss.str();
+    std::size_t start = src.find("class TContaServicios {");
+    std::size_t end = src.find("\n};", start);
+    std::istringstream body(src.substr(start, end - start));
+    std::set<std::string> names;
+    bool isPublic = false;
+    int depth = 0, paren = 0;  // braces; parentheses open across lines
+    std::string line;
+    const std::regex method(R"(^(?:static\s+|virtual\s+)*[\w:<>,\s\*&]+?[\s\*&](\w+)\s*\()");
+    const std::regex member(R"(^(?:static\s+constexpr\s+)?[\w:<>]+\s+(\w+)\s*(=[^;]*)?;)");
+    while (std::getline(body, line)) {
+        std::string s = std::regex_replace(line, std::regex(R"(^\s+|\s*//.*$)"), "");
+        if (s == "public:") isPublic = true;
+        else if (s == "private:" || s == "protected:") isPublic = false;
+        else if (depth == 1 && paren == 0 && isPublic && !s.empty() && s.rfind("using", 0) != 0) {
+            std::smatch m;
+            if (std::regex_search(s, m, method) || std::regex_search(s, m, member)) names.insert(m[1]);
+        }
+        for (char c : s) {
+            depth += c == '{' ? 1 : c == '}' ? -1 : 0;
+            paren += c == '(' ? 1 : c == ')' ? -1 : 0;
+        }
+        if (line.find("class TContaServicios {") != std::string::npos) depth = 1;
+    }
+    return names;
+}
+
+std::set<std::string> upperSet(const std::set<std::string>& s) {
+    std::set<std::string> out;
+    for (const std::string& x : s) out.insert(upperAscii(x));
+    return out;
+}
+
+// What the header has that scripts are not given: C++ wiring, the rights
+// setters, a connection on any file and the C++ write pattern.
+const std::set<std::string> kNotForScripts = {
+    "TContaServicios", "operator", "NuevaConexion", "SetCompanyUi", "GetCompanyUi", "SetFabricaAsiento",
+    "SetFabricaFactura", "SetFabricaEfectoOper", "SetFabricaEfecto", "setLoginName", "setLoginPassword",
+    "setUserAdmin", "setUserReadOnly", "setUserSuper", "setUserNoExport", "Escribe", "kDBVersion"};
+
+TEST(ContaBindings, EveryPublicMemberOfTheDataServicesIsBoundAndDocumented) {
+    const HostClass& c = contaClass();
+    std::set<std::string> bound;
+    for (const auto& [k, m] : c.methods()) bound.insert(k);
+    for (const auto& [k, p] : c.properties()) bound.insert(k);
+    std::set<std::string> header = publicMembersOfHeader();
+    ASSERT_GT(header.size(), 180u);
+    for (const std::string& n : header) {
+        if (kNotForScripts.count(n)) continue;
+        EXPECT_TRUE(bound.count(upperAscii(n))) << n << " is not bound";
+    }
+    // Nothing bound that the class does not have (but the connection's member name).
+    std::set<std::string> known = upperSet(header);
+    known.insert("ODSEMPRESA");
+    for (const std::string& n : bound) EXPECT_TRUE(known.count(n)) << n << " is no member of the data services";
+    for (const auto& [k, m] : c.methods()) EXPECT_FALSE(m.doc.description.empty()) << k;
+    for (const auto& [k, p] : c.properties()) EXPECT_FALSE(p.doc.description.empty()) << k;
+}
+
+TEST(ContaBindings, TheRoutineHelpTopicListsEveryMember) {
+    RutinasClase r = rutinasDe(contaClass());
+    std::string topic = temaAyuda(r);
+    EXPECT_NE(topic.find("<topic id=\"Clase_TContaServicios\" helpcontext=\"6010\">"), std::string::npos);
+    EXPECT_NE(topic.find("<keyword>Clase TContaServicios</keyword>"), std::string::npos);
+    EXPECT_NE(topic.find(ansi(u8"Dicho objeto expone los siguientes métodos:")), std::string::npos);
+    for (const Rutina& m : r.metodos) EXPECT_NE(topic.find("<td>" + m.nombre + "</td>"), std::string::npos) << m.nombre;
+    for (const Rutina& m : r.miembros) EXPECT_NE(topic.find("<td>" + m.nombre + "</td>"), std::string::npos) << m.nombre;
+    // Sorted by name; a method without parameters says "Ninguno", one with
+    // parameters lists each as name + ": " + description.
+    EXPECT_TRUE(std::is_sorted(r.metodos.begin(), r.metodos.end(),
+                               [](const Rutina& a, const Rutina& b) { return upperAscii(a.nombre) < upperAscii(b.nombre); }));
+    auto at = [&](const std::string& name) { return topic.find("<td>" + name + "</td>"); };
+    std::size_t f = at("FechaMin");
+    ASSERT_NE(f, std::string::npos);
+    EXPECT_LT(topic.find("Ninguno", f), topic.find("</table>", f));
+    std::size_t g = at("GetSaldoCuenta");
+    ASSERT_NE(g, std::string::npos);
+    EXPECT_LT(topic.find("<li>nDebe: Suma del debe (por referencia)</li>", g), topic.find("</table>", g));
+    EXPECT_EQ(topic.find("&<"), std::string::npos);
+}
+
+// One call of a method: statements before it, then the arguments.
+struct Call {
+    const char* name;
+    const char* args;
+    const char* before = "";
+};
+
+// Every method, in an order that keeps the company open until the company
+// operations at the end. {EF} is an effect line of the fixture, {AS} its entry.
+const std::vector<Call> kCalls = {
+    {"GetDSEmpresa", ""},
+    {"Conectar", ""},
+    {"CheckConexion", ""},
+    {"HayEmpresaActiva", ""},
+    {"GetSiguienteUsuario", ""},
+    {"CheckAssets", ""},
+    {"Login", ""},
+    {"CheckLogin", "\"ADMIN\", \"x\""},
+    {"GetSiguienteAsiento", ".T."},
+    {"GetSiguienteAsientoNeg", ".T."},
+    {"GetUltimoAsiento", ""},
+    {"GetSiguienteTercero", ""},
+    {"GetSiguienteCliente", ""},
+    {"GetSiguienteProveedor", ""},
+    {"GetSiguienteDeudor", ""},
+    {"GetSiguienteAcreedor", ""},
+    {"GetSiguienteTrabajador", ""},
+    {"GetSiguienteSocio", ""},
+    {"ExisteCuenta", "\"4300000001\""},
+    {"ExisteCuentaAgrupacion", "\"430\""},
+    {"ExisteActivoTipo", "1"},
+    {"ExisteAsiento", "{AS}"},
+    {"ExisteTercero", "8"},
+    {"ExisteFacturaEnAsiento", "{AS}"},
+    {"ExisteFacturaConMismoNumero", "8, \"F-1\""},
+    {"ExisteTipoIva", "1"},
+    {"ExisteUsuario", "\"1\""},
+    {"HayMovimientosEnCuenta", "\"4300000001\""},
+    {"HayFacturasConFPago", "6"},
+    {"HayFacturasConTipoIva", "1"},
+    {"HayActivosConTipo", "1"},
+    {"HayEfectosEnAsiento", "{AS}"},
+    {"TerceroUtilizado", "8"},
+    {"EtiquetaUsada", "\"Revisar\""},
+    {"GetIvaInfo", "1"},
+    {"GetFormaDePagoInfo", "6"},
+    {"GetBancoInfo", "1"},
+    {"GetBancoInfoPorCuenta", "\"5720000001\""},
+    {"GetTerceroInfoPorCIF", "\"B12345678\""},
+    {"GetTerceroInfoPorNombre", "\"Cliente Uno\""},
+    {"GetTerceroInfoPorCuenta", "\"4300000001\""},
+    {"GetTerceroInfo", "\"4300001\", 2"},
+    {"GetCuentaTipo", "\"4300000001\""},
+    {"GetDiarioTipo", "\"1\""},
+    {"GetCuentasConNombre", "\"Cliente Uno\""},
+    {"GetEtiquetas", ""},
+    {"GetIvaCuentas", "1, @c1, @c2, @l1, @c3"},
+    {"GetCuentaInfo", "@c1, @c2, @n1, @n2", "c1 := \"4300000001\"; c2 := \"\""},
+    {"GetSaldoCuenta", "\"4300000001\", 0, 12, @n1, @n2"},
+    {"GetMovCuenta", "\"43\", 0, 12, NIL, .T."},
+    {"GetSaldoAnteriorCuenta", "\"4300000001\", 0d20240601"},
+    {"GetSaldosCuenta", "\"43\""},
+    {"BuscaCuentaConSaldo", "\"4300000000\""},
+    {"BuscaCuentaParaPunteo", "\"43\", 100, \"D\""},
+    {"ArrayConceptos", ""},
+    {"ArrayConceptosBancarios", ""},
+    {"ArrayIvaClavesHacienda", "\"R\""},
+    {"ArrayFormasDePago", ""},
+    {"ArrayCuentasAgrupacion", ""},
+    {"ArrayAeatModelos", "1"},
+    {"ArrayActivosFamilias", ""},
+    {"ArrayTipoEfectos", ".T."},
+    {"ArrayEstadoEfectos", ".F."},
+    {"ArrayTipoRemesas", ".T."},
+    {"ArrayBancos", ".T., @a1"},
+    {"ArrayTiposIva", "\"S\""},
+    {"ArrayTiposIvaSop", ""},
+    {"ArrayTiposIvaRep", ""},
+    {"ArrayConsultasAnaliticas", ""},
+    {"NuevaCuenta", "\"4300000099\", \"Cliente noventa y nueve\""},
+    {"NuevoTercero", "@o1", "o1 := hb_Hash(\"Nombre\", \"Tercero de prueba\", \"Cif\", \"B99999999\")"},
+    {"SetTerceroIvaDefecto", "8, 1"},
+    {"SetTerceroFPago", "8, 6"},
+    {"SetTerceroCuentaDirecto", "8, \"5720000001\""},
+    {"SetTerceroCuentaContra", "8, \"7000000000\""},
+    {"CambiaEstadoConc", "{EF}, .T., 0d20240501"},
+    {"CambiaEstadoRetenido", "{EF}, .F."},
+    {"CambiaEstadoColor", "{AS}, 2"},
+    {"CambiaEtiqueta", "\"Revisar\", \"Revisado\""},
+    {"BorraCuenta", "\"4300000099\""},
+    {"BorraAsiento", "999999"},
+    {"BorraDiario", "\"9\", 0d20240101"},
+    {"RecuperaNota", "{AS}"},
+    {"GuardaNota", "{AS}, \"Nota de prueba\""},
+    {"ApuntesConNotas", ""},
+    {"ResumenIva", "0d20240101, 0d20241231, 1"},
+    {"ResumenIvaAeat", "0d20240101, 0d20241231"},
+    {"ResumenRetenAeat", "0d20240101, 0d20241231"},
+    {"ListadoIva", "1, 0d20240101, 0d20241231, NIL, NIL, 1"},
+    {"InformeIva", "1, 0d20240101, 0d20241231"},
+    {"GetExCuotaIva", "1, \"FR\", @n1"},
+    {"Aeat347", "2024"},
+    {"Aeat190Total", "0d20240101, 0d20241231"},
+    {"Aeat190Detalle", "0d20240101, 0d20241231"},
+    {"Aeat340", "2024, 2"},
+    {"NuevoCriterioCaja", "{AS}, 0d20240501, 10"},
+    {"BorraCriterioCaja", "{AS}"},
+    {"DatasetCriterioCaja", "@o1, {AS}"},
+    {"VencidasCriterioCaja", "2024"},
+    {"ExisteCriterioCajaEnFactura", "{AS}"},
+    {"ExisteCriterioCajaEnFecha", "0d20240101, 0d20241231"},
+    {"CriterioCajaEnFactura", "{AS}"},
+    {"CriterioCajaSumasEntreFechas", "0d20240101, 0d20241231, \"R\", @n1, @n2"},
+    {"GetCriterioCajaInfo", "1"},
+    {"DatasetDiario", "@o1, @d1, \"1\", 0", "d1 := 0d20240301"},
+    {"DatasetSesion", "@o1"},
+    {"DatasetPorListaIds", "@o1, {{EF}}"},
+    {"DatasetExtracto", "@o1, \"4300000001\", 0d20240101, 0d20241231"},
+    {"ListadoExtracto", "\"4300000000\", \"4399999999\", 0d20240101, 0d20241231"},
+    {"DatasetConcCuenta", "@o1, \"4300000001\", \"D\""},
+    {"DatasetConcImporte", "@o1, 100, \"D\""},
+    {"DatasetFacturas", "@o1, \"R\", 0d20240101, 0d20241231"},
+    {"DatasetCuentas", ""},
+    {"DatasetTerceros", "@o1"},
+    {"ListadoFormasDePago", ""},
+    {"ListadoActivos", ""},
+    {"DatasetAnalitica", "@o1, \"4\", \"5\", 0d20240101, 0d20241231, 0, 0, 0, 0, {}, \"\", 1"},
+    {"ListadoDiario", "0d20240101, 0d20241231"},
+    {"BalComprobacion", "2024"},
+    {"BalSumas", "2024"},
+    {"BalMovPeriodo", "2024"},
+    {"DatasetBalSituacion", "@o1, @c1", "c1 := \"\""},
+    {"DatasetPyG", "@o1, @c1", "c1 := \"\""},
+    {"SetBalSitConfig", "1, \"\", \"\""},
+    {"SetPyGConfig", "1, \"\", \"\""},
+    {"ListadoCartera", "1, 1"},
+    {"DatasetModeloAeat", "@o1, 303, 0, @c1, @n1, @c2, @c3, @l1"},
+    {"UpdCamposModeloAeat", "NIL, 9999, 0"},
+    {"DatasetModelosHistorico", "@o1, 303, 2024, \"1T\""},
+    {"HayDatosEnModelo", "303, 2024, \"1T\""},
+    {"GuardaDatosModelo", "o1, 303, 2024, \"1T\"",
+     "o1:Append(); o1:Casilla := 1; o1:Tipo := 2; o1:Valor := \"10\""},
+    {"NuevoAsiento", ""},
+    {"NuevoApunte", ""},
+    {"CargaAsiento", "{AS}"},
+    {"NuevaFactura", ""},
+    {"CargaFactura", "{AS}, .T."},
+    {"NuevoEfectoOper", ""},
+    {"CargaEfecto", "{EF}"},
+    {"Regulariza", "0d20241231, \"1290000000\", \"Regularizacion\""},
+    {"AnulaRegul", ""},
+    {"Cierra", "\"Cierre\", \"Apertura\""},
+    {"AnulaCierre", ""},
+    {"ActivoGeneraDotEj", "0d20241231"},
+    {"ActivoAnulaDotEj", ""},
+    {"ActivoUtilizado", "1"},
+    {"BorraActivo", "999"},
+    {"BorraActivoApunte", "999"},
+    {"DatasetActivosDetalle", "@o1, 999"},
+    {"ActualizaActivosDetalle", "o1, 999"},
+    {"DatasetActivosTipo", ""},
+    {"NuevaRemesa", "1, 0d20240601"},
+    {"DatasetRemesa", "@o1, 1"},
+    {"DatasetCartera", "@o1, 1"},
+    {"DatasetCarteraFusion", "@o1, \"4300000001\""},
+    {"CarteraFusion", "8, {{EF}}, 0d20240601, 0, 100, 6, {}, {}"},
+    {"ValidaCartera", "@c1"},
+    {"ReasignaCuenta", "\"4300000098\", \"4300000001\", 0d20240101, 0d20241231, .F., .F."},
+    {"CuentaGtosCobPag", "\"6260000000\""},
+    {"BancosAutoPrioridad", "10"},
+    {"BancosAutoInfo", "\"AUTO1\""},
+    {"BancosAutoSetPrioridad", "\"AUTO1\", 5"},
+    {"ShowError", "\"Prueba\", \"Texto de prueba\""},
+    {"ShowWarning", "\"Aviso de prueba\""},
+    {"ReportHeader", "3"},
+    {"ReportFooter", ""},
+    {"FechaMin", ""},
+    {"FechaMax", ""},
+    {"FechaEnRango", "0d20240601"},
+    {"BorraMovimientos", ""},
+    {"BorraTodo", ""},
+    {"EstablecerDefecto", "o1, \"Conceptos\"", "o1 := oConta:DatasetCuentas()"},
+    {"RestaurarDefecto", "\"Conceptos\""},
+    {"EnvioEmpresa", ""},
+    {"RecepcionEmpresa", "\"{TMP}/ninguno.dbz\""},
+    {"CopiarEmpresa", "\"Empresa.db\", \"{TMP}/Copia.db\""},
+    {"LoadEmpresas", "@o1"},
+    {"SeleccionarEmpresa", ""},
+    {"AbrirEmpresa", "\"Empresa.db\", .F."},
+    {"CrearEmpresa", "@c1", "c1 := \"\""},
+    {"DestruirEmpresa", "\"\""},
+    {"CerrarEmpresa", ".F."},
+    {"DesConectar", ""},
+};
+
+int shownIn(const RecordingInteraction& rec, const std::string& part) {
+    int n = 0;
+    for (const auto& m : rec.messages) n += m.text.find(part) != std::string::npos;
+    return n;
+}
+
+class ContaTable : public ContaTest {};
+
+TEST_F(ContaTable, AScriptCallsEveryBoundMethodOnceAndReadsEveryProperty) {
+    const std::int64_t ef = efecto("4300000001", 100);
+    const std::int64_t as = entero("SELECT Asiento FROM Apuntes WHERE ID = ?", {Value::integer(ef)});
+    TempDir tmp;
+    auto fill = [&](std::string s) {
+        for (auto [k, v] : {std::pair<std::string, std::string>{"{EF}", std::to_string(ef)}, {"{AS}", std::to_string(as)},
+                            {"{TMP}", pathToAnsi(tmp.path())}})
+            for (std::size_t at; (at = s.find(k)) != std::string::npos;) s.replace(at, k.size(), v);
+        return s;
+    };
+
+    const HostClass& c = contaClass();
+    std::set<std::string> inTable;
+    for (const Call& call : kCalls) inTable.insert(upperAscii(call.name));
+    for (const auto& [k, m] : c.methods()) EXPECT_TRUE(inTable.count(k)) << m.name << " is not called";
+    EXPECT_EQ(inTable.size(), kCalls.size()) << "a method is called twice";
+
+    std::string s = "FUNCTION Todo()\r\n"
+                    "LOCAL aHechos := {}, aFallos := {}, x, oErr, c1, c2, c3, n1 := 0, n2 := 0, l1, a1, o1, d1\r\n";
+    auto call = [&](const std::string& name, const std::string& expr, const std::string& before) {
+        if (!before.empty()) s += fill(before) + "\r\n";
+        s += "TRY\r\n   x := " + fill(expr) + "\r\n   AAdd(aHechos, \"" + name + "\")\r\n";
+        s += "CATCH oErr\r\n   AAdd(aFallos, \"" + name + ": \" + Scr_GetError(oErr))\r\nEND\r\n";
+    };
+    for (const auto& [k, p] : c.properties()) call(p.name, "oConta:" + p.name, "");
+    for (const Call& k : kCalls) call(k.name, std::string("oConta:") + k.name + "(" + k.args + ")", k.before);
+    s += "RETURN {aHechos, aFallos}\r\n";
+
+    auto r = run(s);
+    ASSERT_EQ(r.fin, ProcesoUsuario::Fin::Terminado) << proceso.oScript().GetError();
+    ASSERT_TRUE(r.valor.isArray());
+    const auto& hechos = r.valor.items()[0].items();
+    const auto& fallos = r.valor.items()[1].items();
+    std::string errores;
+    for (const Value& f : fallos) errores += f.asText() + "\n";
+    EXPECT_TRUE(fallos.empty()) << errores;
+    EXPECT_EQ(hechos.size(), kCalls.size() + c.properties().size());
+}
+
+TEST_F(ContaTest, GuardedMembersAnswerNeutralValuesAndTheConnectionsNothing) {
+    srv.setLoginName("ADMIN");
+    srv.setLoginPassword("secreto");
+    auto r = run("? oConta:cLoginName, oConta:cLoginPassword, oConta:DBPassword, oConta:DBVersion\r\n"
+                 "? oConta:lUserAdmin, oConta:lUserReadOnly, oConta:lUserSuper, oConta:lUserNoExport\r\n"
+                 "? ValType(oConta:GetDSEmpresa()), ValType(oConta:oDSEmpresa), ValType(oConta:oDSGeneral)\r\n"
+                 "? oConta:oRSConfig:Periodo, oConta:periodo, OCONTA:PERIODO()\r\n");
+    ASSERT_EQ(r.fin, ProcesoUsuario::Fin::Terminado) << proceso.oScript().GetError();
+    EXPECT_EQ(scripts.console.text, std::string(neutral::kLogin) + " " + neutral::kPassword + " " +
+                                        neutral::kDBPassword + " 0\r\n.F. .T. .F. .T.\r\nU U U\r\n2024 2024 2024\r\n");
+    // Scripts cannot give themselves rights or another user's name.
+    r = run("oConta:lUserReadOnly := .F.\r\n");
+    EXPECT_EQ(r.fin, ProcesoUsuario::Fin::ErrorEjecucion);
+    r = run("oConta:cUserName := 'OTRO'\r\n");
+    EXPECT_EQ(r.fin, ProcesoUsuario::Fin::ErrorEjecucion);
+    EXPECT_FALSE(srv.cUserName == "OTRO");
+}
+
+TEST_F(ContaTest, AReadOnlyUsersScriptCannotWrite) {
+    srv.setUserReadOnly(true);
+    const std::string refusal = msgDerecho(Derecho::Escritura);
+    auto r = run("? oConta:NuevaCuenta('4300000077', 'No'), oConta:GetSiguienteAsiento(.T.), "
+                 "oConta:GetSiguienteAsiento()\r\n"
+                 "oAsi := oConta:NuevoAsiento()\r\n"
+                 "AAdd(oAsi:aApuntes, {'4300000001', 'Uno', 'D', 10, 0, '', 0, .F., 0, CToD(''), CToD(''), 0, 0, ''})\r\n"
+                 "AAdd(oAsi:aApuntes, {'7000000000', 'Uno', 'H', 10, 0, '', 0, .F., 0, CToD(''), CToD(''), 0, 0, ''})\r\n"
+                 "oAsi:dFecha := 0d20240301\r\n"
+                 "? oAsi:GrabaAsiento(), oConta:NuevaRemesa(1), oConta:cErrorMsg == '" +
+                 refusal + "', oConta:ExisteCuenta('4300000001')\r\n");
+    ASSERT_EQ(r.fin, ProcesoUsuario::Fin::Terminado) << proceso.oScript().GetError();
+    EXPECT_EQ(scripts.console.text, ".F. 0 101\r\n.F. -1 .T. .T.\r\n");
+    EXPECT_EQ(shownIn(ui, refusal), 4);
+    EXPECT_EQ(entero("SELECT COUNT(*) FROM Cuentas WHERE Codigo = '4300000077'"), 0);
+    EXPECT_EQ(entero("SELECT COUNT(*) FROM Apuntes WHERE Concepto = 'Uno'"), 0);
+    EXPECT_EQ(entero("SELECT AsientoID FROM Config"), 100);
+}
+
+TEST_F(ContaTest, ObjectsHandedOutEndWithTheRun) {
+    auto r = run("PUBLIC oGuardado\r\nFUNCTION Uno()\r\n   oGuardado := oConta:NuevoAsiento()\r\nRETURN NIL\r\n"
+                 "FUNCTION Dos()\r\nRETURN oGuardado:cDiario\r\n");
+    ASSERT_EQ(r.fin, ProcesoUsuario::Fin::Terminado) << proceso.oScript().GetError();
+    r = run(r.texto, "Dos");
+    EXPECT_EQ(r.fin, ProcesoUsuario::Fin::ErrorEjecucion);
+    EXPECT_NE(proceso.oScript().cError.find("Objeto finalizado"), std::string::npos) << proceso.oScript().cError;
+    // Outside a run there is no oConta.
+    EXPECT_EQ(scripts.engine.variable("OCONTA"), nullptr);
+}
+
+}  // namespace
+}  // namespace tallyra::scripting::test

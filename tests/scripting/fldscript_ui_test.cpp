@@ -1,0 +1,385 @@
+// The user-processes page offscreen in the main window on a company of its
+// own: typing a process and F9 (the wrapped text, unsaved, its console
+// output, oConta), Tab and the position label, F9 saving a changed file
+// first, a stop request, the step window with the function's variables and
+// Esc, the shortcuts (the editor dialog, a shortcut that runs a process at
+// once, a compiled module), adding the process to the menu, the routine help
+// builder and the account field.
+#include "scripting/procesousuario.h"
+#include "scripting/tscript.h"
+#include "xbase/engine.h"
+// Qt after the engine, whose headers use the name "slots".
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <fstream>
+
+#include "core/interaction.h"
+#include "core/text.h"
+#include "framework/controls.h"
+#include "framework/ini.h"
+#include "framework/platform.h"
+#include "framework/qtext.h"
+#include "framework/registry.h"
+#include "framework/ui_helpers.h"
+#include "scripting/editcuenta.h"
+#include "scripting/fldscript.h"
+#include "scripting/frmdebug.h"
+#include "scripting/frmmisrutinas.h"
+#include "scripting/frmprocmenu.h"
+#include "scripting/scriptingclasses.h"
+#include "shell/contashellservices.h"
+#include "shell/frmabout.h"
+#include "shell/frmmain.h"
+#include "shell/settings.h"
+#include "shell/shell_ui_support.h"
+#include "shell/shellclasses.h"
+#include "shell/tabsfolder.h"
+
+namespace tallyra::scripting {
+namespace {
+
+using test::whenModal;
+
+// Records what the page shows, and lets window messages really run while a
+// process runs (so a click on "Parar proceso" arrives).
+class PumpingRecorder : public ScopedRecordingInteraction {
+public:
+    void processEvents() override {
+        ++eventsProcessed;
+        QCoreApplication::processEvents();
+    }
+};
+
+class ScriptPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::app();
+        registerShellClasses();
+        registerScriptingClasses();
+        file = pathToAnsi(root.company());
+        UserSettings().setEmpresaFilename(file);
+        window = std::make_unique<TFrmMain>([] { return std::make_unique<ContaShellServices>(); });
+        window->show();
+        window->FormInitialize({});
+        if (auto* about = qobject_cast<TFrmAbout*>(window->splash())) about->MyClose(false);
+        ASSERT_TRUE(window->IsEmpresaActiva());
+        procesos = window->cScriptDir();
+    }
+    void TearDown() override {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    TFldScript& page() {
+        window->RunCommand("ProcUsuario");
+        auto* p = dynamic_cast<TFldScript*>(window->oFolder->currentWidget());
+        EXPECT_NE(p, nullptr);
+        return *p;
+    }
+    std::string write(const std::string& name, const std::string& text) {
+        std::string path = procesos + name;
+        std::ofstream(ansiToPath(path), std::ios::binary) << text;
+        return path;
+    }
+    static std::string read(const std::string& path) {
+        return readFileBytes(ansiToPath(path)).value_or(std::string("<none>"));
+    }
+    static void screenshot(QWidget* w, const char* name) {
+        if (const char* out = std::getenv("TALLYRA_TEST_OUTPUT"))
+            w->grab().save(QString::fromLocal8Bit(out) + QLatin1Char('/') + QLatin1String(name));
+    }
+    int shown(const std::string& text) const {
+        return static_cast<int>(
+            std::count_if(ui.messages.begin(), ui.messages.end(), [&](auto& m) { return m.text == text; }));
+    }
+
+    test::DataRoot root;
+    PumpingRecorder ui;
+    std::unique_ptr<TFrmMain> window;
+    std::string file, procesos;
+};
+
+TEST_F(ScriptPage, ATypedProcessRunsWithF9AsProcMainAndShowsItsConsole) {
+    TFldScript& p = page();
+    ui.messages.clear();
+    EXPECT_EQ(p.Caption(), "Procesos de usuario");
+    EXPECT_EQ(p.oLblPos->text(), QStringLiteral("Fila: 0 - Col: 0"));
+    EXPECT_EQ(fromQString(p.oBtnRun->text()), "Ejecu&tar proceso");
+    p.oEdProc->setFocus();
+    QTest::keyClicks(p.oEdProc, "? \"Hola\"");
+    QTest::keyClick(p.oEdProc, Qt::Key_Return);
+    QTest::keyClick(p.oEdProc, Qt::Key_Tab);
+    QTest::keyClicks(p.oEdProc, "? oConta:Periodo");
+    EXPECT_EQ(p.EditorText(), "? \"Hola\"\r\n   ? oConta:Periodo");
+    EXPECT_EQ(fromQString(p.oLblPos->text()), ansi(u8"Línea: 2 - Col: 20"));
+    EXPECT_TRUE(p.lNeedSave);
+
+    QTest::keyClick(p.oEdProc, Qt::Key_F9);
+    EXPECT_EQ(p.EditorText(), "FUNCTION ProcMain()\r\n\t? \"Hola\"\r\n   ? oConta:Periodo\r\nRETURN NIL");
+    EXPECT_TRUE(p.lNeedSave);  // a new process is run without being written
+    EXPECT_EQ(p.ConsoleText(), "Hola\r\n2024\r\n");
+    EXPECT_EQ(p.oConsola->toPlainText(), QStringLiteral("Hola\n2024\n"));
+    EXPECT_TRUE(ui.messages.empty()) << ui.last();
+    // The same unchanged text again compiles nothing.
+    std::uint64_t g = programScripts().generation;
+    QTest::keyClick(p.oEdProc, Qt::Key_F9);
+    EXPECT_EQ(programScripts().generation, g);
+    EXPECT_EQ(p.ConsoleText(), "Hola\r\n2024\r\nHola\r\n2024\r\n");
+    window->resize(1000, 700);
+    QCoreApplication::processEvents();
+    screenshot(window.get(), "scripting_fldscript.png");
+
+    // A run error: the engine's box with the line, the cursor on it.
+    p.SetEditorText("FUNCTION Main()\r\nx := 1\r\nRETURN y\r\n");
+    p.RunScript();
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().title, "vxScript Error");
+    EXPECT_NE(ui.last().find(" on line: 3:"), std::string::npos) << ui.last();
+    EXPECT_EQ(p.oEdProc->textCursor().blockNumber(), 2);
+}
+
+TEST_F(ScriptPage, F9SavesAChangedProcessToItsFileBeforeRunning) {
+    std::string path = write("Saludo.prg", "FUNCTION Saludo()\r\n? \"uno\"\r\nRETURN NIL\r\n");
+    TFldScript& p = page();
+    ASSERT_TRUE(p.CargaScript(false, path));
+    EXPECT_EQ(fromQString(p.oLblProceso->text()), "Proceso: " + path);
+    EXPECT_FALSE(p.lNeedSave);
+    p.oEdProc->moveCursor(QTextCursor::End);
+    QTest::keyClicks(p.oEdProc, "// fin");
+    EXPECT_TRUE(p.lNeedSave);
+    QTest::keyClick(p.oEdProc, Qt::Key_F9);
+    EXPECT_FALSE(p.lNeedSave);
+    EXPECT_EQ(read(path), "FUNCTION Saludo()\r\n? \"uno\"\r\nRETURN NIL\r\n// fin");
+    EXPECT_EQ(p.ConsoleText(), "uno\r\n");
+    // The recent files: this one first, kept when the page closes.
+    ASSERT_FALSE(p.oMruFiles.empty());
+    EXPECT_EQ(p.oMruFiles.front(), path);
+    EXPECT_TRUE(p.Close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(UserSettings().ini().readText("Ficheros Script", "1"), path);
+    TFldScript& otra = page();
+    EXPECT_EQ(otra.oMruFiles.front(), path);
+
+    // Checking the syntax; deleting the process after the question.
+    ASSERT_TRUE(otra.CargaScript(false, path));
+    otra.TestScript();
+    EXPECT_EQ(ui.last(), "No se encontraron errores de sintaxis en el Script");
+    EXPECT_EQ(ui.messages.back().title, ansi(u8"Comprobación de sintaxis del Script"));
+    otra.SetEditorText("FUNCTION Mal()\r\nIF .T.\r\nRETURN 1\r\n");
+    otra.TestScript();
+    EXPECT_EQ(ui.messages.back().title, "vxScript Error");
+    ui.answers.push_back(true);   // continue without saving
+    ASSERT_TRUE(otra.CargaScript(false, path));
+    ui.answers.push_back(true);   // delete it
+    otra.BorraScript();
+    EXPECT_EQ(ui.last(), "Desea eliminar el proceso actual");
+    EXPECT_FALSE(std::filesystem::exists(ansiToPath(path)));
+    EXPECT_EQ(otra.oLblProceso->text(), QStringLiteral("Proceso: "));
+    EXPECT_EQ(otra.EditorText(), "");
+    EXPECT_TRUE(otra.cPrgFile.empty());
+}
+
+TEST_F(ScriptPage, ParadaEndsARunningProcessAndThePageStaysOpenWhileItRuns) {
+    TFldScript& p = page();
+    p.SetEditorText("n := 0\r\nDO WHILE .T.\r\n   n++\r\nENDDO");
+    bool closed = true, parar = false, windowClosed = true;
+    QTimer::singleShot(100, [&] {
+        // Neither the page nor the main window close while it runs; both ask it to stop.
+        windowClosed = window->close();
+        closed = p.Close();
+        parar = fromQString(p.oBtnRun->text()) == "Parar proceso" && !p.oBtnTest->isEnabled();
+    });
+    p.RunScript();
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(windowClosed);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->IsEmpresaActiva());
+    EXPECT_TRUE(parar);
+    EXPECT_EQ(shown("Proceso abortado"), 1);
+    EXPECT_EQ(fromQString(p.oBtnRun->text()), "Ejecu&tar proceso");
+    EXPECT_FALSE(p.Working());
+    // The button stops it as well.
+    ui.messages.clear();
+    QTimer::singleShot(100, [&] { p.oBtnRun->click(); });
+    p.RunScript();
+    EXPECT_EQ(shown("Proceso abortado"), 1);
+}
+
+TEST_F(ScriptPage, TheStepWindowShowsEachStatementWithTheVariablesAndEscEndsTheRun) {
+    TFldScript& p = page();
+    p.SetEditorText("PUBLIC nCuenta := 5\r\n"
+                    "FUNCTION Main(cNombre := \"Ana\")\r\n"
+                    "STATIC nVeces := 0\r\n"
+                    "LOCAL nTotal := 10\r\n"
+                    "nVeces++\r\n"
+                    "nTotal := nTotal + nCuenta\r\n"
+                    "? cNombre, nTotal\r\n"
+                    "RETURN nTotal\r\n");
+    std::vector<std::string> lines, rows;
+    int seen = 0;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        TFrmDebug* d = p.oFrmDebug;
+        if (!d || !d->esperando()) return;
+        ++seen;
+        lines.push_back(fromQString(d->oLblLinea->text()) + " " + fromQString(d->oCodigo->toPlainText()));
+        if (fromQString(d->oCodigo->toPlainText()).rfind("?", 0) == 0) {
+            for (int r = 0; r < d->oVariables->rowCount(); ++r)
+                rows.push_back(fromQString(d->oVariables->item(r, 0)->text()) + " " +
+                               fromQString(d->oVariables->item(r, 1)->text()) + " " +
+                               fromQString(d->oVariables->item(r, 2)->text()));
+            screenshot(d, "scripting_frmdebug.png");
+            QTest::keyClick(d, Qt::Key_Escape);
+            return;
+        }
+        d->oBtnSiguiente->click();
+    });
+    timer.start();
+    p.RunScript(true);
+    timer.stop();
+    ASSERT_GE(seen, 3);
+    EXPECT_EQ(lines.back(), ansi(u8"Número de línea: 7 ? cNombre, nTotal")) << lines.back();
+    EXPECT_EQ(rows, (std::vector<std::string>{"Public NCUENTA 5", "Param CNOMBRE Ana", "Static NVECES 1",
+                                              "LOCAL NTOTAL 15"}));
+    // Esc ended the run before the statement: nothing was written.
+    EXPECT_EQ(p.ConsoleText(), "");
+    EXPECT_EQ(shown("Proceso abortado"), 1);
+    EXPECT_EQ(p.oFrmDebug, nullptr);
+}
+
+TEST_F(ScriptPage, ShortcutsAreEditedSavedAndRunFromTheProcessMenu) {
+    std::string path = write("Hola.prg", "FUNCTION Hola()\r\n? \"Hola desde el menu\"\r\nRETURN NIL\r\n");
+    // Written by hand with caption and path only.
+    UserSettings().ini().writeText("Atajos Script", "1", "Hola#|#" + path);
+    whenModal([&](QWidget* w) {
+        auto* dlg = dynamic_cast<TFrmProcMenu*>(w);
+        ASSERT_NE(dlg, nullptr);
+        ASSERT_EQ(dlg->oLbxItems->count(), 1);
+        EXPECT_EQ(dlg->oLbxItems->item(0)->text(), QStringLiteral("Hola"));
+        EXPECT_FALSE(dlg->aFiles[0].second);
+        EXPECT_FALSE(dlg->oBtnUp->isEnabled());
+        EXPECT_FALSE(dlg->oBtnDn->isEnabled());
+        // Edit it to run at once through the entry dialog.
+        dlg->OnEditEntry = [&](TFrmUserProcEdit& e) {
+            e.EnsureCreated();
+            EXPECT_EQ(e.oEdName->GetText(), "Hola");
+            EXPECT_TRUE(e.oBtnOk->isEnabled());
+            e.oEdName->setText(QStringLiteral("Ho#|#la"));
+            EXPECT_FALSE(e.oBtnOk->isEnabled());  // the separator is refused
+            e.oEdName->setText(QStringLiteral("Saludo"));
+            e.oChkExec->setChecked(true);
+            e.oBtnOk->click();
+            return e.nModalResult == kResultOk;
+        };
+        dlg->BtnEditClick();
+        screenshot(dlg, "scripting_frmprocmenu.png");
+        QTest::keyClick(dlg, Qt::Key_Escape);  // Esc saves too
+    });
+    window->RunCommand("ProcMenuItem1Click");
+    EXPECT_EQ(UserSettings().ini().readText("Atajos Script", "1"), "Saludo#|#" + path + "#|#.T.");
+    QList<QAction*> menu = window->oProcMenu->actions();
+    ASSERT_EQ(menu.size(), 3);
+    EXPECT_EQ(menu.back()->text(), QStringLiteral("Saludo"));
+
+    // The entry opens a new page on the file and runs it at once.
+    menu.back()->trigger();
+    auto* p = dynamic_cast<TFldScript*>(window->oFolder->currentWidget());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->cPrgFile, path);
+    EXPECT_EQ(p->ConsoleText(), "Hola desde el menu\r\n");
+    EXPECT_FALSE(p->oEdProc->isEnabled());
+
+    // Compiled modules of another engine cannot be loaded here.
+    std::string hrb = write("Modulo.hrb", "HRB");
+    window->BUILDUSEREXEC({hrb}, 0, true)();
+    EXPECT_EQ(ui.last(), "Error en carga de fichero: \r\n\r\n" + hrb);
+    window->BUILDUSEREXEC({procesos + "Falta.hrb"}, 0, true)();
+    EXPECT_EQ(ui.last(), "Fichero inexistente: \r\n\r\n" + procesos + "Falta.hrb");
+}
+
+TEST_F(ScriptPage, AddingTheProcessToTheMenuKeepsTheOtherShortcuts) {
+    UserSettings().ini().writeText("Atajos Script", "1", "Otro#|#/p/otro.prg#|#.T.");
+    std::string path = write("Resumen.prg", "? 1");
+    TFldScript& p = page();
+    ASSERT_TRUE(p.CargaScript(false, path));
+    p.InsertMenuItem();
+    EXPECT_EQ(ui.last(), ansi(u8"Opción de menú de usuario creada con éxito"));
+    auto e = UserSettings().ini().entries("Atajos Script");
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0].second, "Otro#|#/p/otro.prg#|#.T.");
+    EXPECT_EQ(e[1].second, "Resumen.prg#|#" + path + "#|#.F.");
+    EXPECT_EQ(window->oProcMenu->actions().back()->text(), QStringLiteral("Resumen.prg"));
+}
+
+TEST_F(ScriptPage, TheRoutineHelpBuilderPutsTheTopicOnTheClipboard) {
+    TFrmMisRutinas dlg(window.get());
+    dlg.EnsureCreated();
+    EXPECT_EQ(dlg.Caption(), "Mis rutinas privadas");
+    EXPECT_NE(dlg.cTema.find("<td>GetSaldoCuenta</td>"), std::string::npos);
+    dlg.Genera();
+    EXPECT_EQ(fromQString(QGuiApplication::clipboard()->text()), dlg.cTema);
+    EXPECT_EQ(ui.last(), "Texto enviado al portapapeles");
+}
+
+TEST_F(ScriptPage, TheAccountFieldTakesTheAccountBuscaCuentaFinds) {
+    xbase::Engine& e = programScripts().engine();
+    std::optional<xbase::Function> real;
+    if (const xbase::Function* f = e.function("BUSCACUENTA")) real = *f;
+    std::vector<bool> forced;
+    e.registerFunction("BUSCACUENTA", [&](xbase::Args& a) -> Value {
+        forced.push_back(a.logical(3, false));
+        bool found = a.logical(3, false) || a.text(0).rfind("572", 0) == 0;
+        a.setRef(0, Value::text(found ? "5720000001" : ""));
+        a.setRef(1, Value::text(found ? "Banco Uno" : ""));
+        return Value::logical(found);
+    });
+    TEditCuenta field(window.get());
+    field.setText(QStringLiteral("572"));
+    field.Comprueba();
+    EXPECT_EQ(field.GetText(), "5720000001");
+    EXPECT_EQ(field.cNombre, "Banco Uno");
+    field.setText(QStringLiteral("999"));
+    field.Comprueba();
+    EXPECT_EQ(field.GetText(), "");
+    field.findChild<QAction*>(QStringLiteral("lupa14"))->trigger();
+    EXPECT_EQ(field.GetText(), "5720000001");
+    EXPECT_EQ(forced, (std::vector<bool>{false, false, true}));
+    if (real) e.registerFunction(real->name, real->call, real->flags);
+    else e.unregisterFunction("BUSCACUENTA");
+}
+
+}  // namespace
+}  // namespace tallyra::scripting
+
+namespace tallyra::scripting {
+namespace {
+
+TEST(ScriptHelp, ThePageAndDialogsHaveTheirHelpSections) {
+    test::app();
+    std::string html = readFileBytes(std::filesystem::path(TALLYRA_SOURCE_DIR) / "help" / "Tallyra.html").value_or("");
+    ASSERT_FALSE(html.empty());
+    TFldScript page;
+    TFrmProcMenu menu;
+    TFrmUserProcEdit entry;
+    TFrmMisRutinas rutinas;
+    TFrmDebug debug;
+    for (int id : {page.nHelpId, menu.nHelpId, entry.nHelpId, rutinas.nHelpId, debug.nHelpId}) {
+        ASSERT_NE(id, 0);
+        EXPECT_NE(html.find("id=\"" + std::to_string(id) + "\""), std::string::npos) << id;
+    }
+}
+
+}  // namespace
+}  // namespace tallyra::scripting
