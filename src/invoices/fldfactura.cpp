@@ -149,8 +149,13 @@ std::shared_ptr<TFacturaContable> TFldFactura::oFactura() const {
     return oEditor ? oEditor->oFactura : nullptr;
 }
 
-void TFldFactura::alSalir(QWidget* campo, std::function<void()> accion) {
-    new FieldLeave(campo, oBtnCancel, [this, accion = std::move(accion)] {
+void TFldFactura::alSalir(QWidget* campo, std::function<void()> accion, bool siEditado) {
+    if (auto* e = qobject_cast<QLineEdit*>(campo))
+        connect(e, &QLineEdit::textEdited, this, [this, campo] { editados_.insert(campo); });
+    new FieldLeave(campo, oBtnCancel, [this, campo, siEditado, accion = std::move(accion)] {
+        // Recalculations follow an edit: a field passed through leaves the
+        // figures (and a description typed by hand) as they are.
+        if (editados_.erase(campo) == 0 && siEditado) return;
         // After the focus has moved on: a lookup may open a selector.
         QTimer::singleShot(0, this, [this, accion] {
             if (!oEditor || mostrando_) return;
@@ -523,12 +528,12 @@ void TFldFactura::CreateForm() {
     alSalir(oEdDocum, [this] { oEditor->SetDocum(); });
     alSalir(oEdTiqIni, [this] { oEditor->SetDocum(); });
     alSalir(oEdTiqFin, [this] { oEditor->SetDocum(); });
-    alSalir(oEdSujeto, [this] { oEditor->BuscaSujeto(false, true); });
+    alSalir(oEdSujeto, [this] { oEditor->BuscaSujeto(false, true); }, false);
     for (int i = 0; i < 3; ++i) {
         alSalir(oEdBase[i], [this] { ForzarRecalculo(); });
         alSalir(oEdIva[i], [this] { oEditor->CalculaAsignacion(); });
         alSalir(oEdRec[i], [this] { oEditor->CalculaAsignacion(); });
-        alSalir(oEdTrasCta[i], [this, i] { oEditor->SalidaTraspaso(i, false); });
+        alSalir(oEdTrasCta[i], [this, i] { oEditor->SalidaTraspaso(i, false); }, false);
         alSalir(oEdTrasImp[i], [this] {
             oEditor->CalculaTraspaso(true);
             oEditor->CheckFactura();
@@ -554,7 +559,7 @@ void TFldFactura::CreateForm() {
             oEditor->CheckFactura();
         });
     alSalir(oEdContado, [this] { oEditor->CalculaVencimientos(true); });
-    alSalir(oEdCtaDirecto, [this] { oEditor->SalidaDirecto(false); });
+    alSalir(oEdCtaDirecto, [this] { oEditor->SalidaDirecto(false); }, false);
 
     // Buttons, checks and lists.
     connect(oBtnSujeto, &QPushButton::clicked, this, [this] {

@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "framework/controls.h"
@@ -153,8 +154,9 @@ private:
     void muestra();
     // A user's edit: the model changes and the invoice counts as modified.
     void modificado();
-    // Runs `accion` when the field is left (after the focus has moved on).
-    void alSalir(QWidget* campo, std::function<void()> accion);
+    // Runs `accion` when the field is left (after the focus has moved on);
+    // with `siEditado`, only when the user typed in it since.
+    void alSalir(QWidget* campo, std::function<void()> accion, bool siEditado = true);
     void etiquetas();
     QWidget* construyeGeneral();
     QWidget* construyeImportes();
@@ -162,6 +164,7 @@ private:
     QWidget* construyeDerecha();
 
     bool mostrando_ = false;
+    std::set<QWidget*> editados_;
 };
 
 }  // namespace tallyra

@@ -196,6 +196,8 @@ TEST_F(Facturas, TheListEditsDeletesAndOpensTheBooksByName) {
         ed.cDocum = "F-9";
         ed.aLineas[0].base = 100;
         ed.CalculaImportes();
+        ed.aLineas[0].iva = 21.01;  // as the supplier's invoice says
+        ed.CalculaAsignacion();
         ASSERT_EQ(ed.BtnOkClick().resultado, EditorFactura::Resultado::Siguiente) << ui.last();
     }
     auto& lista = page<TFldFacturas>("Facturas");
@@ -248,11 +250,16 @@ TEST_F(Facturas, TheListEditsDeletesAndOpensTheBooksByName) {
     EXPECT_FALSE(f->oChkSinAsiento->isEnabled());
     EXPECT_FALSE(f->oLblProbable->isVisible());
     EXPECT_EQ(window->oFolder->indexOf(f), window->oFolder->indexOf(&lista) + 1);
+    EXPECT_EQ(f->oEdIva[0]->GetValue(), 21.01);
+    // Passing through the base recalculates nothing.
+    f->oEdBase[0]->setFocus();
+    tecla(Qt::Key_Tab);
+    EXPECT_EQ(f->oEdIva[0]->GetValue(), 21.01);
     // Changed and accepted: saved in place and closed.
     f->oEdAbono->setFocus();
     escribe("F-1");
     pulsa(Qt::Key_A);
-    EXPECT_EQ(valor("SELECT AbonaDoc FROM Facturas WHERE Asiento = 1"), "F-1");
+    EXPECT_EQ(valor("SELECT AbonaDoc || '|' || Iva1 FROM Facturas WHERE Asiento = 1"), "F-1|21.01");
     EXPECT_EQ(window->oFolder->indexOf(f), -1);
 
     // EDITASIENTO opens an invoice's entry in the invoice page.
