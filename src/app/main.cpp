@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/assetsclasses.h"
 #include "framework/form.h"
 #include "entries/entriesclasses.h"
 #include "framework/qtext.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
         registerScriptingClasses();
         registerMaintenanceClasses();
         registerTaxreturnsClasses();
+        registerAssetsClasses();
         WidgetErrorUi errorWindows;
         struct Installed {
             explicit Installed(ErrorUi* ui) { setErrorUi(ui); }
