@@ -205,14 +205,15 @@ bool TablaCuotas::edit(const QModelIndex& index, EditTrigger trigger, QEvent* ev
 
 // TFrmActivos ---------------------------------------------------------------------------------
 
-// Follows the table: a row written or taken away refreshes the totals once
-// the grid has finished its own work.
+// Follows the table: a cell typed, a row written or taken away refreshes the
+// totals once the grid has finished its own work.
 class TFrmActivos::Vigia : public DataSetObserver {
 public:
     Vigia(TFrmActivos& dlg, DataSet& ds) : dlg_(dlg), ds_(&ds) { ds.addObserver(this); }
     ~Vigia() override {
         if (ds_) ds_->removeObserver(this);
     }
+    void dataSetRowChanged(DataSet&, long) override { postDeferred(&dlg_, 1); }
     void dataSetPosted(DataSet&, long) override { postDeferred(&dlg_, 1); }
     void dataSetRowRemoved(DataSet&, long) override { postDeferred(&dlg_, 1); }
     void dataSetReset(DataSet&) override { postDeferred(&dlg_, 1); }
@@ -431,16 +432,17 @@ void TFrmActivos::CreateForm() {
     asiento.cPicture = "@E 9,999,999,999";
     // An unposted row shows no entry.
     asiento.bData = [](const DataSet::Row& r) { return FichaActivo::Amortizada(r) ? r[0] : Value(); };
+    // A new row counts a whole year unless told otherwise.
+    periodo.bExit = cuota.bExit = [this](int, int) {
+        completaCuota();
+        return BrowseColumn::Exit::Leave;
+    };
     oGrid->SetColumns({periodo, cuota, dias, asiento});
     oGrid->bPuedeEditar = [this](int fila) {
         if (!ficha_ || fila >= ficha_->oTabla.viewSize()) return true;  // a new row
         if (!FichaActivo::Amortizada(ficha_->oTabla.viewRow(fila))) return true;
         interaction().warning(ansi(u8"Sólo se pueden editar las cuotas no amortizadas"), "");
         return false;
-    };
-    // A new row: year 0, nothing, a whole year.
-    oGrid->OnAppend = [this] {
-        if (ficha_) ficha_->oTabla.FieldPut(FichaActivo::kDias, Value::integer(365));
     };
     oGrid->OnKeyDown = [this](int key, Qt::KeyboardModifiers m) {
         if (key == Qt::Key_Delete && m == Qt::NoModifier && !oGrid->IsEditing()) {
@@ -583,8 +585,7 @@ void TFrmActivos::enfoca(CampoActivo campo) {
 }
 
 void TFrmActivos::Calcula() {
-    if (!ficha_ || !CheckControls()) return;
-    oGrid->PostRow();
+    if (!ficha_ || !CheckControls() || !postCuota()) return;
     const DatosActivo d = Datos();
     TablaAmortizacion t = ficha_->Calcula(d);
     if (d.metodo == 1) muestraCoef(t.coeficiente);
@@ -596,6 +597,18 @@ void TFrmActivos::Calcula() {
     oPaginas->setCurrentWidget(oPagTabla);
     oGrid->GoTop();
     CalculaTotales();
+}
+
+void TFrmActivos::completaCuota() {
+    if (!ficha_ || ficha_->oTabla.State() != DataSetState::Append || oGrid->PendingIsBlank()) return;
+    if (ficha_->oTabla.FieldGet(FichaActivo::kDias).deref().asInteger() == 0)
+        ficha_->oTabla.FieldPut(FichaActivo::kDias, Value::integer(365));
+}
+
+bool TFrmActivos::postCuota() {
+    oGrid->CommitEditor();
+    completaCuota();
+    return oGrid->PostRow();
 }
 
 void TFrmActivos::AddCuota() {
@@ -644,8 +657,7 @@ void TFrmActivos::CambiaBaja() {
 }
 
 void TFrmActivos::Accept() {
-    if (!ficha_ || !CheckControls()) return;
-    if (!oGrid->PostRow()) return;
+    if (!ficha_ || !CheckControls() || !postCuota()) return;
     // A removal date cleared by hand is no removal.
     if (oChkBaja->isChecked() && oFechaBaja->GetDate().value_or(kEmptyDay) == kEmptyDay) {
         oChkBaja->setChecked(false);

@@ -150,6 +150,10 @@ private:
     void enfoca(CampoActivo campo);
     void muestraBaja();
     void muestraCoef(double coef);
+    // A new row typed: its days default to a whole year.
+    void completaCuota();
+    // Writes the row being typed; false when it cannot be.
+    bool postCuota();
     std::unique_ptr<FichaActivo> ficha_;
     std::unique_ptr<Vigia> vigia_;
     std::int64_t tipoAplicado_ = 0;

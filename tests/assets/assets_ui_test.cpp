@@ -135,21 +135,34 @@ TEST_F(AssetsUi, AnAssetIsComputedOnItsTablePageAndSaved) {
         QTest::keyClick(dlg.oGrid->Editor(), Qt::Key_Up);
         settle();
         EXPECT_EQ(texto(dlg.oDiferencia), "95,89");
-        screenshot(&dlg, "assets_frmactivos_tabla.png");
         dlg.oBtnOk->click();
         EXPECT_TRUE(dlg.isVisible());
         EXPECT_EQ(ui.last(), ansi(u8"No está cuadrada la tabla de amortizaciones. Imposible continuar"));
-        dlg.oBtnCalcular->click();
+        // A row of its own for what is left: its days default to a whole year.
+        dlg.oBtnAdd->click();
+        auto teclea = [](const QString& t, Qt::Key fin) {
+            // Each key where the user's keys go: the first opens the cell's editor.
+            for (QChar c : t) typeText(QApplication::focusWidget(), QString(c));
+            QTest::keyClick(QApplication::focusWidget(), fin);
+            settle();
+        };
+        teclea(QStringLiteral("2029"), Qt::Key_Return);
+        teclea(QStringLiteral("95,89"), Qt::Key_Return);
+        EXPECT_EQ(dlg.oGrid->model()->index(11, 0).data().toString(), QStringLiteral("2029"));
+        EXPECT_EQ(dlg.oGrid->model()->index(11, 1).data().toString(), QStringLiteral("95,89"));
         EXPECT_EQ(texto(dlg.oDiferencia), "0,00");
+        EXPECT_EQ(dlg.oGrid->model()->index(11, 2).data().toString(), QStringLiteral("365"));
+        EXPECT_EQ(dlg.oGrid->model()->index(11, 3).data().toString(), QString());
+        screenshot(&dlg, "assets_frmactivos_tabla.png");
         dlg.oBtnOk->click();
-        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_FALSE(dlg.isVisible()) << ui.last();
     });
     EXPECT_EQ(valor("SELECT Nombre || '|' || FechaCompra || '|' || ValorCompra || '|' || Tipo || '|' || Metodo || "
                     "'|' || Anios || '|' || HorasDia FROM Activos"),
               "Torno CNC|2018-07-01|10000.0|5|1|10|8");
-    EXPECT_EQ(valor("SELECT COUNT(*) || '|' || printf('%.2f', SUM(Importe)) || '|' || MIN(Periodo) || '|' || "
-                    "SUM(IFNULL(Asiento, 0)) FROM ActivosApuntes"),
-              "11|10000.00|2018|0");
+    EXPECT_EQ(valor("SELECT COUNT(*) || '|' || printf('%.2f', SUM(Importe)) || '|' || MAX(Periodo) || '|' || "
+                    "SUM(IFNULL(Asiento, 0)) || '|' || MIN(Dias) FROM ActivosApuntes"),
+              "12|10000.00|2029|0|184");
     EXPECT_EQ(p.oRSActivos.RecCount(), 1);
     screenshot(window.get(), "assets_fldactivos.png");
 }
