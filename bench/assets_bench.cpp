@@ -1,11 +1,12 @@
 // What the fixed assets cost on a company with 1,000 assets of the four
-// methods (types of the delivered table, bought from 2015 to 2024, a tenth
-// used more than 8 hours a day): computing every table, as the pure
-// calculation and as the asset dialog fills its table (goal: all of them
-// under 50 ms); saving them, each asset with its table in one transaction as
-// the dialog saves it; and posting the 2024 amortization, one entry per
-// asset in one transaction (goal: under 2 s), then its undo. Checks that
-// every table adds up to its base and that the posted entries balance.
+// methods (types of the delivered table, bought from 2015 to 2024; a tenth
+// used more than 8 hours a day, bought from 2021): computing every table, as
+// the pure calculation and as the asset dialog fills its table (goal: all of
+// them under 50 ms); saving them, each asset with its table in one
+// transaction as the dialog saves it; and posting the 2024 amortization, one
+// entry per asset in one transaction (goal: under 2 s), then its undo.
+// Checks that every table adds up to its base and that the posted entries
+// balance.
 //
 // Run by hand, from a release build:
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -75,10 +76,12 @@ int main(int argc, char** argv) {
         d.tipo = t.id;
         d.valorCompra = 1000 + (rnd() % 9900000) / 100.0;
         d.valorResidual = d.metodo == 2 ? Round(d.valorCompra / 10, 2) : 0;
-        d.fechaCompra = dayNumber(2015 + static_cast<int>(rnd() % 10), 1 + static_cast<int>(rnd() % 12),
-                                  1 + static_cast<int>(rnd() % 28));
-        d.anios = t.perMax;
+        // Twice the hours shorten the life to a few years: those are recent.
         d.horasDia = i % 10 == 0 ? 16 : 8;
+        const int desde = d.horasDia > 8 ? 2021 : 2015;
+        d.fechaCompra = dayNumber(desde + static_cast<int>(rnd() % static_cast<unsigned>(2025 - desde)),
+                                  1 + static_cast<int>(rnd() % 12), 1 + static_cast<int>(rnd() % 28));
+        d.anios = t.perMax;
         activos.push_back(d);
         DatosAmortizacion a{d.valorCompra, d.valorResidual, d.fechaCompra, d.metodo, d.anios, d.horasDia,
                             t.coefMax,     t.perMax};
