@@ -277,9 +277,9 @@ bool FichaActivo::GuardaTabla(std::int64_t activo) { return srv_.ActualizaActivo
 
 // Asset types ---------------------------------------------------------------------------------
 
-std::optional<RechazoTipo> revisaTipoActivo(TContaServicios& srv, const DatosTipoActivo& t, bool nuevo) {
-    if (t.codigo <= 0) return RechazoTipo{ansi(u8"Debe indicar un número de código."), CampoTipo::Codigo};
-    if (nuevo && srv.ExisteActivoTipo(t.codigo))
+std::optional<RechazoTipo> revisaTipoActivo(TContaServicios& srv, const TipoActivo& t, bool nuevo) {
+    if (t.id <= 0) return RechazoTipo{ansi(u8"Debe indicar un número de código."), CampoTipo::Codigo};
+    if (nuevo && srv.ExisteActivoTipo(t.id))
         return RechazoTipo{ansi(u8"Ya existe un tipo de activo con este código."), CampoTipo::Codigo};
     if (sinBlancos(t.nombre).empty()) return RechazoTipo{"Debe indicar un nombre.", CampoTipo::Nombre};
     if (familiaAmortizable(t.familia)) {

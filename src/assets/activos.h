@@ -135,21 +135,12 @@ private:
 };
 
 // The asset-type dialog's checks on "Aceptar", in order.
-struct DatosTipoActivo {
-    std::int64_t codigo = 0;
-    std::string nombre;
-    int familia = 0;
-    double coefMax = 0;
-    int perMax = 0;
-    std::string cuentaDot;
-    std::string cuentaAcum;
-};
 enum class CampoTipo { Codigo, Nombre, CoefMax, PerMax, CuentaDot, CuentaAcum };
 struct RechazoTipo {
     std::string mensaje;
     CampoTipo campo;
 };
-std::optional<RechazoTipo> revisaTipoActivo(TContaServicios& srv, const DatosTipoActivo& t, bool nuevo);
+std::optional<RechazoTipo> revisaTipoActivo(TContaServicios& srv, const TipoActivo& t, bool nuevo);
 
 // The date of the year's amortization entries: within the open fiscal year.
 bool fechaDotacionValida(std::int32_t fecha, int periodo);

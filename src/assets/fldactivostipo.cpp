@@ -181,8 +181,8 @@ bool TFrmActivosTipo::PreEdit() {
 
 void TFrmActivosTipo::Accept() {
     if (!CheckControls() || !OSRV) return;
-    DatosTipoActivo t;
-    t.codigo = static_cast<std::int64_t>(oCodigo->GetValue().value_or(0));
+    TipoActivo t;
+    t.id = static_cast<std::int64_t>(oCodigo->GetValue().value_or(0));
     t.nombre = oNombre->GetText();
     t.familia = familia();
     t.coefMax = oCoefMax->GetValue().value_or(0);

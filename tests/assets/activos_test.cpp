@@ -289,20 +289,20 @@ TEST_F(Activos, AFinancialLeaseHasNoTable) {
 }
 
 TEST_F(Activos, TypeChecksAndThePostingDate) {
-    const DatosTipoActivo bueno{20, "Drones", 2, 20, 10, "6810000000", "2819000000"};
+    const TipoActivo bueno{20, "Drones", 2, 20, 10, "6810000000", "2819000000"};
     auto con = [&](auto cambia) {
-        DatosTipoActivo t = bueno;
+        TipoActivo t = bueno;
         cambia(t);
         return t;
     };
     struct {
-        DatosTipoActivo t;
+        TipoActivo t;
         bool nuevo;
         const char8_t* mensaje;
         CampoTipo campo;
     } const casos[] = {
-        {con([](auto& t) { t.codigo = 0; }), true, u8"Debe indicar un número de código.", CampoTipo::Codigo},
-        {con([](auto& t) { t.codigo = 5; }), true, u8"Ya existe un tipo de activo con este código.", CampoTipo::Codigo},
+        {con([](auto& t) { t.id = 0; }), true, u8"Debe indicar un número de código.", CampoTipo::Codigo},
+        {con([](auto& t) { t.id = 5; }), true, u8"Ya existe un tipo de activo con este código.", CampoTipo::Codigo},
         {con([](auto& t) { t.nombre = "  "; }), true, u8"Debe indicar un nombre.", CampoTipo::Nombre},
         {con([](auto& t) { t.coefMax = 0.001; }), true, u8"Debe indicar un coeficiente máximo.", CampoTipo::CoefMax},
         {con([](auto& t) { t.perMax = 0; }), true, u8"Debe indicar un periodo máximo.", CampoTipo::PerMax},
@@ -317,8 +317,8 @@ TEST_F(Activos, TypeChecksAndThePostingDate) {
     }
     EXPECT_FALSE(revisaTipoActivo(srv, bueno, true).has_value());
     // An existing code is fine when editing it; a lease needs no figures or accounts.
-    EXPECT_FALSE(revisaTipoActivo(srv, con([](auto& t) { t.codigo = 5; }), false).has_value());
-    EXPECT_FALSE(revisaTipoActivo(srv, DatosTipoActivo{21, "Leasing", 4, 0, 0, "", ""}, true).has_value());
+    EXPECT_FALSE(revisaTipoActivo(srv, con([](auto& t) { t.id = 5; }), false).has_value());
+    EXPECT_FALSE(revisaTipoActivo(srv, TipoActivo{21, "Leasing", 4, 0, 0, "", ""}, true).has_value());
 
     EXPECT_EQ(fechaDotacionInicial(2019), dayNumber(2019, 12, 31));
     EXPECT_TRUE(fechaDotacionValida(dayNumber(2019, 1, 1), 2019));

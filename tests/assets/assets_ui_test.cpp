@@ -46,19 +46,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
 
-    template <class Dialogo>
-    void conDialogo(const std::function<void()>& abre, const std::function<void(Dialogo&)>& act) {
-        bool visto = false;
-        whenModal([&](QWidget* w) {
-            auto* dlg = dynamic_cast<Dialogo*>(w);
-            ASSERT_NE(dlg, nullptr);
-            visto = true;
-            act(*dlg);
-            if (dlg->isVisible()) dlg->End(kResultCancel);
-        });
-        abre();
-        EXPECT_TRUE(visto);
-    }
     static void eligeTipo(TFrmActivos& dlg, int indice) {
         dlg.oTipo->setCurrentIndex(indice);
         emit dlg.oTipo->activated(indice);
