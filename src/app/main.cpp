@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "assets/assetsclasses.h"
+#include "banks/banksclasses.h"
 #include "framework/form.h"
 #include "entries/entriesclasses.h"
 #include "framework/qtext.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
         registerShellClasses();
         registerMasterdataClasses();
         registerEntriesClasses();
+        registerBanksClasses();
         registerReportsClasses();
         registerScriptingClasses();
         registerMaintenanceClasses();
