@@ -100,6 +100,7 @@ TEST_F(AssetsUi, AnAssetIsComputedOnItsTablePageAndSaved) {
         EXPECT_EQ(ui.last(), ansi(u8"Los años de vida del activo no están en el rango posible"));
         EXPECT_EQ(dlg.focusWidget(), dlg.oAnios);
         typeAndTab(dlg.oAnios, QStringLiteral("10"));
+        screenshot(&dlg, "assets_frmactivos_amortizacion.png");
         // Not computed yet: the table does not balance.
         dlg.oBtnOk->click();
         EXPECT_EQ(ui.last(), ansi(u8"No está cuadrada la tabla de amortizaciones. Imposible continuar"));
