@@ -11,6 +11,7 @@
 #include "framework/form.h"
 #include "entries/entriesclasses.h"
 #include "framework/qtext.h"
+#include "invoices/invoicesclasses.h"
 #include "maintenance/maintenanceclasses.h"
 #include "masterdata/masterdataclasses.h"
 #include "scripting/scriptingclasses.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
         registerEntriesClasses();
         registerBanksClasses();
         registerReportsClasses();
+        registerInvoicesClasses();
         registerScriptingClasses();
         registerMaintenanceClasses();
         registerTaxreturnsClasses();
