@@ -225,6 +225,7 @@ void TFrmContaPlus::CreateForm() {
     oDiario = new QComboBox(gOpciones);
     for (const char* d : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "C", "M", "R"})
         oDiario->addItem(QString::fromLatin1(d));
+    oDiario->setMaximumWidth(80);
     fOpciones->addRow(QStringLiteral("Diario:"), oDiario);
     oBorrar = new QCheckBox(QStringLiteral("Borrar previamente todos los datos de la empresa destino"), gOpciones);
     fOpciones->addRow(oBorrar);
@@ -261,7 +262,7 @@ void TFrmContaPlus::CreateForm() {
         oLogImporta->setPlainText(toQString(imp_->cInforme));
         interaction().processEvents();
     };
-    resize(760, 560);
+    resize(980, 600);
     muestra(0);
 }
 

@@ -228,7 +228,7 @@ void TFrmImpExp::CreateForm() {
         interaction().processEvents();
     };
     salida();
-    resize(760, 560);
+    resize(900, 600);
 }
 
 std::vector<std::string> TFrmImpExp::Marcadas(QListWidget* lista) const {
@@ -299,6 +299,7 @@ void TFrmImpExp::BtnIniciarClick() {
         return;
     }
     if (!OSRV || !OSRV->GetDSEmpresa()) return;
+    trabajando(true);
     oLog->clear();
     if (oPaginas->currentIndex() == 0) importa();
     else exporta();
@@ -309,7 +310,6 @@ void TFrmImpExp::importa() {
     const ActualizacionImpExp act = oActualizar->isChecked()  ? ActualizacionImpExp::Reemplazar
                                     : oDescartar->isChecked() ? ActualizacionImpExp::Descartar
                                                               : ActualizacionImpExp::Cancelar;
-    trabajando(true);
     std::optional<ImpExp::Rechazo> no;
     {
         WaitCursor espera;
@@ -325,7 +325,6 @@ void TFrmImpExp::importa() {
 void TFrmImpExp::exporta() {
     const FormatoImpExp formato = oExpXml->isChecked() ? FormatoImpExp::Xml : FormatoImpExp::Texto;
     const bool unico = oUnico->isChecked();
-    trabajando(true);
     std::optional<ImpExp::Rechazo> no;
     {
         WaitCursor espera;

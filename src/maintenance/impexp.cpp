@@ -150,8 +150,9 @@ std::vector<CampoImpExp> CamposImpExp(XSQLiteDataSource& ds, std::string_view ta
             default: c.tipo = 'M'; break;                       // no declared type: any text
         }
         if (c.tipo == 'N' && c.len <= 0) c.len = 10;
-        c.nulo = r[2].asInteger() == 0;
         c.primaria = r[3].asInteger() > 0;
+        // A key column holds no NULL whatever its declaration says.
+        c.nulo = r[2].asInteger() == 0 && !c.primaria;
         out.push_back(std::move(c));
     }
     return out;
