@@ -200,7 +200,8 @@ bool TCPlusAsiento::GetFactData() {
     return true;
 }
 
-bool TCPlusAsiento::Importa() {
+bool TCPlusAsiento::Importa(bool lTrans) {
+    lTrans_ = lTrans;
     cError.clear();
     if (!GetFactData()) return importaAsiento();
     if (!cError.empty()) return false;
@@ -218,7 +219,7 @@ bool TCPlusAsiento::importaAsiento() {
         const bool debe = r.debe != 0;
         a->AddLinea({TRANSFORMCUENTA(r.subcta), r.concepto, debe ? "D" : "H", Round(debe ? r.debe : r.haber, 2)});
     }
-    if (a->GrabaAsiento()) return true;
+    if (a->GrabaAsiento(lTrans_)) return true;
     cError = ansi(u8"Error en grabación de asiento ") + std::to_string(nAsiento) + " :" + a->cError + kCrLf;
     return false;
 }
@@ -237,7 +238,7 @@ std::int64_t TCPlusAsiento::GetCodIva(const RegistroCPlus& cuota) {
     for (std::size_t i : {std::size_t{4}, std::size_t{5}}) {
         const std::string cuenta = i < tipo->size() ? trim((*tipo)[i].asText()) : std::string();
         if (cuenta.empty() || srv.ExisteCuenta(cuenta)) continue;
-        srv.NuevaCuenta(cuenta, soportado ? "Iva Soportado" : "Iva Repercutido", soportado ? "D" : "H");
+        srv.NuevaCuenta(cuenta, soportado ? "Iva Soportado" : "Iva Repercutido", soportado ? "D" : "H", lTrans_);
     }
     return codigo;
 }
@@ -278,7 +279,7 @@ std::int64_t TCPlusAsiento::GetSujeto(const std::string& cuenta) {
     nuevo.FieldPut("CodPostal", Value::text(c ? c->codpostal : std::string()));
     nuevo.FieldPut("Pais", Value::text(ansi(u8"España")));
     nuevo.FieldPut(cliente ? "CuentaCliente" : "CuentaProveedor", Value::text(transformada));
-    if (!srv.NuevoTercero(nuevo)) return 0;
+    if (!srv.NuevoTercero(nuevo, lTrans_)) return 0;
     return nuevo.integer("Codigo");
 }
 
@@ -336,7 +337,7 @@ bool TCPlusAsiento::importaFactura() {
         cError = "Asiento " + numero + " no traspado:" + kCrLf + mensajes;
         return false;
     }
-    if (!f->GrabarFactura()) {
+    if (!f->GrabarFactura(lTrans_)) {
         cError = ansi(u8"Error en grabación de factura en asiento") + numero + " :" + f->cError + kCrLf;
         return false;
     }
@@ -598,18 +599,40 @@ bool ImportacionContaPlus::Importa(Progress* barra) {
     }
     Informa(ansi(u8"Concluida con éxito la importación de cuentas.") + kCrLf + kCrLf);
 
-    // The entries, in journal order.
+    // The entries, in journal order, in one transaction: an entry that fails
+    // takes back only what it wrote (its savepoint), the others stay.
     bool todos = true;
-    for (std::vector<RegistroCPlus>& registros : Asientos()) {
-        TCPlusAsiento a(*this, std::move(registros));
-        a.cDiario = cDiario;
-        if (!a.Importa()) {
-            todos = false;
-            Informa(a.cError);
+    comenzada = false;
+    try {
+        comenzada = ds->BeginTrans();
+        for (std::vector<RegistroCPlus>& registros : Asientos()) {
+            TCPlusAsiento a(*this, std::move(registros));
+            a.cDiario = cDiario;
+            ds->Execute("SAVEPOINT AsientoContaPlus");
+            const bool bien = a.Importa(false);
+            if (!bien) ds->Execute("ROLLBACK TO AsientoContaPlus");
+            ds->Execute("RELEASE AsientoContaPlus");
+            if (!bien) {
+                todos = false;
+                Informa(a.cError);
+            }
+            n += static_cast<int>(a.aRecords.size());
+            if (barra) barra->setValue(n);
+            // Redrawn only: nothing may write into the open transaction.
+            interaction().repaint();
         }
-        n += static_cast<int>(a.aRecords.size());
-        if (barra) barra->setValue(n);
-        interaction().processEvents();
+        ds->CommitTrans();
+    } catch (const RuntimeError&) {
+        // The database itself failed: nothing of the entries stays.
+        todos = false;
+        Informa(connectionErrorText(ds) + kCrLf);
+        if (comenzada) {
+            try {
+                ds->RollBackTrans();
+            } catch (const RuntimeError&) {
+            }
+        }
+        ds->ClearErrors();
     }
     if (todos)
         interaction().info(ansi(u8"Proceso de importación realizado con éxito."), "");

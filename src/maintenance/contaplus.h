@@ -86,8 +86,9 @@ public:
     // Recognises the invoice: true when the entry has VAT quotas (cError
     // then tells why it cannot become an invoice, if it cannot).
     bool GetFactData();
-    // Saves the entry, or its invoice; false (cError says why) when it failed.
-    bool Importa();
+    // Saves the entry, or its invoice; false (cError says why) when it
+    // failed. With lTrans false every write joins the caller's transaction.
+    bool Importa(bool lTrans = true);
     // The VAT type of a quota (its accounts created when missing); 0 with
     // cError set when no mapping gives one.
     std::int64_t GetCodIva(const RegistroCPlus& cuota);
@@ -99,6 +100,7 @@ private:
     bool importaAsiento();
     bool importaFactura();
     ImportacionContaPlus& imp_;
+    bool lTrans_ = true;
 };
 
 class ImportacionContaPlus {

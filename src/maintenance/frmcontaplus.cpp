@@ -260,7 +260,7 @@ void TFrmContaPlus::CreateForm() {
     connect(oBtnSiguiente, &QPushButton::clicked, this, [this] { BtnSiguienteClick(); });
     imp_->OnInforme = [this] {
         oLogImporta->setPlainText(toQString(imp_->cInforme));
-        interaction().processEvents();
+        interaction().repaint();
     };
     resize(980, 600);
     muestra(0);

@@ -274,6 +274,17 @@ void ImpExp::log(const std::string& linea) {
     if (OnLog) OnLog(linea);
 }
 
+std::vector<std::string> ImpExp::Elegidas(const std::vector<std::string>& tablas) const {
+    std::vector<std::string> out;
+    TMyDataSource* ds = srv_.GetDSEmpresa();
+    if (!ds) return out;
+    // Only names of the company's own tables reach a statement.
+    const std::vector<std::string> conocidas = TablasImpExp(*ds);
+    for (const std::string& t : tablas)
+        if (std::find(conocidas.begin(), conocidas.end(), t) != conocidas.end()) out.push_back(t);
+    return out;
+}
+
 bool ImpExp::cancelado() {
     interaction().processEvents();
     return lCancel;
@@ -506,13 +517,7 @@ std::optional<ImpExp::Rechazo> ImpExp::Exporta(const std::vector<std::string>& t
                                                bool unFichero, const std::string& destino) {
     using C = Rechazo::Campo;
     TMyDataSource* ds = srv_.GetDSEmpresa();
-    std::vector<std::string> elegidas;
-    if (ds) {
-        // Only names of the company's own tables reach a statement.
-        const std::vector<std::string> conocidas = TablasImpExp(*ds);
-        for (const std::string& t : tablas)
-            if (std::find(conocidas.begin(), conocidas.end(), t) != conocidas.end()) elegidas.push_back(t);
-    }
+    const std::vector<std::string> elegidas = Elegidas(tablas);
     if (elegidas.empty()) return Rechazo{"No hay ninguna tabla seleccionada", C::Ninguno};
     const bool xml = formato == FormatoImpExp::Xml;
     std::error_code ec;

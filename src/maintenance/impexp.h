@@ -117,6 +117,8 @@ public:
 
 private:
     class Importacion;
+    // The tables given that are tables the exchange offers, in their order.
+    std::vector<std::string> Elegidas(const std::vector<std::string>& tablas) const;
     void log(const std::string& linea);
     bool cancelado();
 

@@ -179,13 +179,7 @@ private:
 std::optional<ImpExp::Rechazo> ImpExp::Importa(const std::vector<std::string>& tablas, FormatoImpExp formato,
                                                ActualizacionImpExp actualizacion, const std::string& fichero) {
     using C = Rechazo::Campo;
-    TMyDataSource* ds = srv_.GetDSEmpresa();
-    std::vector<std::string> elegidas;
-    if (ds) {
-        const std::vector<std::string> conocidas = TablasImpExp(*ds);
-        for (const std::string& t : tablas)
-            if (std::find(conocidas.begin(), conocidas.end(), t) != conocidas.end()) elegidas.push_back(t);
-    }
+    std::vector<std::string> elegidas = Elegidas(tablas);
     if (elegidas.empty()) return Rechazo{"No hay ninguna tabla seleccionada", C::Ninguno};
     std::error_code ec;
     if (fichero.empty() || !fs::is_regular_file(ansiToPath(fichero), ec))

@@ -372,10 +372,19 @@ TEST_F(ContaPlusImport, EntriesThatCannotBeImportedAreLoggedAndTheRestGoIn) {
     cuota(3, "4720000021", 21, 0, 17, 21, 100);
     linea(3, "20240312", "4000003", 0, 122);
     linea(3, "20240312", "57200", 1, 0);
+    // An invoice whose VAT type is gone by the time it is saved: what it
+    // wrote before (its new supplier) goes back with it.
+    linea(4, "20240313", "6000001", 100, 0);
+    cuota(4, "4720000021", 10, 0, 18, 10, 100);
+    linea(4, "20240313", "4000003", 0, 110);
     ImportacionContaPlus& i = prepara();
     i.aIvaSopTab.push_back({21, 0, 6});
+    i.aIvaSopTab.push_back({10, 0, 999});
     ASSERT_EQ(i.CompruebaDiario(), 1) << i.cInformeDiario;
     EXPECT_FALSE(i.Importa());
+    EXPECT_NE(i.cInforme.find("Error en b\xFAsqueda de c\xF3" "digo de IVA en asiento 4\r\n"), std::string::npos)
+        << i.cInforme;
+    EXPECT_EQ(entero("SELECT COUNT(*) FROM Terceros"), 0);
     EXPECT_EQ(ui.last(), "Se produjo alg\xFAn error en la importaci\xF3n de asientos. Compruebe el informe de actividad");
     EXPECT_NE(i.cInforme.find("M\xE1s de un n\xFAmero de factura en un mismo asiento. Asiento 1. Factura no "
                               "traspasable.\r\n\r\n"),
