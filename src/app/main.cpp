@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "banks/banksclasses.h"
 #include "framework/form.h"
 #include "entries/entriesclasses.h"
 #include "framework/qtext.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
         registerShellClasses();
         registerMasterdataClasses();
         registerEntriesClasses();
+        registerBanksClasses();
         registerReportsClasses();
         registerScriptingClasses();
         registerMaintenanceClasses();
