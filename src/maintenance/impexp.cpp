@@ -158,6 +158,33 @@ std::vector<CampoImpExp> CamposImpExp(XSQLiteDataSource& ds, std::string_view ta
     return out;
 }
 
+Rows ReglasIntegridad(TContaServicios& srv, std::string_view tabla) {
+    Rows out;
+    // The general database is reached for the query only.
+    std::unique_ptr<TMyDataSource> propia;
+    TMyDataSource* general = srv.oDSGeneral();
+    const bool abierta = general && general->lConnected();
+    if (!abierta) {
+        propia = srv.NuevaConexion(srv.cDataDir() + "General.db");
+        general = propia.get();
+    }
+    try {
+        std::error_code ec;
+        if (abierta || (fs::is_regular_file(ansiToPath(general->cConnect()), ec) && general->Connect()))
+            out = general->QueryArray(
+                "SELECT Tabla, Campo, ValidarCampo, ClaveForanea, ValidarClave FROM Integridad "
+                "WHERE ? = '' OR upper(Tabla) = upper(?) ORDER BY rowid",
+                {Value::text(std::string(tabla)), Value::text(std::string(tabla))});
+    } catch (const RuntimeError&) {
+        general->ClearErrors();
+    }
+    if (propia) {
+        propia->lAbortOnErrors = false;
+        propia->Disconnect();
+    }
+    return out;
+}
+
 // Escapes -----------------------------------------------------------------------------------------
 
 std::string EscapaC(std::string_view bytes) {
@@ -323,38 +350,16 @@ std::unique_ptr<TReport> ImpExp::DisenoTablas(const std::vector<std::string>& ta
     TMyDataSource* ds = srv_.GetDSEmpresa();
     if (ds) {
         // The rules of every table at once: one visit to the general database.
-        std::vector<std::vector<std::string>> reglas;
-        {
-            std::unique_ptr<TMyDataSource> propia;
-            TMyDataSource* general = srv_.oDSGeneral();
-            bool abierta = general && general->lConnected();
-            if (!abierta) {
-                propia = srv_.NuevaConexion(srv_.cDataDir() + "General.db");
-                general = propia.get();
-            }
-            try {
-                if (abierta || (fs::exists(ansiToPath(general->cConnect())) && general->Connect())) {
-                    for (const Row& r : general->QueryArray(
-                             "SELECT Tabla, Campo, ValidarCampo, ClaveForanea, ValidarClave FROM Integridad"))
-                        reglas.push_back({upperAscii(r[0].asText()), upperAscii(r[1].asText()), r[2].asText(),
-                                          r[3].asText(), r[4].asText()});
-                }
-            } catch (const RuntimeError&) {
-                general->ClearErrors();
-            }
-            if (propia) {
-                propia->lAbortOnErrors = false;
-                propia->Disconnect();
-            }
-        }
+        const Rows reglas = ReglasIntegridad(srv_);
         for (const std::string& t : tablas) {
             int offset = 26;
             for (const CampoImpExp& c : CamposImpExp(*ds, t)) {
                 Linea l{t, c, offset, {}, {}};
-                for (const auto& r : reglas) {
-                    if (r[0] != upperAscii(t) || r[1] != upperAscii(c.nombre)) continue;
-                    l.regla = ReglaLegible(r[2]);
-                    l.clave = r[3];
+                for (const Row& r : reglas) {
+                    if (upperAscii(r[0].asText()) != upperAscii(t) || upperAscii(r[1].asText()) != upperAscii(c.nombre))
+                        continue;
+                    l.regla = ReglaLegible(r[2].asText());
+                    l.clave = r[3].asText();
                     break;
                 }
                 offset += c.ancho();

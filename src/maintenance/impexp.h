@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/value.h"
+#include "storage/datasource.h"
 
 namespace tallyra {
 
@@ -50,6 +51,10 @@ struct CampoImpExp {
 std::vector<std::string> TablasImpExp(XSQLiteDataSource& ds);
 // The columns of a table in their order; empty when there is no such table.
 std::vector<CampoImpExp> CamposImpExp(XSQLiteDataSource& ds, std::string_view tabla);
+
+// The integrity rules of the general database: rows {Tabla, Campo,
+// ValidarCampo, ClaveForanea, ValidarClave}, of one table or (empty) of all.
+Rows ReglasIntegridad(TContaServicios& srv, std::string_view tabla = {});
 
 // C-style escaping of the bytes of a text: backslash doubled, CR, LF and TAB
 // as \r, \n, \t, every other byte below 0x20 as \xHH. Decoding gives the

@@ -287,7 +287,8 @@ bool ImpExp::Importacion::escribeFila(const std::string& tabla, const std::vecto
         Value v;
         // "#NULL#" is written as NULL: leaving the column out would give it its default.
         const std::string texto = dato.value_or(std::string());
-        if (dato) switch (c->tipo) {
+        switch (dato ? c->tipo : '\0') {
+            case '\0': break;
             case 'M':
             case 'B': v = Value::text(DesescapaC(texto)); break;
             case 'N': {
@@ -455,30 +456,8 @@ bool ImpExp::Importacion::leeTexto() {
 
 std::vector<Regla> ImpExp::Importacion::reglas(const std::string& tabla) {
     std::vector<Regla> out;
-    // The general database is reached for the query only.
-    std::unique_ptr<TMyDataSource> propia;
-    TMyDataSource* general = srv_.oDSGeneral();
-    const bool abierta = general && general->lConnected();
-    if (!abierta) {
-        propia = srv_.NuevaConexion(srv_.cDataDir() + "General.db");
-        general = propia.get();
-    }
-    try {
-        std::error_code ec;
-        if (abierta || (fs::is_regular_file(ansiToPath(general->cConnect()), ec) && general->Connect())) {
-            for (const Row& r : general->QueryArray(
-                     "SELECT Campo, ValidarCampo, ClaveForanea, ValidarClave FROM Integridad "
-                     "WHERE upper(Tabla) = upper(?) ORDER BY rowid",
-                     {Value::text(tabla)}))
-                out.push_back({trim(r[0].asText()), trim(r[1].asText()), trim(r[2].asText()), trim(r[3].asText()), {}, {}});
-        }
-    } catch (const RuntimeError&) {
-        general->ClearErrors();
-    }
-    if (propia) {
-        propia->lAbortOnErrors = false;
-        propia->Disconnect();
-    }
+    for (const Row& r : ReglasIntegridad(srv_, tabla))
+        out.push_back({trim(r[1].asText()), trim(r[2].asText()), trim(r[3].asText()), trim(r[4].asText()), {}, {}});
     return out;
 }
 
