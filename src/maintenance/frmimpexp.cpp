@@ -216,8 +216,8 @@ void TFrmImpExp::CreateForm() {
     connect(oBtnExpNinguna, &QPushButton::clicked, this, [this] { marcaTodas(oTablasExp, false); });
     connect(oBtnSubir, &QPushButton::clicked, this, [this] { mueve(-1); });
     connect(oBtnBajar, &QPushButton::clicked, this, [this] { mueve(1); });
-    connect(oBtnFicheroImp, &QPushButton::clicked, this, [this] { eligeFicheroImp(); });
-    connect(oBtnFicheroExp, &QPushButton::clicked, this, [this] { eligeFicheroExp(); });
+    connect(oBtnFicheroImp, &QPushButton::clicked, this, [this] { eligeFichero(true); });
+    connect(oBtnFicheroExp, &QPushButton::clicked, this, [this] { eligeFichero(false); });
     connect(oBtnCarpetaExp, &QPushButton::clicked, this, [this] { eligeCarpetaExp(); });
     connect(oUnico, &QRadioButton::toggled, this, [this] { salida(); });
     connect(oBtnDiseno, &QPushButton::clicked, this, [this] { BtnDisenoClick(); });
@@ -255,28 +255,16 @@ void TFrmImpExp::mueve(int paso) {
     oTablasExp->setCurrentRow(destino);
 }
 
-void TFrmImpExp::eligeFicheroImp() {
-    const bool xml = oImpXml->isChecked();
+void TFrmImpExp::eligeFichero(bool importar) {
+    const bool xml = (importar ? oImpXml : oExpXml)->isChecked();
     FileDialogOptions o;
-    o.cTitle = ansi(u8"Fichero a importar");
+    o.cTitle = importar ? ansi(u8"Fichero a importar") : ansi(u8"Fichero de exportación");
     o.cFilter = xml ? "Ficheros XML (*.xml)|*.xml|Todos los ficheros (*.*)|*.*"
                     : "Ficheros de texto (*.txt)|*.txt|Todos los ficheros (*.*)|*.*";
     o.cDefExt = xml ? "xml" : "txt";
     o.cFolder = escritorio();
-    std::string f = GetOpenFileName(o, this);
-    if (!f.empty()) oFicheroImp->setText(toQString(f));
-}
-
-void TFrmImpExp::eligeFicheroExp() {
-    const bool xml = oExpXml->isChecked();
-    FileDialogOptions o;
-    o.cTitle = ansi(u8"Fichero de exportación");
-    o.cFilter = xml ? "Ficheros XML (*.xml)|*.xml|Todos los ficheros (*.*)|*.*"
-                    : "Ficheros de texto (*.txt)|*.txt|Todos los ficheros (*.*)|*.*";
-    o.cDefExt = xml ? "xml" : "txt";
-    o.cFolder = escritorio();
-    std::string f = GetSaveFileName(o, this);
-    if (!f.empty()) oFicheroExp->setText(toQString(f));
+    const std::string f = importar ? GetOpenFileName(o, this) : GetSaveFileName(o, this);
+    if (!f.empty()) (importar ? oFicheroImp : oFicheroExp)->setText(toQString(f));
 }
 
 void TFrmImpExp::eligeCarpetaExp() {

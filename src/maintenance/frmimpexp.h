@@ -82,8 +82,8 @@ private:
     void trabajando(bool si);
     void salida();
     void mueve(int paso);
-    void eligeFicheroImp();
-    void eligeFicheroExp();
+    // The file to import (open dialog) or to export into (save dialog).
+    void eligeFichero(bool importar);
     void eligeCarpetaExp();
     std::vector<std::string> tablas_;
 };
