@@ -10,6 +10,7 @@
 #include "framework/form.h"
 #include "entries/entriesclasses.h"
 #include "framework/qtext.h"
+#include "invoices/invoicesclasses.h"
 #include "maintenance/maintenanceclasses.h"
 #include "masterdata/masterdataclasses.h"
 #include "scripting/scriptingclasses.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
         registerEntriesClasses();
         registerBanksClasses();
         registerReportsClasses();
+        registerInvoicesClasses();
         registerScriptingClasses();
         registerMaintenanceClasses();
         registerTaxreturnsClasses();

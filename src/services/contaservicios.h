@@ -689,7 +689,8 @@ public:
     // and invoices dated in the range (lado 2 debit lines only, 3 credit
     // lines only; facturas 2 issued only, 3 received only) and, with
     // `terceros`, in the third parties; with `borraOrigen` the origin is
-    // deleted when it has no lines left (else cErrorMsg says why).
+    // deleted when it has no lines left (else cErrorMsg says why). Both
+    // accounts must be in the chart and differ, or nothing moves.
     bool ReasignaCuenta(std::string_view origen, std::string_view destino, std::int32_t desde, std::int32_t hasta,
                         bool borraOrigen, bool terceros, int lado = 1, int facturas = 1);
     // The stored account for collection expenses; a non-empty different
