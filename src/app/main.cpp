@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/assetsclasses.h"
 #include "banks/banksclasses.h"
 #include "framework/form.h"
 #include "entries/entriesclasses.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
         registerMaintenanceClasses();
         registerTaxreturnsClasses();
         registerPortfolioClasses();
+        registerAssetsClasses();
         WidgetErrorUi errorWindows;
         struct Installed {
             explicit Installed(ErrorUi* ui) { setErrorUi(ui); }

@@ -644,8 +644,10 @@ public:
     bool BorraActivo(std::int64_t activo, bool lTrans = true);
     bool BorraActivoApunte(std::int64_t id, bool lTrans = true);
     // Replaces the asset's unposted rows by the rows of `tabla` (fields
-    // ASIENTO, PERIODO, IMPORTE, DIAS) whose ASIENTO is empty.
-    bool ActualizaActivosDetalle(DataSet& tabla, std::int64_t activo);
+    // ASIENTO, PERIODO, IMPORTE, DIAS) whose ASIENTO is empty; with lTrans
+    // false inside the caller's transaction (the asset dialog saves the
+    // asset's row in the same one).
+    bool ActualizaActivosDetalle(DataSet& tabla, std::int64_t activo, bool lTrans = true);
     // The asset's rows by year: ASIENTO, PERIODO, IMPORTE, DIAS, ID.
     bool DatasetActivosDetalle(DataSet& ds, std::int64_t activo = 0);
     std::unique_ptr<DataSet> DatasetActivosTipo();
