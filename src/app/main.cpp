@@ -19,6 +19,7 @@
 #include "shell/frmmain.h"
 #include "shell/shellclasses.h"
 #include "reports/reportsclasses.h"
+#include "services/mariadbclasses.h"
 #include "taxreturns/taxreturnsclasses.h"
 
 int main(int argc, char** argv) {
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
         registerScriptingClasses();
         registerMaintenanceClasses();
         registerTaxreturnsClasses();
+        registerServicesMariaDbClasses();
         WidgetErrorUi errorWindows;
         struct Installed {
             explicit Installed(ErrorUi* ui) { setErrorUi(ui); }
