@@ -85,7 +85,8 @@ protected:
         }
         for (const auto& [k, s] : lineas) EXPECT_EQ(saldos[k], s) << std::get<0>(k) << " " << std::get<2>(k);
         for (const auto& [k, s] : saldos) {
-            if (!lineas.count(k)) EXPECT_EQ(s, std::make_pair(std::int64_t{0}, std::int64_t{0})) << std::get<0>(k);
+            if (lineas.count(k)) continue;
+            EXPECT_EQ(s, std::make_pair(std::int64_t{0}, std::int64_t{0})) << std::get<0>(k);
         }
     }
 

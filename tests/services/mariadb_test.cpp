@@ -354,10 +354,7 @@ TEST_F(TransferTest, ACompanySentAndReceivedComesBackWhole) {
     EXPECT_EQ(contar(*admin, "SELECT COUNT(*) FROM emp_Config WHERE Empresa < 0"), 0);
 
     auto antes = volcado(*admin, origen), despues = volcado(*admin, recibida);
-    for (const auto& [tabla, filas] : antes) {
-        if (tabla == "Config") continue;
-        EXPECT_EQ(despues[tabla], filas) << tabla;
-    }
+    for (const auto& [tabla, filas] : antes) EXPECT_EQ(despues[tabla], filas) << tabla;
     EXPECT_EQ(despues["Saldos"].size(), 7u);
     EXPECT_EQ(contar(*admin, "SELECT COUNT(*) FROM emp_Usuarios WHERE Empresa = ?", {Value::integer(recibida)}), 0);
     EXPECT_EQ(admin->QueryValue("SELECT Nombre FROM emp_Terceros WHERE Empresa = ? AND Codigo = 1",
