@@ -739,6 +739,10 @@ protected:
     // Opens oRSConfig as a table data set on the company's Config.
     bool abreConfig();
     void cerrarConexiones();
+    // The login into the open company that has `usuarios` users: with none,
+    // full rights; else silently with the system's user name and the password
+    // of this run's last login (CheckLogin), then the login dialog.
+    bool entraEnEmpresa(std::int64_t usuarios);
     // The data sets' view of a company connection (over SQLite here; the
     // server variant answers its own).
     virtual std::unique_ptr<DataConnection> vistaDeDatos(TMyDataSource& ds);

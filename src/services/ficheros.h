@@ -91,6 +91,8 @@ bool esFicheroEmpresa(std::string_view nombre);
 // folder, then takes the entry out into the private folder (`dbe` receives
 // its path), or says why it cannot ("No ha sido posible descomprimir ...").
 bool archivaDbe(const std::filesystem::path& dbe, const std::filesystem::path& dbz);
+// The archive of a plain copy in a folder (the desktop): its name with ".dbz".
+std::string archivoEnvio(const std::string& carpeta, const std::string& dbe);
 bool extraeDbe(const std::string& archivo, const std::filesystem::path& datos, const CarpetaPrivada& carpeta,
                std::filesystem::path& dbe, std::string& motivo);
 

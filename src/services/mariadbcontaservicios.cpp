@@ -6,6 +6,7 @@
 #include "core/interaction.h"
 #include "core/secrets.h"
 #include "core/text.h"
+#include "framework/dataset.h"
 #include "framework/platform.h"
 #include "services/comprobacionfilas.h"
 #include "services/informesutil.h"
@@ -345,8 +346,8 @@ Value TMariaDbContaServicios::CodigoNuevo(TMyDataSource& db, std::string_view ta
     // The company's configuration row is locked first: one issuer at a time,
     // also while the table has no rows yet (whose locks would not exclude).
     db.QueryValue("SELECT RowId FROM Config FOR UPDATE");
-    const std::string sql = "SELECT COALESCE(MAX(" + mariadb::identificador(columna) + "), 0) + 1 FROM " +
-                            mariadb::identificador(tabla) + " FOR UPDATE";
+    const std::string sql = "SELECT COALESCE(MAX(" + quoteIdentifier(columna) + "), 0) + 1 FROM " +
+                            quoteIdentifier(tabla) + " FOR UPDATE";
     return Value::integer(db.QueryValue(sql).asInteger());
 }
 
@@ -379,36 +380,33 @@ bool TMariaDbContaServicios::Login(int codigo) {
                            "Tallyra");
         return true;
     }
-    if (usuarios == 0) {
-        setUserAdmin(true);
-        setUserReadOnly(false);
-        setUserNoExport(false);
-        return true;
-    }
-    setLoginName(userName());
-    if (CheckLogin(codigo, cLoginName(), cLoginPassword())) return true;
-    if (!companyUi_) return false;
-    return companyUi_->login(*this, Empresa(), cLoginName());
+    return entraEnEmpresa(usuarios);
 }
 
-bool TMariaDbContaServicios::CheckLogin(int codigo, const std::string& usuario, const std::string& clave) {
+Row TMariaDbContaServicios::usuarioComprobado(int codigo, const std::string& usuario, const std::string& clave) {
     TMariaDbDataSource* ds = Servidor();
-    if (!ds) return false;
+    if (!ds) return {};
     Row fila;
     try {
         fila = ds->QueryRow(kUsuario, {Value::integer(codigo), Value::text(usuario),
                                        Value::text(passwordDigest(usuario, clave))});
     } catch (const RuntimeError&) {
         ds->ClearErrors();
-        return false;
+        return {};
     }
-    if (fila.size() < 8) return false;
+    if (fila.size() < 8) return {};
     if (!registroIntegro(camposUsuario(fila), fila[7])) {
         cErrorMsg = "Detectada inconsistencia de datos en registro de usuario";
         interaction().stop(cErrorMsg, "Tallyra");
-        return false;
+        return {};
     }
     registerSecret(clave);
+    return fila;
+}
+
+bool TMariaDbContaServicios::CheckLogin(int codigo, const std::string& usuario, const std::string& clave) {
+    Row fila = usuarioComprobado(codigo, usuario, clave);
+    if (fila.empty()) return false;
     setLoginName(usuario);
     setLoginPassword(clave);
     setUserAdmin(derechoUsuario(fila[4]));
@@ -448,24 +446,7 @@ bool TMariaDbContaServicios::SetSuperUsuario(const std::string& usuario, const s
 }
 
 bool TMariaDbContaServicios::IsSuperUsuario(const std::string& usuario, const std::string& clave) {
-    TMariaDbDataSource* ds = Servidor();
-    if (!ds) return false;
-    Row fila;
-    try {
-        fila = ds->QueryRow(kUsuario, {Value::integer(0), Value::text(usuario),
-                                       Value::text(passwordDigest(usuario, clave))});
-    } catch (const RuntimeError&) {
-        ds->ClearErrors();
-        return false;
-    }
-    if (fila.size() < 8) return false;
-    if (!registroIntegro(camposUsuario(fila), fila[7])) {
-        cErrorMsg = "Detectada inconsistencia de datos en registro de usuario";
-        interaction().stop(cErrorMsg, "Tallyra");
-        return false;
-    }
-    registerSecret(clave);
-    return true;
+    return !usuarioComprobado(0, usuario, clave).empty();
 }
 
 }  // namespace tallyra

@@ -121,6 +121,9 @@ private:
     std::unique_ptr<VentanaProgreso> ventana(const std::string& texto);
     bool copiaEnvio(const std::string& dbe, std::string& error);
     bool copiaRecepcion(TMyDataSource& fichero, std::string& nombre, std::string& error);
+    // The user row of a company (0: the super users) with that name and
+    // password whose check value holds; empty otherwise (a failed check is told).
+    Row usuarioComprobado(int codigo, const std::string& usuario, const std::string& clave);
     // Removes what a failed reception left as company -1 (quietly).
     void quitaTemporal();
 

@@ -31,11 +31,6 @@ constexpr unsigned kErrorDeadlock = 1213;
 constexpr unsigned kErrorReprepare = 1615;
 constexpr int kErrorSinConexion = 2006;
 
-std::string corta(std::string_view op) {
-    if (op.size() <= 4096) return std::string(op);
-    return std::string(op.substr(0, 4096)) + "...";
-}
-
 std::string hora(std::int32_t ms) {
     char buf[16];
     int s = ms / 1000;
@@ -225,12 +220,9 @@ bool TMariaDbDataSource::SetEmpresa(int codigo) {
 }
 
 void TMariaDbDataSource::leeTablas() {
+    // Without raising: the names only help the translation.
     RowSet rs;
-    bool traducir = lTraducir;
-    lTraducir = false;
-    bool ok = ejecutaTexto("SHOW FULL TABLES", &rs);
-    lTraducir = traducir;
-    if (!ok) return;
+    if (!ejecutaTexto("SHOW FULL TABLES", &rs)) return;
     std::vector<std::string> nombres;
     for (const Value& r : rs.rows->items)
         if (!r.items().empty()) nombres.push_back(r.items().front().asText());
@@ -244,20 +236,7 @@ void TMariaDbDataSource::anota(int codigo, std::string mensaje) {
     cLastError_ = std::move(mensaje);
 }
 
-void TMariaDbDataSource::informa(std::string_view operation) {
-    DataSourceError e{"MARIADB:" + corta(operation), cLastError_, nLastError_};
-    errors_.push_back(e);
-    if (lDisplayErrors)
-        interaction().stop(e.operation + "\r\n" + e.message + " [# " + std::to_string(e.code) + "]", "MariaDB");
-    if (lAbortOnErrors) {
-        ErrorInfo info;
-        info.subSystem = "MARIADB";
-        info.subCode = e.code;
-        info.description = e.message;
-        info.operation = e.operation;
-        throw RuntimeError(std::move(info));
-    }
-}
+void TMariaDbDataSource::informa(std::string_view operation) { reportError("MARIADB", operation); }
 
 bool TMariaDbDataSource::ejecuta(std::string_view sql, const Params* params, RowSet* out,
                                  std::string_view operation) {
@@ -280,6 +259,17 @@ bool TMariaDbDataSource::ejecuta(std::string_view sql, const Params* params, Row
     }
     if (!ok) informa(operation.empty() ? sql : operation);
     return ok;
+}
+
+bool TMariaDbDataSource::ejecutaNativo(std::string_view sql, const Params* params, RowSet* out) {
+    const bool traducir = lTraducir;
+    lTraducir = false;
+    struct Restaura {
+        bool& b;
+        bool v;
+        ~Restaura() { b = v; }
+    } restaura{lTraducir, traducir};
+    return ejecuta(sql, params, out, {});
 }
 
 bool TMariaDbDataSource::ejecutaTexto(const std::string& sql, RowSet* out) {
@@ -561,10 +551,7 @@ bool TMariaDbDataSource::BeginTrans() {
         informa("START TRANSACTION");
         return false;
     }
-    bool traducir = lTraducir;
-    lTraducir = false;
-    bool ok = ejecuta("START TRANSACTION", nullptr, nullptr, {});
-    lTraducir = traducir;
+    bool ok = ejecutaNativo("START TRANSACTION", nullptr, nullptr);
     if (ok) enTransaccion_ = true;
     return ok;
 }
@@ -604,32 +591,25 @@ void TMariaDbDataSource::finTransaccion(bool confirmada) {
 // Description -------------------------------------------------------------------------------
 
 std::vector<std::string> TMariaDbDataSource::GetTables() {
-    std::vector<std::string> out;
-    bool traducir = lTraducir;
-    lTraducir = false;
-    RowSet rs;
-    bool ok = ejecuta("SHOW FULL TABLES", nullptr, &rs, {});
-    lTraducir = traducir;
-    if (!ok) return out;
-    for (const Value& r : rs.rows->items)
-        if (!r.items().empty()) out.push_back(r.items().front().asText());
+    std::vector<std::string> out = nombresDeTablas("SHOW FULL TABLES");
     std::sort(out.begin(), out.end());
     return out;
 }
 
 std::vector<std::string> TMariaDbDataSource::TablasEmpresa() {
     std::vector<std::string> out;
-    bool traducir = lTraducir;
-    lTraducir = false;
-    RowSet rs;
-    bool ok = ejecuta("SHOW FULL TABLES WHERE Table_type = 'BASE TABLE'", nullptr, &rs, {});
-    lTraducir = traducir;
-    if (!ok) return out;
-    for (const Value& r : rs.rows->items) {
-        const std::string& n = r.items().front().asText();
+    for (const std::string& n : nombresDeTablas("SHOW FULL TABLES WHERE Table_type = 'BASE TABLE'"))
         if (n.size() > 4 && n.compare(0, 4, "emp_") == 0) out.push_back(n.substr(4));
-    }
     std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::string> TMariaDbDataSource::nombresDeTablas(std::string_view sql) {
+    std::vector<std::string> out;
+    RowSet rs;
+    if (!ejecutaNativo(sql, nullptr, &rs)) return out;
+    for (const Value& r : rs.rows->items)
+        if (!r.items().empty()) out.push_back(r.items().front().asText());
     return out;
 }
 
@@ -644,28 +624,20 @@ std::vector<ColumnInfo> TMariaDbDataSource::Columnas(std::string_view tabla) {
     const char* clave =
         "SELECT COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = DATABASE() "
         "AND TABLE_NAME = ? AND CONSTRAINT_NAME = 'PRIMARY' ORDER BY ORDINAL_POSITION";
-    bool traducir = lTraducir;
-    lTraducir = false;
-    Rows columnas, base, claves;
-    bool vista = false;
-    try {
-        columnas = QueryArray(sql, {Value::text(nombre)});
-        // A company table's keys and numbering are those of its base table,
-        // without the company column.
-        std::string fuente = nombre;
-        if (Rows b = QueryArray(sql, {Value::text("emp_" + nombre)}); !b.empty()) {
-            base = std::move(b);
-            fuente = "emp_" + nombre;
-        } else {
-            base = columnas;
-        }
-        claves = QueryArray(clave, {Value::text(fuente)});
-        vista = fuente != nombre;
-    } catch (...) {
-        lTraducir = traducir;
-        throw;
-    }
-    lTraducir = traducir;
+    auto filas = [&](const char* consulta, const std::string& tabla) {
+        RowSet rs;
+        Params p{Value::text(tabla)};
+        Rows out;
+        if (ejecutaNativo(consulta, &p, &rs))
+            for (Value& r : rs.rows->items) out.push_back(std::move(r.items()));
+        return out;
+    };
+    Rows columnas = filas(sql, nombre), base = filas(sql, "emp_" + nombre);
+    // A company table's keys and numbering are those of its base table,
+    // without the company column.
+    const bool vista = !base.empty();
+    if (!vista) base = columnas;
+    Rows claves = filas(clave, vista ? "emp_" + nombre : nombre);
     std::vector<ColumnInfo> out;
     for (const Row& c : columnas) {
         const std::string& n = c[0].asText();
@@ -707,32 +679,15 @@ bool TMariaDbDataSource::InsertaFilas(std::string_view tabla, const std::vector<
     if (columnas.empty() || filas.empty()) return true;
     // The server takes up to 65535 values per statement.
     porLote = std::max<std::size_t>(1, std::min(porLote, 60000 / columnas.size()));
-    std::string cabecera = "INSERT INTO " + mariadb::identificador(tabla) + " (";
-    std::string marcas = "(";
-    for (std::size_t c = 0; c < columnas.size(); ++c) {
-        cabecera += (c ? ", " : "") + mariadb::identificador(columnas[c]);
-        marcas += c ? ", ?" : "?";
-    }
-    cabecera += ") VALUES ";
-    marcas += ")";
-    bool traducir = lTraducir;
-    lTraducir = false;
-    struct Restaura {
-        bool& b;
-        bool v;
-        ~Restaura() { b = v; }
-    } restaura{lTraducir, traducir};
     for (std::size_t i = 0; i < filas.size(); i += porLote) {
         const std::size_t n = std::min(porLote, filas.size() - i);
-        std::string sql = cabecera;
         Params valores;
         valores.reserve(n * columnas.size());
         for (std::size_t f = 0; f < n; ++f) {
-            sql += (f ? ", " : "") + marcas;
             const Row& fila = filas[i + f];
             for (std::size_t c = 0; c < columnas.size(); ++c) valores.push_back(c < fila.size() ? fila[c] : Value());
         }
-        if (!ejecuta(sql, &valores, nullptr, sql)) return false;
+        if (!ejecutaNativo(mariadb::insercionVarias(tabla, columnas, n), &valores, nullptr)) return false;
     }
     return true;
 }

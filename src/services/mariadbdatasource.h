@@ -115,7 +115,10 @@ public:
 private:
     struct Sentencia;
     bool ejecuta(std::string_view sql, const Params* params, RowSet* out, std::string_view operation);
+    // The same untranslated (the variant's own statements, the catalogue).
+    bool ejecutaNativo(std::string_view sql, const Params* params, RowSet* out);
     bool ejecutaTexto(const std::string& sql, RowSet* out);
+    std::vector<std::string> nombresDeTablas(std::string_view sql);
     bool ejecutaPreparada(const std::string& sql, const Params& params, RowSet* out);
     Sentencia* preparada(const std::string& sql);
     void olvidaPreparadas();

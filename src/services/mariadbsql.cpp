@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "core/text.h"
+#include "framework/dataset.h"
 #include "framework/textmatch.h"
 
 namespace tallyra::mariadb {
@@ -307,13 +308,17 @@ std::vector<std::string> sentenciasDeGuion(std::string_view s) {
     return out;
 }
 
-std::string identificador(std::string_view nombre) {
-    std::string out = "\"";
-    for (char c : nombre) {
-        if (c == '"') out += '"';
-        out += c;
+std::string insercionVarias(std::string_view tabla, const std::vector<std::string>& columnas, std::size_t filas) {
+    std::string marcas = "(";
+    std::string sql = "INSERT INTO " + quoteIdentifier(tabla) + " (";
+    for (std::size_t c = 0; c < columnas.size(); ++c) {
+        sql += (c ? ", " : "") + quoteIdentifier(columnas[c]);
+        marcas += c ? ", ?" : "?";
     }
-    return out + "\"";
+    marcas += ")";
+    sql += ") VALUES ";
+    for (std::size_t f = 0; f < filas; ++f) sql += (f ? ", " : "") + marcas;
+    return sql;
 }
 
 }  // namespace tallyra::mariadb

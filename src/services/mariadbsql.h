@@ -48,7 +48,9 @@ private:
 // quotes and comments respected; empty statements are left out.
 std::vector<std::string> sentenciasDeGuion(std::string_view guion);
 
-// Quotes an identifier for the server's session (double quotes, doubled inside).
-std::string identificador(std::string_view nombre);
+// INSERT INTO "tabla" ("c1", ...) VALUES (?, ...), ... for `filas` rows; the
+// names quoted (double quotes, doubled inside), as both the server's
+// session and SQLite read them.
+std::string insercionVarias(std::string_view tabla, const std::vector<std::string>& columnas, std::size_t filas);
 
 }  // namespace tallyra::mariadb

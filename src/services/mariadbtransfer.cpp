@@ -12,6 +12,7 @@
 #include "core/date.h"
 #include "core/interaction.h"
 #include "core/text.h"
+#include "framework/dataset.h"
 #include "framework/installation.h"
 #include "framework/textmatch.h"
 #include "services/ficheros.h"
@@ -46,8 +47,6 @@ bool viaja(const std::string& tabla) {
     return true;
 }
 
-std::string entreComillas(std::string_view ident) { return mariadb::identificador(ident); }
-
 // The name in `lista` that is `nombre` without regard to case, or "".
 std::string buscaNombre(const std::vector<std::string>& lista, std::string_view nombre) {
     for (const std::string& n : lista)
@@ -68,22 +67,11 @@ void insertaEnFichero(TMyDataSource& f, const std::string& tabla, const std::vec
                       const Rows& filas) {
     if (columnas.empty()) return;
     const std::size_t porLote = std::max<std::size_t>(1, std::min<std::size_t>(200, 32000 / columnas.size()));
-    std::string cabecera = "INSERT INTO " + entreComillas(tabla) + " (", marcas = "(";
-    for (std::size_t c = 0; c < columnas.size(); ++c) {
-        cabecera += (c ? ", " : "") + entreComillas(columnas[c]);
-        marcas += c ? ", ?" : "?";
-    }
-    cabecera += ") VALUES ";
-    marcas += ")";
     for (std::size_t i = 0; i < filas.size(); i += porLote) {
         const std::size_t n = std::min(porLote, filas.size() - i);
-        std::string sql = cabecera;
         Params valores;
-        for (std::size_t k = 0; k < n; ++k) {
-            sql += (k ? ", " : "") + marcas;
-            valores.insert(valores.end(), filas[i + k].begin(), filas[i + k].end());
-        }
-        f.Execute(sql, valores);
+        for (std::size_t k = 0; k < n; ++k) valores.insert(valores.end(), filas[i + k].begin(), filas[i + k].end());
+        f.Execute(mariadb::insercionVarias(tabla, columnas, n), valores);
     }
 }
 
@@ -181,7 +169,7 @@ bool TMariaDbContaServicios::copiaEnvio(const std::string& dbe, std::string& err
         f->Execute("DROP TABLE IF EXISTS Integridad");
         const std::vector<std::string> locales = f->GetTables();
         for (const char* t : kDefectos)
-            if (!buscaNombre(locales, t).empty()) f->Execute("DELETE FROM " + entreComillas(t));
+            if (!buscaNombre(locales, t).empty()) f->Execute("DELETE FROM " + quoteIdentifier(t));
         f->CommitTrans();
         f->Execute("VACUUM");
 
@@ -206,12 +194,12 @@ bool TMariaDbContaServicios::copiaEnvio(const std::string& dbe, std::string& err
                 }
             if (columnas.empty()) continue;
             std::string lista;
-            for (const std::string& c : columnas) lista += (lista.empty() ? "" : ", ") + entreComillas(c);
+            for (const std::string& c : columnas) lista += (lista.empty() ? "" : ", ") + quoteIdentifier(c);
             // Rows in the order they were written (the VAT book lists invoices so).
             const std::string orden = equalsNoCase(t, "Facturas")              ? " ORDER BY \"RowId\""
                                       : !buscaNombre(delServidor, "ID").empty() ? " ORDER BY \"ID\""
                                                                                 : "";
-            Rows filas = servidor.QueryArray("SELECT " + lista + " FROM " + entreComillas(t) + orden);
+            Rows filas = servidor.QueryArray("SELECT " + lista + " FROM " + quoteIdentifier(t) + orden);
             for (Row& r : filas)
                 for (std::size_t c = 0; c < r.size(); ++c)
                     if (esFecha[c] && r[c].isTimestamp()) r[c] = Value::date(r[c].asDay());
@@ -233,9 +221,7 @@ bool TMariaDbContaServicios::copiaEnvio(const std::string& dbe, std::string& err
 std::string TMariaDbContaServicios::EnviaEmpresa(const std::string& carpeta) {
     std::string dbe = EnvioEmpresa();
     if (dbe.empty()) return {};
-    std::string destino = carpeta;
-    if (!destino.empty() && destino.back() != '/') destino += '/';
-    destino += pathToAnsi(ansiToPath(dbe).stem()) + ".dbz";
+    const std::string destino = archivoEnvio(carpeta, dbe);
     WaitCursor ocupado;
     if (!archivaDbe(ansiToPath(dbe), ansiToPath(destino))) {
         cErrorMsg = ansi(u8"Error en generación de archivo ZIP ") + destino + ", proceso abortado";
@@ -376,8 +362,8 @@ bool TMariaDbContaServicios::copiaRecepcion(TMyDataSource& f, std::string& nombr
                 }
             if (columnas.empty()) continue;
             std::string lista;
-            for (const std::string& c : propias) lista += (lista.empty() ? "" : ", ") + entreComillas(c);
-            Rows filas = f.QueryArray("SELECT " + lista + " FROM " + entreComillas(local) + " ORDER BY rowid");
+            for (const std::string& c : propias) lista += (lista.empty() ? "" : ", ") + quoteIdentifier(c);
+            Rows filas = f.QueryArray("SELECT " + lista + " FROM " + quoteIdentifier(local) + " ORDER BY rowid");
             if (equalsNoCase(t, "Config") && !filas.empty()) {
                 std::size_t pos = 0;
                 for (; pos < columnas.size() && !equalsNoCase(columnas[pos], "Nombre"); ++pos) {

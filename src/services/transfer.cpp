@@ -57,6 +57,12 @@ bool archivaDbe(const fs::path& dbe, const fs::path& dbz) {
     return ok;
 }
 
+std::string archivoEnvio(const std::string& carpeta, const std::string& dbe) {
+    std::string destino = carpeta;
+    if (!destino.empty() && destino.back() != '/') destino += '/';
+    return destino + pathToAnsi(ansiToPath(dbe).stem()) + ".dbz";
+}
+
 bool extraeDbe(const std::string& archivo, const fs::path& datos, const CarpetaPrivada& carpeta, fs::path& dbe,
                std::string& motivo) {
     std::error_code ec;
@@ -133,9 +139,7 @@ bool TSqliteContaServicios::ArchivaEmpresa(const std::string& dbe, const std::st
 std::string TSqliteContaServicios::EnviaEmpresa(const std::string& carpeta) {
     std::string dbe = EnvioEmpresa();
     if (dbe.empty()) return {};
-    std::string destino = carpeta;
-    if (!destino.empty() && destino.back() != '/') destino += '/';
-    destino += pathToAnsi(ansiToPath(dbe).stem()) + ".dbz";
+    const std::string destino = archivoEnvio(carpeta, dbe);
     return ArchivaEmpresa(dbe, destino) ? destino : std::string();
 }
 

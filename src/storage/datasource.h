@@ -210,6 +210,11 @@ public:
     virtual bool OnTransactionEnd(std::function<void(bool committed)> f);
 
 protected:
+    // Adds nLastError/cLastError to the error list as `subsystem` + ":" + the
+    // operation (cut to 4096 characters + "..."), then shows it
+    // (lDisplayErrors) and raises it (lAbortOnErrors) under that subsystem.
+    void reportError(std::string_view subsystem, std::string_view operation);
+
     // State a connection to another database engine, standing in for this one
     // (the server variant of the data services), keeps in the same places.
     std::string cConnect_;

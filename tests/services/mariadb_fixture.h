@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -96,18 +95,6 @@ protected:
     }
 
     std::filesystem::path dataDir() const { return root.path() / "Data"; }
-    // Installation settings holding only a database password.
-    void setPassword(const std::string& value) {
-        std::ofstream out(root.path() / installation::kSettingsFileName, std::ios::trunc);
-        out << "[Instalacion]\nClaveBD=" << value << "\n";
-    }
-
-    // Messages shown with a text that contains `part`.
-    int shown(const std::string& part) const {
-        int n = 0;
-        for (const auto& m : recorder.messages) n += m.text.find(part) != std::string::npos;
-        return n;
-    }
 
     ScopedRecordingInteraction recorder;
     ScriptedUi ui;

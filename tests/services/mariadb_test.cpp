@@ -492,24 +492,13 @@ TEST_F(UpgradeTest, AFailingStepLeavesTheVersionOfTheLastGoodOne) {
 
 // Two clients at once ---------------------------------------------------------------------------------
 
-// Neither shows nor records anything: the clients run on threads of their own.
-class Silencio : public Interaction {
-public:
-    void info(std::string_view, std::string_view) override {}
-    void stop(std::string_view, std::string_view) override {}
-    void warning(std::string_view, std::string_view) override {}
-    bool yesNo(std::string_view, std::string_view) override { return false; }
-    void setWaitCursor(bool) override {}
-    void processEvents() override {}
-};
-
 TEST_F(MariaDbTest, TwoClientsAddingThirdPartiesGetTwoCodes) {
     const int codigo = empresaAbierta(*srv);
     auto otro = nuevo();
     ASSERT_TRUE(conecta(*otro));
     ASSERT_TRUE(otro->AbrirEmpresa(codigo));
-    Silencio silencio;
-    Interaction* antes = setInteraction(&silencio);
+    // The clients run on threads of their own: nothing is shown or recorded meanwhile.
+    Interaction* antes = setInteraction(nullptr);
     std::vector<std::int64_t> codigos[2];
     auto alta = [&](TMariaDbContaServicios& s, std::vector<std::int64_t>& out) {
         for (int i = 0; i < 25; ++i) {

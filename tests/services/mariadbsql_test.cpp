@@ -55,7 +55,7 @@ TEST(TraductorSql, ScriptsSplitAtTheirDelimiter) {
               (std::vector<std::string>{"SET a = 1", "CREATE PROCEDURE p() BEGIN SELECT 1; SELECT 2; END",
                                         "SELECT \"x;y\""}));
     EXPECT_TRUE(sentenciasDeGuion("  \n-- nothing\n").empty());
-    EXPECT_EQ(identificador("a\"b"), "\"a\"\"b\"");
+    EXPECT_EQ(insercionVarias("t\"x", {"a", "b"}, 2), "INSERT INTO \"t\"\"x\" (\"a\", \"b\") VALUES (?, ?), (?, ?)");
 }
 
 }  // namespace
