@@ -73,16 +73,8 @@ void TFrmActualizaMariaDB::CreateForm() {
     oResultado->setOpenLinks(false);
     oPaginas->addWidget(grupo(oPaginas, QStringLiteral("Informe del proceso"), oResultado));
 
-    auto* botones = new QHBoxLayout;
-    botones->addStretch(1);
-    oBtnAnterior = new QPushButton(QStringLiteral("Abortar"), this);
-    oBtnSiguiente = new QPushButton(QStringLiteral("Siguiente"), this);
-    oBtnSiguiente->setDefault(true);
-    botones->addWidget(oBtnAnterior);
-    botones->addWidget(oBtnSiguiente);
-    v->addLayout(botones);
-    connect(oBtnAnterior, &QPushButton::clicked, this, [this] { BtnAnteriorClick(); });
-    connect(oBtnSiguiente, &QPushButton::clicked, this, [this] { BtnSiguienteClick(); });
+    v->addLayout(wizardButtons(
+        this, oBtnAnterior, oBtnSiguiente, [this] { BtnAnteriorClick(); }, [this] { BtnSiguienteClick(); }));
 
     act_->OnEstado = [this](const std::string& texto) {
         oEstado->setText(toQString(texto));
