@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "assets/assetsclasses.h"
 #include "banks/banksclasses.h"
 #include "framework/form.h"
 #include "entries/entriesclasses.h"
 #include "framework/qtext.h"
+#include "invoices/invoicesclasses.h"
 #include "maintenance/maintenanceclasses.h"
 #include "masterdata/masterdataclasses.h"
+#include "portfolio/portfolioclasses.h"
 #include "scripting/scriptingclasses.h"
 #include "shell/errorforms.h"
 #include "shell/contashellservices.h"
@@ -38,9 +41,12 @@ int main(int argc, char** argv) {
         registerEntriesClasses();
         registerBanksClasses();
         registerReportsClasses();
+        registerInvoicesClasses();
         registerScriptingClasses();
         registerMaintenanceClasses();
         registerTaxreturnsClasses();
+        registerPortfolioClasses();
+        registerAssetsClasses();
         registerServicesMariaDbClasses();
         WidgetErrorUi errorWindows;
         struct Installed {

@@ -35,6 +35,7 @@ class TAsientoContable;
 class TFacturaContable;
 class TEfectoOper;
 class TEfecto;
+class TRemesa;
 
 class TContaServicios {
 public:
@@ -145,6 +146,8 @@ public:
     virtual bool SeleccionarEmpresa();
     virtual bool HayEmpresaActiva();
     virtual bool EstablecerDefecto(const DataSet& datos);
+    // The same for several tables, all replaced in one transaction.
+    virtual bool EstablecerDefecto(const std::vector<const DataSet*>& tablas);
     virtual bool RestaurarDefecto(const std::string& tabla);
     virtual std::string EnvioEmpresa();
     virtual bool RecepcionEmpresa(const std::string& archivo);
@@ -577,10 +580,10 @@ public:
     static void SetFabricaFactura(FabricaFactura fabrica);
 
     // Portfolio objects ---------------------------------------------------------
-    // Effect operations (TEfectoOper) and effects with their history (TEfecto)
-    // are made by the portfolio library, which registers its makers here, as
-    // the entry objects are. Without a maker registered these raise a
-    // run-time error.
+    // Effect operations (TEfectoOper), effects with their history (TEfecto)
+    // and remittances (TRemesa) are made by the portfolio library, which
+    // registers its makers here, as the entry objects are. Without a maker
+    // registered these raise a run-time error.
     std::shared_ptr<TEfectoOper> NuevoEfectoOper();
     // An effect object loaded with the effect of that journal line: its
     // cError tells whether the line could be loaded.
@@ -589,6 +592,11 @@ public:
     using FabricaEfecto = std::shared_ptr<TEfecto> (*)(TContaServicios&, std::int64_t);
     static void SetFabricaEfectoOper(FabricaEfectoOper fabrica);
     static void SetFabricaEfecto(FabricaEfecto fabrica);
+    // A remittance object loaded with that remittance (created by
+    // NuevaRemesa): its cError tells whether it could be loaded.
+    std::shared_ptr<TRemesa> CargaRemesa(std::int64_t remesa);
+    using FabricaRemesa = std::shared_ptr<TRemesa> (*)(TContaServicios&, std::int64_t);
+    static void SetFabricaRemesa(FabricaRemesa fabrica);
 
     // Year-end processes ---------------------------------------------------------
     // Each runs in one transaction on the open fiscal year (Periodo) and
@@ -636,8 +644,10 @@ public:
     bool BorraActivo(std::int64_t activo, bool lTrans = true);
     bool BorraActivoApunte(std::int64_t id, bool lTrans = true);
     // Replaces the asset's unposted rows by the rows of `tabla` (fields
-    // ASIENTO, PERIODO, IMPORTE, DIAS) whose ASIENTO is empty.
-    bool ActualizaActivosDetalle(DataSet& tabla, std::int64_t activo);
+    // ASIENTO, PERIODO, IMPORTE, DIAS) whose ASIENTO is empty; with lTrans
+    // false inside the caller's transaction (the asset dialog saves the
+    // asset's row in the same one).
+    bool ActualizaActivosDetalle(DataSet& tabla, std::int64_t activo, bool lTrans = true);
     // The asset's rows by year: ASIENTO, PERIODO, IMPORTE, DIAS, ID.
     bool DatasetActivosDetalle(DataSet& ds, std::int64_t activo = 0);
     std::unique_ptr<DataSet> DatasetActivosTipo();
@@ -687,7 +697,8 @@ public:
     // and invoices dated in the range (lado 2 debit lines only, 3 credit
     // lines only; facturas 2 issued only, 3 received only) and, with
     // `terceros`, in the third parties; with `borraOrigen` the origin is
-    // deleted when it has no lines left (else cErrorMsg says why).
+    // deleted when it has no lines left (else cErrorMsg says why). Both
+    // accounts must be in the chart and differ, or nothing moves.
     bool ReasignaCuenta(std::string_view origen, std::string_view destino, std::int32_t desde, std::int32_t hasta,
                         bool borraOrigen, bool terceros, int lado = 1, int facturas = 1);
     // The stored account for collection expenses; a non-empty different
