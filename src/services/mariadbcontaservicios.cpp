@@ -297,8 +297,9 @@ bool TMariaDbContaServicios::LoadEmpresas(DataSet& datos) {
         std::string fecha = texto(f[2]);
         f[2] = Value::text(fecha.empty() ? "-" : fecha);
     }
-    informes::llenaEnOrden(datos, {informes::num("CODIGO", 10), informes::txt("NOMBRE", 200), informes::txt("FECHA", 20)},
-                           std::move(filas));
+    informes::llenaEnOrden(
+        datos, {informes::num("CODIGO", 10), informes::txt("NOMBRE", 200), informes::txt("FECHA", 20)},
+        std::move(filas));
     return true;
 }
 
@@ -431,7 +432,8 @@ bool TMariaDbContaServicios::SetSuperUsuario(const std::string& usuario, const s
                                     Value::logical(false)};
     const Value check = Value::integer(DATASETINTEGRITYCHECK(campos, *llave));
     return Escribe(titulo, true, [&](TMyDataSource& db) {
-        Row primera = db.QueryRow("SELECT Codigo FROM emp_Usuarios WHERE Empresa = 0 ORDER BY Codigo LIMIT 1 FOR UPDATE");
+        Row primera =
+            db.QueryRow("SELECT Codigo FROM emp_Usuarios WHERE Empresa = 0 ORDER BY Codigo LIMIT 1 FOR UPDATE");
         if (primera.empty()) {
             db.Execute("INSERT INTO emp_Usuarios (Empresa, Codigo, Nombre, Clave, EsAdmin, SoloLectura, Exportacion, "
                        "CheckIntegrity) VALUES (0, '0', ?, ?, 1, 0, 0, ?)",

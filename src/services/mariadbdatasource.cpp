@@ -645,7 +645,8 @@ std::vector<ColumnInfo> TMariaDbDataSource::Columnas(std::string_view tabla) {
         std::string dato = lowerAscii(c[1].asText()), completo = upperAscii(c[2].asText());
         bool autoNumero = false;
         for (const Row& b : base)
-            if (equalsNoCase(b[0].asText(), n)) autoNumero = lowerAscii(b[3].asText()).find("auto_increment") != std::string::npos;
+            if (equalsNoCase(b[0].asText(), n))
+                autoNumero = lowerAscii(b[3].asText()).find("auto_increment") != std::string::npos;
         std::string tipo;
         if (dato == "tinyint" && completo.rfind("TINYINT(1)", 0) == 0)
             tipo = "BOOLEAN";

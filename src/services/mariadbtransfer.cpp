@@ -243,7 +243,8 @@ bool TMariaDbContaServicios::RecepcionEmpresa(const std::string& archivo) {
     if (!servidor) return false;
     if (!lUserSuper()) return aviso(ansi(u8"Debe ser super usuario para poder utilizar esta opción"));
     if (!installation::databasePassword()) {
-        return aviso(ansi(u8"No se encuentra la clave de base de datos de la instalación (ClaveBD de 13 caracteres en ") +
+        return aviso(ansi(u8"No se encuentra la clave de base de datos de la instalación (ClaveBD de 13 caracteres "
+                          u8"en ") +
                      installation::kSettingsFileName + ").");
     }
     WaitCursor ocupado;

@@ -14,9 +14,9 @@ int& SuperUsuario::nIntentos() {
 SuperUsuario::SuperUsuario(TMariaDbContaServicios& srv) : srv_(srv) {
     lPrimeraVez = srv_.lUserSuper() && srv_.cLoginName().empty();
     lRepeticion = lPrimeraVez;
-    cMensaje = lPrimeraVez
-                   ? ansi(u8"Introduzca por favor las nuevas credenciales para el super usuario y pulse el botón Aceptar")
-                   : ansi(u8"Introduzca sus credenciales de Super usuario y pulsar el botón Aceptar");
+    cMensaje = lPrimeraVez ? ansi(u8"Introduzca por favor las nuevas credenciales para el super usuario y pulse el "
+                                  u8"botón Aceptar")
+                           : ansi(u8"Introduzca sus credenciales de Super usuario y pulsar el botón Aceptar");
 }
 
 void SuperUsuario::AlMostrar() {

@@ -180,8 +180,9 @@ TEST_P(AmbosMotores, BalancesFollowRandomChangesOfJournalLines) {
     for (int op = 0; op < 400; ++op) {
         unsigned kind = rnd() % 10;
         if (kind < 4 || ids.empty()) {
-            db().Execute("INSERT INTO Apuntes (Asiento, Cuenta, Fecha, Diario, Tipo, Importe) VALUES (1, ?, ?, ?, ?, ?)",
-                         {pick(cuentas), pick(fechas), pick(diarios), Value::text(rnd() % 2 ? "D" : "H"), importe()});
+            db().Execute(
+                "INSERT INTO Apuntes (Asiento, Cuenta, Fecha, Diario, Tipo, Importe) VALUES (1, ?, ?, ?, ?, ?)",
+                {pick(cuentas), pick(fechas), pick(diarios), Value::text(rnd() % 2 ? "D" : "H"), importe()});
             ids.push_back(db().LastInsertRowId());
         } else if (kind < 8) {
             std::size_t c = rnd() % 5;

@@ -77,7 +77,8 @@ TEST_F(MariaDbTest, ConnectingNeedsTheServerAndNamesOnlyItsHost) {
     auto d = test::ServidorPruebas::datos();
     EXPECT_FALSE(srv->Conectar(d.host, d.database, d.port, d.user, "otra-clave"));
     EXPECT_EQ(srv->cErrorMsg,
-              ansi(u8"Error en Tallyra: Conexión con base de datos") + kCrLf + kCrLf + "Error al conectar con 127.0.0.1");
+              ansi(u8"Error en Tallyra: Conexión con base de datos") + kCrLf + kCrLf +
+                  "Error al conectar con 127.0.0.1");
     EXPECT_EQ(srv->cErrorMsg.find(d.user), std::string::npos);
     EXPECT_FALSE(srv->EstaConectado());
     EXPECT_FALSE(srv->CheckConexion(d.host, d.database, d.port, d.user, "otra-clave"));

@@ -29,7 +29,8 @@ TEST(TraductorSql, RewritesWhatMariaDbSaysOtherwise) {
          "SELECT 1 FROM t WHERE a NOT LIKE upper(?) COLLATE latin1_general_ci || '%'"},
         {"SELECT last_insert_rowid()", "SELECT LAST_INSERT_ID()"},
         {"INSERT INTO \"Terceros\" DEFAULT VALUES", "INSERT INTO \"Terceros\" () VALUES ()"},
-        {"SELECT rowid, \"Nombre\" FROM \"config\" WHERE rowid = ?", "SELECT RowId, \"Nombre\" FROM \"Config\" WHERE RowId = ?"},
+        {"SELECT rowid, \"Nombre\" FROM \"config\" WHERE rowid = ?",
+         "SELECT RowId, \"Nombre\" FROM \"Config\" WHERE RowId = ?"},
         {"SELECT f.rowid FROM facturas f ORDER BY f.rowid", "SELECT f.RowId FROM Facturas f ORDER BY f.RowId"},
         // Texts, quoted names of other things and comments stay as they are.
         {"SELECT 'INSERT OR REPLACE apuntes TOTAL(' -- concat(a, b)\nFROM APUNTES",
