@@ -162,7 +162,7 @@ void TFldListaApuntes::AddFactura() {
 
 void TFldListaApuntes::AddCobroPago() {
     if (SOLOLECTURA()) return;
-    if (auto* p = dynamic_cast<AltaDesdePagina*>(abrePagina("CobrosPagos", this)))
+    if (auto* p = dynamic_cast<AltaDesdePagina*>(abrePagina("CobroPago", this)))
         p->AltaEn(diarioAlta(), fechaAlta());
 }
 
