@@ -9,6 +9,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "core/round.h"
 #include "core/text.h"
 #include "framework/browse.h"
 #include "framework/colors.h"
@@ -255,8 +256,14 @@ void TFrmEdiCriterioCaja::CreateForm() {
     v->addLayout(g);
     v->addWidget(AddOkCancelButtons());
 
+    // The quota follows each keystroke of the base; it reaches the row once
+    // the base is left (the row's other fields are shown again then).
     connect(oEdBase, &QLineEdit::textEdited, this, [this] { EdBaseChange(); });
-    connect(oCboTipoIva, &QComboBox::activated, this, [this] { EdBaseChange(); });
+    connect(oEdBase, &QLineEdit::editingFinished, this, [this] { oEdIva->StoreToField(); });
+    connect(oCboTipoIva, &QComboBox::activated, this, [this] {
+        EdBaseChange();
+        oEdIva->StoreToField();
+    });
     connect(oEdIva, &QLineEdit::textEdited, this, [this] { SetTotal(); });
 }
 
@@ -291,15 +298,20 @@ bool TFrmEdiCriterioCaja::PreEdit() {
 }
 
 void TFrmEdiCriterioCaja::EdBaseChange() {
-    if (!oEditor || !oRS) return;
-    oEditor->CalculaCuota(*oRS);
-    oEdIva->LoadFromField();
+    if (!oEditor) return;
+    // Shown, and stored with the other fields on "Aceptar": storing it now
+    // would show every field of the row again under the user's typing.
+    const int i = oCboTipoIva->currentIndex();
+    const std::int64_t tipo =
+        i >= 0 && i < static_cast<int>(oEditor->aTiposIva.size()) ? oEditor->aTiposIva[static_cast<std::size_t>(i)].codigo : 0;
+    oEdIva->SetValue(oEditor->Cuota(tipo, oEdBase->GetValue().value_or(0)));
     SetTotal();
 }
 
 void TFrmEdiCriterioCaja::SetTotal() {
-    if (!oRS) return;
-    oLblTotal->setText(toQString(displayText(Value::number(EditorCriterioCaja::Total(*oRS), 0, 2), "@E 999,999,999.99")));
+    const double total =
+        fromCents(toCents(oEdBase->GetValue().value_or(0)) + toCents(oEdIva->GetValue().value_or(0)));
+    oLblTotal->setText(toQString(displayText(Value::number(total, 0, 2), "@E 999,999,999.99")));
 }
 
 void TFrmEdiCriterioCaja::Accept() {

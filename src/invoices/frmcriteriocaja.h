@@ -81,8 +81,9 @@ public:
     bool PreEdit() override;
     // "Aceptar": the names of the type and the payment method into the row.
     void Accept() override;
-    // The base or the type changed: quota and total.
+    // The base or the type changed: quota and total as shown.
     void EdBaseChange();
+    // "Total:": base + quota as shown.
     void SetTotal();
 
     std::unique_ptr<EditorCriterioCaja> oEditor;

@@ -104,10 +104,15 @@ void EditorCriterioCaja::PreEdit(const DataSet& ds) {
     aTiposIva.push_back(std::move(t));
 }
 
+double EditorCriterioCaja::Cuota(std::int64_t tipoIva, double base) const {
+    const TipoIvaPagina* t = tipo(tipoIva);
+    return t ? Round(base * t->iva / 100, 2) : 0.0;
+}
+
 void EditorCriterioCaja::CalculaCuota(DataSet& ds) const {
-    const TipoIvaPagina* t = tipo(ds.FieldGet("CodIvaID").deref().asInteger());
-    const double base = ds.FieldGet("BasePago").deref().asNumber();
-    ds.FieldPut("IvaPago", Value::number(t ? Round(base * t->iva / 100, 2) : 0.0, 15, 2));
+    const double cuota =
+        Cuota(ds.FieldGet("CodIvaID").deref().asInteger(), ds.FieldGet("BasePago").deref().asNumber());
+    ds.FieldPut("IvaPago", Value::number(cuota, 15, 2));
 }
 
 double EditorCriterioCaja::Total(const DataSet& ds) {

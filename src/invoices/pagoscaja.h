@@ -69,7 +69,8 @@ public:
     // An existing row: its type listed even when no longer active.
     void PreEdit(const DataSet& ds);
     // The base or the type changed: quota := base x the type's VAT % / 100,
-    // rounded to the cent.
+    // rounded to the cent (0 for a type not listed).
+    double Cuota(std::int64_t tipoIva, double base) const;
     void CalculaCuota(DataSet& ds) const;
     // "Total:": base + quota.
     static double Total(const DataSet& ds);
