@@ -158,52 +158,6 @@ void TFldCobroPago::alSalir(QWidget* campo, std::function<void()> accion) {
     });
 }
 
-QWidget* TFldCobroPago::construyeArriba() {
-    auto* w = new QWidget(this);
-    auto* h = new QHBoxLayout(w);
-    h->setContentsMargins(0, 0, 0, 0);
-
-    auto* gDiario = new QGroupBox(QStringLiteral("Diario"), w);
-    auto* ld = new QGridLayout(gDiario);
-    auto* lTipo = new QLabel(QStringLiteral("&Tipo:"), gDiario);
-    oCboTipo = new TComboBox(gDiario);
-    oCboTipo->SetItems({"1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "C", "M", "R"});
-    lTipo->setBuddy(oCboTipo);
-    auto* lFecha = new QLabel(QStringLiteral("&Fecha:"), gDiario);
-    oDatFecha = new TDateEdit(gDiario);
-    oDatFecha->setMinimumWidth(90);
-    lFecha->setBuddy(oDatFecha);
-    ld->addWidget(lTipo, 0, 0);
-    ld->addWidget(oCboTipo, 0, 1);
-    ld->addWidget(lFecha, 1, 0);
-    ld->addWidget(oDatFecha, 1, 1);
-    h->addWidget(gDiario);
-
-    auto* gCuenta = new QGroupBox(QStringLiteral("Cuenta activa"), w);
-    auto* lc = new QGridLayout(gCuenta);
-    lc->addWidget(new QLabel(QStringLiteral("Nombre:"), gCuenta), 0, 0);
-    oNomCta = new QLabel(gCuenta);
-    oNomCta->setMinimumWidth(300);
-    lc->addWidget(oNomCta, 0, 1);
-    lc->addWidget(new QLabel(QStringLiteral("Saldo:"), gCuenta), 1, 0);
-    oSdoCta = new QLabel(gCuenta);
-    lc->addWidget(oSdoCta, 1, 1);
-    lc->setColumnStretch(1, 1);
-    h->addWidget(gCuenta, 1);
-
-    auto* gAsiento = new QGroupBox(QStringLiteral("Asiento"), w);
-    auto* la = new QVBoxLayout(gAsiento);
-    oEdAsiento = display(gAsiento, 9, true);
-    QFont f = oEdAsiento->font();
-    f.setBold(true);
-    oEdAsiento->setFont(f);
-    oLblProbable = new QLabel(QStringLiteral("Probable"), gAsiento);
-    la->addWidget(oEdAsiento);
-    la->addWidget(oLblProbable);
-    h->addWidget(gAsiento);
-    return w;
-}
-
 QWidget* TFldCobroPago::construyeOperacion() {
     auto* g = new QGroupBox(q(u8"Operación"), this);
     auto* l = new QGridLayout(g);
@@ -355,7 +309,14 @@ void TFldCobroPago::CreateForm() {
 
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(5, 5, 5, 5);
-    v->addWidget(construyeArriba());
+    CabeceraAsiento arriba = cabeceraAsiento(this);
+    oCboTipo = arriba.tipo;
+    oDatFecha = arriba.fecha;
+    oNomCta = arriba.nombre;
+    oSdoCta = arriba.saldo;
+    oEdAsiento = arriba.numero;
+    oLblProbable = arriba.probable;
+    v->addLayout(arriba.fila);
     v->addWidget(construyeOperacion());
     v->addWidget(construyeLista(), 1);
     v->addWidget(construyeGastos());

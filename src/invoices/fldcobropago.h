@@ -125,7 +125,6 @@ private:
     void cuentaActiva();
     // Runs `accion` when the field is left after the user typed in it.
     void alSalir(QWidget* campo, std::function<void()> accion);
-    QWidget* construyeArriba();
     QWidget* construyeOperacion();
     QWidget* construyeLista();
     QWidget* construyeGastos();

@@ -20,6 +20,7 @@
 #include "framework/qtext.h"
 #include "framework/reportpreview.h"
 #include "framework/reportprint.h"
+#include "invoices/fldfacturas.h"
 #include "masterdata/busquedas.h"
 #include "masterdata/paginas.h"
 #include "services/contaservicios.h"
@@ -71,30 +72,12 @@ void TFldRetenciones::CreateForm() {
 
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(5, 5, 5, 5);
-    auto* arriba = new QHBoxLayout;
-    auto* tipo = new QGroupBox(QStringLiteral("Tipo"), this);
-    auto* lt = new QHBoxLayout(tipo);
-    oRadPagar = new QRadioButton(QStringLiteral("a Pagar"), tipo);
-    oRadCobrar = new QRadioButton(QStringLiteral("a Cobrar"), tipo);
-    oRadPagar->setChecked(true);
-    lt->addWidget(oRadPagar);
-    lt->addWidget(oRadCobrar);
-    arriba->addWidget(tipo);
-    auto* rango = new QGroupBox(QStringLiteral("Rango de fechas"), this);
-    auto* lr = new QHBoxLayout(rango);
-    oDatDesde = new TDateEdit(rango);
-    oDatHasta = new TDateEdit(rango);
-    oDatDesde->SetDate(oLista->dDesde);
-    oDatHasta->SetDate(oLista->dHasta);
-    anchoFecha(oDatDesde);
-    anchoFecha(oDatHasta);
-    lr->addWidget(new QLabel(QStringLiteral("Desde:"), rango));
-    lr->addWidget(oDatDesde);
-    lr->addWidget(new QLabel(QStringLiteral("Hasta:"), rango));
-    lr->addWidget(oDatHasta);
-    arriba->addWidget(rango);
-    arriba->addStretch();
-    v->addLayout(arriba);
+    CabeceraLista arriba = cabeceraLista(this, "a Pagar", "a Cobrar", oLista->dDesde, oLista->dHasta);
+    oRadPagar = arriba.primero;
+    oRadCobrar = arriba.segundo;
+    oDatDesde = arriba.desde;
+    oDatHasta = arriba.hasta;
+    v->addLayout(arriba.fila);
 
     oBrowse = new TDBBrowse(this);
     auto numero = [](std::string titulo, const char* campo, const char* picture, int ancho) {

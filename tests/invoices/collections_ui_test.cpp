@@ -86,26 +86,6 @@ protected:
         EXPECT_TRUE(f->GrabarFactura()) << OSRV->cErrorMsg;
         return f->nAsiento;
     }
-    void escribe(const QString& texto) {
-        QWidget* w = QApplication::focusWidget();
-        ASSERT_NE(w, nullptr);
-        if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
-        test::typeText(w, texto);
-    }
-    void tecla(int key, Qt::KeyboardModifiers m = Qt::NoModifier) {
-        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), m);
-        settle();
-        settle();
-    }
-    void pulsa(int letra) {
-        tecla(letra, Qt::AltModifier);
-        QTest::qWait(250);
-        settle();
-    }
-    void activa() {
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    }
     template <class Page>
     Page* actual() {
         return qobject_cast<Page*>(window->oFolder->currentWidget());
