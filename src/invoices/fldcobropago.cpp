@@ -409,6 +409,15 @@ bool TFldCobroPago::eventFilter(QObject* watched, QEvent* event) {
     return TFormFolder::eventFilter(watched, event);
 }
 
+void TFldCobroPago::keyPressEvent(QKeyEvent* e) {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+        (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        focusNextChild();
+        return;
+    }
+    TFormFolder::keyPressEvent(e);
+}
+
 // Showing ----------------------------------------------------------------------------------------------------
 
 void TFldCobroPago::muestra() {

@@ -116,6 +116,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Enter moves on to the next field, as Tab does.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void dataSetRowChanged(DataSet&, long fila) override;

@@ -304,9 +304,14 @@ bool TFrmRetencion::PreEdit() {
 
 bool TFrmRetencion::EdiSujetoExit() {
     const std::string texto = recorta(oEdSujeto->GetText());
+    // An empty code lets the user move on; "Aceptar" asks for it.
+    if (texto.empty() || texto == "0") {
+        oLblNombre->clear();
+        return false;
+    }
     // "a Pagar": suppliers and creditors; "a Cobrar": customers and debtors.
     const int rango = oRadTipo->GetOption() == 2 ? 2 : 3;
-    Record r = texto.empty() || !OSRV ? Record() : buscaTercero(*OSRV, Value::text(texto), false, rango);
+    Record r = OSRV ? buscaTercero(*OSRV, Value::text(texto), false, rango) : Record();
     if (r.empty()) {
         oLblNombre->clear();
         refocus(oEdSujeto);
