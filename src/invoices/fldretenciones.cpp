@@ -419,7 +419,7 @@ void TFrmRetencionesPrint::CreateForm() {
     auto* trimestres = new QHBoxLayout;
     for (int t = 0; t < 4; ++t) {
         oLnkTrimestre[t] = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(t + 1), gRango);
-        oLnkTrimestre[t]->setToolTip(QStringLiteral("%1º trimestre").arg(t + 1));
+        oLnkTrimestre[t]->setToolTip(q(u8"%1º trimestre").arg(t + 1));
         connect(oLnkTrimestre[t], &QLabel::linkActivated, this, [this, t] { SetRangoFechas(t + 1); });
         trimestres->addWidget(oLnkTrimestre[t]);
     }
