@@ -93,10 +93,6 @@ bool DiarioModelo::BorraDiario() {
     return true;
 }
 
-namespace {
-
-// Reconciles (or not) one listed line: its Punteo and payment date, in the
-// file and in the list.
 bool concilia(TContaServicios& srv, DataSet& ds, bool punteo) {
     std::int64_t id = ds.FieldGet("ID").deref().asInteger();
     std::int32_t vencim = dia(ds.FieldGet("FECVENCIM"));
@@ -106,8 +102,6 @@ bool concilia(TContaServicios& srv, DataSet& ds, bool punteo) {
     ds.Update();
     return true;
 }
-
-}  // namespace
 
 bool DiarioModelo::EstadoConciliado() {
     if (!HayLineas() || SoloLectura(true)) return false;

@@ -20,6 +20,12 @@ namespace tallyra {
 
 class TContaServicios;
 
+// Reconciles (or not) the current line of a list of journal lines (ID,
+// FECVENCIM, PUNTEO, FECPAGO): its Punteo and payment date (the due date when
+// reconciled, none otherwise), in the file and in the list. False, the row
+// unchanged, when the data services refuse (they told the user).
+bool concilia(TContaServicios& srv, DataSet& ds, bool punteo);
+
 class ListaApuntes {
 public:
     explicit ListaApuntes(TContaServicios& srv);
