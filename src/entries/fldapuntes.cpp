@@ -31,35 +31,6 @@
 
 namespace tallyra {
 
-namespace {
-
-// A swatch of an entry colour (white for none), for the colour menu.
-QIcon iconoColor(int n) {
-    QPixmap p(16, 16);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    QColor c = n >= 1 && n <= 6 ? entryColor(n) : fromColorRef(kEntryColors[0]);
-    g.setPen(c.darker(140));
-    g.setBrush(c);
-    g.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 4, 4);
-    return QIcon(p);
-}
-
-// The "Nota" cell: a tag for labels, a clip for a note, both for both.
-QIcon iconoNota(bool etiquetas, bool nota) {
-    if (!etiquetas && !nota) return {};
-    if (etiquetas != nota) return programIcon(etiquetas ? "etiqueta" : "documento");
-    QPixmap p(32, 16);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    programIcon("etiqueta").paint(&g, QRect(0, 0, 16, 16));
-    programIcon("documento").paint(&g, QRect(16, 0, 16, 16));
-    return QIcon(p);
-}
-
-}  // namespace
-
 TFldApuntes::TFldApuntes(QWidget* parent) : TFldListaApuntes(parent) {
     nImage = 26;
     nHelpId = kHelpId;

@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 
 #include "core/interaction.h"
 #include "core/text.h"
@@ -19,6 +20,7 @@
 #include "services/contaservicios.h"
 #include "shell/contashellservices.h"
 #include "shell/frmmainmaster.h"
+#include "shell/icons.h"
 #include "shell/menutable.h"
 #include "shell/tabsfolder.h"
 #include "shell/windowfuncs.h"
@@ -26,6 +28,31 @@
 namespace tallyra {
 
 // Opening pages ----------------------------------------------------------------------------------
+
+// A swatch of an entry colour (white for none), for the colour menu.
+QIcon iconoColor(int n) {
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    QColor c = n >= 1 && n <= 6 ? entryColor(n) : fromColorRef(kEntryColors[0]);
+    g.setPen(c.darker(140));
+    g.setBrush(c);
+    g.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 4, 4);
+    return QIcon(p);
+}
+
+// The "Nota" cell: a tag for labels, a clip for a note, both for both.
+QIcon iconoNota(bool etiquetas, bool nota) {
+    if (!etiquetas && !nota) return {};
+    if (etiquetas != nota) return programIcon(etiquetas ? "etiqueta" : "documento");
+    QPixmap p(32, 16);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    programIcon("etiqueta").paint(&g, QRect(0, 0, 16, 16));
+    programIcon("documento").paint(&g, QRect(16, 0, 16, 16));
+    return QIcon(p);
+}
 
 TFormFolder* abrePagina(const char* nombre, TFormFolder* desde) {
     TFrmMainMaster* main = mainForm();

@@ -11,6 +11,7 @@
 // interfaces below.
 #pragma once
 
+#include <QIcon>
 #include <QPointer>
 #include <cstdint>
 #include <optional>
@@ -64,6 +65,11 @@ TFldAsiento* nuevoAsiento(TFormFolder* desde, const std::string& diario, std::in
 void editaAsiento(TFormFolder* desde, std::int64_t asiento, bool factura);
 // The account statement page on an account.
 void verExtracto(TFormFolder* desde, const std::string& cuenta, const std::string& nombre);
+
+// A swatch of an entry colour (white for none), for the colour menus.
+QIcon iconoColor(int n);
+// The "Nota" cell of a list of lines: a tag for labels, a clip for a note, both for both.
+QIcon iconoNota(bool etiquetas, bool nota);
 
 // The page after which a page was opened, refreshed when it is still open.
 void refrescaOrigen(TFormFolder& page);

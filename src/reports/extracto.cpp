@@ -19,7 +19,8 @@ std::string texto(const Value& v) {
 }
 
 const char* const kPicSaldos = "@E 99,999,999.99";
-const char* const kPicImporte = "99,999,999.99";
+// The books show amounts the Spanish way throughout (see the note on pictures).
+const char* const kPicImporte = "@E 99,999,999.99";
 
 }  // namespace
 
@@ -216,7 +217,7 @@ std::unique_ptr<TReport> informeExtracto(TContaServicios& srv, const OpcionesExt
                 kPicImporte, 11, true);
     r.addColumn({"Saldo"}, ReportValue([e] { return Value::number(e->saldo); }), kPicImporte, 11);
     r.addColumn({"Asiento"}, ReportValue([e, fila] { return Value::integer(e->filas.entero(fila(), e->pAsiento)); }),
-                "9,999,999");
+                "@E 9,999,999");
 
     // One group per account.
     ReportGroup& g = r.addGroup([e, fila] { return Value::text(e->filas.texto(fila(), e->pCuenta)); },
@@ -231,6 +232,7 @@ std::unique_ptr<TReport> informeExtracto(TContaServicios& srv, const OpcionesExt
         e->saldo = e->anterior;
         const double debe = e->anterior > 0 ? e->anterior : 0, haber = e->anterior < 0 ? -e->anterior : 0;
         if (excel) {
+            r.linesLeft();  // the page, and with it the sheet's header, starts first
             r.appendExport(e->cuenta + " " + e->nombre + "\r\n\r\n\t\tSaldos anteriores ...\t" + importeExport(debe) +
                            "\t" + importeExport(haber) + "\r\n");
             return;

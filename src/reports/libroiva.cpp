@@ -16,7 +16,7 @@ namespace {
 
 using sqlcond::allTrim;
 
-const char* const kPicImporte = "@Z 999,999,999.99";
+const char* const kPicImporte = "@EZ 999,999,999.99";
 
 std::string texto(const Value& v) {
     const Value& d = v.deref();
@@ -178,7 +178,7 @@ std::unique_ptr<TReport> informeLibroIva(TContaServicios& srv, const OpcionesLib
                 }),
                 {}, 7)
         .align = ReportAlign::Center;
-    r.addColumn({"Registro"}, ReportValue([e] { return Value::integer(e->registro); }), "9,999,999", 7).align =
+    r.addColumn({"Registro"}, ReportValue([e] { return Value::integer(e->registro); }), "@E 9,999,999", 7).align =
         ReportAlign::Right;
     r.addColumn({"Fecha"}, ReportValue([e, fila] { return Value::date(e->filas.fecha(fila(), e->pFecha)); }),
                 "99-99-9999", 8)
@@ -256,10 +256,10 @@ std::unique_ptr<TReport> informeLibroIva(TContaServicios& srv, const OpcionesLib
                         r.startLine();
                     }
                     primero = false;
-                    r.say(2, Value::integer(p.asiento), "9,999,999");
+                    r.say(2, Value::integer(p.asiento), "@E 9,999,999");
                     r.say(3, Value::date(p.fecha), "99-99-9999");
                     r.say(4, Value::text(p.forma), {}, ReportAlign::Left);
-                    r.say(5, Value::number(p.base != 0 ? Round(p.iva * 100 / p.base, 2) : 0.0), "99,99",
+                    r.say(5, Value::number(p.base != 0 ? Round(p.iva * 100 / p.base, 2) : 0.0), "@E 99,99",
                           ReportAlign::Center);
                     r.say(6, Value::number(p.base), kPicImporte);
                     r.say(7, Value::number(p.iva), kPicImporte);
