@@ -76,7 +76,6 @@ void paintReportPage(QPainter& painter, const ReportDocument& doc, std::size_t p
     for (const ReportFont& f : doc.fonts) {
         QFont font = makeFont(f);
         font.setPointSizeF(f.size);
-        if (doc.hscale < 1) font.setStretch(std::max(1, static_cast<int>(doc.hscale * 100)));
         fonts.push_back(font);
     }
     painter.save();
@@ -97,7 +96,19 @@ void paintReportPage(QPainter& painter, const ReportDocument& doc, std::size_t p
             int align = it.align == ReportAlign::Right    ? Qt::AlignRight
                         : it.align == ReportAlign::Center ? Qt::AlignHCenter
                                                           : Qt::AlignLeft;
-            painter.drawText(r, align | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, qstr(it.text));
+            const int flags = align | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip;
+            if (doc.hscale < 1) {
+                // Compressed so the columns fit: the layout measured the text
+                // at this scale. A font's stretch is not honoured by every
+                // output (PDF among them), a transform is.
+                painter.save();
+                painter.translate(r.left(), 0);
+                painter.scale(doc.hscale, 1);
+                painter.drawText(QRectF(0, r.top(), r.width() / doc.hscale, r.height()), flags, qstr(it.text));
+                painter.restore();
+            } else {
+                painter.drawText(r, flags, qstr(it.text));
+            }
             break;
         }
         }

@@ -282,9 +282,10 @@ void TFldExtracto::SetData() {
 void TFldExtracto::CalculaTotales() {
     if (!oExtracto) return;
     ExtractoModelo::Totales t = oExtracto->CalculaTotales();
-    oTotDebe->setText(toQString(reportTransform(Value::number(t.Debe()), "@E 9,999,999.99")));
-    oTotHaber->setText(toQString(reportTransform(Value::number(t.Haber()), "@E 9,999,999.99")));
-    oDiferencia->setText(toQString(reportTransform(Value::number(t.Diferencia()), "@E 999,999,999.99")));
+    auto importe = [](double v, const char* picture) { return toQString(allTrim(reportTransform(Value::number(v), picture))); };
+    oTotDebe->setText(importe(t.Debe(), "@E 9,999,999.99"));
+    oTotHaber->setText(importe(t.Haber(), "@E 9,999,999.99"));
+    oDiferencia->setText(importe(t.Diferencia(), "@E 999,999,999.99"));
     QPalette p = oDiferencia->palette();
     p.setColor(QPalette::WindowText, fromColorRef(t.Color()));
     oDiferencia->setPalette(p);
