@@ -1,8 +1,10 @@
 // What the model 347 costs on a big company: an enciphered company file with
 // 100,000 invoices of 2024 (issued and received, one to three VAT lines, some
 // under cash basis) over 5,000 third parties, then Aeat347 for the year and
-// the agency's file written from its rows (goal: under 2 s together). Prints
-// the median of repeated runs.
+// the agency's file written from its rows (goal: under 2 s together); and
+// the VAT return 303 of the last quarter (some 25,000 invoices) from the
+// template's model: loaded, calculated by its field scripts and its file
+// laid out (goal: under 1 s). Prints the median of repeated runs.
 //
 // Run by hand, from a release build:
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -29,6 +31,7 @@
 #include "bench_company.h"
 #include "taxreturns/aeat347.h"
 #include "taxreturns/aeatdatos.h"
+#include "taxreturns/taeatmodelo.h"
 
 using namespace tallyra;
 using bench::mide;
@@ -129,5 +132,25 @@ int main(int argc, char** argv) {
         GrabaAeat347(salida, 2024, d, filasAeat347(*ds));
     });
     std::printf("%-50s %8.1f ms  (goal 2000 ms)\n", "Aeat347 for 2024 and its file", t);
+
+    fs::create_directories(ansiToPath(srv.cScriptDir()));
+    std::size_t largo = 0;
+    double casilla27 = 0;
+    t = mide(7, [&] {
+        auto m = TAeatModelo::New(srv, 303, 2025);
+        m->LoadData(2024, "4T");
+        m->Calculate();
+        largo = m->Contenido().size();
+        casilla27 = m->Casilla(27).asNumber();
+        m->End();
+    });
+    std::printf("%-50s %8.1f ms  (%zu bytes, [27] %.2f; goal 1000 ms)\n", "Model 303 of 4T 2024: loaded and calculated",
+                t, largo, casilla27);
+    t = mide(7, [&] {
+        auto m = TAeatModelo::New(srv, 303, 2025);
+        m->LoadData(2024, "4T");
+        m->End();
+    });
+    std::printf("%-50s %8.1f ms\n", "  of which the period's data", t);
     return 0;
 }

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "banks/banksclasses.h"
 #include "framework/form.h"
 #include "entries/entriesclasses.h"
 #include "framework/qtext.h"
+#include "invoices/invoicesclasses.h"
 #include "maintenance/maintenanceclasses.h"
 #include "masterdata/masterdataclasses.h"
 #include "scripting/scriptingclasses.h"
@@ -34,7 +36,9 @@ int main(int argc, char** argv) {
         registerShellClasses();
         registerMasterdataClasses();
         registerEntriesClasses();
+        registerBanksClasses();
         registerReportsClasses();
+        registerInvoicesClasses();
         registerScriptingClasses();
         registerMaintenanceClasses();
         registerTaxreturnsClasses();

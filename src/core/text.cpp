@@ -57,6 +57,28 @@ std::string toUtf8(std::string_view s) {
     return out;
 }
 
+bool isValidUtf8(std::string_view s) noexcept {
+    for (std::size_t i = 0; i < s.size();) {
+        auto c = static_cast<unsigned char>(s[i]);
+        std::size_t more = 0;
+        if (c < 0x80)
+            more = 0;
+        else if (c >= 0xC2 && c <= 0xDF)
+            more = 1;
+        else if ((c & 0xF0) == 0xE0)
+            more = 2;
+        else if (c >= 0xF0 && c <= 0xF4)
+            more = 3;
+        else
+            return false;
+        if (s.size() - i <= more) return false;
+        for (std::size_t k = 1; k <= more; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += more + 1;
+    }
+    return true;
+}
+
 std::string fromUtf8(std::string_view s) {
     std::string out;
     out.reserve(s.size());

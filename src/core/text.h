@@ -16,6 +16,9 @@ std::string toUtf8(std::string_view ansiText);
 // UTF-8 to Windows-1252; characters outside the code page (and malformed
 // sequences) become "?".
 std::string fromUtf8(std::string_view utf8Text);
+// Well-formed UTF-8 (pure ASCII is too): what a file or name from elsewhere
+// may hold instead of Windows-1252.
+bool isValidUtf8(std::string_view text) noexcept;
 // A literal written in the (UTF-8) source: ansi(u8"Página").
 std::string ansi(std::u8string_view literal);
 

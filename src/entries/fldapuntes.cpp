@@ -162,6 +162,14 @@ void TFldApuntes::Carga() {
     lNeedRefresh = false;
 }
 
+void TFldApuntes::VerDiario(const std::string& diario, std::int32_t fecha) {
+    if (!oDiario) return;
+    oDiario->cDiario = diario;
+    oDiario->dFecha = fecha;
+    muestraFecha();
+    Carga();
+}
+
 void TFldApuntes::muevete(int direccion) {
     if (!oDiario) return;
     oDiario->cDiario = oCboTipo->GetText();

@@ -20,7 +20,7 @@ class TComboBox;
 class TDateEdit;
 class TForm;
 
-class TFldApuntes : public TFldListaApuntes {
+class TFldApuntes : public TFldListaApuntes, public VisorDiario {
     Q_OBJECT
 public:
     static constexpr int kHelpId = 201000;
@@ -39,6 +39,8 @@ public:
     void DiarioSiguiente();
     // Shows the journal and date of the controls.
     void Carga();
+    // Shows that journal on that date.
+    void VerDiario(const std::string& diario, std::int32_t fecha) override;
 
     void AddAsiento() override;
     void DeleteRecord() override;

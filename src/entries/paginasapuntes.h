@@ -46,6 +46,14 @@ public:
     virtual void VerCuenta(const std::string& codigo, const std::string& nombre) = 0;
 };
 
+// A page that shows one journal on one date (the daily journal page), opened
+// from another page (the invoice list, the account statement).
+class VisorDiario {
+public:
+    virtual ~VisorDiario() = default;
+    virtual void VerDiario(const std::string& diario, std::int32_t fecha) = 0;
+};
+
 // A dialog that prints one journal between two dates (the journal book):
 // kind 1 prints, 2 previews, 3 exports to the spreadsheet.
 class ImpresionDiario {

@@ -18,33 +18,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool validUtf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        auto c = static_cast<unsigned char>(s[i]);
-        std::size_t more = 0;
-        if (c < 0x80)
-            more = 0;
-        else if (c >= 0xC2 && c <= 0xDF)
-            more = 1;
-        else if ((c & 0xF0) == 0xE0)
-            more = 2;
-        else if (c >= 0xF0 && c <= 0xF4)
-            more = 3;
-        else
-            return false;
-        if (s.size() - i <= more) return false;
-        for (std::size_t k = 1; k <= more; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += more + 1;
-    }
-    return true;
-}
-
 // A stored name as program text: UTF-8 when it reads as UTF-8 (the flag of
 // newer tools, and every ASCII name), else the Windows bytes of older tools.
 std::string entryName(const char* raw) {
     std::string_view s(raw ? raw : "");
-    return validUtf8(s) ? fromUtf8(s) : std::string(s);
+    return isValidUtf8(s) ? fromUtf8(s) : std::string(s);
 }
 
 std::string zipError(zip_t* za) { return za ? zip_error_strerror(zip_get_error(za)) : std::string("no archive"); }

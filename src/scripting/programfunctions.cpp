@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <set>
 
+#include "banks/banksbindings.h"
 #include "masterdata/masterdatabindings.h"
 #include "scripting/scrdataset.h"
 #include "scripting/tscript.h"
@@ -91,8 +92,7 @@ void registerProgramFunctions(xbase::Engine& e) {
     // ask the engine's file check like the run-time file functions do.
     static const std::set<std::string_view> reads = {"LISDIR", "FILEINFO", "FILESIZE", "FILEDATE", "FILETIME", "FILEATTR"};
     static const std::set<std::string_view> writes = {"MEMOWRIT"};
-    for (const UtilityFunction& f : utilityFunctions()) {
-        bool r = reads.count(f.name) > 0, w = writes.count(f.name) > 0;
+    auto utility = [&e](const UtilityFunction& f, bool r, bool w) {
         auto call = f.call;
         unsigned flags = w ? xbase::kWritesFiles : r ? xbase::kReadsFiles : 0u;
         e.registerFunction(f.name, [call, r, w](xbase::Args& a) -> Value {
@@ -104,7 +104,10 @@ void registerProgramFunctions(xbase::Engine& e) {
             }
             return call(args);
         }, flags);
-    }
+    };
+    for (const UtilityFunction& f : utilityFunctions()) utility(f, reads.count(f.name) > 0, writes.count(f.name) > 0);
+    // The Norma 43 reader.
+    for (const UtilityFunction& f : banksFunctions()) utility(f, banksFunctionReadsFile(f.name), false);
     // The master-data lookups and checks; a third party's row reaches the
     // script as a record object, nothing as NIL.
     for (const UtilityFunction& f : masterdataFunctions()) {

@@ -43,7 +43,8 @@ std::string consoleText(xbase::Engine& e, const Value& v);
 // QOUT, QQOUT and SCROLL on the installed console.
 void registerConsoleFunctions(xbase::Engine& e);
 // The shared utility functions, the master-data lookups (BUSCACUENTA,
-// BUSCATERCERO, CHECKDOT, CHKCIF), the data services' module functions
+// BUSCATERCERO, CHECKDOT, CHKCIF), the Norma 43 reader (LOADFILE, LOADFILEINFO,
+// BCOTODECIMAL, BCOTODATE), the data services' module functions
 // (FORMATCUENTA, GETTIPO, ATOTAL) and the tax returns' AEATFORMAT, with the
 // capability flags of those that touch files.
 void registerProgramFunctions(xbase::Engine& e);

@@ -180,6 +180,9 @@ bool TContaServicios::DestruirEmpresa(const std::string&) { return sinImplementa
 bool TContaServicios::SeleccionarEmpresa() { return sinImplementar("SeleccionarEmpresa"); }
 bool TContaServicios::HayEmpresaActiva() { return sinImplementar("HayEmpresaActiva"); }
 bool TContaServicios::EstablecerDefecto(const DataSet&) { return sinImplementar("EstablecerDefecto"); }
+bool TContaServicios::EstablecerDefecto(const std::vector<const DataSet*>&) {
+    return sinImplementar("EstablecerDefecto");
+}
 bool TContaServicios::RestaurarDefecto(const std::string&) { return sinImplementar("RestaurarDefecto"); }
 std::string TContaServicios::EnvioEmpresa() {
     sinImplementar("EnvioEmpresa");

@@ -145,6 +145,8 @@ public:
     virtual bool SeleccionarEmpresa();
     virtual bool HayEmpresaActiva();
     virtual bool EstablecerDefecto(const DataSet& datos);
+    // The same for several tables, all replaced in one transaction.
+    virtual bool EstablecerDefecto(const std::vector<const DataSet*>& tablas);
     virtual bool RestaurarDefecto(const std::string& tabla);
     virtual std::string EnvioEmpresa();
     virtual bool RecepcionEmpresa(const std::string& archivo);

@@ -432,8 +432,13 @@ TMyDataSource* TSqliteContaServicios::generalParaOperacion(std::unique_ptr<TMyDa
 }
 
 bool TSqliteContaServicios::EstablecerDefecto(const DataSet& datos) {
-    std::string nombre = !datos.TableName().empty() ? datos.TableName() : datos.Name();
-    if (nombre.empty()) return false;
+    return EstablecerDefecto(std::vector<const DataSet*>{&datos});
+}
+
+bool TSqliteContaServicios::EstablecerDefecto(const std::vector<const DataSet*>& tablas) {
+    if (tablas.empty()) return false;
+    for (const DataSet* datos : tablas)
+        if (!datos || (datos->TableName().empty() && datos->Name().empty())) return false;
     bool estaba = oDSGeneral_ && oDSGeneral_->lConnected();
     std::unique_ptr<TMyDataSource> propia;
     TMyDataSource* general = generalParaOperacion(propia);
@@ -442,10 +447,19 @@ bool TSqliteContaServicios::EstablecerDefecto(const DataSet& datos) {
     bool begun = false;
     try {
         if (!estaba && !general->Connect()) return false;
-        std::string tabla = tablaConocida(*general, nombre);
-        if (tabla.empty()) {
-            cErrorMsg = "No existe la tabla " + nombre + " en la base de datos general";
-        } else {
+        // Every table is replaced in the same transaction: the defaults of
+        // tables that belong together (a model and its fields) never part.
+        begun = general->BeginTrans();
+        ok = true;
+        for (const DataSet* d : tablas) {
+            const DataSet& datos = *d;
+            std::string nombre = !datos.TableName().empty() ? datos.TableName() : datos.Name();
+            std::string tabla = tablaConocida(*general, nombre);
+            if (tabla.empty()) {
+                cErrorMsg = "No existe la tabla " + nombre + " en la base de datos general";
+                ok = false;
+                break;
+            }
             // The page's fields that are columns of the table, by name.
             std::vector<std::string> cols;
             std::vector<int> pos;
@@ -456,23 +470,24 @@ bool TSqliteContaServicios::EstablecerDefecto(const DataSet& datos) {
                     pos.push_back(i - 1);
                 }
             }
-            begun = general->BeginTrans();
             general->Execute("DELETE FROM " + entreComillas(tabla));
-            if (!cols.empty()) {
-                std::string sql = insercion(tabla, cols);
-                for (long r = 0; r < datos.viewSize(); ++r) {
-                    const DataSet::Row& fila = datos.viewRow(r);
-                    Params valores;
-                    for (int i : pos)
-                        valores.push_back(static_cast<std::size_t>(i) < fila.size() ? fila[static_cast<std::size_t>(i)]
-                                                                                   : Value());
-                    general->Execute(sql, valores);
-                }
+            if (cols.empty()) continue;
+            std::string sql = insercion(tabla, cols);
+            for (long r = 0; r < datos.viewSize(); ++r) {
+                const DataSet::Row& fila = datos.viewRow(r);
+                Params valores;
+                for (int i : pos)
+                    valores.push_back(static_cast<std::size_t>(i) < fila.size() ? fila[static_cast<std::size_t>(i)]
+                                                                               : Value());
+                general->Execute(sql, valores);
             }
-            general->CommitTrans();
-            begun = false;
-            ok = true;
         }
+        if (ok) {
+            general->CommitTrans();
+        } else {
+            general->RollBackTrans();
+        }
+        begun = false;
     } catch (const RuntimeError&) {
         cErrorMsg = connectionErrorText(general);
         if (begun) {

@@ -42,6 +42,7 @@ public:
     bool DestruirEmpresa(const std::string& fichero) override;
     bool SeleccionarEmpresa() override;
     bool EstablecerDefecto(const DataSet& datos) override;
+    bool EstablecerDefecto(const std::vector<const DataSet*>& tablas) override;
     bool RestaurarDefecto(const std::string& tabla) override;
     bool LoadEmpresas(DataSet& datos) override;
     bool CopiarEmpresa(const std::string& fichero, const std::string& destino) override;

@@ -39,6 +39,7 @@
 #include "shell/frmfolder.h"
 #include "shell/genericdialogs.h"
 #include "shell/tabsfolder.h"
+#include "shell/windowfuncs.h"
 
 namespace tallyra {
 
@@ -113,19 +114,10 @@ public:
     }
     void openPage(const MenuTarget& t) override { w_.OpenFolderPage(t.name, t.reuse, t.needsCompany); }
     void openDialog(const MenuTarget& t) override {
-        QPointer<TForm> dlg(createDialog(dialogName(t.name), &w_));
-        if (!dlg) {
-            Pendiente();
-            return;
-        }
+        Presets presets;
         // The year field of the dialog starts at the company's fiscal year.
-        if (t.presetYear && w_.services()) dlg->setProperty("nPeriodo", w_.services()->Periodo());
-        {
-            CallSite site(t.name + ":ShowModal");
-            dlg->ShowModal();
-        }
-        // A dialog that deleted itself on closing is gone already.
-        delete dlg.data();
+        if (t.presetYear && w_.services()) presets.emplace_back("nPeriodo", w_.services()->Periodo());
+        runDialog(t.name, presets);
     }
     void runCommand(std::string_view command) override {
         if (auto it = w_.commands_.find(command); it != w_.commands_.end()) {

@@ -178,6 +178,21 @@ const UtilityFunction kFunctions[] = {
 
 std::span<const UtilityFunction> utilityFunctions() { return kFunctions; }
 
+const Value& bindingArg(std::span<const Value> args, std::size_t i) {
+    static const Value nil;
+    return i < args.size() ? args[i].deref() : nil;
+}
+
+std::string bindingText(std::span<const Value> args, std::size_t i) {
+    const Value& v = bindingArg(args, i);
+    return v.isText() ? v.asText() : std::string();
+}
+
+void bindingReturn(std::span<const Value> args, std::size_t i, Value v) {
+    if (i >= args.size()) return;
+    if (std::shared_ptr<Value> cell = args[i].refCell()) *cell = std::move(v);
+}
+
 const UtilityFunction* findUtilityFunction(std::string_view name) {
     for (const UtilityFunction& f : kFunctions)
         if (f.name == name) return &f;

@@ -5,7 +5,9 @@
 // the function writes back (the validation functions' message variable).
 #pragma once
 
+#include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/value.h"
@@ -21,5 +23,13 @@ struct UtilityFunction {
 std::span<const UtilityFunction> utilityFunctions();
 // The function of that name (compared exactly), or null.
 const UtilityFunction* findUtilityFunction(std::string_view name);
+
+// For the functions of other libraries in this calling form: an argument
+// with its reference followed (nil when absent), its text ("" for another
+// kind), and a value written back into an argument passed by reference
+// (others are left alone).
+const Value& bindingArg(std::span<const Value> args, std::size_t i);
+std::string bindingText(std::span<const Value> args, std::size_t i);
+void bindingReturn(std::span<const Value> args, std::size_t i, Value v);
 
 }  // namespace tallyra

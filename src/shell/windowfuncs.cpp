@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
@@ -11,6 +12,7 @@
 #include <filesystem>
 
 #include "core/interaction.h"
+#include "core/runinfo.h"
 #include "core/text.h"
 #include "framework/browse.h"
 #include "framework/controls.h"
@@ -18,7 +20,9 @@
 #include "framework/form.h"
 #include "framework/qtext.h"
 #include "framework/qtinteraction.h"
+#include "framework/registry.h"
 #include "shell/frmmainmaster.h"
+#include "shell/menutable.h"
 #include "shell/pagefuncs.h"
 
 namespace tallyra {
@@ -172,6 +176,25 @@ bool EDITASIENTO(std::int64_t asiento) {
     if (!page) return false;
     if (auto* editor = dynamic_cast<EntryEditor*>(page)) editor->EditAsiento(asiento);
     return true;
+}
+
+int runDialog(std::string_view name, const Presets& presets) {
+    std::string_view n = name;
+    if (n.size() > 4 && upperAscii(n.substr(0, 4)) == "TFRM") n.remove_prefix(4);
+    QPointer<TForm> dlg(createDialog(n, mainForm()));
+    if (!dlg) {
+        Pendiente();
+        return 0;
+    }
+    for (const auto& [propiedad, valor] : presets) dlg->setProperty(propiedad.c_str(), valor);
+    int result = 0;
+    {
+        CallSite site("TFrm" + std::string(n) + ":ShowModal");
+        result = dlg->ShowModal();
+    }
+    // A dialog that deleted itself on closing is gone already.
+    delete dlg.data();
+    return result;
 }
 
 }  // namespace tallyra

@@ -4,9 +4,11 @@
 // edits it (the invoice page when it carries an invoice).
 #pragma once
 
+#include <QVariant>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/value.h"
@@ -53,5 +55,16 @@ public:
 // entry carries an invoice, else a new entry page, editing it. Answers true
 // once the page opened.
 bool EDITASIENTO(std::int64_t asiento);
+
+// What a dialog opened by name finds set as its Qt properties before it is
+// built, as the dialogs of the menus find "nPeriodo": dates as day numbers,
+// texts as QString. A dialog reads those it knows.
+using Presets = std::vector<std::pair<std::string, QVariant>>;
+
+// Shows the dialog "TFrm" + name (the prefix may be given) modally, over the
+// main window, with the presets set before it is built; the pending message
+// when the build has no such dialog. Answers its modal result (0 when it
+// was not shown).
+int runDialog(std::string_view name, const Presets& presets = {});
 
 }  // namespace tallyra

@@ -372,6 +372,7 @@ TEST_F(ConsultasTest, SelectionLists) {
     EXPECT_EQ(static_cast<std::int64_t>(srv.ArrayTiposIvaRep().size()),
               entero("SELECT COUNT(*) FROM TiposIva WHERE Tipo = 2 AND StandBy = 0"));
 
+    exec("DELETE FROM Modelos");  // the template's default models
     exec("INSERT INTO Modelos (Modelo, Version, Nombre, OrigenDatos, Inactivo) VALUES "
          "(303, 2023, 'IVA', 1, 0), (111, 2024, 'Retenciones', 2, 0), (303, 2024, 'IVA', 1, 0), "
          "(390, 2024, 'Resumen', 1, 1), (130, 2024, 'Pago fraccionado', 1, 0)");

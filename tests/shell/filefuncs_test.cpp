@@ -18,7 +18,9 @@ class FileFunctions : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* out = std::getenv("TALLYRA_TEST_OUTPUT");
-        dir_ = fs::path(out ? out : TALLYRA_BINARY_DIR) / "shell_files";
+        // One folder per test: ctest runs the tests of this suite side by side.
+        dir_ = fs::path(out ? out : TALLYRA_BINARY_DIR) / "shell_files" /
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }

@@ -6,13 +6,16 @@
 //
 // DIR receives the installation settings delivered in DATA_DIR (unless it has
 // its own) and DIR/Data/General.db, rebuilt from scratch: the sources listed
-// in DATA_DIR/template.txt run in order inside one transaction. Sources are
-// UTF-8 and are stored as Windows-1252; a character outside that code page is
-// an error. The password itself is never printed. Exits 1 on any error,
+// in DATA_DIR/template.txt run in order inside one transaction. SQL sources
+// are UTF-8 and are stored as Windows-1252; a character outside that code
+// page is an error. A source ending in ".xml" is a tax-return model in the
+// program's own model file (its version in Estructura), stored in Modelos and
+// ModelosCampos as an exportable, active model. The password itself is never printed. Exits 1 on any error,
 // leaving an existing General.db as it was.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +26,7 @@
 #include "framework/ini.h"
 #include "services/contaservicios.h"
 #include "services/mydatasource.h"
+#include "taxreturns/modeloxml.h"
 
 using namespace tallyra;
 namespace fs = std::filesystem;
@@ -45,6 +49,31 @@ std::vector<fs::path> templateSources(const fs::path& dataDir) {
         out.push_back(dataDir / line);
     }
     return out;
+}
+
+// Stores a model definition file as the model editor saves one.
+void loadModel(TMyDataSource& ds, const std::string& bytes) {
+    std::string error;
+    std::optional<DefinicionModelo> def = leeModeloXml(bytes, error);
+    if (!def) throw std::runtime_error("not a model file: " + error);
+    if (def->modelo <= 0 || !def->version) throw std::runtime_error("the model file has no number or version");
+    ds.Execute("INSERT INTO Modelos (Modelo, Version, Nombre, OrigenDatos, PreCalc, PostCalc, Exportable, Inactivo) "
+               "VALUES (?, ?, ?, ?, ?, ?, 1, 0)",
+               Params{Value::integer(def->modelo), Value::number(*def->version), Value::text(def->nombre),
+                      Value::integer(def->origenDatos.value_or(1)), Value::text(def->preCalc),
+                      Value::text(def->postCalc)});
+    const auto& cols = columnasCampo();
+    std::string names, marks;
+    for (std::size_t c = 0; c < cols.size(); ++c) {
+        names += std::string(c ? ", " : "") + cols[c].nombre;
+        marks += c ? ", ?" : "?";
+    }
+    const std::string sql = "INSERT INTO ModelosCampos (" + names + ") VALUES (" + marks + ")";
+    for (FilaCampo f : def->campos) {
+        f[cModelo] = Value::integer(def->modelo);
+        f[cVersion] = Value::number(*def->version);
+        ds.Execute(sql, Params(f.begin(), f.begin() + static_cast<long>(cols.size())));
+    }
 }
 
 void removeDatabase(const fs::path& file) {
@@ -94,6 +123,10 @@ int main(int argc, char** argv) {
             current = source;
             auto bytes = readFileBytes(source);
             if (!bytes) throw std::runtime_error("cannot read the file");
+            if (source.extension() == ".xml") {
+                loadModel(*ds, *bytes);
+                continue;
+            }
             std::string sql = fromUtf8(*bytes);
             if (toUtf8(sql) != *bytes)
                 throw std::runtime_error("holds a character that Windows-1252 cannot store");

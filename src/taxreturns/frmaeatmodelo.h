@@ -1,0 +1,64 @@
+// The boxes form of a model being run (TFrmAeatModelo): one row per visible
+// field with its name and its value (an edit or a list for what the user
+// types, read-only text for what the model calculates), and the toolbar to
+// recalculate, check, export, print and leave. What is typed reaches the
+// engine through ActModelo before each of those.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/form.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+
+namespace tallyra {
+
+class TAeatModelo;
+
+class TFrmAeatModelo : public TForm {
+    Q_OBJECT
+public:
+    explicit TFrmAeatModelo(QWidget* parent = nullptr);
+    void CreateForm() override;
+
+    // Builds the rows of the model's visible fields and shows the form modally.
+    void Run(TAeatModelo& modelo);
+    // Builds the rows without showing the form (the run shows it).
+    void Construye(TAeatModelo& modelo);
+    void ActModelo();
+    void Calcular();
+    void Check();
+    void Exportar();
+    void Imprimir();
+
+    TAeatModelo* oModelo = nullptr;
+    QLabel* oTitulo = nullptr;
+    QPushButton* oBtnRecalcular = nullptr;
+    QPushButton* oBtnValidar = nullptr;
+    QPushButton* oBtnExportar = nullptr;
+    QPushButton* oBtnImprimir = nullptr;
+    QPushButton* oBtnSalir = nullptr;
+    QScrollArea* oScroll = nullptr;
+
+    // The control of each row of the form, by field row of the engine (0-based).
+    struct Control {
+        long fila = 0;
+        QWidget* widget = nullptr;
+        QComboBox* lista = nullptr;
+        QLineEdit* edit = nullptr;
+        QLineEdit* lectura = nullptr;
+    };
+    std::vector<Control> aControles;
+    QWidget* ControlDe(int casilla) const;
+
+private:
+    void muestraCalculados();
+};
+
+}  // namespace tallyra

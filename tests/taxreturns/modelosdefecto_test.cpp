@@ -1,0 +1,364 @@
+// The default models of the template (303 in its 2025 and 2026 designs, 111,
+// 115 and 130): each run on the worked example of its public layout gives
+// the same boxes and a file equal, position by position, to the one the
+// layout describes. The expected files are laid out here from the layouts'
+// own tables (positions, lengths, fixed values), independently of the models.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "aeat_support.h"
+#include "modelos_fixture.h"
+#include "taxreturns/modeloxml.h"
+#include "test_support/tempdir.h"
+
+namespace tallyra::test {
+namespace {
+
+// A record of blanks with values written at 1-based positions.
+class Registro {
+public:
+    explicit Registro(std::size_t largo) : s_(largo, ' ') {}
+    Registro& pon(std::size_t pos, const std::string& v) {
+        EXPECT_LE(pos - 1 + v.size(), s_.size()) << pos;
+        s_.replace(pos - 1, v.size(), v);
+        return *this;
+    }
+    // Amount fields of 17 positions, zero unless set later.
+    Registro& ceros(std::initializer_list<std::size_t> posiciones, std::size_t largo = 17) {
+        for (std::size_t p : posiciones) pon(p, std::string(largo, '0'));
+        return *this;
+    }
+    const std::string& str() const { return s_; }
+
+private:
+    std::string s_;
+};
+
+std::string importe(long long centimos) {
+    std::string d = std::to_string(centimos < 0 ? -centimos : centimos);
+    std::string s = std::string(17 - d.size(), '0') + d;
+    if (centimos < 0) s[0] = 'N';
+    return s;
+}
+
+std::string sobre(const std::string& modelo, const std::string& ejercicio, const std::string& periodo) {
+    Registro r(328);
+    r.pon(1, "<T" + modelo + "0" + ejercicio + periodo + "0000><AUX>").pon(93, "0100").pon(323, "</AUX>");
+    return r.str();
+}
+
+std::string cierre(const std::string& modelo, const std::string& ejercicio, const std::string& periodo) {
+    return "</T" + modelo + "0" + ejercicio + periodo + "0000>";
+}
+
+class ModelosDefecto : public ModeloTest {
+protected:
+    void SetUp() override {
+        ModeloTest::SetUp();
+        if (HasFatalFailure()) return;
+        db().Execute("UPDATE Config SET Nombre = ?, Nif = 'B12345674', BancoIban = 'ES91', BancoCod = '2100', "
+                     "BancoSuc = '0418', BancoDC = '45', BancoCuenta = '0200051332'",
+                     Params{Value::text(ansi(u8"Compañía Ébano, S.L."))});
+        ASSERT_TRUE(srv.oRSConfig().Refresh());
+    }
+
+    // Calculates and exports a model; answers the file's content.
+    std::string ejecuta(int numero, double version, int anio, const std::string& periodo,
+                        std::shared_ptr<TAeatModelo>* fuera = nullptr) {
+        auto m = TAeatModelo::New(srv, numero, version);
+        EXPECT_GT(m->NumCampos(), 0);
+        m->LoadData(anio, periodo);
+        EXPECT_TRUE(m->Calculate());
+        for (const auto& msg : recorder.messages) ADD_FAILURE() << msg.text;
+        EXPECT_EQ(m->Check(), "");
+        TempDir dir;
+        std::filesystem::path f = dir.path() / "modelo.txt";
+        EXPECT_TRUE(m->Export(pathToAnsi(f)));
+        std::string contenido = slurp(f);
+        if (fuera) *fuera = m;
+        else m->End();
+        return contenido;
+    }
+
+    void historico(int modelo, int anio, const std::string& periodo, int casilla, int tipo, const std::string& valor) {
+        db().Execute("INSERT INTO ModelosHistorico (Modelo, Ejercicio, Periodo, Casilla, Tipo, Valor) VALUES "
+                     "(?, ?, ?, ?, ?, ?)",
+                     Params{Value::integer(modelo), Value::integer(anio), Value::text(periodo), Value::integer(casilla),
+                            Value::integer(tipo), Value::text(valor)});
+    }
+
+    // The worked example of the VAT return: one quarter of a company in the
+    // general regime, in common territory, with 300.00 to compensate.
+    void ejemploIva(int anio) {
+        periodo(anio);
+        tercero(1, "Cliente Uno SL", "B11111111");
+        tercero(2, "Client Deux SARL", "FR12345678901", "FR", "75001");
+        tercero(4, "Proveedor Cuatro", "B44444444");
+        tercero(6, "Lieferant Sechs GmbH", "DE123456789", "DE", "10115");
+        tercero(7, "Supplier Seven Inc", "US123", "US", "10001");
+        std::string a = std::to_string(anio);
+        auto d = [&a](const char* md) { return a + "-" + md; };
+        factura(1, "R", d("01-15").c_str(), 1, "E-1", {{1, 10000, 2100}});
+        factura(2, "R", d("02-10").c_str(), 1, "E-2", {{2, 2000, 200}});
+        factura(3, "R", d("03-01").c_str(), 1, "A-1", {{1, -200, -42}});
+        db().Execute("UPDATE Facturas SET AbonaDoc = 'E-1' WHERE Asiento = 3");
+        factura(4, "R", d("03-05").c_str(), 2, "E-4", {{20, 1500, 0}});
+        factura(10, "S", d("01-20").c_str(), 6, "R-1", {{30, 1000, 0}});
+        factura(11, "S", d("02-15").c_str(), 7, "R-2", {{34, 500, 0}});
+        factura(12, "S", d("03-10").c_str(), 4, "R-3", {{6, 4000, 840}});
+        factura(13, "S", d("03-20").c_str(), 4, "R-4", {{17, 3000, 630}});
+        historico(303, anio - 1, "4T", 87, 5, "300.00");
+    }
+
+    void esperaCasillas(TAeatModelo& m, const std::map<int, double>& casillas) {
+        for (auto [c, v] : casillas) {
+            SCOPED_TRACE("casilla " + std::to_string(c));
+            EXPECT_NEAR(m.Casilla(c).asNumber(), v, 0.001);
+        }
+    }
+};
+
+// The company name as the agency wants it: upper case, no accents.
+const char* const kNombre = "COMPA\xD1IA EBANO, S.L.";
+
+TEST_F(ModelosDefecto, Iva303Design2025) {
+    ejemploIva(2025);
+    std::shared_ptr<TAeatModelo> m;
+    std::string f = ejecuta(303, 2025, 2025, "1T", &m);
+    esperaCasillas(*m, {{7, 10000}, {9, 2100}, {4, 2000}, {6, 200}, {10, 1000}, {11, 210}, {12, 500}, {13, 105},
+                        {14, -200}, {15, -42}, {27, 2573}, {28, 4500}, {29, 945}, {30, 3000}, {31, 630},
+                        {36, 1000}, {37, 210}, {45, 1785}, {46, 788}, {59, 1500}, {64, 788}, {65, 100}, {66, 788},
+                        {110, 300}, {78, 300}, {87, 0}, {69, 488}, {70, 0}, {71, 488}});
+    EXPECT_EQ(m->Casilla(900).asText(), "I");
+    m->End();
+
+    Registro p01(1581);
+    p01.pon(1, "<T30301000> I").pon(14, "B12345674").pon(23, kNombre).pon(103, "20251T").pon(109, "223222222");
+    p01.pon(127, "200");
+    p01.ceros({130, 152, 169, 191, 208, 230, 247, 269, 286, 308, 325, 342, 359, 376, 393, 410, 427, 449, 466, 488,
+               505, 527, 544, 566, 583, 600, 617, 634, 651, 668, 685, 702, 719, 736, 753, 770, 787, 804, 821, 838,
+               855, 872, 889, 906, 923, 940, 957, 979, 996, 1018});
+    p01.pon(147, "00000").pon(186, "00400").pon(225, "00000").pon(264, "01000").pon(303, "02100");
+    p01.pon(444, "00175").pon(483, "00000").pon(522, "00140").pon(561, "00520").pon(974, "00000").pon(1013, "00050");
+    p01.pon(1570, "</T30301000>");
+    // The worked example's figures.
+    p01.pon(247, importe(200000)).pon(269, importe(20000)).pon(286, importe(1000000)).pon(308, importe(210000));
+    p01.pon(325, importe(100000)).pon(342, importe(21000)).pon(359, importe(50000)).pon(376, importe(10500));
+    p01.pon(393, "N0000000000020000").pon(410, "N0000000000004200").pon(617, importe(257300));
+    p01.pon(634, importe(450000)).pon(651, importe(94500)).pon(668, importe(300000)).pon(685, importe(63000));
+    p01.pon(770, importe(100000)).pon(787, importe(21000)).pon(923, importe(178500)).pon(940, importe(78800));
+
+    Registro p03(1017);
+    p03.pon(1, "<T30303000>");
+    p03.ceros({12, 29, 46, 63, 80, 97, 114, 131, 148, 165, 182, 199, 221, 238, 255, 272, 289, 306, 323, 340, 357,
+               374, 407, 424});
+    p03.pon(216, "10000").pon(1006, "</T30303000>");
+    p03.pon(12, importe(150000)).pon(199, importe(78800)).pon(221, importe(78800)).pon(255, importe(30000));
+    p03.pon(272, importe(30000)).pon(323, importe(48800)).pon(374, importe(48800));
+
+    Registro did(823);
+    did.pon(1, "<T303DID00>").pon(194, "0").pon(812, "</T303DID00>");
+
+    std::string esperado = sobre("303", "2025", "1T") + p01.str() + p03.str() + did.str() + cierre("303", "2025", "1T");
+    ASSERT_EQ(f.size(), esperado.size());
+    for (std::size_t i = 0; i < f.size(); ++i)
+        if (f[i] != esperado[i]) {
+            ADD_FAILURE() << "position " << i + 1 << ": [" << f.substr(i, 20) << "] expected [" << esperado.substr(i, 20)
+                          << "]";
+            break;
+        }
+}
+
+TEST_F(ModelosDefecto, Iva303Design2026MovesTheFields) {
+    ejemploIva(2026);
+    std::string f = ejecuta(303, 2026, 2026, "1T");
+    ASSERT_EQ(f.size(), 328u + 1581 + 1017 + 823 + 18);
+    std::string p01 = f.substr(328, 1581), p03 = f.substr(328 + 1581, 1017);
+    EXPECT_EQ(pos(p01, 103, 110), "20261T22");
+    EXPECT_EQ(pos(p01, 127, 130), "2000");  // the new flag at 130: quarterly
+    EXPECT_EQ(pos(p01, 148, 152), "00000");
+    EXPECT_EQ(pos(p01, 226, 230), "00400");
+    EXPECT_EQ(pos(p01, 287, 303), importe(200000));
+    EXPECT_EQ(pos(p01, 326, 342), importe(1000000));
+    EXPECT_EQ(pos(p01, 343, 347), "02100");
+    EXPECT_EQ(pos(p01, 433, 449), "N0000000000020000");
+    EXPECT_EQ(pos(p01, 523, 527), "00050");
+    EXPECT_EQ(pos(p01, 696, 712), importe(257300));
+    EXPECT_EQ(pos(p01, 713, 729), importe(450000));
+    EXPECT_EQ(pos(p01, 849, 865), importe(100000));
+    EXPECT_EQ(pos(p01, 1002, 1018), importe(178500));
+    EXPECT_EQ(pos(p01, 1019, 1035), importe(78800));
+    EXPECT_EQ(pos(p01, 1036, 1556), std::string(521, ' '));
+    EXPECT_EQ(pos(p01, 1570, 1581), "</T30301000>");
+    EXPECT_EQ(pos(p03, 255, 271), importe(30000));
+    EXPECT_EQ(pos(p03, 323, 339), importe(0));
+    EXPECT_EQ(pos(p03, 340, 356), importe(48800));
+    EXPECT_EQ(pos(p03, 391, 407), importe(0));
+    EXPECT_EQ(pos(p03, 408, 424), importe(48800));
+    EXPECT_EQ(pos(p03, 425, 440), std::string(16, ' '));
+    EXPECT_EQ(pos(p03, 441, 457), importe(0));
+    EXPECT_EQ(pos(p03, 1006, 1017), "</T30303000>");
+}
+
+TEST_F(ModelosDefecto, Iva303CarriesTheCompensationAndPaysByDirectDebit) {
+    // A negative quarter asks for compensation; the next one applies it.
+    periodo(2025);
+    tercero(4, "Proveedor Cuatro", "B44444444");
+    factura(12, "S", "2025-02-10", 4, "R-3", {{6, 1000, 210}});
+    std::shared_ptr<TAeatModelo> m;
+    ejecuta(303, 2025, 2025, "1T", &m);
+    EXPECT_NEAR(m->Casilla(71).asNumber(), -210, 0.001);
+    EXPECT_EQ(m->Casilla(900).asText(), "C");
+    m->End();
+
+    tercero(1, "Cliente Uno SL", "B11111111");
+    factura(1, "R", "2025-05-15", 1, "E-1", {{1, 1000, 210}, {2, 1000, 100}});
+    m = TAeatModelo::New(srv, 303, 2025);
+    m->LoadData(2025, "2T");
+    ASSERT_TRUE(m->Calculate());
+    esperaCasillas(*m, {{110, 210}, {78, 210}, {87, 0}, {71, 100}});
+    // The user chooses direct debit and recalculates: the bank account goes to the file.
+    Value u = Value::text("U");
+    m->Casilla(900, &u);
+    ASSERT_TRUE(m->Calculate(true));
+    EXPECT_EQ(m->Casilla(900).asText(), "U");
+    EXPECT_EQ(m->Casilla(901).asText(), "ES9121000418450200051332");
+    std::string f = m->Contenido();
+    EXPECT_EQ(f.substr(328 + 12, 1), "U");
+    std::size_t did = 328 + 1581 + 1017;
+    EXPECT_EQ(f.substr(did + 22, 34), "ES9121000418450200051332" + std::string(10, ' '));
+    EXPECT_EQ(f.substr(did + 193, 1), "1");
+    m->End();
+}
+
+TEST_F(ModelosDefecto, Retenciones111) {
+    periodo(2025);
+    for (int i = 1; i <= 3; ++i)
+        tercero(i, ("Empleado " + std::to_string(i)).c_str(), ("1111111" + std::to_string(i)).c_str(), "ES", "28001",
+                "A");
+    tercero(4, "Profesional Cuatro", "22222222J", "ES", "28001", "G", "01");
+    tercero(5, "Profesional Cinco", "33333333P", "ES", "28001", "G", "03");
+    retencion(-1, 1, "2025-04-30", 1, 6000, 12);
+    retencion(-2, 1, "2025-05-31", 2, 6000, 12);
+    retencion(-3, 1, "2025-06-30", 3, 6000, 12);
+    retencion(-4, 1, "2025-05-10", 4, 2500, 15);
+    retencion(-5, 1, "2025-06-10", 5, 1000, 7);
+    std::shared_ptr<TAeatModelo> m;
+    std::string f = ejecuta(111, 2025, 2025, "2T", &m);
+    esperaCasillas(*m, {{1, 3}, {2, 18000}, {3, 2160}, {7, 2}, {8, 3500}, {9, 445}, {28, 2605}, {29, 0}, {30, 2605}});
+    m->End();
+
+    Registro p01(1000);
+    p01.pon(1, "<T11101000> I").pon(14, "B12345674").pon(23, kNombre).pon(103, "20252T");
+    for (std::size_t c : {109, 151, 193, 235, 277, 319, 361, 403, 445}) p01.pon(c, "00000000");
+    p01.ceros({117, 134, 159, 176, 201, 218, 243, 260, 285, 302, 327, 344, 369, 386, 411, 428, 453, 470, 487, 504,
+               521});
+    p01.pon(109, "00000003").pon(117, importe(1800000)).pon(134, importe(216000));
+    p01.pon(193, "00000002").pon(201, importe(350000)).pon(218, importe(44500));
+    p01.pon(487, importe(260500)).pon(521, importe(260500)).pon(989, "</T11101000>");
+    std::string esperado = sobre("111", "2025", "2T") + p01.str() + cierre("111", "2025", "2T") + "\r\n";
+    EXPECT_EQ(f.size(), 1348u);
+    EXPECT_EQ(f, esperado);
+}
+
+TEST_F(ModelosDefecto, Arrendamientos115) {
+    periodo(2025);
+    tercero(8, "Arrendador", "44444444A", "ES", "28001", "Z");
+    for (int mes = 1; mes <= 3; ++mes) retencion(-mes, 1, ("2025-0" + std::to_string(mes) + "-05").c_str(), 8, 1000, 19);
+    std::shared_ptr<TAeatModelo> m;
+    std::string f = ejecuta(115, 2025, 2025, "1T", &m);
+    esperaCasillas(*m, {{1, 1}, {2, 3000}, {3, 570}, {4, 0}, {5, 570}});
+    m->End();
+
+    Registro p01(500);
+    p01.pon(1, "<T11501000> I").pon(14, "B12345674").pon(23, kNombre).pon(103, "20251T");
+    p01.pon(109, "000000000000001").pon(124, importe(300000)).pon(141, importe(57000)).pon(158, importe(0));
+    p01.pon(175, importe(57000)).pon(489, "</T11501000>");
+    std::string esperado = sobre("115", "2025", "1T") + p01.str() + cierre("115", "2025", "1T") + "\r\n";
+    EXPECT_EQ(f.size(), 848u);
+    EXPECT_EQ(f, esperado);
+}
+
+TEST_F(ModelosDefecto, PagoFraccionado130) {
+    periodo(2025);
+    // The books from 1 January to 30 June: income, expenses and the withholdings borne.
+    auto apunte = [this](int asiento, const char* fecha, const char* cuenta, const char* lado, double importe,
+                         const char* diario = "1") {
+        db().Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe) "
+                     "VALUES (?, ?, ?, ?, 'Prueba', ?, ?)",
+                     Params{Value::integer(asiento), Value::text(diario), Value::text(fecha), Value::text(cuenta),
+                            Value::text(lado), Value::number(importe)});
+    };
+    apunte(1, "2025-02-10", "7050000000", "H", 12000);
+    apunte(1, "2025-02-10", "4300000001", "D", 10200);
+    apunte(1, "2025-02-10", "4730000000", "D", 1800);
+    apunte(2, "2025-05-10", "7050000000", "H", 18000);
+    apunte(2, "2025-05-10", "4730000000", "D", 200);
+    apunte(2, "2025-05-10", "4300000001", "D", 17800);
+    apunte(3, "2025-03-31", "6290000000", "D", 4000);
+    apunte(3, "2025-03-31", "5720000000", "H", 4000);
+    apunte(4, "2025-06-30", "6210000000", "D", 6000);
+    apunte(4, "2025-06-30", "5720000000", "H", 6000);
+    // A year-end regularization does not count.
+    apunte(5, "2025-06-30", "6290000000", "H", 1, "R");
+    historico(130, 2025, "1T", 7, 5, "1500.00");
+    historico(130, 2025, "1T", 16, 5, "0.00");
+    historico(130, 2025, "1T", 19, 5, "1500.00");
+    std::shared_ptr<TAeatModelo> m;
+    std::string f = ejecuta(130, 2025, 2025, "2T", &m);
+    esperaCasillas(*m, {{1, 30000}, {2, 11000}, {3, 19000}, {4, 3800}, {5, 1500}, {6, 2000}, {7, 300}, {12, 300},
+                        {13, 0}, {14, 300}, {15, 0}, {16, 0}, {17, 300}, {18, 0}, {19, 300}});
+    EXPECT_EQ(m->Casilla(900).asText(), "I");
+    m->End();
+
+    Registro p01(600);
+    p01.pon(1, "<T13001000> I").pon(14, "B12345674").pon(23, kNombre).pon(103, "20252T");
+    p01.ceros({109, 126, 143, 160, 177, 194, 211, 228, 245, 262, 279, 296, 313, 330, 347, 364, 381, 398, 415});
+    p01.pon(109, importe(3000000)).pon(126, importe(1100000)).pon(143, importe(1900000)).pon(160, importe(380000));
+    p01.pon(177, importe(150000)).pon(194, importe(200000)).pon(211, importe(30000)).pon(296, importe(30000));
+    p01.pon(330, importe(30000)).pon(381, importe(30000)).pon(415, importe(30000)).pon(589, "</T13001000>");
+    std::string esperado = sobre("130", "2025", "2T") + p01.str() + cierre("130", "2025", "2T");
+    EXPECT_EQ(f, esperado);
+}
+
+TEST_F(ModelosDefecto, NegativeFractionalPayment130) {
+    // The loss variant: the quarter's payment is negative and nothing is due.
+    periodo(2025);
+    db().Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe) VALUES "
+                 "(1, '1', '2025-02-10', '7050000000', 'Venta', 'H', 1000), "
+                 "(1, '1', '2025-02-10', '4730000000', 'Ret', 'D', 450)");
+    std::shared_ptr<TAeatModelo> m;
+    std::string f = ejecuta(130, 2025, 2025, "1T", &m);
+    // 1000 - 50 provision = 950; 20 % = 190; - 450 = -260.
+    EXPECT_NEAR(m->Casilla(7).asNumber(), -260, 0.001);
+    EXPECT_NEAR(m->Casilla(19).asNumber(), 0, 0.001);
+    EXPECT_EQ(m->Casilla(900).asText(), "N");
+    EXPECT_EQ(f.substr(328 + 210, 17), "N0000000000026000");
+    m->End();
+}
+
+TEST_F(ModelosDefecto, TheTemplateFilesAreInTheProgramsFormat) {
+    // Each file as the list page would export the stored model, but for the
+    // date comment and the version (which the template build reads).
+    for (const char* nombre : {"303-2025.xml", "303-2026.xml", "111-2025.xml", "115-2025.xml", "130-2025.xml"}) {
+        SCOPED_TRACE(nombre);
+        std::string bytes = slurp(std::filesystem::path(TALLYRA_SOURCE_DIR) / "data" / "modelos" / nombre);
+        std::string error;
+        auto def = leeModeloXml(bytes, error);
+        ASSERT_TRUE(def) << error;
+        std::string escrito = escribeModeloXml(*def, "01-01-2026", "00:00:00");
+        std::size_t v = bytes.find("\t\t<Version");
+        ASSERT_NE(v, std::string::npos);
+        bytes.erase(v, bytes.find('\n', v) - v + 1);
+        EXPECT_EQ(escrito, bytes);
+        // And the template holds it.
+        EXPECT_EQ(db().QueryValue("SELECT COUNT(*) FROM ModelosCampos WHERE Modelo = ? AND Version = ?",
+                                  {Value::integer(def->modelo), Value::number(*def->version)})
+                      .asInteger(),
+                  static_cast<std::int64_t>(def->campos.size()));
+    }
+}
+
+}  // namespace
+}  // namespace tallyra::test
