@@ -82,31 +82,18 @@ void TFldApuntes::CreateForm() {
     oBrowse->SetSortable(true);
     oBrowse->SetDataSet(&oDiario->oRSMain);
     DataSet& ds = oDiario->oRSMain;
-    BrowseColumn nota;
-    nota.cHeading = "Nota";
-    nota.nWidth = 44;
-    nota.bData = [](const DataSet::Row&) { return Value::text(""); };
-    nota.bImage = [&ds](const DataSet::Row& r) {
-        int e = ds.FieldPos("ETIQUETAS"), n = ds.FieldPos("NOTA");
-        if (e == 0 || n == 0) return QIcon();
-        return iconoNota(r[e - 1].deref().asNumber() > 0, r[n - 1].deref().asLogical());
-    };
-    BrowseColumn conciliado = fieldColumn("Conciliado", "PUNTEO", 70);
-    conciliado.kind = BrowseColumn::Kind::Check;
-    BrowseColumn color = fieldColumn("Color", "COLOR", 50);
-    color.kind = BrowseColumn::Kind::EntryColor;
     oBrowse->SetColumns({
-        nota,
+        columnaNota(ds),
         fieldColumn("Cuenta", "CUENTA", 90),
         columnaNumero("Docum.", "DOCUM", "@E 999,999", 60),
         fieldColumn(ansi(u8"Descripción"), "CONCEPTO", 300),
         fieldColumn("DH", "TIPO", 34, Qt::AlignCenter),
         columnaNumero("Importe", "IMPORTE", "@E 99,999,999.99", 110),
         columnaNumero("Asiento", "ASIENTO", "@E 9,999,999", 80),
-        conciliado,
+        columnaConciliado(),
         fieldColumn("Fecha Vto.", "FECVENCIM", 84),
         fieldColumn("Fecha pago", "FECPAGO", 84),
-        color,
+        columnaColor(),
     });
     v->addWidget(oBrowse, 1);
     v->addWidget(barraTotales("@E 99,999,999.99"));

@@ -123,9 +123,8 @@ QGroupBox* TFldListaApuntes::grupoCuenta(const char* picture) {
     return g;
 }
 
-QWidget* TFldListaApuntes::barraTotales(const char* picture) {
-    picTotales_ = picture;
-    auto* w = new QWidget(this);
+QWidget* barraTotalesApuntes(QWidget* parent, QLabel*& debe, QLabel*& haber, QLabel*& diferencia) {
+    auto* w = new QWidget(parent);
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(0, 0, 0, 0);
     auto importe = [w, h](const char* titulo) {
@@ -138,10 +137,41 @@ QWidget* TFldListaApuntes::barraTotales(const char* picture) {
         return l;
     };
     h->addStretch(1);
-    oTotDebe = importe("Total Debe:");
-    oTotHaber = importe("Total Haber:");
-    oDiferencia = importe("Diferencia:");
+    debe = importe("Total Debe:");
+    haber = importe("Total Haber:");
+    diferencia = importe("Diferencia:");
     return w;
+}
+
+BrowseColumn columnaNota(const DataSet& ds) {
+    BrowseColumn nota;
+    nota.cHeading = "Nota";
+    nota.nWidth = 44;
+    nota.bData = [](const DataSet::Row&) { return Value::text(""); };
+    nota.bImage = [&ds](const DataSet::Row& r) {
+        int e = ds.FieldPos("ETIQUETAS"), n = ds.FieldPos("NOTA");
+        if (e == 0 || n == 0) return QIcon();
+        return iconoNota(r[e - 1].deref().asNumber() > 0, r[n - 1].deref().asLogical());
+    };
+    return nota;
+}
+
+BrowseColumn columnaConciliado() {
+    BrowseColumn c = fieldColumn("Conciliado", "PUNTEO", 70);
+    c.kind = BrowseColumn::Kind::Check;
+    return c;
+}
+
+BrowseColumn columnaColor() {
+    BrowseColumn c = fieldColumn("Color", "COLOR", 50, Qt::AlignCenter);
+    c.cPicture = "99";
+    c.kind = BrowseColumn::Kind::EntryColor;
+    return c;
+}
+
+QWidget* TFldListaApuntes::barraTotales(const char* picture) {
+    picTotales_ = picture;
+    return barraTotalesApuntes(this, oTotDebe, oTotHaber, oDiferencia);
 }
 
 void TFldListaApuntes::CalculaTotales() {

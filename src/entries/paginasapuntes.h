@@ -79,6 +79,15 @@ QIcon iconoColor(int n);
 // The "Nota" cell of a list of lines: a tag for labels, a clip for a note, both for both.
 QIcon iconoNota(bool etiquetas, bool nota);
 
+// The grid columns every list of journal lines shows alike: "Nota" (the
+// labels and extra-data icons of the row's entry), "Conciliado" (a check)
+// and "Color" (the entry's swatch).
+BrowseColumn columnaNota(const DataSet& ds);
+BrowseColumn columnaConciliado();
+BrowseColumn columnaColor();
+// "Total Debe:", "Total Haber:" and "Diferencia:" in framed labels, right-aligned.
+QWidget* barraTotalesApuntes(QWidget* parent, QLabel*& debe, QLabel*& haber, QLabel*& diferencia);
+
 // The page after which a page was opened, refreshed when it is still open.
 void refrescaOrigen(TFormFolder& page);
 

@@ -128,23 +128,12 @@ bool ExtractoModelo::CambiaColor(int color) {
     if (SoloLectura(true) || !HayFilas() || Asiento() <= 0) return false;
     const std::int64_t asiento = Asiento();
     if (!srv_.CambiaEstadoColor(asiento, color)) return false;
-    KeepPosition keep(oRSMain);
-    for (long n = 1; n <= oRSMain.RecCount(); ++n) {
-        if (!oRSMain.GoTo(n) || Asiento() != asiento) continue;
-        oRSMain.FieldPut("COLOR", Value::integer(color > 0 ? color : 0));
-        oRSMain.Update();
-    }
+    ponEnAsiento(oRSMain, asiento, "COLOR", Value::integer(color > 0 ? color : 0));
     return true;
 }
 
 void ExtractoModelo::PonNota(std::int64_t asiento, bool nota) {
-    if (asiento <= 0) return;
-    KeepPosition keep(oRSMain);
-    for (long n = 1; n <= oRSMain.RecCount(); ++n) {
-        if (!oRSMain.GoTo(n) || Asiento() != asiento) continue;
-        oRSMain.FieldPut("NOTA", Value::logical(nota));
-        oRSMain.Update();
-    }
+    if (asiento > 0) ponEnAsiento(oRSMain, asiento, "NOTA", Value::logical(nota));
 }
 
 // The statements report ---------------------------------------------------------------------------

@@ -60,16 +60,6 @@ private:
     QProgressDialog dlg_;
 };
 
-QLabel* totalLabel(QWidget* parent, QHBoxLayout* h, const char* titulo) {
-    h->addWidget(new QLabel(QString::fromLatin1(titulo), parent));
-    auto* l = new QLabel(parent);
-    l->setMinimumWidth(120);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setFrameShape(QFrame::StyledPanel);
-    h->addWidget(l);
-    return l;
-}
-
 QToolButton* flecha(QWidget* parent, QStyle::StandardPixmap icono, const char* ayuda) {
     auto* b = new QToolButton(parent);
     b->setAutoRaise(true);
@@ -146,15 +136,6 @@ void TFldExtracto::CreateForm() {
     oBrowse->SetSortable(true);
     oBrowse->SetDataSet(&oExtracto->oRSMain);
     DataSet& ds = oExtracto->oRSMain;
-    BrowseColumn nota;
-    nota.cHeading = "Nota";
-    nota.nWidth = 44;
-    nota.bData = [](const DataSet::Row&) { return Value::text(""); };
-    nota.bImage = [&ds](const DataSet::Row& r) {
-        int e = ds.FieldPos("ETIQUETAS"), n = ds.FieldPos("NOTA");
-        if (e == 0 || n == 0) return QIcon();
-        return iconoNota(r[e - 1].deref().asNumber() > 0, r[n - 1].deref().asLogical());
-    };
     auto numero = [](const char* titulo, const char* campo, const char* picture, int ancho) {
         BrowseColumn c = fieldColumn(titulo, campo, ancho);
         c.cPicture = picture;
@@ -162,17 +143,12 @@ void TFldExtracto::CreateForm() {
     };
     BrowseColumn fecha = fieldColumn("Fecha", "FECHA", 84);
     fecha.cPicture = "99-99-9999";
-    BrowseColumn conciliado = fieldColumn("Conciliado", "PUNTEO", 70);
-    conciliado.kind = BrowseColumn::Kind::Check;
     BrowseColumn vto = fieldColumn("Fecha Vto.", "FECVENCIM", 84);
     vto.cPicture = "99-99-9999";
     BrowseColumn pago = fieldColumn("Fecha pago", "FECPAGO", 84);
     pago.cPicture = "99-99-9999";
-    BrowseColumn color = fieldColumn("Color", "COLOR", 50, Qt::AlignCenter);
-    color.cPicture = "99";
-    color.kind = BrowseColumn::Kind::EntryColor;
     oBrowse->SetColumns({
-        nota,
+        columnaNota(ds),
         fecha,
         fieldColumn("D", "DIARIO", 30, Qt::AlignCenter),
         fieldColumn(ansi(u8"Descripción"), "CONCEPTO", 300),
@@ -180,21 +156,14 @@ void TFldExtracto::CreateForm() {
         numero("Importe", "IMPORTE", "@E 99,999,999.99", 110),
         numero("Saldo", "SALDO", "@E 99,999,999.99", 110),
         numero("Asiento", "ASIENTO", "@E 9,999,999", 80),
-        conciliado,
+        columnaConciliado(),
         vto,
         pago,
-        color,
+        columnaColor(),
     });
     v->addWidget(oBrowse, 1);
 
-    auto* pie = new QWidget(this);
-    auto* h = new QHBoxLayout(pie);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->addStretch(1);
-    oTotDebe = totalLabel(pie, h, "Total Debe:");
-    oTotHaber = totalLabel(pie, h, "Total Haber:");
-    oDiferencia = totalLabel(pie, h, "Diferencia:");
-    v->addWidget(pie);
+    v->addWidget(barraTotalesApuntes(this, oTotDebe, oTotHaber, oDiferencia));
 
     oBrowse->OnKeyDown = [this](int key, Qt::KeyboardModifiers m) { return teclas(key, m) || WMKeyDown(key, m); };
     oBrowse->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -449,7 +418,7 @@ TFrmExtractoPrint::TFrmExtractoPrint(QWidget* owner) : TFormPrint(owner) {
 void TFrmExtractoPrint::SetTipo(int tipo) {
     nTipo = tipo;
     SetCaption(tipo == 1   ? ansi(u8"Impresión de Extractos")
-               : tipo == 3 ? std::string("Exportación a Excel de Extractos")
+               : tipo == 3 ? ansi(u8"Exportación a Excel de Extractos")
                            : ansi(u8"Previsualización de Extractos"));
     if (oChkSalto) {
         if (tipo == 3) oChkSalto->setChecked(false);
@@ -518,17 +487,11 @@ std::unique_ptr<TReport> TFrmExtractoPrint::Informe() {
     OpcionesExtracto o;
     o.cuentaIni = oIni.Codigo();
     o.cuentaFin = oFin.Codigo();
-    o.desde = oDtFecIni->GetDate().value_or(kEmptyDay);
-    o.hasta = oDtFecFin->GetDate().value_or(kEmptyDay);
-    int anio = OSRV->Periodo();
-    if (o.desde == kEmptyDay) o.desde = dayNumber(anio, 1, 1);
-    if (o.hasta == kEmptyDay) o.hasta = dayNumber(anio, 12, 31);
+    o.desde = fechaRango(oDtFecIni, true);
+    o.hasta = fechaRango(oDtFecFin, false);
     o.colores = oChkColores->isChecked();
     o.salto = oChkSalto->isChecked() && nTipo != 3;
-    o.primeraPagina = oEdNumPag ? oEdNumPag->value() : 1;
-    o.excel = nTipo == 3;
-    o.empresa = empresaInforme();
-    o.pijama = mainForm() && mainForm()->lReportPijama;
+    opcionesDialogo(o, *this, nTipo == 3);
     return informeExtracto(*OSRV, o);
 }
 

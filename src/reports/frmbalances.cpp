@@ -156,10 +156,7 @@ OpcionesBalanceSumas TFrmBalancesBase::Opciones() const {
     o.anterior = oChkAnterior && oChkAnterior->isChecked();
     o.antesRegularizacion = oChkRegularizacion->isChecked();
     o.sinCeros = oChkCeros->isChecked();
-    o.primeraPagina = oEdNumPag ? oEdNumPag->value() : 1;
-    o.excel = tipoSalida(oRadSalida) == 3;
-    o.empresa = empresaInforme();
-    o.pijama = mainForm() && mainForm()->lReportPijama;
+    opcionesDialogo(o, *this, tipoSalida(oRadSalida) == 3);
     return o;
 }
 

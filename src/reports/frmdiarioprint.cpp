@@ -28,7 +28,7 @@ TFrmDiarioPrint::TFrmDiarioPrint(QWidget* owner) : TFormPrint(owner) {
 void TFrmDiarioPrint::SetTipo(int tipo) {
     nTipo = tipo;
     SetCaption(tipo == 1   ? ansi(u8"Impresión de diarios")
-               : tipo == 3 ? std::string("Exportación a Excel de diarios")
+               : tipo == 3 ? ansi(u8"Exportación a Excel de diarios")
                            : ansi(u8"Previsualización de diarios"));
 }
 
@@ -91,20 +91,14 @@ OpcionesDiario TFrmDiarioPrint::Opciones() const {
     OpcionesDiario o;
     std::string item = oCboDiario->GetText();
     o.diario = item.empty() ? std::string("1") : item.substr(0, 1);
-    o.desde = oDtFecIni->GetDate().value_or(kEmptyDay);
-    o.hasta = oDtFecFin->GetDate().value_or(kEmptyDay);
-    int anio = OSRV ? OSRV->Periodo() : 0;
-    if (o.desde == kEmptyDay) o.desde = dayNumber(anio, 1, 1);
-    if (o.hasta == kEmptyDay) o.hasta = dayNumber(anio, 12, 31);
+    o.desde = fechaRango(oDtFecIni, true);
+    o.hasta = fechaRango(oDtFecFin, false);
     o.subAsiento = oChkSubAsiento->isChecked();
     o.subFecha = oChkSubFecha->isChecked();
     o.saltoFecha = o.subFecha && oChkSaltoFecha->isChecked();
     o.conAsiento = oChkAsiento->isChecked();
     o.colores = oChkColores->isChecked();
-    o.primeraPagina = oEdNumPag ? oEdNumPag->value() : 1;
-    o.excel = nTipo == 3;
-    o.empresa = empresaInforme();
-    o.pijama = mainForm() && mainForm()->lReportPijama;
+    opcionesDialogo(o, *this, nTipo == 3);
     return o;
 }
 

@@ -225,11 +225,8 @@ void TFrmFacturasPrint::terceroSelector(TEdit* edit, QLabel* nombre) {
 OpcionesLibroIva TFrmFacturasPrint::Opciones() const {
     OpcionesLibroIva o;
     o.lado = oRadTipo->GetOption() == 2 ? 2 : 1;
-    int anio = OSRV ? OSRV->Periodo() : 0;
-    o.desde = oDtFecIni->GetDate().value_or(kEmptyDay);
-    o.hasta = oDtFecFin->GetDate().value_or(kEmptyDay);
-    if (o.desde == kEmptyDay) o.desde = dayNumber(anio, 1, 1);
-    if (o.hasta == kEmptyDay) o.hasta = dayNumber(anio, 12, 31);
+    o.desde = fechaRango(oDtFecIni, true);
+    o.hasta = fechaRango(oDtFecFin, false);
     o.terIni = allTrim(oEdTerIni->GetText());
     o.terFin = allTrim(oEdTerFin->GetText());
     o.orden = std::clamp(oRadOrden->GetOption(), 1, 3);
@@ -238,10 +235,7 @@ OpcionesLibroIva TFrmFacturasPrint::Opciones() const {
     o.subTercero = oChkSubTer->isEnabled() && oChkSubTer->isChecked();
     o.saltoTercero = o.subTercero && oChkSaltoTer->isChecked();
     o.criterioCaja = oChkCritCaja->isChecked();
-    o.primeraPagina = oEdNumPag ? oEdNumPag->value() : 1;
-    o.excel = tipoSalida(oRadSalida) == 3;
-    o.empresa = empresaInforme();
-    o.pijama = mainForm() && mainForm()->lReportPijama;
+    opcionesDialogo(o, *this, tipoSalida(oRadSalida) == 3);
     return o;
 }
 

@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "core/date.h"
 #include "core/text.h"
 #include "framework/colors.h"
 #include "framework/controls.h"
@@ -18,6 +19,8 @@
 #include "masterdata/paginas.h"
 #include "services/cuentas.h"
 #include "services/sqlconditions.h"
+#include "services/contaservicios.h"
+#include "shell/contashellservices.h"
 #include "shell/frmmainmaster.h"
 #include "shell/frmprint.h"
 
@@ -124,6 +127,20 @@ int tipoSalida(const TRadioGroup* salida) {
     case 3: return 3;
     default: return 2;
     }
+}
+
+void opcionesDialogo(OpcionesLibro& o, const TFormPrint& dlg, bool excel) {
+    o.primeraPagina = dlg.oEdNumPag ? dlg.oEdNumPag->value() : 1;
+    o.excel = excel;
+    o.empresa = empresaInforme();
+    o.pijama = mainForm() && mainForm()->lReportPijama;
+}
+
+std::int32_t fechaRango(const TDateEdit* edit, bool inicio) {
+    std::int32_t d = edit ? edit->GetDate().value_or(kEmptyDay) : kEmptyDay;
+    if (d != kEmptyDay) return d;
+    int anio = OSRV ? OSRV->Periodo() : 0;
+    return inicio ? dayNumber(anio, 1, 1) : dayNumber(anio, 12, 31);
 }
 
 QWidget* botonesDialogo(QWidget* parent, QPushButton*& ok, QPushButton*& cancel) {

@@ -10,6 +10,7 @@
 
 #include "framework/reportxlsx.h"
 #include "framework/treport.h"
+#include "reports/libros.h"
 
 class QGridLayout;
 class QGroupBox;
@@ -20,7 +21,9 @@ class QWidget;
 
 namespace tallyra {
 
+class TDateEdit;
 class TEdit;
+class TFormPrint;
 class TRadioGroup;
 
 // Where a dialog's reports go. Tests replace `salida` to keep the report.
@@ -61,6 +64,12 @@ QGroupBox* grupoImpresion(QWidget* parent, QSpinBox*& numPag);
 // Excel". Its option 1 is preview (nTipo 2), 2 printer (1), 3 spreadsheet (3).
 QGroupBox* grupoSalida(QWidget* parent, TRadioGroup*& salida);
 int tipoSalida(const TRadioGroup* salida);
+
+// What every book's dialog hands its report: the first page of its field,
+// the spreadsheet variant, the open company and the user's shading.
+void opcionesDialogo(OpcionesLibro& o, const TFormPrint& dlg, bool excel);
+// A range date of a dialog: the typed one, else the fiscal year's first or last day.
+std::int32_t fechaRango(const TDateEdit* edit, bool inicio);
 
 // "Aceptar" (default) and "Cancelar" at the foot of a dialog.
 QWidget* botonesDialogo(QWidget* parent, QPushButton*& ok, QPushButton*& cancel);
