@@ -79,15 +79,22 @@ void paintReportPage(QPainter& painter, const ReportDocument& doc, std::size_t p
         fonts.push_back(font);
     }
     painter.save();
+    // Compressed so the columns fit: the layout measured the text at this
+    // scale. A font's stretch is not honoured by every output (PDF among
+    // them), a transform of the whole page is; positions are given back in
+    // its units.
+    const double hs = doc.hscale < 1 && doc.hscale > 0 ? doc.hscale : 1.0;
+    if (hs < 1) painter.scale(hs, 1);
+    const double kx = k / hs;
     for (const ReportItem& it : doc.pages[pageIndex].items) {
-        QRectF r(it.x * k, it.y * ky, it.w * k, it.h * ky);
+        QRectF r(it.x * kx, it.y * ky, it.w * kx, it.h * ky);
         switch (it.kind) {
         case ReportItem::Kind::Fill:
             painter.fillRect(r, fromColorref(it.color));
             break;
         case ReportItem::Kind::Rule:
             painter.setPen(QPen(Qt::black, std::max(1.0, 0.5 * k)));
-            painter.drawLine(QPointF(it.x * k, it.y * ky), QPointF((it.x + it.w) * k, (it.y + it.h) * ky));
+            painter.drawLine(QPointF(it.x * kx, it.y * ky), QPointF((it.x + it.w) * kx, (it.y + it.h) * ky));
             break;
         case ReportItem::Kind::Text: {
             std::size_t f = it.font >= 1 && it.font <= static_cast<int>(fonts.size()) ? it.font - 1 : 0;
@@ -96,19 +103,7 @@ void paintReportPage(QPainter& painter, const ReportDocument& doc, std::size_t p
             int align = it.align == ReportAlign::Right    ? Qt::AlignRight
                         : it.align == ReportAlign::Center ? Qt::AlignHCenter
                                                           : Qt::AlignLeft;
-            const int flags = align | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip;
-            if (doc.hscale < 1) {
-                // Compressed so the columns fit: the layout measured the text
-                // at this scale. A font's stretch is not honoured by every
-                // output (PDF among them), a transform is.
-                painter.save();
-                painter.translate(r.left(), 0);
-                painter.scale(doc.hscale, 1);
-                painter.drawText(QRectF(0, r.top(), r.width() / doc.hscale, r.height()), flags, qstr(it.text));
-                painter.restore();
-            } else {
-                painter.drawText(r, flags, qstr(it.text));
-            }
+            painter.drawText(r, align | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, qstr(it.text));
             break;
         }
         }
