@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/assetsclasses.h"
 #include "banks/banksclasses.h"
 #include "framework/form.h"
 #include "entries/entriesclasses.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
         registerScriptingClasses();
         registerMaintenanceClasses();
         registerTaxreturnsClasses();
+        registerAssetsClasses();
         WidgetErrorUi errorWindows;
         struct Installed {
             explicit Installed(ErrorUi* ui) { setErrorUi(ui); }

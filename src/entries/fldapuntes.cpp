@@ -14,6 +14,7 @@
 #include "core/interaction.h"
 #include "core/text.h"
 #include "entries/fldasiento.h"
+#include "entries/frmobservedi.h"
 #include "framework/browse.h"
 #include "framework/colors.h"
 #include "framework/controls.h"
@@ -203,9 +204,9 @@ void TFldApuntes::CambiaColor(int color) {
 
 void TFldApuntes::SetOtrosDatos() {
     if (!oDiario || SOLOLECTURA() || !oDiario->HayLineas() || oDiario->Asiento() <= 0) return;
-    // The entry's note, documents, labels and colour have their own dialog,
-    // which this build does not have yet.
-    Pendiente();
+    const std::int64_t asiento = oDiario->Asiento();
+    bool nota = false;
+    if (EDITNOTA("Otros datos del Asiento", oDiario->oRSMain, nota)) oDiario->PonNota(asiento, nota);
 }
 
 void TFldApuntes::BtnNotasClick() {

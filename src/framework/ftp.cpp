@@ -34,10 +34,12 @@ struct UploadState {
     std::uint64_t total = 0;
     const TFTP::Progress* progress = nullptr;
     bool cancelled = false;
+    bool started = false;
 };
 
 std::size_t readBlock(char* buffer, std::size_t size, std::size_t count, void* p) {
     auto* s = static_cast<UploadState*>(p);
+    s->started = true;
     if (s->progress && *s->progress && !(*s->progress)(s->sent, s->total)) {
         s->cancelled = true;
         return CURL_READFUNC_ABORT;
@@ -232,6 +234,11 @@ bool TFTP::commands(std::initializer_list<std::string> lines) {
 
 bool TFTP::MakeDir(std::string_view remote) { return usable(remote) && commands({"MKD " + std::string(remote)}); }
 
+bool TFTP::ChangeDir(std::string_view remote) {
+    std::string path = remote.empty() ? std::string("/") : std::string(remote);
+    return usable(path) && commands({"CWD " + path});
+}
+
 bool TFTP::Delete(std::string_view remote) { return usable(remote) && commands({"DELE " + std::string(remote)}); }
 
 bool TFTP::Rename(std::string_view from, std::string_view to) {
@@ -241,6 +248,7 @@ bool TFTP::Rename(std::string_view from, std::string_view to) {
 bool TFTP::Upload(const std::filesystem::path& local, std::string_view remote, const Progress& progress,
                   bool createDirs) {
     cancelled_ = false;
+    started_ = false;
     if (!usable(remote)) return false;
     std::error_code ec;
     auto size = std::filesystem::file_size(local, ec);
@@ -260,6 +268,7 @@ bool TFTP::Upload(const std::filesystem::path& local, std::string_view remote, c
     if (createDirs) curl_easy_setopt(c, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
     std::string why;
     bool ok = run(c, why);
+    started_ = state.started;
     if (state.cancelled) {
         cancelled_ = true;
         return fail("cancelled");
@@ -267,6 +276,36 @@ bool TFTP::Upload(const std::filesystem::path& local, std::string_view remote, c
     if (!ok) return fail(why);
     if (progress) progress(state.sent, state.total);
     return true;
+}
+
+std::string TFTP::TemporaryName(std::string_view remote) {
+    std::size_t slash = remote.rfind('/');
+    std::size_t at = slash == std::string_view::npos ? 0 : slash + 1;
+    return std::string(remote.substr(0, at)) + "." + std::string(remote.substr(at)) + ".part";
+}
+
+bool TFTP::UploadReplacing(const std::filesystem::path& local, std::string_view remote, const Progress& progress,
+                           bool createDirs) {
+    if (!usable(remote)) return false;
+    const std::string temporary = TemporaryName(remote);
+    bool ok = Upload(local, temporary, progress, createDirs);
+    // Kept across the clean-up below, which runs commands of its own.
+    const bool started = started_, cancelled = cancelled_;
+    std::string why = error_;
+    bool keep = false;
+    if (ok && !Rename(temporary, remote)) {
+        // A server that renames over no file: the old one goes only now. When
+        // the rename fails after that, the new file is the only copy left.
+        const bool gone = Delete(remote);
+        ok = gone && Rename(temporary, remote);
+        keep = gone && !ok;
+        if (!ok) why = error_;
+    }
+    if (!ok && started && !keep) Delete(temporary);
+    started_ = started;
+    cancelled_ = cancelled;
+    error_ = ok ? std::string() : why;
+    return ok;
 }
 
 std::optional<std::uint64_t> TFTP::Size(std::string_view remote) {

@@ -54,6 +54,13 @@ public:
     using Progress = std::function<bool(std::uint64_t sent, std::uint64_t total)>;
     bool Upload(const std::filesystem::path& local, std::string_view remote, const Progress& progress = {},
                 bool createDirs = false);
+    // Upload under TemporaryName(remote), then renamed to `remote` once
+    // whole: a failed or cancelled upload removes the temporary file and
+    // leaves whatever stood under the remote name as it was.
+    bool UploadReplacing(const std::filesystem::path& local, std::string_view remote, const Progress& progress = {},
+                         bool createDirs = false);
+    // The name an upload travels under: "." + name + ".part" in the same folder.
+    static std::string TemporaryName(std::string_view remote);
     // Receives the remote file into a local one (created or replaced) in
     // blocks, with the same progress and cancelling as Upload. A failure
     // tells whether the local file could not be written (LocalFailed()).
@@ -61,6 +68,8 @@ public:
     // The size of a remote file; nullopt when the server cannot tell it (no such file).
     std::optional<std::uint64_t> Size(std::string_view remote);
     bool MakeDir(std::string_view remote);
+    // True when the remote folder exists and the server lets the user in.
+    bool ChangeDir(std::string_view remote);
     bool Delete(std::string_view remote);
     bool Rename(std::string_view from, std::string_view to);
     // Ends the session (the next operation opens a new one).
@@ -69,6 +78,9 @@ public:
     // Why the last operation failed ("" after a success).
     const std::string& LastError() const { return error_; }
     bool Cancelled() const { return cancelled_; }
+    // The last upload got as far as sending data: the server took the file
+    // for writing (a failure before it is one of opening the remote file).
+    bool Started() const { return started_; }
     bool LocalFailed() const { return localFailed_; }
 
 private:
@@ -84,6 +96,7 @@ private:
     void* curl_ = nullptr;
     std::string error_;
     bool cancelled_ = false;
+    bool started_ = false;
     bool localFailed_ = false;
 };
 

@@ -56,30 +56,15 @@ bool Regularizacion::ValidaFecha(std::int32_t f) const {
 }
 
 void Regularizacion::SaleCuenta(const std::string& codigo) {
-    std::string c = upperAscii(codigo);
-    if (sqlcond::allTrim(c).size() < 4) {
-        cuenta = c;
-        return;
-    }
-    c = FORMATCUENTA(c);
-    std::string encontrada = c, n;
-    double saldo = 0;
-    if (buscaCuenta(srv_, encontrada, n, saldo)) {
-        cuenta = encontrada;
-        nombre = n;
-    } else {
-        cuenta = c;
-        nombre.clear();
-    }
+    cuenta = codigo;
+    saleCampoCuenta(srv_, cuenta, nombre, /*buscaCortos=*/false);
 }
 
 void Regularizacion::SeleccionaCuenta(const std::string& codigo) {
-    std::string c = sqlcond::allTrim(upperAscii(codigo)), n;
-    double saldo = 0;
-    if (buscaCuenta(srv_, c, n, saldo, /*forzar=*/true)) {
-        cuenta = c;
-        nombre = n;
-    }
+    std::string c = codigo, n;
+    if (!eligeCampoCuenta(srv_, c, n)) return;
+    cuenta = c;
+    nombre = n;
 }
 
 bool Regularizacion::Ejecuta() {

@@ -359,24 +359,14 @@ bool CopiasSeguridad::SalvarFTP() {
     std::string fichero;
     if (!conectadoYCerrada(fichero)) return false;
     const std::string remoto = rutaCopiaFTP(cCarpeta, fichero);
-    const std::string temporal = rutaCopiaFTP(cCarpeta, "." + nombreDe(fichero) + ".part");
     std::error_code ec;
     empieza(fs::file_size(ansiToPath(fichero), ec), TFTP::kBlockSize);
-    bool abierto = false;
-    bool ok = ftp_->Upload(ansiToPath(fichero), temporal, [&](std::uint64_t enviados, std::uint64_t total) {
-        abierto = true;
+    bool ok = ftp_->UploadReplacing(ansiToPath(fichero), remoto, [&](std::uint64_t enviados, std::uint64_t total) {
         return bloqueFTP(enviados, total);
     });
-    if (!ok) {
-        if (!ftp_->Cancelled())
-            error(abierto ? "Error de comunicaciones. Fichero no grabado correctamente."
-                          : "Error de apertura de fichero remoto: " + remoto);
-    } else if (!ftp_->Rename(temporal, remoto)) {
-        // A server that renames over no file: the old backup goes only now.
-        ok = ftp_->Delete(remoto) && ftp_->Rename(temporal, remoto);
-        if (!ok) error("Error de comunicaciones. Fichero no grabado correctamente.");
-    }
-    if (!ok) ftp_->Delete(temporal);
+    if (!ok && !ftp_->Cancelled())
+        error(ftp_->Started() ? "Error de comunicaciones. Fichero no grabado correctamente."
+                              : "Error de apertura de fichero remoto: " + remoto);
     termina(ok);
     if (ok) interaction().info("Copia de seguridad realizada correctamente", kTitulo);
     reabre(fichero);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/text.h"
 #include "services/contaservicios.h"
 #include "services/cuentas.h"
 #include "services/sqlconditions.h"
@@ -102,6 +103,34 @@ bool buscaCuenta(TContaServicios& srv, std::string& codigo, std::string& nombre,
     codigo = elegida->first;
     nombre = elegida->second;
     saldo = codigo.empty() ? 0 : srv.GetSaldoCuenta(codigo).saldo();
+    return true;
+}
+
+void saleCampoCuenta(TContaServicios& srv, std::string& codigo, std::string& nombre, bool buscaCortos) {
+    std::string c = upperAscii(codigo);
+    const std::size_t largo = allTrim(c).size();
+    if (largo == 0 || (largo < 4 && !buscaCortos)) {
+        codigo = c;
+        return;
+    }
+    if (largo >= 4) c = FORMATCUENTA(c);
+    std::string encontrada = allTrim(c), n;
+    double saldo = 0;
+    if (buscaCuenta(srv, encontrada, n, saldo)) {
+        codigo = encontrada;
+        nombre = n;
+    } else {
+        codigo = c;
+        nombre.clear();
+    }
+}
+
+bool eligeCampoCuenta(TContaServicios& srv, std::string& codigo, std::string& nombre) {
+    std::string c = allTrim(upperAscii(codigo)), n;
+    double saldo = 0;
+    if (!buscaCuenta(srv, c, n, saldo, /*forzar=*/true)) return false;
+    codigo = c;
+    nombre = n;
     return true;
 }
 

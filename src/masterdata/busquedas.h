@@ -72,6 +72,19 @@ bool BUSCACUENTA(std::string& codigo, std::string& nombre, double& saldo, bool f
 bool buscaCuenta(TContaServicios& srv, std::string& codigo, std::string& nombre, double& saldo, bool forzar = false,
                  int rango = 0);
 
+// A dialog's account field left with `codigo` typed (upper-cased): a code of
+// 4 or more characters is widened (FORMATCUENTA) and looked up (BUSCACUENTA,
+// whose selector opens when no account answers to it); found or chosen, code
+// and name are the account's, else the code stays widened and the name is
+// emptied. A shorter code is looked up too (by code or name) with
+// `buscaCortos`, else it stays as typed with the name as it was; an empty
+// field changes nothing.
+void saleCampoCuenta(TContaServicios& srv, std::string& codigo, std::string& nombre, bool buscaCortos);
+// A dialog's "..." button beside an account field: the selector forced from
+// the typed code; the chosen account's code and name, a cancel changes nothing
+// (and answers false).
+bool eligeCampoCuenta(TContaServicios& srv, std::string& codigo, std::string& nombre);
+
 // CHECKDOT: a text beginning with "." names an account by its last digits
 // (padded with zeros to 7): range 2 looks up the customer accounts 430 and
 // 440 + digits, range 3 the supplier accounts 400 and 410 + digits. The text

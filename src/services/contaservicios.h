@@ -645,8 +645,10 @@ public:
     bool BorraActivo(std::int64_t activo, bool lTrans = true);
     bool BorraActivoApunte(std::int64_t id, bool lTrans = true);
     // Replaces the asset's unposted rows by the rows of `tabla` (fields
-    // ASIENTO, PERIODO, IMPORTE, DIAS) whose ASIENTO is empty.
-    bool ActualizaActivosDetalle(DataSet& tabla, std::int64_t activo);
+    // ASIENTO, PERIODO, IMPORTE, DIAS) whose ASIENTO is empty; with lTrans
+    // false inside the caller's transaction (the asset dialog saves the
+    // asset's row in the same one).
+    bool ActualizaActivosDetalle(DataSet& tabla, std::int64_t activo, bool lTrans = true);
     // The asset's rows by year: ASIENTO, PERIODO, IMPORTE, DIAS, ID.
     bool DatasetActivosDetalle(DataSet& ds, std::int64_t activo = 0);
     std::unique_ptr<DataSet> DatasetActivosTipo();
@@ -696,7 +698,8 @@ public:
     // and invoices dated in the range (lado 2 debit lines only, 3 credit
     // lines only; facturas 2 issued only, 3 received only) and, with
     // `terceros`, in the third parties; with `borraOrigen` the origin is
-    // deleted when it has no lines left (else cErrorMsg says why).
+    // deleted when it has no lines left (else cErrorMsg says why). Both
+    // accounts must be in the chart and differ, or nothing moves.
     bool ReasignaCuenta(std::string_view origen, std::string_view destino, std::int32_t desde, std::int32_t hasta,
                         bool borraOrigen, bool terceros, int lado = 1, int facturas = 1);
     // The stored account for collection expenses; a non-empty different

@@ -21,9 +21,14 @@ bool TContaServicios::ReasignaCuenta(std::string_view origen, std::string_view d
     std::string motivo;
     bool ok = Escribe(titulo, true, [&](TMyDataSource& db) {
         // Moving lines to an account that is not in the chart, or onto
-        // themselves, would only lose track of them.
+        // themselves, would only lose track of them; lines of an origin
+        // missing from the chart are a repair, not a reassignment.
         if (d == o) {
             ShowError(titulo, ansi(u8"La cuenta destino ha de ser distinta de la cuenta origen ") + o);
+            return false;
+        }
+        if (!ExisteCuenta(o)) {
+            ShowError(titulo, "No existe la cuenta origen " + o);
             return false;
         }
         if (!ExisteCuenta(d)) {

@@ -446,6 +446,19 @@ CompanyUi* TFrmMainMaster::companyUi() {
 
 std::string TFrmMainMaster::windowState() { return saveGeometry().toBase64().toStdString(); }
 
+namespace {
+std::function<void()>& notesWindowSaver() {
+    static std::function<void()> saver;
+    return saver;
+}
+}  // namespace
+
+void setNotesWindowSaver(std::function<void()> saver) { notesWindowSaver() = std::move(saver); }
+
+void TFrmMainMaster::saveNotesWindow() {
+    if (notesWindowSaver()) notesWindowSaver()();
+}
+
 int TFrmMainMaster::splitterPosition() {
     if (oSplBar && oSplBar->count() == 2 && oSplBar->isVisible()) splitterLeft_ = oSplBar->sizes().value(0);
     return splitterLeft_;

@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -148,7 +149,7 @@ public:
     void closeAllPages() override { CloseTabs(); }
     std::string windowState() override;
     int splitterPosition() override;
-    void saveNotesWindow() override {}
+    void saveNotesWindow() override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -175,6 +176,10 @@ private:
 
 // The application's main form; null before it exists and after it is gone.
 TFrmMainMaster* mainForm();
+
+// What stores the entry-notes window's place when the main window closes
+// (the entries library installs it; none: nothing is stored).
+void setNotesWindowSaver(std::function<void()> saver);
 
 // The read-only guard every modifying action calls first: true (and, with
 // `show`, the message) when the user may only read. Without a main form: false.

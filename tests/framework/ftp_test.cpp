@@ -1,8 +1,9 @@
 // The FTP client against a real FTP server on loopback: logging in (and a
 // refused password), uploading in blocks with progress and cancelling,
-// folders, renaming and deleting; receiving in blocks, the size of a remote
-// file, a server without TLS refused when TLS is required; names that could
-// end a command early and server texts that are more than a host are refused.
+// folders, renaming and deleting, an upload that takes its name only when
+// whole; receiving in blocks, the size of a remote file, a server without
+// TLS refused when TLS is required; names that could end a command early and
+// server texts that are more than a host are refused.
 #include "framework/ftp.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,41 @@ TEST_F(Ftp, CancellingStopsAtTheNextBlock) {
     EXPECT_TRUE(ftp.Upload(file, "/big.bin"));
     EXPECT_FALSE(ftp.Cancelled());
     EXPECT_EQ(fs::file_size(server.home() / "big.bin"), 10 * TFTP::kBlockSize);
+}
+
+TEST_F(Ftp, AReplacingUploadTakesTheRealNameOnlyWhenWhole) {
+    auto c = client();
+    TFTP& ftp = *c;
+    EXPECT_EQ(TFTP::TemporaryName("/docs/B1/1234-2.PDF"), "/docs/B1/.1234-2.PDF.part");
+    EXPECT_EQ(TFTP::TemporaryName("x.pdf"), ".x.pdf.part");
+    fs::path v1 = local("v1.pdf", TFTP::kBlockSize + 5);
+    fs::path v2 = local("v2.pdf", 5 * TFTP::kBlockSize);
+    std::ofstream(v2, std::ios::binary | std::ios::app) << "fin";
+    EXPECT_FALSE(ftp.ChangeDir("/docs"));
+    ASSERT_TRUE(ftp.UploadReplacing(v1, "/docs/a.pdf", {}, true)) << ftp.LastError();
+    EXPECT_TRUE(ftp.Started());
+    EXPECT_TRUE(ftp.ChangeDir("/docs"));
+    EXPECT_TRUE(ftp.ChangeDir(""));
+    EXPECT_EQ(slurp(server.home() / "docs" / "a.pdf"), slurp(v1));
+
+    // Cancelled half way: the old file stays and no temporary one is left.
+    int calls = 0;
+    EXPECT_FALSE(ftp.UploadReplacing(v2, "/docs/a.pdf", [&](std::uint64_t, std::uint64_t) { return ++calls < 3; }));
+    EXPECT_TRUE(ftp.Cancelled());
+    EXPECT_TRUE(ftp.Started());
+    EXPECT_EQ(slurp(server.home() / "docs" / "a.pdf"), slurp(v1));
+    EXPECT_FALSE(fs::exists(server.home() / "docs" / ".a.pdf.part"));
+
+    // Whole: it replaces the old one.
+    ASSERT_TRUE(ftp.UploadReplacing(v2, "/docs/a.pdf")) << ftp.LastError();
+    EXPECT_FALSE(ftp.Cancelled());
+    EXPECT_EQ(slurp(server.home() / "docs" / "a.pdf"), slurp(v2));
+    EXPECT_FALSE(fs::exists(server.home() / "docs" / ".a.pdf.part"));
+
+    // A folder that is not there: the server never took the file.
+    EXPECT_FALSE(ftp.UploadReplacing(v1, "/otra/a.pdf"));
+    EXPECT_FALSE(ftp.Started());
+    EXPECT_FALSE(ftp.LastError().empty());
 }
 
 TEST_F(Ftp, ReceivesInBlocksAndTellsSizes) {

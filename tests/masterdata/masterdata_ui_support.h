@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +85,21 @@ protected:
         for (TOptionList* l : {window->oExpBar->oOpManten, window->oExpBar->oOpProcs, window->oExpBar->oOpOther})
             for (const std::string& c : l->Captions()) out.push_back(c);
         return out;
+    }
+    // Runs `act` on the dialog of that class that `abre` opens; a dialog
+    // still showing afterwards is cancelled.
+    template <class Dialogo>
+    void conDialogo(const std::function<void()>& abre, const std::function<void(Dialogo&)>& act) {
+        bool visto = false;
+        whenModal([&](QWidget* w) {
+            auto* dlg = dynamic_cast<Dialogo*>(w);
+            ASSERT_NE(dlg, nullptr);
+            visto = true;
+            act(*dlg);
+            if (dlg->isVisible()) dlg->End(kResultCancel);
+        });
+        abre();
+        EXPECT_TRUE(visto);
     }
     static void screenshot(QWidget* w, const char* name) { test::screenshot(w, name); }
     // Lets the deferred work of a key or a focus change run.
