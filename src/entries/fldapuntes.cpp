@@ -247,21 +247,8 @@ void TFldApuntes::menuCelda(const QPoint& pos) {
     QModelIndex i = oBrowse->indexAt(pos);
     if (!i.isValid() || !oDiario) return;
     oBrowse->setCurrentIndex(i);
-    QMenu menu(this);
-    if (i.column() == kColConciliado) {
-        QAction* a = menu.addAction(QStringLiteral("Cambia estado conciliado"));
-        a->setCheckable(true);
-        a->setChecked(oDiario->oRSMain.FieldGet("PUNTEO").deref().asLogical());
-        connect(a, &QAction::triggered, this, [this] { RunAction("EstadoConciliado", [this] { EstadoConciliado(); }); });
-    } else if (i.column() == kColColor) {
-        for (int n = 0; n <= 6; ++n) {
-            QAction* a = menu.addAction(iconoColor(n), QStringLiteral("&%1").arg(n));
-            connect(a, &QAction::triggered, this, [this, n] { RunAction("CambiaColor", [this, n] { CambiaColor(n); }); });
-        }
-    } else {
-        return;
-    }
-    menu.exec(oBrowse->viewport()->mapToGlobal(pos));
+    menuCeldaApuntes(*this, pos, kColConciliado, kColColor, oDiario->oRSMain.FieldGet("PUNTEO").deref().asLogical(),
+                     [this] { EstadoConciliado(); }, [this](int n) { CambiaColor(n); });
 }
 
 void TFldApuntes::SetOptionLists() {

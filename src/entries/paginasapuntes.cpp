@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 
 #include "core/interaction.h"
@@ -141,6 +142,26 @@ QWidget* barraTotalesApuntes(QWidget* parent, QLabel*& debe, QLabel*& haber, QLa
     haber = importe("Total Haber:");
     diferencia = importe("Diferencia:");
     return w;
+}
+
+void menuCeldaApuntes(TFormFolder& page, const QPoint& pos, int colConciliado, int colColor, bool reconciliado,
+                      const std::function<void()>& conciliar, const std::function<void(int)>& colorear) {
+    QModelIndex i = page.oBrowse->indexAt(pos);
+    if (!i.isValid() || (i.column() != colConciliado && i.column() != colColor)) return;
+    QMenu menu(&page);
+    if (i.column() == colConciliado) {
+        QAction* a = menu.addAction(QStringLiteral("Cambia estado conciliado"));
+        a->setCheckable(true);
+        a->setChecked(reconciliado);
+        QObject::connect(a, &QAction::triggered, &page, [&page, conciliar] { page.RunAction("EstadoConciliado", conciliar); });
+    } else {
+        for (int n = 0; n <= 6; ++n) {
+            QAction* a = menu.addAction(iconoColor(n), QStringLiteral("&%1").arg(n));
+            QObject::connect(a, &QAction::triggered, &page,
+                             [&page, colorear, n] { page.RunAction("CambiaColor", [colorear, n] { colorear(n); }); });
+        }
+    }
+    menu.exec(page.oBrowse->viewport()->mapToGlobal(pos));
 }
 
 BrowseColumn columnaNota(const DataSet& ds) {

@@ -14,6 +14,7 @@
 #include <QIcon>
 #include <QPointer>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -85,6 +86,12 @@ QIcon iconoNota(bool etiquetas, bool nota);
 BrowseColumn columnaNota(const DataSet& ds);
 BrowseColumn columnaConciliado();
 BrowseColumn columnaColor();
+// The right-click menu of a list of journal lines on `page`'s grid: on the
+// "Conciliado" column "Cambia estado conciliado" (checked when the row is
+// reconciled), on the "Color" column the seven entry colours; other columns
+// have none. The page's actions run through RunAction.
+void menuCeldaApuntes(TFormFolder& page, const QPoint& pos, int colConciliado, int colColor, bool reconciliado,
+                      const std::function<void()>& conciliar, const std::function<void(int)>& colorear);
 // "Total Debe:", "Total Haber:" and "Diferencia:" in framed labels, right-aligned.
 QWidget* barraTotalesApuntes(QWidget* parent, QLabel*& debe, QLabel*& haber, QLabel*& diferencia);
 

@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
@@ -19,6 +18,7 @@
 #include "core/interaction.h"
 #include "core/text.h"
 #include "entries/fldapuntes.h"
+#include "entries/frmobservedi.h"
 #include "framework/browse.h"
 #include "framework/colors.h"
 #include "framework/controls.h"
@@ -369,9 +369,9 @@ void TFldExtracto::CambiaColor(int color) {
 
 void TFldExtracto::SetOtrosDatos() {
     if (!oExtracto || SOLOLECTURA() || !oExtracto->HayFilas() || oExtracto->Asiento() <= 0) return;
-    // The entry's note, documents, labels and colour have their own dialog,
-    // which this build does not have yet.
-    Pendiente();
+    bool nota = false;
+    // EDITNOTA shows the entry's new note flag, labels and colour on its rows.
+    if (EDITNOTA("Otros datos del Asiento", oExtracto->oRSMain, nota)) oBrowse->Refresh();
 }
 
 void TFldExtracto::menuCelda(const QPoint& pos) {
@@ -380,21 +380,8 @@ void TFldExtracto::menuCelda(const QPoint& pos) {
     oBrowse->setCurrentIndex(i);
     // The previous-balance row has neither state nor colour.
     if (oExtracto->Id() == 0) return;
-    QMenu menu(this);
-    if (i.column() == kColConciliado) {
-        QAction* a = menu.addAction(QStringLiteral("Cambia estado conciliado"));
-        a->setCheckable(true);
-        a->setChecked(oExtracto->oRSMain.FieldGet("PUNTEO").deref().asLogical());
-        connect(a, &QAction::triggered, this, [this] { RunAction("EstadoConciliado", [this] { EstadoConciliado(); }); });
-    } else if (i.column() == kColColor) {
-        for (int n = 0; n <= 6; ++n) {
-            QAction* a = menu.addAction(iconoColor(n), QStringLiteral("&%1").arg(n));
-            connect(a, &QAction::triggered, this, [this, n] { RunAction("CambiaColor", [this, n] { CambiaColor(n); }); });
-        }
-    } else {
-        return;
-    }
-    menu.exec(oBrowse->viewport()->mapToGlobal(pos));
+    menuCeldaApuntes(*this, pos, kColConciliado, kColColor, oExtracto->oRSMain.FieldGet("PUNTEO").deref().asLogical(),
+                     [this] { EstadoConciliado(); }, [this](int n) { CambiaColor(n); });
 }
 
 void TFldExtracto::Report(int nTipo) {
