@@ -14,6 +14,7 @@
 #include "invoices/invoicesclasses.h"
 #include "maintenance/maintenanceclasses.h"
 #include "masterdata/masterdataclasses.h"
+#include "portfolio/portfolioclasses.h"
 #include "scripting/scriptingclasses.h"
 #include "shell/errorforms.h"
 #include "shell/contashellservices.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
         registerScriptingClasses();
         registerMaintenanceClasses();
         registerTaxreturnsClasses();
+        registerPortfolioClasses();
         registerAssetsClasses();
         WidgetErrorUi errorWindows;
         struct Installed {

@@ -1192,6 +1192,10 @@ void objetos(Registro& r) {
           doc(u8"El efecto de un apunte con su historia (cError dice si se pudo cargar).",
               {{"nApunte", u8"ID del apunte"}}, u8"Objeto TEfecto"),
           [](S& s, HostArgs& a) { return efectoValue(s.CargaEfecto(intArg(a, 0)), s); });
+    r.lee("CargaRemesa",
+          doc(u8"Una remesa cargada con sus efectos (cError dice si se pudo cargar).",
+              {{"nRemesa", u8"Número de remesa"}}, u8"Objeto TRemesa"),
+          [](S& s, HostArgs& a) { return remesaValue(s.CargaRemesa(intArg(a, 0))); });
 }
 
 void procesos(Registro& r) {

@@ -35,6 +35,7 @@ class TAsientoContable;
 class TFacturaContable;
 class TEfectoOper;
 class TEfecto;
+class TRemesa;
 
 class TContaServicios {
 public:
@@ -586,10 +587,10 @@ public:
     static void SetFabricaFactura(FabricaFactura fabrica);
 
     // Portfolio objects ---------------------------------------------------------
-    // Effect operations (TEfectoOper) and effects with their history (TEfecto)
-    // are made by the portfolio library, which registers its makers here, as
-    // the entry objects are. Without a maker registered these raise a
-    // run-time error.
+    // Effect operations (TEfectoOper), effects with their history (TEfecto)
+    // and remittances (TRemesa) are made by the portfolio library, which
+    // registers its makers here, as the entry objects are. Without a maker
+    // registered these raise a run-time error.
     std::shared_ptr<TEfectoOper> NuevoEfectoOper();
     // An effect object loaded with the effect of that journal line: its
     // cError tells whether the line could be loaded.
@@ -598,6 +599,11 @@ public:
     using FabricaEfecto = std::shared_ptr<TEfecto> (*)(TContaServicios&, std::int64_t);
     static void SetFabricaEfectoOper(FabricaEfectoOper fabrica);
     static void SetFabricaEfecto(FabricaEfecto fabrica);
+    // A remittance object loaded with that remittance (created by
+    // NuevaRemesa): its cError tells whether it could be loaded.
+    std::shared_ptr<TRemesa> CargaRemesa(std::int64_t remesa);
+    using FabricaRemesa = std::shared_ptr<TRemesa> (*)(TContaServicios&, std::int64_t);
+    static void SetFabricaRemesa(FabricaRemesa fabrica);
 
     // Year-end processes ---------------------------------------------------------
     // Each runs in one transaction on the open fiscal year (Periodo) and
