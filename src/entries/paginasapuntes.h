@@ -25,11 +25,14 @@
 #include "shell/frmprint.h"
 
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 
 namespace tallyra {
 
 class ListaApuntes;
+class TComboBox;
+class TDateEdit;
 class TFldAsiento;
 class TOptionList;
 
@@ -78,6 +81,22 @@ public:
     virtual bool AbreDesdeBancos(const MovimientoBanco& m, std::shared_ptr<Object> objeto) = 0;
     std::function<void(std::shared_ptr<Object>)> OnDesdeBancos;
 };
+
+// The top of the pages that make an entry (the entry page, the collections
+// and payments page): the group "Diario" with "&Tipo:" (journals "1" to "9",
+// "A", "C", "M", "R") and "&Fecha:", the group "Cuenta activa" with
+// "Nombre:" and "Saldo:", and the group "Asiento" with the number (bold) and
+// "Probable", side by side in `fila`.
+struct CabeceraAsiento {
+    QHBoxLayout* fila = nullptr;
+    TComboBox* tipo = nullptr;
+    TDateEdit* fecha = nullptr;
+    QLabel* nombre = nullptr;
+    QLabel* saldo = nullptr;
+    QLabel* numero = nullptr;
+    QLabel* probable = nullptr;
+};
+CabeceraAsiento cabeceraAsiento(QWidget* page);
 
 // Opens a page of the main window after `desde` (its opening page); null
 // when the build has no such page (the user is told) or no company is open.
