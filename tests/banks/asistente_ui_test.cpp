@@ -39,6 +39,7 @@
 #include "framework/qtext.h"
 #include "masterdata/masterdata_ui_support.h"
 #include "scripting/scrconta.h"
+#include "scripting/scrconv.h"
 #include "services/contaservicios.h"
 #include "test_support/files.h"
 
@@ -243,7 +244,12 @@ TEST_F(AsistenteUi, TheAssistantAnswersTheReconciliationSearchInAssistedModeOnly
     const std::vector<std::int64_t> ids = tresCandidatos();
     ASSERT_NE(asistenteConciliacion(), nullptr);
     auto a = OSRV->NuevoAsiento();
-    const Value movimiento = Value::array(DataSet::Row(21, Value::text("")));
+    // The movement as rule scripts receive it: the reader's, paying 50.00.
+    DataSet movs;
+    movimientosN43(extractoLuz(), {"", "0200051332", 1500.00, "1", "5720000001", 20}, movs);
+    DataSet::Row fila = movs.viewRow(0);
+    fila[mov::IMPORTE - 1] = Value::number(50, 14, 2);
+    const Value movimiento = scripting::recordValue(registroMov(fila));
     std::string cuenta = "400", error;
 
     // Automatic mode: no window, the search fails.
@@ -263,6 +269,12 @@ TEST_F(AsistenteUi, TheAssistantAnswersTheReconciliationSearchInAssistedModeOnly
         EXPECT_EQ(dlg->nId, ids[2]);
         EXPECT_EQ(dlg->oNombre->text(), QStringLiteral("Proveedor dos"));
         EXPECT_EQ(dlg->oModelo->oRsExtracto.RecCount(), 2);
+        EXPECT_EQ(dlg->oFecha->text(), QStringLiteral("05-03-2024"));
+        EXPECT_EQ(dlg->oDocumento->text(), QStringLiteral("1234"));
+        EXPECT_EQ(dlg->oReferencia2->text(), QStringLiteral("FACTURA 2024-17"));
+        EXPECT_EQ(dlg->oTipo->text(), QStringLiteral("S"));
+        EXPECT_EQ(dlg->oImporte->text(), QStringLiteral("50,00"));
+        EXPECT_EQ(dlg->oConcepto1->text(), QStringLiteral("RECIBO LUZ MARZO"));
         dlg->oBtnOk->click();
     });
     cuenta = "400";
