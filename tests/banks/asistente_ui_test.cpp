@@ -28,6 +28,7 @@
 #include "banks/frmshowapunte.h"
 #include "banks/importacion.h"
 #include "banks/norma43.h"
+#include "banks/movimientos_fixture.h"
 #include "banks/norma43_fixture.h"
 #include "banks/reglaasistida.h"
 #include "core/text.h"
@@ -54,13 +55,9 @@ protected:
         registerBanksClasses();
         registerEntriesClasses();
         scripting::registerContaBindings();
-        db->Execute("INSERT OR REPLACE INTO Cuentas (Codigo, Nombre, Tipo) VALUES ('5720000001', 'Banco Sur', 'D'), "
-                    "('4000000001', 'Proveedor uno', 'H'), ('4000000002', 'Proveedor dos', 'H')");
-        db->Execute("INSERT INTO Bancos (Codigo, Nombre, CodIban, CodBanco, CodSuc, CodDC, CodCuenta, CtaConta) "
-                    "VALUES (1, 'Banco Sur', 'ES91', '2100', '0418', '45', '0200051332', '5720000001')");
-        db->Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Tipo, Importe, Concepto) "
-                    "VALUES (9001, '1', '2024-01-10', '5720000001', 'D', 1500, 'Apertura'), "
-                    "(9001, '1', '2024-01-10', '1000000000', 'H', 1500, 'Apertura')");
+        bancoSur(*db);
+        db->Execute("INSERT OR REPLACE INTO Cuentas (Codigo, Nombre, Tipo) VALUES ('4000000001', 'Proveedor uno', 'H'), "
+                    "('4000000002', 'Proveedor dos', 'H')");
         extracto = pathToAnsi(root.dir.path() / "extracto.n43");
         std::ofstream(root.dir.path() / "extracto.n43", std::ios::binary) << fichero(extractoLuz());
     }

@@ -53,19 +53,7 @@ protected:
         asis->MuestraObjeto = [this](const std::shared_ptr<Object>& o) { mostrado = o; };
         return *asis;
     }
-    static std::vector<std::string> lineas(const Object* o) {
-        std::vector<std::string> out;
-        auto* a = dynamic_cast<const TAsientoContable*>(o);
-        if (!a) return out;
-        for (const Value& l : a->aApuntes.items()) {
-            const auto& c = l.items();
-            char imp[32];
-            std::snprintf(imp, sizeof imp, "%.2f", c[linea::IMPORTE].asNumber());
-            out.push_back(c[linea::CUENTA].asText() + " " + c[linea::TIPO].asText() + " " + imp + " " +
-                          c[linea::DESCRIP].asText());
-        }
-        return out;
-    }
+    static std::vector<std::string> lineas(const Object* o) { return lineasAsiento(o); }
     std::string fila(const char* columnas, const char* alias) {
         return texto(std::string("SELECT ") + columnas + " FROM BancosAuto WHERE Alias = ?", {Value::text(alias)});
     }

@@ -134,20 +134,7 @@ protected:
               Value::text(r.contraDebe), Value::text(r.contraHaber), Value::text(r.descripDebe),
               Value::text(r.descripHaber), Value::text(r.script)});
     }
-    // Lines of an entry object as "account side amount description".
-    static std::vector<std::string> lineas(const Object* o) {
-        std::vector<std::string> out;
-        auto* a = dynamic_cast<const TAsientoContable*>(o);
-        if (!a) return out;
-        for (const Value& l : a->aApuntes.items()) {
-            const auto& c = l.items();
-            char imp[32];
-            std::snprintf(imp, sizeof imp, "%.2f", c[linea::IMPORTE].asNumber());
-            out.push_back(c[linea::CUENTA].asText() + " " + c[linea::TIPO].asText() + " " + imp + " " +
-                          c[linea::DESCRIP].asText());
-        }
-        return out;
-    }
+    static std::vector<std::string> lineas(const Object* o) { return lineasAsiento(o); }
     void carga(std::vector<DataSet::Row> movs) {
         for (DataSet::Row& m : movs) imp->oRsMain.AddRow(std::move(m));
         imp->oRsMain.GoTop();
