@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -91,13 +93,18 @@ std::shared_ptr<Object> TFrmBancosManual::Run(const MovimientoBanco& m, const st
         tabAnterior_ = factura ? kFactura : kAsiento;
         oTabs->setCurrentIndex(tabAnterior_);
     }
-    // Sized to hold the entry page whole.
-    if (QWidget* w = aPaginas[kAsiento]) {
-        QSize s = w->sizeHint();
-        resize(std::max(s.width() + 40, 760), std::max(s.height() + 100, 520));
-    } else {
-        resize(800, 560);
+    // Sized to hold the pages whole (the invoice page is the largest), within the screen.
+    QSize s(720, 420);
+    for (QWidget* w : aPaginas) {
+        if (!w) continue;
+        s = s.expandedTo(w->sizeHint());
+        // A page that scrolls its fields asks for their size.
+        for (const QScrollArea* area : w->findChildren<QScrollArea*>(Qt::FindDirectChildrenOnly))
+            if (area->widget()) s = s.expandedTo(area->widget()->sizeHint() + QSize(8, 60));
     }
+    s += QSize(40, 100);
+    if (const QScreen* pantalla = screen()) s = s.boundedTo(pantalla->availableGeometry().size());
+    resize(s);
     ShowModal();
     hide();
     std::shared_ptr<Object> r = nModalResult == kResultOk ? oResultado : nullptr;

@@ -1,8 +1,9 @@
 // The bank rules offscreen, in the program's main window on a company file:
 // the movements page loading a statement, its lights and tabs, a movement
-// resolved by hand on the entry page inside the manual resolution dialog
-// (the pages the program lacks answering the pending message), posting
-// the first movement and the balance after it; the rules page with the rule
+// resolved by hand on the entry page inside the manual resolution dialog,
+// posting the first movement and the balance after it; a script rule's
+// invoice corrected on the invoice page of that dialog, a cancel from the
+// collections page leaving it as it was, and the invoice posted; the rules page with the rule
 // form typed by keyboard and its checks, priorities moved and renumbered, a
 // duplicate, the XML export and import through the check list, the copy to
 // another company; and every page and dialog's help section.
@@ -39,6 +40,10 @@
 #include "framework/controls.h"
 #include "framework/qtext.h"
 #include "framework/registry.h"
+#include "invoices/fldcobropago.h"
+#include "invoices/fldfactura.h"
+#include "invoices/invoicesclasses.h"
+#include "invoices/tfacturacontable.h"
 #include "masterdata/masterdata_ui_support.h"
 #include "shell/menutable.h"
 #include "test_support/files.h"
@@ -53,6 +58,7 @@ protected:
         if (HasFatalFailure()) return;
         registerBanksClasses();
         registerEntriesClasses();
+        registerInvoicesClasses();
         bancoSur(*db);
         const std::string cuenta = "0200051332";
         std::vector<std::string> registros = extractoLuz();
@@ -139,12 +145,9 @@ TEST_F(BancosAutoUi, MovementsAreMatchedResolvedByHandAndPosted) {
         EXPECT_EQ(dlg->oTabs->currentIndex(), 0);
         auto* asiento = dynamic_cast<TFldAsiento*>(dlg->oPagina(TFrmBancosManual::kAsiento));
         ASSERT_NE(asiento, nullptr);
-        // The pages the program lacks yet answer the pending message and keep the user where he was.
-        if (!dlg->oPagina(TFrmBancosManual::kFactura)) {
-            dlg->oTabs->setCurrentIndex(1);
-            EXPECT_EQ(ui.last(), msgPendiente());
-            EXPECT_EQ(dlg->oTabs->currentIndex(), 0);
-        }
+        // The invoice page starts a new invoice for the movement; the collections page a payment.
+        EXPECT_NE(dynamic_cast<TFldFactura*>(dlg->oPagina(TFrmBancosManual::kFactura)), nullptr);
+        EXPECT_NE(dynamic_cast<TFldCobroPago*>(dlg->oPagina(TFrmBancosManual::kCobroPago)), nullptr);
         // The entry starts with the bank's line for the movement; the user completes it.
         TAsientoContable& a = *asiento->oEditor->oAsiento;
         ASSERT_EQ(a.NumLineas(), 1);
@@ -190,6 +193,75 @@ TEST_F(BancosAutoUi, MovementsAreMatchedResolvedByHandAndPosted) {
     EXPECT_EQ(p->oImport->oRsMain.RecCount(), 0);
     EXPECT_EQ(ui.last(), msgSinSaldoParcial());
     EXPECT_EQ(p->oLblBanco->text(), QStringLiteral("Banco sin asignar"));
+}
+
+TEST_F(BancosAutoUi, AnInvoiceOfAScriptRuleIsCorrectedOnTheInvoicePage) {
+    db->Execute("INSERT OR IGNORE INTO Cuentas (Codigo, Nombre, Tipo) VALUES ('4100000007', 'Acreedor', 'H'), "
+                "('6290000000', 'Otros servicios', 'D'), ('4720000021', 'IVA soportado', 'D')");
+    db->Execute("INSERT INTO Terceros (Codigo, Nombre, Cif) VALUES (29, 'Acreedor', 'B12345674')");
+    db->Execute("INSERT INTO BancosAuto (Alias, Nombre, Tipo, Prioridad, CptoComun, Operacion, Script) VALUES "
+                "('FACT', 'Facturas', 2, 10, '02', 3, ?)",
+                {Value::text(scriptPrototipo(kPrototipoFactura))});
+    ASSERT_TRUE(window->RunCommand("BancosImport"));
+    auto* p = dynamic_cast<TFldBancosImport*>(window->oFolder->currentWidget());
+    ASSERT_NE(p, nullptr);
+    p->DialogoImportacion = [this](DataSet& movs, CargaBancaria& carga) {
+        return cargaMovimientos(*OSRV, 1, extracto, "1", movs, carga);
+    };
+    ASSERT_TRUE(window->oExpBar->oOpManten->Click("&Abrir archivo"));
+    ASSERT_EQ(estado(*p, 1), 3) << textoMov(p->oImport->Actual(), mov::MSGERROR);
+    const auto original = std::dynamic_pointer_cast<TFacturaContable>(p->oImport->Objeto());
+    ASSERT_NE(original, nullptr);
+
+    // A movement ready to post opens the dialog at once, on the invoice page with a copy of its invoice.
+    whenModal([&](QWidget* w) {
+        auto* dlg = dynamic_cast<TFrmBancosManual*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->oTabs->currentIndex(), static_cast<int>(TFrmBancosManual::kFactura));
+        auto* factura = dynamic_cast<TFldFactura*>(dlg->oPagina(TFrmBancosManual::kFactura));
+        ASSERT_NE(factura, nullptr);
+        ASSERT_NE(factura->oFactura(), nullptr);
+        EXPECT_NE(factura->oFactura().get(), original.get());
+        EXPECT_EQ(factura->oEdDocum->GetText(), "FACTURA 2024-17");
+        EXPECT_EQ(factura->oEdBase[0]->GetValue().value_or(0), 102.02);
+        EXPECT_EQ(factura->oEdIva[0]->GetValue().value_or(0), 21.43);
+        EXPECT_TRUE(factura->oChkDirecto->isChecked());
+        typeAndTab(factura->oEdConcepto, QStringLiteral("Luz de marzo"));
+        screenshot(dlg, "banks_manual_invoice.png");
+        factura->oBtnOk->click();
+    });
+    p->oBtnResuelve->click();
+    settle();
+    ASSERT_EQ(estado(*p, 1), 3) << textoMov(p->oImport->Actual(), mov::MSGERROR);
+    const auto corregida = std::dynamic_pointer_cast<TFacturaContable>(p->oImport->Objeto());
+    ASSERT_NE(corregida, nullptr);
+    EXPECT_NE(corregida, original);
+    EXPECT_EQ(corregida->cConcepto, "Luz de marzo");
+    // The original invoice is untouched by what the page edited.
+    EXPECT_EQ(original->cConcepto, ansi(u8"S/ REF Nº FACTURA 2024-17 de ..."));
+
+    // Cancelled from the collections page: the movement keeps its invoice.
+    whenModal([&](QWidget* w) {
+        auto* dlg = dynamic_cast<TFrmBancosManual*>(w);
+        ASSERT_NE(dlg, nullptr);
+        auto* cobro = dynamic_cast<TFldCobroPago*>(dlg->oPagina(TFrmBancosManual::kCobroPago));
+        ASSERT_NE(cobro, nullptr);
+        dlg->oTabs->setCurrentIndex(TFrmBancosManual::kCobroPago);
+        EXPECT_TRUE(cobro->oCobro->lBanco);
+        EXPECT_FALSE(cobro->oEdBanco->isEnabled());
+        cobro->oBtnCancel->click();
+    });
+    p->oBtnResuelve->click();
+    settle();
+    EXPECT_EQ(estado(*p, 1), 3);
+    EXPECT_EQ(p->oImport->Objeto(), corregida);
+
+    // Posted: the invoice with its entry, and the bank's balance after the movement.
+    p->oBtnImporta->click();
+    settle();
+    ASSERT_EQ(p->oImport->oRsMain.RecCount(), 1) << ui.last();
+    EXPECT_EQ(valor("SELECT Concepto FROM Facturas WHERE NumDoc = 'FACTURA 2024-17'"), "Luz de marzo");
+    EXPECT_EQ(p->oLblSaldo->text().trimmed(), QStringLiteral("1.376,55"));
 }
 
 TEST_F(BancosAutoUi, TheRulesPageAndFormByKeyboard) {
