@@ -433,7 +433,7 @@ void TFrmBancosAuto::CreateForm() {
     oScript = new MemoScript(guion, "Script");
     oScript->setMinimumHeight(260);
     vs->addWidget(oScript, 1);
-    oTabs->addTab(guion, "Script de programación");
+    oTabs->addTab(guion, toQString(ansi(u8"Script de programación")));
     v->addWidget(oTabs, 1);
 
     QWidget* fin = AddOkCancelButtons();
