@@ -1,14 +1,11 @@
 #include "banks/fldbancosauto.h"
 
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStyle>
@@ -18,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "banks/cuentanombre.h"
+#include "banks/editorscript.h"
 #include "banks/frmlistmultiselect.h"
 #include "banks/prototipos.h"
 #include "banks/reglas.h"
@@ -69,35 +67,6 @@ TComboBox* operador(QWidget* parent, const char* campo, bool texto) {
     c->SetValues(valores(1, 4));
     if (texto) c->setToolTip(toQString(ansi(u8"No tiene en cuenta mayúsuculas y minúsculas")));
     return c;
-}
-
-// The script field: a fixed-width font, Tab types three blanks.
-class MemoScript : public TMemo {
-public:
-    MemoScript(QWidget* parent, std::string campo) : TMemo(parent, std::move(campo)) {
-        setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-        setLineWrapMode(QPlainTextEdit::NoWrap);
-        setTabChangesFocus(false);
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override {
-        if (e->key() == Qt::Key_Tab && e->modifiers() == Qt::NoModifier) {
-            if (!isReadOnly()) insertPlainText(QStringLiteral("   "));
-            e->accept();
-            return;
-        }
-        TMemo::keyPressEvent(e);
-    }
-};
-
-// The movement's fields the split button inserts.
-const std::vector<std::string>& camposRegistro() {
-    static const std::vector<std::string> v = {
-        "Entidad", "Oficina", "Cuenta", "FechaOp", "FechaVal", "CptoComun ('99')", "CptoPropio ('999')",
-        "EntSal (E/S)", "Importe", "SdoInicial", "Docum (N)", "Refer1 (N)", "Refer2 (C)", "Concepto1",
-        "Concepto2", "Diario", "CtaContaBco"};
-    return v;
 }
 
 }  // namespace
@@ -452,14 +421,7 @@ void TFrmBancosAuto::CreateForm() {
     auto* guion = new QWidget(oTabs);
     auto* vs = new QVBoxLayout(guion);
     auto* botones = new QHBoxLayout;
-    oBtnRegistro = new QToolButton(guion);
-    oBtnRegistro->setText("Registro bancario");
-    oBtnRegistro->setPopupMode(QToolButton::MenuButtonPopup);
-    auto* menu = new QMenu(oBtnRegistro);
-    for (const std::string& c : camposRegistro())
-        menu->addAction(toQString(c), this, [this, c] { InsertaCampo(c); });
-    oBtnRegistro->setMenu(menu);
-    connect(oBtnRegistro, &QToolButton::clicked, oBtnRegistro, &QToolButton::showMenu);
+    oBtnRegistro = botonRegistro(guion, [this](const std::string& c) { InsertaCampo(c); });
     oBtnApunte = new QPushButton("Prototipo Apunte", guion);
     oBtnFactura = new QPushButton("Prototipo Factura", guion);
     for (QPushButton* b : {oBtnApunte, oBtnFactura}) b->setAutoDefault(false);
@@ -606,21 +568,9 @@ void TFrmBancosAuto::BtnSaveClick() {
     if (Save()) oRS->Edit();
 }
 
-void TFrmBancosAuto::InsertaCampo(const std::string& item) {
-    const std::size_t corte = item.find(" (");
-    oScript->insertPlainText(toQString("oRegistro:" + item.substr(0, corte)));
-    oScript->setFocus();
-}
+void TFrmBancosAuto::InsertaCampo(const std::string& item) { insertaCampoRegistro(oScript, item); }
 
-void TFrmBancosAuto::Prototipo(const char* nombre) {
-    const std::string texto = scriptPrototipo(nombre);
-    if (texto.empty()) {
-        interaction().stop(msgRecursoPerdido(), "");
-        return;
-    }
-    oScript->SetText(oScript->GetText() + texto);
-    oScript->StoreToField();
-}
+void TFrmBancosAuto::Prototipo(const char* nombre) { anadePrototipo(oScript, nombre); }
 
 void TFrmBancosAuto::CamposCombinacion() {
     interaction().info(

@@ -16,6 +16,7 @@
 #include "banks/asistenteregla.h"
 #include "banks/frmbancosimport.h"
 #include "banks/frmbancosmanual.h"
+#include "banks/lineasobjeto.h"
 #include "banks/norma43.h"
 #include "core/interaction.h"
 #include "core/round.h"
@@ -218,8 +219,7 @@ void TFldBancosImport::CreateForm() {
 
     auto* apunte = new QWidget(oTabs);
     auto* ha = new QHBoxLayout(apunte);
-    oRsLineas.SetStructure({{"CUENTA", 'C', 10, 0}, {"DESCRIP", 'C', 60, 0}, {"TIPO", 'C', 1, 0},
-                            {"IMPORTE", 'N', 14, 2}, {"NOMBRE", 'C', 60, 0}, {"SALDO", 'N', 14, 2}});
+    oRsLineas.SetStructure(estructuraLineasObjeto());
     oRsLineas.Open();
     oBrwLineas = new TBrowse(apunte);
     oBrwLineas->SetReadOnly(true);
@@ -437,39 +437,16 @@ void TFldBancosImport::Muestra() {
 }
 
 void TFldBancosImport::muestraLineas() {
-    oRsLineas.Zap();
     std::shared_ptr<Object> obj = oImport ? oImport->Objeto() : nullptr;
     ImportacionBancaria::ActualizaCuentas(obj);
-    if (auto* a = dynamic_cast<TAsientoContable*>(obj.get())) {
-        for (const Value& l : a->aApuntes.deref().items()) {
-            const auto& c = l.deref().items();
-            oRsLineas.AddRow({c[linea::CUENTA], c[linea::DESCRIP], c[linea::TIPO], c[linea::IMPORTE],
-                              c[linea::NOMBRE], c[linea::SALDO]});
-        }
-    } else if (auto* f = dynamic_cast<TFacturaContable*>(obj.get())) {
-        for (const LineaFactura& l : lineasFactura(*f, f->TiposIva(), f->Configuracion()))
-            oRsLineas.AddRow({Value::text(l.cuenta), Value::text(l.descrip), Value::text(l.tipo),
-                              Value::number(l.importe, 14, 2), Value(), Value()});
-    }
-    oRsLineas.Refresh();
-    oRsLineas.GoTop();
+    lineasObjeto(obj.get(), oRsLineas);
     muestraCuenta();
 }
 
 void TFldBancosImport::muestraCuenta() {
     std::string nombre;
     double saldo = 0;
-    if (oRsLineas.RecCount() > 0 && !oRsLineas.Eof()) {
-        const Value& n = oRsLineas.FieldGet("NOMBRE");
-        nombre = n.isText() ? n.asText() : std::string();
-        saldo = oRsLineas.FieldGet("SALDO").asNumber();
-        if (nombre.empty() && OSRV && OSRV->EstaConectado()) {
-            // A line without its account's data (an invoice's) looks it up.
-            std::string codigo = oRsLineas.FieldGet("CUENTA").asText();
-            double debe = 0, haber = 0;
-            if (OSRV->GetCuentaInfo(codigo, nombre, debe, haber)) saldo = Round(debe - haber, 2);
-        }
-    }
+    cuentaActiva(oRsLineas, nombre, saldo);
     oNomCta->setText(toQString(nombre));
     oSdoCta->setText(nombre.empty() ? QString()
                                     : toQString(displayText(Value::number(saldo, 14, 2), kPicImporte)));

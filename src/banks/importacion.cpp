@@ -25,17 +25,47 @@ Value estado(EstadoMov e) { return Value::integer(static_cast<int>(e)); }
 
 }  // namespace
 
+std::unique_ptr<scripting::TScript> motorReglas(TContaServicios& srv, scripting::ScriptRuntime& runtime) {
+    auto motor = std::make_unique<scripting::TScript>(runtime);
+    motor->lPreprocess = true;
+    motor->profile = scripting::ScriptProfile::BankRule;
+    motor->cIncludePath = scripting::rutaInclude(srv.cScriptDir());
+    motor->AddRule(kReglaLogError);
+    return motor;
+}
+
+bool motorLibre(scripting::TScript& motor) {
+    return motor.runtime().runDepth == 0 && !scripting::ProcesoUsuario::hayProcesoEnCurso();
+}
+
+std::shared_ptr<Object> ejecutaScript(scripting::TScript& motor, TContaServicios& srv, const std::string& texto,
+                                      const DataSet::Row& m, bool asistido, std::string& mensaje,
+                                      const std::function<bool(const std::string&)>& compila) {
+    mensaje.clear();
+    std::shared_ptr<Object> obj;
+    scripting::ContaScope conta(motor.engine(), srv);
+    motor.Reset();
+    if (!(compila ? compila(texto) : motor.Compile(texto))) {
+        mensaje = motor.cError + msgEnLinea() + std::to_string(motor.nLine) + kCrLf;
+    } else {
+        Value r = motor.Run("ScriptBancos", {scripting::recordValue(registroMov(m)), Value::logical(asistido)});
+        if (!motor.cError.empty())
+            mensaje = motor.cError + kCrLf;
+        else if (!(obj = ImportacionBancaria::objetoDe(r)))
+            mensaje = msgSinScript() + kCrLf;
+    }
+    motor.Reset();
+    if (!mensaje.empty()) return nullptr;
+    return obj;
+}
+
 ImportacionBancaria::ImportacionBancaria(TContaServicios& srv)
     : ImportacionBancaria(srv, scripting::programScripts()) {}
 
 ImportacionBancaria::ImportacionBancaria(TContaServicios& srv, scripting::ScriptRuntime& runtime) : srv_(srv) {
     oRsMain.SetStructure(estructuraMovimientos());
     oRsMain.Open();
-    oScript = std::make_unique<scripting::TScript>(runtime);
-    oScript->lPreprocess = true;
-    oScript->profile = scripting::ScriptProfile::BankRule;
-    oScript->cIncludePath = scripting::rutaInclude(srv.cScriptDir());
-    oScript->AddRule(kReglaLogError);
+    oScript = motorReglas(srv, runtime);
     cBanco = msgBancoSinAsignar();
 }
 
@@ -152,7 +182,7 @@ void ImportacionBancaria::buscaEn(long vista, const std::vector<ReglaBancaria>& 
 void ImportacionBancaria::BuscaAuto(bool soloActual, Progress* barra) {
     if (lBuscando || !oRsMain.IsOpen()) return;
     // Scripts run one at a time: not while a user process holds the engine.
-    if (oScript->runtime().runDepth > 0 || scripting::ProcesoUsuario::hayProcesoEnCurso()) {
+    if (!motorLibre(*oScript)) {
         interaction().beep();
         return;
     }
@@ -197,19 +227,9 @@ std::shared_ptr<Object> ImportacionBancaria::Construye(const ReglaBancaria& regl
     if (regla.directa()) {
         obj = asientoDirecto(srv_, regla, m, cDiario, cuentaBanco(m));
     } else {
-        scripting::ContaScope conta(oScript->engine(), srv_);
-        oScript->Reset();
-        if (!compila(regla.script)) {
-            mensaje = oScript->cError + msgEnLinea() + std::to_string(oScript->nLine) + kCrLf;
-        } else {
-            Value r = oScript->Run("ScriptBancos", {scripting::recordValue(registroMov(m)), Value::logical(asistido)});
-            if (!oScript->cError.empty())
-                mensaje = oScript->cError + kCrLf;
-            else if (!(obj = objetoDe(r)))
-                mensaje = msgSinScript() + kCrLf;
-        }
-        oScript->Reset();
-        if (!mensaje.empty()) return nullptr;
+        obj = ejecutaScript(*oScript, srv_, regla.script, m, asistido, mensaje,
+                            [this](const std::string& texto) { return compila(texto); });
+        if (!obj) return nullptr;
     }
     if (auto* a = dynamic_cast<TAsientoContable*>(obj.get())) {
         std::string m2;
@@ -291,7 +311,7 @@ void ImportacionBancaria::Resuelve() {
     const long vista = oRsMain.RecNo() - 1;
     const std::string alias = textoMov(Actual(), mov::AUTO);
     if (!alias.empty() && Estado() != EstadoMov::Correcto) {
-        if (oScript->runtime().runDepth > 0 || scripting::ProcesoUsuario::hayProcesoEnCurso()) {
+        if (!motorLibre(*oScript)) {
             interaction().beep();
             return;
         }

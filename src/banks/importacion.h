@@ -146,6 +146,22 @@ private:
     TMyDataSource* conexionDe_ = nullptr;
 };
 
+// The engines of the rules' scripts (the page's, the rule wizard's):
+// preprocessing on, the program's include path and the LogError rule, the
+// bank-rule profile.
+std::unique_ptr<scripting::TScript> motorReglas(TContaServicios& srv, scripting::ScriptRuntime& runtime);
+// Scripts run one at a time: not while a user process holds the engine.
+bool motorLibre(scripting::TScript& motor);
+// A rule's script run for a movement: the engine emptied, the text compiled
+// (by `compila` when given), ScriptBancos called with the movement and the
+// assisted flag while oConta is declared, the engine emptied again. The
+// object the script answered, or null with `mensaje`: the compile error
+// with its line, the engine's error (an object answered is dropped), or
+// "Salida del Script sin creación del apunte"; each + CR LF.
+std::shared_ptr<Object> ejecutaScript(scripting::TScript& motor, TContaServicios& srv, const std::string& texto,
+                                      const DataSet::Row& movimiento, bool asistido, std::string& mensaje,
+                                      const std::function<bool(const std::string&)>& compila = {});
+
 // The texts of the page.
 std::string msgBancoSinAsignar();       // "Banco sin asignar"
 std::string msgSinScript();             // "Salida del Script sin creación del apunte"

@@ -30,6 +30,7 @@
 #include "banks/frmlistmultiselect.h"
 #include "banks/mantreglas.h"
 #include "banks/norma43.h"
+#include "banks/movimientos_fixture.h"
 #include "banks/norma43_fixture.h"
 #include "banks/prototipos.h"
 #include "core/text.h"
@@ -58,12 +59,7 @@ protected:
         registerBanksClasses();
         registerEntriesClasses();
         registerInvoicesClasses();
-        db->Execute("INSERT OR REPLACE INTO Cuentas (Codigo, Nombre, Tipo) VALUES ('5720000001', 'Banco Sur', 'D')");
-        db->Execute("INSERT INTO Bancos (Codigo, Nombre, CodIban, CodBanco, CodSuc, CodDC, CodCuenta, CtaConta) "
-                    "VALUES (1, 'Banco Sur', 'ES91', '2100', '0418', '45', '0200051332', '5720000001')");
-        db->Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Tipo, Importe, Concepto) "
-                    "VALUES (9001, '1', '2024-01-10', '5720000001', 'D', 1500, 'Apertura'), "
-                    "(9001, '1', '2024-01-10', '1000000000', 'H', 1500, 'Apertura')");
+        bancoSur(*db);
         const std::string cuenta = "0200051332";
         std::vector<std::string> registros = extractoLuz();
         registros.pop_back();  // the "88"

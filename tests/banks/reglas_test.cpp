@@ -14,6 +14,7 @@
 #include "banks/importacion.h"
 #include "banks/mantreglas.h"
 #include "banks/norma43.h"
+#include "banks/movimientos_fixture.h"
 #include "banks/norma43_fixture.h"
 #include "banks/reglas.h"
 #include "core/date.h"
@@ -27,30 +28,6 @@
 
 namespace tallyra::test {
 namespace {
-
-const std::string kBanco = "5720000001";
-
-// The reader's movement of the hand-made statement: S 123.45 from 1500.00,
-// concepts 02/017, document 1234, reference 1 5678, reference 2
-// "FACTURA 2024-17", concept 1 "RECIBO LUZ MARZO", concept 2 "ELECTRICA SUR SA".
-DataSet::Row movimientoLuz() {
-    DataSet ds;
-    movimientosN43(extractoLuz(), {"", "0200051332", 1500.00, "1", kBanco, 20}, ds);
-    EXPECT_EQ(ds.RecCount(), 1);
-    return ds.viewRow(0);
-}
-
-// A movement row made by hand.
-DataSet::Row movimiento(const char* entSal, double importe, double saldoAntes, std::int64_t documento = 1234,
-                        const char* fecha = "2024-03-05") {
-    DataSet::Row m = movimientoLuz();
-    m[mov::ENTSAL - 1] = Value::text(entSal);
-    m[mov::IMPORTE - 1] = Value::number(importe, 14, 2);
-    m[mov::SDOINICIAL - 1] = Value::number(saldoAntes, 14, 2);
-    m[mov::DOCUM - 1] = Value::integer(documento);
-    m[mov::FECHAOP - 1] = Value::date(*parseIso(fecha));
-    return m;
-}
 
 ReglaBancaria directa(const char* alias, std::int64_t prioridad, const char* cpto = "02") {
     ReglaBancaria r;
@@ -157,20 +134,7 @@ protected:
               Value::text(r.contraDebe), Value::text(r.contraHaber), Value::text(r.descripDebe),
               Value::text(r.descripHaber), Value::text(r.script)});
     }
-    // Lines of an entry object as "account side amount description".
-    static std::vector<std::string> lineas(const Object* o) {
-        std::vector<std::string> out;
-        auto* a = dynamic_cast<const TAsientoContable*>(o);
-        if (!a) return out;
-        for (const Value& l : a->aApuntes.items()) {
-            const auto& c = l.items();
-            char imp[32];
-            std::snprintf(imp, sizeof imp, "%.2f", c[linea::IMPORTE].asNumber());
-            out.push_back(c[linea::CUENTA].asText() + " " + c[linea::TIPO].asText() + " " + imp + " " +
-                          c[linea::DESCRIP].asText());
-        }
-        return out;
-    }
+    static std::vector<std::string> lineas(const Object* o) { return lineasAsiento(o); }
     void carga(std::vector<DataSet::Row> movs) {
         for (DataSet::Row& m : movs) imp->oRsMain.AddRow(std::move(m));
         imp->oRsMain.GoTop();
