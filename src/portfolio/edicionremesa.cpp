@@ -30,13 +30,15 @@ ListaRemesas::ListaRemesas(TContaServicios& srv) : srv_(srv) {
     dFecIni = dayNumber(periodo, 1, 1);
     dFecFin = dayNumber(periodo, 12, 31);
     aOperaciones = srv_.ArrayTipoRemesas(false);
+}
+
+bool ListaRemesas::Carga() {
+    // The banks' names as they are now: one may have gone since.
+    bancos_.clear();
     for (const std::string& b : srv_.ArrayBancos(true)) {
         const std::size_t dos = b.find(": ");
         bancos_.emplace_back(codigoDeItem(b), dos == std::string::npos ? std::string() : b.substr(dos + 2));
     }
-}
-
-bool ListaRemesas::Carga() {
     const bool habia = !Vacia();
     const long recNo = oRSMain.RecNo();
     const bool ok = srv_.DatasetRemesa(oRSMain, nOperacion, dFecIni, dFecFin, lVivas);
