@@ -11,8 +11,10 @@
 // interfaces below.
 #pragma once
 
+#include <QIcon>
 #include <QPointer>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -91,6 +93,26 @@ TFldAsiento* nuevoAsiento(TFormFolder* desde, const std::string& diario, std::in
 void editaAsiento(TFormFolder* desde, std::int64_t asiento, bool factura);
 // The account statement page on an account.
 void verExtracto(TFormFolder* desde, const std::string& cuenta, const std::string& nombre);
+
+// A swatch of an entry colour (white for none), for the colour menus.
+QIcon iconoColor(int n);
+// The "Nota" cell of a list of lines: a tag for labels, a clip for a note, both for both.
+QIcon iconoNota(bool etiquetas, bool nota);
+
+// The grid columns every list of journal lines shows alike: "Nota" (the
+// labels and extra-data icons of the row's entry), "Conciliado" (a check)
+// and "Color" (the entry's swatch).
+BrowseColumn columnaNota(const DataSet& ds);
+BrowseColumn columnaConciliado();
+BrowseColumn columnaColor();
+// The right-click menu of a list of journal lines on `page`'s grid: on the
+// "Conciliado" column "Cambia estado conciliado" (checked when the row is
+// reconciled), on the "Color" column the seven entry colours; other columns
+// have none. The page's actions run through RunAction.
+void menuCeldaApuntes(TFormFolder& page, const QPoint& pos, int colConciliado, int colColor, bool reconciliado,
+                      const std::function<void()>& conciliar, const std::function<void(int)>& colorear);
+// "Total Debe:", "Total Haber:" and "Diferencia:" in framed labels, right-aligned.
+QWidget* barraTotalesApuntes(QWidget* parent, QLabel*& debe, QLabel*& haber, QLabel*& diferencia);
 
 // The page after which a page was opened, refreshed when it is still open.
 void refrescaOrigen(TFormFolder& page);
