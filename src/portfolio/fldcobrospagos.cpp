@@ -575,7 +575,7 @@ void TFrmCarteraEdit::CreateForm() {
     auto* gTercero = new QGroupBox(QStringLiteral("Proveedor/Cliente"), pInfo);
     auto* lter = new QGridLayout(gTercero);
     oCuenta = lectura(gTercero, 11);
-    oNombre = lectura(gTercero, 36);
+    oNombre = lectura(gTercero, 30);
     lter->addWidget(new QLabel(QStringLiteral("Cuenta:"), gTercero), 0, 0);
     lter->addWidget(oCuenta, 0, 1, Qt::AlignLeft);
     lter->addWidget(new QLabel(QStringLiteral("Nombre:"), gTercero), 1, 0);
