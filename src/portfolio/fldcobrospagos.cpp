@@ -30,6 +30,7 @@
 #include "framework/reportprint.h"
 #include "framework/valueformat.h"
 #include "masterdata/paginas.h"
+#include "portfolio/controlescartera.h"
 #include "services/cartera.h"
 #include "services/contaservicios.h"
 #include "services/sqlconditions.h"
@@ -42,32 +43,16 @@ namespace tallyra {
 
 namespace {
 
-QString q(std::u8string_view t) { return toQString(ansi(t)); }
-QString q(const std::string& t) { return toQString(t); }
+using cartera::fecha;
+using cartera::nota;
+using cartera::q;
 
 constexpr const char* kPicImporte = "@E 99,999,999.99";
 
-void anchoFecha(TDateEdit* d) { d->setFixedWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("99-99-99999")) + 16); }
-
-TDateEdit* fecha(QWidget* parent, std::int32_t dia) {
-    auto* d = new TDateEdit(parent);
-    anchoFecha(d);
-    d->SetDate(dia);
-    return d;
-}
-
-// A read-only display; blue when it says so. Tooltip of a field that cannot change.
+// A read-only display, with the tooltip of a field that cannot change.
 QLineEdit* lectura(QWidget* parent, int caracteres, bool azul = false) {
-    auto* e = new QLineEdit(parent);
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::NoFocus);
-    anchoCampo(e, caracteres);
+    QLineEdit* e = cartera::lectura(parent, caracteres, azul);
     e->setToolTip(QStringLiteral("Campo no editable"));
-    if (azul) {
-        QPalette p = e->palette();
-        p.setColor(QPalette::Text, Qt::blue);
-        e->setPalette(p);
-    }
     return e;
 }
 
@@ -82,31 +67,6 @@ QGroupBox* rango(QWidget* parent, std::u8string_view titulo, TDateEdit* desde, T
     desde->setParent(g);
     hasta->setParent(g);
     return g;
-}
-
-// A note of the program's own texts (CR LF line breaks, a little HTML).
-QLabel* nota(QWidget* parent, const std::string& texto, bool html = false) {
-    QString t = toQString(texto);
-    if (html) {
-        t.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
-    } else {
-        t.remove(QLatin1Char('\r'));
-    }
-    auto* l = new QLabel(t, parent);
-    l->setTextFormat(html ? Qt::RichText : Qt::PlainText);
-    l->setWordWrap(true);
-    l->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    return l;
-}
-
-bool pijama() {
-    TFrmMainMaster* main = mainForm();
-    return main && main->lReportPijama;
-}
-
-std::string impresora() {
-    TFrmMainMaster* main = mainForm();
-    return main ? main->cPrinter : std::string();
 }
 
 bool soloLectura() { return SOLOLECTURA(false); }
@@ -152,14 +112,7 @@ void TFldCobrosPagos::CreateForm() {
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(5, 5, 5, 5);
     auto* barra = new QHBoxLayout;
-    auto* gOper = new QGroupBox(q(u8"Operación"), this);
-    auto* lo = new QHBoxLayout(gOper);
-    oRadCobros = new QRadioButton(QStringLiteral("Cobros"), gOper);
-    oRadPagos = new QRadioButton(QStringLiteral("Pagos"), gOper);
-    oRadCobros->setChecked(true);
-    lo->addWidget(oRadCobros);
-    lo->addWidget(oRadPagos);
-    barra->addWidget(gOper);
+    barra->addWidget(cartera::cobrosPagos(this, u8"Operación", oRadCobros, oRadPagos));
 
     auto* gForma = new QGroupBox(QStringLiteral("Forma de pago"), this);
     auto* lf = new QHBoxLayout(gForma);
@@ -360,15 +313,8 @@ TFrmEfectosAsignar::TFrmEfectosAsignar(QWidget* owner, const AsignacionEfectos& 
 
 void TFrmEfectosAsignar::CreateForm() {
     auto* v = new QVBoxLayout(this);
-    auto* gOper = new QGroupBox(q(u8"Operación"), this);
-    auto* lo = new QHBoxLayout(gOper);
-    oRadCobros = new QRadioButton(QStringLiteral("Cobros"), gOper);
-    oRadPagos = new QRadioButton(QStringLiteral("Pagos"), gOper);
-    (oDatos.nTipo == 2 ? oRadPagos : oRadCobros)->setChecked(true);
-    lo->addWidget(oRadCobros);
-    lo->addWidget(oRadPagos);
-    lo->addStretch(1);
-    v->addWidget(gOper);
+    QGroupBox* gOper = cartera::cobrosPagos(this, u8"Operación", oRadCobros, oRadPagos, oDatos.nTipo == 2);
+    v->addWidget(gOper, 0, Qt::AlignLeft);
     oFecIni = fecha(this, oDatos.dFecIni);
     oFecFin = fecha(this, oDatos.dFecFin);
     oVtoIni = fecha(this, oDatos.dVtoIni);
@@ -395,16 +341,7 @@ void TFrmEfectosAsignar::CreateForm() {
                                    u8"equivalentes de efectos comerciales.\r\n\r\nEl proceso no se puede deshacer en "
                                    u8"su conjunto (sólo efecto a efecto).")));
     v->addWidget(gNota);
-    auto* botones = new QHBoxLayout;
-    botones->addStretch(1);
-    oBtnOk = new QPushButton(QStringLiteral("Aceptar"), this);
-    oBtnOk->setDefault(true);
-    oBtnCancel = new QPushButton(QStringLiteral("Cancelar"), this);
-    botones->addWidget(oBtnOk);
-    botones->addWidget(oBtnCancel);
-    v->addLayout(botones);
-    connect(oBtnOk, &QPushButton::clicked, this, [this] { BtnOkClick(); });
-    connect(oBtnCancel, &QPushButton::clicked, this, [this] { End(kResultCancel); });
+    cartera::botonesDialogo(*this, v, oBtnOk, oBtnCancel, "Aceptar", "Cancelar", [this] { BtnOkClick(); });
 }
 
 void TFrmEfectosAsignar::BtnOkClick() {
@@ -467,18 +404,9 @@ void TFrmCarteraNewEstado::CreateForm() {
              u8"Esta operación es grabada inmediatamente al pulsar <b>Aceptar</b>.  La cancelación de la edición del "
              u8"efecto no impedirá que este nuevo estado sea asignado."),
         true));
-    auto* botones = new QHBoxLayout;
-    botones->addStretch(1);
-    oBtnOk = new QPushButton(QStringLiteral("Aceptar"), this);
-    oBtnOk->setDefault(true);
+    cartera::botonesDialogo(*this, v, oBtnOk, oBtnCancel, "Aceptar", "Cancelar", [this] { BtnOkClick(); });
     oBtnOk->setEnabled(!soloLectura());
-    oBtnCancel = new QPushButton(QStringLiteral("Cancelar"), this);
-    botones->addWidget(oBtnOk);
-    botones->addWidget(oBtnCancel);
-    v->addLayout(botones);
     connect(oCboEstado, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { CambiaEstado(); });
-    connect(oBtnOk, &QPushButton::clicked, this, [this] { BtnOkClick(); });
-    connect(oBtnCancel, &QPushButton::clicked, this, [this] { End(kResultCancel); });
     if (!aEstados.empty()) oCboEstado->setCurrentIndex(0);
     CambiaEstado();
 }
@@ -532,16 +460,11 @@ void TFrmCarteraEdit::CreateForm() {
     auto* pInfo = new QWidget(oPaginas);
     auto* vi = new QVBoxLayout(pInfo);
     auto* fila = new QHBoxLayout;
-    auto* gOper = new QGroupBox(q(u8"Operación"), pInfo);
-    auto* lo = new QHBoxLayout(gOper);
-    oRadCobros = new QRadioButton(QStringLiteral("Cobros"), gOper);
-    oRadPagos = new QRadioButton(QStringLiteral("Pagos"), gOper);
+    fila->addWidget(cartera::cobrosPagos(pInfo, u8"Operación", oRadCobros, oRadPagos));
     for (QRadioButton* r : {oRadCobros, oRadPagos}) {
         r->setEnabled(false);
         r->setToolTip(QStringLiteral("Campo no editable"));
-        lo->addWidget(r);
     }
-    fila->addWidget(gOper);
     auto* gTipo = new QGroupBox(QStringLiteral("Tipo de efecto"), pInfo);
     auto* lt = new QHBoxLayout(gTipo);
     oTipoEfecto = lectura(gTipo, 20);
@@ -833,14 +756,8 @@ void TFrmCarteraFusion::CreateForm() {
     le->addWidget(oBtnEstado, 0, Qt::AlignTop);
     v->addWidget(gEfectos, 1);
 
-    auto* botones = new QHBoxLayout;
-    botones->addStretch(1);
-    oBtnOk = new QPushButton(QStringLiteral("Aceptar"), this);
+    cartera::botonesDialogo(*this, v, oBtnOk, oBtnCancel, "Aceptar", "Cancelar", [this] { BtnOkClick(); });
     oBtnOk->setEnabled(false);
-    oBtnCancel = new QPushButton(QStringLiteral("Cancelar"), this);
-    botones->addWidget(oBtnOk);
-    botones->addWidget(oBtnCancel);
-    v->addLayout(botones);
 
     new FieldLeave(oCodigo, oBtnCancel, [this] {
         if (QApplication::focusWidget() == oBtnCliente) BuscaCliente(false);
@@ -856,8 +773,6 @@ void TFrmCarteraFusion::CreateForm() {
         CambiaEstado();
         return true;
     };
-    connect(oBtnOk, &QPushButton::clicked, this, [this] { BtnOkClick(); });
-    connect(oBtnCancel, &QPushButton::clicked, this, [this] { End(kResultCancel); });
     Calcula();
 }
 
@@ -942,14 +857,7 @@ void TFrmCarteraPrint::SetOutput(int output) {
 void TFrmCarteraPrint::CreateForm() {
     auto* v = new QVBoxLayout(this);
     auto* arriba = new QHBoxLayout;
-    auto* gTipo = new QGroupBox(QStringLiteral("Tipo"), this);
-    auto* lt = new QHBoxLayout(gTipo);
-    oRadCobros = new QRadioButton(QStringLiteral("Cobros"), gTipo);
-    oRadPagos = new QRadioButton(QStringLiteral("Pagos"), gTipo);
-    oRadCobros->setChecked(true);
-    lt->addWidget(oRadCobros);
-    lt->addWidget(oRadPagos);
-    arriba->addWidget(gTipo);
+    arriba->addWidget(cartera::cobrosPagos(this, u8"Tipo", oRadCobros, oRadPagos));
     auto* gImp = new QGroupBox(q(u8"Impresión"), this);
     auto* li = new QHBoxLayout(gImp);
     oEdNumPag = new QSpinBox(gImp);
@@ -1037,16 +945,7 @@ void TFrmCarteraPrint::CreateForm() {
     abajo->addWidget(gSub);
     v->addLayout(abajo);
 
-    auto* botones = new QHBoxLayout;
-    botones->addStretch(1);
-    oBtnOk = new QPushButton(QStringLiteral("Aceptar"), this);
-    oBtnOk->setDefault(true);
-    oBtnCancel = new QPushButton(QStringLiteral("Cancelar"), this);
-    botones->addWidget(oBtnOk);
-    botones->addWidget(oBtnCancel);
-    v->addLayout(botones);
-    connect(oBtnOk, &QPushButton::clicked, this, [this] { BtnOkClick(); });
-    connect(oBtnCancel, &QPushButton::clicked, this, [this] { End(kResultCancel); });
+    cartera::botonesDialogo(*this, v, oBtnOk, oBtnCancel, "Aceptar", "Cancelar", [this] { BtnOkClick(); });
 }
 
 OpcionesCartera TFrmCarteraPrint::Opciones() const {
@@ -1080,14 +979,14 @@ void TFrmCarteraPrint::BtnOkClick() {
         filas = OSRV->ListadoCartera(o.Criterios());
     }
     if (!filas) return;
-    std::unique_ptr<TReport> rep = informeCartera(*filas, o, empresaInforme(), pijama(), oEdNumPag->value());
+    std::unique_ptr<TReport> rep = informeCartera(*filas, o, empresaInforme(), cartera::pijama(), oEdNumPag->value());
     switch (nOutput_) {
         case 1:
-            previewReport(*rep, impresora(), this);
+            previewReport(*rep, cartera::impresora(), this);
             LastPagePrinted(rep->lastPage());
             break;
         case 2:
-            if (printReport(*rep, impresora())) LastPagePrinted(rep->lastPage());
+            if (printReport(*rep, cartera::impresora())) LastPagePrinted(rep->lastPage());
             break;
         default: excelReport(*rep, oExcelOpener); break;
     }

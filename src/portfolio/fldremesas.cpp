@@ -27,6 +27,7 @@
 #include "framework/reportxlsx.h"
 #include "framework/valueformat.h"
 #include "masterdata/paginas.h"
+#include "portfolio/controlescartera.h"
 #include "portfolio/edicionefecto.h"
 #include "portfolio/frmremesasnorma34.h"
 #include "portfolio/tremesa.h"
@@ -42,62 +43,20 @@ namespace tallyra {
 
 namespace {
 
-QString q(std::u8string_view t) { return toQString(ansi(t)); }
+using cartera::azul;
+using cartera::fecha;
+using cartera::lectura;
+using cartera::nota;
+using cartera::q;
 
 constexpr const char* kPicPaso = "@E 999,999.99";
-
-void anchoFecha(TDateEdit* d) { d->setFixedWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("99-99-99999")) + 16); }
-
-TDateEdit* fecha(QWidget* parent, std::int32_t dia) {
-    auto* d = new TDateEdit(parent);
-    anchoFecha(d);
-    d->SetDate(dia);
-    return d;
-}
-
-QLineEdit* lectura(QWidget* parent, int caracteres) {
-    auto* e = new QLineEdit(parent);
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::NoFocus);
-    anchoCampo(e, caracteres);
-    return e;
-}
-
-void azul(QWidget* w, bool negrita = false) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Text, Qt::blue);
-    p.setColor(QPalette::WindowText, Qt::blue);
-    w->setPalette(p);
-    if (negrita) {
-        QFont f = w->font();
-        f.setBold(true);
-        w->setFont(f);
-    }
-}
 
 // A tooltip with its title, as the program's balloons show them.
 void ayuda(QWidget* w, std::u8string_view titulo, std::u8string_view texto) {
     QString t = q(texto);
     t.remove(QLatin1Char('\r'));
-    w->setToolTip(QStringLiteral("<b>%1</b><br>%2").arg(q(titulo).toHtmlEscaped(), t.toHtmlEscaped().replace(
-                                                                                        QLatin1Char('\n'), QStringLiteral("<br>"))));
-}
-
-QLabel* nota(QWidget* parent, const std::string& texto, bool html) {
-    QString t = toQString(texto);
-    if (html)
-        t.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
-    else
-        t.remove(QLatin1Char('\r'));
-    auto* l = new QLabel(t, parent);
-    l->setTextFormat(html ? Qt::RichText : Qt::PlainText);
-    l->setWordWrap(true);
-    return l;
-}
-
-std::string impresora() {
-    TFrmMainMaster* main = mainForm();
-    return main ? main->cPrinter : std::string();
+    w->setToolTip(QStringLiteral("<b>%1</b><br>%2").arg(
+        q(titulo).toHtmlEscaped(), t.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
 }
 
 }  // namespace
@@ -236,11 +195,11 @@ void TFldRemesas::Listado(int nOutput) {
     (void)main;
     switch (nOutput) {
         case 1:
-            previewReport(*rep, impresora(), this);
+            previewReport(*rep, cartera::impresora(), this);
             TFormPrint::LastPagePrinted(rep->lastPage());
             break;
         case 2:
-            if (printReport(*rep, impresora())) TFormPrint::LastPagePrinted(rep->lastPage());
+            if (printReport(*rep, cartera::impresora())) TFormPrint::LastPagePrinted(rep->lastPage());
             break;
         default: excelReport(*rep); break;
     }
@@ -303,16 +262,7 @@ void TFrmRemesaNueva::CreateForm() {
                             u8"enviar, cobrar o pagar la remesa, o al vencer sus efectos."),
                        false));
     v->addWidget(gNota);
-    auto* botones = new QHBoxLayout;
-    botones->addStretch(1);
-    oBtnOk = new QPushButton(QStringLiteral("Aceptar"), this);
-    oBtnOk->setDefault(true);
-    oBtnCancel = new QPushButton(QStringLiteral("Cancelar"), this);
-    botones->addWidget(oBtnOk);
-    botones->addWidget(oBtnCancel);
-    v->addLayout(botones);
-    connect(oBtnOk, &QPushButton::clicked, this, [this] { BtnOkClick(); });
-    connect(oBtnCancel, &QPushButton::clicked, this, [this] { End(kResultCancel); });
+    cartera::botonesDialogo(*this, v, oBtnOk, oBtnCancel, "Aceptar", "Cancelar", [this] { BtnOkClick(); });
 }
 
 void TFrmRemesaNueva::BtnOkClick() {
@@ -347,8 +297,7 @@ void TFrmRemesaEdit::CreateForm() {
     oCboBanco = new QComboBox(gRemesa);
     oCboBanco->setMinimumWidth(260);
     ayuda(oCboBanco, u8"Banco", u8"Solo editable cuando la remesa se encuentre en \r\nestado Creada");
-    oEstado = lectura(gRemesa, 26);
-    azul(oEstado, true);
+    oEstado = lectura(gRemesa, 26, true, true);
     g->addWidget(new QLabel(QStringLiteral("Codigo"), gRemesa), 0, 0);
     g->addWidget(oCodigo, 0, 1, Qt::AlignLeft);
     g->addWidget(new QLabel(q(u8"Operación"), gRemesa), 0, 2);
@@ -433,14 +382,7 @@ void TFrmRemesaEdit::CreateForm() {
     oPaginas->addTab(pObs, QStringLiteral("Observaciones"));
     v->addWidget(oPaginas, 1);
 
-    auto* abajo = new QHBoxLayout;
-    abajo->addStretch(1);
-    oBtnOk = new QPushButton(QStringLiteral("&Aceptar"), this);
-    oBtnOk->setDefault(true);
-    oBtnCancel = new QPushButton(QStringLiteral("&Cancelar"), this);
-    abajo->addWidget(oBtnOk);
-    abajo->addWidget(oBtnCancel);
-    v->addLayout(abajo);
+    cartera::botonesDialogo(*this, v, oBtnOk, oBtnCancel, "&Aceptar", "&Cancelar", [this] { BtnOkClick(); });
 
     connect(oBtnSubir, &QPushButton::clicked, this, [this] { SubeEstado(); });
     connect(oBtnApunte, &QToolButton::clicked, oBtnApunte, &QToolButton::showMenu);
@@ -457,8 +399,6 @@ void TFrmRemesaEdit::CreateForm() {
         return true;
     };
     connect(oNota, &QPlainTextEdit::textChanged, this, [this] { ColorNota(); });
-    connect(oBtnOk, &QPushButton::clicked, this, [this] { BtnOkClick(); });
-    connect(oBtnCancel, &QPushButton::clicked, this, [this] { End(kResultCancel); });
 }
 
 bool TFrmRemesaEdit::Edit() {
@@ -666,16 +606,7 @@ void TFrmRemesasPaso::CreateForm() {
             break;
     }
     v->addWidget(g);
-    auto* botones = new QHBoxLayout;
-    botones->addStretch(1);
-    oBtnOk = new QPushButton(QStringLiteral("&Aceptar"), this);
-    oBtnOk->setDefault(true);
-    oBtnCancel = new QPushButton(QStringLiteral("&Cancelar"), this);
-    botones->addWidget(oBtnOk);
-    botones->addWidget(oBtnCancel);
-    v->addLayout(botones);
-    connect(oBtnOk, &QPushButton::clicked, this, [this] { BtnOkClick(); });
-    connect(oBtnCancel, &QPushButton::clicked, this, [this] { End(kResultCancel); });
+    cartera::botonesDialogo(*this, v, oBtnOk, oBtnCancel, "&Aceptar", "&Cancelar", [this] { BtnOkClick(); });
 }
 
 void TFrmRemesasPaso::CalculaTotal() {
