@@ -169,12 +169,13 @@ void TFldRemesas::AddRecord() {
 
 void TFldRemesas::EditRecord() {
     if (!oLista || oLista->Vacia()) return;
-    std::int64_t asiento = 0;
     {
         TFrmRemesaEdit dlg(this, oLista->RemesaId());
-        if (dlg.Edit()) SetData();
+        dlg.Edit();
     }
-    (void)asiento;
+    // Steps taken in the dialog stand even when it was cancelled: the list
+    // shows them.
+    SetData();
     if (oBrowse) oBrowse->setFocus();
 }
 
@@ -186,13 +187,11 @@ void TFldRemesas::DeleteRecord() {
 
 void TFldRemesas::Listado(int nOutput) {
     if (!oLista) return;
-    TFrmMainMaster* main = oFrmMain();
     std::unique_ptr<TReport> rep = oLista->Informe(empresaInforme(), TFormPrint::FirstPage());
     if (!rep) {
         interaction().info(ansi(u8"Ningún dato a imprimir, proceso abortado"), "");
         return;
     }
-    (void)main;
     switch (nOutput) {
         case 1:
             previewReport(*rep, cartera::impresora(), this);
