@@ -678,7 +678,7 @@ void TFrmCarteraFusion::CreateForm() {
     seleccionaAlEntrar(oCodigo);
     oBtnCliente = botonPuntos(gCliente);
     oCuenta = lectura(gCliente, 11, true);
-    oNombre = lectura(gCliente, 30, true);
+    oNombre = lectura(gCliente, 26, true);
     lc->addWidget(oCodigo);
     lc->addWidget(oBtnCliente);
     lc->addWidget(oCuenta);
