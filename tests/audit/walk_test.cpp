@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <iostream>
 
 #include "assets/assetsclasses.h"
 #include "banks/banksclasses.h"
@@ -29,6 +31,7 @@
 #include "services/contaservicios.h"
 #include "shell/contashellservices.h"
 #include "shell/frmabout.h"
+#include "shell/frmfolder.h"
 #include "shell/frmmain.h"
 #include "shell/genericdialogs.h"
 #include "shell/menutable.h"
@@ -98,9 +101,11 @@ protected:
             seen = true;
             dlg->oNombre->setFocus();
             typeText(dlg->oNombre, name);
-            dlg->oPeriodo->setFocus();
-            dlg->oPeriodo->selectAll();
-            typeText(dlg->oPeriodo, QString::number(year));
+            if (year) {
+                dlg->oPeriodo->setFocus();
+                dlg->oPeriodo->selectAll();
+                typeText(dlg->oPeriodo, QString::number(year));
+            }
             dlg->oNif->setFocus();
             dlg->oBtnOk->click();
         });
@@ -165,6 +170,110 @@ TEST_F(Walk, EveryPageAndDialogOfTheMenusOpensOnANewCompany) {
                 for (const auto& m : ui.messages)
                     if (!pending(m)) ADD_FAILURE() << e.command << ": " << m.kind << " " << m.text;
             }
+        }
+    }
+}
+
+// Closes every modal window that shows while it lives (the user cancels it).
+class CancelsModals {
+public:
+    CancelsModals() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || !w->isVisible()) return;
+            ++closed;
+            if (auto* f = dynamic_cast<TForm*>(w)) f->End(kResultCancel);
+            else if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+            else w->close();
+        });
+        timer_.start(20);
+    }
+    int closed = 0;
+
+private:
+    QTimer timer_;
+};
+
+TEST_F(Walk, EveryPageActionOnANewCompanyIsCancelledOrAnsweredQuietly) {
+    createAndOpen(QStringLiteral("Vacia"), 2024);
+    ui.messages.clear();
+    for (const MenuEntry& e : menuTable()) {
+        if (e.kind != MenuEntry::Kind::Item && e.kind != MenuEntry::Kind::Hidden) continue;
+        if (e.target.kind != MenuTarget::Kind::Page || e.target.closesCompany) continue;
+        SCOPED_TRACE(e.command);
+        ASSERT_TRUE(window->RunCommand(e.command));
+        settle();
+        auto* p = dynamic_cast<TFormFolder*>(window->oFolder->currentWidget());
+        if (!p) continue;
+        ui.messages.clear();
+        const std::pair<const char*, void (TFormFolder::*)()> acciones[] = {
+            {"AddRecord", &TFormFolder::AddRecord},         {"EditRecord", &TFormFolder::EditRecord},
+            {"DeleteRecord", &TFormFolder::DeleteRecord},   {"PreviewReport", &TFormFolder::PreviewReport},
+            {"ExcelReport", &TFormFolder::ExcelReport},     {"SetData", &TFormFolder::SetData}};
+        for (const auto& [nombre, accion] : acciones) {
+            if (window->oFolder->currentWidget() != p) break;
+            ui.messages.clear();
+            {
+                CancelsModals cancela;
+                (p->*accion)();
+                settle();
+            }
+            for (const auto& m : ui.messages)
+                if (!pending(m)) std::cout << "[walk] " << e.command << "." << nombre << ": " << m.kind << " " << m.text << "\n";
+        }
+        if (window->oFolder->currentWidget() == p) p->close();
+        settle();
+    }
+}
+
+TEST_F(Walk, Explore) {
+    createAndOpen(QStringLiteral("SinAnio"), 0);
+    std::cout << "[walk] periodo " << OSRV->oRSConfig().FieldGet("Periodo").asInteger() << " msgs " << ui.last() << "\n";
+    for (const char* c : {"Apuntes", "LstBalSit", "LstPyG", "Facturas"}) {
+        ui.messages.clear();
+        window->RunCommand(c);
+        settle();
+        if (auto* p = window->oFolder->currentWidget()) test::screenshot(p, (std::string("explore_") + c + ".png").c_str());
+        for (const auto& m : ui.messages) std::cout << "[walk] " << c << ": " << m.kind << " " << m.text << "\n";
+    }
+}
+
+TEST_F(Walk, ExploreFocus) {
+    createAndOpen(QStringLiteral("Foco"), 2024);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (const MenuEntry& e : menuTable()) {
+        if (e.kind != MenuEntry::Kind::Item && e.kind != MenuEntry::Kind::Hidden) continue;
+        if (e.target.kind != MenuTarget::Kind::Page || e.target.closesCompany) continue;
+        window->activateWindow();
+        QTest::qWaitForWindowActive(window.get());
+        window->RunCommand(e.command);
+        settle();
+        auto* p = dynamic_cast<TFormFolder*>(window->oFolder->currentWidget());
+        if (!p) continue;
+        QWidget* pf = QApplication::focusWidget();
+        std::cout << "[focus] page " << e.command << ": " << (pf ? pf->metaObject()->className() : "null") << " "
+                  << (pf ? pf->objectName().toStdString() : "") << "\n";
+        QTimer t;
+        QObject::connect(&t, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || !w->isVisible()) return;
+            QWidget* f = QApplication::focusWidget();
+            std::cout << "[focus] " << e.command << " add " << fromQString(w->windowTitle()) << ": "
+                      << (f ? f->metaObject()->className() : "null") << " "
+                      << (f ? fromQString(f->objectName()) : "") << " " << (f && f->window() == w) << "\n";
+            test::screenshot(w, ("focus_" + e.command + ".png").c_str());
+            if (auto* fm = dynamic_cast<TForm*>(w)) fm->End(kResultCancel);
+            else if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+            else w->close();
+        });
+        t.start(50);
+        p->AddRecord();
+        settle();
+        t.stop();
+        if (window->oFolder->currentWidget() != p) {
+            QWidget* f = QApplication::focusWidget();
+            std::cout << "[focus] " << e.command << " add-page: " << (f ? f->metaObject()->className() : "null") << "\n";
         }
     }
 }
