@@ -10,7 +10,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <iostream>
+#include <QTextBrowser>
+#include <map>
 
 #include "assets/assetsclasses.h"
 #include "banks/banksclasses.h"
@@ -24,6 +25,14 @@
 #include "invoices/invoicesclasses.h"
 #include "maintenance/maintenanceclasses.h"
 #include "masterdata/fldempresas.h"
+#include "masterdata/fldterceros.h"
+#include "reports/fldbalsit.h"
+#include "invoices/fldfactura.h"
+#include "invoices/fldfacturas.h"
+#include "invoices/listafacturas.h"
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include "masterdata/masterdataclasses.h"
 #include "portfolio/portfolioclasses.h"
 #include "reports/reportsclasses.h"
@@ -219,63 +228,173 @@ TEST_F(Walk, EveryPageActionOnANewCompanyIsCancelledOrAnsweredQuietly) {
                 settle();
             }
             for (const auto& m : ui.messages)
-                if (!pending(m)) std::cout << "[walk] " << e.command << "." << nombre << ": " << m.kind << " " << m.text << "\n";
+                if (m.kind == "stop" && !pending(m)) ADD_FAILURE() << e.command << "." << nombre << ": " << m.text;
         }
         if (window->oFolder->currentWidget() == p) p->close();
         settle();
     }
 }
 
-TEST_F(Walk, Explore) {
-    createAndOpen(QStringLiteral("SinAnio"), 0);
-    std::cout << "[walk] periodo " << OSRV->oRSConfig().FieldGet("Periodo").asInteger() << " msgs " << ui.last() << "\n";
-    for (const char* c : {"Apuntes", "LstBalSit", "LstPyG", "Facturas"}) {
-        ui.messages.clear();
-        window->RunCommand(c);
-        settle();
-        if (auto* p = window->oFolder->currentWidget()) test::screenshot(p, (std::string("explore_") + c + ".png").c_str());
-        for (const auto& m : ui.messages) std::cout << "[walk] " << c << ": " << m.kind << " " << m.text << "\n";
-    }
+// Helpers of the road: keys on the focused control and the work they start.
+void tecla(int key, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), m);
+    settle();
+}
+void escribe(const QString& texto) {
+    QWidget* w = QApplication::focusWidget();
+    ASSERT_NE(w, nullptr);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
+    typeText(w, texto);
 }
 
-TEST_F(Walk, ExploreFocus) {
-    createAndOpen(QStringLiteral("Foco"), 2024);
+TEST_F(Walk, ARoadThroughTheBooks) {
+    createAndOpen(QStringLiteral("Taller"), 2024);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    for (const MenuEntry& e : menuTable()) {
-        if (e.kind != MenuEntry::Kind::Item && e.kind != MenuEntry::Kind::Hidden) continue;
-        if (e.target.kind != MenuTarget::Kind::Page || e.target.closesCompany) continue;
-        window->activateWindow();
-        QTest::qWaitForWindowActive(window.get());
-        window->RunCommand(e.command);
-        settle();
-        auto* p = dynamic_cast<TFormFolder*>(window->oFolder->currentWidget());
-        if (!p) continue;
-        QWidget* pf = QApplication::focusWidget();
-        std::cout << "[focus] page " << e.command << ": " << (pf ? pf->metaObject()->className() : "null") << " "
-                  << (pf ? pf->objectName().toStdString() : "") << "\n";
-        QTimer t;
-        QObject::connect(&t, &QTimer::timeout, [&] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (!w || !w->isVisible()) return;
-            QWidget* f = QApplication::focusWidget();
-            std::cout << "[focus] " << e.command << " add " << fromQString(w->windowTitle()) << ": "
-                      << (f ? f->metaObject()->className() : "null") << " "
-                      << (f ? fromQString(f->objectName()) : "") << " " << (f && f->window() == w) << "\n";
-            test::screenshot(w, ("focus_" + e.command + ".png").c_str());
-            if (auto* fm = dynamic_cast<TForm*>(w)) fm->End(kResultCancel);
-            else if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
-            else w->close();
+    ui.messages.clear();
+    TMyDataSource& db = *OSRV->GetDSEmpresa();
+    auto valor = [&](const std::string& sql) {
+        Value v = db.QueryValue(sql);
+        return v.isText() ? v.asText() : v.isNumber() ? std::to_string(v.asInteger()) : std::string();
+    };
+    auto apuntes = [&](int asiento) {
+        return valor("SELECT group_concat(Cuenta || ' ' || Tipo || ' ' || Importe, ', ') FROM (SELECT * FROM Apuntes "
+                     "WHERE Asiento = " + std::to_string(asiento) + " ORDER BY ID)");
+    };
+
+    // A customer and a supplier with the third parties' form: each gets its account.
+    ASSERT_TRUE(window->RunCommand("Terceros"));
+    auto* terceros = dynamic_cast<TFldTerceros*>(window->oFolder->currentWidget());
+    ASSERT_NE(terceros, nullptr);
+    for (auto [nombre, cliente] : {std::pair{"Cliente Uno", true}, std::pair{"Proveedor Uno", false}}) {
+        bool visto = false;
+        whenModal([&, nombre = nombre, cliente = cliente](QWidget* w) {
+            auto* dlg = dynamic_cast<TFrmTerceros*>(w);
+            ASSERT_NE(dlg, nullptr);
+            visto = true;
+            typeText(dlg->oNombre, QString::fromLatin1(nombre));
+            (cliente ? dlg->oCliente : dlg->oProveedor)->click();
+            dlg->oBtnOk->click();
+            EXPECT_FALSE(dlg->isVisible()) << ui.last();
         });
-        t.start(50);
-        p->AddRecord();
+        terceros->AddRecord();
         settle();
-        t.stop();
-        if (window->oFolder->currentWidget() != p) {
-            QWidget* f = QApplication::focusWidget();
-            std::cout << "[focus] " << e.command << " add-page: " << (f ? f->metaObject()->className() : "null") << "\n";
+        EXPECT_TRUE(visto);
+    }
+    EXPECT_EQ(valor("SELECT group_concat(Codigo || ' ' || CuentaCliente || ' ' || CuentaProveedor, ', ') FROM Terceros"),
+              "1 4300000001 , 2  4000000001");
+
+    // An issued invoice from the invoice list, with the keyboard: the
+    // posting account and the payment method are the user's to choose.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(window->RunCommand("Facturas"));
+    auto* lista = dynamic_cast<TFldFacturas*>(window->oFolder->currentWidget());
+    ASSERT_NE(lista, nullptr);
+    lista->oRadRepercutido->click();
+    settle();
+    lista->oBrowse->setFocus();
+    tecla(Qt::Key_Insert);
+    auto* f = qobject_cast<TFldFactura*>(window->oFolder->currentWidget());
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->oRadEmitida->isChecked());
+    ASSERT_EQ(QApplication::focusWidget(), f->oDatFecha);
+    escribe(QStringLiteral("15-03-2024"));
+    tecla(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), f->oEdDocum);
+    escribe(QStringLiteral("F-1"));
+    f->oEdSujeto->setFocus();
+    escribe(QStringLiteral("1"));
+    tecla(Qt::Key_Tab);
+    EXPECT_EQ(fromQString(f->oLblNomSujeto->text()), "Cliente Uno");
+    EXPECT_EQ(fromQString(f->oLblCtaSujeto->text()), "4300000001");
+    EXPECT_EQ(f->oCboIva[0]->Codigo(), 1);
+    f->oEdTrasCta[0]->setFocus();
+    escribe(QStringLiteral("7000"));
+    tecla(Qt::Key_Tab);
+    f->oCboFPago->setFocus();
+    tecla(Qt::Key_Down);
+    f->oEdBase[0]->setFocus();
+    escribe(QStringLiteral("1000"));
+    tecla(Qt::Key_Tab);
+    EXPECT_EQ(f->oEdIva[0]->GetValue(), 210.0);
+    ASSERT_TRUE(f->oBtnOk->isEnabled());
+    f->oBtnOk->click();
+    settle();
+    EXPECT_TRUE(ui.messages.empty()) << ui.last();
+    EXPECT_EQ(apuntes(1), "7000000000 H 1000.0, 4300000001 D 1210.0, 4770000021 H 210.0");
+
+    // A received invoice on the same page, for the supplier.
+    f->oRadRecibida->click();
+    settle();
+    f->oDatFecha->setFocus();
+    escribe(QStringLiteral("20-03-2024"));
+    tecla(Qt::Key_Tab);
+    escribe(QStringLiteral("P-77"));
+    f->oEdSujeto->setFocus();
+    escribe(QStringLiteral("2"));
+    tecla(Qt::Key_Tab);
+    EXPECT_EQ(fromQString(f->oLblCtaSujeto->text()), "4000000001");
+    f->oEdTrasCta[0]->setFocus();
+    escribe(QStringLiteral("6000"));
+    tecla(Qt::Key_Tab);
+    f->oEdBase[0]->setFocus();
+    escribe(QStringLiteral("400"));
+    tecla(Qt::Key_Tab);
+    ASSERT_TRUE(f->oBtnOk->isEnabled());
+    f->oBtnOk->click();
+    settle();
+    EXPECT_TRUE(ui.messages.empty()) << ui.last();
+    EXPECT_EQ(apuntes(2), "6000000000 D 400.0, 4000000001 H 484.0, 4720000021 D 84.0");
+
+    // Refused saves put the focus where the fault is.
+    f->oRadEmitida->click();
+    settle();
+    f->oDatFecha->setFocus();
+    escribe(QStringLiteral("16-03-2024"));
+    tecla(Qt::Key_Tab);
+    escribe(QStringLiteral("F-1"));
+    f->oEdSujeto->setFocus();
+    escribe(QStringLiteral("1"));
+    tecla(Qt::Key_Tab);
+    f->oEdBase[0]->setFocus();
+    escribe(QStringLiteral("50"));
+    tecla(Qt::Key_Tab);
+    f->oBtnOk->click();
+    settle();
+    EXPECT_EQ(ui.last(), ansi(u8"Ya existe una factura de ese mismo Cliente con el mismo número de documento"));
+    EXPECT_EQ(QApplication::focusWidget(), f->oEdDocum);
+    escribe(QStringLiteral("F-2"));
+    f->oEdTrasImp[0]->setFocus();
+    escribe(QStringLiteral("40"));
+    tecla(Qt::Key_Tab);
+    f->oBtnOk->click();
+    settle();
+    EXPECT_EQ(ui.last(), "Error en suma de cuentas de traspaso, no coincide con la base imponible");
+    EXPECT_EQ(QApplication::focusWidget(), f->oEdTrasImp[0]);
+    f->Close();
+    settle();
+    ui.messages.clear();
+
+    // The year's result on the profit and loss statement, and the balance
+    // sheet's difference until it is carried to equity.
+    const std::map<std::string, std::map<std::string, double>> esperado = {
+        {"LstPyG", {{"1", 1000}, {"4", -400}, {"A", 600}, {"D", 600}}},
+        {"LstBalSit", {{"A.B.II.1", 1210}, {"A", 1294}, {"P.C.IV.1", 484}, {"P", 694}, {"DIF", -600}}}};
+    for (const auto& [cmd, filas] : esperado) {
+        ASSERT_TRUE(window->RunCommand(cmd));
+        settle();
+        auto* l = dynamic_cast<TFldLayout*>(window->oFolder->currentWidget());
+        ASSERT_NE(l, nullptr);
+        l->oBtnCalcular->click();
+        settle();
+        test::screenshot(window.get(), ("walk_road_" + cmd + ".png").c_str());
+        for (l->oRSBal.GoTop(); !l->oRSBal.Eof(); l->oRSBal.Skip()) {
+            auto it = filas.find(l->oRSBal.FieldGet("ID").asText());
+            if (it != filas.end()) EXPECT_EQ(l->oRSBal.FieldGet("IMPACT").asNumber(), it->second) << cmd << " " << it->first;
         }
     }
+    EXPECT_TRUE(ui.messages.empty()) << ui.last();
 }
 
 }  // namespace
