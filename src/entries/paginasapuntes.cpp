@@ -4,6 +4,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "core/interaction.h"
@@ -21,6 +23,7 @@
 #include "services/contaservicios.h"
 #include "shell/contashellservices.h"
 #include "shell/frmmainmaster.h"
+#include "shell/icons.h"
 #include "shell/menutable.h"
 #include "shell/tabsfolder.h"
 #include "shell/windowfuncs.h"
@@ -77,6 +80,31 @@ CabeceraAsiento cabeceraAsiento(QWidget* page) {
 }
 
 // Opening pages ----------------------------------------------------------------------------------
+
+// A swatch of an entry colour (white for none), for the colour menu.
+QIcon iconoColor(int n) {
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    QColor c = n >= 1 && n <= 6 ? entryColor(n) : fromColorRef(kEntryColors[0]);
+    g.setPen(c.darker(140));
+    g.setBrush(c);
+    g.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 4, 4);
+    return QIcon(p);
+}
+
+// The "Nota" cell: a tag for labels, a clip for a note, both for both.
+QIcon iconoNota(bool etiquetas, bool nota) {
+    if (!etiquetas && !nota) return {};
+    if (etiquetas != nota) return programIcon(etiquetas ? "etiqueta" : "documento");
+    QPixmap p(32, 16);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    programIcon("etiqueta").paint(&g, QRect(0, 0, 16, 16));
+    programIcon("documento").paint(&g, QRect(16, 0, 16, 16));
+    return QIcon(p);
+}
 
 TFormFolder* abrePagina(const char* nombre, TFormFolder* desde) {
     TFrmMainMaster* main = mainForm();
@@ -147,9 +175,8 @@ QGroupBox* TFldListaApuntes::grupoCuenta(const char* picture) {
     return g;
 }
 
-QWidget* TFldListaApuntes::barraTotales(const char* picture) {
-    picTotales_ = picture;
-    auto* w = new QWidget(this);
+QWidget* barraTotalesApuntes(QWidget* parent, QLabel*& debe, QLabel*& haber, QLabel*& diferencia) {
+    auto* w = new QWidget(parent);
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(0, 0, 0, 0);
     auto importe = [w, h](const char* titulo) {
@@ -162,10 +189,61 @@ QWidget* TFldListaApuntes::barraTotales(const char* picture) {
         return l;
     };
     h->addStretch(1);
-    oTotDebe = importe("Total Debe:");
-    oTotHaber = importe("Total Haber:");
-    oDiferencia = importe("Diferencia:");
+    debe = importe("Total Debe:");
+    haber = importe("Total Haber:");
+    diferencia = importe("Diferencia:");
     return w;
+}
+
+void menuCeldaApuntes(TFormFolder& page, const QPoint& pos, int colConciliado, int colColor, bool reconciliado,
+                      const std::function<void()>& conciliar, const std::function<void(int)>& colorear) {
+    QModelIndex i = page.oBrowse->indexAt(pos);
+    if (!i.isValid() || (i.column() != colConciliado && i.column() != colColor)) return;
+    QMenu menu(&page);
+    if (i.column() == colConciliado) {
+        QAction* a = menu.addAction(QStringLiteral("Cambia estado conciliado"));
+        a->setCheckable(true);
+        a->setChecked(reconciliado);
+        QObject::connect(a, &QAction::triggered, &page, [&page, conciliar] { page.RunAction("EstadoConciliado", conciliar); });
+    } else {
+        for (int n = 0; n <= 6; ++n) {
+            QAction* a = menu.addAction(iconoColor(n), QStringLiteral("&%1").arg(n));
+            QObject::connect(a, &QAction::triggered, &page,
+                             [&page, colorear, n] { page.RunAction("CambiaColor", [colorear, n] { colorear(n); }); });
+        }
+    }
+    menu.exec(page.oBrowse->viewport()->mapToGlobal(pos));
+}
+
+BrowseColumn columnaNota(const DataSet& ds) {
+    BrowseColumn nota;
+    nota.cHeading = "Nota";
+    nota.nWidth = 44;
+    nota.bData = [](const DataSet::Row&) { return Value::text(""); };
+    nota.bImage = [&ds](const DataSet::Row& r) {
+        int e = ds.FieldPos("ETIQUETAS"), n = ds.FieldPos("NOTA");
+        if (e == 0 || n == 0) return QIcon();
+        return iconoNota(r[e - 1].deref().asNumber() > 0, r[n - 1].deref().asLogical());
+    };
+    return nota;
+}
+
+BrowseColumn columnaConciliado() {
+    BrowseColumn c = fieldColumn("Conciliado", "PUNTEO", 70);
+    c.kind = BrowseColumn::Kind::Check;
+    return c;
+}
+
+BrowseColumn columnaColor() {
+    BrowseColumn c = fieldColumn("Color", "COLOR", 50, Qt::AlignCenter);
+    c.cPicture = "99";
+    c.kind = BrowseColumn::Kind::EntryColor;
+    return c;
+}
+
+QWidget* TFldListaApuntes::barraTotales(const char* picture) {
+    picTotales_ = picture;
+    return barraTotalesApuntes(this, oTotDebe, oTotHaber, oDiferencia);
 }
 
 void TFldListaApuntes::CalculaTotales() {

@@ -11,11 +11,15 @@
 // interfaces below.
 #pragma once
 
+#include <QIcon>
 #include <QPointer>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "entries/movimientobanco.h"
 #include "framework/browse.h"
 #include "framework/treport.h"
 #include "shell/frmfolder.h"
@@ -65,6 +69,20 @@ public:
     virtual void Imprime(int tipo) = 0;
 };
 
+// A page that builds the entry or the invoice of one bank movement inside
+// the manual resolution dialog of the bank import (the entry page, the
+// invoice page, the collections and payments page). It opens for the
+// movement with a copy of the movement's own object when that is the kind
+// it edits (an entry, an invoice; null: a new one). "Aceptar" hands its
+// object to the dialog through OnDesdeBancos instead of saving it;
+// "Cancelar" hands null (the dialog closes). False when it cannot open.
+class PaginaDesdeBancos {
+public:
+    virtual ~PaginaDesdeBancos() = default;
+    virtual bool AbreDesdeBancos(const MovimientoBanco& m, std::shared_ptr<Object> objeto) = 0;
+    std::function<void(std::shared_ptr<Object>)> OnDesdeBancos;
+};
+
 // The top of the pages that make an entry (the entry page, the collections
 // and payments page): the group "Diario" with "&Tipo:" (journals "1" to "9",
 // "A", "C", "M", "R") and "&Fecha:", the group "Cuenta activa" with
@@ -91,6 +109,26 @@ TFldAsiento* nuevoAsiento(TFormFolder* desde, const std::string& diario, std::in
 void editaAsiento(TFormFolder* desde, std::int64_t asiento, bool factura);
 // The account statement page on an account.
 void verExtracto(TFormFolder* desde, const std::string& cuenta, const std::string& nombre);
+
+// A swatch of an entry colour (white for none), for the colour menus.
+QIcon iconoColor(int n);
+// The "Nota" cell of a list of lines: a tag for labels, a clip for a note, both for both.
+QIcon iconoNota(bool etiquetas, bool nota);
+
+// The grid columns every list of journal lines shows alike: "Nota" (the
+// labels and extra-data icons of the row's entry), "Conciliado" (a check)
+// and "Color" (the entry's swatch).
+BrowseColumn columnaNota(const DataSet& ds);
+BrowseColumn columnaConciliado();
+BrowseColumn columnaColor();
+// The right-click menu of a list of journal lines on `page`'s grid: on the
+// "Conciliado" column "Cambia estado conciliado" (checked when the row is
+// reconciled), on the "Color" column the seven entry colours; other columns
+// have none. The page's actions run through RunAction.
+void menuCeldaApuntes(TFormFolder& page, const QPoint& pos, int colConciliado, int colColor, bool reconciliado,
+                      const std::function<void()>& conciliar, const std::function<void(int)>& colorear);
+// "Total Debe:", "Total Haber:" and "Diferencia:" in framed labels, right-aligned.
+QWidget* barraTotalesApuntes(QWidget* parent, QLabel*& debe, QLabel*& haber, QLabel*& diferencia);
 
 // The page after which a page was opened, refreshed when it is still open.
 void refrescaOrigen(TFormFolder& page);

@@ -385,6 +385,13 @@ public:
     // Order 1 date, 2 third party, 3 recording order, other none.
     std::unique_ptr<DataSet> ListadoIva(int tipo, std::int32_t desde, std::int32_t hasta, const Value& terIni,
                                         const Value& terFin, int orden, bool criterioCaja = true);
+    // Every cash-basis payment of the cash-basis invoices that ListadoIva
+    // selects with the same arguments, in one query (the VAT book prints them
+    // under each invoice), with the payment method's name (FpaDes); records
+    // whose VAT type or payment method is missing are left out, as
+    // DatasetCriterioCaja leaves them. By invoice entry, payment date and id.
+    std::unique_ptr<DataSet> ListadoCriterioCaja(int tipo, std::int32_t desde, std::int32_t hasta,
+                                                 const Value& terIni, const Value& terFin, bool criterioCaja = true);
     // The VAT report: one row per used VAT line of the invoices of the kind.
     // A key range 0 to 9 filters nothing. Order 1 date, 2 third party, 3
     // internal key, 4 agency key, other none. With `soloFechas` false the
@@ -707,10 +714,11 @@ public:
 
     // Bank automation rules: priorities renumbered step, 2 x step, ... in
     // the order of the current ones (equal ones by alias); one rule's row;
-    // one rule's priority.
+    // one rule's priority (in the caller's transaction with lTrans false, so
+    // that two rules swap theirs at once).
     bool BancosAutoPrioridad(int paso);
     Record BancosAutoInfo(std::string_view alias);
-    bool BancosAutoSetPrioridad(std::string_view alias, int prioridad);
+    bool BancosAutoSetPrioridad(std::string_view alias, int prioridad, bool lTrans = true);
 
     // Messages ----------------------------------------------------------------
     // Composes "Error en Tallyra: " + title (default "Operación con la base de

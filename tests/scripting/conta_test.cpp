@@ -207,6 +207,7 @@ const std::vector<Call> kCalls = {
     {"ResumenIvaAeat", "0d20240101, 0d20241231"},
     {"ResumenRetenAeat", "0d20240101, 0d20241231"},
     {"ListadoIva", "1, 0d20240101, 0d20241231, NIL, NIL, 1"},
+    {"ListadoCriterioCaja", "2, 0d20240101, 0d20241231, NIL, NIL"},
     {"InformeIva", "1, 0d20240101, 0d20241231"},
     {"GetExCuotaIva", "1, \"FR\", @n1"},
     {"Aeat347", "2024"},
