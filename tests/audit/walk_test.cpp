@@ -5,6 +5,11 @@
 // page leaves a screenshot in the test output folder.
 #include <gtest/gtest.h>
 
+// Before Qt's keywords.
+#include "taxreturns/taeatmodelo.h"
+#include "taxreturns/frmaeatmodelo.h"
+#include "taxreturns/frmrunaeatliquid.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
@@ -78,7 +83,7 @@ void settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 }
 
-class Walk : public ::testing::Test {
+class NewUser : public ::testing::Test {
 protected:
     void SetUp() override {
         test::app();
@@ -137,7 +142,7 @@ protected:
     std::unique_ptr<TFrmMain> window;
 };
 
-TEST_F(Walk, EveryPageAndDialogOfTheMenusOpensOnANewCompany) {
+TEST_F(NewUser, EveryPageAndDialogOfTheMenusOpensOnANewCompany) {
     createAndOpen(QStringLiteral("Mi Empresa"), 2024);
     ASSERT_EQ(OSRV->oRSConfig().FieldGet("Periodo").asInteger(), 2024);
     ui.messages.clear();
@@ -203,7 +208,7 @@ private:
     QTimer timer_;
 };
 
-TEST_F(Walk, EveryPageActionOnANewCompanyIsCancelledOrAnsweredQuietly) {
+TEST_F(NewUser, EveryPageActionOnANewCompanyIsCancelledOrAnsweredQuietly) {
     createAndOpen(QStringLiteral("Vacia"), 2024);
     ui.messages.clear();
     for (const MenuEntry& e : menuTable()) {
@@ -247,7 +252,7 @@ void escribe(const QString& texto) {
     typeText(w, texto);
 }
 
-TEST_F(Walk, ARoadThroughTheBooks) {
+TEST_F(NewUser, ARoadThroughTheBooks) {
     createAndOpen(QStringLiteral("Taller"), 2024);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -394,6 +399,29 @@ TEST_F(Walk, ARoadThroughTheBooks) {
             if (it != filas.end()) EXPECT_EQ(l->oRSBal.FieldGet("IMPACT").asNumber(), it->second) << cmd << " " << it->first;
         }
     }
+    EXPECT_TRUE(ui.messages.empty()) << ui.last();
+    // The quarter's VAT return from the invoice list: the template's model
+    // 303 takes both invoices.
+    window->oFolder->setCurrentWidget(lista);
+    settle();
+    std::map<int, double> casillas;
+    whenModal([&](QWidget* w) {
+        auto* run = dynamic_cast<TFrmRunAeatLiquid*>(w);
+        ASSERT_NE(run, nullptr);
+        run->oModelos->setCurrentIndex(run->oModelos->findText(QStringLiteral("303"), Qt::MatchStartsWith));
+        EXPECT_EQ(run->oPeriodo->currentText(), QStringLiteral("1T - Primer trimestre"));
+        whenModal([&](QWidget* f) {
+            auto* form = qobject_cast<TFrmAeatModelo*>(f);
+            ASSERT_NE(form, nullptr);
+            for (int c : {7, 9, 28, 29, 46, 71}) casillas[c] = form->oModelo->Casilla(c).asNumber();
+            test::screenshot(form, "walk_road_303.png");
+            form->End(kResultCancel);
+        });
+        run->BtnOKClick();
+    });
+    ASSERT_TRUE(window->oExpBar->oOpProcs->Click(ansi(u8"Aeat-Liquidación")));
+    settle();
+    EXPECT_EQ(casillas, (std::map<int, double>{{7, 1000}, {9, 210}, {28, 400}, {29, 84}, {46, 126}, {71, 126}}));
     EXPECT_TRUE(ui.messages.empty()) << ui.last();
 }
 
