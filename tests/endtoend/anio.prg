@@ -33,7 +33,7 @@ IF !oConta:ExisteCuenta(cCodigo)
 ENDIF
 RETURN cCodigo
 
-FUNCTION Tercero(cNombre, cCif, cPais, cCuenta, lCliente, cClave, nPor)
+FUNCTION Tercero(cNombre, cCif, cPais, cCuenta, lCliente, cClave, cSubClave, nPor)
 LOCAL o
 oConta:NuevoTercero(@o)
 o:Nombre := cNombre
@@ -59,6 +59,7 @@ IF !Empty(cClave)
    o:Irpf := .T.
    o:PersonaFisica := .T.
    o:ClaveIrpf := cClave
+   o:SubClaveIrpf := cSubClave
    o:PorcentIrpf := nPor
 ENDIF
 IF !oConta:NuevoTercero(@o)
@@ -153,8 +154,9 @@ AAdd(aCli, Tercero("Handel GmbH", "DE123456789", "DE", "4300000005", .T.))
 AAdd(aPro, Tercero("Mayorista Uno, S.A.", "A55555553", "ES", "4000000001", .F.))
 AAdd(aPro, Tercero("Importaciones Dos, S.L.", "B66666662", "ES", "4000000002", .F.))
 AAdd(aPro, Tercero("Suministros Tres, S.L.", "B77777771", "ES", "4000000003", .F.))
-nCasero := Tercero("Pedro Casero Gil", "12345678Z", "ES", "4100000001", .F., "G", 19)
-nAsesor := Tercero("Ana Asesora Ruiz", "87654321X", "ES", "4100000002", .F., "G", 15)
+// Rents carry the key "Z" (models 115 and 180, not the 190).
+nCasero := Tercero("Pedro Casero Gil", "12345678Z", "ES", "4100000001", .F., "Z", "", 19)
+nAsesor := Tercero("Ana Asesora Ruiz", "87654321X", "ES", "4100000002", .F., "G", "01", 15)
 
 // The partners' contribution.
 Asiento(0d20250102, "Aportación de capital", {{"5720000001", "D", 60000}, {"1000000000", "H", 60000}})

@@ -74,8 +74,8 @@ struct Modelo {
     std::map<int, Iva> emitidas, recibidas;
     // 347: yearly total per tax id (issued "R" or received "S") and per quarter.
     std::map<std::pair<std::string, std::string>, std::array<Cents, 5>> m347;
-    Cents retBase = 0, retCuota = 0;
-    std::map<std::string, std::pair<Cents, Cents>> retPorNif;  // base, quota
+    // Withholdings per payee key (rents "Z") and, for the 190, per recipient.
+    std::map<std::string, std::pair<Cents, Cents>> retPorClave, retPorNif;  // base, quota
     Cents cajaCobrado = 0;                                      // cash-basis collections recorded
     Cents transferencias = 0;
     int numTransferencias = 0;
@@ -117,7 +117,7 @@ const char* const kNifProveedor[] = {"", "A55555553", "B66666662", "B77777771"};
 // (with the payment at once through the bank when paid so), VAT,
 // surcharge, withholding. Answers what the third party owes.
 Cents factura(Modelo& m, bool emitida, int codigo, Cents base, const std::string& sujeto, const std::string& contra,
-              const std::string& nif, std::int32_t f, bool alContado, int retTenths = 0) {
+              const std::string& nif, std::int32_t f, bool alContado, int retTenths = 0, const std::string& clave = "") {
     const TipoIva& t = tipo(codigo);
     const Cents iva = redondea(base * t.tenthsIva, 1000), rec = redondea(base * t.tenthsRec, 1000);
     const Cents ret = redondea(base * retTenths, 1000);
@@ -133,10 +133,12 @@ Cents factura(Modelo& m, bool emitida, int codigo, Cents base, const std::string
     m.apunte(t.cuentaRec, lado, rec);
     if (ret != 0) {
         m.apunte("4751000000", 'H', ret);
-        m.retBase += base;
-        m.retCuota += ret;
-        m.retPorNif[nif].first += base;
-        m.retPorNif[nif].second += ret;
+        m.retPorClave[clave].first += base;
+        m.retPorClave[clave].second += ret;
+        if (clave != "Z") {
+            m.retPorNif[nif].first += base;
+            m.retPorNif[nif].second += ret;
+        }
     }
     Modelo::Iva& libro = (emitida ? m.emitidas : m.recibidas)[codigo];
     libro.base += base;
@@ -191,9 +193,9 @@ Modelo modelo() {
         }
     }
     for (int mes = 1; mes <= 12; ++mes)
-        factura(m, false, 6, 120000, "4100000001", "6210000000", "12345678Z", dayNumber(2025, mes, 1), true, 190);
+        factura(m, false, 6, 120000, "4100000001", "6210000000", "12345678Z", dayNumber(2025, mes, 1), true, 190, "Z");
     for (int t = 1; t <= 4; ++t)
-        factura(m, false, 6, 60000, "4100000002", "6230000000", "87654321X", dayNumber(2025, t * 3, 15), true, 150);
+        factura(m, false, 6, 60000, "4100000002", "6230000000", "87654321X", dayNumber(2025, t * 3, 15), true, 150, "G");
     factura(m, false, 17, 600000, cuentaProveedor(1), "2170000000", kNifProveedor[1], dayNumber(2025, 3, 1), true);
     m.asiento("6810000000", "2817000000", 125000);
     m.asiento("6260000000", kBanco, 1850);  // the collection remittance's charges
@@ -406,21 +408,25 @@ TEST_F(AnioContable, AYearKeptByAUserProcessAgreesWithItsOwnFiguresToTheCent) {
     }
     EXPECT_EQ(centimos("SELECT SUM(BasePago + IvaPago) FROM CriterioCaja"), m.cajaCobrado);
 
-    // Withholdings: the 190's totals and recipients.
+    // Withholdings: the rents apart (key "Z", for the 115 and 180), the 190's totals and recipients.
     {
+        auto res = srv->ResumenRetenAeat(kInicio, kFin);
+        std::map<std::string, std::pair<Cents, Cents>> leido;
+        for (long i = 0; i < res->RecCount(); ++i)
+            leido[campo(*res, i, "Clave").asText()] = {toCents(campo(*res, i, "Base").asNumber()),
+                                                      toCents(campo(*res, i, "Cuota").asNumber())};
+        EXPECT_EQ(leido, m.retPorClave);
         auto t = srv->Aeat190Total(kInicio, kFin);
         ASSERT_EQ(t->RecCount(), 1);
-        EXPECT_EQ(campo(*t, 0, "Personas").asInteger(), 2);
-        EXPECT_EQ(toCents(campo(*t, 0, "Base").asNumber()), m.retBase);
-        EXPECT_EQ(toCents(campo(*t, 0, "Cuota").asNumber()), m.retCuota);
+        EXPECT_EQ(campo(*t, 0, "Personas").asInteger(), 1);
+        EXPECT_EQ(toCents(campo(*t, 0, "Base").asNumber()), m.retPorClave.at("G").first);
+        EXPECT_EQ(toCents(campo(*t, 0, "Cuota").asNumber()), m.retPorClave.at("G").second);
         auto d = srv->Aeat190Detalle(kInicio, kFin);
-        ASSERT_EQ(d->RecCount(), 2);
-        for (long i = 0; i < d->RecCount(); ++i) {
-            const auto& e = m.retPorNif.at(campo(*d, i, "Cif").asText());
-            EXPECT_EQ(toCents(campo(*d, i, "Base").asNumber()), e.first);
-            EXPECT_EQ(toCents(campo(*d, i, "Cuota").asNumber()), e.second);
-            EXPECT_EQ(campo(*d, i, "Clave").asText(), "G");
-        }
+        ASSERT_EQ(d->RecCount(), 1);
+        const auto& e = m.retPorNif.at(campo(*d, 0, "Cif").asText());
+        EXPECT_EQ(toCents(campo(*d, 0, "Base").asNumber()), e.first);
+        EXPECT_EQ(toCents(campo(*d, 0, "Cuota").asNumber()), e.second);
+        EXPECT_EQ(campo(*d, 0, "Clave").asText(), "G");
     }
 
     // The 347: every third party above 3,005.06 with its year and quarters.
@@ -503,13 +509,12 @@ TEST_F(AnioContable, AYearKeptByAUserProcessAgreesWithItsOwnFiguresToTheCent) {
         ASSERT_TRUE(GrabaAeat190(pathToAnsi(salida.path() / "190.txt"), 2025, d, t,
                                  filasAeat190(*srv->Aeat190Detalle(kInicio, kFin))));
         const std::vector<std::string> r190 = registros(leeFichero(salida.path() / "190.txt"), "", 500);
-        ASSERT_EQ(r190.size(), 3u);
+        ASSERT_EQ(r190.size(), 2u);
         EXPECT_EQ(pos(r190[0], 1, 17), "11902025B12345674");
-        EXPECT_EQ(pos(r190[0], 136, 175), num(2, 9) + " " + num(m.retBase, 15) + num(m.retCuota, 15));
-        for (std::size_t i = 1; i < 3; ++i) {
-            const auto& e = m.retPorNif.at(pos(r190[i], 18, 26));
-            EXPECT_EQ(pos(r190[i], 78, 107), "G00 " + num(e.first, 13) + num(e.second, 13));
-        }
+        const auto& g = m.retPorClave.at("G");
+        EXPECT_EQ(pos(r190[0], 136, 175), num(1, 9) + " " + num(g.first, 15) + num(g.second, 15));
+        EXPECT_EQ(pos(r190[1], 18, 26), "87654321X");
+        EXPECT_EQ(pos(r190[1], 78, 107), "G01 " + num(g.first, 13) + num(g.second, 13));
     }
 
     // The regularization: groups 6 and 7 at zero, their difference in 129.
