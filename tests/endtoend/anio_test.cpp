@@ -39,6 +39,7 @@
 #include "taxreturns/aeat190.h"
 #include "taxreturns/aeat347.h"
 #include "taxreturns/aeatdatos.h"
+#include "taxreturns/taeatmodelo.h"
 #include "test_support/tempdir.h"
 #include "../scripting/scripting_fixture.h"
 
@@ -76,6 +77,8 @@ struct Modelo {
     std::map<std::pair<std::string, std::string>, std::array<Cents, 5>> m347;
     // Withholdings per payee key (rents "Z") and, for the 190, per recipient.
     std::map<std::string, std::pair<Cents, Cents>> retPorClave, retPorNif;  // base, quota
+    // The quarterly VAT returns (303): boxes per quarter.
+    std::map<int, std::map<int, Cents>> m303;
     Cents cajaCobrado = 0;                                      // cash-basis collections recorded
     Cents transferencias = 0;
     int numTransferencias = 0;
@@ -116,8 +119,38 @@ const char* const kNifProveedor[] = {"", "A55555553", "B66666662", "B77777771"};
 // One invoice as the invoice object makes its entry: base, third party
 // (with the payment at once through the bank when paid so), VAT,
 // surcharge, withholding. Answers what the third party owes.
+// The 303's boxes of an amount accrued in a quarter: issued bases and quotas
+// per rate (01/03 4 %, 04/06 10 %, 07/09 21 %), surcharges (19/21 1.4 %,
+// 22/24 5.2 %), EU deliveries (59); received current (28/29) and capital
+// goods (30/31).
+void devenga(Modelo& m, int trimestre, bool emitida, int codigo, Cents base, Cents iva, Cents rec) {
+    auto& q = m.m303[trimestre];
+    const TipoIva& t = tipo(codigo);
+    if (emitida) {
+        if (codigo == 20) {
+            q[59] += base;
+            return;
+        }
+        const int caja = t.tenthsIva == 40 ? 1 : t.tenthsIva == 100 ? 4 : 7;
+        q[caja] += base;
+        q[caja + 2] += iva;
+        if (t.tenthsRec == 14 || t.tenthsRec == 52) {
+            const int r = t.tenthsRec == 14 ? 19 : 22;
+            q[r] += base;
+            q[r + 2] += rec;
+        }
+        q[27] += iva + rec;  // the total accrued
+    } else {
+        const int caja = codigo == 17 ? 30 : 28;
+        q[caja] += base;
+        q[caja + 1] += iva;
+        q[45] += iva;
+    }
+}
+
 Cents factura(Modelo& m, bool emitida, int codigo, Cents base, const std::string& sujeto, const std::string& contra,
-              const std::string& nif, std::int32_t f, bool alContado, int retTenths = 0, const std::string& clave = "") {
+              const std::string& nif, std::int32_t f, bool alContado, int retTenths = 0, const std::string& clave = "",
+              bool criterioCaja = false) {
     const TipoIva& t = tipo(codigo);
     const Cents iva = redondea(base * t.tenthsIva, 1000), rec = redondea(base * t.tenthsRec, 1000);
     const Cents ret = redondea(base * retTenths, 1000);
@@ -140,6 +173,7 @@ Cents factura(Modelo& m, bool emitida, int codigo, Cents base, const std::string
             m.retPorNif[nif].second += ret;
         }
     }
+    if (!criterioCaja) devenga(m, Modelo::trimestre(f), emitida, codigo, base, iva, rec);
     Modelo::Iva& libro = (emitida ? m.emitidas : m.recibidas)[codigo];
     libro.base += base;
     libro.cuota += iva;
@@ -163,11 +197,18 @@ Modelo modelo() {
         const Cents base = 4000 + static_cast<Cents>(i) * 7919 % 120000;
         const std::int32_t f = Modelo::fecha(i, kEmitidas);
         const int pago = i % 4 == 0 ? 6 : i % 4 == 3 ? 0 : 1;
-        const Cents total = factura(m, true, codigo, base, cuentaCliente(c), "7000000000", kNifCliente[c], f, pago == 1);
+        const bool caja = pago == 0 && c == 3;
+        const Cents total =
+            factura(m, true, codigo, base, cuentaCliente(c), "7000000000", kNifCliente[c], f, pago == 1, 0, "", caja);
         if (pago == 0 && f + 20 <= kFin) {
             const Cents n = i % 8 == 3 ? total : redondea(total * 6, 10);
             m.asiento(kBanco, cuentaCliente(c), n);
-            if (c == 3) m.cajaCobrado += n;
+            if (caja) {
+                // A cash-basis invoice accrues as it is collected: the part's base at its rate.
+                m.cajaCobrado += n;
+                const Cents b = redondea(n * 1000, 1000 + tipo(codigo).tenthsIva);
+                devenga(m, Modelo::trimestre(f + 20), true, codigo, b, n - b, 0);
+            }
         }
         // The receipts go into the portfolio; those due by 30 June are
         // remitted for collection and collected.
@@ -515,6 +556,31 @@ TEST_F(AnioContable, AYearKeptByAUserProcessAgreesWithItsOwnFiguresToTheCent) {
         EXPECT_EQ(pos(r190[0], 136, 175), num(1, 9) + " " + num(g.first, 15) + num(g.second, 15));
         EXPECT_EQ(pos(r190[1], 18, 26), "87654321X");
         EXPECT_EQ(pos(r190[1], 78, 107), "G01 " + num(g.first, 13) + num(g.second, 13));
+    }
+
+    // The quarterly VAT returns as their agency files: the boxes of each quarter.
+    fs::create_directories(ansiToPath(srv->cScriptDir()));
+    for (int q = 1; q <= 4; ++q) {
+        SCOPED_TRACE("303 " + std::to_string(q) + "T");
+        ScopedRecordingInteraction ui3;
+        auto mod = TAeatModelo::New(*srv, 303, 2025);
+        ASSERT_TRUE(mod);
+        ASSERT_TRUE(mod->LoadData(2025, std::to_string(q) + "T"));
+        ASSERT_TRUE(mod->Calculate());
+        EXPECT_EQ(mod->Check(), "");
+        std::map<int, Cents> esperado = m.m303.at(q);
+        esperado[46] = esperado[27] - esperado[45];
+        for (const auto& [casilla, v] : esperado)
+            EXPECT_EQ(toCents(mod->Casilla(casilla).asNumber()), v) << "[" << casilla << "]";
+        const fs::path f = salida.path() / ("303-" + std::to_string(q) + "T.txt");
+        ASSERT_TRUE(mod->Export(pathToAnsi(f)));
+        const std::string texto = leeFichero(f);
+        const std::string sobre = "<T30302025" + std::to_string(q) + "T0000>";
+        EXPECT_EQ(texto.substr(0, sobre.size()), sobre);
+        EXPECT_NE(texto.find("</T30302025" + std::to_string(q) + "T0000>"), std::string::npos);
+        EXPECT_NE(texto.find("B12345674"), std::string::npos);
+        for (const auto& msg : ui3.messages) ADD_FAILURE() << msg.text;
+        mod->End();
     }
 
     // The regularization: groups 6 and 7 at zero, their difference in 129.
