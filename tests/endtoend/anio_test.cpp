@@ -27,6 +27,7 @@
 #include "reports/balancecalc.h"
 #include "reports/balancereport.h"
 #include "reports/balancessumas.h"
+#include "reports/extracto.h"
 #include "reports/librodiario.h"
 #include "reports/libroiva.h"
 #include "framework/reportprint.h"
@@ -309,13 +310,8 @@ std::vector<std::string> registros(const std::string& texto, const std::string& 
 // Positions `desde` to `hasta` (from 1) of a record.
 std::string pos(const std::string& r, std::size_t desde, std::size_t hasta) { return r.substr(desde - 1, hasta - desde + 1); }
 
-// The amounts ("1.234,56") on the last line of a PDF that holds `rotulo`, in cents.
-std::vector<Cents> totales(const fs::path& pdf, const std::string& rotulo) {
-    std::string texto = run("pdftotext -layout " + quote(pdf) + " -"), linea;
-    std::istringstream in(texto);
-    for (std::string l; std::getline(in, l);)
-        if (l.find(rotulo) != std::string::npos) linea = l;
-    EXPECT_FALSE(linea.empty()) << rotulo << " not in " << pdf;
+// The amounts ("1.234,56") of a line of text, in cents.
+std::vector<Cents> importes(const std::string& linea) {
     std::vector<Cents> out;
     static const std::regex importe(R"((-?)([0-9]{1,3}(?:\.[0-9]{3})*),([0-9]{2})\b)");
     for (std::sregex_iterator it(linea.begin(), linea.end(), importe), fin; it != fin; ++it) {
@@ -325,6 +321,22 @@ std::vector<Cents> totales(const fs::path& pdf, const std::string& rotulo) {
         out.push_back((*it)[1].length() ? -v : v);
     }
     return out;
+}
+
+// The lines of a PDF's text that hold `rotulo`.
+std::vector<std::string> lineas(const fs::path& pdf, const std::string& rotulo) {
+    std::istringstream in(run("pdftotext -layout " + quote(pdf) + " -"));
+    std::vector<std::string> out;
+    for (std::string l; std::getline(in, l);)
+        if (l.find(rotulo) != std::string::npos) out.push_back(l);
+    EXPECT_FALSE(out.empty()) << rotulo << " not in " << pdf;
+    return out;
+}
+
+// The amounts on the last line of a PDF that holds `rotulo`.
+std::vector<Cents> totales(const fs::path& pdf, const std::string& rotulo) {
+    auto l = lineas(pdf, rotulo);
+    return l.empty() ? std::vector<Cents>{} : importes(l.back());
 }
 
 const Value& campo(const DataSet& ds, long fila, const std::string& nombre) {
@@ -664,6 +676,25 @@ TEST_F(AnioContable, AYearKeptByAUserProcessAgreesWithItsOwnFiguresToTheCent) {
         EXPECT_GE(n, 2);
         EXPECT_EQ(debe, totalDebe + debeR);
         EXPECT_EQ(haber, totalHaber + debeR);
+
+        // The ledger: every account's statement; its accounts' totals add up to the same.
+        OpcionesExtracto ox;
+        ox.desde = kInicio;
+        ox.hasta = kFin;
+        ox.salto = false;
+        ox.empresa = empresa;
+        auto mayor = informeExtracto(*srv, ox);
+        const fs::path fm = outputDir() / "endtoend_mayor.pdf";
+        ASSERT_TRUE(reportToPdf(*mayor, pathToAnsi(fm)));
+        Cents mDebe = 0, mHaber = 0;
+        for (const std::string& l : lineas(fm, "TOTAL GENERAL ...")) {
+            auto t = importes(l);
+            ASSERT_EQ(t.size(), 2u) << l;
+            mDebe += t[0];
+            mHaber += t[1];
+        }
+        EXPECT_EQ(mDebe, totalDebe + debeR);
+        EXPECT_EQ(mHaber, totalHaber + debeR);
 
         // The VAT books: bases, quotas and surcharges of each side.
         for (int lado : {1, 2}) {
