@@ -379,7 +379,8 @@ protected:
                      "VALUES (1, 'Banco Central', ?, '2100', '0418', ?, '0123456789', ?, '000')",
                      {Value::text("ES" + IBANDIG("2100", "0418", "0123456789")), Value::text(dc), Value::text(kBanco)});
         db().Execute("INSERT INTO Activos (Id, Nombre, FechaCompra, ValorCompra, Tipo, Metodo, Anios) "
-                     "VALUES (1, 'Equipos informáticos', '2025-03-01', 6000, 9, 1, 4)");
+                     "VALUES (1, ?, '2025-03-01', 6000, 9, 1, 4)",
+                     {Value::text(ansi(u8"Equipos informáticos"))});
         scripting::registerContaBindings();
     }
 
@@ -390,7 +391,8 @@ protected:
 
     // Runs a function of the fixture script, {DIR} and {N43} filled in.
     scripting::ProcesoUsuario::Resultado ejecuta(const std::string& funcion) {
-        std::string texto = leeFichero(fs::path(TALLYRA_SOURCE_DIR) / "tests/endtoend/anio.prg");
+        // Kept in UTF-8 here; the program's scripts are in its code page.
+        std::string texto = fromUtf8(leeFichero(fs::path(TALLYRA_SOURCE_DIR) / "tests/endtoend/anio.prg"));
         for (auto [k, v] : {std::pair<std::string, std::string>{"{DIR}", pathToAnsi(salida.path())},
                             {"{N43}", pathToAnsi(salida.path() / "extracto.n43")}})
             for (std::size_t at; (at = texto.find(k)) != std::string::npos;) texto.replace(at, k.size(), v);
@@ -729,9 +731,15 @@ TEST_F(AnioContable, AYearKeptByAUserProcessAgreesWithItsOwnFiguresToTheCent) {
         auto rep = informeBalanceSumas(filasBalanceSumas(*srv, ob), ob);
         const fs::path f = outputDir() / "endtoend_comprobacion.pdf";
         ASSERT_TRUE(reportToPdf(*rep, pathToAnsi(f)));
+        // Sums, then debit balances and credit balances (negative).
+        Cents deudor = 0, acreedor = 0;
+        for (const auto& [c, sm] : m.cuentas) (sm.saldo() > 0 ? deudor : acreedor) += sm.saldo();
         auto t = totales(f, "Total general...");
-        EXPECT_EQ(t.at(0), totalDebe);
-        EXPECT_EQ(t.at(1), totalHaber);
+        ASSERT_EQ(t.size(), 4u);
+        EXPECT_EQ(t[0], totalDebe);
+        EXPECT_EQ(t[1], totalHaber);
+        EXPECT_EQ(t[2], deudor);
+        EXPECT_EQ(t[3], acreedor);
     }
 
     // The closing: every account of 2025 at zero; the opening of 2026 is the closing reversed.
