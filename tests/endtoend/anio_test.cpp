@@ -76,6 +76,7 @@ struct Modelo {
     std::map<int, Iva> emitidas, recibidas;
     // 347: yearly total per tax id (issued "R" or received "S") and per quarter.
     std::map<std::pair<std::string, std::string>, std::array<Cents, 5>> m347;
+    std::map<std::pair<std::string, std::string>, Cents> m347Caja;  // of it, cash-basis operations
     // Withholdings per payee key (rents "Z") and, for the 190, per recipient.
     std::map<std::string, std::pair<Cents, Cents>> retPorClave, retPorNif;  // base, quota
     // The quarterly VAT returns (303): boxes per quarter.
@@ -185,6 +186,7 @@ Cents factura(Modelo& m, bool emitida, int codigo, Cents base, const std::string
         auto& a = m.m347[{emitida ? "R" : "S", nif}];
         a[0] += base + iva + rec;
         a[static_cast<std::size_t>(Modelo::trimestre(f))] += base + iva + rec;
+        if (criterioCaja) m.m347Caja[{emitida ? "R" : "S", nif}] += base + iva + rec;
     }
     return total;
 }
@@ -492,6 +494,9 @@ TEST_F(AnioContable, AYearKeptByAUserProcessAgreesWithItsOwnFiguresToTheCent) {
             auto& a = leido[{campo(*d, i, "Tipo").asText(), campo(*d, i, "Cif").asText()}];
             a[0] = toCents(campo(*d, i, "Total347").asNumber());
             for (int q = 1; q <= 4; ++q) a[q] = toCents(campo(*d, i, "Total347_" + std::to_string(q)).asNumber());
+            const auto k = std::make_pair(campo(*d, i, "Tipo").asText(), campo(*d, i, "Cif").asText());
+            EXPECT_EQ(toCents(campo(*d, i, "TotalCritCaja").asNumber()), m.m347Caja.count(k) ? m.m347Caja.at(k) : 0)
+                << k.second;
         }
         std::size_t declarados = 0;
         for (const auto& [k, a] : m.m347) {
@@ -558,6 +563,8 @@ TEST_F(AnioContable, AYearKeptByAUserProcessAgreesWithItsOwnFiguresToTheCent) {
             for (int q = 0; q < 4; ++q)
                 EXPECT_EQ(pos(r347[i], 136 + 32 * q, 151 + 32 * q), " " + num(it->second[static_cast<std::size_t>(q) + 1], 15))
                     << nif << " Q" << q + 1;
+            const auto k = std::make_pair(std::string(clave == "B" ? "R" : "S"), nif);
+            EXPECT_EQ(pos(r347[i], 284, 299), " " + num(m.m347Caja.count(k) ? m.m347Caja.at(k) : 0, 15)) << nif;
         }
 
         Total190 t = totalAeat190(*srv->Aeat190Total(kInicio, kFin));
