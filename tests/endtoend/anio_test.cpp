@@ -341,6 +341,25 @@ std::vector<Cents> totales(const fs::path& pdf, const std::string& rotulo) {
     return l.empty() ? std::vector<Cents>{} : importes(l.back());
 }
 
+// A report printed to a PDF of the test output folder.
+fs::path imprime(XReport& rep, const std::string& nombre) {
+    const fs::path f = outputDir() / ("endtoend_" + nombre + ".pdf");
+    EXPECT_TRUE(reportToPdf(rep, pathToAnsi(f))) << nombre;
+    return f;
+}
+
+const ReportCompany kEmpresaInforme{"Comercial Tallyra Prueba, S.L.", "B12345674", 2025};
+
+// The books' options for the whole year of the company.
+template <class O>
+O delAnio() {
+    O o;
+    o.desde = kInicio;
+    o.hasta = kFin;
+    o.empresa = kEmpresaInforme;
+    return o;
+}
+
 const Value& campo(const DataSet& ds, long fila, const std::string& nombre) {
     const int pos = ds.FieldPos(nombre);
     if (pos <= 0) throw std::logic_error("no field " + nombre);
@@ -646,38 +665,28 @@ TEST_F(AnioContable, AYearKeptByAUserProcessAgreesWithItsOwnFiguresToTheCent) {
         OpcionesInforme oi;
         oi.cMes = "Diciembre";
         oi.nPer = 2025;
-        oi.empresa = ReportCompany{"Comercial Tallyra Prueba, S.L.", "B12345674", 2025};
-        auto rep = informeBalance(bal, oi);
-        const fs::path f = outputDir() / "endtoend_balance.pdf";
-        ASSERT_TRUE(reportToPdf(*rep, pathToAnsi(f)));
+        oi.empresa = kEmpresaInforme;
+        const fs::path f = imprime(*informeBalance(bal, oi), "balance");
         EXPECT_EQ(totales(f, "TOTAL ACTIVO").at(0), activoModelo);
         EXPECT_EQ(totales(f, "TOTAL PATRIMONIO NETO Y PASIVO").at(0), activoModelo);
-        rep = informePyG(pyg, oi);
-        const fs::path g = outputDir() / "endtoend_pyg.pdf";
-        ASSERT_TRUE(reportToPdf(*rep, pathToAnsi(g)));
+        const fs::path g = imprime(*informePyG(pyg, oi), "pyg");
         EXPECT_EQ(totales(g, "RESULTADO DEL EJERCICIO").at(0), -resultado);
     }
 
     // The official books printed to PDF, each one's totals against the same figures.
     {
-        const ReportCompany empresa{"Comercial Tallyra Prueba, S.L.", "B12345674", 2025};
         // The journal book, one report per journal: their grand totals add up to
         // the year's entries and the regularization.
         Cents debeR = 0;
         for (const auto& [c, sm] : m.cuentas)
             if (c[0] == '6' || c[0] == '7') debeR += sm.saldo() < 0 ? -sm.saldo() : 0;
         debeR += resultado > 0 ? resultado : 0;
-        OpcionesDiario od;
+        auto od = delAnio<OpcionesDiario>();
         od.diario = "T";
-        od.desde = kInicio;
-        od.hasta = kFin;
-        od.empresa = empresa;
         int n = 0;
         Cents debe = 0, haber = 0;
         imprimeLibroDiario(*srv, od, [&](TReport& rep) {
-            const fs::path f = outputDir() / ("endtoend_diario_" + std::to_string(++n) + ".pdf");
-            if (!reportToPdf(rep, pathToAnsi(f))) return false;
-            auto t = totales(f, "Total general...");
+            auto t = totales(imprime(rep, "diario_" + std::to_string(++n)), "Total general...");
             debe += t.at(0);
             haber += t.at(1);
             return true;
@@ -687,14 +696,9 @@ TEST_F(AnioContable, AYearKeptByAUserProcessAgreesWithItsOwnFiguresToTheCent) {
         EXPECT_EQ(haber, totalHaber + debeR);
 
         // The ledger: every account's statement; its accounts' totals add up to the same.
-        OpcionesExtracto ox;
-        ox.desde = kInicio;
-        ox.hasta = kFin;
+        auto ox = delAnio<OpcionesExtracto>();
         ox.salto = false;
-        ox.empresa = empresa;
-        auto mayor = informeExtracto(*srv, ox);
-        const fs::path fm = outputDir() / "endtoend_mayor.pdf";
-        ASSERT_TRUE(reportToPdf(*mayor, pathToAnsi(fm)));
+        const fs::path fm = imprime(*informeExtracto(*srv, ox), "mayor");
         Cents mDebe = 0, mHaber = 0;
         for (const std::string& l : lineas(fm, "TOTAL GENERAL ...")) {
             auto t = importes(l);
@@ -707,14 +711,9 @@ TEST_F(AnioContable, AYearKeptByAUserProcessAgreesWithItsOwnFiguresToTheCent) {
 
         // The VAT books: bases, quotas and surcharges of each side.
         for (int lado : {1, 2}) {
-            OpcionesLibroIva oi;
+            auto oi = delAnio<OpcionesLibroIva>();
             oi.lado = lado;
-            oi.desde = kInicio;
-            oi.hasta = kFin;
-            oi.empresa = empresa;
-            auto rep = informeLibroIva(*srv, oi);
-            const fs::path f = outputDir() / (std::string("endtoend_iva_") + (lado == 1 ? "soportado" : "repercutido") + ".pdf");
-            ASSERT_TRUE(reportToPdf(*rep, pathToAnsi(f)));
+            const fs::path f = imprime(*informeLibroIva(*srv, oi), lado == 1 ? "iva_soportado" : "iva_repercutido");
             Cents base = 0, cuota = 0, rec = 0;
             for (const auto& [codigo, x] : lado == 1 ? m.recibidas : m.emitidas) {
                 base += x.base;
@@ -734,10 +733,8 @@ TEST_F(AnioContable, AYearKeptByAUserProcessAgreesWithItsOwnFiguresToTheCent) {
         OpcionesBalanceSumas ob;
         ob.tipo = TipoBalanceSumas::Comprobacion;
         ob.anio = 2025;
-        ob.empresa = empresa;
-        auto rep = informeBalanceSumas(filasBalanceSumas(*srv, ob), ob);
-        const fs::path f = outputDir() / "endtoend_comprobacion.pdf";
-        ASSERT_TRUE(reportToPdf(*rep, pathToAnsi(f)));
+        ob.empresa = kEmpresaInforme;
+        const fs::path f = imprime(*informeBalanceSumas(filasBalanceSumas(*srv, ob), ob), "comprobacion");
         // Sums, then debit balances and credit balances (negative).
         Cents deudor = 0, acreedor = 0;
         for (const auto& [c, sm] : m.cuentas) (sm.saldo() > 0 ? deudor : acreedor) += sm.saldo();
