@@ -1,7 +1,7 @@
 // A year of a small trading company, 2025, kept as a user process through
 // oConta. Every amount follows from the invoice's number by the formulas
 // below, which the test repeats on its own to know what the books must say.
-// {DIR} is the folder for the files; {N43} the bank's statement.
+// {DIR} is the folder for the files.
 
 // Issued invoice i: customer, VAT type and base.
 FUNCTION Cliente(i)
@@ -132,7 +132,7 @@ RETURN {oFac:nAsiento, nTotal}
 FUNCTION Anio()
 LOCAL aCli := {}, aPro := {}, aCtaCli := {"4300000001", "4300000002", "4300000003", "4300000004", "4300000005"}
 LOCAL aCtaPro := {"4000000001", "4000000002", "4000000003"}, nCasero, nAsesor, i, j, n, f, a, nPago, nRem
-LOCAL oRem, aMov, cCuenta, nSaldo, m, oDs, oEf
+LOCAL oRem, m, oDs, oEf
 LOCAL NE := 1200, NR := 780
 // The chart the company needs beyond the template's.
 Cuenta("5720000001", "Banco Central, c/c")
@@ -243,30 +243,14 @@ IF !oRem:ExportTransfer("{DIR}/transferencias.txt", 0d20250620) .OR. !oRem:Envia
    Falla("remesa de transferencias " + oRem:cError)
 ENDIF
 
-// The bank's December statement: its movements posted by concept.
-cCuenta := "0123456789"
-nSaldo := oConta:GetSaldoCuenta("5720000001")
-aMov := LoadFile("{N43}", @cCuenta, nSaldo, "1", "5720000001")
-IF Empty(aMov)
-   Falla("extracto " + cCuenta)
-ENDIF
-FOR EACH a IN aMov
-   n := a[9]
-   a[14] := AllTrim(StrTran(a[14], Chr(13) + Chr(10), " "))
-   DO CASE
-   CASE a[6] == "02"                   // interest paid by the bank
-      Asiento(a[4], a[14], {{"5720000001", "D", n}, {"7690000000", "H", n}})
-   CASE a[6] == "17"                   // charges
-      Asiento(a[4], a[14], {{"6260000000", "D", n}, {"5720000001", "H", n}})
-   OTHERWISE                           // a customer's transfer
-      Asiento(a[4], a[14], {{"5720000001", "D", n}, {"4300000002", "H", n}})
-   ENDCASE
-NEXT
+RETURN oRem:nRemesaID
 
+// After the bank's December statement (imported with the bank rules).
+FUNCTION Regularizacion()
 IF !oConta:Regulariza(0d20251231, "1290000000", "Regularización 2025")
    Falla("regularización")
 ENDIF
-RETURN oRem:nRemesaID
+RETURN oConta:GetSaldoCuenta("1290000000")
 
 FUNCTION Cierre()
 IF !oConta:Cierra("Asiento de cierre 2025", "Asiento de apertura 2026")

@@ -3,7 +3,8 @@
 // oConta) keeps its whole year: third parties, some 2,000 invoices at 21, 10
 // and 4 % with surcharge, withholdings and cash basis, collections and
 // payments (some partial), two remittances (the transfers with their
-// Norma 34-14 file), the bank's Norma 43 statement, an asset's amortization,
+// Norma 34-14 file), an asset's amortization, the bank's Norma 43 statement
+// (imported here with the bank rules, as the bank-movements page does it),
 // the regularization and the closing. What the books must say is worked out
 // here on its own from the same formulas the process follows (the Modelo
 // below), never read back from the program, and compared with the trial
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <tuple>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -23,6 +25,8 @@
 #include "core/round.h"
 #include "core/text.h"
 #include "framework/dataset.h"
+#include "banks/bancos.h"
+#include "banks/importacion.h"
 #include "masterdata/empresas.h"
 #include "reports/balancecalc.h"
 #include "reports/balancereport.h"
@@ -414,8 +418,7 @@ protected:
     scripting::ProcesoUsuario::Resultado ejecuta(const std::string& funcion) {
         // Kept in UTF-8 here; the program's scripts are in its code page.
         std::string texto = fromUtf8(leeFichero(fs::path(TALLYRA_SOURCE_DIR) / "tests/endtoend/anio.prg"));
-        for (auto [k, v] : {std::pair<std::string, std::string>{"{DIR}", pathToAnsi(salida.path())},
-                            {"{N43}", pathToAnsi(salida.path() / "extracto.n43")}})
+        for (auto [k, v] : {std::pair<std::string, std::string>{"{DIR}", pathToAnsi(salida.path())}})
             for (std::size_t at; (at = texto.find(k)) != std::string::npos;) texto.replace(at, k.size(), v);
         return proceso.ejecuta(texto, srv.get(), &scripts.console, {}, funcion);
     }
@@ -435,6 +438,35 @@ TEST_F(AnioContable, AYearKeptByAUserProcessAgreesWithItsOwnFiguresToTheCent) {
     auto r = ejecuta("Anio");
     ASSERT_EQ(r.fin, scripting::ProcesoUsuario::Fin::Terminado)
         << proceso.oScript().GetError() << "\n" << scripts.console.text;
+
+    // The bank's December statement, imported as the bank-movements page does
+    // it: three rules (entered on the rules page; no oConta member writes
+    // one) take its movements, each posted in turn.
+    for (const auto& [alias, comun, debe, haber] :
+         {std::tuple{"INTERESES", "02", "", "7690000000"}, std::tuple{"COMISION", "17", "6260000000", ""},
+          std::tuple{"TRANSFER", "04", "", "4300000002"}})
+        db().Execute("INSERT INTO BancosAuto (Alias, Nombre, Tipo, Prioridad, CptoComun, ContraDebe, ContraHaber, "
+                     "DescripDebe, DescripHaber) VALUES (?, ?, 1, 10, ?, ?, ?, '<CONCEPTO1[1]>', '<CONCEPTO1[1]>')",
+                     {Value::text(alias), Value::text(alias), Value::text(comun), Value::text(debe), Value::text(haber)});
+    {
+        ImportacionBancaria imp(*srv);
+        CargaBancaria carga;
+        ASSERT_TRUE(cargaMovimientos(*srv, 1, pathToAnsi(salida.path() / "extracto.n43"), "1", imp.oRsMain, carga))
+            << srv->cErrorMsg;
+        ASSERT_EQ(imp.oRsMain.RecCount(), 3);
+        imp.Cargado(carga);
+        for (long i = 1; i <= 3; ++i) {
+            imp.oRsMain.GoTo(i);
+            EXPECT_EQ(imp.Estado(), EstadoMov::Correcto) << textoMov(imp.Actual(), mov::MSGERROR);
+        }
+        imp.oRsMain.GoTop();
+        while (imp.Importa()) {
+        }
+        EXPECT_EQ(imp.oRsMain.RecCount(), 0);
+        EXPECT_EQ(toCents(imp.nSaldo), m.cuentas.at(kBanco).saldo());
+    }
+    r = ejecuta("Regularizacion");
+    ASSERT_EQ(r.fin, scripting::ProcesoUsuario::Fin::Terminado) << proceso.oScript().GetError() << scripts.console.text;
 
     // The trial balance (before regularization): every account and the totals.
     Cents totalDebe = 0, totalHaber = 0;
