@@ -16,7 +16,6 @@
 #include <array>
 #include <tuple>
 #include <fstream>
-#include <iostream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -414,7 +413,7 @@ protected:
         return toCents(db().QueryValue(sql, p, Value::number(0)).asNumber());
     }
 
-    // Runs a function of the fixture script, {DIR} and {N43} filled in.
+    // Runs a function of the fixture script, {DIR} filled in.
     scripting::ProcesoUsuario::Resultado ejecuta(const std::string& funcion) {
         // Kept in UTF-8 here; the program's scripts are in its code page.
         std::string texto = fromUtf8(leeFichero(fs::path(TALLYRA_SOURCE_DIR) / "tests/endtoend/anio.prg"));
