@@ -1,8 +1,10 @@
 // The road a new accountant takes through the program: a first start on an
 // empty data root, a company created with the settings form and chosen with
 // the company selector, then every page and dialog of the menus opened on it
-// as the template left it. Nothing may crash or complain on the way; each
-// page leaves a screenshot in the test output folder.
+// as the template left it, and every page's actions; nothing may crash or
+// complain on the way, and each page leaves a screenshot in the test output
+// folder. Then a first quarter typed as a user does: third parties,
+// invoices, the profit and loss statement, the balance sheet, the VAT return.
 #include <gtest/gtest.h>
 
 // Before Qt's keywords.
@@ -12,36 +14,28 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 #include <QTextBrowser>
+#include <QTimer>
 #include <map>
 
-#include "assets/assetsclasses.h"
-#include "banks/banksclasses.h"
+#include "app/programclasses.h"
 #include "core/interaction.h"
-#include "entries/entriesclasses.h"
 #include "framework/browse.h"
 #include "framework/controls.h"
 #include "framework/form.h"
 #include "framework/registry.h"
 #include "framework/ui_helpers.h"
-#include "invoices/invoicesclasses.h"
-#include "maintenance/maintenanceclasses.h"
-#include "masterdata/fldempresas.h"
-#include "masterdata/fldterceros.h"
-#include "reports/fldbalsit.h"
 #include "invoices/fldfactura.h"
 #include "invoices/fldfacturas.h"
 #include "invoices/listafacturas.h"
-#include <QLabel>
-#include <QLineEdit>
-#include <QRadioButton>
-#include "masterdata/masterdataclasses.h"
-#include "portfolio/portfolioclasses.h"
-#include "reports/reportsclasses.h"
-#include "scripting/scriptingclasses.h"
+#include "masterdata/fldempresas.h"
+#include "masterdata/fldterceros.h"
+#include "reports/fldbalsit.h"
 #include "services/contaservicios.h"
 #include "shell/contashellservices.h"
 #include "shell/frmabout.h"
@@ -50,9 +44,7 @@
 #include "shell/genericdialogs.h"
 #include "shell/menutable.h"
 #include "shell/shell_ui_support.h"
-#include "shell/shellclasses.h"
 #include "shell/tabsfolder.h"
-#include "taxreturns/taxreturnsclasses.h"
 
 namespace tallyra {
 namespace {
@@ -62,19 +54,6 @@ using test::u8q;
 using test::whenModal;
 namespace fs = std::filesystem;
 
-void registerAll() {
-    registerShellClasses();
-    registerMasterdataClasses();
-    registerEntriesClasses();
-    registerBanksClasses();
-    registerReportsClasses();
-    registerInvoicesClasses();
-    registerScriptingClasses();
-    registerMaintenanceClasses();
-    registerTaxreturnsClasses();
-    registerPortfolioClasses();
-    registerAssetsClasses();
-}
 
 // What the pages still being built answer.
 bool pending(const RecordingInteraction::Message& m) { return m.text.rfind("Proceso pendiente", 0) == 0; }
@@ -87,7 +66,7 @@ class NewUser : public ::testing::Test {
 protected:
     void SetUp() override {
         test::app();
-        registerAll();
+        registerProgramClasses();
         setDeliveredDir(TALLYRA_BUILD_DATA_ROOT);
         window = std::make_unique<TFrmMain>([] { return std::make_unique<ContaShellServices>(); });
         window->resize(1100, 700);

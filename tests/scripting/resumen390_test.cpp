@@ -13,17 +13,7 @@
 namespace tallyra::scripting::test {
 namespace {
 
-class Resumen390 : public ContaTest {
-protected:
-    // The line of the console that starts with `inicio`.
-    std::string linea(const std::string& inicio) {
-        const std::string& t = scripts.console.text;
-        std::size_t p = t.find("\r\n" + inicio);
-        if (p == std::string::npos) return {};
-        p += 2;
-        return t.substr(p, t.find("\r\n", p) - p);
-    }
-};
+using Resumen390 = ContaTest;
 
 TEST_F(Resumen390, TheYearsQuotasByVatTypeAndTheResult) {
     const std::filesystem::path prg =
