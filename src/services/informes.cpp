@@ -3,6 +3,7 @@
 // account, third-party, payment-method and asset lists, the analytic search,
 // the journal book and the portfolio listing. Each is one query over the
 // journal with every value bound; the comments name the index it relies on.
+#include <algorithm>
 #include <optional>
 #include <set>
 
@@ -10,6 +11,7 @@
 #include "core/interaction.h"
 #include "core/round.h"
 #include "core/text.h"
+#include "framework/textmatch.h"
 #include "services/cartera.h"
 #include "services/contaservicios.h"
 #include "services/informesutil.h"
@@ -389,17 +391,22 @@ bool TContaServicios::DatasetAnalitica(DataSet& ds, const CriteriosAnalitica& k)
                sqlcond::placeholders(k.etiquetas.size()) + "))";
         for (const auto& e : k.etiquetas) params.push_back(Value::text(e));
     }
-    if (!k.texto.empty()) {
-        // A plain search for the text: "%" and "_" stand for themselves.
-        sql += " AND instr(upper(a.Concepto), upper(?)) > 0";
-        params.push_back(Value::text(k.texto));
-    }
+    // The text is matched below: case-blind over the code page's accented
+    // letters too, which SQLite's upper() leaves alone.
     if (k.color > 1) {
         sql += " AND a.Color = ?";
         params.push_back(Value::integer(k.color - 1));
     }
     sql += " ORDER BY a.Fecha, a.Diario, a.Asiento, a.ID";
-    return llena(ds, std::move(campos), consulta(cn, sql, params));
+    RowSet rs = consulta(cn, sql, params);
+    if (!k.texto.empty()) {
+        // A plain search for the text: "%" and "_" stand for themselves.
+        auto& filas = rs.rows->items;
+        filas.erase(std::remove_if(filas.begin(), filas.end(),
+                                   [&k](auto& cell) { return !containsNoCase(texto(fila(cell)[5]), k.texto); }),
+                    filas.end());
+    }
+    return llena(ds, std::move(campos), std::move(rs));
 }
 
 // Journal book --------------------------------------------------------------------------------------
