@@ -22,6 +22,7 @@
 #include "shell/frmmain.h"
 #include "shell/shellclasses.h"
 #include "reports/reportsclasses.h"
+#include "services/mariadbclasses.h"
 #include "taxreturns/taxreturnsclasses.h"
 
 int main(int argc, char** argv) {
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
         registerTaxreturnsClasses();
         registerPortfolioClasses();
         registerAssetsClasses();
+        registerServicesMariaDbClasses();
         WidgetErrorUi errorWindows;
         struct Installed {
             explicit Installed(ErrorUi* ui) { setErrorUi(ui); }

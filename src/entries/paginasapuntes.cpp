@@ -6,12 +6,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QVBoxLayout>
 
 #include "core/interaction.h"
 #include "core/text.h"
 #include "entries/fldasiento.h"
 #include "entries/listaapuntes.h"
 #include "framework/colors.h"
+#include "framework/controls.h"
 #include "framework/qtext.h"
 #include "framework/registry.h"
 #include "framework/reportpreview.h"
@@ -27,6 +29,55 @@
 #include "shell/windowfuncs.h"
 
 namespace tallyra {
+
+// The top of the entry pages -----------------------------------------------------------------------
+
+CabeceraAsiento cabeceraAsiento(QWidget* page) {
+    CabeceraAsiento c;
+    c.fila = new QHBoxLayout;
+    auto* gDiario = new QGroupBox(QStringLiteral("Diario"), page);
+    auto* ld = new QGridLayout(gDiario);
+    auto* lTipo = new QLabel(QStringLiteral("&Tipo:"), gDiario);
+    c.tipo = new TComboBox(gDiario);
+    c.tipo->SetItems({"1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "C", "M", "R"});
+    lTipo->setBuddy(c.tipo);
+    auto* lFecha = new QLabel(QStringLiteral("&Fecha:"), gDiario);
+    c.fecha = new TDateEdit(gDiario);
+    c.fecha->setMinimumWidth(90);
+    lFecha->setBuddy(c.fecha);
+    ld->addWidget(lTipo, 0, 0);
+    ld->addWidget(c.tipo, 0, 1);
+    ld->addWidget(lFecha, 1, 0);
+    ld->addWidget(c.fecha, 1, 1);
+    c.fila->addWidget(gDiario);
+
+    auto* gCuenta = new QGroupBox(QStringLiteral("Cuenta activa"), page);
+    auto* lc = new QGridLayout(gCuenta);
+    lc->addWidget(new QLabel(QStringLiteral("Nombre:"), gCuenta), 0, 0);
+    c.nombre = new QLabel(gCuenta);
+    c.nombre->setMinimumWidth(300);
+    lc->addWidget(c.nombre, 0, 1);
+    lc->addWidget(new QLabel(QStringLiteral("Saldo:"), gCuenta), 1, 0);
+    c.saldo = new QLabel(gCuenta);
+    lc->addWidget(c.saldo, 1, 1);
+    lc->setColumnStretch(1, 1);
+    c.fila->addWidget(gCuenta, 1);
+
+    auto* gAsiento = new QGroupBox(QStringLiteral("Asiento"), page);
+    auto* la = new QVBoxLayout(gAsiento);
+    c.numero = new QLabel(gAsiento);
+    c.numero->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    c.numero->setFrameShape(QFrame::StyledPanel);
+    c.numero->setMinimumWidth(90);
+    QFont f = c.numero->font();
+    f.setBold(true);
+    c.numero->setFont(f);
+    c.probable = new QLabel(QStringLiteral("Probable"), gAsiento);
+    la->addWidget(c.numero);
+    la->addWidget(c.probable);
+    c.fila->addWidget(gAsiento);
+    return c;
+}
 
 // Opening pages ----------------------------------------------------------------------------------
 
@@ -240,7 +291,7 @@ void TFldListaApuntes::AddFactura() {
 
 void TFldListaApuntes::AddCobroPago() {
     if (SOLOLECTURA()) return;
-    if (auto* p = dynamic_cast<AltaDesdePagina*>(abrePagina("CobrosPagos", this)))
+    if (auto* p = dynamic_cast<AltaDesdePagina*>(abrePagina("CobroPago", this)))
         p->AltaEn(diarioAlta(), fechaAlta());
 }
 

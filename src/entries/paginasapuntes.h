@@ -15,20 +15,25 @@
 #include <QPointer>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "entries/movimientobanco.h"
 #include "framework/browse.h"
 #include "framework/treport.h"
 #include "shell/frmfolder.h"
 #include "shell/frmprint.h"
 
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 
 namespace tallyra {
 
 class ListaApuntes;
+class TComboBox;
+class TDateEdit;
 class TFldAsiento;
 class TOptionList;
 
@@ -63,6 +68,36 @@ public:
     virtual void Prepara(const std::string& diario, std::int32_t desde, std::int32_t hasta) = 0;
     virtual void Imprime(int tipo) = 0;
 };
+
+// A page that builds the entry or the invoice of one bank movement inside
+// the manual resolution dialog of the bank import (the entry page, the
+// invoice page, the collections and payments page). It opens for the
+// movement with a copy of the movement's own object when that is the kind
+// it edits (an entry, an invoice; null: a new one). "Aceptar" hands its
+// object to the dialog through OnDesdeBancos instead of saving it;
+// "Cancelar" hands null (the dialog closes). False when it cannot open.
+class PaginaDesdeBancos {
+public:
+    virtual ~PaginaDesdeBancos() = default;
+    virtual bool AbreDesdeBancos(const MovimientoBanco& m, std::shared_ptr<Object> objeto) = 0;
+    std::function<void(std::shared_ptr<Object>)> OnDesdeBancos;
+};
+
+// The top of the pages that make an entry (the entry page, the collections
+// and payments page): the group "Diario" with "&Tipo:" (journals "1" to "9",
+// "A", "C", "M", "R") and "&Fecha:", the group "Cuenta activa" with
+// "Nombre:" and "Saldo:", and the group "Asiento" with the number (bold) and
+// "Probable", side by side in `fila`.
+struct CabeceraAsiento {
+    QHBoxLayout* fila = nullptr;
+    TComboBox* tipo = nullptr;
+    TDateEdit* fecha = nullptr;
+    QLabel* nombre = nullptr;
+    QLabel* saldo = nullptr;
+    QLabel* numero = nullptr;
+    QLabel* probable = nullptr;
+};
+CabeceraAsiento cabeceraAsiento(QWidget* page);
 
 // Opens a page of the main window after `desde` (its opening page); null
 // when the build has no such page (the user is told) or no company is open.

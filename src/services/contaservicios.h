@@ -718,10 +718,11 @@ public:
 
     // Bank automation rules: priorities renumbered step, 2 x step, ... in
     // the order of the current ones (equal ones by alias); one rule's row;
-    // one rule's priority.
+    // one rule's priority (in the caller's transaction with lTrans false, so
+    // that two rules swap theirs at once).
     bool BancosAutoPrioridad(int paso);
     Record BancosAutoInfo(std::string_view alias);
-    bool BancosAutoSetPrioridad(std::string_view alias, int prioridad);
+    bool BancosAutoSetPrioridad(std::string_view alias, int prioridad, bool lTrans = true);
 
     // Messages ----------------------------------------------------------------
     // Composes "Error en Tallyra: " + title (default "Operación con la base de
@@ -761,9 +762,21 @@ protected:
     // Opens oRSConfig as a table data set on the company's Config.
     bool abreConfig();
     void cerrarConexiones();
+    // The login into the open company that has `usuarios` users: with none,
+    // full rights; else silently with the system's user name and the password
+    // of this run's last login (CheckLogin), then the login dialog.
+    bool entraEnEmpresa(std::int64_t usuarios);
+    // The data sets' view of a company connection (over SQLite here; the
+    // server variant answers its own).
+    virtual std::unique_ptr<DataConnection> vistaDeDatos(TMyDataSource& ds);
+    // The code a new row of a table gets when its writer gives none (the
+    // third parties' Codigo): nil lets the database number it (SQLite's
+    // integer key); a variant may issue it itself inside the writer's
+    // transaction, locking what it read so that two writers never get one code.
+    virtual Value CodigoNuevo(TMyDataSource& db, std::string_view tabla, std::string_view columna);
 
     std::unique_ptr<TMyDataSource> oDSEmpresa_;
-    std::unique_ptr<SQLiteConnection> oConnEmpresa_;  // the data sets' view of oDSEmpresa_
+    std::unique_ptr<DataConnection> oConnEmpresa_;  // the data sets' view of oDSEmpresa_
     DataSet oRSConfig_{"Config"};
     std::unique_ptr<TMyDataSource> oDSGeneral_;
     CompanyUi* companyUi_ = nullptr;

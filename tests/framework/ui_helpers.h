@@ -28,12 +28,18 @@ namespace tallyra::test {
 // and giving up early left the modal loop waiting for ever. A modal that `act`
 // leaves open (a failed assertion returned early) is closed after a while and
 // counted as a failure, so a broken test fails instead of hanging the run.
+//
+// Called while a modal window is open (from inside another `act`), it waits for
+// a newer one: the open window is still the active modal until the next shows,
+// and a call that lets events run before opening it must not hand it the old one.
 inline void whenModal(std::function<void(QWidget*)> act) {
     auto* timer = new QTimer();
     auto started = std::make_shared<QElapsedTimer>();
     started->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, act, started] {
+    QPointer<QWidget> before(QApplication::activeModalWidget());
+    QObject::connect(timer, &QTimer::timeout, [timer, act, started, before] {
         QWidget* w = QApplication::activeModalWidget();
+        if (w && before && w == before.data()) w = nullptr;
         if (!w && started->elapsed() < 120000) return;
         timer->stop();
         timer->deleteLater();
