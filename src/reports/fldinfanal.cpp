@@ -21,7 +21,6 @@
 #include "framework/colors.h"
 #include "framework/controls.h"
 #include "framework/qtext.h"
-#include "framework/reportformat.h"
 #include "masterdata/paginas.h"
 #include "services/contaservicios.h"
 #include "services/sqlconditions.h"
@@ -283,15 +282,7 @@ void TFldInfAnal::SetData() {
 }
 
 void TFldInfAnal::CalculaTotales() {
-    if (!oModelo) return;
-    ExtractoModelo::Totales t = oModelo->CalculaTotales();
-    auto importe = [](double v) { return toQString(allTrim(reportTransform(Value::number(v), "@E 9,999,999.99"))); };
-    oTotDebe->setText(importe(t.Debe()));
-    oTotHaber->setText(importe(t.Haber()));
-    oDiferencia->setText(importe(t.Diferencia()));
-    QPalette p = oDiferencia->palette();
-    p.setColor(QPalette::WindowText, fromColorRef(t.Color()));
-    oDiferencia->setPalette(p);
+    if (oModelo) muestraTotales(oModelo->CalculaTotales(), oTotDebe, oTotHaber, oDiferencia);
 }
 
 void TFldInfAnal::HabilitaBoton() { oBtnCalcular->setEnabled(true); }

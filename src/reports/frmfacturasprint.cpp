@@ -71,12 +71,7 @@ void TFrmFacturasPrint::CreateForm() {
     for (QCheckBox* c : {oChkSubFecha, oChkSaltoFecha, oChkSubTer, oChkSaltoTer}) lo->addWidget(c);
     medio->addWidget(gOrden, 1);
     auto* derecha = new QVBoxLayout;
-    auto* gCaja = new QGroupBox(QStringLiteral("Criterio de caja"), this);
-    auto* lc = new QVBoxLayout(gCaja);
-    oChkCritCaja = new QCheckBox(toQString(ansi(u8"Incluir información de criterio de caja")), gCaja);
-    oChkCritCaja->setChecked(true);
-    lc->addWidget(oChkCritCaja);
-    derecha->addWidget(gCaja);
+    derecha->addWidget(grupoCriterioCaja(this, ansi(u8"Incluir información de criterio de caja"), oChkCritCaja));
     QSpinBox* numPag = nullptr;
     derecha->addWidget(grupoImpresion(this, numPag));
     oEdNumPag = numPag;

@@ -87,12 +87,8 @@ void TFrmResumenIvaPrint::CreateForm() {
     oRadOrden->SetOption(1);
     lo->addWidget(oRadOrden);
     izquierda->addWidget(gOrden);
-    auto* gCaja = new QGroupBox(QStringLiteral("Criterio de caja"), this);
-    auto* lc = new QVBoxLayout(gCaja);
-    oChkCritCaja = new QCheckBox(q(u8"Utilizar criterio de caja en las facturas que así proceda"), gCaja);
-    oChkCritCaja->setChecked(true);
-    lc->addWidget(oChkCritCaja);
-    izquierda->addWidget(gCaja);
+    izquierda->addWidget(
+        grupoCriterioCaja(this, ansi(u8"Utilizar criterio de caja en las facturas que así proceda"), oChkCritCaja));
     medio->addLayout(izquierda, 1);
     auto* derecha = new QVBoxLayout;
     impresionYSalida(*this, derecha, oRadSalida, [this] { RadSalidaChange(); });
@@ -178,12 +174,7 @@ void TFrmInformeIva::CreateForm() {
     oChkSubtotales = new QCheckBox(q(u8"Incluir subtotales según orden"), gOrden);
     lo->addWidget(oChkSubtotales);
     izquierda->addWidget(gOrden);
-    auto* gCaja = new QGroupBox(QStringLiteral("Criterio de caja"), this);
-    auto* lc = new QVBoxLayout(gCaja);
-    oChkCritCaja = new QCheckBox(q(u8"Incluir información de criterio de caja"), gCaja);
-    oChkCritCaja->setChecked(true);
-    lc->addWidget(oChkCritCaja);
-    izquierda->addWidget(gCaja);
+    izquierda->addWidget(grupoCriterioCaja(this, ansi(u8"Incluir información de criterio de caja"), oChkCritCaja));
     medio->addLayout(izquierda, 1);
     auto* derecha = new QVBoxLayout;
     impresionYSalida(*this, derecha, oRadSalida, [this] { RadSalidaChange(); });

@@ -1,5 +1,6 @@
 #include "reports/frmlibros.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include "framework/colors.h"
 #include "framework/controls.h"
 #include "framework/qtext.h"
+#include "framework/reportformat.h"
 #include "framework/reportpreview.h"
 #include "framework/reportprint.h"
 #include "masterdata/busquedas.h"
@@ -216,6 +218,28 @@ void campoTercero(QWidget* parent, QGridLayout* l, int fila, TEdit*& edit, QPush
     l->addWidget(edit, fila, 1);
     l->addWidget(boton, fila, 2);
     l->addWidget(nombre, fila, 3);
+}
+
+QGroupBox* grupoCriterioCaja(QWidget* parent, std::string_view texto, QCheckBox*& chk) {
+    auto* g = new QGroupBox(QStringLiteral("Criterio de caja"), parent);
+    auto* l = new QVBoxLayout(g);
+    chk = new QCheckBox(toQString(texto), g);
+    chk->setChecked(true);
+    l->addWidget(chk);
+    return g;
+}
+
+void muestraTotales(const ExtractoModelo::Totales& t, QLabel* debe, QLabel* haber, QLabel* diferencia,
+                    const char* picDiferencia) {
+    auto importe = [](double v, const char* picture) {
+        return toQString(sqlcond::allTrim(reportTransform(Value::number(v), picture)));
+    };
+    debe->setText(importe(t.Debe(), "@E 9,999,999.99"));
+    haber->setText(importe(t.Haber(), "@E 9,999,999.99"));
+    diferencia->setText(importe(t.Diferencia(), picDiferencia));
+    QPalette p = diferencia->palette();
+    p.setColor(QPalette::WindowText, fromColorRef(t.Color()));
+    diferencia->setPalette(p);
 }
 
 QWidget* botonesDialogo(QWidget* parent, QPushButton*& ok, QPushButton*& cancel) {

@@ -10,10 +10,12 @@
 
 #include "framework/reportxlsx.h"
 #include "framework/treport.h"
+#include "reports/extracto.h"
 #include "reports/libros.h"
 
 class QGridLayout;
 class QHBoxLayout;
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -85,6 +87,14 @@ void terceroExit(TEdit* edit, QLabel* nombre, int rango);
 void terceroSelector(TEdit* edit, QLabel* nombre, int rango);
 // "Clte/Prv inicial:", the code, "..." and the name in blue on row `fila` of `l`.
 void campoTercero(QWidget* parent, QGridLayout* l, int fila, TEdit*& edit, QPushButton*& boton, QLabel*& nombre);
+
+// "Criterio de caja" with its one check box (checked).
+QGroupBox* grupoCriterioCaja(QWidget* parent, std::string_view texto, QCheckBox*& chk);
+
+// The totals of a list of journal lines: debit and credit, and the
+// difference in its colour (black at 0, red below, blue above).
+void muestraTotales(const ExtractoModelo::Totales& t, QLabel* debe, QLabel* haber, QLabel* diferencia,
+                    const char* picDiferencia = "@E 9,999,999.99");
 
 // "Aceptar" (default) and "Cancelar" at the foot of a dialog.
 QWidget* botonesDialogo(QWidget* parent, QPushButton*& ok, QPushButton*& cancel);
