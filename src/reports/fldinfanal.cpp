@@ -21,6 +21,7 @@
 #include "framework/colors.h"
 #include "framework/controls.h"
 #include "framework/qtext.h"
+#include "masterdata/busquedas.h"
 #include "masterdata/paginas.h"
 #include "services/contaservicios.h"
 #include "services/sqlconditions.h"
@@ -199,7 +200,13 @@ void TFldInfAnal::CreateForm() {
     connect(oCboColor, &QComboBox::currentIndexChanged, this, cambio);
     connect(oTreeEtiquetas, &QTreeWidget::itemChanged, this, cambio);
     for (CampoCuentaRango* c : {&oCtaIni, &oCtaFin}) {
-        new FieldLeave(c->oEdCodigo, nullptr, [c] { c->Exit(); });
+        // Codes of 4 or more characters are widened and looked up; shorter ones
+        // stay range bounds as typed.
+        new FieldLeave(c->oEdCodigo, nullptr, [c] {
+            std::string codigo = c->Codigo(), nombre = fromQString(c->oNoNombre->text());
+            saleCampoCuenta(*OSRV, codigo, nombre, false);
+            c->Pon(codigo, nombre);
+        });
         connect(c->oBtnCuenta, &QPushButton::clicked, this, [this, c] {
             c->Selector();
             HabilitaBoton();

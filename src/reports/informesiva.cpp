@@ -10,6 +10,7 @@
 #include "core/interaction.h"
 #include "core/round.h"
 #include "core/text.h"
+#include "reports/libroiva.h"
 #include "services/contaservicios.h"
 #include "services/sqlconditions.h"
 
@@ -162,17 +163,6 @@ double tipoIvaInforme(bool repercutido, std::int64_t claveHacienda, std::string_
     return ivaTipo;
 }
 
-namespace {
-
-struct PagoInforme {
-    std::int64_t codIva = 0;
-    std::int32_t fecha = 0;
-    std::string forma;
-    double base = 0, iva = 0;
-};
-
-}  // namespace
-
 std::unique_ptr<TReport> informeInformeIva(TContaServicios& srv, const OpcionesInformeIva& o) {
     const bool recibidas = o.lado == 1;
     const std::string palabra = recibidas ? "Proveedor" : "Cliente";
@@ -189,24 +179,9 @@ std::unique_ptr<TReport> informeInformeIva(TContaServicios& srv, const OpcionesI
               pAutoRep = f->pos("AutoRep"), pOnLine = f->pos("IvaOnLine");
 
     // The cash-basis payments of the report's invoices, by invoice entry.
-    auto pagos = std::make_shared<std::map<std::int64_t, std::vector<PagoInforme>>>();
     const bool conPagos = o.criterioCaja && !o.excel;
-    if (conPagos) {
-        FilasInforme fp(srv.ListadoCriterioCaja(o.lado, o.desde, o.hasta, terIni, terFin, true));
-        int pFac = fp.pos("AsientoFac"), pFec = fp.pos("FecPago"), pB = fp.pos("BasePago"), pI = fp.pos("IvaPago"),
-            pCta = fp.pos("CuentaBancaria"), pDes = fp.pos("FpaDes"), pCod = fp.pos("CodIva");
-        for (std::size_t i = 0; i < fp.size(); ++i) {
-            PagoInforme p;
-            p.codIva = fp.entero(i, pCod);
-            p.fecha = fp.fecha(i, pFec);
-            p.forma = allTrim(fp.texto(i, pDes));
-            std::string cta = allTrim(fp.texto(i, pCta));
-            if (!cta.empty()) p.forma += " (" + cta + ")";
-            p.base = fp.numero(i, pB);
-            p.iva = fp.numero(i, pI);
-            (*pagos)[fp.entero(i, pFac)].push_back(std::move(p));
-        }
-    }
+    auto pagos = std::make_shared<std::map<std::int64_t, std::vector<PagoCaja>>>();
+    if (conPagos) *pagos = pagosCriterioCaja(srv, o.lado, o.desde, o.hasta, terIni, terFin, true);
 
     auto rep = nuevoInformeIva(o, "Tallyra: Informe de Iva");
     TReport& r = *rep;
@@ -301,7 +276,7 @@ std::unique_ptr<TReport> informeInformeIva(TContaServicios& srv, const OpcionesI
             r.say(1, Value::text("Pagos:"), {}, ReportAlign::Right);
             bool primero = true;
             if (auto it = pagos->find(asiento); it != pagos->end())
-                for (const PagoInforme& p : it->second) {
+                for (const PagoCaja& p : it->second) {
                     if (p.codIva != cod) continue;
                     if (!primero) {
                         r.endLine();

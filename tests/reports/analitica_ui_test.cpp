@@ -111,6 +111,15 @@ TEST_F(AnaliticaUi, TheSearchPageFindsSavesLoadsAndPrints) {
                                                     "Pre&visualizar listado", "Exportar a E&xcel", "A&yuda",
                                                     ansi(u8"Cerrar pesta&ña")}));
 
+    // Short codes stay range bounds as typed; longer ones are widened and looked up.
+    test::typeAndTab(p->oCtaFin.oEdCodigo, QStringLiteral("6"));
+    EXPECT_EQ(p->oCtaFin.Codigo(), "6");
+    test::typeAndTab(p->oCtaIni.oEdCodigo, QStringLiteral("4300"));
+    EXPECT_EQ(p->oCtaIni.Codigo(), "4300000000");
+    EXPECT_EQ(texto(p->oCtaIni.oNoNombre), "Clientes");
+    p->oCtaIni.Pon("", "");
+    p->oCtaFin.Pon("", "");
+
     // One typed amount, left with Tab, searches exactly that amount.
     test::typeAndTab(p->oEdImpIni, QStringLiteral("121"));
     EXPECT_DOUBLE_EQ(p->oEdImpFin->GetValue().value_or(0), 121);
