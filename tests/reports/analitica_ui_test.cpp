@@ -29,6 +29,7 @@
 #include "framework/qtext.h"
 #include "framework/reportprint.h"
 #include "masterdata/masterdata_ui_support.h"
+#include "reports/reports_ui_support.h"
 #include "reports/fldgraficos.h"
 #include "reports/fldinfanal.h"
 #include "reports/frminformesiva.h"
@@ -58,16 +59,9 @@ struct Pdf {
     }
 };
 
-class AnaliticaUi : public test::MasterdataUi {
+class AnaliticaUi : public test::ReportsUi {
 protected:
-    void SetUp() override {
-        MasterdataUi::SetUp();
-        if (HasFatalFailure()) return;
-        registerEntriesClasses();
-        registerReportsClasses();
-        db->Execute("UPDATE Config SET Periodo = 2024");
-        ASSERT_TRUE(OSRV->oRSConfig().Refresh());
-        db->BeginTrans();
+    void lineas() override {
         linea(1, "A", "2024-01-01", "5720000000", "D", 1000, "Asiento de apertura");
         linea(1, "A", "2024-01-01", "1000000000", "H", 1000, "Asiento de apertura");
         linea(2, "1", "2024-03-10", "4300000000", "D", 121, "Factura 7 con IVA");
@@ -81,20 +75,7 @@ protected:
         linea(6, "1", "2023-05-20", "7000000000", "H", 400, "Venta anterior");
         linea(6, "1", "2023-05-20", "4300000000", "D", 400, "Venta anterior");
         db->Execute("UPDATE Apuntes SET Color = 2 WHERE Asiento = 3");
-        db->CommitTrans();
-        window->resize(1200, 760);
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        TFormPrint::LastPagePrinted(0);
     }
-    void linea(int asiento, const char* diario, const char* fecha, const char* cuenta, const char* tipo,
-               double importe, const char* concepto) {
-        db->Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Tipo, Importe, Concepto) "
-                    "VALUES (?, ?, ?, ?, ?, ?, ?)",
-                    {Value::integer(asiento), Value::text(diario), Value::text(fecha), Value::text(cuenta),
-                     Value::text(tipo), Value::number(importe), Value::text(concepto)});
-    }
-    static std::string texto(QLabel* l) { return fromQString(l->text()); }
 };
 
 TEST_F(AnaliticaUi, TheSearchPageFindsSavesLoadsAndPrints) {
