@@ -352,6 +352,24 @@ std::unique_ptr<DataSet> TContaServicios::ListadoActivos() {
 
 // Analytic search -------------------------------------------------------------------------------
 
+namespace {
+
+// The runs of ASCII characters of a text, split at its other bytes.
+std::vector<std::string> tramosAscii(const std::string& texto) {
+    std::vector<std::string> out(1);
+    for (char c : texto) {
+        if (static_cast<unsigned char>(c) < 0x80) {
+            out.back() += c;
+        } else if (!out.back().empty()) {
+            out.emplace_back();
+        }
+    }
+    if (out.back().empty()) out.pop_back();
+    return out;
+}
+
+}  // namespace
+
 bool TContaServicios::DatasetAnalitica(DataSet& ds, const CriteriosAnalitica& k) {
     DataConnection& cn = conexionInformes();
     Campos campos{dat("FECHA"),        txt("DIARIO", 1), num("ASIENTO", 10),    txt("CUENTA", 10), txt("NOMBRE", 60),
@@ -391,8 +409,14 @@ bool TContaServicios::DatasetAnalitica(DataSet& ds, const CriteriosAnalitica& k)
                sqlcond::placeholders(k.etiquetas.size()) + "))";
         for (const auto& e : k.etiquetas) params.push_back(Value::text(e));
     }
-    // The text is matched below: case-blind over the code page's accented
-    // letters too, which SQLite's upper() leaves alone.
+    // The text is matched below, case-blind over the code page's accented
+    // letters too, which SQLite's upper() leaves alone. Its plain-ASCII runs
+    // must each be in the description whatever the letters between them, so
+    // they narrow the read in the database first.
+    for (const std::string& tramo : tramosAscii(k.texto)) {
+        sql += " AND instr(upper(a.Concepto), upper(?)) > 0";
+        params.push_back(Value::text(tramo));
+    }
     if (k.color > 1) {
         sql += " AND a.Color = ?";
         params.push_back(Value::integer(k.color - 1));
