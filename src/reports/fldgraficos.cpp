@@ -358,7 +358,9 @@ void TFldGraficos::dibujaMensual(const GraficoMensual& g, int k) {
             maximo = std::max(maximo, x);
         }
     if (maximo == minimo) maximo = minimo + 1;
-    ejeY->setRange(minimo, maximo);
+    // Room above the highest value (and below the lowest) for the value labels.
+    const double margen = (maximo - minimo) * 0.1;
+    ejeY->setRange(minimo < 0 ? minimo - margen : minimo, maximo > 0 ? maximo + margen : maximo);
     ejeY->applyNiceNumbers();
 
     if (barras) {
