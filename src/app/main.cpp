@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/assetsclasses.h"
 #include "banks/banksclasses.h"
 #include "framework/form.h"
 #include "entries/entriesclasses.h"
@@ -13,6 +14,7 @@
 #include "invoices/invoicesclasses.h"
 #include "maintenance/maintenanceclasses.h"
 #include "masterdata/masterdataclasses.h"
+#include "portfolio/portfolioclasses.h"
 #include "scripting/scriptingclasses.h"
 #include "shell/errorforms.h"
 #include "shell/contashellservices.h"
@@ -20,6 +22,7 @@
 #include "shell/frmmain.h"
 #include "shell/shellclasses.h"
 #include "reports/reportsclasses.h"
+#include "services/mariadbclasses.h"
 #include "taxreturns/taxreturnsclasses.h"
 
 int main(int argc, char** argv) {
@@ -42,6 +45,9 @@ int main(int argc, char** argv) {
         registerScriptingClasses();
         registerMaintenanceClasses();
         registerTaxreturnsClasses();
+        registerPortfolioClasses();
+        registerAssetsClasses();
+        registerServicesMariaDbClasses();
         WidgetErrorUi errorWindows;
         struct Installed {
             explicit Installed(ErrorUi* ui) { setErrorUi(ui); }

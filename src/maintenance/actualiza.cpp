@@ -558,21 +558,10 @@ bool MICROSOFTSTOREINIT(TContaServicios& srv, std::string& mensaje) {
     const fs::path prueba = plantillas / "Empresa de Prueba.db";
     if (fs::exists(prueba, ec) && !fs::exists(datos / prueba.filename(), ec))
         copiaFichero(prueba, datos / prueba.filename(), false, 0666, error);
-    const fs::path procesos = deliveredPath("Procesos");
-    const fs::path destino = ansiToPath(srv.cScriptDir());
-    for (const std::string& carpeta : GETDIRS(pathToAnsi(procesos))) {
-        fs::path origen = ansiToPath(carpeta);
-        fs::path suya = destino / fs::relative(origen, procesos, ec);
-        fs::create_directories(suya, ec);
-        if (ec) {
-            mensaje = "No se pudo crear directorio: " + pathToAnsi(suya);
-            return false;
-        }
-        for (fs::directory_iterator it(origen, ec), end; !ec && it != end; it.increment(ec)) {
-            std::error_code ec2;
-            if (!it->is_regular_file(ec2) || fs::exists(suya / it->path().filename(), ec2)) continue;
-            copiaFichero(it->path(), suya / it->path().filename(), false, 0666, error);
-        }
+    fs::path fallida;
+    if (!copyDeliveredProcesses(ansiToPath(srv.cScriptDir()), &fallida)) {
+        mensaje = "No se pudo crear directorio: " + pathToAnsi(fallida);
+        return false;
     }
     return true;
 }

@@ -4,11 +4,14 @@
 #include "core/text.h"
 #include "entries/tasientocontable.h"
 #include "framework/registry.h"
+#include "invoices/tfacturacontable.h"
 #include "maintenance/actualiza.h"
 #include "maintenance/cierreejercicio.h"
 #include "maintenance/frmactualiza.h"
 #include "maintenance/frmcierre.h"
+#include "maintenance/frmcontaplus.h"
 #include "maintenance/frmcopiasseg.h"
+#include "maintenance/frmimpexp.h"
 #include "maintenance/frmregul.h"
 #include "maintenance/frmrepara.h"
 #include "shell/contashellservices.h"
@@ -28,6 +31,8 @@ AsistenteActualizacion asistente(TContaServicios& srv) {
 void registerMaintenanceClasses() {
     // The year-end processes post through entry objects.
     registraAsientoContable();
+    // The Conta Plus import saves invoices.
+    registraFacturaContable();
     registerDialog<TFrmRegul>("TFrmRegul");
     registerDialog<TFrmCierre>("TFrmCierre");
     // The undos are questions of the main window (its menu checks the
@@ -40,6 +45,13 @@ void registerMaintenanceClasses() {
     });
     registerDialog<TFrmRepara>("TFrmRepara");
     registerDialog<TFrmCopiasSeg>("TFrmCopiasSeg");
+    // The table exchange and the Conta Plus import work on the open company.
+    registerDialogClass("TFrmImpExp", [](QWidget* parent) -> TForm* {
+        return OSRV ? new TFrmImpExp(parent) : nullptr;
+    });
+    registerDialogClass("TFrmContaPlus", [](QWidget* parent) -> TForm* {
+        return OSRV ? new TFrmContaPlus(*OSRV, parent) : nullptr;
+    });
     registerDialogClass("TFrmActualiza", [](QWidget* parent) -> TForm* {
         return OSRV ? new TFrmActualiza(*OSRV, parent) : nullptr;
     });

@@ -65,9 +65,9 @@ bool TContaServicios::BorraActivoApunte(std::int64_t id, bool lTrans) {
     });
 }
 
-bool TContaServicios::ActualizaActivosDetalle(DataSet& tabla, std::int64_t activo) {
+bool TContaServicios::ActualizaActivosDetalle(DataSet& tabla, std::int64_t activo, bool lTrans) {
     const Value id = Value::integer(activo);
-    return Escribe(ansi(u8"Actualización del detalle de activo"), true, [&](TMyDataSource& db) {
+    return Escribe(ansi(u8"Actualización del detalle de activo"), lTrans, [&](TMyDataSource& db) {
         db.Execute("DELETE FROM ActivosApuntes WHERE Activo = ? AND IFNULL(Asiento, 0) = 0", {id});
         const long actual = tabla.RecNo();
         tabla.GoTop();

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <system_error>
+#include <vector>
 
 #include "core/error.h"
 #include "core/interaction.h"
@@ -54,6 +55,40 @@ void removeDatabase(const fs::path& db) {
 }
 
 }  // namespace
+
+bool copyDeliveredProcesses(const fs::path& scriptDir, fs::path* failed) {
+    const fs::path delivered = deliveredPath("Procesos");
+    std::error_code ec;
+    if (!fs::is_directory(delivered, ec)) return true;
+    // The build tree's data root is the program's folder: the samples are where they belong.
+    if (fs::exists(scriptDir, ec) && fs::equivalent(delivered, scriptDir, ec)) return true;
+    std::vector<fs::path> folders{delivered};
+    for (auto it = fs::recursive_directory_iterator(delivered, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        std::error_code ec2;
+        const std::string name = it->path().filename().string();
+        // Hidden folders and links to folders are not delivered processes.
+        if (name.empty() || name.front() == '.' || it->is_symlink(ec2)) {
+            if (it->is_directory(ec2)) it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_directory(ec2)) folders.push_back(it->path());
+    }
+    for (const fs::path& folder : folders) {
+        const fs::path target = scriptDir / fs::relative(folder, delivered, ec);
+        fs::create_directories(target, ec);
+        if (ec) {
+            if (failed) *failed = target;
+            return false;
+        }
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code ec2;
+            if (!it->is_regular_file(ec2) || fs::exists(target / it->path().filename(), ec2)) continue;
+            fs::copy_file(it->path(), target / it->path().filename(), ec2);
+        }
+    }
+    return true;
+}
 
 bool rekeyDatabase(const fs::path& db, const std::string& from, const std::string& to) {
     auto ds = NewDataSource(TContaServicios::kDBVersion, from, pathToAnsi(db));
@@ -122,6 +157,9 @@ bool prepareDataRoot(const fs::path& root, const fs::path& templateFolder, std::
                 kCrLf + pathToAnsi(general);
         return false;
     }
+    // The processes the program brings (the reports of the pages among them);
+    // a root without them still works.
+    copyDeliveredProcesses(root / "Procesos");
     return true;
 }
 

@@ -19,6 +19,12 @@ namespace tallyra {
 bool prepareDataRoot(const std::filesystem::path& root, const std::filesystem::path& templateFolder,
                      std::string& error);
 
+// Copies the user processes delivered with the program (its Procesos folder
+// and the folders below it) into a data root's processes folder, never over
+// a file that is there. False when a folder cannot be made; it is named in
+// `failed`.
+bool copyDeliveredProcesses(const std::filesystem::path& scriptDir, std::filesystem::path* failed = nullptr);
+
 // Re-keys a database file (not open elsewhere) from one password to another.
 bool rekeyDatabase(const std::filesystem::path& db, const std::string& from, const std::string& to);
 

@@ -27,21 +27,6 @@ namespace {
 
 class Catalogos : public MasterdataUi {
 protected:
-    // Runs `act` on the page's dialog that `abre` opens; a dialog still
-    // showing afterwards is cancelled.
-    template <class Dialogo>
-    void conDialogo(const std::function<void()>& abre, const std::function<void(Dialogo&)>& act) {
-        bool visto = false;
-        whenModal([&](QWidget* w) {
-            auto* dlg = dynamic_cast<Dialogo*>(w);
-            ASSERT_NE(dlg, nullptr);
-            visto = true;
-            act(*dlg);
-            if (dlg->isVisible()) dlg->End(kResultCancel);
-        });
-        abre();
-        EXPECT_TRUE(visto);
-    }
     bool tiene(const std::vector<std::string>& lista, const std::string& s) {
         return std::find(lista.begin(), lista.end(), s) != lista.end();
     }

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,10 +87,49 @@ protected:
             for (const std::string& c : l->Captions()) out.push_back(c);
         return out;
     }
+    // Runs `act` on the dialog of that class that `abre` opens; a dialog
+    // still showing afterwards is cancelled.
+    template <class Dialogo>
+    void conDialogo(const std::function<void()>& abre, const std::function<void(Dialogo&)>& act) {
+        bool visto = false;
+        whenModal([&](QWidget* w) {
+            auto* dlg = dynamic_cast<Dialogo*>(w);
+            ASSERT_NE(dlg, nullptr);
+            visto = true;
+            act(*dlg);
+            if (dlg->isVisible()) dlg->End(kResultCancel);
+        });
+        abre();
+        EXPECT_TRUE(visto);
+    }
     static void screenshot(QWidget* w, const char* name) { test::screenshot(w, name); }
     // Lets the deferred work of a key or a focus change run.
     static void settle() {
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+    // Types into the focused field (over what it held), as the user does.
+    void escribe(const QString& texto) {
+        QWidget* w = QApplication::focusWidget();
+        ASSERT_NE(w, nullptr);
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
+        test::typeText(w, texto);
+    }
+    // A key on the focused control, and the deferred work it starts.
+    void tecla(int key, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), m);
+        settle();
+        settle();
+    }
+    // Alt + the button's letter: the button clicks itself a moment later.
+    void pulsa(int letra) {
+        tecla(letra, Qt::AltModifier);
+        QTest::qWait(250);
+        settle();
+    }
+    // Focus changes reach only the active window.
+    void activa() {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
     // The text of one value of the company file ("" for none).
     std::string valor(const std::string& sql, const Params& p = {}) {

@@ -38,16 +38,7 @@ protected:
     }
     // Appends through the page's dialog: `act` fills it and presses "Aceptar".
     void alta(TFldTerceros& p, std::function<void(TFrmTerceros&)> act) {
-        bool visto = false;
-        whenModal([&](QWidget* w) {
-            auto* dlg = dynamic_cast<TFrmTerceros*>(w);
-            ASSERT_NE(dlg, nullptr);
-            visto = true;
-            act(*dlg);
-            if (dlg->isVisible()) dlg->End(kResultCancel);
-        });
-        p.AddRecord();
-        EXPECT_TRUE(visto);
+        conDialogo<TFrmTerceros>([&] { p.AddRecord(); }, act);
     }
 };
 

@@ -14,6 +14,7 @@
 #include "core/text.h"
 #include "framework/ini.h"
 #include "framework/installation.h"
+#include "framework/platform.h"
 #include "services/contaservicios.h"
 #include "services/mydatasource.h"
 #include "test_support/files.h"
@@ -79,6 +80,29 @@ TEST(FirstStart, ARootWithSettingsOfItsOwnKeepsItsPassword) {
     std::optional<std::string> delivered = installation::databasePasswordIn(kTemplate / installation::kSettingsFileName);
     ASSERT_TRUE(delivered);
     EXPECT_EQ(generalVersion(root, *delivered), -1);
+}
+
+TEST(FirstStart, ANewRootGetsTheDeliveredProcesses) {
+    TempDir delivered, dir;
+    fs::create_directories(delivered.path() / "Procesos" / "Informes");
+    fs::create_directories(delivered.path() / "Procesos" / ".oculta");
+    ASSERT_TRUE(writeFileAtomic(delivered.path() / "Procesos" / "Informes" / "Memoria.prg", "RETURN 1"));
+    ASSERT_TRUE(writeFileAtomic(delivered.path() / "Procesos" / ".oculta" / "x.prg", "RETURN 2"));
+    setDeliveredDir(delivered.path());
+    fs::path root = dir.path() / "Tallyra";
+    std::string error;
+    const bool ok = prepareDataRoot(root, kTemplate, error);
+    setDeliveredDir({});
+    ASSERT_TRUE(ok) << error;
+    EXPECT_EQ(slurp(root / "Procesos" / "Informes" / "Memoria.prg"), "RETURN 1");
+    EXPECT_FALSE(fs::exists(root / "Procesos" / ".oculta"));
+
+    // Later copies never go over the user's own files.
+    ASSERT_TRUE(writeFileAtomic(root / "Procesos" / "Informes" / "Memoria.prg", "* mia"));
+    setDeliveredDir(delivered.path());
+    EXPECT_TRUE(copyDeliveredProcesses(root / "Procesos"));
+    setDeliveredDir({});
+    EXPECT_EQ(slurp(root / "Procesos" / "Informes" / "Memoria.prg"), "* mia");
 }
 
 TEST(FirstStart, ARootThatCannotBeWrittenOrAMissingTemplateIsExplained) {

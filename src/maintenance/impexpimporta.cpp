@@ -1,0 +1,622 @@
+// The import of tables: the file read into the scratch database, the
+// integrity rules checked there, and the merge into the company.
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "core/date.h"
+#include "core/error.h"
+#include "core/errorblock.h"
+#include "core/interaction.h"
+#include "core/text.h"
+#include "framework/dataset.h"
+#include "maintenance/impexp.h"
+#include "scripting/profiles.h"
+#include "scripting/tscript.h"
+#include "services/contaservicios.h"
+#include "services/ficheros.h"
+#include "xbase/engine.h"
+#include "xbase/library.h"
+
+namespace tallyra {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kTemporal = "Tallyra.db";
+
+std::string rtrim(std::string_view s) {
+    std::size_t b = s.find_last_not_of(' ');
+    return b == std::string_view::npos ? std::string() : std::string(s.substr(0, b + 1));
+}
+std::string trim(std::string_view s) {
+    std::size_t a = s.find_first_not_of(' ');
+    return a == std::string_view::npos ? std::string() : rtrim(s.substr(a));
+}
+
+const CampoImpExp* campoDe(const std::vector<CampoImpExp>& campos, std::string_view nombre) {
+    for (const CampoImpExp& c : campos)
+        if (c.nombre == nombre) return &c;
+    for (const CampoImpExp& c : campos)
+        if (upperAscii(c.nombre) == upperAscii(nombre)) return &c;
+    return nullptr;
+}
+
+// The value of a column as the rules see it: of the column's kind, a NULL as
+// that kind's blank value.
+Value valorTipado(const Value& v, const CampoImpExp& c) {
+    switch (c.tipo) {
+        case 'N':
+            if (v.isNumber()) return v;
+            if (v.isText()) {
+                double n = 0;
+                std::string t = trim(v.asText());
+                std::from_chars(t.data(), t.data() + t.size(), n);
+                return Value::number(n);
+            }
+            return Value::integer(0);
+        case 'D': {
+            if (v.isDate()) return v;
+            std::optional<std::int32_t> d = v.isText() ? parseIso(trim(v.asText())) : std::nullopt;
+            return Value::date(d ? *d : kEmptyDay);
+        }
+        case 'L': return Value::logical(v.isNumber() ? v.asNumber() != 0 : v.isLogical() && v.asLogical());
+        default:
+            if (v.isText()) return v;
+            if (v.isNil()) return Value::text("");
+            return v;
+    }
+}
+
+bool vacio(const Value& v) {
+    if (v.isNil()) return true;
+    if (v.isText()) return trim(v.asText()).empty();
+    if (v.isNumber()) return v.asNumber() == 0;
+    if (v.isDate()) return v.asDay() == kEmptyDay;
+    if (v.isLogical()) return !v.asLogical();
+    return false;
+}
+
+// An xBase expression of the rules may not expand a macro: the imported value
+// would then be compiled as code. "&" outside a string literal is refused.
+bool conMacro(std::string_view expr) {
+    char comilla = 0;
+    for (char c : expr) {
+        if (comilla) {
+            if (c == comilla) comilla = 0;
+        } else if (c == '"' || c == '\'') {
+            comilla = c;
+        } else if (c == '&') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A column of a row read from the file and its text; no text for NULL.
+using Par = std::pair<std::string, std::optional<std::string>>;
+
+// One rule of Integridad, compiled.
+struct Regla {
+    std::string campo;
+    std::string validar, clave, validarClave;
+    std::shared_ptr<const xbase::Expression> exprValidar, exprClave;
+};
+
+// A value as the key of the references found.
+std::string textoClave(const Value& v) {
+    if (v.isNumber()) return std::to_string(v.asNumber());
+    if (v.isText()) return "T" + v.asText();
+    return {};
+}
+
+std::string nombreXml(const char* utf8) { return fromUtf8(utf8); }
+
+// The encoding a file's XML declaration names (lower case), "" when none.
+std::string codificacionDeclarada(const std::string& buf) {
+    if (buf.rfind("<?xml", 0) != 0) return {};
+    std::size_t fin = buf.find("?>");
+    std::string decl = lowerAscii(buf.substr(0, fin == std::string::npos ? 0 : fin));
+    std::size_t at = decl.find("encoding");
+    if (at == std::string::npos) return {};
+    at = decl.find_first_of("\"'", at);
+    if (at == std::string::npos) return {};
+    std::size_t end = decl.find(decl[at], at + 1);
+    return end == std::string::npos ? std::string() : decl.substr(at + 1, end - at - 1);
+}
+
+}  // namespace
+
+class ImpExp::Importacion {
+public:
+    Importacion(ImpExp& ie, TContaServicios& srv, std::vector<std::string> tablas, FormatoImpExp formato,
+                ActualizacionImpExp actualizacion, std::string fichero)
+        : ie_(ie),
+          srv_(srv),
+          tablas_(std::move(tablas)),
+          formato_(formato),
+          actualizacion_(actualizacion),
+          fichero_(std::move(fichero)) {}
+
+    bool ejecuta();
+
+private:
+    void log(const std::string& s) { ie_.log(s); }
+    bool abreTemporal();
+    bool leeXml();
+    bool leeTexto();
+    bool escribeFila(const std::string& tabla, const std::vector<Par>& pares, bool xml);
+    bool integridad(const std::string& tabla);
+    std::vector<Regla> reglas(const std::string& tabla);
+    bool existeReferencia(const std::string& referencia, const Value& valor);
+    bool fusiona(const std::string& tabla);
+    bool marcada(const std::string& tabla) const {
+        return std::find(tablas_.begin(), tablas_.end(), tabla) != tablas_.end();
+    }
+
+    ImpExp& ie_;
+    TContaServicios& srv_;
+    std::vector<std::string> tablas_;
+    FormatoImpExp formato_;
+    ActualizacionImpExp actualizacion_;
+    std::string fichero_;
+    std::unique_ptr<CarpetaPrivada> carpeta_;
+    std::string ruta_;
+    std::unique_ptr<TMyDataSource> tmp_;
+    std::map<std::string, std::vector<CampoImpExp>> campos_;  // of the scratch tables
+    // References found already: reference + value.
+    std::set<std::pair<std::string, std::string>> encontradas_;
+};
+
+std::optional<ImpExp::Rechazo> ImpExp::Importa(const std::vector<std::string>& tablas, FormatoImpExp formato,
+                                               ActualizacionImpExp actualizacion, const std::string& fichero) {
+    using C = Rechazo::Campo;
+    std::vector<std::string> elegidas = Elegidas(tablas);
+    if (elegidas.empty()) return Rechazo{"No hay ninguna tabla seleccionada", C::Ninguno};
+    std::error_code ec;
+    if (fichero.empty() || !fs::is_regular_file(ansiToPath(fichero), ec))
+        return Rechazo{ansi(u8"No se encontró el fichero de importación"), C::Fichero};
+    lWorking = true;
+    lCancel = false;
+    lExito = false;
+    {
+        Importacion imp(*this, srv_, std::move(elegidas), formato, actualizacion, fichero);
+        lExito = imp.ejecuta();
+    }
+    log(lExito ? ansi(u8"Proceso terminado con éxito") : std::string("Proceso terminado con errores"));
+    interaction().beep();
+    lWorking = false;
+    return std::nullopt;
+}
+
+bool ImpExp::Importacion::abreTemporal() {
+    const std::string padre = ImpExp::CarpetaTemporal();
+    carpeta_ = std::make_unique<CarpetaPrivada>(ansiToPath(padre));
+    ruta_ = carpeta_->ok() ? pathToAnsi(carpeta_->path() / kTemporal) : padre + "/" + kTemporal;
+    const std::string error = ansi(u8"No se pudo abrir el archivo temporal utilizado para la importación: ") + ruta_;
+    if (!carpeta_->ok()) {
+        log(error);
+        return false;
+    }
+    tmp_ = srv_.NuevaConexion(ruta_);
+    try {
+        if (!tmp_->Connect()) {
+            log(error);
+            return false;
+        }
+        // A file that is thrown away: no waiting for the disk.
+        tmp_->Execute("PRAGMA synchronous=OFF");
+        TMyDataSource& emp = *srv_.GetDSEmpresa();
+        tmp_->BeginTrans();
+        for (const std::string& t : tablas_) {
+            Value sql = emp.QueryValue("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?",
+                                       {Value::text(t)});
+            tmp_->Execute(sql.asText());
+            campos_[t] = CamposImpExp(*tmp_, t);
+        }
+        tmp_->CommitTrans();
+    } catch (const RuntimeError& e) {
+        log(error);
+        log(e.info().description.empty() ? tmp_->cLastError() : e.info().description);
+        return false;
+    }
+    return true;
+}
+
+bool ImpExp::Importacion::ejecuta() {
+    if (!abreTemporal()) return false;
+    bool ok = true;
+    log(ansi(u8"FASE 1/3: Lectura de archivo de importación"));
+    ok = formato_ == FormatoImpExp::Xml ? leeXml() : leeTexto();
+    if (ok) {
+        log("FASE 2/3: Control de integridad");
+        for (const std::string& t : tablas_) {
+            if (ie_.cancelado()) {
+                log("Procseso abortado por el propio usuario.");
+                ok = false;
+                break;
+            }
+            // Every table is checked, even after one failed.
+            if (!integridad(t)) ok = false;
+        }
+    }
+    tmp_->lAbortOnErrors = false;
+    tmp_->Disconnect();
+    tmp_.reset();
+    if (ok) {
+        log(ansi(u8"FASE 3/3: Fusión de archivo de importación"));
+        TMyDataSource& emp = *srv_.GetDSEmpresa();
+        try {
+            emp.Execute("ATTACH DATABASE ? AS Import", {Value::text(ruta_)});
+        } catch (const RuntimeError& e) {
+            log(e.info().description);
+            emp.ClearErrors();
+            return false;
+        }
+        for (const std::string& t : tablas_)
+            if (!fusiona(t)) ok = false;
+        try {
+            emp.Execute("DETACH DATABASE Import");
+        } catch (const RuntimeError&) {
+            emp.ClearErrors();
+        }
+    }
+    return ok;
+}
+
+// Phase 1 ----------------------------------------------------------------------------------------
+
+bool ImpExp::Importacion::escribeFila(const std::string& tabla, const std::vector<Par>& pares, bool xml) {
+    const std::vector<CampoImpExp>& campos = campos_[tabla];
+    std::string columnas, marcas;
+    Params valores;
+    for (const auto& [nombre, dato] : pares) {
+        const CampoImpExp* c = campoDe(campos, nombre);
+        if (!c) {
+            log("Campo no encontrado: " + nombre);
+            return false;
+        }
+        Value v;
+        // "#NULL#" is written as NULL: leaving the column out would give it its default.
+        const std::string texto = dato.value_or(std::string());
+        switch (dato ? c->tipo : '\0') {
+            case '\0': break;
+            case 'M':
+            case 'B': v = Value::text(DesescapaC(texto)); break;
+            case 'N': {
+                std::string t = trim(texto);
+                if (!t.empty() && t.front() == '+') t.erase(0, 1);
+                double n = 0;
+                auto r = std::from_chars(t.data(), t.data() + t.size(), n);
+                if (!t.empty() && (r.ec != std::errc() || r.ptr != t.data() + t.size())) {
+                    log(ansi(u8"Valor numérico incorrecto en campo ") + c->nombre + ": " + texto);
+                    return false;
+                }
+                if (c->dec == 0 && n == static_cast<double>(static_cast<long long>(n)))
+                    v = Value::integer(static_cast<long long>(n));
+                else
+                    v = Value::number(n);
+                break;
+            }
+            case 'D': {
+                std::string t = trim(texto);
+                if (t.empty()) break;  // a blank date is NULL
+                int y = 0, m = 0, d = 0;
+                bool bien = t.size() == 8 && std::all_of(t.begin(), t.end(), ::isdigit);
+                if (bien) {
+                    y = std::stoi(t.substr(0, 4));
+                    m = std::stoi(t.substr(4, 2));
+                    d = std::stoi(t.substr(6, 2));
+                    bien = isValidDate(y, m, d);
+                }
+                if (!bien) {
+                    log(ansi(u8"Fecha incorrecta en campo ") + c->nombre + ": " + texto);
+                    return false;
+                }
+                v = Value::text(toIso(dayNumber(y, m, d)));
+                break;
+            }
+            case 'L': v = Value::integer(trim(texto) == "S" ? 1 : 0); break;
+            default: v = Value::text(xml ? DesescapaC(texto) : texto); break;
+        }
+        columnas += (columnas.empty() ? "" : ", ") + quoteIdentifier(c->nombre);
+        marcas += marcas.empty() ? "?" : ", ?";
+        valores.push_back(std::move(v));
+    }
+    const std::string sql = columnas.empty()
+                                ? "INSERT INTO " + quoteIdentifier(tabla) + " DEFAULT VALUES"
+                                : "INSERT INTO " + quoteIdentifier(tabla) + " (" + columnas + ") VALUES (" + marcas + ")";
+    try {
+        tmp_->Execute(sql, valores);
+        return true;
+    } catch (const RuntimeError& e) {
+        log(e.info().description.empty() ? tmp_->cLastError() : e.info().description);
+        tmp_->ClearErrors();
+        return false;
+    }
+}
+
+bool ImpExp::Importacion::leeXml() {
+    log("Abriendo archivo XML. Espere por favor ...");
+    std::ifstream in(ansiToPath(fichero_), std::ios::binary);
+    std::string buf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The program's files are in the ANSI code page whatever they declare;
+    // a file that declares UTF-8 is taken as such.
+    const std::string cod = codificacionDeclarada(buf);
+    const bool utf8 = cod == "utf-8" || cod == "utf8";
+    if (!utf8) buf = toUtf8(buf);
+    pugi::xml_document doc;
+    // No document type is read and no entity of its own expanded; line ends stay.
+    pugi::xml_parse_result res =
+        doc.load_buffer(buf.data(), buf.size(), pugi::parse_default & ~pugi::parse_eol, pugi::encoding_utf8);
+    if (!res) {
+        log(ansi(u8"Archivo XML inválido. Error de formato en la posición ") + std::to_string(res.offset) + ".");
+        return false;
+    }
+    pugi::xml_node empresa = doc.child("Empresa");
+    if (!empresa) {
+        log(ansi(u8"Archivo XML inválido. No se encontró la etiqueta <Empresa>."));
+        return false;
+    }
+    if (!empresa.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; })) {
+        log(ansi(u8"Archivo XML inválido. No se encontró ninguna tabla a importar."));
+        return false;
+    }
+    bool ok = true;
+    for (pugi::xml_node t : empresa.children()) {
+        if (t.type() != pugi::node_element) continue;
+        const std::string tabla = nombreXml(t.name());
+        if (!marcada(tabla)) continue;
+        if (ie_.cancelado()) {
+            log("Procseso abortado por el propio usuario.");
+            return false;
+        }
+        log("Importando tabla " + tabla + " ...");
+        if (!ok) continue;  // after a failure nothing more is written
+        bool bien = true;
+        try {
+            tmp_->BeginTrans();
+            for (pugi::xml_node r : t.children("Registro")) {
+                std::vector<Par> pares;
+                for (pugi::xml_node c : r.children()) {
+                    if (c.type() != pugi::node_element) continue;
+                    std::string texto = fromUtf8(c.text().get());
+                    if (texto == kNulo) pares.emplace_back(nombreXml(c.name()), std::nullopt);
+                    else pares.emplace_back(nombreXml(c.name()), std::move(texto));
+                }
+                if (!escribeFila(tabla, pares, true)) {
+                    bien = false;
+                    break;
+                }
+            }
+            if (bien) tmp_->CommitTrans();
+            else tmp_->RollBackTrans();
+        } catch (const RuntimeError& e) {
+            log(e.info().description);
+            tmp_->ClearErrors();
+            bien = false;
+        }
+        if (!bien) ok = false;
+    }
+    return ok;
+}
+
+bool ImpExp::Importacion::leeTexto() {
+    log("Abriendo archivo TXT. Espere por favor ...");
+    std::ifstream in(ansiToPath(fichero_), std::ios::binary);
+    bool ok = true;
+    std::string actual;
+    // One transaction for speed: a row that fails takes only itself back.
+    try {
+        tmp_->BeginTrans();
+    } catch (const RuntimeError&) {
+        tmp_->ClearErrors();
+    }
+    std::string linea;
+    long leidas = 0;
+    while (std::getline(in, linea)) {
+        if (!linea.empty() && linea.back() == '\r') linea.pop_back();
+        if (linea.empty()) break;
+        if (++leidas % 1000 == 0) interaction().repaint();
+        const std::string tabla = rtrim(linea.substr(0, std::min<std::size_t>(25, linea.size())));
+        if (!marcada(tabla)) continue;
+        if (tabla != actual) {
+            log("Importando tabla " + tabla + " ...");
+            actual = tabla;
+        }
+        std::vector<Par> pares;
+        std::size_t pos = 25;
+        for (const CampoImpExp& c : campos_[tabla]) {
+            const auto ancho = static_cast<std::size_t>(c.ancho());
+            std::string valor = pos < linea.size() ? linea.substr(pos, ancho) : std::string();
+            pos += ancho;
+            const std::string nulo = std::string(kNulo).substr(0, ancho);
+            if (!nulo.empty() && valor.rfind(nulo, 0) == 0) pares.emplace_back(c.nombre, std::nullopt);
+            else pares.emplace_back(c.nombre, std::move(valor));
+        }
+        if (!escribeFila(tabla, pares, false)) ok = false;
+    }
+    try {
+        tmp_->CommitTrans();
+    } catch (const RuntimeError&) {
+        tmp_->ClearErrors();
+    }
+    return ok;
+}
+
+// Phase 2 ----------------------------------------------------------------------------------------
+
+std::vector<Regla> ImpExp::Importacion::reglas(const std::string& tabla) {
+    std::vector<Regla> out;
+    for (const Row& r : ReglasIntegridad(srv_, tabla))
+        out.push_back({trim(r[1].asText()), trim(r[2].asText()), trim(r[3].asText()), trim(r[4].asText()), {}, {}});
+    return out;
+}
+
+bool ImpExp::Importacion::existeReferencia(const std::string& referencia, const Value& valor) {
+    const std::pair<std::string, std::string> clave{referencia, textoClave(valor)};
+    if (encontradas_.count(clave)) return true;
+    std::size_t dos = referencia.find(':');
+    const std::string tabla = trim(referencia.substr(0, dos));
+    const std::string columna = dos == std::string::npos ? std::string() : trim(referencia.substr(dos + 1));
+    bool consultada = false;
+    bool hallada = false;
+    // The scratch database first when it holds the table, then the company.
+    for (XSQLiteDataSource* ds : {static_cast<XSQLiteDataSource*>(tmp_.get()),
+                                  static_cast<XSQLiteDataSource*>(srv_.GetDSEmpresa())}) {
+        if (!ds || hallada) continue;
+        // Names from the rules reach the statement only when the database
+        // knows them, and in its own spelling.
+        std::string t;
+        for (const std::string& n : ds->GetTables())
+            if (upperAscii(n) == upperAscii(tabla)) t = n;
+        const CampoImpExp* c = nullptr;
+        std::vector<CampoImpExp> campos;
+        if (!t.empty()) {
+            campos = CamposImpExp(*ds, t);
+            c = campoDe(campos, columna);
+        }
+        if (!c) continue;
+        try {
+            consultada = true;
+            hallada = !ds->QueryRow("SELECT 1 FROM " + quoteIdentifier(t) + " WHERE " + quoteIdentifier(c->nombre) +
+                                        " = ? LIMIT 1",
+                                    {valor})
+                           .empty();
+        } catch (const RuntimeError&) {
+            ds->ClearErrors();
+        }
+    }
+    if (!consultada)
+        log(ansi(u8"Expresión incorrecta en control de claves foraneas: ") +
+            srv_.GetDSEmpresa()->BuildSqlSt(
+                "SELECT 1 FROM " + quoteIdentifier(tabla) + " WHERE " + quoteIdentifier(columna) + " = ? LIMIT 1",
+                {valor}));
+    if (hallada) encontradas_.insert(clave);
+    return hallada;
+}
+
+bool ImpExp::Importacion::integridad(const std::string& tabla) {
+    std::vector<std::string> nombres;
+    Rows filas;
+    try {
+        filas = tmp_->QueryArray("SELECT * FROM " + quoteIdentifier(tabla), {}, &nombres);
+    } catch (const RuntimeError& e) {
+        log(e.info().description);
+        tmp_->ClearErrors();
+        return false;
+    }
+    if (filas.empty()) return true;
+    std::vector<Regla> rs = reglas(tabla);
+
+    xbase::Engine& engine = scripting::programScripts().engine();
+    scripting::ProfileScope perfil(engine, scripting::ScriptProfile::Integrity, {});
+    // An error of a rule is that rule's failure, quietly; a division by zero is 0.
+    ScopedErrorBlock bloque([](ErrorInfo& e) -> Value {
+        if (e.genCode == gencode::ZeroDiv && e.canSubstitute) return Value::integer(0);
+        throw ErrorBreak(e);
+    });
+    xbase::LocalScope ambito;
+    ambito.add(engine.symbol("VALOR"));
+    for (Regla& r : rs) {
+        for (auto [texto, expr] : {std::pair{&r.validar, &r.exprValidar}, std::pair{&r.validarClave, &r.exprClave}}) {
+            if (texto->empty()) continue;
+            try {
+                if (conMacro(*texto)) throw RuntimeError(ErrorInfo{});
+                *expr = engine.compile(*texto, &ambito);
+            } catch (const RuntimeError&) {
+                log(ansi(u8"Error al compilar la expresión ") + *texto);
+                return false;
+            }
+        }
+    }
+    log("Controlando integridad en tabla " + tabla + " ...");
+    const std::vector<CampoImpExp>& campos = campos_[tabla];
+    auto evalua = [&](const xbase::Expression& e, const Value& valor, bool siError) {
+        try {
+            xbase::Activation act(engine, ambito.size());
+            act.set(0, valor);
+            Value v = engine.eval(e, act);
+            return v.isLogical() ? v.asLogical() : false;
+        } catch (const RuntimeError&) {
+            return siError;
+        }
+    };
+    bool ok = true;
+    long n = 0;
+    for (const Row& fila : filas) {
+        if (++n % 1000 == 0) interaction().repaint();
+        for (const Regla& r : rs) {
+            std::size_t i = 0;
+            while (i < nombres.size() && upperAscii(nombres[i]) != upperAscii(r.campo)) ++i;
+            const CampoImpExp* c = campoDe(campos, r.campo);
+            if (i >= nombres.size() || i >= fila.size() || !c) continue;  // not a column of this table
+            const Value& crudo = fila[i];
+            const Value valor = valorTipado(crudo, *c);
+            if (r.exprValidar && !evalua(*r.exprValidar, valor, false)) {
+                log(ansi(u8"Error de validación en campo ") + r.campo + ". Valor: " +
+                    trim(xbase::plainText(engine, valor)) + ansi(u8" - Validación: ") + r.validar);
+                ok = false;
+            }
+            if ((!r.exprClave || evalua(*r.exprClave, valor, true)) && !r.clave.empty() && !vacio(valor) &&
+                !existeReferencia(r.clave, crudo)) {
+                log("Error de clave foranea en campo " + r.campo + ". Valor: " + trim(xbase::plainText(engine, valor)) +
+                    " - Clave: " + r.clave);
+                ok = false;
+            }
+        }
+    }
+    return ok;
+}
+
+// Phase 3 ----------------------------------------------------------------------------------------
+
+bool ImpExp::Importacion::fusiona(const std::string& tabla) {
+    TMyDataSource& emp = *srv_.GetDSEmpresa();
+    std::vector<std::string> columnas;
+    try {
+        for (const CampoImpExp& c : CamposImpExp(emp, tabla)) columnas.push_back(quoteIdentifier(c.nombre));
+    } catch (const RuntimeError&) {
+        emp.ClearErrors();
+    }
+    if (columnas.empty()) return false;
+    std::string lista;
+    for (const std::string& c : columnas) lista += (lista.empty() ? "" : ", ") + c;
+    const char* conflicto = actualizacion_ == ActualizacionImpExp::Reemplazar  ? "INSERT OR REPLACE"
+                            : actualizacion_ == ActualizacionImpExp::Descartar ? "INSERT OR IGNORE"
+                                                                                : "INSERT OR ABORT";
+    bool comenzada = false;
+    try {
+        // A replaced journal line must leave the balances through their delete trigger.
+        if (actualizacion_ == ActualizacionImpExp::Reemplazar && upperAscii(tabla) == "APUNTES")
+            emp.Execute("PRAGMA recursive_triggers = ON");
+        comenzada = emp.BeginTrans();
+        log("Fusionando tabla " + tabla + " ...");
+        emp.Execute(std::string(conflicto) + " INTO main." + quoteIdentifier(tabla) + " (" + lista + ") SELECT " +
+                    lista + " FROM Import." + quoteIdentifier(tabla));
+        emp.CommitTrans();
+        return true;
+    } catch (const RuntimeError& e) {
+        const std::string motivo = e.info().description.empty() ? emp.cLastError() : e.info().description;
+        if (comenzada) {
+            try {
+                emp.RollBackTrans();
+            } catch (const RuntimeError&) {
+            }
+        }
+        emp.ClearErrors();
+        log("Error fusionando tabla " + tabla + " ...");
+        if (!motivo.empty()) log(motivo);
+        return false;
+    }
+}
+
+}  // namespace tallyra

@@ -1,0 +1,71 @@
+// The user process delivered for the annual report's notes
+// (Procesos/Informes/MemoriaActivos.prg), run as the user-processes page runs
+// it on a company with an opening entry, a purchase, a disposal and the
+// year's amortization: each group's opening balance, additions, disposals
+// and closing balance in the console.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "entries/tasientocontable.h"
+#include "scripting/conta_fixture.h"
+#include "test_support/files.h"
+
+namespace tallyra::scripting::test {
+namespace {
+
+class Memoria : public ContaTest {
+protected:
+    void SetUp() override {
+        ContaTest::SetUp();
+        if (HasFatalFailure()) return;
+        registraAsientoContable();
+    }
+    void asiento(const char* diario, std::int32_t fecha, std::vector<std::tuple<const char*, const char*, double>> l) {
+        auto a = srv.NuevoAsiento();
+        a->cDiario = diario;
+        a->dFecha = fecha;
+        for (auto [cuenta, tipo, importe] : l) a->AddLinea({cuenta, "Prueba", tipo, importe});
+        ASSERT_TRUE(a->GrabaAsiento()) << a->cError;
+    }
+    // The line of the console that starts with `inicio`.
+    std::string linea(const std::string& inicio) {
+        const std::string& t = scripts.console.text;
+        std::size_t p = t.find("\r\n" + inicio);
+        if (p == std::string::npos) return {};
+        p += 2;
+        return t.substr(p, t.find("\r\n", p) - p);
+    }
+};
+
+TEST_F(Memoria, TheSummaryOfFixedAssetMovementsFromTheBooks) {
+    const std::filesystem::path prg =
+        std::filesystem::path(TALLYRA_BUILD_DATA_ROOT) / "Procesos" / "Informes" / "MemoriaActivos.prg";
+    const std::string texto = tallyra::slurp(prg);
+    ASSERT_FALSE(texto.empty()) << prg;
+    // Opening: machinery 10000 with 2000 amortized. In the year: a purchase
+    // of 5000, a disposal of 1000 and the year's amortization of 1500.
+    asiento("A", dayNumber(2024, 1, 1),
+            {{"2130000000", "D", 10000}, {"2813000000", "H", 2000}, {"1000000000", "H", 8000}});
+    asiento("1", dayNumber(2024, 3, 1), {{"2130000000", "D", 5000}, {"5720000001", "H", 5000}});
+    asiento("1", dayNumber(2024, 6, 1), {{"5720000001", "D", 1000}, {"2130000000", "H", 1000}});
+    asiento("M", dayNumber(2024, 12, 31), {{"6810000000", "D", 1500}, {"2813000000", "H", 1500}});
+
+    auto r = run(texto);
+    ASSERT_EQ(r.fin, ProcesoUsuario::Fin::Terminado) << proceso.oScript().GetError();
+    EXPECT_NE(scripts.console.text.find("Movimientos del inmovilizado. Ejercicio 2024"), std::string::npos)
+        << scripts.console.text;
+    auto cifras = [](const std::string& l) { return l.size() > 58 ? l.substr(58) : std::string(); };
+    auto fila = [](std::vector<const char*> v) {
+        std::string s;
+        for (const char* x : v) s += std::string(15 - std::string(x).size(), ' ') + x;
+        return s;
+    };
+    EXPECT_EQ(cifras(linea("21 Inmovilizado material")), fila({"10.000,00", "5.000,00", "1.000,00", "14.000,00"}));
+    EXPECT_EQ(cifras(linea("281 ")), fila({"2.000,00", "1.500,00", "0,00", "3.500,00"}));
+    EXPECT_EQ(cifras(linea("20 Inmovilizado intangible")), fila({"0,00", "0,00", "0,00", "0,00"}));
+    EXPECT_EQ(cifras(linea("Total valor de coste")), fila({"10.000,00", "5.000,00", "1.000,00", "14.000,00"}));
+}
+
+}  // namespace
+}  // namespace tallyra::scripting::test

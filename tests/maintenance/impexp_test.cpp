@@ -1,0 +1,414 @@
+// Table export and import on a real enciphered company file: the XML round
+// trip of accounts and third parties (NULLs, empty texts, control bytes,
+// markup characters), the fixed-width lines (two tables in one file, a value
+// cut to its width, the memo placeholder, NULL), the integrity rules of the
+// general database (a validation, a missing reference, a value that is only
+// data, a rule that would expand a macro), the three merge modes and the
+// balances after replacing journal lines, the refusals before a start, files
+// that are not what they claim, a cancelled export, and the layout report.
+#include "maintenance/impexp.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "core/interaction.h"
+#include "core/text.h"
+#include "framework/report.h"
+#include "framework/treport.h"
+#include "maintenance/yearend_fixture.h"
+#include "services/services_fixture.h"
+#include "test_support/files.h"
+#include "test_support/tempdir.h"
+
+namespace tallyra::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Campo = ImpExp::Rechazo::Campo;
+
+class TableExchange : public CompanyFileTest {
+protected:
+    void SetUp() override {
+        CompanyFileTest::SetUp();
+        if (HasFatalFailure()) return;
+        periodo(2024);
+        // The scratch database's folder is made inside TEMP.
+        const char* antes = std::getenv("TEMP");
+        tempAntes = antes ? antes : "";
+        setenv("TEMP", pathToAnsi(temp.path()).c_str(), 1);
+        db().Execute("DELETE FROM Terceros");
+        db().Execute("INSERT INTO Cuentas (Codigo, Nombre, Tipo) VALUES ('4300000001', 'Cliente uno', 'D'), "
+                     "('4300000002', 'Cliente dos', 'D')");
+        db().Execute(
+            "INSERT INTO Terceros (Codigo, Nombre, Cif, Email, CuentaCliente, Cliente, PorcentIrpf, Direccion) VALUES "
+            "(1, 'Acme & <Hijos>', 'B12345678', NULL, '4300000001', 1, 15, ''), "
+            "(2, '', NULL, '', '', 0, 0, 'C/ Mayor\t3\r\nbajo \\ izda'), "
+            "(3, ?, 'X', 'a@b.es', '4300000002', 1, 7.5, 'con blancos')",
+            {Value::text(ansi(u8"Ñoño \"el de 'siempre'\""))});
+        db().Execute("CREATE TABLE Prueba (Id INTEGER PRIMARY KEY, Texto VARCHAR(30), Memo TEXT, Fecha DATE, "
+                     "Activo BOOLEAN, Importe REAL)");
+    }
+    void TearDown() override {
+        setenv("TEMP", tempAntes.c_str(), 1);
+        CompanyFileTest::TearDown();
+    }
+
+    std::string fichero(const char* nombre) const { return pathToAnsi(out.path() / nombre); }
+    Foto foto(const std::vector<std::string>& tablas) { return fotoDe(db(), tablas); }
+    // A rule of the general database.
+    void regla(const char* tabla, const char* campo, const std::string& validar, const char* clave = "",
+               const char* validarClave = "") {
+        auto g = srv.NuevaConexion(pathToAnsi(general()));
+        ASSERT_TRUE(g->Connect());
+        g->Execute("INSERT INTO Integridad (Tabla, Campo, ValidarCampo, ClaveForanea, ValidarClave) VALUES (?, ?, ?, ?, ?)",
+                   {Value::text(tabla), Value::text(campo), Value::text(validar), Value::text(clave),
+                    Value::text(validarClave)});
+        g->Disconnect();
+    }
+    bool contiene(const ImpExp& ie, const std::string& linea) const {
+        return ie.cLog.find(linea + "\r\n") != std::string::npos;
+    }
+
+    TempDir temp, out;
+    std::string tempAntes;
+    ScopedRecordingInteraction ui;
+};
+
+TEST_F(TableExchange, EscapesGiveBackEveryByte) {
+    std::string todos;
+    for (int i = 0; i < 256; ++i) todos += static_cast<char>(i);
+    todos += "\\n\\x4";  // what looks like an escape is data too
+    const std::string e = EscapaC(todos);
+    for (char c : e) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20) << static_cast<int>(c);
+    EXPECT_EQ(DesescapaC(e), todos);
+    // A backslash that starts no escape of ours stays (files written by others).
+    EXPECT_EQ(DesescapaC("C:\\datos\\q"), "C:\\datos\\q");
+    EXPECT_EQ(DesescapaC("a\\tb\\x41\\\\"), "a\tbA\\");
+}
+
+TEST_F(TableExchange, XmlRoundTripGivesTheSameRowsNullsAndEmptyTextsIncluded) {
+    const Foto antes = foto({"Cuentas", "Terceros"});
+    ImpExp ie(srv);
+    const std::string xml = fichero("datos.xml");
+    ASSERT_EQ(ie.Exporta({"Terceros", "Cuentas"}, FormatoImpExp::Xml, true, xml), std::nullopt);
+    EXPECT_TRUE(contiene(ie, "Inicio exportaci\xF3n tabla: Terceros"));
+    EXPECT_TRUE(contiene(ie, "Fin exportaci\xF3n tabla: Terceros (3 registros)"));
+    EXPECT_TRUE(contiene(ie, "Proceso de exportaci\xF3n concluido."));
+
+    // The file: ANSI text under the declared encoding, three comments, the
+    // tables in the order given, one element per column.
+    const std::string bytes = slurp(xml);
+    EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n<!--Tallyra-->\r\n<!--Empresa.db-->\r\n"
+                          "<!--Fecha: ",
+                          0),
+              0u);
+    EXPECT_NE(bytes.find("\t\t\t<Nombre>\xD1o\xF1o \"el de 'siempre'\"</Nombre>"), std::string::npos);
+    EXPECT_NE(bytes.find("<Nombre>Acme &amp; &lt;Hijos&gt;</Nombre>"), std::string::npos);
+    EXPECT_NE(bytes.find("<Direccion>C/ Mayor\\t3\\r\\nbajo \\\\ izda</Direccion>"), std::string::npos);
+    EXPECT_NE(bytes.find("<Email>#NULL#</Email>"), std::string::npos);
+    EXPECT_NE(bytes.find("<PorcentIrpf>7.50</PorcentIrpf>"), std::string::npos);
+    EXPECT_NE(bytes.find("<Cliente>S</Cliente>"), std::string::npos);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(ansiToPath(xml).c_str()));
+    pugi::xml_node empresa = doc.child("Empresa");
+    EXPECT_STREQ(empresa.first_child().name(), "Terceros");
+    EXPECT_STREQ(empresa.last_child().name(), "Cuentas");
+
+    db().Execute("DELETE FROM Terceros");
+    db().Execute("DELETE FROM Cuentas");
+    ASSERT_EQ(ie.Importa({"Cuentas", "Terceros"}, FormatoImpExp::Xml, ActualizacionImpExp::Reemplazar, xml),
+              std::nullopt)
+        << ie.cLog;
+    EXPECT_TRUE(ie.lExito) << ie.cLog;
+    EXPECT_EQ(foto({"Cuentas", "Terceros"}), antes);
+    EXPECT_EQ(db().QueryValue("SELECT typeof(Email) FROM Terceros WHERE Codigo = 1").asText(), "null");
+    EXPECT_EQ(db().QueryValue("SELECT Email FROM Terceros WHERE Codigo = 2").asText(), "");
+    for (const char* l : {"FASE 1/3: Lectura de archivo de importaci\xF3n", "Abriendo archivo XML. Espere por favor ...",
+                          "Importando tabla Terceros ...", "FASE 2/3: Control de integridad",
+                          "Controlando integridad en tabla Terceros ...", "FASE 3/3: Fusi\xF3n de archivo de importaci\xF3n",
+                          "Fusionando tabla Cuentas ...", "Proceso terminado con \xE9xito"})
+        EXPECT_TRUE(contiene(ie, l)) << l << "\n" << ie.cLog;
+    EXPECT_EQ(ui.beeps, 1);
+    // The scratch database's folder is gone.
+    EXPECT_TRUE(fs::is_empty(temp.path()));
+}
+
+TEST_F(TableExchange, FixedWidthLinesCutPadAndLeaveMemosOut) {
+    db().Execute("INSERT INTO Prueba VALUES (1, ?, ?, '2024-02-29', 1, -12.5), (2, 'corto', NULL, NULL, 0, NULL)",
+                 {Value::text(std::string(40, 'x')), Value::text("un memo\r\nlargo")});
+    ImpExp ie(srv);
+    const std::string txt = fichero("datos.txt");
+    ASSERT_EQ(ie.Exporta({"Cuentas", "Prueba", "Terceros"}, FormatoImpExp::Texto, true, txt), std::nullopt);
+    const std::string bytes = slurp(txt);
+    const std::string linea1 = std::string("Prueba") + std::string(19, ' ') + "         1" + std::string(30, 'x') +
+                               "NO TRASPASADO POR SER DE LONGITUD VARIABLE        " + "20240229" + "S" +
+                               "         -12.50\r\n";
+    EXPECT_NE(bytes.find(linea1), std::string::npos) << bytes;
+    const std::string linea2 = std::string("Prueba") + std::string(19, ' ') + "         2" + "corto" +
+                               std::string(25, ' ') + "#NULL#" + std::string(44, ' ') + "#NULL#  " + "N" +
+                               "#NULL#         \r\n";
+    EXPECT_NE(bytes.find(linea2), std::string::npos) << bytes;
+    // A control byte inside a text would break the line: it goes as a blank.
+    EXPECT_NE(bytes.find("C/ Mayor 3  bajo \\ izda"), std::string::npos);
+
+    // Only the ticked table is read back; the other lines are passed over.
+    const Foto cuentas = foto({"Cuentas"});
+    db().Execute("DELETE FROM Terceros");
+    db().Execute("DELETE FROM Prueba");
+    ASSERT_EQ(ie.Importa({"Terceros", "Prueba"}, FormatoImpExp::Texto, ActualizacionImpExp::Descartar, txt),
+              std::nullopt);
+    EXPECT_TRUE(ie.lExito) << ie.cLog;
+    EXPECT_TRUE(contiene(ie, "Abriendo archivo TXT. Espere por favor ..."));
+    EXPECT_FALSE(contiene(ie, "Importando tabla Cuentas ..."));
+    EXPECT_EQ(foto({"Cuentas"}), cuentas);
+    EXPECT_EQ(db().QueryValue("SELECT COUNT(*) FROM Terceros").asInteger(), 3);
+    // Texts keep their padding; the memo is the placeholder; NULLs stay NULL.
+    EXPECT_EQ(db().QueryValue("SELECT Nombre FROM Terceros WHERE Codigo = 1").asText(),
+              "Acme & <Hijos>" + std::string(26, ' '));
+    Row p = db().QueryRow("SELECT Texto, Memo, Fecha || '', Activo + 0, Importe FROM Prueba WHERE Id = 1");
+    EXPECT_EQ(p[0].asText(), std::string(30, 'x'));
+    EXPECT_EQ(p[1].asText(), "NO TRASPASADO POR SER DE LONGITUD VARIABLE        ");
+    EXPECT_EQ(p[2].asText(), "2024-02-29");
+    EXPECT_EQ(p[3].asInteger(), 1);
+    EXPECT_DOUBLE_EQ(p[4].asNumber(), -12.5);
+    Row q = db().QueryRow("SELECT typeof(Memo), typeof(Fecha), typeof(Importe) FROM Prueba WHERE Id = 2");
+    EXPECT_EQ(q, (Row{Value::text("null"), Value::text("null"), Value::text("null")}));
+
+    // XML keeps the whole value.
+    ImpExp ix(srv);
+    ASSERT_EQ(ix.Exporta({"Prueba"}, FormatoImpExp::Xml, true, fichero("p.xml")), std::nullopt);
+    EXPECT_NE(slurp(fichero("p.xml")).find("<Memo>NO TRASPASADO"), std::string::npos);
+}
+
+TEST_F(TableExchange, OneFilePerTableInAFolder) {
+    ImpExp ie(srv);
+    const std::string carpeta = pathToAnsi(out.path());
+    ASSERT_EQ(ie.Exporta({"Terceros", "Cuentas"}, FormatoImpExp::Xml, false, carpeta), std::nullopt);
+    EXPECT_TRUE(fs::exists(out.path() / "Terceros.xml"));
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file((out.path() / "Cuentas.xml").c_str()));
+    EXPECT_STREQ(doc.child("Empresa").first_child().name(), "Cuentas");
+    EXPECT_TRUE(doc.child("Empresa").child("Terceros").empty());
+    ASSERT_EQ(ie.Exporta({"Terceros"}, FormatoImpExp::Texto, false, carpeta), std::nullopt);
+    EXPECT_EQ(slurp(out.path() / "Terceros.txt").rfind("Terceros" + std::string(26, ' ') + "1Acme", 0), 0u);
+}
+
+TEST_F(TableExchange, RefusalsBeforeAStartAndACancelledExport) {
+    ImpExp ie(srv);
+    const std::string xml = fichero("x.xml");
+    auto no = ie.Exporta({}, FormatoImpExp::Xml, true, xml);
+    ASSERT_TRUE(no);
+    EXPECT_EQ(no->mensaje, "No hay ninguna tabla seleccionada");
+    // Names that are not tables of the company count as nothing ticked.
+    EXPECT_EQ(ie.Exporta({"Config", "Saldos", "x\"; DROP TABLE Cuentas"}, FormatoImpExp::Xml, true, xml)->mensaje,
+              "No hay ninguna tabla seleccionada");
+    no = ie.Exporta({"Cuentas"}, FormatoImpExp::Xml, false, pathToAnsi(out.path() / "no-existe"));
+    EXPECT_EQ(no->mensaje, "Directorio inv\xE1lido");
+    EXPECT_EQ(no->campo, Campo::Carpeta);
+    no = ie.Exporta({"Cuentas"}, FormatoImpExp::Xml, true, pathToAnsi(out.path() / "no-existe" / "x.xml"));
+    EXPECT_EQ(no->mensaje, "Fichero inv\xE1lido");
+    EXPECT_EQ(no->campo, Campo::Fichero);
+    no = ie.Importa({"Cuentas"}, FormatoImpExp::Xml, ActualizacionImpExp::Reemplazar, xml);
+    EXPECT_EQ(no->mensaje, "No se encontr\xF3 el fichero de importaci\xF3n");
+    EXPECT_EQ(ie.cLog, "");
+
+    // "Cancelar" during an export: the tables written so far stay, the file is whole.
+    ie.OnLog = [&ie](const std::string& l) {
+        if (l.rfind("Fin exportaci", 0) == 0) ie.lCancel = true;
+    };
+    ASSERT_EQ(ie.Exporta({"Cuentas", "Terceros"}, FormatoImpExp::Xml, true, xml), std::nullopt);
+    EXPECT_TRUE(contiene(ie, "Procseso abortado por el propio usuario."));
+    EXPECT_TRUE(contiene(ie, "Proceso de exportaci\xF3n concluido."));
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(ansiToPath(xml).c_str()));
+    EXPECT_TRUE(doc.child("Empresa").child("Cuentas"));
+    EXPECT_FALSE(doc.child("Empresa").child("Terceros"));
+}
+
+TEST_F(TableExchange, BrokenXmlFilesAreRefusedAndLeaveTheCompany) {
+    const Foto antes = foto({"Terceros"});
+    struct Caso {
+        const char* contenido;
+        const char* linea;
+    };
+    for (const Caso& c : {Caso{"<?xml version=\"1.0\"?><Otra/>", "Archivo XML inv\xE1lido. No se encontr\xF3 la etiqueta <Empresa>."},
+                          Caso{"<Empresa>\r\n</Empresa>", "Archivo XML inv\xE1lido. No se encontr\xF3 ninguna tabla a importar."},
+                          Caso{"<Empresa><Terceros><Registro><Codigo>9</Codigo>", nullptr},
+                          Caso{"<Empresa><Terceros><Registro><Codigo>9</Codigo></Registro><Registro><Codigo>9"
+                               "</Codigo></Registro></Terceros></Empresa>",
+                               "UNIQUE constraint failed: Terceros.Codigo"},
+                          Caso{"<Empresa><Terceros><Registro><Codigo>9</Codigo><Clave>x</Clave></Registro></Terceros>"
+                               "</Empresa>",
+                               "Campo no encontrado: Clave"},
+                          Caso{"<Empresa><Terceros><Registro><Codigo>9</Codigo><PorcentIrpf>15,5</PorcentIrpf>"
+                               "</Registro></Terceros></Empresa>",
+                               "Valor num\xE9rico incorrecto en campo PorcentIrpf: 15,5"}}) {
+        const std::string f = fichero("roto.xml");
+        std::ofstream(ansiToPath(f), std::ios::binary | std::ios::trunc) << c.contenido;
+        ImpExp ie(srv);
+        ASSERT_EQ(ie.Importa({"Terceros"}, FormatoImpExp::Xml, ActualizacionImpExp::Reemplazar, f), std::nullopt);
+        EXPECT_FALSE(ie.lExito) << c.contenido;
+        if (c.linea) {
+            EXPECT_TRUE(contiene(ie, c.linea)) << ie.cLog;
+        }
+        EXPECT_TRUE(contiene(ie, "Proceso terminado con errores"));
+        EXPECT_FALSE(contiene(ie, "FASE 3/3: Fusi\xF3n de archivo de importaci\xF3n")) << ie.cLog;
+        EXPECT_EQ(foto({"Terceros"}), antes);
+    }
+    // An entity of a document type is never expanded: it stays as text.
+    const std::string f = fichero("dtd.xml");
+    std::ofstream(ansiToPath(f), std::ios::binary | std::ios::trunc)
+        << "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>"
+           "<Empresa><Terceros><Registro><Codigo>9</Codigo><Nombre>&e; &#241;</Nombre></Registro></Terceros></Empresa>";
+    ImpExp ie(srv);
+    ASSERT_EQ(ie.Importa({"Terceros"}, FormatoImpExp::Xml, ActualizacionImpExp::Reemplazar, f), std::nullopt);
+    EXPECT_TRUE(ie.lExito) << ie.cLog;
+    EXPECT_EQ(db().QueryValue("SELECT Nombre FROM Terceros WHERE Codigo = 9").asText(), "&e; \xF1");
+}
+
+TEST_F(TableExchange, IntegrityRulesRefuseTheWholeImport) {
+    regla("Terceros", "Nombre", "!Empty(Valor)");
+    ImpExp ie(srv);
+    const std::string xml = fichero("t.xml");
+    ASSERT_EQ(ie.Exporta({"Terceros"}, FormatoImpExp::Xml, true, xml), std::nullopt);
+    db().Execute("UPDATE Terceros SET CuentaCliente = '4309999999' WHERE Codigo = 3");
+    ASSERT_EQ(ie.Exporta({"Terceros"}, FormatoImpExp::Xml, true, fichero("t2.xml")), std::nullopt);
+    db().Execute("DELETE FROM Terceros");
+    const Foto antes = foto({"Terceros", "Cuentas"});
+    ASSERT_EQ(ie.Importa({"Terceros"}, FormatoImpExp::Xml, ActualizacionImpExp::Reemplazar, fichero("t2.xml")),
+              std::nullopt);
+    EXPECT_FALSE(ie.lExito);
+    EXPECT_TRUE(contiene(ie, "Error de validaci\xF3n en campo Nombre. Valor:  - Validaci\xF3n: !Empty(Valor)")) << ie.cLog;
+    EXPECT_TRUE(contiene(ie, "Error de clave foranea en campo CuentaCliente. Valor: 4309999999 - Clave: Cuentas:Codigo"))
+        << ie.cLog;
+    EXPECT_TRUE(contiene(ie, "Proceso terminado con errores"));
+    EXPECT_EQ(foto({"Terceros", "Cuentas"}), antes);
+}
+
+TEST_F(TableExchange, ValuesReachTheRulesOnlyAsData) {
+    db().Execute("UPDATE Terceros SET Nombre = ? WHERE Codigo = 1", {Value::text("&(QUIT()) \" + '")});
+    db().Execute("UPDATE Terceros SET Nombre = 'Dos' WHERE Codigo = 2");
+    regla("Terceros", "Nombre", "!Empty(Valor) .and. Len(Valor) > 2");
+    // A reference checked only for customers' accounts that begin with 43.
+    regla("Terceros", "Contacto", "", "Cuentas:Codigo", "Left(Valor, 2) == \"43\"");
+    db().Execute("UPDATE Terceros SET Contacto = '5720000099' WHERE Codigo = 2");
+    ImpExp ie(srv);
+    const std::string xml = fichero("t.xml");
+    ASSERT_EQ(ie.Exporta({"Terceros"}, FormatoImpExp::Xml, true, xml), std::nullopt);
+    db().Execute("DELETE FROM Terceros");
+    ASSERT_EQ(ie.Importa({"Terceros"}, FormatoImpExp::Xml, ActualizacionImpExp::Reemplazar, xml), std::nullopt);
+    EXPECT_TRUE(ie.lExito) << ie.cLog;
+    EXPECT_EQ(db().QueryValue("SELECT Nombre FROM Terceros WHERE Codigo = 1").asText(), "&(QUIT()) \" + '");
+
+    // A rule that would compile the value as code is not run; nor one that does not compile.
+    for (const char* mala : {"&(Valor) == 1", "Valor =="}) {
+        regla("Terceros", "Cif", mala);
+        ImpExp otra(srv);
+        ASSERT_EQ(otra.Importa({"Terceros"}, FormatoImpExp::Xml, ActualizacionImpExp::Reemplazar, xml), std::nullopt);
+        EXPECT_FALSE(otra.lExito);
+        EXPECT_TRUE(contiene(otra, std::string("Error al compilar la expresi\xF3n ") + mala)) << otra.cLog;
+        EXPECT_FALSE(contiene(otra, "Controlando integridad en tabla Terceros ..."));
+        auto g = srv.NuevaConexion(pathToAnsi(general()));
+        ASSERT_TRUE(g->Connect());
+        g->Execute("DELETE FROM Integridad WHERE Campo = 'Cif'");
+    }
+    // A reference to a table that does not exist is told as such.
+    regla("Terceros", "Email", "", "NoHay:Codigo");
+    ImpExp ref(srv);
+    ASSERT_EQ(ref.Importa({"Terceros"}, FormatoImpExp::Xml, ActualizacionImpExp::Reemplazar, xml), std::nullopt);
+    EXPECT_TRUE(contiene(ref, "Expresi\xF3n incorrecta en control de claves foraneas: SELECT 1 FROM \"NoHay\" WHERE "
+                              "\"Codigo\" = 'a@b.es' LIMIT 1"))
+        << ref.cLog;
+    EXPECT_TRUE(contiene(ref, "Error de clave foranea en campo Email. Valor: a@b.es - Clave: NoHay:Codigo"));
+}
+
+TEST_F(TableExchange, MergeModesOverAnExistingKey) {
+    ImpExp ie(srv);
+    const std::string xml = fichero("t.xml");
+    db().Execute("UPDATE Terceros SET Nombre = 'Del fichero' WHERE Codigo = 1");
+    db().Execute("INSERT INTO Prueba (Id, Texto) VALUES (1, 'uno'), (2, 'dos')");
+    ASSERT_EQ(ie.Exporta({"Terceros", "Prueba"}, FormatoImpExp::Xml, true, xml), std::nullopt);
+    auto prepara = [this] {
+        db().Execute("DELETE FROM Terceros WHERE Codigo <> 1");
+        db().Execute("UPDATE Terceros SET Nombre = 'De la empresa' WHERE Codigo = 1");
+        db().Execute("DELETE FROM Prueba");
+    };
+    auto nombre1 = [this] { return db().QueryValue("SELECT Nombre FROM Terceros WHERE Codigo = 1").asText(); };
+    auto cuenta = [this](const char* t) {
+        return db().QueryValue(std::string("SELECT COUNT(*) FROM ") + t).asInteger();
+    };
+
+    prepara();
+    ie.Importa({"Terceros"}, FormatoImpExp::Xml, ActualizacionImpExp::Reemplazar, xml);
+    EXPECT_TRUE(ie.lExito) << ie.cLog;
+    EXPECT_EQ(nombre1(), "Del fichero");
+    EXPECT_EQ(cuenta("Terceros"), 3);
+
+    prepara();
+    ie.Importa({"Terceros"}, FormatoImpExp::Xml, ActualizacionImpExp::Descartar, xml);
+    EXPECT_TRUE(ie.lExito);
+    EXPECT_EQ(nombre1(), "De la empresa");
+    EXPECT_EQ(cuenta("Terceros"), 3);
+
+    // Cancel: the table with the existing key fails alone; the other one is merged.
+    prepara();
+    ie.cLog.clear();
+    ie.Importa({"Prueba", "Terceros"}, FormatoImpExp::Xml, ActualizacionImpExp::Cancelar, xml);
+    EXPECT_FALSE(ie.lExito);
+    EXPECT_TRUE(contiene(ie, "Error fusionando tabla Terceros ...")) << ie.cLog;
+    EXPECT_FALSE(contiene(ie, "Error fusionando tabla Prueba ..."));
+    EXPECT_TRUE(contiene(ie, "Proceso terminado con errores"));
+    EXPECT_EQ(nombre1(), "De la empresa");
+    EXPECT_EQ(cuenta("Terceros"), 1);
+    EXPECT_EQ(cuenta("Prueba"), 2);
+}
+
+TEST_F(TableExchange, ReplacedJournalLinesLeaveTheBalancesEqualToTheirSums) {
+    db().Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe) VALUES "
+                 "(1, '1', '2024-03-01', '4300000001', 'Venta', 'D', 100), "
+                 "(1, '1', '2024-03-01', '4300000002', 'Venta', 'H', 100)");
+    ImpExp ie(srv);
+    const std::string xml = fichero("a.xml");
+    ASSERT_EQ(ie.Exporta({"Apuntes"}, FormatoImpExp::Xml, true, xml), std::nullopt);
+    db().Execute("UPDATE Apuntes SET Importe = 50");
+    ASSERT_EQ(ie.Importa({"Apuntes"}, FormatoImpExp::Xml, ActualizacionImpExp::Reemplazar, xml), std::nullopt);
+    EXPECT_TRUE(ie.lExito) << ie.cLog;
+    const Rows saldos = db().QueryArray("SELECT Cuenta, round(Debe, 2), round(Haber, 2) FROM Saldos "
+                                        "WHERE Periodo = 2024 AND Mes = 3 ORDER BY Cuenta");
+    const Rows sumas = db().QueryArray(
+        "SELECT Cuenta, round(SUM(CASE Tipo WHEN 'D' THEN Importe ELSE 0 END), 2), "
+        "round(SUM(CASE Tipo WHEN 'H' THEN Importe ELSE 0 END), 2) FROM Apuntes GROUP BY Cuenta ORDER BY Cuenta");
+    EXPECT_EQ(saldos, sumas);
+    EXPECT_DOUBLE_EQ(saldos.at(0)[1].asNumber(), 100);
+}
+
+TEST_F(TableExchange, TheLayoutReportHasAPagePerTableWithOffsetsAndRules) {
+    ImpExp ie(srv);
+    std::unique_ptr<TReport> rep = ie.DisenoTablas({"Cuentas", "Prueba"}, ReportCompany{"Acme", "B1", 2024});
+    const ReportDocument& doc = rep->layout();
+    ASSERT_EQ(doc.pages.size(), 2u);
+    auto textos = [&doc](std::size_t p) {
+        std::string t;
+        for (const ReportItem& i : doc.pages[p].items) t += i.text + "|";
+        return t;
+    };
+    const std::string p1 = textos(0), p2 = textos(1);
+    EXPECT_NE(p1.find("*** Dise\xF1o de la tabla Cuentas de Tallyra ***"), std::string::npos) << p1;
+    EXPECT_NE(p2.find("*** Dise\xF1o de la tabla Prueba de Tallyra ***"), std::string::npos) << p2;
+    EXPECT_NE(p1.find("NoVacio(Valor)  y Valor"), std::string::npos) << p1;
+    EXPECT_NE(p1.find("|26|"), std::string::npos);  // Codigo starts the columns
+    EXPECT_NE(p1.find("|36|"), std::string::npos);  // Nombre after ten characters
+    // The memo of Prueba as "B", 50 wide; the lengths totalled per table.
+    EXPECT_NE(p2.find("Memo|B|50|"), std::string::npos) << p2;
+    EXPECT_NE(p2.find("|125|"), std::string::npos) << p2;  // Importe after 10 + 30 + 50 + 8 + 1
+    EXPECT_NE(p2.find("|114|"), std::string::npos) << p2;  // the table's total length
+    EXPECT_EQ(ImpExp::ReglaLegible("!Empty(Valor) .and. Valor $ \"DH\" .or. .F."),
+              "NoVacio(Valor)  y Valor Incluido en  \"DH\"  o .F.");
+}
+
+}  // namespace
+}  // namespace tallyra::test
