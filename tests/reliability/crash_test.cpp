@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -64,7 +65,9 @@ protected:
     void prueba(const std::string& rol, int retardoMaximoMs, const std::string& extra,
                 const std::function<void(const Aviso&)>& recoge, const std::function<void()>& comprueba) {
         std::mt19937 azar(20240501u + static_cast<unsigned>(rol.size()));
-        for (int ensayo = 0; ensayo < ensayos; ++ensayo) {
+        long avisos = 0;
+        int ensayo = 0;
+        for (; ensayo < ensayos; ++ensayo) {
             SCOPED_TRACE(rol + " trial " + std::to_string(ensayo));
             int tubo[2];
             ASSERT_TRUE(abreTubo(tubo));
@@ -75,6 +78,7 @@ protected:
             Aviso aviso;
             bool empezo = leeAviso(tubo[0], aviso);
             if (empezo) {
+                ++avisos;
                 recoge(aviso);
                 std::this_thread::sleep_for(std::chrono::microseconds(azar() % (retardoMaximoMs * 1000)));
             }
@@ -84,11 +88,16 @@ protected:
             ASSERT_TRUE(empezo) << "the process did not start its work (exit " << salida << ")";
             ASSERT_EQ(senal, SIGKILL) << "the process ended by itself: exit " << salida;
             // Everything written before the kill.
-            while (leeAviso(tubo[0], aviso)) recoge(aviso);
+            while (leeAviso(tubo[0], aviso)) {
+                ++avisos;
+                recoge(aviso);
+            }
             ::close(tubo[0]);
             comprueba();
             if (HasFailure()) break;
         }
+        std::printf("[ crash    ] %s: %d kills, %ld operations reported done before them\n", rol.c_str(),
+                    ensayo, avisos);
     }
 
     // The company as the program opens it, with the books' invariants.

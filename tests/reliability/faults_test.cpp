@@ -10,6 +10,7 @@
 //
 // The short run tries a spread of the points; TALLYRA_RELIABILITY_LONG=1
 // tries every one, and also writes failing only once.
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -145,8 +146,8 @@ protected:
             juzga(ok);
             if (HasFailure()) return;
         }
-        std::printf("[ faults   ] %lld writes, %lld syncs; %d points tried, %d failed the operation\n",
-                    static_cast<long long>(cuenta.writes), static_cast<long long>(cuenta.syncs), probados, fallidos);
+        std::printf("[ faults   ] %s: %lld writes, %lld syncs; %d points tried, %d failed the operation\n",
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name(), static_cast<long long>(cuenta.writes), static_cast<long long>(cuenta.syncs), probados, fallidos);
     }
 
     // The user was told.
