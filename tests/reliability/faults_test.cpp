@@ -205,6 +205,28 @@ TEST_F(DiskFaults, SavingAnEntry) {
     enCadaPunto([&] { copiaBase(); }, otraVez, juezEscritura(otraVez));
 }
 
+TEST_F(DiskFaults, ClosingTheCompanyAfterASave) {
+    // The log is copied into the file when the company closes: a disk that
+    // fills up meanwhile loses nothing saved, the file opens whole with it.
+    amplia([](TContaServicios& s) {
+        for (int i = 1; i <= 10; ++i) ASSERT_NE(grabaAsiento(s, i), 0);
+    });
+    Volcado despues;
+    enCadaPunto(
+        [&] {
+            copiaBase();
+            ASSERT_NE(grabaAsiento(*srv, 11), 0) << srv->cErrorMsg;
+        },
+        [&] { return srv->CerrarEmpresa(false); },
+        [&](bool) {
+            if (despues.empty()) despues = volcado(trabajo);
+            EXPECT_TRUE(volcado(trabajo) == despues) << "what was saved before the close changed";
+            auto ds = conecta(pathToAnsi(trabajo));
+            test::compruebaLibros(*ds);
+            EXPECT_EQ(ds->QueryValue("SELECT count(DISTINCT Asiento) FROM Apuntes").asInteger(), 11);
+        });
+}
+
 TEST_F(DiskFaults, SavingAnInvoice) {
     amplia([](TContaServicios& s) {
         for (int i = 1; i <= 6; ++i) ASSERT_NE(grabaFactura(s, i), 0);
