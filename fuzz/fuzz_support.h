@@ -87,6 +87,24 @@ inline std::filesystem::path newCompany(const std::string& name = "Empresa.db") 
     return file;
 }
 
+// Where a target that makes its own seeds writes them (scripts/fuzz sets it).
+inline const char* seedDir() { return std::getenv("TALLYRA_FUZZ_SEEDS"); }
+
+// Data services connected to the data root, with a company of their own
+// open (Trabajo.db) that the targets which import into a company share.
+inline TSqliteContaServicios& companyServices() {
+    static TSqliteContaServicios* srv = [] {
+        quietInteraction();
+        dataRoot();
+        auto* s = new TSqliteContaServicios;
+        s->lShowErrors = s->lShowWarnings = s->lShowInfo = false;
+        if (!s->Conectar()) std::abort();
+        if (!s->AbrirEmpresa(pathToAnsi(newCompany("Trabajo.db")), false)) std::abort();
+        return s;
+    }();
+    return *srv;
+}
+
 // The readers under test, one for each target; each runs one input through
 // its reader and aborts when a rule that must hold does not. The normal
 // tests run the inputs the fuzzers found through them again.
@@ -97,8 +115,6 @@ int ini(const std::uint8_t* data, std::size_t size);
 int xbase(const std::uint8_t* data, std::size_t size);
 int recepcion(const std::uint8_t* data, std::size_t size);
 int impexp(const std::uint8_t* data, std::size_t size);
-
-// Where a target that makes its own seeds writes them (scripts/fuzz sets it).
-inline const char* seedDir() { return std::getenv("TALLYRA_FUZZ_SEEDS"); }
+int reglas(const std::uint8_t* data, std::size_t size);
 
 }  // namespace tallyra::fuzz

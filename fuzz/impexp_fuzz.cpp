@@ -19,17 +19,12 @@ const std::vector<std::string> kTablas = {"Terceros", "Bancos", "Conceptos"};
 
 TSqliteContaServicios& servicios() {
     static TSqliteContaServicios* srv = [] {
-        fuzz::quietInteraction();
-        fuzz::dataRoot();
-        auto* s = new TSqliteContaServicios;
-        s->lShowErrors = s->lShowWarnings = s->lShowInfo = false;
-        if (!s->Conectar()) std::abort();
-        if (!s->AbrirEmpresa(pathToAnsi(fuzz::newCompany()), false)) std::abort();
+        auto* s = &fuzz::companyServices();
         s->GetDSEmpresa()->ExecuteScript(
-            "INSERT INTO Terceros (Codigo, Nombre, Cliente, CuentaCliente) VALUES (8, 'Cliente Uno', 1, '4300000001');"
-            "INSERT INTO Terceros (Codigo, Nombre, Proveedor, CuentaProveedor, Irpf, PorcentIrpf) "
+            "INSERT OR REPLACE INTO Terceros (Codigo, Nombre, Cliente, CuentaCliente) VALUES (8, 'Cliente Uno', 1, '4300000001');"
+            "INSERT OR REPLACE INTO Terceros (Codigo, Nombre, Proveedor, CuentaProveedor, Irpf, PorcentIrpf) "
             "VALUES (7, 'Asesores SL', 1, '4000000001', 1, 15);"
-            "INSERT INTO Bancos (Codigo, Nombre, CodIban, CodBanco, CodSuc, CodDC, CodCuenta, CtaConta) VALUES "
+            "INSERT OR REPLACE INTO Bancos (Codigo, Nombre, CodIban, CodBanco, CodSuc, CodDC, CodCuenta, CtaConta) VALUES "
             "(1, 'Banco Uno', 'ES76', '2100', '0418', '05', '0200051332', '5720000001');");
         if (const char* semillas = fuzz::seedDir()) {
             ImpExp ie(*s);
