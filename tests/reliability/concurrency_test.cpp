@@ -17,6 +17,7 @@
 #include "core/round.h"
 #include "entries/tasientocontable.h"
 #include "reliability/conductor.h"
+#include "reliability/fixture.h"
 #include "reliability/operaciones.h"
 #include "services/company_fixture.h"
 #include "test_support/child.h"
@@ -27,28 +28,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-long asientosPedidos() {
-    if (const char* n = std::getenv("TALLYRA_CONCURRENT_ENTRIES")) return std::max(1L, std::atol(n));
-    const char* largo = std::getenv("TALLYRA_RELIABILITY_LONG");
-    return largo && *largo && *largo != '0' ? 3000 : 150;
-}
-
-class Concurrency : public test::CompanyTest {
-protected:
-    void SetUp() override {
-        CompanyTest::SetUp();
-        registraAsientoContable();
-    }
-};
+using Concurrency = ReliabilityTest;
 
 TEST_F(Concurrency, OneSavesEntriesWhileAnotherReadsStatementsAndBalances) {
-    const fs::path fichero = nuevaEmpresa();
-    {
-        auto ds = conecta(pathToAnsi(fichero));
-        preparaEmpresa(*ds);
-        ds->Disconnect();
-    }
-    const long n = asientosPedidos();
+    const fs::path fichero = empresaPreparada();
+    const long n = cantidad("TALLYRA_CONCURRENT_ENTRIES", 150, 3000);
     const fs::path fin = root.path() / "fin";
     int escrito[2], leido[2];
     ASSERT_TRUE(abreTubo(escrito));

@@ -27,6 +27,7 @@
 #include "invoices/tfacturacontable.h"
 #include "framework/installation.h"
 #include "reliability/conductor.h"
+#include "reliability/fixture.h"
 #include "reliability/operaciones.h"
 #include "services/company_fixture.h"
 #include "services/ficheros.h"
@@ -40,24 +41,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int ensayosPedidos() {
-    if (const char* n = std::getenv("TALLYRA_CRASH_TRIALS")) return std::max(1, std::atoi(n));
-    const char* largo = std::getenv("TALLYRA_RELIABILITY_LONG");
-    return largo && *largo && *largo != '0' ? 200 : 10;
-}
-
-class CrashTrials : public test::CompanyTest {
+class CrashTrials : public ReliabilityTest {
 protected:
     void SetUp() override {
-        CompanyTest::SetUp();
+        ReliabilityTest::SetUp();
         if (HasFatalFailure()) return;
-        registraAsientoContable();
-        registraFacturaContable();
-        fichero = nuevaEmpresa();
-        auto ds = conecta(pathToAnsi(fichero));
-        preparaEmpresa(*ds);
-        ds->Disconnect();
-        ensayos = ensayosPedidos();
+        fichero = empresaPreparada();
+        ensayos = static_cast<int>(cantidad("TALLYRA_CRASH_TRIALS", 10, 200));
     }
 
     // Runs the trials: the process in `rol` started afresh each time, the

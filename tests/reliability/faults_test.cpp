@@ -21,6 +21,7 @@
 #include "core/text.h"
 #include "entries/tasientocontable.h"
 #include "invoices/tfacturacontable.h"
+#include "reliability/fixture.h"
 #include "reliability/operaciones.h"
 #include "services/company_fixture.h"
 #include "services/ficheros.h"
@@ -36,10 +37,7 @@ namespace fs = std::filesystem;
 
 using Volcado = std::map<std::string, std::vector<std::string>>;
 
-bool largo() {
-    const char* v = std::getenv("TALLYRA_RELIABILITY_LONG");
-    return v && *v && *v != '0';
-}
+bool largo() { return ejecucionLarga(); }
 
 // The points to fail at, out of `total` operations of a kind: all in the long
 // run, else about `muestra` spread over them, the first and the last included.
@@ -80,22 +78,17 @@ std::vector<std::string> libro(XSQLiteDataSource& ds) {
     return out;
 }
 
-class DiskFaults : public test::CompanyTest {
+class DiskFaults : public ReliabilityTest {
 protected:
     void SetUp() override {
-        CompanyTest::SetUp();
+        ReliabilityTest::SetUp();
         if (HasFatalFailure()) return;
-        registraAsientoContable();
-        registraFacturaContable();
-        base = nuevaEmpresa("Base.db");
-        auto ds = conecta(pathToAnsi(base));
-        preparaEmpresa(*ds);
-        ds->Disconnect();
+        base = empresaPreparada("Base.db");
         trabajo = dataDir() / "Trabajo.db";
     }
     void TearDown() override {
         stopFileFaults();
-        CompanyTest::TearDown();
+        ReliabilityTest::TearDown();
     }
 
     // The base company with `f` done on it, kept as the new base.
