@@ -114,6 +114,7 @@ int dbf(const std::uint8_t* data, std::size_t size);
 int ini(const std::uint8_t* data, std::size_t size);
 int xbase(const std::uint8_t* data, std::size_t size);
 int recepcion(const std::uint8_t* data, std::size_t size);
+int recepciondb(const std::uint8_t* data, std::size_t size);
 int impexp(const std::uint8_t* data, std::size_t size);
 int reglas(const std::uint8_t* data, std::size_t size);
 

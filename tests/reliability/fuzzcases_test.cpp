@@ -22,6 +22,7 @@ const std::map<std::string, Lector>& lectores() {
     static const std::map<std::string, Lector> m = {
         {"norma43", fuzz::norma43}, {"modeloxml", fuzz::modeloxml}, {"dbf", fuzz::dbf},
         {"ini", fuzz::ini},         {"xbase", fuzz::xbase},         {"recepcion", fuzz::recepcion},
+        {"recepciondb", fuzz::recepciondb},
         {"impexp", fuzz::impexp},   {"reglas", fuzz::reglas}};
     return m;
 }
