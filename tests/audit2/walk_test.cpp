@@ -22,6 +22,7 @@
 #include "core/round.h"
 #include "invoices/cobropago.h"
 #include "invoices/cobros_fixture.h"
+#include "invoices/retenciones.h"
 #include "framework/reportprint.h"
 #include "maintenance/yearend_fixture.h"
 #include "portfolio/cobrospagos.h"
@@ -319,6 +320,75 @@ TEST_F(Cobros, ReceiptsRemittedAndCollectedAndATransferFile) {
     EXPECT_EQ(regs[4].substr(0, 40), "04SCT00000000000060500000000020000000004");
     EXPECT_EQ(regs[9].substr(0, 40), "99ORD00000000000060500000000020000000010");
     EXPECT_EQ(regs[9].find_first_not_of(' ', 40), std::string::npos);
+}
+
+// A professional's invoice of 1,000.00 + 21 % VAT with 15 % withheld: the
+// supplier is owed 1,060.00, the withholding account holds 150.00, the
+// register has its row, the book and the 190 summary say the same, and
+// paying the supplier from the collections page brings its account to
+// nothing.
+TEST_F(Cobros, AWithholdingFromTheInvoiceToTheBookAndThePayment) {
+    db().Execute("UPDATE Terceros SET ClaveIrpf = 'G', SubClaveIrpf = '01' WHERE Codigo = 7");
+    auto f = srv.NuevaFactura();
+    f->cTipo = "S";
+    f->cDocum = "A-15";
+    f->nSujeto = 7;
+    f->cCtaSujeto = "4000000001";
+    f->cConcepto = "S/ Factura A-15";
+    f->dFecha = test::k1Marzo;
+    f->cTrasCta1 = "6000000000";
+    f->nTrasImp1 = 1000;
+    f->nCodIva1 = 6;
+    f->nBase1 = 1000;
+    f->nIva1 = 210;
+    f->nRetBase = 1000;
+    f->nRetPor = 15;
+    f->nRetCuota = 150;
+    f->nFPagoID = 2;
+    f->nPago1 = 1060;
+    f->dVto1 = dayNumber(2024, 3, 31);
+    ASSERT_TRUE(f->GrabarFactura()) << srv.cErrorMsg;
+    const std::int64_t fac = f->nAsiento;
+    EXPECT_EQ(cents(srv.GetSaldoCuenta("4000000001").saldo()), -106000);
+    EXPECT_EQ(entero("SELECT round(SUM(CASE Tipo WHEN 'D' THEN Importe ELSE -Importe END) * 100) FROM Apuntes "
+                     "WHERE Asiento = ? AND Cuenta LIKE '475%'", {Value::integer(fac)}),
+              -15000);
+    EXPECT_EQ(volcado("SELECT Tipo, Sujeto, BaseIrpf, PorIrpf, CuotaIrpf FROM Retenciones"), "1|7|1000.00|15.00|150.00|\n");
+
+    CriteriosLibroRetenciones c;
+    c.dDesde = dayNumber(2024, 1, 1);
+    c.dHasta = dayNumber(2024, 3, 31);
+    const auto filas = FilasLibroRetenciones(srv, c);
+    ASSERT_EQ(filas.size(), 1u);
+    EXPECT_EQ(filas[0].asiento, fac);
+    EXPECT_EQ(cents(filas[0].base), 100000);
+    EXPECT_EQ(cents(filas[0].cuota), 15000);
+    EXPECT_EQ(filas[0].clave + "-" + filas[0].subclave, "G-01");
+    auto total = srv.Aeat190Total(c.dDesde, c.dHasta);
+    ASSERT_TRUE(total && total->RecCount() == 1);
+    EXPECT_EQ(total->FieldGet("Personas").asInteger(), 1);
+    EXPECT_EQ(cents(total->FieldGet("Base").asNumber()), 100000);
+    EXPECT_EQ(cents(total->FieldGet("Cuota").asNumber()), 15000);
+
+    CobroPago p(srv);
+    p.Alta("1", test::k15Abril);
+    p.CambiaTipo(false);
+    p.nImporte = 1060;
+    p.BuscaPorImporte();
+    bool hallado = false;
+    for (p.oRSMain.GoTop(); !p.oRSMain.Eof(); p.oRSMain.Skip())
+        if (p.oRSMain.FieldGet("ASIENTO").deref().asInteger() == fac) {
+            hallado = true;
+            break;
+        }
+    ASSERT_TRUE(hallado);
+    p.Conciliar();
+    ASSERT_TRUE(p.lPuedeAceptar) << p.nDiferencia;
+    ASSERT_EQ(p.BtnOkClick().resultado, CobroPago::Resultado::Siguiente) << ui.last();
+    EXPECT_EQ(cents(srv.GetSaldoCuenta("4000000001").saldo()), 0);
+    EXPECT_EQ(cents(srv.GetSaldoCuenta("5720000000").saldo()), -106000);
+    // The payment leaves the register as it was.
+    EXPECT_EQ(entero("SELECT COUNT(*) FROM Retenciones"), 1);
 }
 
 // Fixed assets and the year-end ----------------------------------------------------------------------------
