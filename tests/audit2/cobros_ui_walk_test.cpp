@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
 
 #include "core/round.h"
 #include "entries/entriesclasses.h"

@@ -16,6 +16,7 @@
 #include "assets/activos.h"
 #include "banks/bancos.h"
 #include "banks/importacion.h"
+#include "banks/norma43.h"
 #include "banks/norma43_fixture.h"
 #include "banks/reglas.h"
 #include "core/date.h"
@@ -566,10 +567,9 @@ TEST_F(Banco, AStatementPostedToItsClosingBalance) {
     ImportacionBancaria otra(srv);
     CargaBancaria segunda;
     const std::int64_t lineas = db().QueryValue("SELECT COUNT(*) FROM Apuntes").asInteger();
-    if (cargaMovimientos(srv, 1, ruta, "1", otra.oRsMain, segunda)) {
-        otra.Cargado(segunda);
-        EXPECT_EQ(otra.oRsMain.RecCount(), 0);
-    }
+    ui.messages.clear();
+    EXPECT_FALSE(cargaMovimientos(srv, 1, ruta, "1", otra.oRsMain, segunda));
+    EXPECT_NE(ui.last().find(msgSinSaldoParcial()), std::string::npos) << ui.last();
     EXPECT_FALSE(otra.Importa());
     EXPECT_EQ(db().QueryValue("SELECT COUNT(*) FROM Apuntes").asInteger(), lineas);
 }
