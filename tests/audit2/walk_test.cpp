@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "assets/activos.h"
 #include "banks/bancos.h"
@@ -86,6 +88,36 @@ std::vector<std::int64_t> importes(const std::string& texto, const std::string& 
 
 class Cobros : public test::CobrosTest {
 protected:
+    struct Plazo {
+        double importe;
+        std::int32_t vence;
+    };
+    // An invoice of one VAT line dated 1 March ("R" issued on 7000000000,
+    // "S" received on 6000000000), with its instalments; saved, or null.
+    std::shared_ptr<TFacturaContable> nueva(const char* tipo, const char* docum, std::int64_t sujeto,
+                                            const char* cuenta, double base, std::int64_t codIva, double iva,
+                                            std::int64_t fpago, std::vector<Plazo> plazos, bool caja = false) {
+        auto f = srv.NuevaFactura();
+        const bool emitida = std::string(tipo) == "R";
+        f->cTipo = tipo;
+        f->cDocum = docum;
+        f->nSujeto = sujeto;
+        f->cCtaSujeto = cuenta;
+        f->cConcepto = std::string(emitida ? "N/ Factura " : "S/ Factura ") + docum;
+        f->dFecha = test::k1Marzo;
+        f->cTrasCta1 = emitida ? "7000000000" : "6000000000";
+        f->nTrasImp1 = base;
+        f->nCodIva1 = codIva;
+        f->nBase1 = base;
+        f->nIva1 = iva;
+        f->nFPagoID = fpago;
+        plazos.resize(3, {0, kEmptyDay});
+        f->nPago1 = plazos[0].importe, f->dVto1 = plazos[0].vence;
+        f->nPago2 = plazos[1].importe, f->dVto2 = plazos[1].vence;
+        f->nPago3 = plazos[2].importe, f->dVto3 = plazos[2].vence;
+        f->lCriterCaja = caja;
+        return f;
+    }
     // Chooses the open item of `asiento` on the customer's account, settling `importe`, and saves.
     std::int64_t cobra(std::int64_t asiento, double importe) {
         CobroPago c(srv);
@@ -215,7 +247,7 @@ TEST_F(Cobros, TheBooksOfTheYearAgreeToTheCent) {
 
 // The portfolio ----------------------------------------------------------------------------------------------
 
-// An issued invoice of 121.01 (100.01 + 21.00) by "Recibo 30-60 días": two
+// An issued cash-basis invoice of 121.01 (100.01 + 21.00) by "Recibo 30-60 días": two
 // receipts of 60.51 and 60.50. Made effects, remitted for collection, sent,
 // collected with 2.50 of charges and expired: the customer and the
 // collection-management account end at nothing, the bank at 118.51. A
@@ -223,23 +255,8 @@ TEST_F(Cobros, TheBooksOfTheYearAgreeToTheCent) {
 // transfer remittance whose Norma 34-14 file carries each instalment and
 // the totals.
 TEST_F(Cobros, ReceiptsRemittedAndCollectedAndATransferFile) {
-    auto f = srv.NuevaFactura();
-    f->cTipo = "R";
-    f->cDocum = "90";
-    f->nSujeto = 8;
-    f->cCtaSujeto = "4300000001";
-    f->cConcepto = "N/ Factura 90 de ACME";
-    f->dFecha = test::k1Marzo;
-    f->cTrasCta1 = "7000000000";
-    f->nTrasImp1 = 100.01;
-    f->nCodIva1 = 1;
-    f->nBase1 = 100.01;
-    f->nIva1 = 21.00;
-    f->nFPagoID = 10;
-    f->nPago1 = 60.51;
-    f->dVto1 = dayNumber(2024, 3, 31);
-    f->nPago2 = 60.50;
-    f->dVto2 = dayNumber(2024, 4, 30);
+    auto f = nueva("R", "90", 8, "4300000001", 100.01, 1, 21.00, 10,
+                   {{60.51, dayNumber(2024, 3, 31)}, {60.50, dayNumber(2024, 4, 30)}}, true);
     ASSERT_TRUE(f->GrabarFactura()) << srv.cErrorMsg;
     EXPECT_EQ(volcado("SELECT Importe, FecVencim, FPagoID FROM Apuntes WHERE Cuenta = '4300000001' ORDER BY ID"),
               "60.51|2024-03-31|10|\n60.50|2024-04-30|10|\n");
@@ -259,6 +276,10 @@ TEST_F(Cobros, ReceiptsRemittedAndCollectedAndATransferFile) {
     EXPECT_EQ(cents(srv.GetSaldoCuenta("5720000000").saldo()), 11851);
     EXPECT_EQ(cents(srv.GetSaldoCuenta("6260000000").saldo()), 250);
     EXPECT_EQ(entero("SELECT COUNT(*) FROM Apuntes WHERE Cuenta = '4300000001' AND EstadoID = 7"), 2);
+    // Under the cash basis each receipt collected records its part of the VAT, on the day it expired.
+    EXPECT_EQ(volcado("SELECT COUNT(*), FecPago, round(SUM(BasePago), 2), round(SUM(IvaPago), 2) FROM CriterioCaja "
+                      "WHERE AsientoFac = ? GROUP BY FecPago", {Value::integer(f->nAsiento)}),
+              "2|2024-05-20|100.01|21.00|\n");
 
     // The transfer remittance.
     ASSERT_TRUE(db().ExecuteScript(
@@ -266,23 +287,8 @@ TEST_F(Cobros, ReceiptsRemittedAndCollectedAndATransferFile) {
         "BcoCta = '3102575766', Swift = 'CVALESVVXXX' WHERE Codigo = 7;"
         "UPDATE Config SET Nif = 'B12345678';"));
     ASSERT_TRUE(srv.oRSConfig().Refresh());
-    auto s = srv.NuevaFactura();
-    s->cTipo = "S";
-    s->cDocum = "P-7";
-    s->nSujeto = 7;
-    s->cCtaSujeto = "4000000001";
-    s->cConcepto = "S/ Factura P-7";
-    s->dFecha = test::k1Marzo;
-    s->cTrasCta1 = "6000000000";
-    s->nTrasImp1 = 500;
-    s->nCodIva1 = 6;
-    s->nBase1 = 500;
-    s->nIva1 = 105;
-    s->nFPagoID = 2;
-    s->nPago1 = 302.51;
-    s->dVto1 = dayNumber(2024, 4, 1);
-    s->nPago2 = 302.49;
-    s->dVto2 = dayNumber(2024, 5, 1);
+    auto s = nueva("S", "P-7", 7, "4000000001", 500, 6, 105, 2,
+                   {{302.51, dayNumber(2024, 4, 1)}, {302.49, dayNumber(2024, 5, 1)}});
     ASSERT_TRUE(s->GrabarFactura()) << srv.cErrorMsg;
     ASSERT_EQ(srv.NuevaRemesa(5, dayNumber(2024, 5, 1), 1, desde, hasta, desde, hasta), 2);
     auto t = srv.CargaRemesa(entero("SELECT MAX(RemesaID) FROM Remesas"));
@@ -330,24 +336,10 @@ TEST_F(Cobros, ReceiptsRemittedAndCollectedAndATransferFile) {
 // nothing.
 TEST_F(Cobros, AWithholdingFromTheInvoiceToTheBookAndThePayment) {
     db().Execute("UPDATE Terceros SET ClaveIrpf = 'G', SubClaveIrpf = '01' WHERE Codigo = 7");
-    auto f = srv.NuevaFactura();
-    f->cTipo = "S";
-    f->cDocum = "A-15";
-    f->nSujeto = 7;
-    f->cCtaSujeto = "4000000001";
-    f->cConcepto = "S/ Factura A-15";
-    f->dFecha = test::k1Marzo;
-    f->cTrasCta1 = "6000000000";
-    f->nTrasImp1 = 1000;
-    f->nCodIva1 = 6;
-    f->nBase1 = 1000;
-    f->nIva1 = 210;
+    auto f = nueva("S", "A-15", 7, "4000000001", 1000, 6, 210, 2, {{1060, dayNumber(2024, 3, 31)}});
     f->nRetBase = 1000;
     f->nRetPor = 15;
     f->nRetCuota = 150;
-    f->nFPagoID = 2;
-    f->nPago1 = 1060;
-    f->dVto1 = dayNumber(2024, 3, 31);
     ASSERT_TRUE(f->GrabarFactura()) << srv.cErrorMsg;
     const std::int64_t fac = f->nAsiento;
     EXPECT_EQ(cents(srv.GetSaldoCuenta("4000000001").saldo()), -106000);
