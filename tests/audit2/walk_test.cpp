@@ -36,6 +36,7 @@
 #include "scripting/scrconta.h"
 #include "services/contaservicios.h"
 #include "test_support/files.h"
+#include "test_support/libros.h"
 #include "test_support/readback.h"
 #include "test_support/tempdir.h"
 
@@ -88,6 +89,11 @@ std::vector<std::int64_t> importes(const std::string& texto, const std::string& 
 
 class Cobros : public test::CobrosTest {
 protected:
+    // Whatever the road, the books hold at its end: entries balanced, Saldos the lines' sums.
+    void TearDown() override {
+        if (!HasFatalFailure()) test::compruebaLibros(db());
+        CobrosTest::TearDown();
+    }
     struct Plazo {
         double importe;
         std::int32_t vence;
@@ -388,6 +394,11 @@ TEST_F(Cobros, AWithholdingFromTheInvoiceToTheBookAndThePayment) {
 
 class Anio : public test::YearEndTest {
 protected:
+    // Whatever the road, the books hold at its end: entries balanced, Saldos the lines' sums.
+    void TearDown() override {
+        if (!HasFatalFailure()) test::compruebaLibros(db());
+        YearEndTest::TearDown();
+    }
     void SetUp() override {
         YearEndTest::SetUp();
         if (HasFatalFailure()) return;
@@ -497,6 +508,11 @@ TEST_F(Anio, AnAssetBoughtMidYearThroughTheClose) {
 // same file read again keeps nothing.
 class Banco : public test::CompanyFileTest {
 protected:
+    // Whatever the road, the books hold at its end: entries balanced, Saldos the lines' sums.
+    void TearDown() override {
+        if (!HasFatalFailure()) test::compruebaLibros(db());
+        CompanyFileTest::TearDown();
+    }
     void SetUp() override {
         CompanyFileTest::SetUp();
         if (HasFatalFailure()) return;
