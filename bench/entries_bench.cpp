@@ -2,15 +2,18 @@
 // file in the folder given (its file system: a disk, or tmpfs such as
 // /dev/shm), side by side with plain SQLite on the same file system in the
 // same run. Figures:
-//  1. plain SQLite (no cipher, no triggers, a prepared insert) doing
-//     four-row transactions in the company files' journal mode
-//     (write-ahead log) and synchronous setting (FULL), in rounds that
-//     alternate with those of 2: transactions per second (and, for
-//     information, in rollback-journal mode);
+//  1. plain SQLite (no cipher, the company connection's settings) in the
+//     company files' journal mode (write-ahead log), in rounds that
+//     alternate with those of 2, two ways: four-row transactions into a
+//     bare table (no index, no trigger; and, for information, in
+//     rollback-journal mode), and transactions doing a save's SQL work on
+//     the company's own schema (same rows, indexes and balance triggers):
+//     transactions per second;
 //  2. 10,000 four-line entries saved through the entry object, each in its
 //     own transaction (validation, number, withholding and cash-basis
-//     steps, lines): entries per second and their ratio to 1 (goals: at
-//     least 80 % of plain SQLite; at least 1,500 entries/s on tmpfs);
+//     steps, lines): entries per second and their ratio to both of 1
+//     (goals: at least 80 % of plain SQLite; at least 1,500 entries/s on
+//     tmpfs);
 //  3. 10,000 entries saved in one transaction: lines per second (goal: at
 //     least 20,000);
 //  4. the file filled up to 1,000,000 journal lines through Execute in one
@@ -20,6 +23,7 @@
 //     statement for the year (DatasetExtracto; goal: under 0.05 s) for a
 //     customer account and, for information, for the busiest bank account;
 // and, for information, loading one entry with its accounts' balances.
+// With TALLYRA_BENCH_SOLO_GRABAR set it stops after 1 and 2.
 // Run by hand, from a release build:
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build/release --target bench_entries && build/release/bench/bench_entries [folder [PRAGMA...]]
@@ -178,8 +182,8 @@ private:
 
 // Plain SQLite doing the SQL work of a save: a file with the company's own
 // schema (tables, indexes, balance triggers), accounts and counter, and per
-// transaction the statements a save of a four-line entry runs - the account
-// checks, the counter, the note check, the lines with every column - each
+// transaction the statements a save of a four-line entry runs - the accounts'
+// check, the counter, the note check, the lines with every column - each
 // prepared once. What separates the entry object from this is the program's
 // own work above SQLite plus the cipher.
 class SqliteMismoTrabajo {
@@ -218,7 +222,9 @@ public:
         for (int k = 0; k < 4; ++k)
             ins += std::string(k ? ", " : "") + "(?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
         const std::pair<sqlite3_stmt**, const char*> sts[] = {
-            {&existe_, "SELECT 1 FROM Cuentas WHERE Codigo = ? LIMIT 1"},
+            {&existe_, "SELECT EXISTS (SELECT 1 FROM Cuentas WHERE Codigo = ?), EXISTS (SELECT 1 FROM Cuentas WHERE "
+                       "Codigo = ?), EXISTS (SELECT 1 FROM Cuentas WHERE Codigo = ?), EXISTS (SELECT 1 FROM Cuentas "
+                       "WHERE Codigo = ?)"},
             {&begin_, "BEGIN"},
             {&contador_, "UPDATE Config SET AsientoID = MAX(AsientoID, IFNULL(?, AsientoID)) + 1"},
             {&numero_, "SELECT AsientoID FROM Config LIMIT 1"},
@@ -243,11 +249,12 @@ public:
                               cobro = "Cobro factura " + std::to_string(i);
             const std::string cuentas[4] = {cliente(i), "7000000000", "4770000000", banco(i)};
             const double importes[4] = {Round(base + iva - 0.01, 2), base, Round(iva, 2), 0.01};
-            for (const std::string& c : cuentas) {
-                sqlite3_bind_text(existe_, 1, c.c_str(), -1, SQLITE_STATIC);
-                if (sqlite3_step(existe_) != SQLITE_ROW) std::fprintf(stderr, "plain: no account %s\n", c.c_str());
-                sqlite3_reset(existe_);
-            }
+            for (int k = 0; k < 4; ++k) sqlite3_bind_text(existe_, k + 1, cuentas[k].c_str(), -1, SQLITE_STATIC);
+            if (sqlite3_step(existe_) != SQLITE_ROW || sqlite3_column_int(existe_, 0) + sqlite3_column_int(existe_, 1) +
+                                                               sqlite3_column_int(existe_, 2) +
+                                                               sqlite3_column_int(existe_, 3) != 4)
+                std::fprintf(stderr, "plain: an account is missing\n");
+            sqlite3_reset(existe_);
             paso(begin_);
             sqlite3_bind_null(contador_, 1);
             paso(contador_);

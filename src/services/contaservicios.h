@@ -212,6 +212,8 @@ public:
 
     // Existence and use checks.
     bool ExisteCuenta(std::string_view cuenta);
+    // ExisteCuenta for each of several accounts, in one read of the file.
+    std::vector<bool> ExistenCuentas(const std::vector<std::string>& cuentas);
     bool ExisteCuentaAgrupacion(std::string_view codigo);
     bool ExisteActivoTipo(std::int64_t tipo);
     bool ExisteAsiento(std::int64_t asiento);
