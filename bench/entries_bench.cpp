@@ -37,6 +37,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/date.h"
 #include "core/round.h"
@@ -120,36 +121,68 @@ constexpr const char* kAjustes =
     "PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY; PRAGMA recursive_triggers=ON; "
     "PRAGMA cache_size=-65536; PRAGMA journal_size_limit=67108864;";
 
-// Plain SQLite on the same file system: transactions of four inserts into a
-// table of a journal line's columns, through one prepared statement.
-class SqlitePlano {
+// A plain SQLite file (no cipher) in `dir`, in the journal mode given and
+// with the company connection's settings; removed with its companions at
+// the end. `cronometra` times `n` transactions made by `una(i)`, numbered on
+// from the last call's.
+class FicheroPlano {
 public:
-    SqlitePlano(const fs::path& dir, const std::string& journalMode) : file_(dir / "plano.db") {
+    FicheroPlano(const fs::path& file, const std::string& journalMode) : file_(file) {
         borra();
         sqlite3_open(file_.c_str(), &db_);
         const std::string pragmas = "PRAGMA journal_mode=" + journalMode + "; " + kAjustes;
         sqlite3_exec(db_, pragmas.c_str(), nullptr, nullptr, nullptr);
+    }
+    FicheroPlano(const FicheroPlano&) = delete;
+    FicheroPlano& operator=(const FicheroPlano&) = delete;
+    ~FicheroPlano() {
+        for (sqlite3_stmt* st : sentencias_) sqlite3_finalize(st);
+        sqlite3_close(db_);
+        borra();
+    }
+
+protected:
+    sqlite3_stmt* prepara(const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK)
+            std::fprintf(stderr, "plain prepare: %s\n", sqlite3_errmsg(db_));
+        sentencias_.push_back(st);
+        return st;
+    }
+    template <class F>
+    double cronometra(int n, F&& una) {
+        auto t0 = Clock::now();
+        for (int end = hechas_ + n; hechas_ < end; ++hechas_) una(hechas_);
+        return segundos(t0, Clock::now());
+    }
+    sqlite3* db_ = nullptr;
+
+private:
+    void borra() {
+        for (const char* s : {"", "-wal", "-shm", "-journal"}) fs::remove(file_.string() + s);
+    }
+    fs::path file_;
+    std::vector<sqlite3_stmt*> sentencias_;
+    int hechas_ = 0;
+};
+
+// Plain SQLite on the same file system: transactions of four inserts into a
+// table of a journal line's columns, through one prepared statement.
+class SqlitePlano : FicheroPlano {
+public:
+    SqlitePlano(const fs::path& dir, const std::string& journalMode) : FicheroPlano(dir / "plano.db", journalMode) {
         sqlite3_exec(db_,
                      "CREATE TABLE Apuntes (ID INTEGER PRIMARY KEY, Asiento INTEGER, Diario TEXT, Fecha DATE, "
                      "Cuenta TEXT, Concepto TEXT, Tipo TEXT, Importe REAL, Username TEXT)",
                      nullptr, nullptr, nullptr);
-        sqlite3_prepare_v2(db_,
-                           "INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe, Username) "
-                           "VALUES (?, '1', ?, ?, ?, ?, ?, 'BENCH')",
-                           -1, &ins_, nullptr);
-        sqlite3_prepare_v2(db_, "BEGIN", -1, &begin_, nullptr);
-        sqlite3_prepare_v2(db_, "COMMIT", -1, &commit_, nullptr);
-    }
-    ~SqlitePlano() {
-        for (sqlite3_stmt* st : {ins_, begin_, commit_}) sqlite3_finalize(st);
-        sqlite3_close(db_);
-        borra();
+        ins_ = prepara("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe, Username) "
+                       "VALUES (?, '1', ?, ?, ?, ?, ?, 'BENCH')");
+        begin_ = prepara("BEGIN");
+        commit_ = prepara("COMMIT");
     }
     // Runs `n` transactions; answers the seconds they took.
     double corre(int n) {
-        auto t0 = Clock::now();
-        for (int end = hechas_ + n; hechas_ < end; ++hechas_) {
-            const int i = hechas_;
+        return cronometra(n, [&](int i) {
             sqlite3_step(begin_);
             sqlite3_reset(begin_);
             const std::string fecha = toIso(fechaDe(i)), concepto = "Factura " + std::to_string(i);
@@ -166,18 +199,11 @@ public:
             }
             if (sqlite3_step(commit_) != SQLITE_DONE) std::fprintf(stderr, "plain commit failed\n");
             sqlite3_reset(commit_);
-        }
-        return segundos(t0, Clock::now());
+        });
     }
 
 private:
-    void borra() {
-        for (const char* s : {"", "-wal", "-shm", "-journal"}) fs::remove(file_.string() + s);
-    }
-    fs::path file_;
-    sqlite3* db_ = nullptr;
     sqlite3_stmt *ins_ = nullptr, *begin_ = nullptr, *commit_ = nullptr;
-    int hechas_ = 0;
 };
 
 // Plain SQLite doing the SQL work of a save: a file with the company's own
@@ -186,14 +212,10 @@ private:
 // check, the counter, the note check, the lines with every column - each
 // prepared once. What separates the entry object from this is the program's
 // own work above SQLite plus the cipher.
-class SqliteMismoTrabajo {
+class SqliteMismoTrabajo : FicheroPlano {
 public:
     SqliteMismoTrabajo(const fs::path& dir, const std::string& journalMode, TMyDataSource& empresa)
-        : file_(dir / "mismo.db") {
-        borra();
-        sqlite3_open(file_.c_str(), &db_);
-        const std::string pragmas = "PRAGMA journal_mode=" + journalMode + "; " + kAjustes;
-        sqlite3_exec(db_, pragmas.c_str(), nullptr, nullptr, nullptr);
+        : FicheroPlano(dir / "mismo.db", journalMode) {
         sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
         for (const Row& r : empresa.QueryArray(
                  "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite_%' "
@@ -221,29 +243,18 @@ public:
             "Etiquetas, Username, FPagoID, FecVencim, FecPago, CriterioCaja, Color, Nota) VALUES ";
         for (int k = 0; k < 4; ++k)
             ins += std::string(k ? ", " : "") + "(?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-        const std::pair<sqlite3_stmt**, const char*> sts[] = {
-            {&existe_, "SELECT EXISTS (SELECT 1 FROM Cuentas WHERE Codigo = ?), EXISTS (SELECT 1 FROM Cuentas WHERE "
-                       "Codigo = ?), EXISTS (SELECT 1 FROM Cuentas WHERE Codigo = ?), EXISTS (SELECT 1 FROM Cuentas "
-                       "WHERE Codigo = ?)"},
-            {&begin_, "BEGIN"},
-            {&contador_, "UPDATE Config SET AsientoID = MAX(AsientoID, IFNULL(?, AsientoID)) + 1"},
-            {&numero_, "SELECT AsientoID FROM Config LIMIT 1"},
-            {&nota_, "SELECT COUNT(*) FROM Notas WHERE AsientoID = ?"},
-            {&ins_, ins.c_str()},
-            {&commit_, "COMMIT"}};
-        for (auto [st, sql] : sts)
-            if (sqlite3_prepare_v2(db_, sql, -1, st, nullptr) != SQLITE_OK)
-                std::fprintf(stderr, "plain prepare: %s\n", sqlite3_errmsg(db_));
-    }
-    ~SqliteMismoTrabajo() {
-        for (sqlite3_stmt* st : {existe_, begin_, contador_, numero_, nota_, ins_, commit_}) sqlite3_finalize(st);
-        sqlite3_close(db_);
-        borra();
+        existe_ = prepara(
+            "SELECT EXISTS (SELECT 1 FROM Cuentas WHERE Codigo = ?), EXISTS (SELECT 1 FROM Cuentas WHERE Codigo = ?), "
+            "EXISTS (SELECT 1 FROM Cuentas WHERE Codigo = ?), EXISTS (SELECT 1 FROM Cuentas WHERE Codigo = ?)");
+        begin_ = prepara("BEGIN");
+        contador_ = prepara("UPDATE Config SET AsientoID = MAX(AsientoID, IFNULL(?, AsientoID)) + 1");
+        numero_ = prepara("SELECT AsientoID FROM Config LIMIT 1");
+        nota_ = prepara("SELECT COUNT(*) FROM Notas WHERE AsientoID = ?");
+        ins_ = prepara(ins.c_str());
+        commit_ = prepara("COMMIT");
     }
     double corre(int n) {
-        auto t0 = Clock::now();
-        for (int end = hechas_ + n; hechas_ < end; ++hechas_) {
-            const int i = hechas_;
+        return cronometra(n, [&](int i) {
             const double base = 100 + (i % 977), iva = base * 0.21;
             const std::string fecha = toIso(fechaDe(i)), concepto = "Factura " + std::to_string(i),
                               cobro = "Cobro factura " + std::to_string(i);
@@ -283,8 +294,7 @@ public:
             }
             paso(ins_);
             paso(commit_);
-        }
-        return segundos(t0, Clock::now());
+        });
     }
 
 private:
@@ -292,14 +302,8 @@ private:
         if (sqlite3_step(st) != SQLITE_DONE) std::fprintf(stderr, "plain: %s\n", sqlite3_errmsg(db_));
         sqlite3_reset(st);
     }
-    void borra() {
-        for (const char* s : {"", "-wal", "-shm", "-journal"}) fs::remove(file_.string() + s);
-    }
-    fs::path file_;
-    sqlite3* db_ = nullptr;
     sqlite3_stmt *existe_ = nullptr, *begin_ = nullptr, *contador_ = nullptr, *numero_ = nullptr, *nota_ = nullptr,
                  *ins_ = nullptr, *commit_ = nullptr;
-    int hechas_ = 0;
 };
 
 // The trial balance of every account for the year, from the balance table.
