@@ -279,7 +279,7 @@ bool TAsientoContable::ValidaAsiento(std::string& mensajes) {
     std::vector<std::string> distintas = cuentas;
     std::sort(distintas.begin(), distintas.end());
     distintas.erase(std::unique(distintas.begin(), distintas.end()), distintas.end());
-    const std::vector<bool> existen = srv_.ExistenCuentas(distintas);
+    const std::vector<bool> existen = existenCuentas(srv_, distintas);
     auto existe = [&](const std::string& c) {
         auto it = std::lower_bound(distintas.begin(), distintas.end(), c);
         return existen[static_cast<std::size_t>(it - distintas.begin())];

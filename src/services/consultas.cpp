@@ -56,29 +56,6 @@ bool TContaServicios::ExisteCuenta(std::string_view cuenta) {
     return hayFila(empresaAbierta(), "SELECT 1 FROM Cuentas WHERE Codigo = ? LIMIT 1", {Value::text(cuenta)});
 }
 
-std::vector<bool> TContaServicios::ExistenCuentas(const std::vector<std::string>& cuentas) {
-    std::vector<bool> out(cuentas.size(), false);
-    TMyDataSource* ds = empresaAbierta();
-    if (!ds) return out;
-    // One statement answers a block of accounts, each as ExisteCuenta asks.
-    constexpr std::size_t kPorConsulta = 100;
-    for (std::size_t desde = 0; desde < cuentas.size(); desde += kPorConsulta) {
-        const std::size_t hasta = std::min(cuentas.size(), desde + kPorConsulta);
-        std::string sql = "SELECT ";
-        Params p;
-        p.reserve(hasta - desde);
-        for (std::size_t i = desde; i < hasta; ++i) {
-            if (i > desde) sql += ", ";
-            sql += "EXISTS (SELECT 1 FROM Cuentas WHERE Codigo = ?)";
-            p.push_back(Value::text(cuentas[i]));
-        }
-        const Row r = ds->QueryRow(sql, p);
-        if (r.size() != hasta - desde) continue;
-        for (std::size_t i = desde; i < hasta; ++i) out[i] = r[i - desde].deref().asInteger() != 0;
-    }
-    return out;
-}
-
 bool TContaServicios::ExisteCuentaAgrupacion(std::string_view codigo) {
     return hayFila(empresaAbierta(), "SELECT 1 FROM CtasAgrup WHERE Codigo = ? LIMIT 1", {Value::text(codigo)});
 }
@@ -496,6 +473,29 @@ Rows TContaServicios::ArrayTiposIvaRep() { return ArrayTiposIva("R"); }
 Rows TContaServicios::ArrayConsultasAnaliticas() {
     TMyDataSource* ds = empresaAbierta();
     return ds ? ds->QueryArray("SELECT * FROM ConsultasAnaliticas ORDER BY Nombre") : Rows();
+}
+
+std::vector<bool> existenCuentas(TContaServicios& srv, const std::vector<std::string>& cuentas) {
+    std::vector<bool> out(cuentas.size(), false);
+    TMyDataSource* ds = srv.GetDSEmpresa();
+    if (!ds || !ds->lConnected()) return out;
+    // One statement answers a block of accounts, each as ExisteCuenta asks.
+    constexpr std::size_t kPorConsulta = 100;
+    for (std::size_t desde = 0; desde < cuentas.size(); desde += kPorConsulta) {
+        const std::size_t hasta = std::min(cuentas.size(), desde + kPorConsulta);
+        std::string sql = "SELECT ";
+        Params p;
+        p.reserve(hasta - desde);
+        for (std::size_t i = desde; i < hasta; ++i) {
+            if (i > desde) sql += ", ";
+            sql += "EXISTS (SELECT 1 FROM Cuentas WHERE Codigo = ?)";
+            p.push_back(Value::text(cuentas[i]));
+        }
+        const Row r = ds->QueryRow(sql, p);
+        if (r.size() != hasta - desde) continue;
+        for (std::size_t i = desde; i < hasta; ++i) out[i] = r[i - desde].deref().asInteger() != 0;
+    }
+    return out;
 }
 
 }  // namespace tallyra

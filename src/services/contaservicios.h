@@ -212,8 +212,6 @@ public:
 
     // Existence and use checks.
     bool ExisteCuenta(std::string_view cuenta);
-    // ExisteCuenta for each of several accounts, in one read of the file.
-    std::vector<bool> ExistenCuentas(const std::vector<std::string>& cuentas);
     bool ExisteCuentaAgrupacion(std::string_view codigo);
     bool ExisteActivoTipo(std::int64_t tipo);
     bool ExisteAsiento(std::int64_t asiento);
@@ -822,5 +820,9 @@ std::string connectionErrorText(const TSQLiteDataSource* ds);
 // "Aviso" for a warning), its subsystem/subcode, description and file or
 // operation, with secrets blanked out.
 std::string errorSummary(const ErrorInfo& e);
+
+// ExisteCuenta for each of several accounts of the open company, in one read
+// of the file (the save's validation; not a member, so not for scripts).
+std::vector<bool> existenCuentas(TContaServicios& srv, const std::vector<std::string>& cuentas);
 
 }  // namespace tallyra

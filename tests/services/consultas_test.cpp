@@ -80,13 +80,13 @@ TEST_F(ConsultasTest, SeveralAccountsCheckedTogether) {
     std::vector<std::string> cuentas = {"5700000000", "5700000009", "", "5700000000", " 5700000000"};
     for (int i = 0; i < 150; ++i) cuentas.push_back(i % 2 ? "4770000000" : "47700000" + std::to_string(10 + i));
     cuentas.push_back("7000000000");
-    const std::vector<bool> existen = srv.ExistenCuentas(cuentas);
+    const std::vector<bool> existen = existenCuentas(srv, cuentas);
     ASSERT_EQ(existen.size(), cuentas.size());
     for (std::size_t i = 0; i < cuentas.size(); ++i) EXPECT_EQ(existen[i], srv.ExisteCuenta(cuentas[i])) << cuentas[i];
     EXPECT_TRUE(existen.front());
     EXPECT_TRUE(existen.back());
     EXPECT_FALSE(existen[1]);
-    EXPECT_TRUE(srv.ExistenCuentas({}).empty());
+    EXPECT_TRUE(existenCuentas(srv, {}).empty());
 }
 
 TEST_F(ConsultasTest, AnInvoiceNumberRepeatedInTheFiscalYear) {
