@@ -127,7 +127,7 @@ bool copiaFichero(const fs::path& from, const fs::path& to, bool reemplaza, int 
             break;
         }
     }
-    if (ok && ::fsync(out) != 0) {
+    if (ok && !syncFile(out)) {
         error = std::strerror(errno);
         ok = false;
     }
