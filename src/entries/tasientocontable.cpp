@@ -3,6 +3,8 @@
 // save lives in asientograba.cpp.
 #include "entries/tasientocontable.h"
 
+#include <algorithm>
+
 #include "core/date.h"
 #include "core/error.h"
 #include "core/round.h"
@@ -270,12 +272,25 @@ bool TAsientoContable::ValidaAsiento(std::string& mensajes) {
     // Each line counts as it will be stored, at the cent, and the sums are
     // made in cents: what passes here balances in Apuntes and in Saldos.
     std::int64_t debe = 0, haber = 0;
+    // The accounts are looked up together: one read of the file per entry.
+    std::vector<std::string> cuentas;
+    cuentas.reserve(static_cast<std::size_t>(ds.viewSize()));
+    for (long i = 0; i < ds.viewSize(); ++i) cuentas.push_back(texto(ds.viewRow(i)[linea::CUENTA]));
+    std::vector<std::string> distintas = cuentas;
+    std::sort(distintas.begin(), distintas.end());
+    distintas.erase(std::unique(distintas.begin(), distintas.end()), distintas.end());
+    const std::vector<bool> existen = existenCuentas(srv_, distintas);
+    auto existe = [&](const std::string& c) {
+        auto it = std::lower_bound(distintas.begin(), distintas.end(), c);
+        return existen[static_cast<std::size_t>(it - distintas.begin())];
+    };
     for (long i = 0; i < ds.viewSize(); ++i) {
         const DataSet::Row& r = ds.viewRow(i);
         const std::string n = std::to_string(i + 1);
         const Value& cuenta = r[linea::CUENTA];
         if (enBlanco(cuenta)) t += ansi(u8"Cuenta en blanco en línea ") + n + kCrLf;
-        if (!srv_.ExisteCuenta(texto(cuenta))) t += "Cuenta inexistente: " + texto(cuenta) + " en registro " + n + kCrLf;
+        if (!existe(cuentas[static_cast<std::size_t>(i)]))
+            t += "Cuenta inexistente: " + texto(cuenta) + " en registro " + n + kCrLf;
         if (enBlanco(r[linea::DESCRIP])) t += ansi(u8"Descripción en blanco en línea ") + n + kCrLf;
         if (enBlanco(r[linea::TIPO])) t += ansi(u8"Tipo (D/H) en blanco en línea ") + n + kCrLf;
         const std::int64_t importe = toCents(r[linea::IMPORTE].deref().asNumber());

@@ -3,6 +3,8 @@
 // statement page and the entry object, and the selection lists of the forms.
 // Read-only: each runs its query on the company connection with every value
 // bound, and answers a neutral value when nothing is found.
+#include <algorithm>
+
 #include "core/date.h"
 #include "core/round.h"
 #include "core/text.h"
@@ -471,6 +473,29 @@ Rows TContaServicios::ArrayTiposIvaRep() { return ArrayTiposIva("R"); }
 Rows TContaServicios::ArrayConsultasAnaliticas() {
     TMyDataSource* ds = empresaAbierta();
     return ds ? ds->QueryArray("SELECT * FROM ConsultasAnaliticas ORDER BY Nombre") : Rows();
+}
+
+std::vector<bool> existenCuentas(TContaServicios& srv, const std::vector<std::string>& cuentas) {
+    std::vector<bool> out(cuentas.size(), false);
+    TMyDataSource* ds = srv.GetDSEmpresa();
+    if (!ds || !ds->lConnected()) return out;
+    // One statement answers a block of accounts, each as ExisteCuenta asks.
+    constexpr std::size_t kPorConsulta = 100;
+    for (std::size_t desde = 0; desde < cuentas.size(); desde += kPorConsulta) {
+        const std::size_t hasta = std::min(cuentas.size(), desde + kPorConsulta);
+        std::string sql = "SELECT ";
+        Params p;
+        p.reserve(hasta - desde);
+        for (std::size_t i = desde; i < hasta; ++i) {
+            if (i > desde) sql += ", ";
+            sql += "EXISTS (SELECT 1 FROM Cuentas WHERE Codigo = ?)";
+            p.push_back(Value::text(cuentas[i]));
+        }
+        const Row r = ds->QueryRow(sql, p);
+        if (r.size() != hasta - desde) continue;
+        for (std::size_t i = desde; i < hasta; ++i) out[i] = r[i - desde].deref().asInteger() != 0;
+    }
+    return out;
 }
 
 }  // namespace tallyra

@@ -821,4 +821,8 @@ std::string connectionErrorText(const TSQLiteDataSource* ds);
 // operation, with secrets blanked out.
 std::string errorSummary(const ErrorInfo& e);
 
+// ExisteCuenta for each of several accounts of the open company, in one read
+// of the file (the save's validation; not a member, so not for scripts).
+std::vector<bool> existenCuentas(TContaServicios& srv, const std::vector<std::string>& cuentas);
+
 }  // namespace tallyra

@@ -74,6 +74,21 @@ TEST_F(ConsultasTest, ExistenceAndUseChecks) {
     }
 }
 
+// Several accounts in one read answer each as ExisteCuenta would, past the
+// size of one statement's block too.
+TEST_F(ConsultasTest, SeveralAccountsCheckedTogether) {
+    std::vector<std::string> cuentas = {"5700000000", "5700000009", "", "5700000000", " 5700000000"};
+    for (int i = 0; i < 150; ++i) cuentas.push_back(i % 2 ? "4770000000" : "47700000" + std::to_string(10 + i));
+    cuentas.push_back("7000000000");
+    const std::vector<bool> existen = existenCuentas(srv, cuentas);
+    ASSERT_EQ(existen.size(), cuentas.size());
+    for (std::size_t i = 0; i < cuentas.size(); ++i) EXPECT_EQ(existen[i], srv.ExisteCuenta(cuentas[i])) << cuentas[i];
+    EXPECT_TRUE(existen.front());
+    EXPECT_TRUE(existen.back());
+    EXPECT_FALSE(existen[1]);
+    EXPECT_TRUE(existenCuentas(srv, {}).empty());
+}
+
 TEST_F(ConsultasTest, AnInvoiceNumberRepeatedInTheFiscalYear) {
     exec("INSERT INTO Facturas (Asiento, Tipo, Fecha, NumDoc, Sujeto) VALUES "
          "(10, 'S', '2024-05-01', 'F-1', 1), (11, 'S', '2023-05-01', 'F-2', 1)");
