@@ -6,22 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "assets/assetsclasses.h"
-#include "banks/banksclasses.h"
+#include "app/programclasses.h"
 #include "framework/form.h"
-#include "entries/entriesclasses.h"
 #include "framework/qtext.h"
-#include "invoices/invoicesclasses.h"
-#include "maintenance/maintenanceclasses.h"
-#include "masterdata/masterdataclasses.h"
-#include "scripting/scriptingclasses.h"
-#include "shell/errorforms.h"
 #include "shell/contashellservices.h"
+#include "shell/errorforms.h"
 #include "shell/errorsys.h"
 #include "shell/frmmain.h"
-#include "shell/shellclasses.h"
-#include "reports/reportsclasses.h"
-#include "taxreturns/taxreturnsclasses.h"
 
 int main(int argc, char** argv) {
     using namespace tallyra;
@@ -34,16 +25,7 @@ int main(int argc, char** argv) {
         GuardedApplication app(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Tallyra"));
         applyProgramDefaults();
-        registerShellClasses();
-        registerMasterdataClasses();
-        registerEntriesClasses();
-        registerBanksClasses();
-        registerReportsClasses();
-        registerInvoicesClasses();
-        registerScriptingClasses();
-        registerMaintenanceClasses();
-        registerTaxreturnsClasses();
-        registerAssetsClasses();
+        registerProgramClasses();
         WidgetErrorUi errorWindows;
         struct Installed {
             explicit Installed(ErrorUi* ui) { setErrorUi(ui); }

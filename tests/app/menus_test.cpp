@@ -1,0 +1,110 @@
+// The menus of the program as it is built: every entry of the menu table,
+// driven through its guards with the classes and commands the program
+// registers at start-up (no window is made), reaches what it names, except
+// the entries of the pending list below. Those still answer "Proceso
+// pendiente de realización..." until the work that brings their page,
+// dialog or command lands; then the entry is taken off the list, and the
+// list must match exactly, so that none falls back into it unseen. When
+// every page is built the list is empty.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "app/programclasses.h"
+#include "core/interaction.h"
+#include "framework/registry.h"
+#include "shell/frmmain.h"
+#include "shell/menutable.h"
+#include "shell/shellservices.h"
+
+namespace tallyra {
+namespace {
+
+// The commands whose entries answer "pending" in this build, with what
+// they wait for.
+const std::set<std::string> kPendientes = {
+    "BancosAuto",          // bank rules page
+    "BancosImport",        // bank movements import page
+    "BtnDebugClick",       // the rule wizard (the "Internal" button's test)
+    "Cartera",             // portfolio page
+    "Extractos",           // account statements
+    "Graficos",            // management charts
+    "LstBalComprobacion",  // trial balances
+    "LstBalMovimPeriodo",
+    "LstBalSumas",
+    "LstInfAnal",          // analytic search
+    "Remesas",             // remittances page
+    "Retenciones",         // withholdings register
+};
+
+// A user with every right and a company open.
+class FullRights : public ShellServices {
+public:
+    bool Conectar() override { return true; }
+    bool AbrirEmpresa(const std::string&) override { return true; }
+    bool CerrarEmpresa() override { return true; }
+    bool SeleccionarEmpresa() override { return true; }
+    void Terminar() override {}
+    bool HayEmpresaActiva() override { return true; }
+    std::string FicheroEmpresa() override { return "/datos/E.db"; }
+    int Periodo() override { return 2024; }
+    DataConnection* oDSEmp() override { return nullptr; }
+    bool EstablecerDefecto(const DataSet&) override { return false; }
+    int DBVersion() override { return 13; }
+    bool lUserReadOnly() override { return false; }
+    bool lUserAdmin() override { return true; }
+    bool lUserSuper() override { return true; }
+    bool lUserNoExport() override { return false; }
+    std::int32_t FecRangoIni() override { return 0; }
+    std::int32_t FecRangoFin() override { return 0; }
+    bool GrabaRangoTrabajo(std::int32_t, std::int32_t) override { return false; }
+    bool ExisteAsiento(std::int64_t) override { return false; }
+    bool ExisteFacturaEnAsiento(std::int64_t) override { return false; }
+};
+
+// The window's side with the program's registry: what is registered is
+// recorded as reached instead of being opened; a page that is not is
+// answered "pending", as the page dispatcher does.
+class ProgramPort : public MenuPort {
+public:
+    FullRights srv;
+    std::string reached;
+    ShellServices* services() override { return &srv; }
+    bool pageExists(std::string_view n) override { return isPageRegistered(n); }
+    bool dialogExists(std::string_view n) override {
+        std::string name(n);
+        return isDialogRegistered(name.rfind("TFrm", 0) == 0 ? name.substr(4) : name);
+    }
+    bool commandExists(std::string_view n) override { return mainCommandExists(n); }
+    bool closeCompany() override { return true; }
+    void openPage(const MenuTarget& t) override {
+        if (isPageRegistered(t.name)) reached = "TFld" + t.name;
+        else Pendiente();
+    }
+    void openDialog(const MenuTarget& t) override { reached = t.name; }
+    void runCommand(std::string_view c) override { reached = std::string(c); }
+};
+
+TEST(ProgramMenus, EveryEntryReachesWhatTheProgramRegistersButThePendingOnes) {
+    registerProgramClasses();
+    std::set<std::string> pendientes;
+    for (const MenuEntry& e : menuTable()) {
+        if (e.kind != MenuEntry::Kind::Item && e.kind != MenuEntry::Kind::Hidden) continue;
+        SCOPED_TRACE(e.command);
+        ProgramPort port;
+        ScopedRecordingInteraction ui;
+        runMenuEntry(e, port);
+        if (ui.last() == msgPendiente()) {
+            pendientes.insert(e.command);
+            EXPECT_EQ(port.reached, "");
+        } else {
+            EXPECT_TRUE(ui.messages.empty()) << ui.last();
+            EXPECT_FALSE(port.reached.empty());
+        }
+    }
+    EXPECT_EQ(pendientes, kPendientes);
+}
+
+}  // namespace
+}  // namespace tallyra
