@@ -29,10 +29,12 @@ function(tallyra_library name)
   tallyra_flags(tallyra_${name})
 endfunction()
 
-# tallyra_test(name SOURCES ... DEPENDS ...)
+# tallyra_test(name SOURCES ... DEPENDS ... [QT] [ONE_RUN])
 # One GoogleTest executable per area; cases are discovered when ctest runs.
+# ONE_RUN: the program runs once for all its cases (a server it starts for
+# them all), as one ctest test.
 function(tallyra_test name)
-  cmake_parse_arguments(A "QT" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "QT;ONE_RUN" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(test_${name} ${A_SOURCES})
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(test_${name} PRIVATE ${A_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
@@ -43,8 +45,14 @@ function(tallyra_test name)
     set_target_properties(test_${name} PROPERTIES AUTOMOC ON)
   endif()
   tallyra_flags(test_${name})
-  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TALLYRA_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output")
+  if(A_ONE_RUN)
+    add_test(NAME test_${name} COMMAND test_${name})
+    set_tests_properties(test_${name} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TALLYRA_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output")
+  else()
+    gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TALLYRA_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output")
+  endif()
 endfunction()
 
 # tallyra_bench(name SOURCES ... DEPENDS ...): built always, run by hand.

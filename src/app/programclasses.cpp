@@ -6,8 +6,10 @@
 #include "invoices/invoicesclasses.h"
 #include "maintenance/maintenanceclasses.h"
 #include "masterdata/masterdataclasses.h"
+#include "portfolio/portfolioclasses.h"
 #include "reports/reportsclasses.h"
 #include "scripting/scriptingclasses.h"
+#include "services/mariadbclasses.h"
 #include "shell/shellclasses.h"
 #include "taxreturns/taxreturnsclasses.h"
 
@@ -23,7 +25,9 @@ void registerProgramClasses() {
     registerScriptingClasses();
     registerMaintenanceClasses();
     registerTaxreturnsClasses();
+    registerPortfolioClasses();
     registerAssetsClasses();
+    registerServicesMariaDbClasses();
 }
 
 }  // namespace tallyra

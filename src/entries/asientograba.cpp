@@ -309,29 +309,83 @@ bool TAsientoContable::GrabarCriterioCaja() {
     if (lIva) return false;
     TMyDataSource& db = conexion(srv_);
     const Value asiento = Value::integer(nAsiento);
-    // The payment this entry recorded before is recorded again from its lines
-    // (a number just issued has recorded none).
-    Value anterior = numeroNuevo_ ? Value() : srv_.GetCriterioCajaInfo(asiento, 3);
-    const bool hayAnterior = !anterior.deref().isNil();
-    if (hayAnterior) db.Execute("DELETE FROM CriterioCaja WHERE AsientoPag = ?", Params{asiento});
+
+    // The payments this entry recorded before are recorded again from its
+    // lines (a number just issued has recorded none): per invoice, its third
+    // party's account, bank account and the amount paid.
+    struct Anterior {
+        std::int64_t factura;
+        std::string cuenta, banco;
+        std::int64_t centimos;
+    };
+    std::vector<Anterior> anteriores;
+    if (!numeroNuevo_) {
+        for (const Row& f : db.QueryArray(
+                 "SELECT c.AsientoFac, ifnull(f.CtaSujeto, ''), ifnull(min(c.CuentaBancaria), ''), "
+                 "sum(c.BasePago + c.IvaPago) FROM CriterioCaja c LEFT JOIN Facturas f ON f.Asiento = c.AsientoFac "
+                 "WHERE c.AsientoPag = ? GROUP BY c.AsientoFac ORDER BY min(c.CriterioCajaID)",
+                 {asiento}))
+            anteriores.push_back({f[0].deref().asInteger(), recorta(texto(f[1])), texto(f[2]),
+                                  toCents(f[3].deref().asNumber())});
+        if (!anteriores.empty()) db.Execute("DELETE FROM CriterioCaja WHERE AsientoPag = ?", Params{asiento});
+    }
+
+    // What each invoice is paid by this entry: the lines that name it (an
+    // item closed for its whole amount and the rest left open net to the
+    // part settled), in the order the invoices first appear.
+    struct Pago {
+        std::int64_t factura;
+        std::string banco;
+        std::int64_t neto = 0;  // debits minus credits, in cents
+        std::int64_t recuperado = 0;
+    };
+    std::vector<Pago> pagos;
+    auto pago = [&pagos](std::int64_t factura, const std::string& banco) -> Pago& {
+        auto it = std::find_if(pagos.begin(), pagos.end(), [&](const Pago& p) { return p.factura == factura; });
+        if (it == pagos.end()) it = pagos.insert(pagos.end(), Pago{factura, banco});
+        if (it->banco.empty()) it->banco = banco;
+        return *it;
+    };
+    // Lines loaded from the database name no invoice: the net of each
+    // account that was some earlier payment's third party.
+    std::vector<std::pair<std::string, std::int64_t>> porCuenta;
     for (long i = 0; i < NumLineas(); ++i) {
         const std::vector<Value>& r = fila(i);
-        std::int64_t factura = r[linea::CONCILID].deref().asInteger();
-        std::string banco = texto(r[linea::CTABANCO]);
-        if (factura == 0 && hayAnterior) {
-            const std::int64_t asientoFac = campoHash(anterior, "AsientoFac").deref().asInteger();
-            const Value ctaSujeto =
-                db.QueryValue("SELECT CtaSujeto FROM Facturas WHERE Asiento = ?", {Value::integer(asientoFac)});
-            if (asientoFac != 0 && ctaSujeto.deref().isText() && ctaSujeto.deref().asText() == texto(r[linea::CUENTA])) {
-                factura = asientoFac;
-                banco = texto(campoHash(anterior, "CuentaBancaria"));
-            }
+        const std::int64_t factura = r[linea::CONCILID].deref().asInteger();
+        const std::int64_t centimos = (recorta(texto(r[linea::TIPO])) == "H" ? -1 : 1) * toCents(importe(r));
+        if (factura != 0) {
+            pago(factura, texto(r[linea::CTABANCO])).neto += centimos;
+            continue;
         }
-        if (factura == 0) continue;
-        // Only the first such line records a payment.
-        switch (srv_.NuevoCriterioCaja(factura, dFecha, importe(r), nAsiento, banco, false)) {
-            case TContaServicios::ResultadoCaja::Grabado: return true;
-            case TContaServicios::ResultadoCaja::NadaQueGrabar: return false;
+        const std::string cuenta = recorta(texto(r[linea::CUENTA]));
+        const bool deAntes = std::any_of(anteriores.begin(), anteriores.end(),
+                                         [&](const Anterior& a) { return !a.cuenta.empty() && a.cuenta == cuenta; });
+        if (!deAntes) continue;
+        auto it = std::find_if(porCuenta.begin(), porCuenta.end(), [&](const auto& p) { return p.first == cuenta; });
+        if (it == porCuenta.end()) it = porCuenta.insert(porCuenta.end(), {cuenta, 0});
+        it->second += centimos;
+    }
+    // An account's net goes to its earlier invoices in their order, each up
+    // to what it had been paid, the last one taking what remains.
+    for (const auto& [cuenta, neto] : porCuenta) {
+        std::vector<const Anterior*> suyas;
+        for (const Anterior& a : anteriores)
+            if (a.cuenta == cuenta) suyas.push_back(&a);
+        std::int64_t queda = neto < 0 ? -neto : neto;
+        for (std::size_t k = 0; k < suyas.size(); ++k) {
+            const std::int64_t parte = k + 1 == suyas.size() ? queda : std::min(queda, suyas[k]->centimos);
+            pago(suyas[k]->factura, suyas[k]->banco).recuperado += parte;
+            queda -= parte;
+        }
+    }
+
+    bool grabado = false;
+    for (const Pago& p : pagos) {
+        const std::int64_t centimos = (p.neto < 0 ? -p.neto : p.neto) + p.recuperado;
+        if (centimos <= 0) continue;
+        switch (srv_.NuevoCriterioCaja(p.factura, dFecha, fromCents(centimos), nAsiento, p.banco, false)) {
+            case TContaServicios::ResultadoCaja::Grabado: grabado = true; break;
+            case TContaServicios::ResultadoCaja::NadaQueGrabar: break;
             case TContaServicios::ResultadoCaja::Error: {
                 ErrorInfo e;
                 e.subSystem = "TALLYRA";
@@ -341,7 +395,7 @@ bool TAsientoContable::GrabarCriterioCaja() {
             }
         }
     }
-    return false;
+    return grabado;
 }
 
 // Labels only -------------------------------------------------------------------------------

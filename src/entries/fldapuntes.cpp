@@ -32,35 +32,6 @@
 
 namespace tallyra {
 
-namespace {
-
-// A swatch of an entry colour (white for none), for the colour menu.
-QIcon iconoColor(int n) {
-    QPixmap p(16, 16);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    QColor c = n >= 1 && n <= 6 ? entryColor(n) : fromColorRef(kEntryColors[0]);
-    g.setPen(c.darker(140));
-    g.setBrush(c);
-    g.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 4, 4);
-    return QIcon(p);
-}
-
-// The "Nota" cell: a tag for labels, a clip for a note, both for both.
-QIcon iconoNota(bool etiquetas, bool nota) {
-    if (!etiquetas && !nota) return {};
-    if (etiquetas != nota) return programIcon(etiquetas ? "etiqueta" : "documento");
-    QPixmap p(32, 16);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    programIcon("etiqueta").paint(&g, QRect(0, 0, 16, 16));
-    programIcon("documento").paint(&g, QRect(16, 0, 16, 16));
-    return QIcon(p);
-}
-
-}  // namespace
-
 TFldApuntes::TFldApuntes(QWidget* parent) : TFldListaApuntes(parent) {
     nImage = 26;
     nHelpId = kHelpId;
@@ -112,31 +83,18 @@ void TFldApuntes::CreateForm() {
     oBrowse->SetSortable(true);
     oBrowse->SetDataSet(&oDiario->oRSMain);
     DataSet& ds = oDiario->oRSMain;
-    BrowseColumn nota;
-    nota.cHeading = "Nota";
-    nota.nWidth = 44;
-    nota.bData = [](const DataSet::Row&) { return Value::text(""); };
-    nota.bImage = [&ds](const DataSet::Row& r) {
-        int e = ds.FieldPos("ETIQUETAS"), n = ds.FieldPos("NOTA");
-        if (e == 0 || n == 0) return QIcon();
-        return iconoNota(r[e - 1].deref().asNumber() > 0, r[n - 1].deref().asLogical());
-    };
-    BrowseColumn conciliado = fieldColumn("Conciliado", "PUNTEO", 70);
-    conciliado.kind = BrowseColumn::Kind::Check;
-    BrowseColumn color = fieldColumn("Color", "COLOR", 50);
-    color.kind = BrowseColumn::Kind::EntryColor;
     oBrowse->SetColumns({
-        nota,
+        columnaNota(ds),
         fieldColumn("Cuenta", "CUENTA", 90),
         columnaNumero("Docum.", "DOCUM", "@E 999,999", 60),
         fieldColumn(ansi(u8"Descripción"), "CONCEPTO", 300),
         fieldColumn("DH", "TIPO", 34, Qt::AlignCenter),
         columnaNumero("Importe", "IMPORTE", "@E 99,999,999.99", 110),
         columnaNumero("Asiento", "ASIENTO", "@E 9,999,999", 80),
-        conciliado,
+        columnaConciliado(),
         fieldColumn("Fecha Vto.", "FECVENCIM", 84),
         fieldColumn("Fecha pago", "FECPAGO", 84),
-        color,
+        columnaColor(),
     });
     v->addWidget(oBrowse, 1);
     v->addWidget(barraTotales("@E 99,999,999.99"));
@@ -289,21 +247,8 @@ void TFldApuntes::menuCelda(const QPoint& pos) {
     QModelIndex i = oBrowse->indexAt(pos);
     if (!i.isValid() || !oDiario) return;
     oBrowse->setCurrentIndex(i);
-    QMenu menu(this);
-    if (i.column() == kColConciliado) {
-        QAction* a = menu.addAction(QStringLiteral("Cambia estado conciliado"));
-        a->setCheckable(true);
-        a->setChecked(oDiario->oRSMain.FieldGet("PUNTEO").deref().asLogical());
-        connect(a, &QAction::triggered, this, [this] { RunAction("EstadoConciliado", [this] { EstadoConciliado(); }); });
-    } else if (i.column() == kColColor) {
-        for (int n = 0; n <= 6; ++n) {
-            QAction* a = menu.addAction(iconoColor(n), QStringLiteral("&%1").arg(n));
-            connect(a, &QAction::triggered, this, [this, n] { RunAction("CambiaColor", [this, n] { CambiaColor(n); }); });
-        }
-    } else {
-        return;
-    }
-    menu.exec(oBrowse->viewport()->mapToGlobal(pos));
+    menuCeldaApuntes(*this, pos, kColConciliado, kColColor, oDiario->oRSMain.FieldGet("PUNTEO").deref().asLogical(),
+                     [this] { EstadoConciliado(); }, [this](int n) { CambiaColor(n); });
 }
 
 void TFldApuntes::SetOptionLists() {

@@ -70,49 +70,14 @@ void TFldAsiento::CreateForm() {
     v->setContentsMargins(5, 5, 5, 5);
 
     // Journal, date, account of the current line, number.
-    auto* arriba = new QHBoxLayout;
-    auto* gDiario = new QGroupBox(QStringLiteral("Diario"), this);
-    auto* ld = new QGridLayout(gDiario);
-    auto* lTipo = new QLabel(QStringLiteral("&Tipo:"), gDiario);
-    oCboTipo = new TComboBox(gDiario);
-    oCboTipo->SetItems({"1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "C", "M", "R"});
-    lTipo->setBuddy(oCboTipo);
-    auto* lFecha = new QLabel(QStringLiteral("&Fecha:"), gDiario);
-    oDatFecha = new TDateEdit(gDiario);
-    oDatFecha->setMinimumWidth(90);
-    lFecha->setBuddy(oDatFecha);
-    ld->addWidget(lTipo, 0, 0);
-    ld->addWidget(oCboTipo, 0, 1);
-    ld->addWidget(lFecha, 1, 0);
-    ld->addWidget(oDatFecha, 1, 1);
-    arriba->addWidget(gDiario);
-
-    auto* gCuenta = new QGroupBox(QStringLiteral("Cuenta activa"), this);
-    auto* lc = new QGridLayout(gCuenta);
-    lc->addWidget(new QLabel(QStringLiteral("Nombre:"), gCuenta), 0, 0);
-    oNomCta = new QLabel(gCuenta);
-    oNomCta->setMinimumWidth(300);
-    lc->addWidget(oNomCta, 0, 1);
-    lc->addWidget(new QLabel(QStringLiteral("Saldo:"), gCuenta), 1, 0);
-    oSdoCta = new QLabel(gCuenta);
-    lc->addWidget(oSdoCta, 1, 1);
-    lc->setColumnStretch(1, 1);
-    arriba->addWidget(gCuenta, 1);
-
-    auto* gAsiento = new QGroupBox(QStringLiteral("Asiento"), this);
-    auto* la = new QVBoxLayout(gAsiento);
-    oEdAsiento = new QLabel(gAsiento);
-    oEdAsiento->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    oEdAsiento->setFrameShape(QFrame::StyledPanel);
-    oEdAsiento->setMinimumWidth(90);
-    QFont f = oEdAsiento->font();
-    f.setBold(true);
-    oEdAsiento->setFont(f);
-    oLblProbable = new QLabel(QStringLiteral("Probable"), gAsiento);
-    la->addWidget(oEdAsiento);
-    la->addWidget(oLblProbable);
-    arriba->addWidget(gAsiento);
-    v->addLayout(arriba);
+    CabeceraAsiento arriba = cabeceraAsiento(this);
+    oCboTipo = arriba.tipo;
+    oDatFecha = arriba.fecha;
+    oNomCta = arriba.nombre;
+    oSdoCta = arriba.saldo;
+    oEdAsiento = arriba.numero;
+    oLblProbable = arriba.probable;
+    v->addLayout(arriba.fila);
 
     // The lines and the labels.
     auto* medio = new QHBoxLayout;

@@ -93,10 +93,15 @@ bool DiarioModelo::BorraDiario() {
     return true;
 }
 
-namespace {
+void ponEnAsiento(DataSet& ds, std::int64_t asiento, std::string_view campo, const Value& valor) {
+    KeepPosition keep(ds);
+    for (long n = 1; n <= ds.RecCount(); ++n) {
+        if (!ds.GoTo(n) || ds.FieldGet("ASIENTO").deref().asInteger() != asiento) continue;
+        ds.FieldPut(campo, valor);
+        ds.Update();
+    }
+}
 
-// Reconciles (or not) one listed line: its Punteo and payment date, in the
-// file and in the list.
 bool concilia(TContaServicios& srv, DataSet& ds, bool punteo) {
     std::int64_t id = ds.FieldGet("ID").deref().asInteger();
     std::int32_t vencim = dia(ds.FieldGet("FECVENCIM"));
@@ -106,8 +111,6 @@ bool concilia(TContaServicios& srv, DataSet& ds, bool punteo) {
     ds.Update();
     return true;
 }
-
-}  // namespace
 
 bool DiarioModelo::EstadoConciliado() {
     if (!HayLineas() || SoloLectura(true)) return false;
@@ -135,23 +138,11 @@ bool DiarioModelo::CambiaColor(int color) {
     if (SoloLectura(true) || !HayLineas()) return false;
     const std::int64_t asiento = Asiento();
     if (!srv_.CambiaEstadoColor(asiento, color)) return false;
-    KeepPosition keep(oRSMain);
-    for (long n = 1; n <= oRSMain.RecCount(); ++n) {
-        if (!oRSMain.GoTo(n) || Asiento() != asiento) continue;
-        oRSMain.FieldPut("COLOR", Value::integer(color > 0 ? color : 0));
-        oRSMain.Update();
-    }
+    ponEnAsiento(oRSMain, asiento, "COLOR", Value::integer(color > 0 ? color : 0));
     return true;
 }
 
-void DiarioModelo::PonNota(std::int64_t asiento, bool nota) {
-    KeepPosition keep(oRSMain);
-    for (long n = 1; n <= oRSMain.RecCount(); ++n) {
-        if (!oRSMain.GoTo(n) || Asiento() != asiento) continue;
-        oRSMain.FieldPut("NOTA", Value::logical(nota));
-        oRSMain.Update();
-    }
-}
+void DiarioModelo::PonNota(std::int64_t asiento, bool nota) { ponEnAsiento(oRSMain, asiento, "NOTA", Value::logical(nota)); }
 
 // SesionModelo ----------------------------------------------------------------------------------
 

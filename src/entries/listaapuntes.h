@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "framework/dataset.h"
 #include "framework/treport.h"
@@ -19,6 +20,15 @@
 namespace tallyra {
 
 class TContaServicios;
+
+// Reconciles (or not) the current line of a list of journal lines (ID,
+// FECVENCIM, PUNTEO, FECPAGO): its Punteo and payment date (the due date when
+// reconciled, none otherwise), in the file and in the list. False, the row
+// unchanged, when the data services refuse (they told the user).
+bool concilia(TContaServicios& srv, DataSet& ds, bool punteo);
+// Puts `valor` in `campo` of every listed row of the entry (the entry's
+// colour and note flag are on all its lines); the position is kept.
+void ponEnAsiento(DataSet& ds, std::int64_t asiento, std::string_view campo, const Value& valor);
 
 class ListaApuntes {
 public:

@@ -4,12 +4,16 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QVBoxLayout>
 
 #include "core/interaction.h"
 #include "core/text.h"
 #include "entries/fldasiento.h"
 #include "entries/listaapuntes.h"
 #include "framework/colors.h"
+#include "framework/controls.h"
 #include "framework/qtext.h"
 #include "framework/registry.h"
 #include "framework/reportpreview.h"
@@ -19,13 +23,88 @@
 #include "services/contaservicios.h"
 #include "shell/contashellservices.h"
 #include "shell/frmmainmaster.h"
+#include "shell/icons.h"
 #include "shell/menutable.h"
 #include "shell/tabsfolder.h"
 #include "shell/windowfuncs.h"
 
 namespace tallyra {
 
+// The top of the entry pages -----------------------------------------------------------------------
+
+CabeceraAsiento cabeceraAsiento(QWidget* page) {
+    CabeceraAsiento c;
+    c.fila = new QHBoxLayout;
+    auto* gDiario = new QGroupBox(QStringLiteral("Diario"), page);
+    auto* ld = new QGridLayout(gDiario);
+    auto* lTipo = new QLabel(QStringLiteral("&Tipo:"), gDiario);
+    c.tipo = new TComboBox(gDiario);
+    c.tipo->SetItems({"1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "C", "M", "R"});
+    lTipo->setBuddy(c.tipo);
+    auto* lFecha = new QLabel(QStringLiteral("&Fecha:"), gDiario);
+    c.fecha = new TDateEdit(gDiario);
+    c.fecha->setMinimumWidth(90);
+    lFecha->setBuddy(c.fecha);
+    ld->addWidget(lTipo, 0, 0);
+    ld->addWidget(c.tipo, 0, 1);
+    ld->addWidget(lFecha, 1, 0);
+    ld->addWidget(c.fecha, 1, 1);
+    c.fila->addWidget(gDiario);
+
+    auto* gCuenta = new QGroupBox(QStringLiteral("Cuenta activa"), page);
+    auto* lc = new QGridLayout(gCuenta);
+    lc->addWidget(new QLabel(QStringLiteral("Nombre:"), gCuenta), 0, 0);
+    c.nombre = new QLabel(gCuenta);
+    c.nombre->setMinimumWidth(300);
+    lc->addWidget(c.nombre, 0, 1);
+    lc->addWidget(new QLabel(QStringLiteral("Saldo:"), gCuenta), 1, 0);
+    c.saldo = new QLabel(gCuenta);
+    lc->addWidget(c.saldo, 1, 1);
+    lc->setColumnStretch(1, 1);
+    c.fila->addWidget(gCuenta, 1);
+
+    auto* gAsiento = new QGroupBox(QStringLiteral("Asiento"), page);
+    auto* la = new QVBoxLayout(gAsiento);
+    c.numero = new QLabel(gAsiento);
+    c.numero->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    c.numero->setFrameShape(QFrame::StyledPanel);
+    c.numero->setMinimumWidth(90);
+    QFont f = c.numero->font();
+    f.setBold(true);
+    c.numero->setFont(f);
+    c.probable = new QLabel(QStringLiteral("Probable"), gAsiento);
+    la->addWidget(c.numero);
+    la->addWidget(c.probable);
+    c.fila->addWidget(gAsiento);
+    return c;
+}
+
 // Opening pages ----------------------------------------------------------------------------------
+
+// A swatch of an entry colour (white for none), for the colour menu.
+QIcon iconoColor(int n) {
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    QColor c = n >= 1 && n <= 6 ? entryColor(n) : fromColorRef(kEntryColors[0]);
+    g.setPen(c.darker(140));
+    g.setBrush(c);
+    g.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 4, 4);
+    return QIcon(p);
+}
+
+// The "Nota" cell: a tag for labels, a clip for a note, both for both.
+QIcon iconoNota(bool etiquetas, bool nota) {
+    if (!etiquetas && !nota) return {};
+    if (etiquetas != nota) return programIcon(etiquetas ? "etiqueta" : "documento");
+    QPixmap p(32, 16);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    programIcon("etiqueta").paint(&g, QRect(0, 0, 16, 16));
+    programIcon("documento").paint(&g, QRect(16, 0, 16, 16));
+    return QIcon(p);
+}
 
 TFormFolder* abrePagina(const char* nombre, TFormFolder* desde) {
     TFrmMainMaster* main = mainForm();
@@ -96,9 +175,8 @@ QGroupBox* TFldListaApuntes::grupoCuenta(const char* picture) {
     return g;
 }
 
-QWidget* TFldListaApuntes::barraTotales(const char* picture) {
-    picTotales_ = picture;
-    auto* w = new QWidget(this);
+QWidget* barraTotalesApuntes(QWidget* parent, QLabel*& debe, QLabel*& haber, QLabel*& diferencia) {
+    auto* w = new QWidget(parent);
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(0, 0, 0, 0);
     auto importe = [w, h](const char* titulo) {
@@ -111,10 +189,61 @@ QWidget* TFldListaApuntes::barraTotales(const char* picture) {
         return l;
     };
     h->addStretch(1);
-    oTotDebe = importe("Total Debe:");
-    oTotHaber = importe("Total Haber:");
-    oDiferencia = importe("Diferencia:");
+    debe = importe("Total Debe:");
+    haber = importe("Total Haber:");
+    diferencia = importe("Diferencia:");
     return w;
+}
+
+void menuCeldaApuntes(TFormFolder& page, const QPoint& pos, int colConciliado, int colColor, bool reconciliado,
+                      const std::function<void()>& conciliar, const std::function<void(int)>& colorear) {
+    QModelIndex i = page.oBrowse->indexAt(pos);
+    if (!i.isValid() || (i.column() != colConciliado && i.column() != colColor)) return;
+    QMenu menu(&page);
+    if (i.column() == colConciliado) {
+        QAction* a = menu.addAction(QStringLiteral("Cambia estado conciliado"));
+        a->setCheckable(true);
+        a->setChecked(reconciliado);
+        QObject::connect(a, &QAction::triggered, &page, [&page, conciliar] { page.RunAction("EstadoConciliado", conciliar); });
+    } else {
+        for (int n = 0; n <= 6; ++n) {
+            QAction* a = menu.addAction(iconoColor(n), QStringLiteral("&%1").arg(n));
+            QObject::connect(a, &QAction::triggered, &page,
+                             [&page, colorear, n] { page.RunAction("CambiaColor", [colorear, n] { colorear(n); }); });
+        }
+    }
+    menu.exec(page.oBrowse->viewport()->mapToGlobal(pos));
+}
+
+BrowseColumn columnaNota(const DataSet& ds) {
+    BrowseColumn nota;
+    nota.cHeading = "Nota";
+    nota.nWidth = 44;
+    nota.bData = [](const DataSet::Row&) { return Value::text(""); };
+    nota.bImage = [&ds](const DataSet::Row& r) {
+        int e = ds.FieldPos("ETIQUETAS"), n = ds.FieldPos("NOTA");
+        if (e == 0 || n == 0) return QIcon();
+        return iconoNota(r[e - 1].deref().asNumber() > 0, r[n - 1].deref().asLogical());
+    };
+    return nota;
+}
+
+BrowseColumn columnaConciliado() {
+    BrowseColumn c = fieldColumn("Conciliado", "PUNTEO", 70);
+    c.kind = BrowseColumn::Kind::Check;
+    return c;
+}
+
+BrowseColumn columnaColor() {
+    BrowseColumn c = fieldColumn("Color", "COLOR", 50, Qt::AlignCenter);
+    c.cPicture = "99";
+    c.kind = BrowseColumn::Kind::EntryColor;
+    return c;
+}
+
+QWidget* TFldListaApuntes::barraTotales(const char* picture) {
+    picTotales_ = picture;
+    return barraTotalesApuntes(this, oTotDebe, oTotHaber, oDiferencia);
 }
 
 void TFldListaApuntes::CalculaTotales() {
@@ -162,7 +291,7 @@ void TFldListaApuntes::AddFactura() {
 
 void TFldListaApuntes::AddCobroPago() {
     if (SOLOLECTURA()) return;
-    if (auto* p = dynamic_cast<AltaDesdePagina*>(abrePagina("CobrosPagos", this)))
+    if (auto* p = dynamic_cast<AltaDesdePagina*>(abrePagina("CobroPago", this)))
         p->AltaEn(diarioAlta(), fechaAlta());
 }
 

@@ -11,8 +11,10 @@
 // interfaces below.
 #pragma once
 
+#include <QIcon>
 #include <QPointer>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -22,11 +24,14 @@
 #include "shell/frmprint.h"
 
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 
 namespace tallyra {
 
 class ListaApuntes;
+class TComboBox;
+class TDateEdit;
 class TFldAsiento;
 class TOptionList;
 
@@ -62,6 +67,22 @@ public:
     virtual void Imprime(int tipo) = 0;
 };
 
+// The top of the pages that make an entry (the entry page, the collections
+// and payments page): the group "Diario" with "&Tipo:" (journals "1" to "9",
+// "A", "C", "M", "R") and "&Fecha:", the group "Cuenta activa" with
+// "Nombre:" and "Saldo:", and the group "Asiento" with the number (bold) and
+// "Probable", side by side in `fila`.
+struct CabeceraAsiento {
+    QHBoxLayout* fila = nullptr;
+    TComboBox* tipo = nullptr;
+    TDateEdit* fecha = nullptr;
+    QLabel* nombre = nullptr;
+    QLabel* saldo = nullptr;
+    QLabel* numero = nullptr;
+    QLabel* probable = nullptr;
+};
+CabeceraAsiento cabeceraAsiento(QWidget* page);
+
 // Opens a page of the main window after `desde` (its opening page); null
 // when the build has no such page (the user is told) or no company is open.
 TFormFolder* abrePagina(const char* nombre, TFormFolder* desde);
@@ -72,6 +93,26 @@ TFldAsiento* nuevoAsiento(TFormFolder* desde, const std::string& diario, std::in
 void editaAsiento(TFormFolder* desde, std::int64_t asiento, bool factura);
 // The account statement page on an account.
 void verExtracto(TFormFolder* desde, const std::string& cuenta, const std::string& nombre);
+
+// A swatch of an entry colour (white for none), for the colour menus.
+QIcon iconoColor(int n);
+// The "Nota" cell of a list of lines: a tag for labels, a clip for a note, both for both.
+QIcon iconoNota(bool etiquetas, bool nota);
+
+// The grid columns every list of journal lines shows alike: "Nota" (the
+// labels and extra-data icons of the row's entry), "Conciliado" (a check)
+// and "Color" (the entry's swatch).
+BrowseColumn columnaNota(const DataSet& ds);
+BrowseColumn columnaConciliado();
+BrowseColumn columnaColor();
+// The right-click menu of a list of journal lines on `page`'s grid: on the
+// "Conciliado" column "Cambia estado conciliado" (checked when the row is
+// reconciled), on the "Color" column the seven entry colours; other columns
+// have none. The page's actions run through RunAction.
+void menuCeldaApuntes(TFormFolder& page, const QPoint& pos, int colConciliado, int colColor, bool reconciliado,
+                      const std::function<void()>& conciliar, const std::function<void(int)>& colorear);
+// "Total Debe:", "Total Haber:" and "Diferencia:" in framed labels, right-aligned.
+QWidget* barraTotalesApuntes(QWidget* parent, QLabel*& debe, QLabel*& haber, QLabel*& diferencia);
 
 // The page after which a page was opened, refreshed when it is still open.
 void refrescaOrigen(TFormFolder& page);

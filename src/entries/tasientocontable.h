@@ -46,6 +46,7 @@ enum : int {
     FECPAGO,    // payment or collection date
     TERCEROID,  // third party (0 when loaded; not written)
     CONCILID,   // entry of a cash-basis invoice whose collection or payment this line records
+                // (the lines naming one invoice net to what it is paid)
     CTABANCO,   // bank account of that collection or payment (24 characters)
     kCampos
 };
@@ -110,7 +111,10 @@ public:
     TAsientoContable& New(std::optional<std::int64_t> asiento = std::nullopt);
     void End() { Init(); }
     void Init();
-    // Steps of GrabaAsiento, run inside its transaction.
+    // Steps of GrabaAsiento, run inside its transaction. GrabarCriterioCaja
+    // records one payment for every invoice the lines name (CONCILID), of
+    // the net of its lines; lines loaded without one are given back to the
+    // invoices this entry paid before by their third party's account.
     bool GrabarRetencion(std::string& mensaje);
     bool GrabarCriterioCaja();
 

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QLayout>
+#include <QPushButton>
 #include <QLibraryInfo>
 #include <QScreen>
 #include <QTranslator>
@@ -20,6 +22,20 @@
 #include "framework/qtinteraction.h"
 
 namespace tallyra {
+
+QLayout* wizardButtons(TForm* form, QPushButton*& atras, QPushButton*& adelante, std::function<void()> onAtras,
+                       std::function<void()> onAdelante) {
+    auto* botones = new QHBoxLayout;
+    botones->addStretch(1);
+    atras = new QPushButton(QStringLiteral("Abortar"), form);
+    adelante = new QPushButton(QStringLiteral("Siguiente"), form);
+    adelante->setDefault(true);
+    botones->addWidget(atras);
+    botones->addWidget(adelante);
+    QObject::connect(atras, &QPushButton::clicked, form, std::move(onAtras));
+    QObject::connect(adelante, &QPushButton::clicked, form, std::move(onAdelante));
+    return botones;
+}
 
 QFont programFont(int pointSize, bool bold, std::string_view name) {
     QFont f = QApplication::font();

@@ -10,6 +10,9 @@
 #include <QEvent>
 #include <QFont>
 #include <QWidget>
+
+class QLayout;
+class QPushButton;
 #include <functional>
 #include <string>
 #include <string_view>
@@ -52,6 +55,12 @@ void postDeferred(QObject* target, long value = 0);
 // Modal results the program uses.
 inline constexpr int kResultOk = 1;
 inline constexpr int kResultCancel = 2;
+
+class TForm;
+// The buttons of a wizard at its lower right: `atras` ("Abortar", later
+// "Anterior") and `adelante` ("Siguiente", the default), each calling its step.
+QLayout* wizardButtons(TForm* form, QPushButton*& atras, QPushButton*& adelante, std::function<void()> onAtras,
+                       std::function<void()> onAdelante);
 
 class TForm : public QDialog {
     Q_OBJECT

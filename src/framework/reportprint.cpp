@@ -76,19 +76,25 @@ void paintReportPage(QPainter& painter, const ReportDocument& doc, std::size_t p
     for (const ReportFont& f : doc.fonts) {
         QFont font = makeFont(f);
         font.setPointSizeF(f.size);
-        if (doc.hscale < 1) font.setStretch(std::max(1, static_cast<int>(doc.hscale * 100)));
         fonts.push_back(font);
     }
     painter.save();
+    // Compressed so the columns fit: the layout measured the text at this
+    // scale. A font's stretch is not honoured by every output (PDF among
+    // them), a transform of the whole page is; positions are given back in
+    // its units.
+    const double hs = doc.hscale < 1 && doc.hscale > 0 ? doc.hscale : 1.0;
+    if (hs < 1) painter.scale(hs, 1);
+    const double kx = k / hs;
     for (const ReportItem& it : doc.pages[pageIndex].items) {
-        QRectF r(it.x * k, it.y * ky, it.w * k, it.h * ky);
+        QRectF r(it.x * kx, it.y * ky, it.w * kx, it.h * ky);
         switch (it.kind) {
         case ReportItem::Kind::Fill:
             painter.fillRect(r, fromColorref(it.color));
             break;
         case ReportItem::Kind::Rule:
             painter.setPen(QPen(Qt::black, std::max(1.0, 0.5 * k)));
-            painter.drawLine(QPointF(it.x * k, it.y * ky), QPointF((it.x + it.w) * k, (it.y + it.h) * ky));
+            painter.drawLine(QPointF(it.x * kx, it.y * ky), QPointF((it.x + it.w) * kx, (it.y + it.h) * ky));
             break;
         case ReportItem::Kind::Text: {
             std::size_t f = it.font >= 1 && it.font <= static_cast<int>(fonts.size()) ? it.font - 1 : 0;

@@ -215,12 +215,7 @@ bool TFacturaContable::grabar(bool nuevo) {
     lPagoCCaja = false;
     if (lCriterCaja && lPagoDirect && !srv_.ExisteCriterioCajaEnFactura(nAsiento)) {
         const std::string cuenta = enBlanco(cPagoDirect) ? Configuracion().ctaDirecto : cPagoDirect;
-        Record banco = srv_.GetBancoInfoPorCuenta(cuenta);
-        std::string cuentaBancaria;
-        if (!banco.empty())
-            for (const char* campo : {"CodIban", "CodBanco", "CodSuc", "CodDC", "CodCuenta"})
-                cuentaBancaria += texto(banco.FieldGet(campo));
-        switch (srv_.NuevoCriterioCaja(nAsiento, dFecha, nContado, nAsiento, cuentaBancaria, false)) {
+        switch (srv_.NuevoCriterioCaja(nAsiento, dFecha, nContado, nAsiento, cuentaBancaria(srv_, cuenta), false)) {
             case TContaServicios::ResultadoCaja::Grabado: lPagoCCaja = true; break;
             case TContaServicios::ResultadoCaja::NadaQueGrabar: break;
             case TContaServicios::ResultadoCaja::Error: {
@@ -356,6 +351,15 @@ bool TFacturaContable::GrabaEtiquetas(bool lTrans) {
         cError = srv_.cErrorMsg;
     }
     return ok;
+}
+
+std::string cuentaBancaria(TContaServicios& srv, std::string_view cuentaContable) {
+    std::string k;
+    Record banco = srv.GetBancoInfoPorCuenta(cuentaContable);
+    if (!banco.empty())
+        for (const char* campo : {"CodIban", "CodBanco", "CodSuc", "CodDC", "CodCuenta"})
+            k += texto(banco.FieldGet(campo));
+    return k;
 }
 
 }  // namespace tallyra

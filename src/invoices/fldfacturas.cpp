@@ -23,6 +23,36 @@
 
 namespace tallyra {
 
+CabeceraLista cabeceraLista(QWidget* page, const char* primero, const char* segundo, std::int32_t desde,
+                            std::int32_t hasta) {
+    CabeceraLista c;
+    c.fila = new QHBoxLayout;
+    auto* tipo = new QGroupBox(QStringLiteral("Tipo"), page);
+    auto* lt = new QHBoxLayout(tipo);
+    c.primero = new QRadioButton(QString::fromLatin1(primero), tipo);
+    c.segundo = new QRadioButton(QString::fromLatin1(segundo), tipo);
+    c.primero->setChecked(true);
+    lt->addWidget(c.primero);
+    lt->addWidget(c.segundo);
+    c.fila->addWidget(tipo);
+    auto* rango = new QGroupBox(QStringLiteral("Rango de fechas"), page);
+    auto* lr = new QHBoxLayout(rango);
+    c.desde = new TDateEdit(rango);
+    c.hasta = new TDateEdit(rango);
+    c.desde->SetDate(desde);
+    c.hasta->SetDate(hasta);
+    for (TDateEdit* d : {c.desde, c.hasta})
+        d->setFixedWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("99-99-99999")) + 16);
+    lr->addWidget(new QLabel(QStringLiteral("Desde:"), rango));
+    lr->addWidget(c.desde);
+    lr->addWidget(new QLabel(QStringLiteral("Hasta:"), rango));
+    lr->addWidget(c.hasta);
+    lr->addStretch();
+    c.fila->addWidget(rango);
+    c.fila->addStretch();
+    return c;
+}
+
 TFldFacturas::TFldFacturas(QWidget* parent) : TFormFolder(parent) {
     nImage = 8;
     nHelpId = kHelpId;
@@ -40,31 +70,12 @@ void TFldFacturas::CreateForm() {
 
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(5, 5, 5, 5);
-    auto* arriba = new QHBoxLayout;
-    auto* tipo = new QGroupBox(QStringLiteral("Tipo"), this);
-    auto* lt = new QHBoxLayout(tipo);
-    oRadSoportado = new QRadioButton(QStringLiteral("Soportado"), tipo);
-    oRadRepercutido = new QRadioButton(QStringLiteral("Repercutido"), tipo);
-    oRadSoportado->setChecked(true);
-    lt->addWidget(oRadSoportado);
-    lt->addWidget(oRadRepercutido);
-    arriba->addWidget(tipo);
-    auto* rango = new QGroupBox(QStringLiteral("Rango de fechas"), this);
-    auto* lr = new QHBoxLayout(rango);
-    oDatDesde = new TDateEdit(rango);
-    oDatHasta = new TDateEdit(rango);
-    oDatDesde->SetDate(oLista->dDesde);
-    oDatHasta->SetDate(oLista->dHasta);
-    for (TDateEdit* d : {oDatDesde, oDatHasta})
-        d->setFixedWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("99-99-99999")) + 16);
-    lr->addWidget(new QLabel(QStringLiteral("Desde:"), rango));
-    lr->addWidget(oDatDesde);
-    lr->addWidget(new QLabel(QStringLiteral("Hasta:"), rango));
-    lr->addWidget(oDatHasta);
-    lr->addStretch();
-    arriba->addWidget(rango);
-    arriba->addStretch();
-    v->addLayout(arriba);
+    CabeceraLista arriba = cabeceraLista(this, "Soportado", "Repercutido", oLista->dDesde, oLista->dHasta);
+    oRadSoportado = arriba.primero;
+    oRadRepercutido = arriba.segundo;
+    oDatDesde = arriba.desde;
+    oDatHasta = arriba.hasta;
+    v->addLayout(arriba.fila);
 
     oBrowse = new TDBBrowse(this);
     auto numero = [](std::string titulo, std::string campo, const char* picture, int ancho) {

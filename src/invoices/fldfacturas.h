@@ -16,16 +16,31 @@
 // VisorCuenta).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "invoices/listafacturas.h"
 #include "shell/frmfolder.h"
 
+class QHBoxLayout;
 class QRadioButton;
 
 namespace tallyra {
 
 class TDateEdit;
+
+// The top of the invoice and withholding lists: the group "Tipo" with two
+// radios (the first one checked) and the group "Rango de fechas" with
+// "Desde:" and "Hasta:" showing the range, side by side in `fila`.
+struct CabeceraLista {
+    QHBoxLayout* fila = nullptr;
+    QRadioButton* primero = nullptr;
+    QRadioButton* segundo = nullptr;
+    TDateEdit* desde = nullptr;
+    TDateEdit* hasta = nullptr;
+};
+CabeceraLista cabeceraLista(QWidget* page, const char* primero, const char* segundo, std::int32_t desde,
+                            std::int32_t hasta);
 
 class TFldFacturas : public TFormFolder {
     Q_OBJECT

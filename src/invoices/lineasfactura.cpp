@@ -115,7 +115,7 @@ std::vector<LineaFactura> lineasFactura(const DatosFactura& f, const TiposIvaFac
     return out;
 }
 
-SumasLineas sumasLineas(const std::vector<LineaFactura>& lineas) {
+SumasFactura sumasLineas(const std::vector<LineaFactura>& lineas) {
     std::int64_t debe = 0, haber = 0;
     for (const LineaFactura& l : lineas) {
         if (l.tipo == "D")
@@ -126,7 +126,7 @@ SumasLineas sumasLineas(const std::vector<LineaFactura>& lineas) {
     return {fromCents(debe), fromCents(haber)};
 }
 
-std::string mensajeDescuadre(const SumasLineas& s) {
+std::string mensajeDescuadre(const SumasFactura& s) {
     if (s.cuadran()) return {};
     return "No coinciden las sumas de Debe y Haber del asiento de la factura (Debe: " + dosDecimales(s.debe) +
            ", Haber: " + dosDecimales(s.haber) + ")";

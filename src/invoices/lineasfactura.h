@@ -103,14 +103,14 @@ void lineasRetencion(const DatosFactura& f, const ConfigFactura& c, std::vector<
 std::vector<LineaFactura> lineasFactura(const DatosFactura& f, const TiposIvaFactura& tipos, const ConfigFactura& c);
 
 // Debit and credit totals of the lines, summed in cents.
-struct SumasLineas {
+struct SumasFactura {
     double debe = 0;
     double haber = 0;
     bool cuadran() const { return debe == haber; }
 };
-SumasLineas sumasLineas(const std::vector<LineaFactura>& lineas);
+SumasFactura sumasLineas(const std::vector<LineaFactura>& lineas);
 // The refusal of an entry that would not balance, or "" when it balances.
-std::string mensajeDescuadre(const SumasLineas& s);
+std::string mensajeDescuadre(const SumasFactura& s);
 
 // The lines' data set: CUENTA, DESCRIP, TIPO, IMPORTE, FPAGOID, FECVENCIM,
 // FECPAGO, PUNTEO, TERCEROID.

@@ -96,6 +96,11 @@ private:
     std::shared_ptr<int> vida_ = std::make_shared<int>(0);
 };
 
+// The 24-character bank account (IBAN country and check digits, bank, branch,
+// check digits, number) of the bank whose ledger account is `cuentaContable`,
+// as a cash-basis payment records it; "" when no bank has that account.
+std::string cuentaBancaria(TContaServicios& srv, std::string_view cuentaContable);
+
 // The invoices library's maker of invoice objects, registered with the data
 // services. The registration happens when this library is linked in; a
 // program may call it again at start-up to make sure.

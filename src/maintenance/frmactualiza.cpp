@@ -139,16 +139,8 @@ void TFrmActualiza::CreateForm() {
     oPaginas->addWidget(nota(oPaginas, QStringLiteral("Informe del proceso"),
                              informeFinal(toQString(carpetaRespaldo(datos, act_->dia)))));
 
-    auto* botones = new QHBoxLayout;
-    botones->addStretch(1);
-    oBtnAnterior = new QPushButton(QStringLiteral("Abortar"), this);
-    oBtnSiguiente = new QPushButton(QStringLiteral("Siguiente"), this);
-    oBtnSiguiente->setDefault(true);
-    botones->addWidget(oBtnAnterior);
-    botones->addWidget(oBtnSiguiente);
-    v->addLayout(botones);
-    connect(oBtnAnterior, &QPushButton::clicked, this, [this] { BtnAnteriorClick(); });
-    connect(oBtnSiguiente, &QPushButton::clicked, this, [this] { BtnSiguienteClick(); });
+    v->addLayout(wizardButtons(
+        this, oBtnAnterior, oBtnSiguiente, [this] { BtnAnteriorClick(); }, [this] { BtnSiguienteClick(); }));
 
     act_->OnEstado = [this](const std::string& texto) {
         QLabel* l = Pagina() == 1 ? oEstado : oProceso;

@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "core/round.h"
 #include "core/text.h"
+#include "entries/valores.h"
 #include "framework/sqliteconnection.h"
 #include "portfolio/tefectooper.h"
 #include "services/cartera.h"
@@ -14,15 +15,8 @@ namespace tallyra {
 
 namespace {
 
-std::string texto(const Value& v) {
-    const Value& d = v.deref();
-    return d.isText() ? d.asText() : std::string();
-}
-
-std::int32_t dia(const Value& v) {
-    const Value& d = v.deref();
-    return d.isDate() || d.isTimestamp() ? d.asDay() : kEmptyDay;
-}
+using valores::dia;
+using valores::texto;
 
 std::string sinHistoria() { return ansi(u8"No se encontró ningún movimiento de estado en el efecto"); }
 

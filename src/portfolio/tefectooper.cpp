@@ -9,7 +9,10 @@
 #include "core/round.h"
 #include "core/text.h"
 #include "entries/tasientocontable.h"
+#include "entries/valores.h"
+#include "portfolio/configuracion.h"
 #include "portfolio/tefecto.h"
+#include "portfolio/tremesa.h"
 #include "services/cartera.h"
 #include "services/contaservicios.h"
 #include "services/cuentas.h"
@@ -21,15 +24,8 @@ namespace {
 
 const std::string kCrLf = "\r\n";
 
-std::string texto(const Value& v) {
-    const Value& d = v.deref();
-    return d.isText() ? d.asText() : std::string();
-}
-
-std::string textoConfig(TContaServicios& srv, std::string_view campo) {
-    const DataSet& c = srv.oRSConfig();
-    return c.IsOpen() ? sqlcond::allTrim(texto(c.FieldGet(campo))) : std::string();
-}
+using cartera::textoConfig;
+using valores::texto;
 
 int anioDe(std::int32_t dia) { return dia == kEmptyDay ? 0 : fromDayNumber(dia).year; }
 
@@ -39,17 +35,19 @@ std::shared_ptr<TEfecto> fabricaEfecto(TContaServicios& srv, std::int64_t apunte
     return std::make_shared<TEfecto>(srv, apunte);
 }
 
-// Registered when this library is linked in: every program that uses the
-// portfolio objects pulls in this file.
-const bool registrado =
-    (TContaServicios::SetFabricaEfectoOper(&fabricaOper), TContaServicios::SetFabricaEfecto(&fabricaEfecto), true);
-
 }  // namespace
 
 void registraCartera() {
     TContaServicios::SetFabricaEfectoOper(&fabricaOper);
     TContaServicios::SetFabricaEfecto(&fabricaEfecto);
+    registraRemesas();
 }
+
+namespace {
+// Registered when this library is linked in: every program that uses the
+// portfolio objects pulls in this file.
+const bool registrado = (registraCartera(), true);
+}  // namespace
 
 // Lifecycle -------------------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 
 #include "banks/banksbindings.h"
 #include "masterdata/masterdatabindings.h"
+#include "portfolio/bancoexport.h"
 #include "scripting/scrdataset.h"
 #include "scripting/tscript.h"
 #include "services/cuentas.h"
@@ -168,6 +169,13 @@ void registerProgramFunctions(xbase::Engine& e) {
     e.registerFunction("AEATFORMAT", [](xbase::Args& a) -> Value {
         return Value::text(AEATFORMAT(a.isText(0) ? a.text(0) : std::string()));
     });
+    // The bank files' field formatting (Norma 34-14): a number that does
+    // not fit its width answers "".
+    e.registerFunction("NTOB", [](xbase::Args& a) -> Value {
+        return Value::text(NTOB(a[0], static_cast<int>(a.integer(1, 0)), static_cast<int>(a.integer(2, 0))));
+    });
+    e.registerFunction("DTOB", [](xbase::Args& a) -> Value { return Value::text(DTOB(a[0])); });
+    e.registerFunction("CTOB", [](xbase::Args& a) -> Value { return Value::text(CTOB(a[0])); });
 }
 
 ScriptRuntime& programScripts() {

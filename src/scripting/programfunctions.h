@@ -45,8 +45,9 @@ void registerConsoleFunctions(xbase::Engine& e);
 // The shared utility functions, the master-data lookups (BUSCACUENTA,
 // BUSCATERCERO, CHECKDOT, CHKCIF), the Norma 43 reader (LOADFILE, LOADFILEINFO,
 // BCOTODECIMAL, BCOTODATE), the data services' module functions
-// (FORMATCUENTA, GETTIPO, ATOTAL) and the tax returns' AEATFORMAT, with the
-// capability flags of those that touch files.
+// (FORMATCUENTA, GETTIPO, ATOTAL), the tax returns' AEATFORMAT and the bank
+// files' NTOB, DTOB and CTOB, with the capability flags of those that touch
+// files.
 void registerProgramFunctions(xbase::Engine& e);
 
 }  // namespace tallyra::scripting

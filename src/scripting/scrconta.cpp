@@ -781,6 +781,19 @@ void iva(Registro& r) {
               return conjunto(s.ListadoIva(static_cast<int>(intArg(a, 0, 1)), dateArg(a, 1), dateArg(a, 2), a[3], a[4],
                                            static_cast<int>(intArg(a, 5, 1)), logArg(a, 6, true)));
           });
+    r.lee("ListadoCriterioCaja",
+          doc(u8"Pagos por criterio de caja de las facturas del libro de IVA, en una consulta.",
+              {{"nTipo", u8"1 recibidas, otro emitidas"},
+               {"dDesde", u8"Fecha inicial"},
+               {"dHasta", u8"Fecha final"},
+               {"xTerIni", u8"Primer tercero (opcional)"},
+               {"xTerFin", u8"Último tercero (opcional)"},
+               {"lCriterioCaja", u8"Incluir las pagadas en el rango por criterio de caja (por defecto .T.)"}},
+              u8"Data set (AsientoFac, AsientoPag, FecPago, BasePago, IvaPago, CuentaBancaria, FpaDes)"),
+          [](S& s, HostArgs& a) {
+              return conjunto(s.ListadoCriterioCaja(static_cast<int>(intArg(a, 0, 1)), dateArg(a, 1), dateArg(a, 2),
+                                                    a[3], a[4], logArg(a, 5, true)));
+          });
     r.lee("InformeIva",
           doc(u8"Informe de IVA: una fila por línea de IVA usada.",
               {{"nTipo", u8"1 recibidas, otro emitidas"},
@@ -1179,6 +1192,10 @@ void objetos(Registro& r) {
           doc(u8"El efecto de un apunte con su historia (cError dice si se pudo cargar).",
               {{"nApunte", u8"ID del apunte"}}, u8"Objeto TEfecto"),
           [](S& s, HostArgs& a) { return efectoValue(s.CargaEfecto(intArg(a, 0)), s); });
+    r.lee("CargaRemesa",
+          doc(u8"Una remesa cargada con sus efectos (cError dice si se pudo cargar).",
+              {{"nRemesa", u8"Número de remesa"}}, u8"Objeto TRemesa"),
+          [](S& s, HostArgs& a) { return remesaValue(s.CargaRemesa(intArg(a, 0))); });
 }
 
 void procesos(Registro& r) {

@@ -1,6 +1,7 @@
 #include "scripting/scrobjetos.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "core/error.h"
@@ -9,6 +10,7 @@
 #include "invoices/tfacturacontable.h"
 #include "portfolio/tefecto.h"
 #include "portfolio/tefectooper.h"
+#include "portfolio/tremesa.h"
 #include "scripting/scrconta.h"
 #include "scripting/scrconv.h"
 #include "scripting/scrdataset.h"
@@ -104,6 +106,9 @@ ScrEfecto::ScrEfecto(std::shared_ptr<TEfecto> e, TContaServicios& srv)
     : HostObject("TEFECTO"), obj_(std::move(e)), srv_(&srv) {}
 void ScrEfecto::onEnd() { obj_.reset(); }
 
+ScrRemesa::ScrRemesa(std::shared_ptr<TRemesa> r) : HostObject("TREMESA"), obj_(std::move(r)) {}
+void ScrRemesa::onEnd() { obj_.reset(); }
+
 ScrLiveDataSet::ScrLiveDataSet(std::shared_ptr<void> owner, std::function<DataSet*()> get)
     : HostObject("TSCRDATASETVIVO"), owner_(std::move(owner)), get_(std::move(get)) {}
 
@@ -152,6 +157,12 @@ Value efectoOperValue(std::shared_ptr<TEfectoOper> op) {
 Value efectoValue(std::shared_ptr<TEfecto> e, TContaServicios& srv) {
     if (!e) return Value();
     return handOut(std::make_shared<ScrEfecto>(std::move(e), srv), srv);
+}
+
+Value remesaValue(std::shared_ptr<TRemesa> r) {
+    if (!r) return Value();
+    TContaServicios& srv = r->Servicios();
+    return handOut(std::make_shared<ScrRemesa>(std::move(r)), srv);
 }
 
 namespace {
@@ -499,6 +510,131 @@ void registerEfecto(HostRegistry& r) {
     });
 }
 
+// The items of the remittance, live while it lives: the flags a script puts
+// are the ones the steps read.
+Value efectosValue(const std::shared_ptr<TRemesa>& r, bool recarga) {
+    if (!r->oEfectos(recarga)) return Value();
+    std::weak_ptr<TRemesa> w = r;
+    auto o = std::make_shared<ScrLiveDataSet>(r, [w]() -> DataSet* {
+        auto e = w.lock();
+        return e ? e->oEfectos() : nullptr;
+    });
+    return handOut(o, r->Servicios());
+}
+
+// A date argument; none (NIL) is today, as every step's default.
+std::optional<std::int32_t> fechaArg(const HostArgs& a, int i) {
+    if (!a.given(i)) return std::nullopt;
+    return dateArg(a, i);
+}
+
+void registerRemesa(HostRegistry& r) {
+    auto c = r.defineFor<ScrRemesa>("TRemesa");
+    // A method, so that reading the items runs as the program's own read
+    // (a property read by a script sees no company connection).
+    c.method("oEfectos", [](ScrRemesa& o, HostArgs& a) { return efectosValue(o.shared(), logArg(a, 0, false)); });
+    textProp(c, "cObserv", &TRemesa::cObserv);
+    dateProp(c, "dFecha", &TRemesa::dFecha);
+    intProp(c, "nBancoID", &TRemesa::nBancoID);
+    c.property(
+        "nRemesaID", [](ScrRemesa& o) { return Value::integer(o.obj().nRemesaID()); },
+        [](ScrRemesa& o, const Value& v) { o.obj().SetRemesaID(v.deref().asInteger()); });
+    c.property("nEstado", [](ScrRemesa& o) { return Value::integer(o.obj().nEstado()); });
+    c.property("nTipo", [](ScrRemesa& o) { return Value::integer(o.obj().nTipo()); });
+    c.property("aEstados", [](ScrRemesa&) {
+        return Value::array({Value::text("Creada"), Value::text("Enviada"),
+                             Value::array({Value::text("Cobrada"), Value::text("Pagada")}), Value::text("Vencida")});
+    });
+    c.property("aOpers", [](ScrRemesa& o) { return textsValue(o.obj().aOpers()); });
+    c.property("nOperacion", [](ScrRemesa& o) { return Value::integer(o.obj().nOperacion()); });
+    c.property("dFecEnviada", [](ScrRemesa& o) { return dateValue(o.obj().dFecEnviada()); });
+    c.property("dFecCobrada", [](ScrRemesa& o) { return dateValue(o.obj().dFecCobrada()); });
+    c.property("dFecVencida", [](ScrRemesa& o) { return dateValue(o.obj().dFecVencida()); });
+    c.property("nAsiEnviada", [](ScrRemesa& o) { return Value::integer(o.obj().nAsiEnviada()); });
+    c.property("nAsiCobrada", [](ScrRemesa& o) { return Value::integer(o.obj().nAsiCobrada()); });
+    c.property("nAsiVencida", [](ScrRemesa& o) { return Value::integer(o.obj().nAsiVencida()); });
+    c.property("cCtaServBco", [](ScrRemesa& o) { return Value::text(o.obj().cCtaServBco()); });
+    c.property("cCtaIntDto", [](ScrRemesa& o) { return Value::text(o.obj().cCtaIntDto()); });
+    c.property("cCtaDeudDto", [](ScrRemesa& o) { return Value::text(o.obj().cCtaDeudDto()); });
+    c.property("nIvaSopBco", [](ScrRemesa& o) { return Value::integer(o.obj().nIvaSopBco()); });
+    intProp(c, "nTerceroBco", &TRemesa::nTerceroBco);
+    textProp(c, "cError", &TRemesa::cError);
+    textProp(c, "cFacturaBco", &TRemesa::cFacturaBco);
+    numProp(c, "nImpServBco", &TRemesa::nImpServBco);
+
+    c.method("New", [](ScrRemesa& o, HostArgs& a) {
+        if (a.given(0)) o.obj().SetRemesaID(intArg(a, 0));
+        return o.value();
+    });
+    c.method("End", [](ScrRemesa& o, HostArgs&) {
+        o.obj().End();
+        o.End();
+        return Value();
+    });
+    c.method("Estado", [](ScrRemesa& o, HostArgs& a) {
+        std::optional<int> n;
+        if (a.given(0)) n = static_cast<int>(intArg(a, 0));
+        return Value::text(o.obj().Estado(n, logArg(a, 1, true)));
+    });
+    c.method("Historia", [](ScrRemesa& o, HostArgs&) { return Value::text(o.obj().Historia()); });
+    c.method("Operacion", [](ScrRemesa& o, HostArgs& a) {
+        std::optional<int> n;
+        if (a.given(0)) n = static_cast<int>(intArg(a, 0));
+        return Value::text(o.obj().Operacion(n));
+    });
+    c.method("Validar", [](ScrRemesa& o, HostArgs&) { return Value::logical(o.obj().Validar()); });
+    // The members that write to the books refuse a read-only user.
+    using Paso = std::function<bool(TRemesa&, HostArgs&)>;
+    auto escribe = [&c](std::string_view n, Paso f) {
+        c.method(n, [f](ScrRemesa& o, HostArgs& a) {
+            if (escrituraDenegada(o.obj().Servicios())) return Value::logical(false);
+            return Value::logical(f(o.obj(), a));
+        });
+    };
+    escribe("Suprimir", [](TRemesa& t, HostArgs&) { return t.Suprimir(); });
+    escribe("Grabar", [](TRemesa& t, HostArgs&) { return t.Grabar(); });
+    escribe("Enviar", [](TRemesa& t, HostArgs& a) { return t.Enviar(fechaArg(a, 0)); });
+    escribe("CobrarGestionCobro", [](TRemesa& t, HostArgs& a) {
+        return t.CobrarGestionCobro(fechaArg(a, 0), numArg(a, 1), textArg(a, 2));
+    });
+    escribe("CobrarGestionDto", [](TRemesa& t, HostArgs& a) {
+        return t.CobrarGestionDto(fechaArg(a, 0), numArg(a, 1), numArg(a, 2), numArg(a, 3));
+    });
+    escribe("Pagar", [](TRemesa& t, HostArgs& a) { return t.Pagar(fechaArg(a, 0), numArg(a, 1), textArg(a, 2)); });
+    escribe("PagarConfirming", [](TRemesa& t, HostArgs& a) { return t.PagarConfirming(fechaArg(a, 0), numArg(a, 1)); });
+    escribe("PagarRecibos", [](TRemesa& t, HostArgs& a) { return t.PagarRecibos(fechaArg(a, 0), numArg(a, 1)); });
+    escribe("PagarTransfer", [](TRemesa& t, HostArgs& a) { return t.PagarTransfer(fechaArg(a, 0), numArg(a, 1)); });
+    escribe("VencerGestionCobro", [](TRemesa& t, HostArgs& a) { return t.VencerGestionCobro(fechaArg(a, 0)); });
+    escribe("VencerGestionDto", [](TRemesa& t, HostArgs& a) {
+        return t.VencerGestionDto(fechaArg(a, 0), numArg(a, 1));
+    });
+    escribe("VencerPagos", [](TRemesa& t, HostArgs& a) { return t.VencerPagos(fechaArg(a, 0)); });
+    c.method("ExportGestionCobro", [](ScrRemesa& o, HostArgs&) {
+        o.obj().ExportGestionCobro();
+        return Value();
+    });
+    // Writing the file asks what the script may write, as the run-time
+    // file functions do.
+    c.method("ExportTransfer", [](ScrRemesa& o, HostArgs& a) {
+        const std::string fichero = textArg(a, 0);
+        xbase::Engine& e = a.engine();
+        if ((e.deniedFlags() & xbase::kWritesFiles) != 0 || (e.fileAccessCheck && !e.fileAccessCheck(fichero, true))) {
+            o.obj().cError = "No se permite escribir el fichero " + fichero;
+            return Value::logical(false);
+        }
+        return Value::logical(o.obj().ExportTransfer(fichero, fechaArg(a, 1), logArg(a, 2, false)));
+    });
+    c.method("PrintTransfer", [](ScrRemesa& o, HostArgs& a) {
+        o.obj().PrintTransfer(fechaArg(a, 0));
+        return Value();
+    });
+    c.method("IsError", [](ScrRemesa& o, HostArgs&) { return Value::logical(o.obj().IsError()); });
+    c.method("ShowError", [](ScrRemesa& o, HostArgs& a) {
+        o.obj().ShowError(textArg(a, 0));
+        return Value();
+    });
+}
+
 Value boundError(xbase::Engine& e, const char* op, const Value& arg) {
     return e.raise(xbase::baseError(gencode::Bound, xbase::subcode::BoundAccess, op, {arg}));
 }
@@ -557,6 +693,7 @@ void registerObjectClasses(HostRegistry& r) {
     registerFactura(r);
     registerEfectoOper(r);
     registerEfecto(r);
+    registerRemesa(r);
     registerLiveDataSet(r);
 }
 

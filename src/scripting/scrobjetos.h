@@ -1,7 +1,7 @@
 // The objects the data services hand to scripts: journal entries
 // (TAsientoContable), invoices (TFacturaContable), effect operations
-// (TEfectoOper) and effects (TEfecto), each as a script object with the
-// members of its class. The entry's lines are its own array (aApuntes) and
+// (TEfectoOper), effects (TEfecto) and remittances (TRemesa), each as a
+// script object with the members of its class. The entry's lines are its own array (aApuntes) and
 // its data set is live over that array (oDataset): a line a script adds
 // either way is a line of the entry. Saving through an object refuses a
 // read-only user as oConta's writing members do.
@@ -20,6 +20,7 @@ class TContaServicios;
 class TEfecto;
 class TEfectoOper;
 class TFacturaContable;
+class TRemesa;
 }  // namespace tallyra
 
 namespace tallyra::scripting {
@@ -75,6 +76,19 @@ private:
     TContaServicios* srv_;
 };
 
+class ScrRemesa : public HostObject {
+public:
+    explicit ScrRemesa(std::shared_ptr<TRemesa> r);
+    TRemesa& obj() const { return *obj_; }
+    const std::shared_ptr<TRemesa>& shared() const { return obj_; }
+
+protected:
+    void onEnd() override;
+
+private:
+    std::shared_ptr<TRemesa> obj_;
+};
+
 // A data set of the program seen live by a script (the entry's lines): the
 // navigation and field members of the data-set objects, working on the data
 // set itself. `owner` keeps what holds the data set alive; `get` finds it
@@ -94,7 +108,7 @@ private:
     std::function<DataSet*()> get_;
 };
 
-// Registers the four classes and the live data set.
+// Registers the five classes and the live data set.
 void registerObjectClasses(HostRegistry& r);
 
 // The script objects of the C++ ones (NIL for none).
@@ -102,5 +116,6 @@ Value asientoValue(std::shared_ptr<TAsientoContable> a);
 Value facturaValue(std::shared_ptr<TFacturaContable> f);
 Value efectoOperValue(std::shared_ptr<TEfectoOper> o);
 Value efectoValue(std::shared_ptr<TEfecto> e, TContaServicios& srv);
+Value remesaValue(std::shared_ptr<TRemesa> r);
 
 }  // namespace tallyra::scripting

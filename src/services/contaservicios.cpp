@@ -88,9 +88,15 @@ void TContaServicios::setEmpresa(std::unique_ptr<TMyDataSource> ds) {
     oDSEmpresa_ = std::move(ds);
     if (oDSEmpresa_) {
         if (oDSEmpresa_->lConnected()) oDSEmpresa_->UseWriteAheadLog();
-        oConnEmpresa_ = std::make_unique<SQLiteConnection>(*oDSEmpresa_);
+        oConnEmpresa_ = vistaDeDatos(*oDSEmpresa_);
     }
 }
+
+std::unique_ptr<DataConnection> TContaServicios::vistaDeDatos(TMyDataSource& ds) {
+    return std::make_unique<SQLiteConnection>(ds);
+}
+
+Value TContaServicios::CodigoNuevo(TMyDataSource&, std::string_view, std::string_view) { return Value(); }
 
 bool TContaServicios::abreConfig() {
     return oConnEmpresa_ && oRSConfig_.OpenTable(*oConnEmpresa_, "Config");
@@ -280,7 +286,8 @@ bool TContaServicios::Escribe(std::string_view titulo, bool lTrans,
         rollback();
         if (silencioso) return false;
         ds->ClearErrors();
-        bool sqlError = !detalle.empty() && (!error || error->subSystem == "SQLITE");
+        bool sqlError =
+            !detalle.empty() && (!error || error->subSystem == "SQLITE" || error->subSystem == "MARIADB");
         ShowError(titulo, detalle, sqlError ? nullptr : error);
         return false;
     };

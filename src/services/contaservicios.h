@@ -35,6 +35,7 @@ class TAsientoContable;
 class TFacturaContable;
 class TEfectoOper;
 class TEfecto;
+class TRemesa;
 
 class TContaServicios {
 public:
@@ -384,6 +385,13 @@ public:
     // Order 1 date, 2 third party, 3 recording order, other none.
     std::unique_ptr<DataSet> ListadoIva(int tipo, std::int32_t desde, std::int32_t hasta, const Value& terIni,
                                         const Value& terFin, int orden, bool criterioCaja = true);
+    // Every cash-basis payment of the cash-basis invoices that ListadoIva
+    // selects with the same arguments, in one query (the VAT book prints them
+    // under each invoice), with the payment method's name (FpaDes); records
+    // whose VAT type or payment method is missing are left out, as
+    // DatasetCriterioCaja leaves them. By invoice entry, payment date and id.
+    std::unique_ptr<DataSet> ListadoCriterioCaja(int tipo, std::int32_t desde, std::int32_t hasta,
+                                                 const Value& terIni, const Value& terFin, bool criterioCaja = true);
     // The VAT report: one row per used VAT line of the invoices of the kind.
     // A key range 0 to 9 filters nothing. Order 1 date, 2 third party, 3
     // internal key, 4 agency key, other none. With `soloFechas` false the
@@ -579,10 +587,10 @@ public:
     static void SetFabricaFactura(FabricaFactura fabrica);
 
     // Portfolio objects ---------------------------------------------------------
-    // Effect operations (TEfectoOper) and effects with their history (TEfecto)
-    // are made by the portfolio library, which registers its makers here, as
-    // the entry objects are. Without a maker registered these raise a
-    // run-time error.
+    // Effect operations (TEfectoOper), effects with their history (TEfecto)
+    // and remittances (TRemesa) are made by the portfolio library, which
+    // registers its makers here, as the entry objects are. Without a maker
+    // registered these raise a run-time error.
     std::shared_ptr<TEfectoOper> NuevoEfectoOper();
     // An effect object loaded with the effect of that journal line: its
     // cError tells whether the line could be loaded.
@@ -591,6 +599,11 @@ public:
     using FabricaEfecto = std::shared_ptr<TEfecto> (*)(TContaServicios&, std::int64_t);
     static void SetFabricaEfectoOper(FabricaEfectoOper fabrica);
     static void SetFabricaEfecto(FabricaEfecto fabrica);
+    // A remittance object loaded with that remittance (created by
+    // NuevaRemesa): its cError tells whether it could be loaded.
+    std::shared_ptr<TRemesa> CargaRemesa(std::int64_t remesa);
+    using FabricaRemesa = std::shared_ptr<TRemesa> (*)(TContaServicios&, std::int64_t);
+    static void SetFabricaRemesa(FabricaRemesa fabrica);
 
     // Year-end processes ---------------------------------------------------------
     // Each runs in one transaction on the open fiscal year (Periodo) and
@@ -744,9 +757,21 @@ protected:
     // Opens oRSConfig as a table data set on the company's Config.
     bool abreConfig();
     void cerrarConexiones();
+    // The login into the open company that has `usuarios` users: with none,
+    // full rights; else silently with the system's user name and the password
+    // of this run's last login (CheckLogin), then the login dialog.
+    bool entraEnEmpresa(std::int64_t usuarios);
+    // The data sets' view of a company connection (over SQLite here; the
+    // server variant answers its own).
+    virtual std::unique_ptr<DataConnection> vistaDeDatos(TMyDataSource& ds);
+    // The code a new row of a table gets when its writer gives none (the
+    // third parties' Codigo): nil lets the database number it (SQLite's
+    // integer key); a variant may issue it itself inside the writer's
+    // transaction, locking what it read so that two writers never get one code.
+    virtual Value CodigoNuevo(TMyDataSource& db, std::string_view tabla, std::string_view columna);
 
     std::unique_ptr<TMyDataSource> oDSEmpresa_;
-    std::unique_ptr<SQLiteConnection> oConnEmpresa_;  // the data sets' view of oDSEmpresa_
+    std::unique_ptr<DataConnection> oConnEmpresa_;  // the data sets' view of oDSEmpresa_
     DataSet oRSConfig_{"Config"};
     std::unique_ptr<TMyDataSource> oDSGeneral_;
     CompanyUi* companyUi_ = nullptr;

@@ -84,6 +84,18 @@ std::string VALIDDBNAME(std::string_view nombre, std::string_view carpetaDatos);
 // upper-cased name does not begin with "GENERAL".
 bool esFicheroEmpresa(std::string_view nombre);
 
+// Company archives (".dbz"): one bare ".dbe" entry, deflated at level 9 and
+// enciphered with the traditional PKWARE cipher under the installation's
+// database password. archivaDbe packs the plain copy and removes it
+// whatever happens; extraeDbe first removes the ".dbe" files left in the data
+// folder, then takes the entry out into the private folder (`dbe` receives
+// its path), or says why it cannot ("No ha sido posible descomprimir ...").
+bool archivaDbe(const std::filesystem::path& dbe, const std::filesystem::path& dbz);
+// The archive of a plain copy in a folder (the desktop): its name with ".dbz".
+std::string archivoEnvio(const std::string& carpeta, const std::string& dbe);
+bool extraeDbe(const std::string& archivo, const std::filesystem::path& datos, const CarpetaPrivada& carpeta,
+               std::filesystem::path& dbe, std::string& motivo);
+
 // What the first bytes of a database file say about a password.
 enum class ClaveFichero {
     Vacio,       // an empty file

@@ -186,12 +186,13 @@ std::unique_ptr<DataSet> TContaServicios::ResumenRetenAeat(std::int32_t desde, s
 
 // VAT book and VAT report -------------------------------------------------------------
 
-std::unique_ptr<DataSet> TContaServicios::ListadoIva(int tipo, std::int32_t desde, std::int32_t hasta,
-                                                     const Value& terIni, const Value& terFin, int orden,
-                                                     bool criterioCaja) {
-    WaitCursor busy;
-    TMyDataSource& db = conexion(oDSEmpresa_.get());
-    Params params{Value::text(kindOf(tipo)), fecha(desde), fecha(hasta)};
+namespace {
+
+// The invoices of the VAT book: of the kind, dated in the range (or, with
+// the cash-basis flag, paid in it), in the third-party range.
+std::string seleccionLibroIva(int tipo, std::int32_t desde, std::int32_t hasta, const Value& terIni,
+                              const Value& terFin, bool criterioCaja, Params& params) {
+    params = {Value::text(kindOf(tipo)), fecha(desde), fecha(hasta)};
     std::string where = "f.Tipo = ? AND (f.Fecha BETWEEN ? AND ?";
     if (criterioCaja) {
         where += " OR f.Asiento IN (SELECT AsientoFac FROM CriterioCaja WHERE FecPago BETWEEN ? AND ?)";
@@ -200,6 +201,39 @@ std::unique_ptr<DataSet> TContaServicios::ListadoIva(int tipo, std::int32_t desd
     }
     where += ")";
     filtroTerceros(where, params, "f.Sujeto", terIni, terFin);
+    return where;
+}
+
+}  // namespace
+
+std::unique_ptr<DataSet> TContaServicios::ListadoCriterioCaja(int tipo, std::int32_t desde, std::int32_t hasta,
+                                                              const Value& terIni, const Value& terFin,
+                                                              bool criterioCaja) {
+    TMyDataSource& db = conexion(oDSEmpresa_.get());
+    Params params;
+    std::string where = seleccionLibroIva(tipo, desde, hasta, terIni, terFin, criterioCaja, params);
+    auto ds = std::make_unique<DataSet>("ListadoCriterioCaja");
+    llenaEnOrden(*ds,
+                 {num("AsientoFac", 10), num("AsientoPag", 10), dat("FecPago"), num("BasePago", 15, 2),
+                  num("IvaPago", 15, 2), txt("CuentaBancaria", 28), txt("FpaDes", 20)},
+                 db.QueryArray("SELECT c.AsientoFac, c.AsientoPag, c.FecPago, c.BasePago, c.IvaPago, "
+                               "c.CuentaBancaria, p.Nombre FROM Facturas f "
+                               "JOIN CriterioCaja c ON c.AsientoFac = f.Asiento "
+                               "JOIN TiposIva t ON t.Codigo = c.CodIvaID "
+                               "JOIN FormasDePago p ON p.FPagoID = c.FPagoID "
+                               "WHERE f.CriterioCaja <> 0 AND " + where +
+                                   " ORDER BY c.AsientoFac, c.FecPago, c.CriterioCajaID",
+                               params));
+    return ds;
+}
+
+std::unique_ptr<DataSet> TContaServicios::ListadoIva(int tipo, std::int32_t desde, std::int32_t hasta,
+                                                     const Value& terIni, const Value& terFin, int orden,
+                                                     bool criterioCaja) {
+    WaitCursor busy;
+    TMyDataSource& db = conexion(oDSEmpresa_.get());
+    Params params;
+    std::string where = seleccionLibroIva(tipo, desde, hasta, terIni, terFin, criterioCaja, params);
     const char* orderBy = orden == 1   ? " ORDER BY f.Fecha, f.rowid"
                           : orden == 2 ? " ORDER BY f.Sujeto, f.Fecha, f.rowid"
                           : orden == 3 ? " ORDER BY f.rowid"

@@ -57,6 +57,10 @@ bool TSqliteContaServicios::Login() {
         ShowError(kTituloApertura);
         return false;
     }
+    return entraEnEmpresa(usuarios);
+}
+
+bool TContaServicios::entraEnEmpresa(std::int64_t usuarios) {
     if (usuarios == 0) {
         // Without users everybody works with full rights.
         setUserAdmin(true);

@@ -154,14 +154,15 @@ bool TContaServicios::NuevoTercero(Record& tercero, bool lTrans) {
                     db.Execute("UPDATE Terceros SET " + set + " WHERE Codigo = ?", valores);
                 }
             } else {
+                Value nuevo = conCodigo ? codigo : CodigoNuevo(db, "Terceros", "Codigo");
                 nombres.insert(nombres.begin(), "Codigo");
-                valores.insert(valores.begin(), conCodigo ? codigo : Value());
+                valores.insert(valores.begin(), nuevo);
                 std::string lista;
                 for (const std::string& n : nombres) lista += (lista.empty() ? "" : ", ") + quoteIdentifier(n);
                 db.Execute("INSERT INTO Terceros (" + lista + ") VALUES (" + sqlcond::placeholders(nombres.size()) +
                                ")",
                            valores);
-                clave = Value::integer(db.LastInsertRowId());
+                clave = nuevo.isNil() ? Value::integer(db.LastInsertRowId()) : nuevo;
             }
             guardado = leeRegistro(db, "SELECT * FROM Terceros WHERE Codigo = ?", {clave});
             return true;

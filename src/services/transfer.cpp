@@ -44,6 +44,55 @@ void desconecta(TMyDataSource& ds) {
 
 }  // namespace
 
+// Archives ------------------------------------------------------------------------------
+
+bool archivaDbe(const fs::path& dbe, const fs::path& dbz) {
+    std::string clave = installation::databasePassword().value_or("");
+    ZipWriter zip;
+    bool ok = !clave.empty() && zip.Open(dbz) && zip.AddFile(dbe, pathToAnsi(dbe.filename()), clave, 9) && zip.Close();
+    // The plain copy goes whatever happened.
+    std::error_code ec;
+    fs::remove(dbe, ec);
+    borraAnexos(dbe);
+    return ok;
+}
+
+std::string archivoEnvio(const std::string& carpeta, const std::string& dbe) {
+    std::string destino = carpeta;
+    if (!destino.empty() && destino.back() != '/') destino += '/';
+    return destino + pathToAnsi(ansiToPath(dbe).stem()) + ".dbz";
+}
+
+bool extraeDbe(const std::string& archivo, const fs::path& datos, const CarpetaPrivada& carpeta, fs::path& dbe,
+               std::string& motivo) {
+    std::error_code ec;
+    // Plain copies left in the data folder by earlier versions or failures.
+    for (fs::directory_iterator it(datos, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code ec2;
+        if (it->is_regular_file(ec2) && lowerAscii(it->path().extension().string()) == ".dbe")
+            fs::remove(it->path(), ec2);
+    }
+    const std::string noDescomprime = "No ha sido posible descomprimir el fichero " + archivo + ". Proceso abortado.";
+    const std::string incorrecto =
+        "No ha sido posible descomprimir correctamente el fichero " + archivo + ". Proceso abortado.";
+    auto clave = installation::databasePassword();
+    ZipReader zip;
+    if (!clave || !carpeta.ok() || !zip.Open(ansiToPath(archivo))) {
+        motivo = noDescomprime;
+        return false;
+    }
+    if (zip.Entries().size() != 1 || !entradaValida(zip.Entries().front())) {
+        motivo = incorrecto;
+        return false;
+    }
+    dbe = carpeta.path() / ansiToPath(zip.Entries().front().name);
+    if (!zip.Extract(0, *clave, dbe)) {
+        motivo = noDescomprime;
+        return false;
+    }
+    return true;
+}
+
 // Sending ------------------------------------------------------------------------------
 
 std::string TSqliteContaServicios::EnvioEmpresa() {
@@ -78,14 +127,7 @@ std::string TSqliteContaServicios::EnvioEmpresa() {
 bool TSqliteContaServicios::ArchivaEmpresa(const std::string& dbe, const std::string& dbz) {
     fs::path plano = ansiToPath(dbe), archivo = ansiToPath(dbz);
     WaitCursor ocupado;
-    std::string clave = installation::databasePassword().value_or("");
-    ZipWriter zip;
-    bool ok = !clave.empty() && zip.Open(archivo) && zip.AddFile(plano, pathToAnsi(plano.filename()), clave, 9) &&
-              zip.Close();
-    // The plain copy goes whatever happened.
-    std::error_code ec;
-    fs::remove(plano, ec);
-    borraAnexos(plano);
+    bool ok = archivaDbe(plano, archivo);
     if (envio_ && mismoFichero(envio_->path(), plano.parent_path())) envio_.reset();
     if (!ok) {
         cErrorMsg = ansi(u8"Error en generación de archivo ZIP ") + dbz + ", proceso abortado";
@@ -102,9 +144,7 @@ std::string TSqliteContaServicios::EnviaEmpresa(const std::string& carpeta) {
         dbe = EnvioEmpresa();
     }
     if (dbe.empty()) return {};
-    std::string destino = carpeta;
-    if (!destino.empty() && destino.back() != '/') destino += '/';
-    destino += pathToAnsi(ansiToPath(dbe).stem()) + ".dbz";
+    const std::string destino = archivoEnvio(carpeta, dbe);
     OperationProgress archivo(0.5, 1);
     return ArchivaEmpresa(dbe, destino) ? destino : std::string();
 }
@@ -126,24 +166,11 @@ bool TSqliteContaServicios::RecepcionEmpresa(const std::string& archivo) {
     WaitCursor ocupado;
     fs::path datos = ansiToPath(cDataDir());
     std::error_code ec;
-    // Plain copies left in the data folder by earlier versions or failures.
-    for (fs::directory_iterator it(datos, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code ec2;
-        if (it->is_regular_file(ec2) && lowerAscii(it->path().extension().string()) == ".dbe")
-            fs::remove(it->path(), ec2);
-    }
-    const std::string noDescomprime = "No ha sido posible descomprimir el fichero " + archivo + ". Proceso abortado.";
-    const std::string incorrecto =
-        "No ha sido posible descomprimir correctamente el fichero " + archivo + ". Proceso abortado.";
-
     CarpetaPrivada carpeta(datos);
-    ZipReader zip;
-    if (!carpeta.ok() || !zip.Open(ansiToPath(archivo))) return aviso(noDescomprime);
-    if (zip.Entries().size() != 1 || !entradaValida(zip.Entries().front())) return aviso(incorrecto);
-    const std::string nombre = zip.Entries().front().name;
-    fs::path dbe = carpeta.path() / ansiToPath(nombre);
-    if (!zip.Extract(0, *claveInst, dbe)) return aviso(noDescomprime);
-    zip.Close();
+    fs::path dbe;
+    std::string motivoZip;
+    if (!extraeDbe(archivo, datos, carpeta, dbe, motivoZip)) return aviso(motivoZip);
+    const std::string nombre = pathToAnsi(dbe.filename());
 
     // The received database must open plain, be whole and be of this
     // program's schema version; then it is enciphered, still in the work folder.

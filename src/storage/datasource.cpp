@@ -658,13 +658,18 @@ bool XSQLiteDataSource::bind(Statement st, const Params& params, bool copyTexts)
 
 void XSQLiteDataSource::CheckError(std::string_view operation) {
     if (nLastError_ <= 0 || nLastError_ >= 100) return;
-    DataSourceError e{"SQLITE:" + cutOperation(operation), cLastError_, nLastError_};
+    reportError("SQLITE", operation);
+}
+
+void XSQLiteDataSource::reportError(std::string_view subsystem, std::string_view operation) {
+    DataSourceError e{std::string(subsystem) + ":" + cutOperation(operation), cLastError_, nLastError_};
     errors_.push_back(e);
     if (lDisplayErrors)
-        interaction().stop(e.operation + "\r\n" + e.message + " [# " + std::to_string(e.code) + "]", "SQLite");
+        interaction().stop(e.operation + "\r\n" + e.message + " [# " + std::to_string(e.code) + "]",
+                           subsystem == "SQLITE" ? "SQLite" : subsystem);
     if (lAbortOnErrors) {
         ErrorInfo info;
-        info.subSystem = "SQLITE";
+        info.subSystem = std::string(subsystem);
         info.subCode = e.code;
         info.description = e.message;
         info.operation = e.operation;

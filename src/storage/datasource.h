@@ -7,6 +7,10 @@
 //
 // Values reach SQL either bound to "?" placeholders (the Params overloads) or
 // written as literals by BuildSqlSt; never pasted into the text.
+//
+// The statement, query and transaction entry points are virtual: the server
+// variant's connection (TMariaDbDataSource) answers them over its server, so
+// the data services' queries run unchanged on either.
 #pragma once
 
 #include <chrono>
@@ -84,7 +88,7 @@ public:
     void SetPassword(std::string password);
 
     // State (read only) ---------------------------------------------------
-    bool lConnected() const { return db_ != nullptr; }
+    virtual bool lConnected() const { return db_ != nullptr; }
     int nLastError() const { return nLastError_; }
     const std::string& cLastError() const { return cLastError_; }
     std::int64_t nAffectedRows() const { return nAffectedRows_; }
@@ -99,7 +103,7 @@ public:
     // (nothing recorded) or when the file cannot be opened (reported).
     bool Connect();
     bool Connect(std::string_view file);
-    void Disconnect();
+    virtual void Disconnect();
     // Re-keys the open file under a new password ("" makes it plain); false
     // when not connected or when re-keying fails, without a report. A file in
     // write-ahead-log mode is first returned to rollback-journal mode (false
@@ -134,13 +138,14 @@ public:
     // Runs the first statement of the text. `operation` (default: the text)
     // names it in an error report. Rows, when wanted, are appended; `types`
     // receives one text per row with a storage-class digit per column.
-    bool Execute(std::string_view sql, std::string_view operation = {}, Rows* rows = nullptr,
-                 std::vector<std::string>* types = nullptr);
+    virtual bool Execute(std::string_view sql, std::string_view operation = {}, Rows* rows = nullptr,
+                         std::vector<std::string>* types = nullptr);
     // The same with the values bound to the statement's "?" placeholders.
-    bool Execute(std::string_view sql, const Params& params, Rows* rows = nullptr, std::string_view operation = {});
+    virtual bool Execute(std::string_view sql, const Params& params, Rows* rows = nullptr,
+                         std::string_view operation = {});
     // Runs every statement of the text in turn; stops at the first failure.
     // The rows of all its statements are appended to `rows` when given.
-    bool ExecuteScript(std::string_view sql, Rows* rows = nullptr);
+    virtual bool ExecuteScript(std::string_view sql, Rows* rows = nullptr);
 
     // A prepared statement, or null when preparing failed (reported unless quiet).
     Statement Prepare(std::string_view sql, bool quiet = false);
@@ -166,7 +171,7 @@ public:
     std::vector<std::string> GetColumnTables(Statement st) const;
 
     // Row id of the last insert, as a 32-bit signed number.
-    std::int32_t LastInsertRowId() const;
+    virtual std::int32_t LastInsertRowId() const;
     std::int32_t LastInsertId() const { return LastInsertRowId(); }
 
     // Errors --------------------------------------------------------------
@@ -179,16 +184,17 @@ public:
     // Queries and transactions ---------------------------------------------
     // All rows, read in pages of 1024 with window messages processed between
     // pages. A read that stops early is an error (reported, empty result).
-    Rows QueryArray(std::string_view sql, const Params& params = {}, std::vector<std::string>* columnNames = nullptr);
+    virtual Rows QueryArray(std::string_view sql, const Params& params = {},
+                            std::vector<std::string>* columnNames = nullptr);
     // The first row, empty when there is none.
-    Row QueryRow(std::string_view sql, const Params& params = {});
+    virtual Row QueryRow(std::string_view sql, const Params& params = {});
     // The first column of the first row, or `otherwise`.
     Value QueryValue(std::string_view sql, const Params& params = {}, Value otherwise = {});
-    bool BeginTrans();
-    bool CommitTrans();
-    bool RollBackTrans();
+    virtual bool BeginTrans();
+    virtual bool CommitTrans();
+    virtual bool RollBackTrans();
     // Names of the database's own tables, in name order.
-    std::vector<std::string> GetTables();
+    virtual std::vector<std::string> GetTables();
     // The statement with its "?" written as literals (see sqltext.h).
     std::string BuildSqlSt(std::string_view sqlTemplate, const Params& values) const;
 
@@ -201,7 +207,21 @@ public:
     // registered is called first. Registers nothing and answers false when no
     // transaction is open. `f` runs inside the database's commit or rollback:
     // it must not use the connection.
-    bool OnTransactionEnd(std::function<void(bool committed)> f);
+    virtual bool OnTransactionEnd(std::function<void(bool committed)> f);
+
+protected:
+    // Adds nLastError/cLastError to the error list as `subsystem` + ":" + the
+    // operation (cut to 4096 characters + "..."), then shows it
+    // (lDisplayErrors) and raises it (lAbortOnErrors) under that subsystem.
+    void reportError(std::string_view subsystem, std::string_view operation);
+
+    // State a connection to another database engine, standing in for this one
+    // (the server variant of the data services), keeps in the same places.
+    std::string cConnect_;
+    int nLastError_ = 0;
+    std::string cLastError_;
+    std::int64_t nAffectedRows_ = 0;
+    std::vector<DataSourceError> errors_;
 
 private:
     bool connect(const std::string* file);
@@ -223,13 +243,8 @@ private:
 
     friend class ProgressScope;
 
-    std::string cConnect_;
     std::string cPassword_;
     sqlite3* db_ = nullptr;
-    int nLastError_ = 0;
-    std::string cLastError_;
-    std::int64_t nAffectedRows_ = 0;
-    std::vector<DataSourceError> errors_;
     int progressDepth_ = 0;
     std::vector<std::function<void(bool)>> transactionEnd_;
     std::unique_ptr<StatementCache> cache_;

@@ -81,7 +81,10 @@ void TFrmRunAeatLiquid::CreateForm() {
     v->addLayout(botones);
     connect(ok, &QPushButton::clicked, this, [this] { BtnOKClick(); });
     connect(cancelar, &QPushButton::clicked, this, [this] { End(kResultCancel); });
+    // What the opening page hands over: the origin of the data and the year.
+    if (!nDataType_ && property("nDataType").isValid()) nDataType_ = property("nDataType").toInt();
     if (nDataType_) SetDataType(nDataType_);
+    if (property("nPeriodo").isValid()) oEjercicio->setValue(property("nPeriodo").toInt());
 }
 
 void TFrmRunAeatLiquid::SetDataType(int origen) {

@@ -28,14 +28,9 @@ const std::set<std::string> kPendientes = {
     "BancosImport",        // bank movements import page
     "BtnDebugClick",       // the rule wizard (the "Internal" button's test)
     "Cartera",             // portfolio page
-    "Extractos",           // account statements
     "Graficos",            // management charts
-    "LstBalComprobacion",  // trial balances
-    "LstBalMovimPeriodo",
-    "LstBalSumas",
     "LstInfAnal",          // analytic search
     "Remesas",             // remittances page
-    "Retenciones",         // withholdings register
 };
 
 // A user with every right and a company open.

@@ -4,16 +4,22 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
+
+#include "framework/qtext.h"
 
 namespace tallyra::test {
 
@@ -22,12 +28,18 @@ namespace tallyra::test {
 // and giving up early left the modal loop waiting for ever. A modal that `act`
 // leaves open (a failed assertion returned early) is closed after a while and
 // counted as a failure, so a broken test fails instead of hanging the run.
+//
+// Called while a modal window is open (from inside another `act`), it waits for
+// a newer one: the open window is still the active modal until the next shows,
+// and a call that lets events run before opening it must not hand it the old one.
 inline void whenModal(std::function<void(QWidget*)> act) {
     auto* timer = new QTimer();
     auto started = std::make_shared<QElapsedTimer>();
     started->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, act, started] {
+    QPointer<QWidget> before(QApplication::activeModalWidget());
+    QObject::connect(timer, &QTimer::timeout, [timer, act, started, before] {
         QWidget* w = QApplication::activeModalWidget();
+        if (w && before && w == before.data()) w = nullptr;
         if (!w && started->elapsed() < 120000) return;
         timer->stop();
         timer->deleteLater();
@@ -50,6 +62,22 @@ inline void whenModal(std::function<void(QWidget*)> act) {
         watchdog->start(50);
     });
     timer->start(10);
+}
+
+// Answers the next save dialog with `path`, typed whole into its name box as
+// a user does, after recording its title (Windows-1252) and the file it proposed.
+inline void answerSaveDialog(const std::filesystem::path& path, std::string* title = nullptr,
+                             std::string* proposed = nullptr) {
+    whenModal([path, title, proposed](QWidget* w) {
+        auto* fd = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(fd, nullptr);
+        if (title) *title = fromQString(fd->windowTitle());
+        if (proposed) *proposed = fd->selectedFiles().value(0).toStdString();
+        auto* name = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QString::fromStdString(path.string()));
+        static_cast<QDialog*>(fd)->accept();
+    });
 }
 
 inline QString u8q(const char8_t* s) { return QString::fromUtf8(reinterpret_cast<const char*>(s)); }

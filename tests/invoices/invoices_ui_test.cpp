@@ -58,28 +58,6 @@ protected:
             "VALUES (8, 'Cliente Uno', 'B12345674', 1, '4300000001', '7000000000', 1, 1);"));
         ASSERT_TRUE(OSRV->oRSConfig().Refresh());
     }
-    // Types into the focused field (over what it held), as the user does.
-    void escribe(const QString& texto) {
-        QWidget* w = QApplication::focusWidget();
-        ASSERT_NE(w, nullptr);
-        if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
-        test::typeText(w, texto);
-    }
-    void tecla(int key, Qt::KeyboardModifiers m = Qt::NoModifier) {
-        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), m);
-        settle();
-        settle();
-    }
-    // Alt + the button's letter: the button clicks itself a moment later.
-    void pulsa(int letra) {
-        tecla(letra, Qt::AltModifier);
-        QTest::qWait(250);
-        settle();
-    }
-    void activa() {
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    }
     TFldFactura* facturaAbierta() { return qobject_cast<TFldFactura*>(window->oFolder->currentWidget()); }
 };
 

@@ -214,7 +214,7 @@ TEST(LineasFactura, TableOfInvoices) {
             EXPECT_EQ(a.tercero, e.tercero);
         }
         // Balanced (only the invoice with a type that does not exist is not).
-        SumasLineas s = sumasLineas(lineas);
+        SumasFactura s = sumasLineas(lineas);
         EXPECT_EQ(s.cuadran(), std::string(c.nombre) != "tipo inexistente") << s.debe << " " << s.haber;
     }
 }
@@ -226,7 +226,7 @@ TEST(LineasFactura, AnEntryThatWouldNotBalanceIsNamed) {
     f.nCodIva1 = 30;
     f.nIva1 = 21;
     f.nContado = 121;
-    SumasLineas s = sumasLineas(lineasFactura(f, tipos(), kConfig));
+    SumasFactura s = sumasLineas(lineasFactura(f, tipos(), kConfig));
     EXPECT_FALSE(s.cuadran());
     EXPECT_EQ(mensajeDescuadre(s), "No coinciden las sumas de Debe y Haber del asiento de la factura "
                                    "(Debe: 121.00, Haber: 142.00)");

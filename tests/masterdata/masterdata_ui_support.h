@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -105,6 +106,30 @@ protected:
     // Lets the deferred work of a key or a focus change run.
     static void settle() {
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+    // Types into the focused field (over what it held), as the user does.
+    void escribe(const QString& texto) {
+        QWidget* w = QApplication::focusWidget();
+        ASSERT_NE(w, nullptr);
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
+        test::typeText(w, texto);
+    }
+    // A key on the focused control, and the deferred work it starts.
+    void tecla(int key, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), m);
+        settle();
+        settle();
+    }
+    // Alt + the button's letter: the button clicks itself a moment later.
+    void pulsa(int letra) {
+        tecla(letra, Qt::AltModifier);
+        QTest::qWait(250);
+        settle();
+    }
+    // Focus changes reach only the active window.
+    void activa() {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
     // The text of one value of the company file ("" for none).
     std::string valor(const std::string& sql, const Params& p = {}) {

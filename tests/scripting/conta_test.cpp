@@ -64,7 +64,7 @@ std::set<std::string> upperSet(const std::set<std::string>& s) {
 // setters, a connection on any file and the C++ write pattern.
 const std::set<std::string> kNotForScripts = {
     "TContaServicios", "operator", "NuevaConexion", "SetCompanyUi", "GetCompanyUi", "SetFabricaAsiento",
-    "SetFabricaFactura", "SetFabricaEfectoOper", "SetFabricaEfecto", "setLoginName", "setLoginPassword",
+    "SetFabricaFactura", "SetFabricaEfectoOper", "SetFabricaEfecto", "SetFabricaRemesa", "setLoginName", "setLoginPassword",
     "setUserAdmin", "setUserReadOnly", "setUserSuper", "setUserNoExport", "Escribe", "kDBVersion"};
 
 TEST(ContaBindings, EveryPublicMemberOfTheDataServicesIsBoundAndDocumented) {
@@ -207,6 +207,7 @@ const std::vector<Call> kCalls = {
     {"ResumenIvaAeat", "0d20240101, 0d20241231"},
     {"ResumenRetenAeat", "0d20240101, 0d20241231"},
     {"ListadoIva", "1, 0d20240101, 0d20241231, NIL, NIL, 1"},
+    {"ListadoCriterioCaja", "2, 0d20240101, 0d20241231, NIL, NIL"},
     {"InformeIva", "1, 0d20240101, 0d20241231"},
     {"GetExCuotaIva", "1, \"FR\", @n1"},
     {"Aeat347", "2024"},
@@ -270,6 +271,7 @@ const std::vector<Call> kCalls = {
     {"ActualizaActivosDetalle", "o1, 999"},
     {"DatasetActivosTipo", ""},
     {"NuevaRemesa", "1, 0d20240601"},
+    {"CargaRemesa", "1"},
     {"DatasetRemesa", "@o1, 1"},
     {"DatasetCartera", "@o1, 1"},
     {"DatasetCarteraFusion", "@o1, \"4300000001\""},
@@ -385,6 +387,38 @@ TEST_F(ContaTest, AReadOnlyUsersScriptCannotWrite) {
     EXPECT_EQ(entero("SELECT COUNT(*) FROM Cuentas WHERE Codigo = '4300000077'"), 0);
     EXPECT_EQ(entero("SELECT COUNT(*) FROM Apuntes WHERE Concepto = 'Uno'"), 0);
     EXPECT_EQ(entero("SELECT AsientoID FROM Config"), 100);
+}
+
+TEST_F(ContaTest, AScriptSendsARemittanceAndFormatsBankFields) {
+    const std::int64_t uno = efecto("4300000001", 100, 6, 1);
+    const std::int64_t dos = efecto("4300000001", 200, 6, 1);
+    ASSERT_EQ(srv.NuevaRemesa(1, tallyra::test::k1Abril, 1), 2);
+    // The flag a script puts on the live items is the one the step reads.
+    auto r = run("oRem := oConta:CargaRemesa(1)\r\n"
+                 "? oRem:nEstado, oRem:Estado(), oRem:Operacion(), oRem:oEfectos:RecCount()\r\n"
+                 "oRem:oEfectos:GoBottom()\r\n"
+                 "oRem:oEfectos:ESTADO := 2\r\n"
+                 "? oRem:Enviar(0d20240502), oRem:Estado(2, .F.), oRem:oEfectos:RecCount()\r\n"
+                 "? oRem:CobrarGestionCobro(0d20240603, 0, ''), oRem:Historia() == 'Creada (01-04-2024)' + "
+                 "Chr(13) + Chr(10) + 'Enviada (02-05-2024)' + Chr(13) + Chr(10) + 'Cobrada (03-06-2024)'\r\n"
+                 "? oConta:CargaRemesa(9):cError\r\n"
+                 "? NTOB(1234.5, 11, 2), NTOB(7, 10), '[' + NTOB(123456, 3) + ']', DTOB(0d20240209), "
+                 "CTOB('" + ansi(u8"Peña") + "'), '[' + CTOB(123) + ']'\r\n");
+    ASSERT_EQ(r.fin, ProcesoUsuario::Fin::Terminado) << proceso.oScript().GetError() << scripts.console.text;
+    EXPECT_EQ(scripts.console.text, ansi(u8"1 Creada (01-04-2024) Gestión de cobro 2\r\n"
+                                         u8".T. Enviada 1\r\n"
+                                         u8".T. .T.\r\n"
+                                         u8"Remesa: 9 no encontrada\r\n"
+                                         u8"00000123450 0000000007 [] 20240209 Pena []\r\n"));
+    EXPECT_EQ(estado(uno), 4);
+    EXPECT_EQ(estado(dos), 1);
+    EXPECT_EQ(entero("SELECT IFNULL(RemesaID, 0) FROM Apuntes WHERE ID = ?", {Value::integer(dos)}), 0);
+
+    // A read-only user's script changes nothing.
+    srv.setUserReadOnly(true);
+    r = run("? oConta:CargaRemesa(1):VencerGestionCobro(0d20240701)\r\n");
+    ASSERT_EQ(r.fin, ProcesoUsuario::Fin::Terminado) << proceso.oScript().GetError();
+    EXPECT_EQ(estado(uno), 4);
 }
 
 TEST_F(ContaTest, ObjectsHandedOutEndWithTheRun) {

@@ -123,11 +123,6 @@ protected:
         return d;
     }
 
-    void setPassword(const std::string& value) {
-        std::ofstream out(root.path() / installation::kSettingsFileName, std::ios::trunc);
-        out << "[Instalacion]\nClaveBD=" << value << "\n";
-    }
-
     // Messages shown with a text that contains `part`.
     int shown(const std::string& part) const {
         int n = 0;

@@ -227,23 +227,12 @@ TEST_F(IvaTest, InformeIvaGivesOneRowPerLine) {
 
 TEST_F(IvaTest, Aeat347GroupsThirdPartiesAboveTheThreshold) {
     auto ds = srv.Aeat347(2024);
-    // E-3 (3005.06) is left out, E-4 (3005.07) kept; small totals too.
+    const auto esperado = test::esperado347();
     ASSERT_EQ(ds->RecCount(), 3);
-    struct Fila {
-        const char* tipo;
-        int sujeto;
-        const char* nombre;
-        std::int64_t total, t1, t2, t3, t4, caja;
-    };
-    const Fila esperado[] = {
-        {"R", 5, "Cliente Canarias", 300507, 300507, 0, 0, 0, 0},
-        {"R", 1, "Cliente Uno SL", 453120, 441020, 12100, 0, 0, 12620},
-        {"S", 3, "Proveedor Tres", 403150, 403150, 0, 0, 0, 0},
-    };
     long i = 0;
     for (ds->GoTop(); !ds->Eof(); ds->Skip(), ++i) {
         SCOPED_TRACE(i);
-        const Fila& e = esperado[i];
+        const test::Fila347Esperada& e = esperado[static_cast<std::size_t>(i)];
         EXPECT_EQ(ds->FieldGet("Tipo").asText(), e.tipo);
         EXPECT_EQ(ds->FieldGet("Sujeto").asInteger(), e.sujeto);
         EXPECT_EQ(ds->FieldGet("Nombre").asText(), e.nombre);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,11 @@ protected:
     void TearDown() override { setDataRoot(resolveDataRoot().dir, resolveDataRoot().useAppData); }
 
     std::filesystem::path general() const { return root.path() / "Data" / "General.db"; }
+    // Installation settings holding only a database password.
+    void setPassword(const std::string& value) {
+        std::ofstream out(root.path() / installation::kSettingsFileName, std::ios::trunc);
+        out << "[Instalacion]\nClaveBD=" << value << "\n";
+    }
     std::string password() const { return installation::databasePassword(root.path()).value_or(""); }
 
     // A new company file made from the template as company creation makes it:

@@ -14,18 +14,10 @@ using test::LedgerCompanyTest;
 
 namespace {
 
-// CUENTA, DEBE, HABER, SDOANT of a row.
-using Fila = std::tuple<std::string, double, double, double>;
-using Filas = std::vector<Fila>;
+using Fila = test::FilaBalance;
+using Filas = test::FilasBalance;
 
-Filas filas(const DataSet& ds) {
-    Filas out;
-    for (long i = 0; i < ds.RecCount(); ++i) {
-        const auto& r = ds.viewRow(i);
-        out.emplace_back(r[0].asText(), r[2].asNumber(), r[3].asNumber(), r[4].asNumber());
-    }
-    return out;
-}
+Filas filas(const DataSet& ds) { return test::filasBalance(ds); }
 
 class SumasYSaldosTest : public LedgerCompanyTest {
 protected:
@@ -38,37 +30,7 @@ TEST_F(SumasYSaldosTest, TrialBalancePerAccount) {
     // A line added and taken away again leaves a Saldos row of zeros.
     db().Execute("DELETE FROM Apuntes WHERE ID = ?", {Value::integer(linea(20, "1", "2024-02-02", "4100000000", "D",
                                                                            75, "Borrada"))});
-    struct Case {
-        const char* what;
-        int mes;
-        bool anterior, sinCierre;
-        const char *primera, *ultima;
-        Filas want;
-    };
-    const Case cases[] = {
-        {"the year before regularization", 12, false, true, "", "",
-         {{"1000000000", 0, 1000, 0}, {"4000000000", 0, 200, 0}, {"4300000000", 150, 30, 0},
-          {"5720000000", 1030, 10, 0}, {"6000000000", 200, 0, 0}, {"6290000000", 10, 0, 0},
-          {"7000000000", 0, 150, 0}}},
-        {"after regularization", 12, false, false, "", "",
-         {{"1000000000", 0, 1000, 0}, {"1290000000", 0, 150, 0}, {"4000000000", 0, 200, 0},
-          {"4300000000", 150, 30, 0}, {"5720000000", 1030, 10, 0}, {"6000000000", 200, 0, 0},
-          {"6290000000", 10, 0, 0}, {"7000000000", 150, 150, 0}}},
-        {"up to February", 2, false, true, "", "",
-         {{"1000000000", 0, 1000, 0}, {"4300000000", 100, 0, 0}, {"5720000000", 1000, 0, 0},
-          {"7000000000", 0, 100, 0}}},
-        {"a range of accounts", 12, false, true, "4300000000", "6000000000",
-         {{"4300000000", 150, 30, 0}, {"5720000000", 1030, 10, 0}, {"6000000000", 200, 0, 0}}},
-        // 4770000021 moved only in 2023; 4100000000 adds up to nothing in both years.
-        {"with the previous year", 12, true, true, "", "",
-         {{"1000000000", 0, 1000, -1000}, {"4000000000", 0, 200, 0}, {"4300000000", 150, 30, 0},
-          {"4770000021", 0, 0, -21}, {"5720000000", 1030, 10, 1071}, {"6000000000", 200, 0, 0},
-          {"6290000000", 10, 0, 50}, {"7000000000", 0, 150, -100}}},
-        {"the previous year up to May", 5, true, true, "4700000000", "",
-         {{"4770000021", 0, 0, -21}, {"5720000000", 1030, 10, 1121}, {"6000000000", 200, 0, 0},
-          {"6290000000", 10, 0, 0}, {"7000000000", 0, 150, -100}}},
-    };
-    for (const Case& c : cases) {
+    for (const test::CasoBalance& c : test::casosBalComprobacion()) {
         SCOPED_TRACE(c.what);
         auto ds = srv.BalComprobacion(2024, c.mes, c.anterior, c.sinCierre, c.primera, c.ultima);
         EXPECT_EQ(filas(*ds), c.want);

@@ -144,19 +144,7 @@ protected:
         w->grab().save(QString::fromStdString((test::outputDir() / name).string()));
     }
     // Answers the next save dialog with `path`, after recording what it proposed.
-    void saveAs(const fs::path& path) {
-        whenModal([this, path](QWidget* w) {
-            auto* fd = qobject_cast<QFileDialog*>(w);
-            ASSERT_NE(fd, nullptr);
-            saveTitle = fromQString(fd->windowTitle());
-            proposed = fd->selectedFiles().value(0).toStdString();
-            // Typed as the user would: the whole path in the name field.
-            auto* name = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(name, nullptr);
-            name->setText(QString::fromStdString(path.string()));
-            static_cast<QDialog*>(fd)->accept();
-        });
-    }
+    void saveAs(const fs::path& path) { test::answerSaveDialog(path, &saveTitle, &proposed); }
     int shown(const std::string& text) const {
         return static_cast<int>(std::count_if(ui.messages.begin(), ui.messages.end(),
                                               [&](const auto& m) { return m.text == text; }));

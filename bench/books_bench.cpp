@@ -1,0 +1,139 @@
+// What the books cost on a big company: an enciphered file with 1,000,000
+// journal lines over 2024 (bench_company.h's ledger: sales, purchases,
+// collections and payments). Three figures, each the median of repeated
+// runs:
+//  1. the statement page filling a year of the busiest account (the output
+//     VAT account, one line in every sale): the page's account shown, its
+//     lines read with the previous balance and running balance, the totals
+//     (goal: under 100 ms);
+//  2. the journal book of one month to PDF: the lines read, laid out with
+//     the real fonts and written (goal: under 2 s);
+//  3. the trial balance of the year to PDF (goal: under 2 s).
+// For information, the statement's data set alone and each report's layout
+// without the PDF.
+//
+// Run by hand, from a release build:
+//   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+//   cmake --build build/release --target template bench_books
+//   build/release/bench/bench_books [folder]
+// The company file is kept in the folder for later runs.
+#include <QApplication>
+#include <QCoreApplication>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "bench_company.h"
+#include "core/date.h"
+#include "framework/reportprint.h"
+#include "reports/balancessumas.h"
+#include "reports/extracto.h"
+#include "reports/fldextracto.h"
+#include "reports/librodiario.h"
+#include "reports/reportsclasses.h"
+#include "shell/contashellservices.h"
+#include "shell/tabsfolder.h"
+
+using namespace tallyra;
+using bench::mide;
+using bench::Servicios;
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+    QApplication app(argc, argv);
+    fs::path dir = fs::path(argc > 1 ? argv[1] : fs::temp_directory_path()) / "tallyra-books-bench";
+    bench::preparaRaiz(TALLYRA_BUILD_DATA_ROOT, dir);
+    Servicios srv;
+    srv.lShowErrors = srv.lShowWarnings = srv.lShowInfo = false;
+    bool ok = bench::abreOGenera(srv, dir / "Data" / "Libros.db", [](Servicios& s) {
+        TMyDataSource& db = s.empresa();
+        db.BeginTrans();
+        db.Execute("DELETE FROM Config");
+        db.Execute("INSERT INTO Config (Version, TipPyG, TipBalSit, Periodo, AsientoID) VALUES (13, 3, 3, 2024, 0)");
+        bench::Libro l;
+        l.desde = dayNumber(2024, 1, 1);
+        l.hasta = dayNumber(2024, 12, 31);
+        int ultimo = bench::generaLibro(db, l);
+        db.Execute("UPDATE Config SET AsientoID = ?", {Value::integer(ultimo)});
+        db.CommitTrans();
+        return true;
+    });
+    if (!ok) {
+        std::fprintf(stderr, "cannot open the company file\n");
+        return 1;
+    }
+    TMyDataSource& db = srv.empresa();
+    Row busiest = db.QueryRow("SELECT Cuenta, COUNT(*) FROM Apuntes GROUP BY Cuenta ORDER BY 2 DESC LIMIT 1");
+    const std::string cuenta = busiest.at(0).asText();
+    std::printf("journal lines: %lld; busiest account %s: %lld lines\n",
+                static_cast<long long>(db.QueryValue("SELECT COUNT(*) FROM Apuntes").asInteger()), cuenta.c_str(),
+                static_cast<long long>(busiest.at(1).asInteger()));
+    const ReportCompany empresa{"Empresa de Prueba SL", "B12345678", 2024};
+
+    // 1. The statement.
+    long filas = 0;
+    double tDatos = mide(11, [&] {
+        ExtractoModelo m(srv);
+        m.cCuenta = cuenta;
+        m.Carga();
+        filas = m.oRSMain.RecCount();
+        m.CalculaTotales();
+    });
+    std::printf("%-58s %9.1f ms  (%ld rows)\n", "statement data set of the year, with totals", tDatos, filas);
+    OSRV = &srv;
+    registerReportsClasses();
+    TTabsFolder tabs;
+    tabs.resize(1100, 700);
+    tabs.show();
+    auto* page = new TFldExtracto(&tabs);
+    page->New(&tabs);
+    QCoreApplication::processEvents();
+    double tPagina = mide(11, [&] {
+        page->VerCuenta(cuenta, "IVA repercutido");
+        QCoreApplication::processEvents();
+        filas = page->oExtracto->oRSMain.RecCount();
+    });
+    std::printf("%-58s %9.1f ms  (%ld rows; goal < 100)\n", "statement page showing the busiest account's year",
+                tPagina, filas);
+    delete page;
+
+    // 2. The journal book of March.
+    const fs::path pdf = dir / "libro.pdf";
+    int paginas = 0;
+    OpcionesDiario od;
+    od.empresa = empresa;
+    od.nombreDiario = "General";
+    od.desde = dayNumber(2024, 3, 1);
+    od.hasta = dayNumber(2024, 3, 31);
+    double tDiarioLayout = mide(3, [&] {
+        auto r = informeDiario(srv.ListadoDiario(od.desde, od.hasta, "1"), od);
+        filas = static_cast<long>(r->layout(qtReportMetrics()).pages.size());
+    });
+    std::printf("%-58s %9.1f ms  (%ld pages)\n", "journal book of a month laid out", tDiarioLayout, filas);
+    double tDiario = mide(3, [&] {
+        auto r = informeDiario(srv.ListadoDiario(od.desde, od.hasta, "1"), od);
+        reportToPdf(*r, pdf.string());
+        paginas = r->lastPage();
+    });
+    std::printf("%-58s %9.1f ms  (%d pages, %lld lines; goal < 2000)\n", "journal book of a month to PDF", tDiario,
+                paginas,
+                static_cast<long long>(db.QueryValue("SELECT COUNT(*) FROM Apuntes WHERE Fecha BETWEEN '2024-03-01' "
+                                                     "AND '2024-03-31'")
+                                           .asInteger()));
+
+    // 3. The trial balance of the year.
+    OpcionesBalanceSumas ob;
+    ob.empresa = empresa;
+    ob.tipo = TipoBalanceSumas::Comprobacion;
+    ob.anio = 2024;
+    double tBalance = mide(5, [&] {
+        auto r = informeBalanceSumas(filasBalanceSumas(srv, ob), ob);
+        reportToPdf(*r, pdf.string());
+        paginas = r->lastPage();
+    });
+    std::printf("%-58s %9.1f ms  (%d pages; goal < 2000)\n", "trial balance of the year to PDF", tBalance, paginas);
+    OSRV = nullptr;
+    fs::remove(pdf);
+    return 0;
+}

@@ -1,0 +1,2 @@
+-- The installing session leaves company 0.
+SET @tallyra_empresa = NULL;

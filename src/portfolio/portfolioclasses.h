@@ -1,0 +1,9 @@
+// Registers the portfolio's dialogs by class name and gives the remittance
+// object the program's report preview for its transfer order letter.
+#pragma once
+
+namespace tallyra {
+
+void registerPortfolioClasses();
+
+}  // namespace tallyra

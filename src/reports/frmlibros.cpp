@@ -1,0 +1,166 @@
+#include "reports/frmlibros.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "core/date.h"
+#include "core/text.h"
+#include "framework/colors.h"
+#include "framework/controls.h"
+#include "framework/qtext.h"
+#include "framework/reportpreview.h"
+#include "framework/reportprint.h"
+#include "masterdata/busquedas.h"
+#include "masterdata/paginas.h"
+#include "services/cuentas.h"
+#include "services/sqlconditions.h"
+#include "services/contaservicios.h"
+#include "shell/contashellservices.h"
+#include "shell/frmmainmaster.h"
+#include "shell/frmprint.h"
+
+namespace tallyra {
+
+bool SalidaInforme::Saca(QWidget* parent, TReport& rep, int tipo) {
+    if (salida) {
+        bool ok = salida(rep, tipo);
+        if (ok && tipo != 3 && rep.isLaidOut()) TFormPrint::LastPagePrinted(rep.lastPage());
+        return ok;
+    }
+    if (tipo == 3) {
+        cFicheroExcel = excelReport(rep, abrir);
+        return !cFicheroExcel.empty();
+    }
+    std::string printer = mainForm() ? mainForm()->cPrinter : std::string();
+    bool ok = true;
+    if (tipo == 1)
+        ok = printReport(rep, printer);
+    else
+        previewReport(rep, printer, parent);
+    if (ok && rep.isLaidOut()) TFormPrint::LastPagePrinted(rep.lastPage());
+    return ok;
+}
+
+std::string CampoCuentaRango::Codigo() const { return sqlcond::allTrim(oEdCodigo->GetText()); }
+
+void CampoCuentaRango::Pon(const std::string& codigo, const std::string& nombre) {
+    oEdCodigo->SetText(codigo);
+    oNoNombre->setText(toQString(nombre));
+}
+
+void CampoCuentaRango::Exit() {
+    std::string codigo = Codigo();
+    if (codigo.empty()) {
+        oNoNombre->setText(toQString(cVacio));
+        return;
+    }
+    if (codigo.size() >= 4) codigo = FORMATCUENTA(codigo);
+    std::string buscado = codigo, nombre;
+    double saldo = 0;
+    if (BUSCACUENTA(buscado, nombre, saldo)) {
+        Pon(buscado, nombre);
+    } else {
+        Pon(codigo, cVacio);
+    }
+}
+
+void CampoCuentaRango::Selector() {
+    std::string codigo = Codigo(), nombre;
+    double saldo = 0;
+    if (BUSCACUENTA(codigo, nombre, saldo, true)) Pon(codigo, nombre);
+    oEdCodigo->setFocus();
+}
+
+CampoCuentaRango campoCuentaRango(QWidget* parent, QGridLayout* l, int fila, const char* etiqueta,
+                                  const char* vacio) {
+    CampoCuentaRango c;
+    c.cVacio = vacio;
+    auto* lab = new QLabel(QString::fromLatin1(etiqueta), parent);
+    c.oEdCodigo = new TEdit(parent);
+    c.oEdCodigo->SetMaxLen(10);
+    c.oEdCodigo->SetUpper(true);
+    c.oEdCodigo->setFixedWidth(c.oEdCodigo->fontMetrics().horizontalAdvance(QStringLiteral("99999999999")) + 16);
+    seleccionaAlEntrar(c.oEdCodigo);
+    lab->setBuddy(c.oEdCodigo);
+    c.oBtnCuenta = botonPuntos(parent);
+    c.oNoNombre = new QLabel(QString::fromLatin1(vacio), parent);
+    c.oNoNombre->setMinimumWidth(240);
+    azul(c.oNoNombre);
+    l->addWidget(lab, fila, 0);
+    l->addWidget(c.oEdCodigo, fila, 1);
+    l->addWidget(c.oBtnCuenta, fila, 2);
+    l->addWidget(c.oNoNombre, fila, 3);
+    return c;
+}
+
+QGroupBox* grupoImpresion(QWidget* parent, QSpinBox*& numPag) {
+    auto* g = new QGroupBox(toQString(ansi(u8"Impresión")), parent);
+    auto* h = new QHBoxLayout(g);
+    auto* l = new QLabel(toQString(ansi(u8"Nº de página inicial:")), g);
+    numPag = new QSpinBox(g);
+    numPag->setRange(1, 9999999);
+    numPag->setMinimumWidth(100);
+    l->setBuddy(numPag);
+    h->addWidget(l);
+    h->addWidget(numPag);
+    h->addStretch(1);
+    return g;
+}
+
+QGroupBox* grupoSalida(QWidget* parent, TRadioGroup*& salida) {
+    auto* g = new QGroupBox(QStringLiteral("Salida"), parent);
+    auto* v = new QVBoxLayout(g);
+    salida = new TRadioGroup(g, std::string(), std::vector<std::string>{ansi(u8"Previsualización"), "Impresora directo", "Exportar a Excel"});
+    salida->SetOption(1);
+    v->addWidget(salida);
+    return g;
+}
+
+int tipoSalida(const TRadioGroup* salida) {
+    switch (salida ? salida->GetOption() : 1) {
+    case 2: return 1;
+    case 3: return 3;
+    default: return 2;
+    }
+}
+
+void opcionesDialogo(OpcionesLibro& o, const TFormPrint& dlg, bool excel) {
+    o.primeraPagina = dlg.oEdNumPag ? dlg.oEdNumPag->value() : 1;
+    o.excel = excel;
+    o.empresa = empresaInforme();
+    o.pijama = mainForm() && mainForm()->lReportPijama;
+}
+
+std::int32_t fechaRango(const TDateEdit* edit, bool inicio) {
+    std::int32_t d = edit ? edit->GetDate().value_or(kEmptyDay) : kEmptyDay;
+    if (d != kEmptyDay) return d;
+    int anio = OSRV ? OSRV->Periodo() : 0;
+    return inicio ? dayNumber(anio, 1, 1) : dayNumber(anio, 12, 31);
+}
+
+QWidget* botonesDialogo(QWidget* parent, QPushButton*& ok, QPushButton*& cancel) {
+    auto* w = new QWidget(parent);
+    auto* b = new QHBoxLayout(w);
+    b->setContentsMargins(0, 0, 0, 0);
+    b->addStretch(1);
+    ok = new QPushButton(QStringLiteral("Aceptar"), w);
+    ok->setDefault(true);
+    cancel = new QPushButton(QStringLiteral("Cancelar"), w);
+    cancel->setAutoDefault(false);
+    b->addWidget(ok);
+    b->addWidget(cancel);
+    return w;
+}
+
+void azul(QLabel* l) {
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, fromColorRef(16711680));
+    l->setPalette(p);
+}
+
+}  // namespace tallyra

@@ -1,0 +1,243 @@
+// The data services' queries and processes on both back ends alike: the same
+// tests, with the same data and the same expected answers, on a company file
+// (SQLite) and on a company of the server (MariaDB), where the server's views
+// show the inherited statements the open company's rows only. Saving entries
+// through the entry object with the balances the database keeps, the
+// balances under random changes of journal lines, a trial balance, and the
+// 347 return's data; and the company's rows stay its own.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <tuple>
+
+#include "core/date.h"
+#include "entries/tasientocontable.h"
+#include "iva_fixture.h"
+#include "informes_fixture.h"
+#include "mariadb_fixture.h"
+
+namespace tallyra {
+namespace {
+
+enum class Motor { SQLite, MariaDB };
+
+class AmbosMotores : public test::DataRootTest, public ::testing::WithParamInterface<Motor> {
+protected:
+    void SetUp() override {
+        DataRootTest::SetUp();
+        registraAsientoContable();
+        if (GetParam() == Motor::SQLite) {
+            local_ = std::make_unique<test::Servicios>();
+            ASSERT_TRUE(local_->abre(nuevaEmpresa()));
+            srv_ = local_.get();
+        } else {
+            if (std::string m = test::ServidorPruebas::motivo(); !m.empty()) GTEST_SKIP() << m;
+            admin_.lAbortOnErrors = true;
+            ASSERT_TRUE(admin_.Connect(test::ServidorPruebas::datos()));
+            admin_.Execute("SET @tallyra_sin_saldos = 1");
+            for (const std::string& t : admin_.TablasEmpresa())
+                admin_.Execute("DELETE FROM \"emp_" + t + "\" WHERE Empresa <> 0");
+            admin_.Execute("SET @tallyra_sin_saldos = NULL");
+            servidor_ = std::make_unique<TMariaDbContaServicios>();
+            auto d = test::ServidorPruebas::datos();
+            ASSERT_TRUE(servidor_->Conectar(d.host, d.database, d.port, d.user, d.password));
+            // A neighbour company with rows of its own, which no query may see.
+            int vecina = 0, codigo = 0;
+            ASSERT_TRUE(servidor_->CrearEmpresa(vecina));
+            ASSERT_TRUE(servidor_->AbrirEmpresa(vecina));
+            test::libroDePrueba(*servidor_->GetDSEmpresa());
+            test::terceroIva(*servidor_->GetDSEmpresa(), 1, "Vecina", "B00000000");
+            test::facturaIva(*servidor_->GetDSEmpresa(), 1, "R", "2024-01-15", 1, "V-1", {{1, 90000, 18900}});
+            ASSERT_TRUE(servidor_->CrearEmpresa(codigo));
+            ASSERT_TRUE(servidor_->AbrirEmpresa(codigo)) << servidor_->cErrorMsg;
+            srv_ = servidor_.get();
+        }
+        db().Execute("UPDATE Config SET Periodo = 2024, AsientoID = 41");
+        db().Execute("INSERT INTO Cuentas (Codigo, Nombre, Tipo) VALUES ('4300000002', 'Cliente Dos', 'D')");
+        ASSERT_TRUE(srv().oRSConfig().Refresh());
+        ASSERT_EQ(srv().Periodo(), 2024);
+    }
+    void TearDown() override {
+        servidor_.reset();
+        local_.reset();
+        DataRootTest::TearDown();
+    }
+
+    TContaServicios& srv() { return *srv_; }
+    TMyDataSource& db() { return *srv_->GetDSEmpresa(); }
+    std::int64_t valor(const std::string& sql, const Params& p = {}) { return db().QueryValue(sql, p).asInteger(); }
+
+    // The monthly sums of the lines, in cents, against Saldos: every
+    // combination with lines has one row with exactly its sums, any other is zero.
+    void compruebaSaldos() {
+        using Clave = std::tuple<std::string, std::int64_t, std::int64_t, std::string>;
+        std::map<Clave, std::pair<std::int64_t, std::int64_t>> lineas, saldos;
+        for (const Row& r : db().QueryArray("SELECT Cuenta, Fecha, Diario, Tipo, Importe FROM Apuntes")) {
+            Ymd f = fromDayNumber(r[1].asDay());
+            auto& s = lineas[{r[0].asText(), f.year, f.month, r[2].asText()}];
+            (r[3].asText() == "D" ? s.first : s.second) += std::llround(r[4].asNumber() * 100);
+        }
+        for (const Row& r : db().QueryArray("SELECT Cuenta, Periodo, Mes, Diario, Debe, Haber FROM Saldos")) {
+            Clave k{r[0].asText(), r[1].asInteger(), r[2].asInteger(), r[3].asText()};
+            EXPECT_EQ(saldos.count(k), 0u) << std::get<0>(k);
+            saldos[k] = {std::llround(r[4].asNumber() * 100), std::llround(r[5].asNumber() * 100)};
+        }
+        for (const auto& [k, s] : lineas) EXPECT_EQ(saldos[k], s) << std::get<0>(k) << " " << std::get<2>(k);
+        for (const auto& [k, s] : saldos) {
+            if (lineas.count(k)) continue;
+            EXPECT_EQ(s, std::make_pair(std::int64_t{0}, std::int64_t{0})) << std::get<0>(k);
+        }
+    }
+
+    ScopedRecordingInteraction ui;
+
+private:
+    std::unique_ptr<test::Servicios> local_;
+    std::unique_ptr<TMariaDbContaServicios> servidor_;
+    TMariaDbDataSource admin_;
+    TContaServicios* srv_ = nullptr;
+};
+
+std::string nombreMotor(const ::testing::TestParamInfo<Motor>& i) {
+    return i.param == Motor::SQLite ? "SQLite" : "MariaDB";
+}
+
+INSTANTIATE_TEST_SUITE_P(, AmbosMotores, ::testing::Values(Motor::SQLite, Motor::MariaDB), nombreMotor);
+
+using Linea = TAsientoContable::Linea;
+
+TEST_P(AmbosMotores, EntriesAreNumberedAndSavedToTheCentWithTheirBalances) {
+    auto entrada = [&](const std::vector<Linea>& lineas, std::int32_t fecha) {
+        auto a = srv().NuevoAsiento();
+        a->dFecha = fecha;
+        a->lCheckReten = false;
+        for (const Linea& l : lineas) a->AddLinea(l);
+        return a;
+    };
+    auto a = entrada({{"5720000000", "Cobro", "D", 1.005},
+                      {"5720000000", "Cobro", "D", 0.21},
+                      {"7000000000", "Venta", "H", 1.005 + 0.21},
+                      {"7000000000", "Venta", "H", 2.675},
+                      {"4300000002", "Venta", "D", 2.675}},
+                     dayNumber(2024, 3, 1));
+    a->aEtiquet = {"URGENTE"};
+    ASSERT_TRUE(a->GrabaAsiento()) << srv().cErrorMsg;
+    EXPECT_EQ(a->nAsiento, 42);
+    EXPECT_EQ(valor("SELECT AsientoID FROM Config"), 42);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM Apuntes WHERE Asiento = 42"), 5);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM ApuntesEtiquetas WHERE Asiento = 42"), 1);
+    // Stored as the cents they are: 1.005 is 1.01, 1.005 + 0.21 is 1.22.
+    std::vector<double> importes;
+    for (const Row& r : db().QueryArray("SELECT Importe FROM Apuntes WHERE Asiento = 42 ORDER BY ID"))
+        importes.push_back(r[0].asNumber());
+    EXPECT_EQ(importes, (std::vector<double>{1.01, 0.21, 1.22, 2.68, 2.68}));
+    TContaServicios::Sumas banco = srv().GetSaldoCuenta("5720000000", 2024, 3);
+    EXPECT_EQ(std::llround(banco.debe * 100), 122);
+    EXPECT_EQ(std::llround(srv().GetSaldoCuenta("7000000000").saldo() * 100), -390);
+    compruebaSaldos();
+
+    // A second entry in another month, then the first one changed and saved again.
+    auto b = entrada({{"6290000000", "Gasto", "D", 10}, {"5720000000", "Pago", "H", 10}}, dayNumber(2024, 4, 2));
+    ASSERT_TRUE(b->GrabaAsiento()) << srv().cErrorMsg;
+    EXPECT_EQ(b->nAsiento, 43);
+    auto c = srv().CargaAsiento(42);
+    ASSERT_FALSE(c->lError) << c->cError;
+    ASSERT_EQ(c->NumLineas(), 5);
+    c->dFecha = dayNumber(2024, 5, 31);
+    ASSERT_TRUE(c->GrabaAsiento()) << srv().cErrorMsg;
+    EXPECT_EQ(c->nAsiento, 42);
+    EXPECT_EQ(std::llround(srv().GetSaldoCuenta("5720000000", 2024, 4).saldo() * 100), -1000);
+    EXPECT_EQ(std::llround(srv().GetSaldoCuenta("5720000000", 2024, 5).saldo() * 100), -878);
+    compruebaSaldos();
+
+    // An entry that does not balance is refused and writes nothing.
+    auto d = entrada({{"5720000000", "Cobro", "D", 100.0 / 3},
+                      {"5720000000", "Cobro", "D", 100.0 / 3},
+                      {"5720000000", "Cobro", "D", 100.0 / 3},
+                      {"7000000000", "Venta", "H", 100}},
+                     dayNumber(2024, 6, 1));
+    EXPECT_FALSE(d->GrabaAsiento());
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM Apuntes WHERE Asiento > 43"), 0);
+
+    // Deleting an entry takes its amounts out of the balances.
+    ASSERT_TRUE(srv().BorraAsiento(42));
+    EXPECT_EQ(std::llround(srv().GetSaldoCuenta("5720000000").saldo() * 100), -1000);
+    EXPECT_EQ(srv().GetUltimoAsiento(), 43);
+    compruebaSaldos();
+}
+
+TEST_P(AmbosMotores, BalancesFollowRandomChangesOfJournalLines) {
+    const char* cuentas[] = {"5720000000", "4300000000", "6000000000"};
+    const char* fechas[] = {"2023-12-31", "2024-01-01", "2024-02-29", "2025-01-15"};
+    const char* diarios[] = {"1", "R", "A"};
+    const char* campos[] = {"Cuenta", "Fecha", "Diario", "Tipo", "Importe"};
+    std::mt19937 rnd(7);
+    auto pick = [&](auto& arr) { return Value::text(arr[rnd() % std::size(arr)]); };
+    auto importe = [&] { return Value::number(static_cast<double>(static_cast<int>(rnd() % 200000) - 50000) / 100); };
+    std::vector<std::int64_t> ids;
+    db().BeginTrans();
+    for (int op = 0; op < 400; ++op) {
+        unsigned kind = rnd() % 10;
+        if (kind < 4 || ids.empty()) {
+            db().Execute(
+                "INSERT INTO Apuntes (Asiento, Cuenta, Fecha, Diario, Tipo, Importe) VALUES (1, ?, ?, ?, ?, ?)",
+                {pick(cuentas), pick(fechas), pick(diarios), Value::text(rnd() % 2 ? "D" : "H"), importe()});
+            ids.push_back(db().LastInsertRowId());
+        } else if (kind < 8) {
+            std::size_t c = rnd() % 5;
+            Value v = c == 0 ? pick(cuentas) : c == 1 ? pick(fechas) : c == 2 ? pick(diarios)
+                      : c == 3 ? Value::text(rnd() % 2 ? "D" : "H") : importe();
+            db().Execute(std::string("UPDATE Apuntes SET ") + campos[c] + " = ? WHERE ID = ?",
+                         {v, Value::integer(ids[rnd() % ids.size()])});
+        } else {
+            std::size_t i = rnd() % ids.size();
+            db().Execute("DELETE FROM Apuntes WHERE ID = ?", {Value::integer(ids[i])});
+            ids.erase(ids.begin() + static_cast<long>(i));
+        }
+    }
+    db().CommitTrans();
+    compruebaSaldos();
+}
+
+TEST_P(AmbosMotores, TrialBalance) {
+    test::libroDePrueba(db());
+    db().Execute("DELETE FROM Apuntes WHERE ID = ?",
+                 {Value::integer(test::lineaDiario(db(), 20, "1", "2024-02-02", "4100000000", "D", 75, "Borrada"))});
+    for (const test::CasoBalance& c : test::casosBalComprobacion()) {
+        SCOPED_TRACE(c.what);
+        auto ds = srv().BalComprobacion(2024, c.mes, c.anterior, c.sinCierre, c.primera, c.ultima);
+        EXPECT_EQ(test::filasBalance(*ds), c.want);
+    }
+    auto ds = srv().BalComprobacion(2024);
+    ASSERT_TRUE(ds->GoTop());
+    EXPECT_EQ(ds->FieldGet("NOMBRE").asText(), "Capital social");
+    EXPECT_EQ(srv().BalComprobacion(2022)->RecCount(), 0);
+}
+
+TEST_P(AmbosMotores, Aeat347) {
+    test::empresaIvaDePrueba(srv(), db());
+    if (HasFatalFailure()) return;
+    auto ds = srv().Aeat347(2024);
+    const auto esperado = test::esperado347();
+    ASSERT_EQ(ds->RecCount(), static_cast<long>(esperado.size()));
+    std::size_t i = 0;
+    for (ds->GoTop(); !ds->Eof(); ds->Skip(), ++i) {
+        SCOPED_TRACE(i);
+        const test::Fila347Esperada& e = esperado[i];
+        EXPECT_EQ(ds->FieldGet("Tipo").asText(), e.tipo);
+        EXPECT_EQ(ds->FieldGet("Sujeto").asInteger(), e.sujeto);
+        EXPECT_EQ(ds->FieldGet("Nombre").asText(), e.nombre);
+        auto cents = [&](const char* campo) { return std::llround(ds->FieldGet(campo).asNumber() * 100); };
+        EXPECT_EQ(cents("Total347"), e.total);
+        EXPECT_EQ(cents("Total347_1"), e.t1);
+        EXPECT_EQ(cents("Total347_2"), e.t2);
+        EXPECT_EQ(cents("Total347_3"), e.t3);
+        EXPECT_EQ(cents("Total347_4"), e.t4);
+        EXPECT_EQ(cents("TotalCritCaja"), e.caja);
+    }
+    EXPECT_EQ(srv().Aeat347(2023)->RecCount(), 0);
+}
+
+}  // namespace
+}  // namespace tallyra

@@ -1,0 +1,526 @@
+// The server variant against a real MariaDB server: connecting (no
+// arguments, a wrong password named by its host only, the first super user
+// of a fresh server), companies by code (creation, duplicates, unknown
+// codes, each company seeing only its own rows, copies and defaults), the
+// super user's credentials and their row check, sending a company and
+// receiving it back (every table equal, users left behind, balances equal,
+// awkward texts kept, the archive's file inside the data folder), what a
+// received file may not bring (another schema version, a table or a column
+// the server lacks), the upgrade of the server's schema, and two clients
+// numbering third parties at once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "core/date.h"
+#include "core/text.h"
+#include "framework/platform.h"
+#include "framework/dataset.h"
+#include "mariadb_fixture.h"
+#include "services/comprobacionfilas.h"
+#include "services/ficheros.h"
+#include "services/login.h"
+#include "services/mariadbactualiza.h"
+
+namespace tallyra {
+namespace {
+
+// Registered once: the test program's own server.
+const auto* const kServidor = ::testing::AddGlobalTestEnvironment(new test::ServidorPruebas);
+
+using test::MariaDbTest;
+
+const std::string kCrLf = "\r\n";
+
+// Every row of a company's tables, as texts, in a fixed order; the columns
+// that stand for a row's place on the server (RowId) are left out.
+std::map<std::string, std::vector<std::string>> volcado(TMariaDbDataSource& ds, int empresa) {
+    ds.SetEmpresa(empresa);
+    std::map<std::string, std::vector<std::string>> out;
+    for (const std::string& t : ds.TablasEmpresa()) {
+        if (t == "Usuarios") continue;
+        std::string lista;
+        for (const ColumnInfo& c : ds.Columnas(t)) lista += (lista.empty() ? "" : ", ") + ("\"" + c.name + "\"");
+        auto& filas = out[t];
+        for (const Row& r : ds.QueryArray("SELECT " + lista + " FROM \"" + t + "\"")) {
+            std::string linea;
+            for (const Value& v : r) {
+                const Value& d = v.deref();
+                linea += d.isNil() ? "NULL" : d.isDate() ? (d.isEmptyDate() ? "NULL" : toIso(d.asDay()))
+                         : d.isLogical() ? (d.asLogical() ? "T" : "F")
+                         : d.isInteger() ? std::to_string(d.asInteger())
+                         : d.isNumber() ? std::to_string(d.asNumber())
+                         : d.isTimestamp() ? toIso(d.asDay()) : d.asText();
+                linea += "|";
+            }
+            filas.push_back(linea);
+        }
+        std::sort(filas.begin(), filas.end());
+    }
+    ds.SetEmpresa(0);
+    return out;
+}
+
+std::int64_t contar(TMariaDbDataSource& ds, const std::string& sql, const Params& p = {}) {
+    return ds.QueryValue(sql, p).asInteger();
+}
+
+// Connecting --------------------------------------------------------------------------------
+
+TEST_F(MariaDbTest, ConnectingNeedsTheServerAndNamesOnlyItsHost) {
+    EXPECT_FALSE(srv->Conectar());
+    EXPECT_FALSE(srv->EstaConectado());
+
+    auto d = test::ServidorPruebas::datos();
+    EXPECT_FALSE(srv->Conectar(d.host, d.database, d.port, d.user, "otra-clave"));
+    EXPECT_EQ(srv->cErrorMsg,
+              ansi(u8"Error en Tallyra: Conexión con base de datos") + kCrLf + kCrLf +
+                  "Error al conectar con 127.0.0.1");
+    EXPECT_EQ(srv->cErrorMsg.find(d.user), std::string::npos);
+    EXPECT_FALSE(srv->EstaConectado());
+    EXPECT_FALSE(srv->CheckConexion(d.host, d.database, d.port, d.user, "otra-clave"));
+    EXPECT_TRUE(srv->CheckConexion(d.host, d.database, d.port, d.user, d.password));
+
+    // A fresh server has no super user: whoever connects is one, and is told to make one.
+    ASSERT_TRUE(conecta(*srv));
+    EXPECT_TRUE(srv->EstaConectado());
+    EXPECT_FALSE(srv->HayEmpresaActiva());
+    EXPECT_TRUE(srv->lUserSuper());
+    EXPECT_TRUE(srv->lUserAdmin());
+    EXPECT_FALSE(srv->lUserReadOnly());
+    EXPECT_EQ(recorder.last(), ansi(u8"Es importante que cree una cuenta de super usuario para limitar el acceso a la "
+                                    u8"aplicación.") +
+                                   kCrLf + kCrLf + ansi(u8"Utilice la opción de menú:") + kCrLf +
+                                   "Herramientas->Utilidades->Super usuario");
+    EXPECT_TRUE(srv->CheckConexion());
+    EXPECT_TRUE(srv->DesConectar());
+    EXPECT_FALSE(srv->EstaConectado());
+
+    // Once there is one, connecting makes nobody super user.
+    ASSERT_TRUE(conecta(*srv));
+    ASSERT_TRUE(srv->SetSuperUsuario("admin", "secreto1"));
+    auto otro = nuevo();
+    ASSERT_TRUE(conecta(*otro));
+    EXPECT_FALSE(otro->lUserSuper());
+}
+
+// The server's schema -------------------------------------------------------------------------
+
+TEST_F(MariaDbTest, TheServerHasEveryTableAndColumnOfTheTemplate) {
+    // Each table of the template, with its columns in their order, is a
+    // company view or a shared table of the server (Actualizaciones stays local).
+    auto plantilla = srv->NuevaConexion(pathToAnsi(general()));
+    ASSERT_TRUE(plantilla->Connect());
+    const std::vector<std::string> servidor = admin->GetTables();
+    for (const std::string& t : plantilla->GetTables()) {
+        if (t == "Actualizaciones") continue;
+        SCOPED_TRACE(t);
+        ASSERT_NE(std::find(servidor.begin(), servidor.end(), t), servidor.end());
+        std::vector<std::string> local, remoto;
+        for (const Row& c : plantilla->QueryArray("SELECT name FROM pragma_table_info(?)", {Value::text(t)}))
+            local.push_back(c[0].asText());
+        for (const ColumnInfo& c : admin->Columnas(t)) remoto.push_back(c.name);
+        EXPECT_EQ(remoto, local);
+    }
+    plantilla->Disconnect();
+}
+
+// Companies ------------------------------------------------------------------------------------
+
+TEST_F(MariaDbTest, CompaniesByCode) {
+    ASSERT_TRUE(conecta(*srv));
+    int cinco = 5;
+    ASSERT_TRUE(srv->CrearEmpresa(cinco)) << srv->cErrorMsg;
+    EXPECT_EQ(cinco, 5);
+    EXPECT_FALSE(srv->CrearEmpresa(cinco));
+    EXPECT_EQ(srv->cErrorMsg, ansi(u8"Error en Tallyra: Creación de empresa") + kCrLf + kCrLf +
+                                  ansi(u8"La empresa con código 5 ya existe."));
+    EXPECT_FALSE(srv->DestruirEmpresa(99));
+    EXPECT_EQ(srv->cErrorMsg, ansi(u8"Error en Tallyra: Destrucción de empresa") + kCrLf + kCrLf +
+                                  ansi(u8"No se encontró la empresa con código 99"));
+    int otra = 0;
+    ASSERT_TRUE(srv->CrearEmpresa(otra));
+    EXPECT_EQ(otra, 6);
+    std::string texto = "0";
+    ASSERT_TRUE(srv->CrearEmpresa(texto));
+    EXPECT_EQ(texto, "7");
+    EXPECT_FALSE(srv->AbrirEmpresa(99));
+    EXPECT_EQ(srv->cErrorMsg, ansi(u8"Error en Tallyra: Apertura de empresa") + kCrLf + kCrLf +
+                                  ansi(u8"Error al conectar con la empresa con código 99"));
+
+    // A new company has the defaults; each sees only its own rows.
+    ASSERT_TRUE(srv->AbrirEmpresa(5));
+    EXPECT_TRUE(srv->HayEmpresaActiva());
+    EXPECT_EQ(srv->nEmpCodigo, 5);
+    EXPECT_EQ(srv->Titulo(), "Tallyra Local - " + srv->Empresa() + " (" + std::to_string(srv->Periodo()) + ")");
+    TMyDataSource& db = *srv->GetDSEmpresa();
+    const std::int64_t cuentas = db.QueryValue("SELECT COUNT(*) FROM Cuentas").asInteger();
+    EXPECT_GT(cuentas, 100);
+    EXPECT_EQ(db.QueryValue("SELECT COUNT(*) FROM Config").asInteger(), 1);
+    db.Execute("UPDATE Config SET Nombre = 'Cinco'");
+    db.Execute("INSERT INTO Cuentas (Codigo, Nombre, Tipo) VALUES ('5720000099', 'Banco de cinco', 'D')");
+    ASSERT_TRUE(srv->oRSConfig().Refresh());
+    EXPECT_EQ(srv->Empresa(), "Cinco");
+    ASSERT_TRUE(srv->AbrirEmpresa(6));
+    EXPECT_EQ(db.QueryValue("SELECT COUNT(*) FROM Cuentas").asInteger(), cuentas);
+    EXPECT_EQ(db.QueryValue("SELECT COUNT(*) FROM Cuentas WHERE Codigo = '5720000099'").asInteger(), 0);
+    EXPECT_NE(srv->Empresa(), "Cinco");
+
+    // A copy carries everything; the copy and its original go their own ways.
+    int copia = 0;
+    ASSERT_TRUE(srv->CopiarEmpresa(5, copia)) << srv->cErrorMsg;
+    EXPECT_EQ(copia, 8);
+    EXPECT_EQ(volcado(*admin, 8), volcado(*admin, 5));
+    int nadie = 0;
+    EXPECT_FALSE(srv->CopiarEmpresa(99, nadie));
+    EXPECT_EQ(srv->cErrorMsg, ansi(u8"Error en Tallyra: Duplicado de empresa") + kCrLf + kCrLf +
+                                  ansi(u8"No se encontró la empresa con código 99"));
+
+    // A table's rows made the defaults reach the next new company; restoring puts them back.
+    ASSERT_TRUE(srv->AbrirEmpresa(5));
+    db.Execute("DELETE FROM Diarios WHERE Codigo = '1'");
+    ASSERT_TRUE(srv->EstablecerDefecto("Diarios"));
+    EXPECT_FALSE(srv->EstablecerDefecto("Usuarios"));
+    EXPECT_FALSE(srv->EstablecerDefecto("Config; DROP TABLE emp_Cuentas"));
+    int nueva = 0;
+    ASSERT_TRUE(srv->CrearEmpresa(nueva));
+    ASSERT_TRUE(srv->AbrirEmpresa(nueva));
+    EXPECT_EQ(db.QueryValue("SELECT COUNT(*) FROM Diarios WHERE Codigo = '1'").asInteger(), 0);
+    ASSERT_TRUE(srv->AbrirEmpresa(6));
+    ASSERT_TRUE(srv->RestaurarDefecto("Diarios"));
+    EXPECT_EQ(db.QueryValue("SELECT COUNT(*) FROM Diarios WHERE Codigo = '1'").asInteger(), 0);
+
+    // The list of companies, and destroying one (the open one closes).
+    DataSet lista;
+    ASSERT_TRUE(srv->LoadEmpresas(lista));
+    ASSERT_EQ(lista.RecCount(), 5);
+    ASSERT_TRUE(lista.GoTop());
+    EXPECT_EQ(lista.FieldGet("CODIGO").asInteger(), 5);
+    EXPECT_EQ(lista.FieldGet("NOMBRE").asText(), "Cinco");
+    EXPECT_EQ(lista.FieldGet("FECHA").asText(), "-");
+    ASSERT_TRUE(srv->DestruirEmpresa(6));
+    EXPECT_FALSE(srv->HayEmpresaActiva());
+    EXPECT_EQ(contar(*admin, "SELECT COUNT(*) FROM emp_Cuentas WHERE Empresa = 6"), 0);
+    EXPECT_EQ(contar(*admin, "SELECT COUNT(*) FROM emp_Config WHERE Empresa = 6"), 0);
+
+    // Choosing a company records when it was chosen.
+    ui.choice = 0;
+    EXPECT_TRUE(srv->SeleccionarEmpresa());
+    EXPECT_EQ(ui.chooserTitle, ansi(u8"Selección de empresa activa"));
+    EXPECT_EQ(ui.offered.front()[0], "5");
+    EXPECT_EQ(srv->nEmpCodigo, 5);
+    EXPECT_EQ(contar(*admin, "SELECT COUNT(*) FROM emp_Config WHERE Empresa = 5 AND FechaReg IS NOT NULL"), 1);
+
+    // A company whose schema version differs does not open.
+    admin->Execute("UPDATE emp_Config SET Version = 12 WHERE Empresa = 7");
+    EXPECT_FALSE(srv->AbrirEmpresa(7));
+    EXPECT_NE(srv->cErrorMsg.find(TSqliteContaServicios::VersionIncompatible()), std::string::npos);
+}
+
+// Users ---------------------------------------------------------------------------------------
+
+TEST_F(MariaDbTest, SuperUserCredentialsAndTheirRowCheck) {
+    ASSERT_TRUE(conecta(*srv));
+    ASSERT_TRUE(srv->SetSuperUsuario("admin", "secreto1"));
+    EXPECT_TRUE(srv->IsSuperUsuario("admin", "secreto1"));
+    EXPECT_FALSE(srv->IsSuperUsuario("admin", "secreto2"));
+    EXPECT_FALSE(srv->IsSuperUsuario("Admin", "secreto1"));
+    // The password is kept as the digest only.
+    EXPECT_EQ(contar(*admin, "SELECT COUNT(*) FROM emp_Usuarios WHERE Empresa = 0 AND Codigo = '0' AND Clave = ?",
+                     {Value::text(passwordDigest("admin", "secreto1"))}),
+              1);
+    // New credentials replace the first ones.
+    ASSERT_TRUE(srv->SetSuperUsuario("jefa", "otra-clave"));
+    EXPECT_EQ(contar(*admin, "SELECT COUNT(*) FROM emp_Usuarios WHERE Empresa = 0"), 1);
+    EXPECT_TRUE(srv->IsSuperUsuario("jefa", "otra-clave"));
+    EXPECT_FALSE(srv->IsSuperUsuario("admin", "secreto1"));
+
+    // A row changed behind the program's back is refused.
+    admin->Execute("UPDATE emp_Usuarios SET EsAdmin = 0 WHERE Empresa = 0");
+    recorder.messages.clear();
+    EXPECT_FALSE(srv->IsSuperUsuario("jefa", "otra-clave"));
+    EXPECT_EQ(recorder.last(), "Detectada inconsistencia de datos en registro de usuario");
+    // The fixed accepted value passes; an installation without one accepts nothing else.
+    admin->Execute("UPDATE emp_Usuarios SET CheckIntegrity = ? WHERE Empresa = 0",
+                   {Value::text(registroAceptado())});
+    EXPECT_FALSE(registroAceptado().empty());
+    EXPECT_TRUE(srv->IsSuperUsuario("jefa", "otra-clave"));
+    setPassword("abcdefghijklm");  // settings without the key and the accepted value
+    EXPECT_FALSE(srv->IsSuperUsuario("jefa", "otra-clave"));
+    EXPECT_FALSE(srv->SetSuperUsuario("jefa", "otra-clave"));
+    EXPECT_NE(srv->cErrorMsg.find("ClaveRegistros"), std::string::npos);
+}
+
+TEST_F(MariaDbTest, CompanyUsersLogIn) {
+    int codigo = empresaAbierta(*srv);
+    auto llave = claveRegistros();
+    ASSERT_TRUE(llave);
+    auto usuario = [&](const std::string& cod, const std::string& nombre, const std::string& clave, bool admin_) {
+        std::vector<Value> campos{Value::integer(codigo),           Value::text(cod),         Value::text(nombre),
+                                  Value::text(passwordDigest(nombre, clave)), Value::logical(admin_),
+                                  Value::logical(!admin_),          Value::logical(true)};
+        admin->Execute("INSERT INTO emp_Usuarios (Empresa, Codigo, Nombre, Clave, EsAdmin, SoloLectura, Exportacion, "
+                       "CheckIntegrity) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                       {campos[0], campos[1], campos[2], campos[3], campos[4], campos[5], campos[6],
+                        Value::integer(DATASETINTEGRITYCHECK(campos, *llave))});
+    };
+    // The second user is the system's: the silent login tries that name.
+    const std::string yo = userName();
+    usuario("1", "ana", "clave-ana", true);
+    usuario("2", yo, "clave-mia", false);
+    EXPECT_EQ(srv->GetSiguienteUsuario(), 3);
+
+    // Not a super user: the company's login, through the dialog.
+    auto otro = nuevo();
+    ASSERT_TRUE(conecta(*otro));
+    otro->setUserSuper(false);
+    ui.typed = {{yo, "mal"}, {yo, "clave-mia"}};
+    ASSERT_TRUE(otro->AbrirEmpresa(codigo)) << otro->cErrorMsg;
+    EXPECT_EQ(ui.dialogs, 1);
+    EXPECT_EQ(otro->cLoginName(), yo);
+    EXPECT_TRUE(otro->lUserReadOnly());
+    EXPECT_TRUE(otro->lUserNoExport());
+    EXPECT_FALSE(otro->lUserAdmin());
+    // The same user opens it again without the dialog; a refused dialog closes it.
+    const int dialogos = ui.dialogs;
+    ASSERT_TRUE(otro->AbrirEmpresa(codigo));
+    EXPECT_EQ(ui.dialogs, dialogos);
+    otro->setLoginPassword("");
+    ui.typed = {{yo, "mal"}};
+    EXPECT_FALSE(otro->AbrirEmpresa(codigo));
+    EXPECT_FALSE(otro->HayEmpresaActiva());
+    EXPECT_NE(otro->cErrorMsg.find(ansi(u8"Credenciales inválidas. Imposible continuar")), std::string::npos);
+}
+
+// Sending and receiving ---------------------------------------------------------------------------
+
+class TransferTest : public MariaDbTest {
+protected:
+    // A company with entries, an invoice and third parties with awkward texts.
+    int empresaConAsientos(const std::string& nombre) {
+        int codigo = empresaAbierta(*srv);
+        TMyDataSource& db = *srv->GetDSEmpresa();
+        db.Execute("UPDATE Config SET Nombre = ?, Nif = 'B12345678', Periodo = 2024, AsientoID = 3",
+                   {Value::text(nombre)});
+        db.Execute("INSERT INTO Terceros (Codigo, Nombre, Cif, Direccion) VALUES (1, ?, 'B1', ?), (2, ?, 'B2', '')",
+                   {Value::text(ansi(u8"Peña \"La Ñ\" O'Donnell")), Value::text("C:\\Datos\\pe\xF1" "a"),
+                    Value::text("Barra \\ final\\")});
+        const char* lineas[][6] = {{"1", "2024-01-10", "4300000001", "D", "121.00", "Factura 1"},
+                                   {"1", "2024-01-10", "7000000000", "H", "100.00", "Factura 1"},
+                                   {"1", "2024-01-10", "4770000000", "H", "21.00", "Factura 1"},
+                                   {"2", "2024-02-01", "5720000000", "D", "121.00", "Cobro 'uno'"},
+                                   {"2", "2024-02-01", "4300000001", "H", "121.00", "Cobro 'uno'"},
+                                   {"3", "2024-03-05", "6290000000", "D", "0.10", "Comisi\xF3n \\n"},
+                                   {"3", "2024-03-05", "5720000000", "H", "0.10", "Comisi\xF3n \\n"}};
+        for (auto& l : lineas)
+            db.Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Tipo, Importe, Concepto, Iva) "
+                       "VALUES (?, '1', ?, ?, ?, ?, ?, ?)",
+                       {Value::integer(std::stoi(l[0])), Value::text(l[1]), Value::text(l[2]), Value::text(l[3]),
+                        Value::number(std::stod(l[4])), Value::text(l[5]), Value::logical(l[0][0] == '1')});
+        db.Execute("INSERT INTO Facturas (Asiento, Tipo, Fecha, NumDoc, Sujeto, CtaSujeto, CodIva1, Base1, Iva1) "
+                   "VALUES (1, 'R', '2024-01-10', 'F-1', 1, '4300000001', 1, 100, 21)");
+        db.Execute("INSERT INTO Usuarios (Codigo, Nombre, Clave, EsAdmin) VALUES ('1', 'ana', 'x', 1)");
+        EXPECT_TRUE(srv->oRSConfig().Refresh());
+        return codigo;
+    }
+
+    std::filesystem::path escritorio() {
+        auto d = root.path() / "Escritorio";
+        std::filesystem::create_directories(d);
+        return d;
+    }
+};
+
+TEST_F(TransferTest, ACompanySentAndReceivedComesBackWhole) {
+    const int origen = empresaConAsientos("Empresa a/b");
+    const std::string dbz = srv->EnviaEmpresa(pathToAnsi(escritorio()));
+    ASSERT_FALSE(dbz.empty()) << srv->cErrorMsg;
+    // The name's slash is dropped: the plain copy was a file of the data folder.
+    EXPECT_EQ(ansiToPath(dbz).filename(), "Empresa ab.dbz");
+    EXPECT_FALSE(std::filesystem::exists(dataDir() / "Empresa ab.dbe"));
+
+    recorder.messages.clear();
+    recorder.answers = {false};  // the company of that name stays; the received one is new
+    ASSERT_TRUE(srv->RecepcionEmpresa(dbz)) << srv->cErrorMsg;
+    EXPECT_EQ(recorder.messages.front().text,
+              "Ya existe una Empresa con ese nombre: Empresa a/b" + kCrLf + kCrLf + ansi(u8"¿Desea reemplazarla?"));
+    EXPECT_EQ(recorder.last(), ansi(u8"Recepción de empresa realizada con éxito.") + kCrLf + kCrLf +
+                                   ansi(u8"Nota importante: La información de 'Usuarios' no ha sido traspasada."));
+    const int recibida =
+        static_cast<int>(admin->QueryValue("SELECT MAX(Empresa) FROM emp_Config").asInteger());
+    ASSERT_NE(recibida, origen);
+    EXPECT_EQ(contar(*admin, "SELECT COUNT(*) FROM emp_Config WHERE Empresa < 0"), 0);
+
+    auto antes = volcado(*admin, origen), despues = volcado(*admin, recibida);
+    for (const auto& [tabla, filas] : antes) EXPECT_EQ(despues[tabla], filas) << tabla;
+    EXPECT_EQ(despues["Saldos"].size(), 7u);
+    EXPECT_EQ(contar(*admin, "SELECT COUNT(*) FROM emp_Usuarios WHERE Empresa = ?", {Value::integer(recibida)}), 0);
+    EXPECT_EQ(admin->QueryValue("SELECT Nombre FROM emp_Terceros WHERE Empresa = ? AND Codigo = 1",
+                                {Value::integer(recibida)})
+                  .asText(),
+              ansi(u8"Peña \"La Ñ\" O'Donnell"));
+    EXPECT_EQ(admin->QueryValue("SELECT Direccion FROM emp_Terceros WHERE Empresa = ? AND Codigo = 1",
+                                {Value::integer(recibida)})
+                  .asText(),
+              "C:\\Datos\\pe\xF1" "a");
+    EXPECT_EQ(admin->QueryValue("SELECT Nombre FROM emp_Terceros WHERE Empresa = ? AND Codigo = 2",
+                                {Value::integer(recibida)})
+                  .asText(),
+              "Barra \\ final\\");
+    EXPECT_EQ(admin->QueryValue("SELECT Nombre FROM emp_Config WHERE Empresa = ?", {Value::integer(recibida)}).asText(),
+              "Empresa a/b");
+
+    // Answering yes replaces the company of that name.
+    recorder.answers = {true};
+    ASSERT_TRUE(srv->RecepcionEmpresa(dbz)) << srv->cErrorMsg;
+    EXPECT_EQ(contar(*admin, "SELECT COUNT(*) FROM emp_Config WHERE Empresa > 0"), 2);
+}
+
+TEST_F(TransferTest, AReceivedFileOfAnotherVersionWritesNothingAndUnknownTablesAreSkipped) {
+    empresaConAsientos("Origen");
+    // A plain copy changed before it is packed: another version, then more than the server knows.
+    auto prepara = [&](const std::function<void(TMyDataSource&)>& cambia) {
+        std::string dbe = srv->EnvioEmpresa();
+        EXPECT_FALSE(dbe.empty()) << srv->cErrorMsg;
+        auto f = NewDataSource(13, "", dbe);
+        EXPECT_TRUE(f->Connect());
+        cambia(*f);
+        f->Disconnect();
+        std::filesystem::path dbz = escritorio() / "Origen.dbz";
+        EXPECT_TRUE(archivaDbe(ansiToPath(dbe), dbz));
+        return pathToAnsi(dbz);
+    };
+    const std::int64_t filas = contar(*admin, "SELECT COUNT(*) FROM emp_Apuntes");
+
+    std::string doce = prepara([](TMyDataSource& f) { f.Execute("UPDATE Config SET Version = 12"); });
+    recorder.messages.clear();
+    EXPECT_FALSE(srv->RecepcionEmpresa(doce));
+    EXPECT_EQ(recorder.last(), ansi(u8"Versión de la base de datos incompatible. Debería ser versión: 13") + kCrLf +
+                                   kCrLf + "Imposible continuar. Proceso aboratado.");
+    EXPECT_EQ(contar(*admin, "SELECT COUNT(*) FROM emp_Config"), 2);
+    EXPECT_EQ(contar(*admin, "SELECT COUNT(*) FROM emp_Apuntes"), filas);
+
+    std::string mas = prepara([](TMyDataSource& f) {
+        f.Execute("CREATE TABLE \"Extra; DROP TABLE emp_Cuentas\" (x INTEGER)");
+        f.Execute("INSERT INTO \"Extra; DROP TABLE emp_Cuentas\" VALUES (1)");
+        f.Execute("ALTER TABLE Terceros ADD COLUMN \"Sobrante\" TEXT");
+        f.Execute("UPDATE Config SET Nombre = 'Recibida'");
+    });
+    ASSERT_TRUE(srv->RecepcionEmpresa(mas)) << srv->cErrorMsg;
+    EXPECT_EQ(contar(*admin, "SELECT COUNT(*) FROM emp_Config WHERE Nombre = 'Recibida'"), 1);
+    EXPECT_EQ(contar(*admin, "SELECT COUNT(*) FROM emp_Apuntes"), 2 * filas);
+    EXPECT_GT(contar(*admin, "SELECT COUNT(*) FROM emp_Cuentas"), 0);
+
+    // A file without a company name is refused and leaves nothing behind.
+    std::string sinNombre = prepara([](TMyDataSource& f) { f.Execute("UPDATE Config SET Nombre = ''"); });
+    EXPECT_FALSE(srv->RecepcionEmpresa(sinNombre));
+    EXPECT_EQ(recorder.last(),
+              ansi(u8"No se encontro el nombre de la empresa en el archivo de importación, Imposible continuar"));
+    EXPECT_EQ(contar(*admin, "SELECT COUNT(*) FROM emp_Apuntes WHERE Empresa < 0"), 0);
+    EXPECT_EQ(contar(*admin, "SELECT COUNT(*) FROM emp_Config"), 3);
+}
+
+// The server's schema upgrade ----------------------------------------------------------------------
+
+class UpgradeTest : public MariaDbTest {
+protected:
+    void TearDown() override {
+        if (admin) {
+            admin->Execute("DROP TABLE IF EXISTS Prueba12");
+            admin->Execute("DROP TABLE IF EXISTS Prueba13");
+        }
+        MariaDbTest::TearDown();
+    }
+    // A new template with the steps 12 and 13 of the server.
+    void plantilla(const std::string& paso13) {
+        std::filesystem::path defecto = dataDir() / "Defecto.db";
+        std::filesystem::copy_file(general(), defecto, std::filesystem::copy_options::overwrite_existing);
+        auto f = srv->NuevaConexion(pathToAnsi(defecto));
+        ASSERT_TRUE(f->Connect());
+        f->Execute("DELETE FROM Actualizaciones");
+        f->Execute("INSERT INTO Actualizaciones (Version, MySQL) VALUES (12, ?), (13, ?)",
+                   {Value::text("CREATE TABLE Prueba12 (x INT);\r\nINSERT INTO Prueba12 VALUES (12)"),
+                    Value::text(paso13)});
+        f->Disconnect();
+    }
+    int version() { return static_cast<int>(admin->QueryValue("SELECT MIN(Version) FROM emp_Config").asInteger()); }
+};
+
+TEST_F(UpgradeTest, StepsFromTheServersVersionUpToTheProgramsRunAndEachLeavesItsVersion) {
+    int codigo = empresaAbierta(*srv);
+    plantilla("CREATE TABLE Prueba13 (x INT)");
+    admin->Execute("UPDATE emp_Config SET Version = 11");
+    ActualizacionServidor act(*srv);
+    std::vector<std::string> estados;
+    act.OnEstado = [&](const std::string& t) { estados.push_back(t); };
+    ASSERT_TRUE(act.Ejecuta()) << act.cError;
+    EXPECT_EQ(estados, (std::vector<std::string>{ansi(u8"Procesando actualiazación de BD número: 12"),
+                                                 ansi(u8"Procesando actualiazación de BD número: 13"),
+                                                 "Proceso terminado"}));
+    EXPECT_EQ(version(), 13);
+    EXPECT_EQ(contar(*admin, "SELECT x FROM Prueba12"), 12);
+    EXPECT_EQ(contar(*admin, "SELECT COUNT(*) FROM Prueba13"), 0);
+    // The company was closed for it; the new template is the general database now.
+    EXPECT_FALSE(srv->HayEmpresaActiva());
+    EXPECT_FALSE(std::filesystem::exists(dataDir() / "Defecto.db"));
+    EXPECT_TRUE(srv->AbrirEmpresa(codigo));
+
+    // Nothing left to do.
+    plantilla("CREATE TABLE Prueba13 (x INT)");
+    ASSERT_FALSE(act.Ejecuta());
+    EXPECT_EQ(act.cError, ansi(u8"Ninguna actualización ha sido realmente procesada"));
+    EXPECT_TRUE(std::filesystem::exists(dataDir() / "Defecto.db"));
+}
+
+TEST_F(UpgradeTest, AFailingStepLeavesTheVersionOfTheLastGoodOne) {
+    ASSERT_TRUE(conecta(*srv));
+    plantilla("CREATE TABLE Prueba13 (x INT);\r\nESTO NO ES SQL");
+    admin->Execute("UPDATE emp_Config SET Version = 11");
+    ActualizacionServidor act(*srv);
+    EXPECT_FALSE(act.Ejecuta());
+    EXPECT_EQ(version(), 12);
+    EXPECT_NE(act.cError.find("ESTO NO ES SQL"), std::string::npos) << act.cError;
+    EXPECT_NE(act.cError.find("parcialmente"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(dataDir() / "Defecto.db"));
+    // Without a template there is nothing to run.
+    std::filesystem::remove(dataDir() / "Defecto.db");
+    EXPECT_FALSE(act.Ejecuta());
+    EXPECT_EQ(act.cError, "Error al conectar con " + srv->cDataDir() + "Defecto.db");
+}
+
+// Two clients at once ---------------------------------------------------------------------------------
+
+TEST_F(MariaDbTest, TwoClientsAddingThirdPartiesGetTwoCodes) {
+    const int codigo = empresaAbierta(*srv);
+    auto otro = nuevo();
+    ASSERT_TRUE(conecta(*otro));
+    ASSERT_TRUE(otro->AbrirEmpresa(codigo));
+    // The clients run on threads of their own: nothing is shown or recorded meanwhile.
+    Interaction* antes = setInteraction(nullptr);
+    std::vector<std::int64_t> codigos[2];
+    auto alta = [&](TMariaDbContaServicios& s, std::vector<std::int64_t>& out) {
+        for (int i = 0; i < 25; ++i) {
+            Record t({"Codigo", "Nombre"}, {Value::integer(0), Value::text("Tercero")});
+            if (s.NuevoTercero(t)) out.push_back(t.integer("Codigo"));
+        }
+    };
+    std::thread a(alta, std::ref(*srv), std::ref(codigos[0]));
+    std::thread b(alta, std::ref(*otro), std::ref(codigos[1]));
+    a.join();
+    b.join();
+    setInteraction(antes);
+    EXPECT_EQ(codigos[0].size(), 25u);
+    EXPECT_EQ(codigos[1].size(), 25u);
+    std::set<std::int64_t> todos(codigos[0].begin(), codigos[0].end());
+    todos.insert(codigos[1].begin(), codigos[1].end());
+    EXPECT_EQ(todos.size(), 50u);
+    EXPECT_EQ(*todos.begin(), 1);
+    EXPECT_EQ(*todos.rbegin(), 50);
+    EXPECT_EQ(srv->GetSiguienteTercero(), 51);
+}
+
+}  // namespace
+}  // namespace tallyra
