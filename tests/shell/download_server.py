@@ -1,0 +1,46 @@
+#!/usr/bin/env python3
+"""A loopback HTTPS server for the new-version download tests.
+
+Arguments: certificate, key, port file, folder. It writes the port it listens
+on to the port file and answers each GET with the file of that name in the
+folder (its length announced, sent in small pieces so that progress shows),
+or 404 when there is none.
+"""
+import http.server
+import os
+import ssl
+import sys
+import urllib.parse
+
+cert, key, port_file, folder = sys.argv[1:5]
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        name = os.path.basename(urllib.parse.unquote(urllib.parse.urlsplit(self.path).path))
+        path = os.path.join(folder, name)
+        if not name or not os.path.isfile(path):
+            self.send_error(404, "Not Found")
+            return
+        with open(path, "rb") as f:
+            data = f.read()
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        for at in range(0, len(data), 16384):
+            self.wfile.write(data[at:at + 16384])
+            self.wfile.flush()
+
+    def log_message(self, *args):
+        pass
+
+
+server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(cert, key)
+server.socket = context.wrap_socket(server.socket, server_side=True)
+with open(port_file + ".tmp", "w") as f:
+    f.write(str(server.server_address[1]))
+os.replace(port_file + ".tmp", port_file)
+server.serve_forever()
