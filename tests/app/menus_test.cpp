@@ -16,7 +16,7 @@
 #include "framework/registry.h"
 #include "shell/frmmain.h"
 #include "shell/menutable.h"
-#include "shell/shellservices.h"
+#include "shell/shell_test_support.h"
 
 namespace tallyra {
 namespace {
@@ -34,28 +34,8 @@ const std::set<std::string> kPendientes = {
 };
 
 // A user with every right and a company open.
-class FullRights : public ShellServices {
-public:
-    bool Conectar() override { return true; }
-    bool AbrirEmpresa(const std::string&) override { return true; }
-    bool CerrarEmpresa() override { return true; }
-    bool SeleccionarEmpresa() override { return true; }
-    void Terminar() override {}
-    bool HayEmpresaActiva() override { return true; }
-    std::string FicheroEmpresa() override { return "/datos/E.db"; }
-    int Periodo() override { return 2024; }
-    DataConnection* oDSEmp() override { return nullptr; }
-    bool EstablecerDefecto(const DataSet&) override { return false; }
-    int DBVersion() override { return 13; }
-    bool lUserReadOnly() override { return false; }
-    bool lUserAdmin() override { return true; }
-    bool lUserSuper() override { return true; }
-    bool lUserNoExport() override { return false; }
-    std::int32_t FecRangoIni() override { return 0; }
-    std::int32_t FecRangoFin() override { return 0; }
-    bool GrabaRangoTrabajo(std::int32_t, std::int32_t) override { return false; }
-    bool ExisteAsiento(std::int64_t) override { return false; }
-    bool ExisteFacturaEnAsiento(std::int64_t) override { return false; }
+struct FullRights : RightsServices {
+    FullRights() { admin = super = true; }
 };
 
 // The window's side with the program's registry: what is registered is

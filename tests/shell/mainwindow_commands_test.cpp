@@ -336,7 +336,7 @@ public:
                                     "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"}),
                   0);
         const fs::path portFile = dir / "port";
-        pid = test::spawn({"python3", std::string(TALLYRA_SOURCE_DIR) + "/tests/shell/download_server.py", cert, key,
+        pid = test::spawn({"python3", std::string(TALLYRA_SOURCE_DIR) + "/tests/shell/https_server.py", cert, key,
                            portFile.string(), files.string()});
         for (int i = 0; i < 500 && !fs::exists(portFile); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
