@@ -97,6 +97,15 @@ std::int64_t codigoBancoDe(std::string_view texto) { return sqlcond::leadingNumb
 
 std::vector<std::string> listaDiarios() { return {"1", "2", "3", "4", "5", "6", "7", "8", "9"}; }
 
+std::optional<double> saldoCuentaBanco(TContaServicios& srv, std::string_view cuenta) {
+    // The ledger account must be the one the bank names, not merely begin with it.
+    const std::string codigo = allTrim(cuenta);
+    std::string c = codigo, nombre;
+    double debe = 0, haber = 0;
+    if (codigo.empty() || !srv.GetCuentaInfo(c, nombre, debe, haber) || c != codigo) return std::nullopt;
+    return TContaServicios::Sumas{debe, haber}.saldo();
+}
+
 bool cargaMovimientos(TContaServicios& srv, std::int64_t codigo, const std::string& fichero, const std::string& diario,
                       DataSet& movimientos, CargaBancaria& out) {
     if (fichero.empty() || codigo == 0) return false;
@@ -105,15 +114,13 @@ bool cargaMovimientos(TContaServicios& srv, std::int64_t codigo, const std::stri
         interaction().warning(msgBancoNoEncontrado(), "");
         return false;
     }
-    // The ledger account must be the one the bank names, not merely begin with it.
     const std::string ctaConta = allTrim(banco.text("CtaConta"));
-    std::string cuenta = ctaConta, nombre;
-    double debe = 0, haber = 0;
-    if (ctaConta.empty() || !srv.GetCuentaInfo(cuenta, nombre, debe, haber) || cuenta != ctaConta) {
+    std::optional<double> saldoBanco = saldoCuentaBanco(srv, ctaConta);
+    if (!saldoBanco) {
         interaction().warning(msgCuentaNoEncontrada(), "");
         return false;
     }
-    const double saldo = TContaServicios::Sumas{debe, haber}.saldo();
+    const double saldo = *saldoBanco;
     std::string codCuenta = banco.text("CodCuenta");
     PeticionN43 p{fichero, codCuenta, saldo, diario, ctaConta, sigloDe(srv.Periodo())};
     std::string error;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,10 @@ std::vector<std::string> listaBancos(TContaServicios& srv);
 std::int64_t codigoBancoDe(std::string_view texto);
 // The journals offered: "1" to "9".
 std::vector<std::string> listaDiarios();
+
+// The ledger balance of a bank: its ledger account's debit minus credit of
+// the fiscal year; nothing when the chart has no account of exactly that code.
+std::optional<double> saldoCuentaBanco(TContaServicios& srv, std::string_view cuenta);
 
 // What a successful import hands back with the movements.
 struct CargaBancaria {

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "banks/bancos.h"
+#include "banks/cuentanombre.h"
 #include "core/interaction.h"
 #include "core/text.h"
 #include "framework/browse.h"
@@ -36,22 +37,6 @@ TEdit* campoAjustado(QWidget* parent, const char* nombre, std::string_view pictu
     TEdit* e = campo(parent, nombre, largo, picture);
     anchoCampo(e, e->maxLength());
     return e;
-}
-
-QLineEdit* nombreAlLado(QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::NoFocus);
-    e->setMinimumWidth(260);
-    return e;
-}
-
-// The exact account's name (a lookup by prefix that must answer that account).
-std::string nombreCuenta(const std::string& codigo) {
-    if (!OSRV || !OSRV->EstaConectado() || codigo.empty()) return {};
-    std::string c = codigo, n;
-    double debe = 0, haber = 0;
-    return OSRV->GetCuentaInfo(c, n, debe, haber) && c == codigo ? n : std::string();
 }
 
 }  // namespace
@@ -105,6 +90,8 @@ TFrmBancos::TFrmBancos(QWidget* owner, DataSet* ds) : TFormInput(owner, ds) {
     SetCaption("Bancos");
     nHelpId = TFldBancos::kHelpId;
 }
+
+TFrmBancos::~TFrmBancos() = default;
 
 void TFrmBancos::CreateForm() {
     auto* v = new QVBoxLayout(this);
@@ -176,9 +163,8 @@ void TFrmBancos::CreateForm() {
     v->addWidget(AddOkCancelButtons());
     oBtnCancel = botonCancelar(this);
 
-    connect(oBtnCuenta, &QPushButton::clicked, this, [this] { BtnCuentaClick(); });
     connect(oBtnTercero, &QPushButton::clicked, this, [this] { BtnTerceroClick(); });
-    new FieldLeave(oCtaConta, oBtnCancel, [this] { EdCodigoExit(); });
+    oCtaCampo = std::make_unique<CuentaConNombre>(oCtaConta, oBtnCuenta, oNomCuenta, oBtnCancel);
     new FieldLeave(oTercero, oBtnCancel, [this] { EdTerceroExit(); });
 }
 
@@ -190,8 +176,7 @@ void TFrmBancos::InitDCValues() {
 }
 
 bool TFrmBancos::PreEdit() {
-    oNomCuenta->setText(toQString(nombreCuenta(sqlcond::allTrim(texto(*oRS, "CtaConta")))));
-    oNomCuenta->setCursorPosition(0);
+    oCtaCampo->MuestraNombre();
     std::int64_t tercero = oRS->FieldGet("Tercero").asInteger();
     Record r = tercero != 0 && OSRV && OSRV->EstaConectado() ? OSRV->GetTerceroInfo(Value::integer(tercero), 1)
                                                               : Record();
@@ -200,10 +185,7 @@ bool TFrmBancos::PreEdit() {
 }
 
 void TFrmBancos::muestraCuenta(const std::string& codigo, const std::string& nombre) {
-    oCtaConta->SetText(codigo);
-    if (oCtaConta->oDataSet()) oCtaConta->StoreToField();
-    oNomCuenta->setText(toQString(nombre));
-    oNomCuenta->setCursorPosition(0);
+    oCtaCampo->Muestra(codigo, nombre);
 }
 
 void TFrmBancos::muestraTercero(std::int64_t codigo, const std::string& nombre) {
@@ -212,25 +194,9 @@ void TFrmBancos::muestraTercero(std::int64_t codigo, const std::string& nombre) 
     oNomTercero->setText(toQString(nombre));
 }
 
-void TFrmBancos::EdCodigoExit() {
-    std::string codigo = sqlcond::allTrim(oCtaConta->GetText());
-    if (codigo.size() < 4) return;
-    codigo = FORMATCUENTA(codigo);
-    std::string nombre;
-    double saldo = 0;
-    if (BUSCACUENTA(codigo, nombre, saldo))
-        muestraCuenta(codigo, nombre);
-    else
-        muestraCuenta({}, {});
-}
+void TFrmBancos::EdCodigoExit() { oCtaCampo->Salida(); }
 
-void TFrmBancos::BtnCuentaClick() {
-    std::string codigo = oCtaConta->GetText(), nombre;
-    double saldo = 0;
-    if (!BUSCACUENTA(codigo, nombre, saldo, true)) return;
-    muestraCuenta(codigo, nombre);
-    oCtaConta->setFocus();
-}
+void TFrmBancos::BtnCuentaClick() { oCtaCampo->Selector(); }
 
 void TFrmBancos::EdTerceroExit() {
     std::int64_t codigo = static_cast<std::int64_t>(oTercero->GetValue().value_or(0));

@@ -16,6 +16,7 @@ class QPushButton;
 
 namespace tallyra {
 
+class CuentaConNombre;
 class TEdit;
 class TNumEdit;
 class TReport;
@@ -46,6 +47,7 @@ class TFrmBancos : public TFormInput {
     Q_OBJECT
 public:
     TFrmBancos(QWidget* owner, DataSet* ds);
+    ~TFrmBancos() override;
     void CreateForm() override;
     void InitDCValues() override;
     // The account's and the third party's names beside their codes.
@@ -85,6 +87,7 @@ public:
     QPushButton* oBtnCancel = nullptr;
 
 private:
+    std::unique_ptr<CuentaConNombre> oCtaCampo;
     void muestraCuenta(const std::string& codigo, const std::string& nombre);
     void muestraTercero(std::int64_t codigo, const std::string& nombre);
     QWidget* campoDe(const RevisionBanco& r) const;

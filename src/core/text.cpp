@@ -79,7 +79,10 @@ bool isValidUtf8(std::string_view s) noexcept {
     return true;
 }
 
-std::string fromUtf8(std::string_view s) {
+namespace {
+// UTF-8 to the code page; with `bytesBelow256` a code point below 256 is
+// taken as that byte.
+std::string decodeUtf8(std::string_view s, bool bytesBelow256) {
     std::string out;
     out.reserve(s.size());
     std::size_t i = 0;
@@ -111,12 +114,17 @@ std::string fromUtf8(std::string_view s) {
             ++i;
             continue;
         }
-        int a = unicodeToAnsi(cp);
+        int a = bytesBelow256 && cp < 0x100 ? static_cast<int>(cp) : unicodeToAnsi(cp);
         out += a < 0 ? '?' : static_cast<char>(a);
         i += static_cast<std::size_t>(len);
     }
     return out;
 }
+}  // namespace
+
+std::string fromUtf8(std::string_view s) { return decodeUtf8(s, false); }
+
+std::string fromXmlText(std::string_view utf8) { return decodeUtf8(utf8, true); }
 
 std::string ansi(std::u8string_view literal) {
     return fromUtf8(std::string_view(reinterpret_cast<const char*>(literal.data()), literal.size()));

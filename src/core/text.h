@@ -22,6 +22,12 @@ bool isValidUtf8(std::string_view text) noexcept;
 // A literal written in the (UTF-8) source: ansi(u8"Página").
 std::string ansi(std::u8string_view literal);
 
+// Text an XML reader decoded (UTF-8 of the file's code points) as program
+// text: a code point below 256 is the byte a file declared iso-8859-1 held
+// (the program writes its code page's bytes as they are); others (a UTF-8
+// file, a character reference) map to the code page, "?" when they cannot.
+std::string fromXmlText(std::string_view utf8);
+
 // One Windows-1252 byte as a Unicode code point, and back (0 when unmapped).
 char32_t ansiToUnicode(unsigned char c) noexcept;
 int unicodeToAnsi(char32_t cp) noexcept;  // -1 when outside the code page

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "entries/movimientobanco.h"
 #include "entries/tasientocontable.h"
 #include "framework/dataset.h"
 #include "framework/treport.h"
@@ -36,17 +37,6 @@ struct SumasLineas {
     double Haber() const;
     double Diferencia() const;  // debit - credit
     bool Cuadra() const { return debe == haber; }
-};
-
-// A bank movement for which an entry is made (the manual resolution of an
-// imported statement): its date, the import page's journal, the bank's
-// account, the amount and whether it is an income.
-struct MovimientoBanco {
-    std::int32_t fecha = kEmptyDay;
-    std::string diario = "1";
-    std::string cuenta;
-    double importe = 0;
-    bool ingreso = true;
 };
 
 class EditorAsiento {

@@ -283,6 +283,16 @@ bool TFldAsiento::DesdeBancos(const MovimientoBanco& m, std::shared_ptr<TAsiento
     return true;
 }
 
+bool TFldAsiento::AbreDesdeBancos(const MovimientoBanco& m, std::shared_ptr<Object> objeto) {
+    OnBancoAceptar = [this](std::shared_ptr<TAsientoContable> a) {
+        if (OnDesdeBancos) OnDesdeBancos(std::move(a));
+    };
+    OnBancoCancelar = [this] {
+        if (OnDesdeBancos) OnDesdeBancos(nullptr);
+    };
+    return DesdeBancos(m, std::dynamic_pointer_cast<TAsientoContable>(std::move(objeto)));
+}
+
 // Displays ------------------------------------------------------------------------------------------
 
 void TFldAsiento::muestraNumero() {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "entries/editorasiento.h"
+#include "entries/paginasapuntes.h"
 #include "framework/dataset.h"
 #include "shell/frmfolder.h"
 #include "shell/windowfuncs.h"
@@ -28,7 +29,7 @@ class TComboBox;
 class TDateEdit;
 class TEditBrowse;
 
-class TFldAsiento : public TFormFolder, public EntryEditor, private DataSetObserver {
+class TFldAsiento : public TFormFolder, public EntryEditor, public PaginaDesdeBancos, private DataSetObserver {
     Q_OBJECT
 public:
     static constexpr int kHelpId = 201010;
@@ -52,6 +53,9 @@ public:
     // Bank mode: the hosting dialog takes the copy, or is cancelled.
     std::function<void(std::shared_ptr<TAsientoContable>)> OnBancoAceptar;
     std::function<void()> OnBancoCancelar;
+    // The same for the bank import's dialog, which knows the page by name:
+    // an entry given is edited, anything else starts a new one.
+    bool AbreDesdeBancos(const MovimientoBanco& m, std::shared_ptr<Object> objeto) override;
 
     // Lines: add at the end, edit the current one, delete it.
     void AddRecord() override;

@@ -15,9 +15,11 @@
 #include <QPointer>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "entries/movimientobanco.h"
 #include "framework/browse.h"
 #include "framework/treport.h"
 #include "shell/frmfolder.h"
@@ -65,6 +67,20 @@ public:
     virtual ~ImpresionDiario() = default;
     virtual void Prepara(const std::string& diario, std::int32_t desde, std::int32_t hasta) = 0;
     virtual void Imprime(int tipo) = 0;
+};
+
+// A page that builds the entry or the invoice of one bank movement inside
+// the manual resolution dialog of the bank import (the entry page, the
+// invoice page, the collections and payments page). It opens for the
+// movement with a copy of the movement's own object when that is the kind
+// it edits (an entry, an invoice; null: a new one). "Aceptar" hands its
+// object to the dialog through OnDesdeBancos instead of saving it;
+// "Cancelar" hands null (the dialog closes). False when it cannot open.
+class PaginaDesdeBancos {
+public:
+    virtual ~PaginaDesdeBancos() = default;
+    virtual bool AbreDesdeBancos(const MovimientoBanco& m, std::shared_ptr<Object> objeto) = 0;
+    std::function<void(std::shared_ptr<Object>)> OnDesdeBancos;
 };
 
 // The top of the pages that make an entry (the entry page, the collections

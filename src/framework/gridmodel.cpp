@@ -142,6 +142,10 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
         if (c.bImage) return c.bImage(*r);
         return {};
     case Qt::ForegroundRole:
+        if (c.bClrFore) {
+            long fore = c.bClrFore(*r);
+            if (fore >= 0) return fromColorRef(fore);
+        }
         if (bClrFore) {
             long fore = bClrFore(*r);
             if (fore >= 0) return fromColorRef(fore);

@@ -34,6 +34,8 @@ struct BrowseColumn {
     std::string cToolTip;
     // A picture shown in the cell, computed from the row (null: none).
     std::function<QIcon(const DataSet::Row&)> bImage;
+    // The cell's text colour from the row (a colour value; -1 or null: the row's).
+    std::function<long(const DataSet::Row&)> bClrFore;
 
     // Editing in place on a TEditBrowse (browseedit.h).
     // What leaving the cell towards another cell does: the cursor moves on,

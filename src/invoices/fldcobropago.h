@@ -46,7 +46,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 };
 
-class TFldCobroPago : public TFormFolder, public AltaDesdePagina, private DataSetObserver {
+class TFldCobroPago : public TFormFolder, public AltaDesdePagina, public PaginaDesdeBancos, private DataSetObserver {
     Q_OBJECT
 public:
     static constexpr int kHelpId = 201020;
@@ -67,6 +67,8 @@ public:
     // Bank mode: the hosting dialog takes the entry, or is cancelled.
     std::function<void(std::shared_ptr<TAsientoContable>)> OnBancoAceptar;
     std::function<void()> OnBancoCancelar;
+    // The same for the bank import's dialog, which knows the page by name.
+    bool AbreDesdeBancos(const MovimientoBanco& m, std::shared_ptr<Object> objeto) override;
 
     void BtnOkClick();
     void BtnCancelClick();

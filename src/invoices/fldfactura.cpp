@@ -753,6 +753,20 @@ void TFldFactura::DesdeBancos(const MovimientoFactura& m, std::shared_ptr<TFactu
     oDatFecha->setFocus();
 }
 
+bool TFldFactura::AbreDesdeBancos(const MovimientoBanco& m, std::shared_ptr<Object> objeto) {
+    OnBancoFin = [this](int resultado) {
+        if (OnDesdeBancos) OnDesdeBancos(resultado == kResultOk ? oFactura() : nullptr);
+    };
+    MovimientoFactura mf;
+    mf.fechaOp = m.fecha;
+    mf.documento = m.documento;
+    mf.importe = m.importe;
+    mf.ingreso = m.ingreso;
+    mf.cuentaBanco = m.cuenta;
+    DesdeBancos(mf, std::dynamic_pointer_cast<TFacturaContable>(std::move(objeto)));
+    return oEditor != nullptr;
+}
+
 // The deferred recalculation -----------------------------------------------------------------------------------
 
 void TFldFactura::ForzarRecalculo() { postDeferred(this, 1); }

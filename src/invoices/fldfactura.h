@@ -56,7 +56,7 @@ private:
     QElapsedTimer reloj_;
 };
 
-class TFldFactura : public TFormFolder, public EntryEditor, public AltaDesdePagina {
+class TFldFactura : public TFormFolder, public EntryEditor, public AltaDesdePagina, public PaginaDesdeBancos {
     Q_OBJECT
 public:
     static constexpr int kHelpId = 201015;
@@ -77,6 +77,9 @@ public:
     void DesdeBancos(const MovimientoFactura& m, std::shared_ptr<TFacturaContable> factura = nullptr);
     // Bank mode: how the hosting dialog ends (kResultOk: oFactura() holds the invoice).
     std::function<void(int modalResult)> OnBancoFin;
+    // The same for the bank import's dialog, which knows the page by name:
+    // an invoice given is edited, anything else starts a new one.
+    bool AbreDesdeBancos(const MovimientoBanco& m, std::shared_ptr<Object> objeto) override;
     std::shared_ptr<TFacturaContable> oFactura() const;
 
     void BtnOkClick();

@@ -42,6 +42,7 @@ class ScrFactura : public HostObject {
 public:
     explicit ScrFactura(std::shared_ptr<TFacturaContable> f);
     TFacturaContable& obj() const { return *obj_; }
+    const std::shared_ptr<TFacturaContable>& shared() const { return obj_; }
 
 protected:
     void onEnd() override;

@@ -108,6 +108,28 @@ Value ScrVar::toArray() const {
     return Value::array({Value::text(name), value, initial, Value::logical(declared), Value::text(init)});
 }
 
+std::string rutaInclude(const std::string& scriptDir) {
+    std::vector<std::string> carpetas{scriptDir};
+    if (const char* env = std::getenv("INCLUDE"); env && *env) {
+        std::string resto = env;
+        for (std::size_t p = 0; p <= resto.size();) {
+            std::size_t fin = resto.find(';', p);
+            carpetas.push_back(resto.substr(p, fin == std::string::npos ? std::string::npos : fin - p));
+            if (fin == std::string::npos) break;
+            p = fin + 1;
+        }
+    }
+    std::string include;
+    for (const std::string& c : carpetas) {
+        std::string os = c;
+        std::replace(os.begin(), os.end(), '\\', '/');
+        std::error_code ec;
+        if (c.empty() || !std::filesystem::is_directory(ansiToPath(os), ec)) continue;
+        include += (include.empty() ? "" : ";") + c;
+    }
+    return include.empty() ? scriptDir : include;
+}
+
 std::string SCR_GETERROR(const ErrorInfo& e) { return xbase::errorText(e); }
 
 std::string hrbLoadFailure(const std::string& path) {

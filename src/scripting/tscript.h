@@ -202,6 +202,12 @@ private:
     Value handle_;
 };
 
+// The include path of the program's engines: the script folder, then the
+// folders of the INCLUDE environment variable, joined by ";". A folder that
+// does not exist would make every compile fail, so only existing ones are
+// kept (the script folder alone when none exists).
+std::string rutaInclude(const std::string& scriptDir);
+
 // SCR_GETERROR: "Error BASE/1003  No existe la variable: X".
 std::string SCR_GETERROR(const ErrorInfo& e);
 

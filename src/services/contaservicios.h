@@ -714,10 +714,11 @@ public:
 
     // Bank automation rules: priorities renumbered step, 2 x step, ... in
     // the order of the current ones (equal ones by alias); one rule's row;
-    // one rule's priority.
+    // one rule's priority (in the caller's transaction with lTrans false, so
+    // that two rules swap theirs at once).
     bool BancosAutoPrioridad(int paso);
     Record BancosAutoInfo(std::string_view alias);
-    bool BancosAutoSetPrioridad(std::string_view alias, int prioridad);
+    bool BancosAutoSetPrioridad(std::string_view alias, int prioridad, bool lTrans = true);
 
     // Messages ----------------------------------------------------------------
     // Composes "Error en Tallyra: " + title (default "Operación con la base de

@@ -90,8 +90,8 @@ Record TContaServicios::BancosAutoInfo(std::string_view alias) {
     return leeRegistro(*ds, "SELECT * FROM BancosAuto WHERE Alias = ? LIMIT 1", {Value::text(alias)});
 }
 
-bool TContaServicios::BancosAutoSetPrioridad(std::string_view alias, int prioridad) {
-    return Escribe("Cambio de prioridad en automatismos bancarios", true, [&](TMyDataSource& db) {
+bool TContaServicios::BancosAutoSetPrioridad(std::string_view alias, int prioridad, bool lTrans) {
+    return Escribe("Cambio de prioridad en automatismos bancarios", lTrans, [&](TMyDataSource& db) {
         return db.Execute("UPDATE BancosAuto SET Prioridad = ? WHERE Alias = ?",
                           {Value::integer(prioridad), Value::text(alias)});
     });

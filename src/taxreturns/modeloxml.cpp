@@ -18,47 +18,6 @@ namespace tallyra {
 
 namespace {
 
-// pugixml keeps text as UTF-8: a file declared iso-8859-1 is decoded byte by
-// byte, so each code point below 256 is the byte the file held; others (a
-// UTF-8 file, a character reference) map to the program's code page.
-std::string aPrograma(const char* utf8) {
-    std::string out;
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
-    while (*p) {
-        char32_t cp;
-        int extra;
-        if (*p < 0x80) cp = *p, extra = 0;
-        else if ((*p & 0xE0) == 0xC0) cp = *p & 0x1F, extra = 1;
-        else if ((*p & 0xF0) == 0xE0) cp = *p & 0x0F, extra = 2;
-        else if ((*p & 0xF8) == 0xF0) cp = *p & 0x07, extra = 3;
-        else {
-            out += '?';
-            ++p;
-            continue;
-        }
-        ++p;
-        bool roto = false;
-        for (int i = 0; i < extra; ++i, ++p) {
-            if ((*p & 0xC0) != 0x80) {
-                roto = true;
-                break;
-            }
-            cp = (cp << 6) | (*p & 0x3F);
-        }
-        if (roto) {
-            out += '?';
-            continue;
-        }
-        if (cp < 0x100) {
-            out += static_cast<char>(cp);
-        } else {
-            int b = unicodeToAnsi(cp);
-            out += b < 0 ? '?' : static_cast<char>(b);
-        }
-    }
-    return out;
-}
-
 std::string textoXml(const Value& valor, char tipo) {
     const Value& v = valor.deref();
     if (tipo == 'L') return (v.isLogical() ? v.asLogical() : valorNumerico(v) != 0) ? ".T." : ".F.";
@@ -181,7 +140,7 @@ std::optional<DefinicionModelo> leeModeloXml(const std::string& bytes, std::stri
     for (pugi::xml_node n : root.child("Estructura").children()) {
         if (n.type() != pugi::node_element) continue;
         std::string nombre = n.name();
-        std::string texto = aPrograma(n.text().get());
+        std::string texto = fromXmlText(n.text().get());
         Value v = valorXml(texto, n.attribute("Tipo").value());
         if (nombre == "Modelo") def.modelo = static_cast<std::int64_t>(valorNumerico(v));
         else if (nombre == "Nombre") def.nombre = valorComoTexto(v);
@@ -196,7 +155,7 @@ std::optional<DefinicionModelo> leeModeloXml(const std::string& bytes, std::stri
         for (pugi::xml_node n : campo.children()) {
             if (n.type() != pugi::node_element) continue;
             int c = columna(n.name());
-            std::string texto = aPrograma(n.text().get());
+            std::string texto = fromXmlText(n.text().get());
             if (c < 0 || texto.empty()) continue;
             char tipo = cols[static_cast<std::size_t>(c)].tipo;
             fila[static_cast<std::size_t>(c)] = conforme(valorXml(texto, n.attribute("Tipo").value()), tipo);

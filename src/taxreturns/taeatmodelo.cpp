@@ -175,27 +175,7 @@ TAeatModelo::TAeatModelo(TContaServicios& srv, std::int64_t modelo, double versi
     oScript = std::make_unique<scripting::TScript>(runtime);
     oScript->lPreprocess = true;
     oScript->profile = scripting::ScriptProfile::TaxModel;
-    // The script folder, then the INCLUDE folders; a folder that does not
-    // exist would make every compile fail, so only existing ones are kept.
-    std::vector<std::string> carpetas{srv.cScriptDir()};
-    if (const char* env = std::getenv("INCLUDE"); env && *env) {
-        std::string resto = env;
-        for (std::size_t p = 0; p <= resto.size();) {
-            std::size_t fin = resto.find(';', p);
-            carpetas.push_back(resto.substr(p, fin == std::string::npos ? std::string::npos : fin - p));
-            if (fin == std::string::npos) break;
-            p = fin + 1;
-        }
-    }
-    std::string include;
-    for (const std::string& c : carpetas) {
-        std::string os = c;
-        std::replace(os.begin(), os.end(), '\\', '/');
-        std::error_code ec;
-        if (c.empty() || !fs::is_directory(ansiToPath(os), ec)) continue;
-        include += (include.empty() ? "" : ";") + c;
-    }
-    oScript->cIncludePath = include.empty() ? srv.cScriptDir() : include;
+    oScript->cIncludePath = scripting::rutaInclude(srv.cScriptDir());
 }
 
 TAeatModelo::~TAeatModelo() = default;

@@ -46,7 +46,14 @@ inline void typeAndTab(QWidget* w, const QString& text) {
         w->window()->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(w->window()));
     }
+    // Late events (an activation, a deferred refocus) settle first, or they take
+    // the focus back between the typing and the Tab on a loaded machine.
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     w->setFocus();
+    for (int i = 0; i < 3 && QApplication::focusWidget() != w; ++i) {
+        QCoreApplication::processEvents();
+        w->setFocus();
+    }
     if (auto* e = qobject_cast<QLineEdit*>(w)) e->clear();
     typeText(w, text);
     QTest::keyClick(w, Qt::Key_Tab);

@@ -24,6 +24,11 @@ protected:
 
     void exec(std::string_view sql, const Params& p = {}) { db().Execute(sql, p); }
     std::int64_t entero(std::string_view sql, const Params& p = {}) { return db().QueryValue(sql, p).asInteger(); }
+    // One text of the file ("" for anything else).
+    std::string texto(std::string_view sql, const Params& p = {}) {
+        Value v = db().QueryValue(sql, p);
+        return v.isText() ? v.asText() : std::string();
+    }
 
     // One journal line; its date as 'YYYY-MM-DD'.
     std::int64_t linea(std::int64_t asiento, std::string_view fecha, std::string_view cuenta, std::string_view tipo,

@@ -1,0 +1,384 @@
+// The automation rules of bank movements on a real company file: the
+// matcher over the reader's movement (a table of rules, priorities), the
+// merge fields and the direct rule's entry both ways, what a script's
+// outcome leaves on the movement (a bank line short, NIL, LogError, a
+// compile error, a function of another rule's script), the manual result
+// checked against the bank, posting the first movement and the balance
+// after it, and the sample payment script reconciling a supplier's line
+// with the bank's charges.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "banks/importacion.h"
+#include "banks/mantreglas.h"
+#include "banks/norma43.h"
+#include "banks/movimientos_fixture.h"
+#include "banks/norma43_fixture.h"
+#include "banks/reglas.h"
+#include "core/date.h"
+#include "core/text.h"
+#include "entries/tasientocontable.h"
+#include "invoices/tfacturacontable.h"
+#include "scripting/scrconta.h"
+#include "scripting/tscript.h"
+#include "services/maestros_fixture.h"
+#include "test_support/files.h"
+
+namespace tallyra::test {
+namespace {
+
+ReglaBancaria directa(const char* alias, std::int64_t prioridad, const char* cpto = "02") {
+    ReglaBancaria r;
+    r.alias = alias;
+    r.prioridad = prioridad;
+    r.cptoComun = cpto;
+    r.contraDebe = "6280000000";
+    r.contraHaber = "7590000000";
+    r.descripDebe = "Recibo <DOCUMENTO>";
+    r.descripHaber = "<CONCEPTO1[1]> <REFERENCIA2>";
+    return r;
+}
+
+ReglaBancaria script(const char* alias, const std::string& texto) {
+    ReglaBancaria r = directa(alias, 10);
+    r.tipo = 2;
+    r.script = texto;
+    return r;
+}
+
+TEST(ReglasBancarias, TheMatcherOnTheReadersMovement) {
+    const DataSet::Row m = movimientoLuz();
+    struct Caso {
+        const char* que;
+        std::function<void(ReglaBancaria&)> cambia;
+        bool toma;
+    };
+    const std::vector<Caso> casos = {
+        {"common concept 02", [](ReglaBancaria&) {}, true},
+        {"common concept 03", [](ReglaBancaria& r) { r.cptoComun = "03"; }, false},
+        {"empty common concept", [](ReglaBancaria& r) { r.cptoComun = ""; }, false},
+        {"money in only", [](ReglaBancaria& r) { r.operacion = 2; }, false},
+        {"money out only", [](ReglaBancaria& r) { r.operacion = 3; }, true},
+        {"amount > 123.45", [](ReglaBancaria& r) { r.importeOp = kMayor, r.importe = 123.45; }, false},
+        {"amount = 123.45", [](ReglaBancaria& r) { r.importeOp = kIgual, r.importe = 123.45; }, true},
+        {"amount < 123.46", [](ReglaBancaria& r) { r.importeOp = kMenor, r.importe = 123.46; }, true},
+        // Whole cents: a stored 123.449999 is the movement's amount.
+        {"amount = 123.449999", [](ReglaBancaria& r) { r.importeOp = kIgual, r.importe = 123.449999; }, true},
+        {"bank concept 017", [](ReglaBancaria& r) { r.cptoPropio = "017"; }, true},
+        {"bank concept 018", [](ReglaBancaria& r) { r.cptoPropio = "018"; }, false},
+        {"entity and branch", [](ReglaBancaria& r) { r.entidad = "2100", r.oficina = "0418"; }, true},
+        {"another account", [](ReglaBancaria& r) { r.cuenta = "0200051333"; }, false},
+        {"document = 1234", [](ReglaBancaria& r) { r.documentoOp = kIgual, r.documento = 1234; }, true},
+        {"reference 1 < 5678", [](ReglaBancaria& r) { r.referencia1Op = kMenor, r.referencia1 = 5678; }, false},
+        {"reference 2 equal", [](ReglaBancaria& r) { r.referencia2Op = kTextoIgual, r.referencia2 = "FACTURA 2024-17"; }, true},
+        {"reference 2 equal, other case", [](ReglaBancaria& r) { r.referencia2Op = kTextoIgual, r.referencia2 = "factura 2024-17"; }, false},
+        {"concept 1 begins with recibo", [](ReglaBancaria& r) { r.comentario1Op = kComienzaPor, r.comentario1 = " recibo"; }, true},
+        {"concept 1 contains luz", [](ReglaBancaria& r) { r.comentario1Op = kContiene, r.comentario1 = "luz"; }, true},
+        {"concept 1 contains agua", [](ReglaBancaria& r) { r.comentario1Op = kContiene, r.comentario1 = "agua"; }, false},
+        {"concept 1 equal, its line end aside", [](ReglaBancaria& r) { r.comentario1Op = kTextoIgual, r.comentario1 = "RECIBO LUZ MARZO"; }, true},
+        {"concept 2 begins with electrica", [](ReglaBancaria& r) { r.comentario2Op = kComienzaPor, r.comentario2 = "el"; }, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        ReglaBancaria r = directa("R", 1);
+        c.cambia(r);
+        EXPECT_EQ(cumpleRegla(r, m), c.toma);
+    }
+    // A movement without a common concept passes every rule's concept test but an empty one's only... both.
+    DataSet::Row sinConcepto = m;
+    sinConcepto[mov::CPTOCOMUN - 1] = Value::text("");
+    EXPECT_TRUE(cumpleRegla(directa("R", 1, ""), sinConcepto));
+    EXPECT_TRUE(cumpleRegla(directa("R", 1, "02"), sinConcepto));
+    EXPECT_TRUE(pruebaTexto(kContiene, ansi(u8"CAFÉ DEL MES"), ansi(u8" café ")));
+}
+
+TEST(ReglasBancarias, MergeFieldsAndTheDirectRuleBothWays) {
+    DataSet::Row m = movimientoLuz();
+    EXPECT_EQ(BCOCOMBINA("Recibo <DOCUMENTO>", m), "Recibo 1234");
+    EXPECT_EQ(BCOCOMBINA("<CONCEPTO1[1]> <REFERENCIA2>", m), "RECIBO LUZ MARZO FACTURA 2024-17");
+    EXPECT_EQ(BCOCOMBINA("<CPTO_COMUN>/<CPTO_BANCO> <ENTIDAD>-<OFICINA>-<CUENTA> <REFERENCIA1> [<CONCEPTO1[2]>]", m),
+              "02/017 2100-0418-0200051332 5678 []");
+    EXPECT_EQ(BCOCOMBINA("<CONCEPTO2[1]><DOCUMENTO>", m), "ELECTRICA SUR SA1234");
+    EXPECT_EQ(lineaConcepto("UNO  \r\nDOS\r\n", 2), "DOS");
+    EXPECT_EQ(lineaConcepto(std::string(85, 'A') + "\r\n", 2), "AAAAA");
+}
+
+class Reglas : public EmpresaTest {
+protected:
+    void SetUp() override {
+        EmpresaTest::SetUp();
+        if (HasFatalFailure()) return;
+        srv.setUserReadOnly(false);
+        scripting::registerContaBindings();
+        for (const char* c : {"5720000001", "6280000000", "7590000000", "4000000001", "6000000000", "6690000000"})
+            exec("INSERT OR REPLACE INTO Cuentas (Codigo, Nombre, Tipo) VALUES (?, ?, 'D')",
+                 {Value::text(c), Value::text(std::string("Cuenta ") + c)});
+        // Entries put in by hand take numbers the counter never reaches.
+        linea(9001, "2024-01-10", kBanco, "D", 1500.00);
+        linea(9001, "2024-01-10", "6000000000", "H", 1500.00);
+        imp = std::make_unique<ImportacionBancaria>(srv);
+        imp->cCuenta = kBanco;
+        imp->cDiario = "1";
+    }
+    void TearDown() override {
+        imp.reset();
+        EmpresaTest::TearDown();
+    }
+    void regla(const ReglaBancaria& r) {
+        exec("INSERT INTO BancosAuto (Alias, Nombre, Tipo, Prioridad, CptoComun, Operacion, Comentario1Op, Comentario1, "
+             "ContraDebe, ContraHaber, DescripDebe, DescripHaber, Script) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+             {Value::text(r.alias), Value::text(r.alias), Value::integer(r.tipo), Value::integer(r.prioridad),
+              Value::text(r.cptoComun), Value::integer(r.operacion), Value::integer(r.comentario1Op), Value::text(r.comentario1),
+              Value::text(r.contraDebe), Value::text(r.contraHaber), Value::text(r.descripDebe),
+              Value::text(r.descripHaber), Value::text(r.script)});
+    }
+    static std::vector<std::string> lineas(const Object* o) { return lineasAsiento(o); }
+    void carga(std::vector<DataSet::Row> movs) {
+        for (DataSet::Row& m : movs) imp->oRsMain.AddRow(std::move(m));
+        imp->oRsMain.GoTop();
+    }
+    std::string msg(long n) {
+        imp->oRsMain.GoTo(n);
+        return textoMov(imp->Actual(), mov::MSGERROR);
+    }
+    int estado(long n) {
+        imp->oRsMain.GoTo(n);
+        return static_cast<int>(imp->Estado());
+    }
+
+    std::unique_ptr<ImportacionBancaria> imp;
+};
+
+TEST_F(Reglas, TheHigherPriorityWinsAndEqualOnesGoByAlias) {
+    ReglaBancaria luz = directa("LUZ", 20);
+    luz.comentario1Op = kContiene;
+    luz.comentario1 = "luz";
+    regla(directa("RECIBOS", 10));
+    regla(luz);
+    regla(directa("OTRO", 30, "03"));
+    carga({movimientoLuz()});
+    ASSERT_TRUE(imp->FiltroAuto());
+    EXPECT_EQ(imp->oRsBcosAuto.FieldGet("Alias").asText(), "LUZ");
+    exec("UPDATE BancosAuto SET Prioridad = 20");
+    imp->AbreReglas();
+    ASSERT_TRUE(imp->FiltroAuto());
+    EXPECT_EQ(imp->oRsBcosAuto.FieldGet("Alias").asText(), "LUZ");
+    exec("UPDATE BancosAuto SET Alias = 'AAA' WHERE Alias = 'RECIBOS'");
+    imp->BuscaAuto();
+    EXPECT_EQ(textoMov(imp->Actual(), mov::AUTO), "AAA");
+    exec("UPDATE BancosAuto SET CptoComun = '09'");
+    imp->BorrarAutoTodos();
+    imp->BuscaAuto();
+    EXPECT_EQ(estado(1), 1);
+    EXPECT_EQ(textoMov(imp->Actual(), mov::AUTO), "");
+}
+
+TEST_F(Reglas, TheDirectRulesEntryAndItsMirrorForMoneyIn) {
+    regla(directa("RECIBOS", 10));
+    carga({movimientoLuz(), movimiento("E", 50.00, 1376.55, 77)});
+    imp->BuscaAuto();
+    ASSERT_EQ(estado(1), 3) << msg(1);
+    EXPECT_EQ(lineas(imp->Objeto().get()),
+              (std::vector<std::string>{"6280000000 D 123.45 Recibo 1234",
+                                        "5720000001 H 123.45 RECIBO LUZ MARZO FACTURA 2024-17"}));
+    auto* a = dynamic_cast<TAsientoContable*>(imp->Objeto().get());
+    EXPECT_EQ(a->cDiario, "1");
+    EXPECT_EQ(toIso(a->dFecha), "2024-03-05");
+    // The lines get their accounts' names and balances when shown.
+    ImportacionBancaria::ActualizaCuentas(imp->Objeto());
+    EXPECT_EQ(a->Campo(2, linea::NOMBRE).asText(), "Cuenta 5720000001");
+    EXPECT_EQ(a->Campo(2, linea::SALDO).asNumber(), 1500.00);
+    ASSERT_EQ(estado(2), 3) << msg(2);
+    EXPECT_EQ(lineas(imp->Objeto().get()),
+              (std::vector<std::string>{"5720000001 D 50.00 Recibo 77",
+                                        "7590000000 H 50.00 RECIBO LUZ MARZO FACTURA 2024-17"}));
+    // A rule whose account does not exist leaves the entry's own message.
+    exec("UPDATE BancosAuto SET ContraDebe = '6280000099'");
+    imp->BorrarAutoTodos();
+    imp->BuscaAuto();
+    EXPECT_EQ(estado(1), 2);
+    EXPECT_EQ(msg(1), "Cuenta inexistente: 6280000099 en registro 1\r\n\r\n");
+}
+
+TEST_F(Reglas, WhatAScriptsOutcomeLeavesOnTheMovement) {
+    const std::string corto =
+        "FUNCTION ScriptBancos( oReg, lAsistido )\r\n"
+        "   LOCAL oAsi := oConta:NuevoAsiento()\r\n"
+        "   oAsi:cDiario := oReg:Diario\r\n"
+        "   oAsi:dFecha := oReg:FechaOp\r\n"
+        "   AAdd( oAsi:aApuntes, { '6280000000', 'Luz', 'D', oReg:Importe - 0.29, 0, '', 0, .F., 0, CToD(''), CToD(''), 0, 0, '' } )\r\n"
+        "   AAdd( oAsi:aApuntes, { oReg:CtaContaBco, 'Luz', 'H', oReg:Importe - 0.29, 0, '', 0, .F., 0, CToD(''), CToD(''), 0, 0, '' } )\r\n"
+        "RETURN oAsi\r\n";
+    const std::string bueno =
+        "FUNCTION ScriptBancos( oReg, lAsistido )\r\n"
+        "   LOCAL oAsi := oConta:NuevoAsiento()\r\n"
+        "   oAsi:cDiario := oReg:Diario\r\n"
+        "   oAsi:dFecha := oReg:FechaOp\r\n"
+        "   AAdd( oAsi:aApuntes, { '6280000000', iif( lAsistido, 'A mano', 'Solo' ), 'D', oReg:Importe, 0, '', 0, .F., 0, CToD(''), CToD(''), 0, 0, '' } )\r\n"
+        "   AAdd( oAsi:aApuntes, { oReg:CtaContaBco, 'Luz', 'H', oReg:Importe, 0, '', 0, .F., 0, CToD(''), CToD(''), 0, 0, '' } )\r\n"
+        "RETURN oAsi\r\n";
+    struct Caso {
+        const char* que;
+        std::string texto;
+        std::string mensaje;  // "" when the movement is ready to post
+    };
+    const std::vector<Caso> casos = {
+        {"the bank line 0.29 short", corto, msgImporteBanco() + "\r\n"},
+        {"no object", "FUNCTION ScriptBancos( oReg, lAsistido )\r\nRETURN NIL\r\n", msgSinScript() + "\r\n"},
+        {"LogError with an entry", "FUNCTION ScriptBancos( oReg, lAsistido )\r\n   LogError( 'x' )\r\nRETURN oConta:NuevoAsiento()\r\n",
+         "x\r\n"},
+        {"a compile error", "FUNCTION ScriptBancos( oReg, lAsistido )\r\n   LOCAL n := 1\r\n   n := ( n + 1\r\nRETURN NIL\r\n",
+         "Unclosed pharentesis" + msgEnLinea() + "3\r\n"},
+        {"a good script", bueno, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        std::string mensaje;
+        std::shared_ptr<Object> o = imp->Construye(script("S", c.texto), movimientoLuz(), false, mensaje);
+        EXPECT_EQ(mensaje, c.mensaje);
+        EXPECT_EQ(o != nullptr, c.mensaje.empty());
+    }
+    // The assisted flag reaches the script.
+    std::string mensaje;
+    auto o = imp->Construye(script("S", bueno), movimientoLuz(), true, mensaje);
+    ASSERT_NE(o, nullptr) << mensaje;
+    EXPECT_EQ(lineas(o.get())[0], "6280000000 D 123.45 A mano");
+
+    // Each script is compiled alone: a function of another rule's script is not there.
+    const std::string ayuda = "FUNCTION Ayuda()\r\nRETURN NIL\r\nFUNCTION ScriptBancos( oReg, lAsistido )\r\nRETURN Ayuda()\r\n";
+    const std::string usa = "FUNCTION ScriptBancos( oReg, lAsistido )\r\nRETURN Ayuda()\r\n";
+    EXPECT_EQ(imp->Construye(script("A", ayuda), movimientoLuz(), false, mensaje), nullptr);
+    EXPECT_EQ(mensaje, msgSinScript() + "\r\n");
+    EXPECT_EQ(imp->Construye(script("B", usa), movimientoLuz(), false, mensaje), nullptr);
+    EXPECT_NE(mensaje, msgSinScript() + "\r\n");
+    EXPECT_FALSE(mensaje.empty());
+    // And the engine is left empty after a run.
+    EXPECT_TRUE(imp->Script().runtime().aFunctions.empty());
+    // Every run starts as from a new compile: a script's static and public
+    // variables begin again, whatever ran before.
+    for (const char* decl : {"   STATIC nVeces := 0\r\n", "   PUBLIC nVeces := 0\r\n"}) {
+        SCOPED_TRACE(decl);
+        const std::string cuenta = std::string("FUNCTION ScriptBancos( oReg, lAsistido )\r\n") + decl +
+                                   "   nVeces := nVeces + 1\r\n"
+                                   "   IF nVeces > 1\r\n      LogError( 'otra vez' )\r\n   ENDIF\r\nRETURN NIL\r\n";
+        for (int vez = 0; vez < 3; ++vez) {
+            EXPECT_EQ(imp->Construye(script("C", cuenta), movimientoLuz(), false, mensaje), nullptr);
+            EXPECT_EQ(mensaje, msgSinScript() + "\r\n");
+        }
+    }
+}
+
+TEST_F(Reglas, PostingTheFirstMovementOnlyWhenItIsReady) {
+    const std::string corto =
+        "FUNCTION ScriptBancos( oReg, lAsistido )\r\n"
+        "   LOCAL oAsi := oConta:NuevoAsiento()\r\n"
+        "   oAsi:cDiario := oReg:Diario\r\n"
+        "   oAsi:dFecha := oReg:FechaOp\r\n"
+        "   AAdd( oAsi:aApuntes, { '6280000000', 'Luz', 'D', 1, 0, '', 0, .F., 0, CToD(''), CToD(''), 0, 0, '' } )\r\n"
+        "   AAdd( oAsi:aApuntes, { oReg:CtaContaBco, 'Luz', 'H', 1, 0, '', 0, .F., 0, CToD(''), CToD(''), 0, 0, '' } )\r\n"
+        "RETURN oAsi\r\n";
+    ReglaBancaria salida = script("CORTO", corto);
+    salida.operacion = 3;
+    regla(salida);
+    ReglaBancaria entrada = directa("ENTRADA", 5);
+    entrada.operacion = 2;
+    regla(entrada);
+    carga({movimientoLuz(), movimiento("E", 50.00, 1376.55, 77)});
+    imp->BuscaAuto();
+    ASSERT_EQ(estado(1), 2);
+    ASSERT_EQ(estado(2), 3) << msg(2);
+    const std::int64_t antes = entero("SELECT count(*) FROM Apuntes");
+    ui.messages.clear();
+    EXPECT_FALSE(imp->Importa());
+    EXPECT_EQ(ui.last(), msgRegistroIncorrecto());
+    EXPECT_EQ(entero("SELECT count(*) FROM Apuntes"), antes);
+    EXPECT_EQ(imp->oRsMain.RecCount(), 2);
+
+    // Resolved by hand: the entry the manual dialog hands back is checked against the bank.
+    imp->oRsMain.GoTop();
+    imp->ResolucionManual = [this](std::shared_ptr<Object> copia) -> std::shared_ptr<Object> {
+        EXPECT_EQ(copia, nullptr);
+        auto a = srv.NuevoAsiento();
+        a->dFecha = *parseIso("2024-03-05");
+        a->AddLinea({"6280000000", "Luz a mano", "D", 123.45});
+        a->AddLinea({kBanco, "Luz a mano", "H", 123.45});
+        return a;
+    };
+    ui.answers = {true};
+    imp->Resuelve();
+    EXPECT_EQ(ui.messages.back().text, msgResolverManual());
+    ASSERT_EQ(estado(1), 3) << msg(1);
+    EXPECT_EQ(textoMov(imp->Actual(), mov::AUTO), "");
+    ui.messages.clear();
+    ASSERT_TRUE(imp->Importa()) << ui.last();
+    EXPECT_EQ(imp->oRsMain.RecCount(), 1);
+    // "Saldo:" is the balance the posted movement's "Saldo" column showed.
+    EXPECT_DOUBLE_EQ(imp->nSaldo, 1500.00 - 123.45);
+    EXPECT_EQ(texto("SELECT group_concat(Cuenta || ' ' || Tipo || ' ' || Importe || ' ' || Concepto, '|') FROM "
+                    "Apuntes WHERE Asiento < 9000"),
+              "6280000000 D 123.45 Luz a mano|5720000001 H 123.45 Luz a mano");
+    ASSERT_TRUE(imp->Importa());
+    EXPECT_DOUBLE_EQ(imp->nSaldo, 1376.55 + 50.00);
+    EXPECT_EQ(imp->oRsMain.RecCount(), 0);
+    EXPECT_FALSE(imp->Importa());
+}
+
+TEST_F(Reglas, TheSamplePaymentScriptReconcilesTheSupplierAndChargesTheBank) {
+    // An open supplier line of 100.00.
+    linea(9002, "2024-03-01", "6000000000", "D", 100.00);
+    const std::int64_t abierta = linea(9002, "2024-03-01", "4000000001", "H", 100.00);
+    const std::string fuente =
+        slurp(std::filesystem::path(TALLYRA_SOURCE_DIR) / "src" / "banks" / "scripts" / "BancosAutoApunte.prg");
+    ASSERT_FALSE(fuente.empty());
+    const std::string pago = textoPrototipo(fuente);
+    EXPECT_NE(pago.find("\r\n"), std::string::npos);
+    EXPECT_EQ(pago.find("\r\r"), std::string::npos);
+    std::string mensaje;
+    auto o = imp->Construye(script("PAGO", pago), movimiento("S", 100.29, 1500.00), false, mensaje);
+    ASSERT_NE(o, nullptr) << mensaje;
+    EXPECT_EQ(lineas(o.get()), (std::vector<std::string>{"4000000001 D 100.00 N/ Pago 1234",
+                                                         "5720000001 H 100.29 N/ Pago 1234",
+                                                         "6690000000 D 0.29 N/ Pago 1234"}));
+    auto* a = dynamic_cast<TAsientoContable*>(o.get());
+    EXPECT_EQ(a->aPunteos, (std::vector<std::int64_t>{abierta}));
+    EXPECT_TRUE(a->Campo(1, linea::PUNTEO).asLogical());
+    ASSERT_TRUE(a->GrabaAsiento());
+    EXPECT_EQ(entero("SELECT CAST(Punteo AS INTEGER) FROM Apuntes WHERE ID = ?", {Value::integer(abierta)}), 1);
+
+    // Nothing to reconcile: the script's own message, no entry.
+    o = imp->Construye(script("PAGO", pago), movimiento("S", 55.00, 1500.00), false, mensaje);
+    EXPECT_EQ(o, nullptr);
+    EXPECT_EQ(mensaje, "ERROR: No se encontro ninguna cuenta para punteo por importe de 55,00 antes de la fecha "
+                       "05-03-2024\r\n");
+
+    // The invoice sample builds a received invoice paid through the bank.
+    const std::string factura =
+        slurp(std::filesystem::path(TALLYRA_SOURCE_DIR) / "src" / "banks" / "scripts" / "BancosAutoFactura.prg");
+    exec("INSERT OR IGNORE INTO Cuentas (Codigo, Nombre, Tipo) VALUES ('4100000007', 'Acreedor', 'H'), "
+         "('6290000000', 'Otros servicios', 'D'), ('4720000021', 'IVA soportado', 'D')");
+    exec("INSERT INTO Terceros (Codigo, Nombre, Cif) VALUES (29, 'Acreedor', 'B12345674')");
+    o = imp->Construye(script("FACT", textoPrototipo(factura)), movimiento("S", 121.00, 1500.00), false, mensaje);
+    auto* f = dynamic_cast<TFacturaContable*>(o.get());
+    ASSERT_NE(f, nullptr) << mensaje;
+    EXPECT_EQ(f->nBase1, 100.00);
+    EXPECT_EQ(f->nIva1, 21.00);
+    EXPECT_EQ(f->cTipo, "S");
+    EXPECT_EQ(f->cDocum, "FACTURA 2024-17");
+    EXPECT_EQ(f->cConcepto, ansi(u8"S/ REF Nº FACTURA 2024-17 de ..."));
+    EXPECT_EQ(f->cPagoDirect, kBanco);
+    // A copy for the manual resolution is an invoice of its own with the same data.
+    auto copia = std::dynamic_pointer_cast<TFacturaContable>(ImportacionBancaria::Copia(o));
+    ASSERT_NE(copia, nullptr);
+    EXPECT_NE(copia.get(), f);
+    EXPECT_EQ(copia->nContado, 121.00);
+    ASSERT_TRUE(f->GrabarFactura());
+    EXPECT_EQ(texto("SELECT group_concat(l, '|') FROM (SELECT Cuenta || ' ' || Tipo || ' ' || Importe AS l FROM "
+                    "Apuntes WHERE Asiento = ? ORDER BY Cuenta, Tipo)",
+                    {Value::integer(f->nAsiento)}),
+              "4100000007 D 121.0|4100000007 H 121.0|4720000021 D 21.0|5720000001 H 121.0|6290000000 D 100.0");
+}
+
+}  // namespace
+}  // namespace tallyra::test
