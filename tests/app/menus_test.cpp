@@ -24,9 +24,6 @@ namespace {
 // The commands whose entries answer "pending" in this build, with what
 // they wait for.
 const std::set<std::string> kPendientes = {
-    "BancosAuto",          // bank rules page
-    "BancosImport",        // bank movements import page
-    "BtnDebugClick",       // the rule wizard (the "Internal" button's test)
     "Cartera",             // portfolio page
     "Graficos",            // management charts
     "LstInfAnal",          // analytic search
