@@ -1,4 +1,4 @@
-// Registers the portfolio's dialogs by class name and gives the remittance
+// Registers the portfolio's pages and dialogs by class name and gives the remittance
 // object the program's report preview for its transfer order letter.
 #pragma once
 

@@ -197,6 +197,12 @@ void TScrFun::Call(Frame& f) {
             }
             f.falseJump = false;
             pc = t.handler;
+        } catch (const xbase::BreakSignal&) {
+            // BREAK ends the run: the statement that broke is the one to show,
+            // not the last one an earlier call finished on.
+            if (!rt.pending.error && rt.pending.lineNo == 0 && f.current)
+                rt.pending = {nullptr, f.current->cLine, f.current->nLine};
+            throw;
         }
     }
 }

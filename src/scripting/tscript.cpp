@@ -594,6 +594,10 @@ Value TScript::Run(std::string_view name, std::vector<Value> args) {
         result = Value();
         lBreak = true;
         cError = "BREAK";
+        if (rt_.pending.lineNo > 0) {
+            cLine = rt_.pending.line;
+            nLine = rt_.pending.lineNo;
+        }
     }
     rt_.pending = {};
     EndPublics();

@@ -18,6 +18,10 @@ namespace {
 // Operations up to this yearly total per third party are not declared (347).
 constexpr std::int64_t kUmbral347Centimos = 300506;
 
+// Rents (payee key "Z") are declared in the 115 and 180; the 190 has no such
+// key, and a record with it would be refused.
+const std::string kSinAlquileres = "ifnull(t.ClaveIrpf, '') <> 'Z'";
+
 }  // namespace
 
 std::unique_ptr<DataSet> TContaServicios::Aeat347(int anio) {
@@ -51,8 +55,9 @@ std::unique_ptr<DataSet> TContaServicios::Aeat190Total(std::int32_t desde, std::
     TMyDataSource& db = conexion(oDSEmpresa_.get());
     auto ds = std::make_unique<DataSet>("Aeat190Total");
     llenaEnOrden(*ds, {num("Personas", 10), num("Base", 15, 2), num("Cuota", 15, 2)},
-                 db.QueryArray("SELECT COUNT(DISTINCT Sujeto), ifnull(SUM(BaseIrpf), 0), ifnull(SUM(CuotaIrpf), 0) "
-                               "FROM Retenciones WHERE Tipo = 1 AND Fecha BETWEEN ? AND ?",
+                 db.QueryArray("SELECT COUNT(DISTINCT r.Sujeto), ifnull(SUM(r.BaseIrpf), 0), ifnull(SUM(r.CuotaIrpf), 0) "
+                               "FROM Retenciones r LEFT JOIN Terceros t ON t.Codigo = r.Sujeto "
+                               "WHERE r.Tipo = 1 AND r.Fecha BETWEEN ? AND ? AND " + kSinAlquileres,
                                {fecha(desde), fecha(hasta)}));
     return ds;
 }
@@ -66,8 +71,8 @@ std::unique_ptr<DataSet> TContaServicios::Aeat190Detalle(std::int32_t desde, std
                  db.QueryArray(
                      "SELECT t.Cif, t.Nombre, t.CodPostal, t.ClaveIrpf, t.SubClaveIrpf, SUM(r.BaseIrpf), "
                      "SUM(r.CuotaIrpf) FROM Retenciones r JOIN Terceros t ON t.Codigo = r.Sujeto "
-                     "WHERE r.Tipo = 1 AND r.Fecha BETWEEN ? AND ? "
-                     "GROUP BY r.Sujeto, t.ClaveIrpf, t.SubClaveIrpf ORDER BY t.Nombre, r.Sujeto",
+                     "WHERE r.Tipo = 1 AND r.Fecha BETWEEN ? AND ? AND " + kSinAlquileres +
+                     " GROUP BY r.Sujeto, t.ClaveIrpf, t.SubClaveIrpf ORDER BY t.Nombre, r.Sujeto",
                      {fecha(desde), fecha(hasta)}));
     return ds;
 }

@@ -24,10 +24,8 @@ namespace {
 // The commands whose entries answer "pending" in this build, with what
 // they wait for.
 const std::set<std::string> kPendientes = {
-    "Cartera",             // portfolio page
     "Graficos",            // management charts
     "LstInfAnal",          // analytic search
-    "Remesas",             // remittances page
 };
 
 // A user with every right and a company open.

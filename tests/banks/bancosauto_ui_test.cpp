@@ -136,6 +136,11 @@ TEST_F(BancosAutoUi, MovementsAreMatchedResolvedByHandAndPosted) {
     EXPECT_EQ(m->data(m->index(1, 4), Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 0xFF));
     p->oTabs->setCurrentIndex(TFldBancosImport::kApunte);
     screenshot(window.get(), "banks_movements.png");
+    // The list of the movements, with the amounts' total.
+    const std::string lista = reportText(*p->Informe());
+    for (const char* t : {"Listado de registros bancarios", "Fecha", "CC", "CB", "E/S", "Importe", "Documento",
+                          "Referencia 1", "Referencia 2", "FACTURA 2024-17", "123,45", "50,00", "173,45"})
+        EXPECT_NE(lista.find(t), std::string::npos) << t << "\n" << lista;
 
     // "Importar" with the second movement first would refuse; resolve the red one by hand.
     p->oImport->oRsMain.GoTo(2);
@@ -372,6 +377,9 @@ TEST_F(BancosAutoUi, TheRulesPageAndFormByKeyboard) {
     ASSERT_TRUE(window->oExpBar->oOpOther->Click("&Duplicar registro"));
     EXPECT_EQ(ui.last(), "Alias existente, seleccione otro");
     screenshot(window.get(), "banks_rules.png");
+    const std::string lista = reportText(*p->Informe());
+    for (const char* t : {"Listado de automatismos bancarios", "Alias", "Nombre", "Prioridad", "LUZCOPIA", "Regla GAS"})
+        EXPECT_NE(lista.find(t), std::string::npos) << t << "\n" << lista;
 
     // XML out and back in through the check list.
     const std::string xml = pathToAnsi(root.dir.path() / "reglas.xml");

@@ -276,6 +276,23 @@ TEST_F(IvaTest, WithholdingSummaries) {
     EXPECT_EQ(cents(columna(*res, "Cuota")[2]), 1500);
 }
 
+TEST_F(IvaTest, TheRentsOfKeyZStayOutOfThe190) {
+    // A landlord's withholdings go to the 115 and 180: the 190 has no key "Z".
+    test::terceroIva(db(), 10, "Arrendador Diez", "11111111H", "ES", "28001", "Z");
+    test::retencionIva(db(), -3, 1, "2024-04-01", 10, 1200, 19);
+    auto total = srv.Aeat190Total(dia("2024-01-01"), dia("2024-12-31"));
+    EXPECT_EQ(total->FieldGet("Personas").asInteger(), 2);
+    EXPECT_EQ(cents(total->FieldGet("Base")), 400000);
+    EXPECT_EQ(cents(total->FieldGet("Cuota")), 60000);
+    auto detalle = srv.Aeat190Detalle(dia("2024-01-01"), dia("2024-12-31"));
+    EXPECT_EQ(detalle->RecCount(), 2);
+    for (const Value& c : columna(*detalle, "Clave")) EXPECT_NE(c.asText(), "Z");
+    // The summary of every withholding still has it.
+    auto res = srv.ResumenRetenAeat(dia("2024-01-01"), dia("2024-12-31"));
+    const auto claves = columna(*res, "Clave");
+    EXPECT_NE(std::find_if(claves.begin(), claves.end(), [](const Value& c) { return c.asText() == "Z"; }), claves.end());
+}
+
 TEST_F(IvaTest, Aeat340RowsOfTheMonth) {
     // February 2024: the 29th comes in, 1 March does not; R-4 is cash
     // basis and was paid in March, so it has no row in February.

@@ -1,0 +1,47 @@
+// The pieces the portfolio's pages and dialogs build alike: date fields,
+// read-only displays, the notes under a dialog, the "Cobros"/"Pagos" choice,
+// the row of OK and cancel buttons, and where reports go.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace tallyra {
+
+class TDateEdit;
+class TForm;
+
+namespace cartera {
+
+QString q(std::u8string_view texto);
+// A date field wide enough for dd-mm-yyyy, showing `dia`.
+TDateEdit* fecha(QWidget* parent, std::int32_t dia);
+// A read-only display `caracteres` wide; blue (and bold) when it says so.
+QLineEdit* lectura(QWidget* parent, int caracteres, bool azul = false, bool negrita = false);
+void azul(QWidget* w, bool negrita = false);
+// A note of the program's own texts (CR LF line breaks; with `html`, its
+// bold marks).
+QLabel* nota(QWidget* parent, const std::string& texto, bool html = false);
+// The "Operación" or "Tipo" group with "Cobros" and "Pagos" side by side.
+QGroupBox* cobrosPagos(QWidget* parent, std::u8string_view titulo, QRadioButton*& cobros, QRadioButton*& pagos,
+                       bool pagosMarcado = false);
+// OK and cancel at the foot of a dialog: OK runs `ok`, cancel ends it.
+void botonesDialogo(TForm& dlg, QVBoxLayout* v, QPushButton*& ok, QPushButton*& cancel, const char* textoOk,
+                    const char* textoCancel, std::function<void()> alAceptar);
+// The main window's printer and its shaded-lines choice.
+std::string impresora();
+bool pijama();
+
+}  // namespace cartera
+}  // namespace tallyra

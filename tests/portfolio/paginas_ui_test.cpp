@@ -1,0 +1,373 @@
+// The portfolio's pages offscreen in the program's main window, driven as a
+// user drives them: a drawn bill accepted from the page, the effect dialog
+// with its next-state chooser (a collection at a bank, the due date then
+// closed to edits), the chooser refusing a collection without a bank, the
+// merge of a returned bill typed from the customer's code, the remittances
+// page with a transfer remittance whose bank is changed, sent, then paid and
+// expired in one step, deletions and a missing bank, and the portfolio
+// report read back from its spreadsheet and its PDF.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+#include <filesystem>
+
+#include "core/text.h"
+#include "framework/browse.h"
+#include "framework/controls.h"
+#include "framework/qtext.h"
+#include "framework/reportprint.h"
+#include "masterdata/masterdata_ui_support.h"
+#include "portfolio/fldcobrospagos.h"
+#include "portfolio/fldremesas.h"
+#include "portfolio/portfolioclasses.h"
+#include "portfolio/tefecto.h"
+#include "portfolio/tremesa.h"
+#include "test_support/files.h"
+#include "test_support/readback.h"
+#include "test_support/tempdir.h"
+
+namespace tallyra::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::int32_t k1Marzo = dayNumber(2024, 3, 1);
+const std::int32_t k1Abril = dayNumber(2024, 4, 1);
+
+class PaginasCarteraUi : public MasterdataUi {
+protected:
+    void SetUp() override {
+        MasterdataUi::SetUp();
+        if (HasFatalFailure()) return;
+        registerPortfolioClasses();
+        ASSERT_TRUE(db->ExecuteScript(
+            "INSERT INTO Cuentas (Codigo, Nombre, Tipo) VALUES ('4300000001', 'Cliente Uno', 'D'), "
+            "('4000000001', 'Proveedor Uno', 'H'), ('5720000001', 'Banco Uno', 'D');"
+            "INSERT INTO Bancos (Codigo, Nombre, CodIban, CodBanco, CodSuc, CodDC, CodCuenta, CtaConta) VALUES "
+            "(1, 'Banco Uno', 'ES91', '2100', '0418', '45', '0200051332', '5720000001'), "
+            "(2, 'Banco Dos', 'ES91', '2100', '0418', '45', '0200051333', '5720000001');"
+            "INSERT INTO Terceros (Codigo, Nombre, Cliente, CuentaCliente, Proveedor, CuentaProveedor, BcoIban, "
+            "BcoCod, BcoSuc, BcoDC, BcoCta, Swift) VALUES (8, 'Cliente Uno', 1, '4300000001', 1, '4000000001', "
+            "'ES76', '2077', '0024', '00', '3102575766', 'CVALESVVXXX');"
+            "INSERT INTO FormasDePago (FPagoID, Nombre, TipoEfectoID, Vencimientos, Desplazamiento, Intervalo, "
+            "Entrada, EfectoComercial, EfectoGirado) VALUES (50, 'Letra girada', 1, 1, 0, 0, 0, 1, 1), "
+            "(52, 'Dos plazos', 3, 2, 30, 30, 0, 1, 0);"));
+        window->resize(1200, 720);
+        activa();
+    }
+
+    // An invoice's effect line on the account (third party 8) and its
+    // counterpart; answers the line's id.
+    std::int64_t efecto(const std::string& cuenta, double importe, std::int64_t fpago, int estado = 0) {
+        const bool cobro = cuenta.rfind("43", 0) == 0;
+        const std::int64_t asiento = db->QueryValue("SELECT IFNULL(MAX(Asiento), 0) + 1 FROM Apuntes").asInteger();
+        const Value n = Value::integer(asiento), f = Value::date(k1Marzo);
+        db->Execute(
+            "INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe, Iva, FPagoID, FecVencim, "
+            "EstadoID, TerceroID) VALUES (?, '1', ?, ?, 'Factura', ?, ?, 1, ?, ?, ?, 8)",
+            {n, f, Value::text(cuenta), Value::text(cobro ? "D" : "H"), Value::number(importe),
+             Value::integer(fpago), Value::date(k1Abril), Value::integer(estado)});
+        const std::int64_t id = db->LastInsertRowId();
+        db->Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe, Iva) "
+                    "VALUES (?, '1', ?, ?, 'Factura', ?, ?, 1)",
+                    {n, f, Value::text(cobro ? "7000000000" : "6000000000"), Value::text(cobro ? "H" : "D"),
+                     Value::number(importe)});
+        return id;
+    }
+    void pasa(std::int64_t id, std::initializer_list<std::pair<int, int>> cambios) {
+        TEfecto e(*OSRV, id);
+        for (auto [viejo, nuevo] : cambios) ASSERT_TRUE(e.NuevoEstado(nuevo, viejo, k1Abril, Value::integer(1))) << e.cError;
+    }
+    int estado(std::int64_t id) {
+        return static_cast<int>(
+            db->QueryValue("SELECT EstadoID FROM Apuntes WHERE ID = ?", {Value::integer(id)}).asInteger());
+    }
+    static std::string celda(TBrowse* b, int fila, int columna) {
+        return fromQString(b->model()->index(fila, columna).data().toString());
+    }
+    bool opcionActiva(const std::string& caption) {
+        TOptionList* o = window->oExpBar->oOpOther;
+        const std::vector<std::string> c = o->Captions();
+        for (std::size_t i = 0; i < c.size(); ++i)
+            if (c[i] == caption) return o->item(static_cast<int>(i))->flags() & Qt::ItemIsEnabled;
+        ADD_FAILURE() << caption;
+        return false;
+    }
+    bool vio(const std::string& texto) const { return shown(texto) > 0; }
+};
+
+TEST_F(PaginasCarteraUi, ADrawnBillAcceptedFromThePageThenCollectedInTheEffectDialog) {
+    const std::int64_t letra = efecto("4300000001", 100, 50);
+    pasa(letra, {{0, 2}});
+    db->Execute("UPDATE Config SET CtaIngExtDevEfe = '7699999999'");
+    ASSERT_TRUE(OSRV->oRSConfig().Refresh());
+    auto& p = page<TFldCobrosPagos>("CobrosPagos");
+    settle();
+    EXPECT_EQ(p.Caption(), "Cobros y pagos");
+    EXPECT_EQ(p.nImage, 27);
+    EXPECT_EQ(p.nHelpId, 2040);
+    // The configuration check on opening: told, and the page opens anyway.
+    bool alerta = false;
+    for (const auto& m : ui.messages)
+        alerta |= m.title == ansi(u8"Errores a solucionar para gestión de cartera") &&
+                  m.text.find("7699999999") != std::string::npos;
+    EXPECT_TRUE(alerta);
+    std::vector<std::string> ops = opciones();
+    for (const char8_t* o : {u8"&Creación de efectos", u8"&Fusión de efectos", u8"&Editar", u8"Exportar a E&xcel",
+                             u8"Cambiar estado retención", u8"Aceptar el efecto", u8"Cerrar pesta&ña"})
+        EXPECT_NE(std::find(ops.begin(), ops.end(), ansi(o)), ops.end()) << ansi(o);
+    ASSERT_EQ(p.oBrowse->model()->rowCount(), 1);
+    EXPECT_EQ(celda(p.oBrowse, 0, 6), "Por aceptar");
+    EXPECT_EQ(celda(p.oBrowse, 0, 8), "100,00");
+    EXPECT_TRUE(opcionActiva("Aceptar el efecto"));
+
+    ui.answers = {true};
+    ASSERT_TRUE(window->oExpBar->oOpOther->Click("Aceptar el efecto"));
+    settle();
+    EXPECT_EQ(estado(letra), 3);
+    EXPECT_EQ(celda(p.oBrowse, 0, 6), "Aceptado");
+    EXPECT_FALSE(opcionActiva("Aceptar el efecto"));
+    screenshot(window.get(), "portfolio_cobrospagos.png");
+
+    conDialogo<TFrmCarteraEdit>([&] { p.EditRecord(); }, [&](TFrmCarteraEdit& d) {
+        EXPECT_EQ(fromQString(d.windowTitle()), ansi(u8"Edición de efectos"));
+        EXPECT_EQ(d.oPaginas->count(), 3);
+        EXPECT_EQ(fromQString(d.oEstado->text()), "Aceptado");
+        EXPECT_FALSE(d.oVencim->isReadOnly());  // 'Aceptado': the due date may change
+        EXPECT_TRUE(d.oFecha->isReadOnly());
+        EXPECT_TRUE(d.oBtnBorra->isEnabled());
+        screenshot(&d, "portfolio_frmcarteraedit.png");
+        d.oPaginas->setCurrentIndex(1);
+        whenModal([&](QWidget* w) {
+            auto* c = dynamic_cast<TFrmCarteraNewEstado*>(w);
+            ASSERT_NE(c, nullptr);
+            EXPECT_EQ(fromQString(c->windowTitle()), "Nuevo estado para efecto en cartera");
+            ASSERT_EQ(c->oCboEstado->count(), 2);
+            EXPECT_EQ(fromQString(c->oCboEstado->itemText(0)), "Cobrado/Pagado");
+            EXPECT_EQ(fromQString(c->oCboEstado->itemText(1)), "Incobrable");
+            c->oCboEstado->setCurrentIndex(0);
+            EXPECT_TRUE(c->oCboBanco->isEnabled());
+            EXPECT_EQ(fromQString(c->oCboBanco->currentText()), "1: Banco Uno");
+            screenshot(c, "portfolio_frmcarteranewestado.png");
+            c->oBtnOk->click();
+        });
+        d.oBtnNuevo->click();
+        settle();
+        EXPECT_EQ(estado(letra), 7);
+        EXPECT_EQ(fromQString(d.oEstado->text()), "Cobrado/Pagado");
+        EXPECT_TRUE(d.oVencim->isReadOnly());
+        EXPECT_FALSE(d.oFecPago->IsEmpty());
+        d.oPaginas->setCurrentIndex(0);
+        d.oChkRetenido->click();
+        d.oPaginas->setCurrentIndex(2);
+        d.oNota->setFocus();
+        typeText(d.oNota, QStringLiteral("Cobrado por banco"));
+        d.oBtnOk->click();
+    });
+    EXPECT_TRUE(db->QueryValue("SELECT Retenido FROM Apuntes WHERE ID = ?", {Value::integer(letra)}).asLogical());
+    EXPECT_EQ(valor("SELECT Nota FROM Notas WHERE AsientoID = (SELECT Asiento FROM Apuntes WHERE ID = ?)",
+                    {Value::integer(letra)}),
+              "Cobrado por banco");
+    // Pending only: the collected bill has left the page.
+    EXPECT_EQ(p.oBrowse->model()->rowCount(), 1);
+    p.oChkPendientes->setChecked(false);
+    EXPECT_EQ(celda(p.oBrowse, 0, 6), "Cobrado/Pagado");
+}
+
+TEST_F(PaginasCarteraUi, TheChooserKeepsACollectionWithoutABankOpen) {
+    efecto("4300000001", 40, 2);  // a transfer: not a commercial bill
+    db->Execute("DELETE FROM Bancos");
+    auto& p = page<TFldCobrosPagos>("CobrosPagos");
+    settle();
+    conDialogo<TFrmCarteraEdit>([&] { p.EditRecord(); }, [&](TFrmCarteraEdit& d) {
+        EXPECT_FALSE(d.oBtnBorra->isEnabled());
+        EXPECT_FALSE(d.oBtnAsiento->isEnabled());
+        whenModal([&](QWidget* w) {
+            auto* c = dynamic_cast<TFrmCarteraNewEstado*>(w);
+            ASSERT_NE(c, nullptr);
+            ASSERT_EQ(c->oCboEstado->count(), 2);  // 'Cobrado/Pagado' and 'Incobrable'
+            EXPECT_EQ(c->oCboEstado->currentIndex(), 0);
+            c->oBtnOk->click();
+            EXPECT_EQ(ui.last(), ansi(u8"Debe de asignar el banco para esta operación"));
+            EXPECT_TRUE(c->isVisible());
+            c->oBtnCancel->click();
+        });
+        d.oBtnNuevo->click();
+        settle();
+        EXPECT_EQ(fromQString(d.oEstado->text()), "Por asignar");
+    });
+}
+
+TEST_F(PaginasCarteraUi, AReturnedBillMergedFromTheCustomersCode) {
+    const std::int64_t id = efecto("4300000001", 80, 50);
+    pasa(id, {{0, 1}, {1, 4}, {4, 6}});
+    auto& p = page<TFldCobrosPagos>("CobrosPagos");
+    settle();
+    conDialogo<TFrmCarteraFusion>([&] { window->oExpBar->oOpManten->Click(ansi(u8"&Fusión de efectos")); },
+                                  [&](TFrmCarteraFusion& d) {
+                                      EXPECT_EQ(fromQString(d.windowTitle()), ansi(u8"Fusión de efectos a cobrar"));
+                                      EXPECT_FALSE(d.oBtnOk->isEnabled());
+                                      typeAndTab(d.oCodigo, QStringLiteral("8"));
+                                      EXPECT_EQ(fromQString(d.oCuenta->text()), "4300000001");
+                                      EXPECT_EQ(fromQString(d.oNombre->text()), "Cliente Uno");
+                                      ASSERT_EQ(d.oEfectos->model()->rowCount(), 1);
+                                      d.oCboForma->setCurrentIndex(d.oCboForma->findText(QStringLiteral("52: Dos plazos")));
+                                      typeAndTab(d.oIngresos, QStringLiteral("20"));
+                                      EXPECT_EQ(fromQString(d.oTotal->text()), "100,00");
+                                      EXPECT_EQ(d.oVtoImporte[0]->GetText(), "50,00");
+                                      EXPECT_EQ(d.oVtoImporte[1]->GetText(), "50,00");
+                                      EXPECT_TRUE(d.oBtnOk->isEnabled());
+                                      // Left out, nothing to merge.
+                                      d.oBtnEstado->click();
+                                      EXPECT_FALSE(d.oBtnOk->isEnabled());
+                                      d.oBtnEstado->click();
+                                      EXPECT_TRUE(d.oBtnOk->isEnabled());
+                                      screenshot(&d, "portfolio_frmcarterafusion.png");
+                                      d.oBtnOk->click();
+                                  });
+    (void)p;
+    EXPECT_EQ(estado(id), 9);
+    EXPECT_EQ(db->QueryValue("SELECT COUNT(*) FROM Apuntes WHERE FPagoID = 52").asInteger(), 2);
+}
+
+TEST_F(PaginasCarteraUi, ATransferRemittanceSentToAnotherBankThenPaidInOneStep) {
+    for (double i : {100.0, 250.0}) efecto("4000000001", i, 2);
+    auto& p = page<TFldRemesas>("Remesas");
+    EXPECT_EQ(p.Caption(), "Remesas bancarias");
+    EXPECT_EQ(p.nHelpId, 2050);
+    p.oCboOperacion->setCurrentIndex(4);
+    conDialogo<TFrmRemesaNueva>([&] { p.AddRecord(); }, [&](TFrmRemesaNueva& d) {
+        EXPECT_EQ(fromQString(d.windowTitle()), ansi(u8"Creación de nueva remesa"));
+        d.oRadOperacion->SetOption(5);
+        d.oFecha->SetDate(k1Abril);
+        d.oBtnOk->click();
+    });
+    EXPECT_TRUE(vio(ansi(u8"Remesa creada con éxito. Se han asignado un total de 2 efectos a la remesa.")));
+    ASSERT_EQ(p.oBrowse->model()->rowCount(), 1);
+    EXPECT_EQ(celda(p.oBrowse, 0, 2), "Banco Uno");
+    const std::int64_t id = db->QueryValue("SELECT MAX(RemesaID) FROM Remesas").asInteger();
+
+    conDialogo<TFrmRemesaEdit>([&] { p.EditRecord(); }, [&](TFrmRemesaEdit& d) {
+        EXPECT_EQ(fromQString(d.oEstado->text()).rfind("Creada", 0), 0u);
+        EXPECT_EQ(d.oEfectos->model()->columnCount(), 7);  // the flag means something
+        EXPECT_TRUE(d.oCboBanco->isEnabled());
+        EXPECT_FALSE(d.oBtnDocumento->isEnabled());
+        d.oCboBanco->setCurrentIndex(1);
+        ui.answers = {true};
+        d.oBtnSubir->click();
+        settle();
+        EXPECT_EQ(ui.last(), ansi(u8"Remesa traspasada a estado Enviada con éxito."));
+        EXPECT_EQ(db->QueryValue("SELECT BancoID FROM Remesas WHERE RemesaID = ?", {Value::integer(id)}).asInteger(), 2);
+        EXPECT_EQ(d.oEfectos->model()->columnCount(), 6);  // no flag once sent
+        EXPECT_FALSE(d.oCboBanco->isEnabled());
+        EXPECT_TRUE(d.oBtnDocumento->isEnabled());
+
+        ui.answers = {true};
+        whenModal([&](QWidget* w) {
+            auto* paso = dynamic_cast<TFrmRemesasPaso*>(w);
+            ASSERT_NE(paso, nullptr);
+            EXPECT_EQ(fromQString(paso->windowTitle()), "Carta de orden de pago por transferencia");
+            screenshot(paso, "portfolio_frmremesaspaso.png");
+            paso->oBtnOk->click();
+        });
+        d.oBtnSubir->click();
+        settle();
+        EXPECT_EQ(ui.last(), ansi(u8"Remesa traspasada a estado Pagada con éxito."));
+        EXPECT_EQ(fromQString(d.oEstado->text()).rfind("Vencida", 0), 0u);
+        EXPECT_FALSE(d.oBtnSubir->isEnabled());
+        EXPECT_TRUE(d.oBtnApunte->isEnabled());
+        screenshot(&d, "portfolio_frmremesaedit.png");
+        d.oBtnCancel->click();
+    });
+    EXPECT_EQ(db->QueryValue("SELECT COUNT(*) FROM Apuntes WHERE RemesaID = ? AND EstadoID = 7", {Value::integer(id)})
+                  .asInteger(),
+              2);
+    p.oChkVivas->setChecked(false);
+    ASSERT_EQ(p.oBrowse->model()->rowCount(), 1);
+    screenshot(window.get(), "portfolio_remesas.png");
+    p.DeleteRecord();
+    EXPECT_EQ(ui.last(), ansi(u8"Sólo se puede suprimir remesas que aún no hayan sido enviadas"));
+}
+
+TEST_F(PaginasCarteraUi, ACreatedRemittanceDeletedAndOneWithItsBankGone) {
+    for (double i : {100.0, 250.0}) efecto("4300000001", i, 6, 1);
+    ASSERT_EQ(OSRV->NuevaRemesa(1, k1Abril, 1), 2);
+    auto& p = page<TFldRemesas>("Remesas");
+    ASSERT_EQ(p.oBrowse->model()->rowCount(), 1);
+    ui.answers = {true};
+    p.DeleteRecord();
+    EXPECT_EQ(ui.last(), "Remesa borrada correctamente");
+    EXPECT_EQ(p.oBrowse->model()->rowCount(), 0);
+    EXPECT_EQ(db->QueryValue("SELECT COUNT(*) FROM Apuntes WHERE RemesaID IS NOT NULL").asInteger(), 0);
+
+    ASSERT_EQ(OSRV->NuevaRemesa(1, k1Abril, 1), 2);
+    db->Execute("DELETE FROM Bancos WHERE Codigo = 1");
+    p.SetData();
+    ASSERT_EQ(p.oBrowse->model()->rowCount(), 1);
+    EXPECT_EQ(celda(p.oBrowse, 0, 2), "");
+    p.EditRecord();  // no dialog: told why
+    EXPECT_EQ(ui.last(), ansi(u8"No se encontró el banco 1"));
+    EXPECT_EQ(ui.messages.back().title, ansi(u8"Edición de remesa"));
+}
+
+TEST_F(PaginasCarteraUi, ThePortfolioReportBySpreadsheetAndPdf) {
+    efecto("4300000001", 100, 50);
+    efecto("4300000001", 50, 2);
+    efecto("4300000001", 25.5, 50);
+    auto& p = page<TFldCobrosPagos>("CobrosPagos");
+    settle();
+    TempDir dir;
+    std::string escrito;
+    conDialogo<TFrmCarteraPrint>([&] { p.ExcelReport(); }, [&](TFrmCarteraPrint& d) {
+        EXPECT_EQ(fromQString(d.windowTitle()), ansi(u8"Exporación a Excel de Informes de Cartera"));
+        EXPECT_TRUE(d.oRadCobros->isChecked());
+        EXPECT_FALSE(d.oChkPagados->isChecked());
+        d.oRadSubForma->setChecked(true);
+        d.oExcelOpener = [&](const std::string& path) {
+            escrito = path;
+            return true;
+        };
+        screenshot(&d, "portfolio_frmcarteraprint.png");
+        d.oBtnOk->click();
+    });
+    ASSERT_FALSE(escrito.empty());
+    const XlsxSheet hoja = readXlsx(ansiToPath(escrito));
+    std::string todo;
+    for (const auto& [k, c] : hoja.cells) todo += c.text + "|";
+    EXPECT_NE(todo.find("*** CARTERA DE EFECTOS A COBRAR ***"), std::string::npos) << todo;
+    EXPECT_NE(todo.find("Forma: Letra girada"), std::string::npos) << todo;
+    EXPECT_NE(todo.find("Forma: Transferencia"), std::string::npos);
+    EXPECT_NE(todo.find("EFECTOS: todos"), std::string::npos);
+
+    // Printed from page 5, types 1 and 3, held back and paid ones: read back from the PDF.
+    TFrmCarteraPrint d(&p);
+    d.EnsureCreated();
+    d.oEdNumPag->setValue(5);
+    for (int i = 0; i < d.oLstTipos->count(); ++i)
+        d.oLstTipos->item(i)->setCheckState(i == 0 || i == 2 ? Qt::Checked : Qt::Unchecked);
+    d.oChkPagados->setChecked(true);
+    d.oChkRetenidos->setChecked(true);
+    db->Execute("UPDATE Apuntes SET Retenido = 1 WHERE FPagoID IS NOT NULL");
+    const OpcionesCartera o = d.Opciones();
+    EXPECT_EQ(o.Criterios().tiposEfecto, (std::vector<std::int64_t>{1, 3}));
+    std::unique_ptr<DataSet> filas = OSRV->ListadoCartera(o.Criterios());
+    ASSERT_EQ(filas->RecCount(), 2);  // the transfer is not of those types
+    std::unique_ptr<TReport> rep = informeCartera(*filas, o, empresaInforme(), false, d.oEdNumPag->value());
+    const fs::path pdf = dir.path() / "cartera.pdf";
+    ASSERT_TRUE(reportToPdf(*rep, pathToAnsi(pdf)));
+    const std::vector<std::string> pages = pdfPages(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    for (const std::string& t : {std::string("*** CARTERA DE EFECTOS A COBRAR ***"),
+                                 u8s(u8" (sólo retenidos e incluidos pagados)"), u8s(u8"EFECTOS: Letras de cambio, Recibos y pagarés"),
+                                 u8s(u8"Página: 5"), std::string("125,50"), std::string("Si")})
+        EXPECT_NE(pages[0].find(t), std::string::npos) << t << "\n" << pages[0];
+}
+
+}  // namespace
+}  // namespace tallyra::test
