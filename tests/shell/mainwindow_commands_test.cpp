@@ -213,7 +213,7 @@ TEST_F(MainWindowCommands, CopyingTheOpenCompanyNeverOverwritesItAndGivesAnIdent
 
 TEST_F(MainWindowCommands, SendingDecryptingAndReceivingTheOpenCompany) {
     TFrmMain& w = start();
-    const std::string sent = rows(company);
+    const std::string sent = everything(company);
 
     // Sending: after the question, one archive on the desktop with the plain
     // company that unzip opens with the database password; nothing plain left.
@@ -267,7 +267,7 @@ TEST_F(MainWindowCommands, SendingDecryptingAndReceivingTheOpenCompany) {
 
     // Receiving the archive after the books changed puts every row back.
     conecta(company)->Execute("DELETE FROM Apuntes");
-    ASSERT_NE(rows(company), sent);
+    ASSERT_NE(everything(company), sent);
     ui.messages.clear();
     std::string title;
     whenModal([&](QWidget* d) {
@@ -280,7 +280,7 @@ TEST_F(MainWindowCommands, SendingDecryptingAndReceivingTheOpenCompany) {
     ASSERT_TRUE(w.RunCommand("EmailRecepcion"));
     EXPECT_EQ(title, "Archivo a importar");
     EXPECT_EQ(ui.last(), ansi(u8"Recepción de empresa realizada con éxito.")) << ui.last();
-    EXPECT_EQ(rows(company), sent);
+    EXPECT_EQ(everything(company), sent);
     EXPECT_EQ(claveDelFichero(company, password()), ClaveFichero::Coincide);
 }
 
@@ -421,8 +421,9 @@ TEST_F(MainWindowCommands, APictureOfEachMenuOfTheBar) {
         QPainter p(&shot);
         p.drawPixmap(w.mapFromGlobal(menu->pos()), menu->grab());
         p.end();
+        ++n;
         if (const char* out = std::getenv("TALLYRA_TEST_OUTPUT"))
-            shot.save(QString::fromLocal8Bit(out) + QStringLiteral("/shell_main_window_menu_%1.png").arg(++n));
+            shot.save(QString::fromLocal8Bit(out) + QStringLiteral("/shell_main_window_menu_%1.png").arg(n));
         menu->hide();
     }
     EXPECT_EQ(n, 6);
