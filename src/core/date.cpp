@@ -181,4 +181,10 @@ std::optional<std::int32_t> parseDate(std::string_view s, const DateFormat& f) n
     return dayNumber(y, m, d);
 }
 
+std::string spanishMonthName(int month) {
+    static const char* const names[] = {"Enero", "Febrero", "Marzo",      "Abril",   "Mayo",      "Junio",
+                                        "Julio", "Agosto",  "Septiembre", "Octubre", "Noviembre", "Diciembre"};
+    return month < 1 || month > 12 ? std::string() : std::string(names[month - 1]);
+}
+
 }  // namespace tallyra

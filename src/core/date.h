@@ -33,6 +33,8 @@ std::int32_t addMonths(std::int32_t day, int months) noexcept;
 
 // 'YYYY-MM-DD'; the empty date gives "".
 std::string toIso(std::int32_t day);
+// The Spanish month name, capitalised ("Enero"); "" out of 1-12.
+std::string spanishMonthName(int month);
 // 'YYYY-MM-DD' (or with "/"), characters 1-4, 6-7, 9-10; nullopt when not a valid date.
 std::optional<std::int32_t> parseIso(std::string_view s) noexcept;
 

@@ -59,12 +59,14 @@ double ExtractoModelo::Totales::Haber() const { return fromCents(haber); }
 double ExtractoModelo::Totales::Diferencia() const { return fromCents(debe - haber); }
 long ExtractoModelo::Totales::Color() const { return debe == haber ? 0 : debe < haber ? 255 : 16711680; }
 
-ExtractoModelo::Totales ExtractoModelo::CalculaTotales() const {
-    Totales t;
-    const int tipo = oRSMain.FieldPos("TIPO"), importe = oRSMain.FieldPos("IMPORTE");
+ExtractoModelo::Totales ExtractoModelo::CalculaTotales() const { return totalesApuntes(oRSMain); }
+
+ExtractoModelo::Totales totalesApuntes(const DataSet& ds) {
+    ExtractoModelo::Totales t;
+    const int tipo = ds.FieldPos("TIPO"), importe = ds.FieldPos("IMPORTE");
     if (tipo == 0 || importe == 0) return t;
-    for (long i = 0; i < oRSMain.viewSize(); ++i) {
-        const DataSet::Row& r = oRSMain.viewRow(i);
+    for (long i = 0; i < ds.viewSize(); ++i) {
+        const DataSet::Row& r = ds.viewRow(i);
         std::string s = texto(r[tipo - 1]);
         if (s == "D")
             t.debe += toCents(r[importe - 1].deref().asNumber());

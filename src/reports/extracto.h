@@ -83,6 +83,10 @@ private:
     TContaServicios& srv_;
 };
 
+// The totals of any list of journal lines with TIPO and IMPORTE (the
+// statement page's, the analytic search's).
+ExtractoModelo::Totales totalesApuntes(const DataSet& ds);
+
 // The statements report's choices.
 struct OpcionesExtracto : OpcionesLibro {
     std::string cuentaIni, cuentaFin;  // "" leaves that side of the range open

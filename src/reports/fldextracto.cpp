@@ -249,15 +249,7 @@ void TFldExtracto::SetData() {
 }
 
 void TFldExtracto::CalculaTotales() {
-    if (!oExtracto) return;
-    ExtractoModelo::Totales t = oExtracto->CalculaTotales();
-    auto importe = [](double v, const char* picture) { return toQString(allTrim(reportTransform(Value::number(v), picture))); };
-    oTotDebe->setText(importe(t.Debe(), "@E 9,999,999.99"));
-    oTotHaber->setText(importe(t.Haber(), "@E 9,999,999.99"));
-    oDiferencia->setText(importe(t.Diferencia(), "@E 999,999,999.99"));
-    QPalette p = oDiferencia->palette();
-    p.setColor(QPalette::WindowText, fromColorRef(t.Color()));
-    oDiferencia->setPalette(p);
+    if (oExtracto) muestraTotales(oExtracto->CalculaTotales(), oTotDebe, oTotHaber, oDiferencia, "@E 999,999,999.99");
 }
 
 bool TFldExtracto::leeFechas() {

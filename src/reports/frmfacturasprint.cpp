@@ -27,13 +27,6 @@ namespace {
 
 using sqlcond::allTrim;
 
-std::string textoDe(const Value& v) {
-    const Value& d = v.deref();
-    if (d.isText()) return allTrim(d.asText());
-    if (d.isNumber()) return std::to_string(d.asInteger());
-    return {};
-}
-
 }  // namespace
 
 TFrmFacturasPrint::TFrmFacturasPrint(QWidget* owner) : TFormPrint(owner) {
@@ -54,37 +47,11 @@ void TFrmFacturasPrint::CreateForm() {
     auto* gRango = new QGroupBox(toQString(ansi(u8"Rango de impresión")), this);
     auto* lr = new QGridLayout(gRango);
     auto* lFechas = new QLabel(QStringLiteral("Fechas:"), gRango);
-    oDtFecIni = new TDateEdit(gRango);
-    oDtFecFin = new TDateEdit(gRango);
-    lFechas->setBuddy(oDtFecIni);
     lr->addWidget(lFechas, 0, 0);
-    auto* fechas = new QHBoxLayout;
-    fechas->addWidget(oDtFecIni);
-    fechas->addWidget(oDtFecFin);
-    for (int t = 1; t <= 4; ++t) {
-        auto* link = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(t), gRango);
-        link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-        link->setObjectName(QStringLiteral("trimestre%1").arg(t));
-        connect(link, &QLabel::linkActivated, this, [this, t] { SetRangoFechas(t); });
-        fechas->addWidget(link);
-    }
-    fechas->addStretch(1);
-    lr->addLayout(fechas, 0, 1, 1, 3);
+    lr->addLayout(fechasConTrimestres(gRango, oDtFecIni, oDtFecFin), 0, 1, 1, 3);
+    lFechas->setBuddy(oDtFecIni);
     auto tercero = [&](int fila, TEdit*& edit, QPushButton*& boton, QLabel*& nombre) {
-        auto* lab = new QLabel(QStringLiteral("Clte/Prv inicial:"), gRango);
-        edit = new TEdit(gRango);
-        edit->SetMaxLen(10);
-        edit->SetUpper(true);
-        edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("99999999999")) + 16);
-        lab->setBuddy(edit);
-        boton = botonPuntos(gRango);
-        nombre = new QLabel(gRango);
-        nombre->setMinimumWidth(220);
-        azul(nombre);
-        lr->addWidget(lab, fila, 0);
-        lr->addWidget(edit, fila, 1);
-        lr->addWidget(boton, fila, 2);
-        lr->addWidget(nombre, fila, 3);
+        campoTercero(gRango, lr, fila, edit, boton, nombre);
     };
     tercero(1, oEdTerIni, oBtnTerIni, oNoTerIni);
     tercero(2, oEdTerFin, oBtnTerFin, oNoTerFin);
@@ -104,12 +71,7 @@ void TFrmFacturasPrint::CreateForm() {
     for (QCheckBox* c : {oChkSubFecha, oChkSaltoFecha, oChkSubTer, oChkSaltoTer}) lo->addWidget(c);
     medio->addWidget(gOrden, 1);
     auto* derecha = new QVBoxLayout;
-    auto* gCaja = new QGroupBox(QStringLiteral("Criterio de caja"), this);
-    auto* lc = new QVBoxLayout(gCaja);
-    oChkCritCaja = new QCheckBox(toQString(ansi(u8"Incluir información de criterio de caja")), gCaja);
-    oChkCritCaja->setChecked(true);
-    lc->addWidget(oChkCritCaja);
-    derecha->addWidget(gCaja);
+    derecha->addWidget(grupoCriterioCaja(this, ansi(u8"Incluir información de criterio de caja"), oChkCritCaja));
     QSpinBox* numPag = nullptr;
     derecha->addWidget(grupoImpresion(this, numPag));
     oEdNumPag = numPag;
@@ -158,12 +120,7 @@ std::string TFrmFacturasPrint::TipoIva(std::int64_t codigo, const std::string& p
     return tipoIvaTexto(repercutido ? aIvaRep : aIvaSop, codigo, pais, repercutido);
 }
 
-void TFrmFacturasPrint::SetRangoFechas(int trimestre) {
-    int anio = OSRV ? OSRV->Periodo() : 0;
-    int mes = (trimestre - 1) * 3 + 1;
-    oDtFecIni->SetDate(dayNumber(anio, mes, 1));
-    oDtFecFin->SetDate(dayNumber(anio, mes + 2, daysInMonth(anio, mes + 2)));
-}
+void TFrmFacturasPrint::SetRangoFechas(int trimestre) { rangoTrimestre(oDtFecIni, oDtFecFin, trimestre); }
 
 void TFrmFacturasPrint::OrdenCboChange() {
     int orden = oRadOrden->GetOption();
@@ -194,33 +151,6 @@ void TFrmFacturasPrint::RadSalidaChange() {
 
 // Suppliers (3) for the received side, customers (2) for the issued side.
 int TFrmFacturasPrint::rangoTerceros() const { return oRadTipo->GetOption() == 1 ? 3 : 2; }
-
-void TFrmFacturasPrint::terceroExit(TEdit* edit, QLabel* nombre) {
-    std::string t = allTrim(edit->GetText());
-    if (t.empty()) {
-        nombre->clear();
-        return;
-    }
-    Record r = BUSCATERCERO(Value::text(t), false, rangoTerceros());
-    if (r.empty()) {
-        nombre->clear();
-        return;
-    }
-    edit->SetText(textoDe(r.FieldGet("Codigo")));
-    nombre->setText(toQString(textoDe(r.FieldGet("Nombre"))));
-}
-
-void TFrmFacturasPrint::terceroSelector(TEdit* edit, QLabel* nombre) {
-    Record r = BUSCATERCERO(Value::text(allTrim(edit->GetText())), true, rangoTerceros());
-    if (r.empty()) {
-        edit->SetText("");
-        nombre->clear();
-    } else {
-        edit->SetText(textoDe(r.FieldGet("Codigo")));
-        nombre->setText(toQString(textoDe(r.FieldGet("Nombre"))));
-    }
-    edit->setFocus();
-}
 
 OpcionesLibroIva TFrmFacturasPrint::Opciones() const {
     OpcionesLibroIva o;

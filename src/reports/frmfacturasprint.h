@@ -33,10 +33,10 @@ public:
     // The quarter 1 to 4 of the fiscal year.
     void SetRangoFechas(int trimestre);
     void OrdenCboChange();
-    void EdTerIniExit() { terceroExit(oEdTerIni, oNoTerIni); }
-    void EdTerFinExit() { terceroExit(oEdTerFin, oNoTerFin); }
-    void BtnTerIniClick() { terceroSelector(oEdTerIni, oNoTerIni); }
-    void BtnTerFinClick() { terceroSelector(oEdTerFin, oNoTerFin); }
+    void EdTerIniExit() { terceroExit(oEdTerIni, oNoTerIni, rangoTerceros()); }
+    void EdTerFinExit() { terceroExit(oEdTerFin, oNoTerFin, rangoTerceros()); }
+    void BtnTerIniClick() { terceroSelector(oEdTerIni, oNoTerIni, rangoTerceros()); }
+    void BtnTerFinClick() { terceroSelector(oEdTerFin, oNoTerFin, rangoTerceros()); }
     void RadTipoChange();
     void ChkSubFechaChange();
     void ChkSubTerChange();
@@ -66,8 +66,6 @@ public:
     SalidaInforme oSalida;
 
 private:
-    void terceroExit(TEdit* edit, QLabel* nombre);
-    void terceroSelector(TEdit* edit, QLabel* nombre);
     int rangoTerceros() const;
 };
 

@@ -1,5 +1,6 @@
 #include "reports/frmlibros.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include "framework/colors.h"
 #include "framework/controls.h"
 #include "framework/qtext.h"
+#include "framework/reportformat.h"
 #include "framework/reportpreview.h"
 #include "framework/reportprint.h"
 #include "masterdata/busquedas.h"
@@ -29,7 +31,7 @@ namespace tallyra {
 bool SalidaInforme::Saca(QWidget* parent, TReport& rep, int tipo) {
     if (salida) {
         bool ok = salida(rep, tipo);
-        if (ok && tipo != 3 && rep.isLaidOut()) TFormPrint::LastPagePrinted(rep.lastPage());
+        if (ok && guardaPagina && tipo != 3 && rep.isLaidOut()) TFormPrint::LastPagePrinted(rep.lastPage());
         return ok;
     }
     if (tipo == 3) {
@@ -42,7 +44,7 @@ bool SalidaInforme::Saca(QWidget* parent, TReport& rep, int tipo) {
         ok = printReport(rep, printer);
     else
         previewReport(rep, printer, parent);
-    if (ok && rep.isLaidOut()) TFormPrint::LastPagePrinted(rep.lastPage());
+    if (ok && guardaPagina && rep.isLaidOut()) TFormPrint::LastPagePrinted(rep.lastPage());
     return ok;
 }
 
@@ -141,6 +143,103 @@ std::int32_t fechaRango(const TDateEdit* edit, bool inicio) {
     if (d != kEmptyDay) return d;
     int anio = OSRV ? OSRV->Periodo() : 0;
     return inicio ? dayNumber(anio, 1, 1) : dayNumber(anio, 12, 31);
+}
+
+QHBoxLayout* fechasConTrimestres(QWidget* parent, TDateEdit*& ini, TDateEdit*& fin) {
+    auto* fechas = new QHBoxLayout;
+    ini = new TDateEdit(parent);
+    fin = new TDateEdit(parent);
+    fechas->addWidget(ini);
+    fechas->addWidget(fin);
+    for (int t = 1; t <= 4; ++t) {
+        auto* link = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(t), parent);
+        link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        link->setObjectName(QStringLiteral("trimestre%1").arg(t));
+        QObject::connect(link, &QLabel::linkActivated, parent, [ini, fin, t] { rangoTrimestre(ini, fin, t); });
+        fechas->addWidget(link);
+    }
+    fechas->addStretch(1);
+    return fechas;
+}
+
+void rangoTrimestre(TDateEdit* ini, TDateEdit* fin, int trimestre) {
+    int anio = OSRV ? OSRV->Periodo() : 0;
+    int mes = (trimestre - 1) * 3 + 1;
+    ini->SetDate(dayNumber(anio, mes, 1));
+    fin->SetDate(dayNumber(anio, mes + 2, daysInMonth(anio, mes + 2)));
+}
+
+namespace {
+
+std::string textoDe(const Value& v) {
+    const Value& d = v.deref();
+    if (d.isText()) return sqlcond::allTrim(d.asText());
+    if (d.isNumber()) return std::to_string(d.asInteger());
+    return {};
+}
+
+}  // namespace
+
+void terceroExit(TEdit* edit, QLabel* nombre, int rango) {
+    std::string t = sqlcond::allTrim(edit->GetText());
+    Record r = t.empty() ? Record() : BUSCATERCERO(Value::text(t), false, rango);
+    if (r.empty()) {
+        nombre->clear();
+        return;
+    }
+    edit->SetText(textoDe(r.FieldGet("Codigo")));
+    nombre->setText(toQString(textoDe(r.FieldGet("Nombre"))));
+}
+
+void terceroSelector(TEdit* edit, QLabel* nombre, int rango) {
+    Record r = BUSCATERCERO(Value::text(sqlcond::allTrim(edit->GetText())), true, rango);
+    if (r.empty()) {
+        edit->SetText("");
+        nombre->clear();
+    } else {
+        edit->SetText(textoDe(r.FieldGet("Codigo")));
+        nombre->setText(toQString(textoDe(r.FieldGet("Nombre"))));
+    }
+    edit->setFocus();
+}
+
+void campoTercero(QWidget* parent, QGridLayout* l, int fila, TEdit*& edit, QPushButton*& boton, QLabel*& nombre) {
+    auto* lab = new QLabel(QStringLiteral("Clte/Prv inicial:"), parent);
+    edit = new TEdit(parent);
+    edit->SetMaxLen(10);
+    edit->SetUpper(true);
+    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("99999999999")) + 16);
+    lab->setBuddy(edit);
+    boton = botonPuntos(parent);
+    nombre = new QLabel(parent);
+    nombre->setMinimumWidth(220);
+    azul(nombre);
+    l->addWidget(lab, fila, 0);
+    l->addWidget(edit, fila, 1);
+    l->addWidget(boton, fila, 2);
+    l->addWidget(nombre, fila, 3);
+}
+
+QGroupBox* grupoCriterioCaja(QWidget* parent, std::string_view texto, QCheckBox*& chk) {
+    auto* g = new QGroupBox(QStringLiteral("Criterio de caja"), parent);
+    auto* l = new QVBoxLayout(g);
+    chk = new QCheckBox(toQString(texto), g);
+    chk->setChecked(true);
+    l->addWidget(chk);
+    return g;
+}
+
+void muestraTotales(const ExtractoModelo::Totales& t, QLabel* debe, QLabel* haber, QLabel* diferencia,
+                    const char* picDiferencia) {
+    auto importe = [](double v, const char* picture) {
+        return toQString(sqlcond::allTrim(reportTransform(Value::number(v), picture)));
+    };
+    debe->setText(importe(t.Debe(), "@E 9,999,999.99"));
+    haber->setText(importe(t.Haber(), "@E 9,999,999.99"));
+    diferencia->setText(importe(t.Diferencia(), picDiferencia));
+    QPalette p = diferencia->palette();
+    p.setColor(QPalette::WindowText, fromColorRef(t.Color()));
+    diferencia->setPalette(p);
 }
 
 QWidget* botonesDialogo(QWidget* parent, QPushButton*& ok, QPushButton*& cancel) {

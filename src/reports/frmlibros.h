@@ -10,9 +10,12 @@
 
 #include "framework/reportxlsx.h"
 #include "framework/treport.h"
+#include "reports/extracto.h"
 #include "reports/libros.h"
 
 class QGridLayout;
+class QHBoxLayout;
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -31,6 +34,7 @@ struct SalidaInforme {
     FileOpener abrir = openWithDesktop;
     std::function<bool(TReport&, int tipo)> salida;
     std::string cFicheroExcel;  // the last spreadsheet written
+    bool guardaPagina = true;   // printed and previewed reports move the main window's page counter
 
     // 1 prints, 2 previews (modal), 3 writes the spreadsheet and opens it.
     // Printed and previewed reports store their last page in the main
@@ -70,6 +74,27 @@ int tipoSalida(const TRadioGroup* salida);
 void opcionesDialogo(OpcionesLibro& o, const TFormPrint& dlg, bool excel);
 // A range date of a dialog: the typed one, else the fiscal year's first or last day.
 std::int32_t fechaRango(const TDateEdit* edit, bool inicio);
+
+// Two dates followed by the quarter links "1" to "4", which set the dates
+// to that quarter of the fiscal year.
+QHBoxLayout* fechasConTrimestres(QWidget* parent, TDateEdit*& ini, TDateEdit*& fin);
+void rangoTrimestre(TDateEdit* ini, TDateEdit* fin, int trimestre);
+
+// A third party of a range (BUSCATERCERO of the kind: 2 customers, 3
+// suppliers): leaving the code shows the party's code and name, or empties
+// the name; "..." opens the selector (nothing chosen empties both).
+void terceroExit(TEdit* edit, QLabel* nombre, int rango);
+void terceroSelector(TEdit* edit, QLabel* nombre, int rango);
+// "Clte/Prv inicial:", the code, "..." and the name in blue on row `fila` of `l`.
+void campoTercero(QWidget* parent, QGridLayout* l, int fila, TEdit*& edit, QPushButton*& boton, QLabel*& nombre);
+
+// "Criterio de caja" with its one check box (checked).
+QGroupBox* grupoCriterioCaja(QWidget* parent, std::string_view texto, QCheckBox*& chk);
+
+// The totals of a list of journal lines: debit and credit, and the
+// difference in its colour (black at 0, red below, blue above).
+void muestraTotales(const ExtractoModelo::Totales& t, QLabel* debe, QLabel* haber, QLabel* diferencia,
+                    const char* picDiferencia = "@E 9,999,999.99");
 
 // "Aceptar" (default) and "Cancelar" at the foot of a dialog.
 QWidget* botonesDialogo(QWidget* parent, QPushButton*& ok, QPushButton*& cancel);

@@ -54,14 +54,6 @@ double aNumero(const std::string& s) {
     return end == t.c_str() ? 0.0 : v;
 }
 
-// A cash-basis payment as the book prints it.
-struct Pago {
-    std::int64_t asiento = 0;
-    std::int32_t fecha = 0;
-    std::string forma;
-    double base = 0, iva = 0;
-};
-
 struct EstadoIva {
     explicit EstadoIva(std::unique_ptr<DataSet> ds) : filas(std::move(ds)) {}
     FilasInforme filas;
@@ -71,7 +63,7 @@ struct EstadoIva {
     Rows tipos;
     bool repercutido = false;
     std::int64_t registro = 0;  // running number of the invoice printed
-    std::map<std::int64_t, std::vector<Pago>> pagos;
+    std::map<std::int64_t, std::vector<PagoCaja>> pagos;
 };
 
 }  // namespace
@@ -107,6 +99,28 @@ std::string tipoIvaTexto(const Rows& tipos, std::int64_t codigo, std::string_vie
     return dosDecimales(iva) + " + " + dosDecimales(rec);
 }
 
+std::map<std::int64_t, std::vector<PagoCaja>> pagosCriterioCaja(TContaServicios& srv, int lado, std::int32_t desde,
+                                                                std::int32_t hasta, const Value& terIni,
+                                                                const Value& terFin, bool criterioCaja) {
+    std::map<std::int64_t, std::vector<PagoCaja>> pagos;
+    FilasInforme fp(srv.ListadoCriterioCaja(lado, desde, hasta, terIni, terFin, criterioCaja));
+    int pFac = fp.pos("AsientoFac"), pPag = fp.pos("AsientoPag"), pFec = fp.pos("FecPago"), pBase = fp.pos("BasePago"),
+        pIva = fp.pos("IvaPago"), pCta = fp.pos("CuentaBancaria"), pDes = fp.pos("FpaDes"), pCod = fp.pos("CodIva");
+    for (std::size_t i = 0; i < fp.size(); ++i) {
+        PagoCaja pg;
+        pg.asiento = fp.entero(i, pPag);
+        pg.codIva = fp.entero(i, pCod);
+        pg.fecha = fp.fecha(i, pFec);
+        pg.forma = allTrim(fp.texto(i, pDes));
+        std::string cta = allTrim(fp.texto(i, pCta));
+        if (!cta.empty()) pg.forma += " (" + cta + ")";
+        pg.base = fp.numero(i, pBase);
+        pg.iva = fp.numero(i, pIva);
+        pagos[fp.entero(i, pFac)].push_back(std::move(pg));
+    }
+    return pagos;
+}
+
 std::unique_ptr<TReport> informeLibroIva(TContaServicios& srv, const OpcionesLibroIva& o) {
     const bool recibidas = o.lado == 1;
     const std::string palabra = recibidas ? "Proveedor" : "Cliente";
@@ -135,25 +149,8 @@ std::unique_ptr<TReport> informeLibroIva(TContaServicios& srv, const OpcionesLib
         e->pRec[n] = f.pos("REC" + s);
     }
     const bool pagos = o.criterioCaja && !o.excel;
-    if (pagos) {
-        // Every payment of the book's cash-basis invoices in one query.
-        std::unique_ptr<DataSet> p = srv.ListadoCriterioCaja(o.lado, o.desde, o.hasta, terIni, terFin, o.criterioCaja);
-        FilasInforme fp(std::move(p));
-        int pFac = fp.pos("AsientoFac"), pPag = fp.pos("AsientoPag"), pFec = fp.pos("FecPago"),
-            pBase = fp.pos("BasePago"), pIva = fp.pos("IvaPago"), pCta = fp.pos("CuentaBancaria"),
-            pDes = fp.pos("FpaDes");
-        for (std::size_t i = 0; i < fp.size(); ++i) {
-            Pago pg;
-            pg.asiento = fp.entero(i, pPag);
-            pg.fecha = fp.fecha(i, pFec);
-            pg.forma = allTrim(fp.texto(i, pDes));
-            std::string cta = allTrim(fp.texto(i, pCta));
-            if (!cta.empty()) pg.forma += " (" + cta + ")";
-            pg.base = fp.numero(i, pBase);
-            pg.iva = fp.numero(i, pIva);
-            e->pagos[fp.entero(i, pFac)].push_back(std::move(pg));
-        }
-    }
+    // Every payment of the book's cash-basis invoices in one query.
+    if (pagos) e->pagos = pagosCriterioCaja(srv, o.lado, o.desde, o.hasta, terIni, terFin, o.criterioCaja);
 
     auto rep = nuevoLibro(o, "Tallyra: Libro de Iva");
     TReport& r = *rep;
@@ -250,7 +247,7 @@ std::unique_ptr<TReport> informeLibroIva(TContaServicios& srv, const OpcionesLib
             auto it = e->pagos.find(e->filas.entero(i, e->pAsiento));
             if (it != e->pagos.end()) {
                 bool primero = true;
-                for (const Pago& p : it->second) {
+                for (const PagoCaja& p : it->second) {
                     if (!primero) {
                         r.endLine();
                         r.startLine();

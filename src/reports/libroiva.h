@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "storage/datasource.h"
 #include "reports/libros.h"
@@ -33,6 +35,20 @@ struct OpcionesLibroIva : OpcionesLibro {
 // agency key 5 sold outside Spain takes the rates of its country's line
 // ("FR;20;0"), when it has one.
 std::string tipoIvaTexto(const Rows& tipos, std::int64_t codigo, std::string_view pais, bool repercutido);
+
+// A cash-basis payment as the VAT book and the VAT report print it under its invoice.
+struct PagoCaja {
+    std::int64_t asiento = 0;  // the payment's entry
+    std::int64_t codIva = 0;   // the VAT type it pays
+    std::int32_t fecha = 0;
+    std::string forma;  // the payment method, with the bank account when there is one
+    double base = 0, iva = 0;
+};
+// Every payment of the cash-basis invoices that ListadoIva selects with the
+// same arguments, by invoice entry.
+std::map<std::int64_t, std::vector<PagoCaja>> pagosCriterioCaja(TContaServicios& srv, int lado, std::int32_t desde,
+                                                                std::int32_t hasta, const Value& terIni,
+                                                                const Value& terFin, bool criterioCaja);
 
 std::unique_ptr<TReport> informeLibroIva(TContaServicios& srv, const OpcionesLibroIva& o);
 

@@ -587,6 +587,10 @@ void listas(Registro& r) {
           doc(u8"Claves de Hacienda de IVA (\"clave: nombre\").", {{"cTipo", u8"\"R\" repercutido (por defecto) o \"S\""}},
               u8"Array de textos"),
           [](S& s, HostArgs& a) { return textsValue(s.ArrayIvaClavesHacienda(textArg(a, 0, "R"))); });
+    r.lee("ClavesHaciendaEmpresa",
+          doc(u8"Claves de Hacienda de IVA de la empresa abierta, leídas una vez mientras siga abierta.",
+              {{"lRepercutido", u8".T. repercutido, .F. soportado"}}, u8"Array de textos"),
+          [](S& s, HostArgs& a) { return textsValue(s.ClavesHaciendaEmpresa(logArg(a, 0, true))); });
     r.lee("ArrayAeatModelos",
           doc(u8"Modelos de Hacienda activos (\"modelo#versión: nombre\").",
               {{"nOrigenDatos", u8"Origen de datos (por defecto 1)"}}, u8"Array de textos"),

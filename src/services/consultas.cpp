@@ -398,6 +398,13 @@ std::vector<std::string> TContaServicios::ArrayIvaClavesHacienda(std::string_vie
                   {Value::text(upperAscii(allTrim(tipo)))});
 }
 
+const std::vector<std::string>& TContaServicios::ClavesHaciendaEmpresa(bool repercutido) {
+    if (!clavesHacienda_ && empresaAbierta())
+        clavesHacienda_ = std::array<std::vector<std::string>, 2>{ArrayIvaClavesHacienda("S"), ArrayIvaClavesHacienda("R")};
+    static const std::vector<std::string> ninguna;
+    return clavesHacienda_ ? (*clavesHacienda_)[repercutido ? 1 : 0] : ninguna;
+}
+
 std::vector<std::string> TContaServicios::ArrayFormasDePago() {
     return textos(empresaAbierta(), "SELECT concat(FPagoID, ': ', Nombre) FROM FormasDePago ORDER BY FPagoID");
 }

@@ -79,6 +79,7 @@ std::unique_ptr<TMyDataSource> TContaServicios::NuevaConexion(std::string_view p
 // goes back to rollback-journal mode and stands alone (unless another
 // connection still holds it open, whose close does the same).
 void TContaServicios::setEmpresa(std::unique_ptr<TMyDataSource> ds) {
+    clavesHacienda_.reset();
     oRSConfig_.Close();
     oConnEmpresa_.reset();
     if (oDSEmpresa_) {

@@ -288,6 +288,9 @@ public:
     std::vector<std::string> ArrayConceptos();
     std::vector<std::string> ArrayConceptosBancarios();
     std::vector<std::string> ArrayIvaClavesHacienda(std::string_view tipo = "R");
+    // The agency-key texts of input ("S") or output VAT, read once per open
+    // company (the VAT summary prints them on every row).
+    const std::vector<std::string>& ClavesHaciendaEmpresa(bool repercutido);
     std::vector<std::string> ArrayFormasDePago();
     std::vector<std::string> ArrayCuentasAgrupacion();
     std::vector<std::string> ArrayAeatModelos(int origenDatos = 1);
@@ -389,7 +392,8 @@ public:
     // selects with the same arguments, in one query (the VAT book prints them
     // under each invoice), with the payment method's name (FpaDes); records
     // whose VAT type or payment method is missing are left out, as
-    // DatasetCriterioCaja leaves them. By invoice entry, payment date and id.
+    // DatasetCriterioCaja leaves them. By invoice entry, payment date and id;
+    // CodIva is the VAT type the record pays.
     std::unique_ptr<DataSet> ListadoCriterioCaja(int tipo, std::int32_t desde, std::int32_t hasta,
                                                  const Value& terIni, const Value& terFin, bool criterioCaja = true);
     // The VAT report: one row per used VAT line of the invoices of the kind.
@@ -778,6 +782,7 @@ protected:
     CompanyUi* companyUi_ = nullptr;
 
 private:
+    std::optional<std::array<std::vector<std::string>, 2>> clavesHacienda_;  // dropped with the company
     std::string configText(std::string_view field) const;
 
     std::string cLoginName_;

@@ -3,6 +3,7 @@
 // account, third-party, payment-method and asset lists, the analytic search,
 // the journal book and the portfolio listing. Each is one query over the
 // journal with every value bound; the comments name the index it relies on.
+#include <algorithm>
 #include <optional>
 #include <set>
 
@@ -10,6 +11,7 @@
 #include "core/interaction.h"
 #include "core/round.h"
 #include "core/text.h"
+#include "framework/textmatch.h"
 #include "services/cartera.h"
 #include "services/contaservicios.h"
 #include "services/informesutil.h"
@@ -350,6 +352,24 @@ std::unique_ptr<DataSet> TContaServicios::ListadoActivos() {
 
 // Analytic search -------------------------------------------------------------------------------
 
+namespace {
+
+// The runs of ASCII characters of a text, split at its other bytes.
+std::vector<std::string> tramosAscii(const std::string& texto) {
+    std::vector<std::string> out(1);
+    for (char c : texto) {
+        if (static_cast<unsigned char>(c) < 0x80) {
+            out.back() += c;
+        } else if (!out.back().empty()) {
+            out.emplace_back();
+        }
+    }
+    if (out.back().empty()) out.pop_back();
+    return out;
+}
+
+}  // namespace
+
 bool TContaServicios::DatasetAnalitica(DataSet& ds, const CriteriosAnalitica& k) {
     DataConnection& cn = conexionInformes();
     Campos campos{dat("FECHA"),        txt("DIARIO", 1), num("ASIENTO", 10),    txt("CUENTA", 10), txt("NOMBRE", 60),
@@ -389,17 +409,28 @@ bool TContaServicios::DatasetAnalitica(DataSet& ds, const CriteriosAnalitica& k)
                sqlcond::placeholders(k.etiquetas.size()) + "))";
         for (const auto& e : k.etiquetas) params.push_back(Value::text(e));
     }
-    if (!k.texto.empty()) {
-        // A plain search for the text: "%" and "_" stand for themselves.
+    // The text is matched below, case-blind over the code page's accented
+    // letters too, which SQLite's upper() leaves alone. Its plain-ASCII runs
+    // must each be in the description whatever the letters between them, so
+    // they narrow the read in the database first.
+    for (const std::string& tramo : tramosAscii(k.texto)) {
         sql += " AND instr(upper(a.Concepto), upper(?)) > 0";
-        params.push_back(Value::text(k.texto));
+        params.push_back(Value::text(tramo));
     }
     if (k.color > 1) {
         sql += " AND a.Color = ?";
         params.push_back(Value::integer(k.color - 1));
     }
     sql += " ORDER BY a.Fecha, a.Diario, a.Asiento, a.ID";
-    return llena(ds, std::move(campos), consulta(cn, sql, params));
+    RowSet rs = consulta(cn, sql, params);
+    if (!k.texto.empty()) {
+        // A plain search for the text: "%" and "_" stand for themselves.
+        auto& filas = rs.rows->items;
+        filas.erase(std::remove_if(filas.begin(), filas.end(),
+                                   [&k](auto& cell) { return !containsNoCase(texto(fila(cell)[5]), k.texto); }),
+                    filas.end());
+    }
+    return llena(ds, std::move(campos), std::move(rs));
 }
 
 // Journal book --------------------------------------------------------------------------------------

@@ -215,9 +215,9 @@ std::unique_ptr<DataSet> TContaServicios::ListadoCriterioCaja(int tipo, std::int
     auto ds = std::make_unique<DataSet>("ListadoCriterioCaja");
     llenaEnOrden(*ds,
                  {num("AsientoFac", 10), num("AsientoPag", 10), dat("FecPago"), num("BasePago", 15, 2),
-                  num("IvaPago", 15, 2), txt("CuentaBancaria", 28), txt("FpaDes", 20)},
+                  num("IvaPago", 15, 2), txt("CuentaBancaria", 28), txt("FpaDes", 20), num("CodIva", 10)},
                  db.QueryArray("SELECT c.AsientoFac, c.AsientoPag, c.FecPago, c.BasePago, c.IvaPago, "
-                               "c.CuentaBancaria, p.Nombre FROM Facturas f "
+                               "c.CuentaBancaria, p.Nombre, c.CodIvaID FROM Facturas f "
                                "JOIN CriterioCaja c ON c.AsientoFac = f.Asiento "
                                "JOIN TiposIva t ON t.Codigo = c.CodIvaID "
                                "JOIN FormasDePago p ON p.FPagoID = c.FPagoID "

@@ -173,12 +173,7 @@ int isoWeek(std::int32_t day, int& year, int& weekDay) {
 
 }  // namespace
 
-std::string monthName(int m) {
-    static const char8_t* names[] = {u8"Enero", u8"Febrero", u8"Marzo",      u8"Abril",   u8"Mayo",      u8"Junio",
-                                     u8"Julio", u8"Agosto",  u8"Septiembre", u8"Octubre", u8"Noviembre", u8"Diciembre"};
-    if (m < 1 || m > 12) return {};
-    return ansi(names[m - 1]);
-}
+std::string monthName(int m) { return spanishMonthName(m); }
 
 std::string dayName(int w) {
     static const char8_t* names[] = {u8"Domingo", u8"Lunes",   u8"Martes", u8"Miércoles",

@@ -29,6 +29,7 @@
 #include "framework/reportxlsx.h"
 #include "masterdata/busquedas.h"
 #include "masterdata/masterdata_ui_support.h"
+#include "reports/reports_ui_support.h"
 #include "reports/fldextracto.h"
 #include "reports/frmbalances.h"
 #include "reports/frmdiarioprint.h"
@@ -87,16 +88,9 @@ bool fuentesIncrustadas(const fs::path& pdf) {
     return fuentes > 0;
 }
 
-class LibrosUi : public test::MasterdataUi {
+class LibrosUi : public test::ReportsUi {
 protected:
-    void SetUp() override {
-        MasterdataUi::SetUp();
-        if (HasFatalFailure()) return;
-        registerEntriesClasses();
-        registerReportsClasses();
-        db->Execute("UPDATE Config SET Periodo = 2024");
-        ASSERT_TRUE(OSRV->oRSConfig().Refresh());
-        db->BeginTrans();
+    void lineas() override {
         linea(1, "A", "2024-01-01", "5720000000", "D", 1000, "Asiento de apertura");
         linea(1, "A", "2024-01-01", "1000000000", "H", 1000, "Asiento de apertura");
         linea(2, "1", "2024-03-10", "4300000000", "D", 121, "Factura 7");
@@ -109,24 +103,11 @@ protected:
         linea(5, "R", "2024-12-31", "1290000000", "H", 121, "Regularizacion");
         db->Execute("UPDATE Apuntes SET Color = 2 WHERE Asiento = 3");
         db->Execute("UPDATE Apuntes SET Punteo = 1 WHERE Asiento = 4");
-        db->CommitTrans();
-        window->resize(1200, 760);
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        TFormPrint::LastPagePrinted(0);
-    }
-    void linea(int asiento, const char* diario, const char* fecha, const char* cuenta, const char* tipo,
-               double importe, const char* concepto) {
-        db->Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Tipo, Importe, Concepto) "
-                    "VALUES (?, ?, ?, ?, ?, ?, ?)",
-                    {Value::integer(asiento), Value::text(diario), Value::text(fecha), Value::text(cuenta),
-                     Value::text(tipo), Value::number(importe), Value::text(concepto)});
     }
     static void pulsa(QWidget* w, Qt::Key key) {
         QTest::keyClick(w, key);
         settle();
     }
-    static std::string texto(QLabel* l) { return fromQString(l->text()); }
 };
 
 TEST_F(LibrosUi, TheStatementPageOpensAnAccountsYearAndWalksFromIt) {

@@ -175,6 +175,7 @@ const std::vector<Call> kCalls = {
     {"ArrayConceptos", ""},
     {"ArrayConceptosBancarios", ""},
     {"ArrayIvaClavesHacienda", "\"R\""},
+    {"ClavesHaciendaEmpresa", ".T."},
     {"ArrayFormasDePago", ""},
     {"ArrayCuentasAgrupacion", ""},
     {"ArrayAeatModelos", "1"},
