@@ -1,11 +1,9 @@
 // The menus of the program as it is built: every entry of the menu table,
 // driven through its guards with the classes and commands the program
-// registers at start-up (no window is made), reaches what it names, except
-// the entries of the pending list below. Those still answer "Proceso
-// pendiente de realización..." until the work that brings their page,
-// dialog or command lands; then the entry is taken off the list, and the
-// list must match exactly, so that none falls back into it unseen. When
-// every page is built the list is empty.
+// registers at start-up (no window is made), reaches what it names; none
+// answers "Proceso pendiente de realización...". An entry whose page,
+// dialog or command is not built yet goes into the pending list below,
+// which must match exactly, so that none falls back into it unseen.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -23,10 +21,7 @@ namespace {
 
 // The commands whose entries answer "pending" in this build, with what
 // they wait for.
-const std::set<std::string> kPendientes = {
-    "Graficos",            // management charts
-    "LstInfAnal",          // analytic search
-};
+const std::set<std::string> kPendientes = {};
 
 // A user with every right and a company open.
 struct FullRights : RightsServices {
