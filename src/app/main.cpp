@@ -9,8 +9,8 @@
 #include "app/programclasses.h"
 #include "framework/form.h"
 #include "framework/qtext.h"
-#include "shell/contashellservices.h"
 #include "shell/errorforms.h"
+#include "shell/contashellservices.h"
 #include "shell/errorsys.h"
 #include "shell/frmmain.h"
 

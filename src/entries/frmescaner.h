@@ -67,7 +67,7 @@ private:
 class TFrmEscaner : public TForm {
     Q_OBJECT
 public:
-    static constexpr int kHelpId = 201030;
+    static constexpr int kHelpId = 201130;
     explicit TFrmEscaner(QWidget* parent = nullptr);
     ~TFrmEscaner() override;
     void CreateForm() override;

@@ -33,7 +33,7 @@ class TProgressBar;
 class TFrmObservEdi : public TForm {
     Q_OBJECT
 public:
-    static constexpr int kHelpId = 201020;
+    static constexpr int kHelpId = 201120;
     // The rows of the colour list: no colour, then the six entry colours.
     static constexpr int kColores = 7;
 

@@ -378,7 +378,7 @@ bool writeFileAtomic(const fs::path& file, std::string_view bytes) {
     if (fd < 0) return false;
     bool ok = ::fchmod(fd, mode) == 0;
     ok = ok && writeAll(fd, bytes.data(), bytes.size());
-    ok = ok && ::fsync(fd) == 0;
+    ok = ok && syncFile(fd);
     ok = (::close(fd) == 0) && ok;
     if (ok) ok = ::rename(tmpl.c_str(), file.c_str()) == 0;
     if (!ok) {

@@ -197,7 +197,7 @@ bool ZipReader::Extract(std::size_t index, std::string_view password, const fs::
         error_ = "entry size mismatch";
         ok = false;
     }
-    if (ok && ::fsync(fd) != 0) {
+    if (ok && !syncFile(fd)) {
         error_ = std::strerror(errno);
         ok = false;
     }

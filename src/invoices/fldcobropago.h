@@ -49,7 +49,7 @@ protected:
 class TFldCobroPago : public TFormFolder, public AltaDesdePagina, public PaginaDesdeBancos, private DataSetObserver {
     Q_OBJECT
 public:
-    static constexpr int kHelpId = 201020;
+    static constexpr int kHelpId = 201220;
     // The grid's columns.
     enum Columna { kColFecha, kColCuenta, kColDescrip, kColImporte, kColVencim, kColC };
 

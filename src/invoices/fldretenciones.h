@@ -33,7 +33,7 @@ class TRadioGroup;
 class TFldRetenciones : public TFormFolder {
     Q_OBJECT
 public:
-    static constexpr int kHelpId = 201030;
+    static constexpr int kHelpId = 201230;
     explicit TFldRetenciones(QWidget* parent = nullptr);
     ~TFldRetenciones() override;
     void CreateForm() override;
@@ -67,7 +67,7 @@ private:
 class TFrmRetencion : public TFormInput {
     Q_OBJECT
 public:
-    static constexpr int kHelpId = 201031;
+    static constexpr int kHelpId = 201231;
     TFrmRetencion(QWidget* owner, DataSet* ds);
     void CreateForm() override;
     bool PreAppend() override;
@@ -99,7 +99,7 @@ private:
 class TFrmRetencionesPrint : public TFormPrint {
     Q_OBJECT
 public:
-    static constexpr int kHelpId = 201032;
+    static constexpr int kHelpId = 201232;
     explicit TFrmRetencionesPrint(QWidget* owner = nullptr);
     void CreateForm() override;
 
@@ -145,7 +145,7 @@ private:
 class TFrmPercepInfo : public TForm {
     Q_OBJECT
 public:
-    static constexpr int kHelpId = 201033;
+    static constexpr int kHelpId = 201233;
     explicit TFrmPercepInfo(QWidget* owner = nullptr);
     void CreateForm() override;
     // The subkeys of the current key.

@@ -164,6 +164,8 @@ void TFrmContaPlus::CreateForm() {
     oBtnCarpeta = new QPushButton(QStringLiteral("..."), gCarpeta);
     oBtnCarpeta->setAutoDefault(false);
     oBtnCarpeta->setFixedWidth(32);
+    // Part of the folder field: pressing it does not leave the field (and read a folder being replaced).
+    oBtnCarpeta->setFocusPolicy(Qt::NoFocus);
     hCarpeta->addWidget(oCarpeta, 1);
     hCarpeta->addWidget(oBtnCarpeta);
     v1->addWidget(gCarpeta);
@@ -246,7 +248,11 @@ void TFrmContaPlus::CreateForm() {
     for (const MapeoIva& m : imp_->aIvaSopTab) AddFilaIva(oIvaSop, m.iva, m.rec, m.tipo);
     for (const MapeoIva& m : imp_->aIvaRepTab) AddFilaIva(oIvaRep, m.iva, m.rec, m.tipo);
 
-    connect(oCarpeta, &QLineEdit::editingFinished, this, [this] { LeeCarpeta(); });
+    // Only a field left for another control of the wizard: the wizard closing
+    // or losing the screen to another window reads nothing.
+    connect(oCarpeta, &QLineEdit::editingFinished, this, [this] {
+        if (isVisible() && isActiveWindow()) LeeCarpeta();
+    });
     connect(oBtnCarpeta, &QPushButton::clicked, this, [this] {
         std::string c = BrowseForFolder(ansi(u8"Carpeta raíz de su programa Conta Plus"),
                                         fromQString(oCarpeta->text()), this);

@@ -55,7 +55,15 @@ std::optional<std::pair<std::string, std::string>> TFrmSelCuenta::Busca(TContaSe
 void TFrmSelCuenta::Insert() {
     TFrmNuevaCuenta dlg(this, srv_);
     if (dlg.ShowModal() != kResultOk) return;
+    // The new account is the current row, even where the column filters or
+    // the range would hide it: Enter then chooses it, not the row that was current.
+    QuitaFiltros();
     oModelo.Anade(dlg.cCodigo, dlg.cNombre, dlg.cTipo);
+    DataSet& ds = oModelo.ds;
+    if (ds.Eof() || ds.FieldGet("CODIGO").asText() != dlg.cCodigo) {
+        SetRango(1);
+        ds.Locate("CODIGO", Value::text(dlg.cCodigo));
+    }
     oBrowse->setFocus();
 }
 

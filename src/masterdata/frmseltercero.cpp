@@ -102,6 +102,13 @@ void TFrmSelTercero::Insert() {
             valores.push_back(q.FieldGet(i));
         }
         oModelo.Anade(nombres, valores);
+        // A range that hides the new third party is left, so that Enter chooses it and not the row that was current.
+        DataSet& ds = oModelo.ds;
+        const Value codigo = q.FieldGet("Codigo");
+        if (ds.Eof() || ds.FieldGet("Codigo").asInteger() != codigo.asInteger()) {
+            SetRango(1);
+            ds.Locate("Codigo", codigo);
+        }
         oBrowse->setFocus();
     } else if (!q.LastError().empty()) {
         interaction().warning(ansi(u8"Error de grabación:") + "\r\n\r\n" + conn->lastError(), "");

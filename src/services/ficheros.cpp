@@ -133,7 +133,7 @@ bool copiaFichero(const fs::path& from, const fs::path& to, bool reemplaza, int 
         copied += static_cast<std::uint64_t>(got);
         reportProgress(copied, total);
     }
-    if (ok && ::fsync(out) != 0) {
+    if (ok && !syncFile(out)) {
         error = std::strerror(errno);
         ok = false;
     }

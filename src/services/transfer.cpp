@@ -7,6 +7,9 @@
 // and go with it on every way out. A received archive is taken apart there
 // and its database checked (one bare ".dbe" entry, opens, integrity, schema
 // version) and enciphered before the company file it replaces is set aside.
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -16,6 +19,7 @@
 #include "framework/zipfile.h"
 #include "services/ficheros.h"
 #include "services/sqlitecontaservicios.h"
+#include "storage/fileio.h"
 
 namespace tallyra {
 
@@ -40,6 +44,45 @@ bool entradaValida(const ZipEntry& e) {
 void desconecta(TMyDataSource& ds) {
     ds.lAbortOnErrors = false;
     ds.Disconnect();
+}
+
+bool hayAnexos(const fs::path& db) {
+    std::error_code ec;
+    for (const fs::path& p : ficherosAnexos(db))
+        if (fs::exists(fs::symlink_status(p, ec))) return true;
+    return false;
+}
+
+// The files a run that ended abruptly left beside a company belong to its
+// old content: opening it once puts them back into it (a journal rolled back,
+// a log copied in, an interrupted re-key undone), so that the file stands
+// alone before it is given a second name. False while they stay (another
+// run has the company open).
+bool asientaAnexos(const fs::path& db, const std::string& clave) {
+    if (!hayAnexos(db)) return true;
+    auto ds = NewDataSource(TContaServicios::kDBVersion, clave, pathToAnsi(db));
+    ds->lReadToCache = false;
+    try {
+        if (ds->Connect()) {
+            ds->QueryValue("SELECT count(*) FROM sqlite_master");
+            ds->LeaveWriteAheadLog();
+        }
+    } catch (const RuntimeError&) {
+    }
+    desconecta(*ds);
+    return !hayAnexos(db);
+}
+
+// The backup of the company file is a second name of it, so that the company
+// keeps its own name until the received file replaces it in one step; a file
+// system without hard links gets a synced byte copy.
+bool nombraCopiaSeguridad(const fs::path& db, const fs::path& copia) {
+    if (::link(db.c_str(), copia.c_str()) == 0) {
+        syncDirectoryOf(copia);
+        return true;
+    }
+    std::string error;
+    return copiaFichero(db, copia, false, 0600, error);
 }
 
 }  // namespace
@@ -216,25 +259,21 @@ bool TSqliteContaServicios::RecepcionEmpresa(const std::string& archivo) {
     };
     fs::remove(copiaSeg, ec);
     borraAnexos(copiaSeg);
+    // The company keeps its name all along: a crash at any moment leaves it
+    // there, old or received, never missing.
     bool habia = fs::exists(fs::symlink_status(destino, ec));
-    if (habia) {
-        fs::rename(destino, copiaSeg, ec);
-        if (ec) {
-            reabre();
-            return aviso("No se pudo realizar copia de seguridad del fichero de empresa. Proceso abortado.");
-        }
-        mueveAnexos(destino, copiaSeg);
-    } else {
-        borraAnexos(destino);
+    if (habia && (!asientaAnexos(destino, *claveInst) || !nombraCopiaSeguridad(destino, copiaSeg))) {
+        fs::remove(copiaSeg, ec);
+        reabre();
+        return aviso("No se pudo realizar copia de seguridad del fichero de empresa. Proceso abortado.");
     }
-    if (!renombraSinPisar(dbe, destino)) {
-        if (habia) {
-            fs::rename(copiaSeg, destino, ec);
-            mueveAnexos(copiaSeg, destino);
-        }
+    if (!habia) borraAnexos(destino);
+    if (::rename(dbe.c_str(), destino.c_str()) != 0) {
+        if (habia) fs::remove(copiaSeg, ec);
         reabre();
         return aviso(ansi(u8"Error al renombrar fichero en restauración. Proceso abortado."));
     }
+    syncDirectoryOf(destino);
     reabre();
     if (lShowInfo) interaction().info(ansi(u8"Recepción de empresa realizada con éxito."), "Tallyra");
     return true;

@@ -131,9 +131,17 @@ int fileRead(sqlite3_file* f, void* buf, int amt, sqlite3_int64 off) {
     return rc;
 }
 
+// A write the fault switch fails: half of it reaches the file, as when the
+// disk fills up in the middle.
+int faultedWrite(FileState* st, const void* buf, int amt, sqlite3_int64 off) {
+    if (amt / 2 > 0) st->base->xWrite(st->file, buf, amt / 2, off);
+    return SQLITE_FULL;
+}
+
 int fileWrite(sqlite3_file* f, const void* buf, int amt, sqlite3_int64 off) {
     FileState* st = stateOf(f);
-    if (!st->table) return st->base->xWrite(f, buf, amt, off);
+    const bool fault = fileFaultHits(FileOp::Write);
+    if (!st->table) return fault ? faultedWrite(st, buf, amt, off) : st->base->xWrite(f, buf, amt, off);
     thread_local std::vector<std::uint8_t> copy;
     try {
         if (copy.size() < static_cast<std::size_t>(amt)) copy.resize(static_cast<std::size_t>(amt));
@@ -142,8 +150,16 @@ int fileWrite(sqlite3_file* f, const void* buf, int amt, sqlite3_int64 off) {
     }
     std::memcpy(copy.data(), buf, static_cast<std::size_t>(amt));
     applyKeystream(*st->table, static_cast<std::uint64_t>(off), copy.data(), static_cast<std::size_t>(amt));
+    if (fault) return faultedWrite(st, copy.data(), amt, off);
     return st->base->xWrite(f, copy.data(), amt, off);
 }
+
+int syncThrough(FileState* st, int flags) {
+    if (fileFaultHits(FileOp::Sync)) return SQLITE_IOERR_FSYNC;
+    return st->base->xSync(st->file, flags);
+}
+
+int fileSync(sqlite3_file* f, int flags) { return syncThrough(stateOf(f), flags); }
 
 // Memory-mapped pages would bypass the cipher: never hand any out.
 int fileFetch(sqlite3_file*, sqlite3_int64, int, void** pp) {
@@ -173,6 +189,7 @@ int rawRead(FileState* st, std::uint8_t* buf, sqlite3_int64 n, sqlite3_int64 off
 int rawWrite(FileState* st, const std::uint8_t* buf, sqlite3_int64 n, sqlite3_int64 off) {
     for (sqlite3_int64 done = 0; done < n;) {
         int piece = static_cast<int>(std::min<sqlite3_int64>(kPiece, n - done));
+        if (fileFaultHits(FileOp::Write)) return faultedWrite(st, buf + done, piece, off + done);
         int rc = st->base->xWrite(st->file, buf + done, piece, off + done);
         if (rc != SQLITE_OK) return rc;
         done += piece;
@@ -204,7 +221,7 @@ int writeCopyBack(FileState* st, const std::string& copyPath, std::uint64_t leng
     }
     ::close(fd);
     if (rc == SQLITE_OK) rc = st->base->xTruncate(st->file, off);
-    if (rc == SQLITE_OK) rc = st->base->xSync(st->file, SQLITE_SYNC_FULL);
+    if (rc == SQLITE_OK) rc = syncThrough(st, SQLITE_SYNC_FULL);
     if (rc == SQLITE_OK) {
         ::unlink(copyPath.c_str());
         syncDirectoryOf(copyPath);
@@ -283,6 +300,7 @@ int vfsOpen(sqlite3_vfs* v, sqlite3_filename name, sqlite3_file* f, int flags, i
     st->methods.xClose = fileClose;
     st->methods.xRead = fileRead;
     st->methods.xWrite = fileWrite;
+    st->methods.xSync = fileSync;
     st->methods.xLock = fileLock;
     st->methods.xUnlock = fileUnlock;
     if (st->methods.iVersion >= 3) {
@@ -484,7 +502,7 @@ bool transformDatabase(FileState* st, int index, const KeyTable* from, const Key
             return false;
     }
     if (first == 0) return true;
-    if (!transformRange(st, from, to, head, first, buf, done) || st->base->xSync(st->file, SQLITE_SYNC_FULL) != SQLITE_OK ||
+    if (!transformRange(st, from, to, head, first, buf, done) || syncThrough(st, SQLITE_SYNC_FULL) != SQLITE_OK ||
         !transformRange(st, from, to, 0, head, buf, done))
         return false;
     return !gRekeyHook || gRekeyHook(index, 0, static_cast<std::size_t>(first));
@@ -674,7 +692,7 @@ bool cipherRekey(sqlite3* db, std::string_view newPassword) {
         ok = st->base->xFileSize(st->file, &size) == SQLITE_OK &&
              (st == mainFile ? transformDatabase(st, static_cast<int>(i), before[i], newTable, size, buf)
                              : transformFile(st, static_cast<int>(i), before[i], newTable, size, buf, done[i], true)) &&
-             st->base->xSync(st->file, SQLITE_SYNC_FULL) == SQLITE_OK;
+             syncThrough(st, SQLITE_SYNC_FULL) == SQLITE_OK;
         if (ok) st->table = newTable;
     }
 

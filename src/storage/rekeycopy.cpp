@@ -105,7 +105,7 @@ bool Writer::finish(const std::string& database) {
               EVP_DigestUpdate(h, tail.data(), kFields) == 1 &&
               EVP_DigestFinal_ex(h, tail.data() + kFields, &digestLength) == 1 && digestLength == kDigest;
     std::memcpy(tail.data() + kFields + kDigest, kMark, sizeof kMark);
-    ok = ok && writeAll(fd_, tail.data(), tail.size()) && ::fsync(fd_) == 0;
+    ok = ok && writeAll(fd_, tail.data(), tail.size()) && syncFile(fd_);
     ok = ::close(fd_) == 0 && ok;
     fd_ = -1;
     return ok;

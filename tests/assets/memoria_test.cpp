@@ -28,14 +28,6 @@ protected:
         for (auto [cuenta, tipo, importe] : l) a->AddLinea({cuenta, "Prueba", tipo, importe});
         ASSERT_TRUE(a->GrabaAsiento()) << a->cError;
     }
-    // The line of the console that starts with `inicio`.
-    std::string linea(const std::string& inicio) {
-        const std::string& t = scripts.console.text;
-        std::size_t p = t.find("\r\n" + inicio);
-        if (p == std::string::npos) return {};
-        p += 2;
-        return t.substr(p, t.find("\r\n", p) - p);
-    }
 };
 
 TEST_F(Memoria, TheSummaryOfFixedAssetMovementsFromTheBooks) {

@@ -413,7 +413,7 @@ TEST_F(Cobros, EveryPageAndDialogHasItsHelpSection) {
         ASSERT_NE(dlg, nullptr) << f;
         ids.insert(dlg->nHelpId);
     }
-    EXPECT_EQ(ids, (std::set<int>{201020, 201025, 201026, 201030, 201031, 201032, 201033}));
+    EXPECT_EQ(ids, (std::set<int>{201220, 201025, 201026, 201230, 201231, 201232, 201233}));
     for (int id : ids) EXPECT_NE(html.find("<a name=\"" + std::to_string(id) + "\""), std::string::npos) << id;
 }
 

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QTest>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -269,6 +271,36 @@ TEST_F(ExchangeUi, TheContaPlusWizardGoesPageByPage) {
     EXPECT_TRUE(driven);
     EXPECT_EQ(db().QueryValue("SELECT COUNT(*) FROM Facturas WHERE Tipo = 'S' AND NumDoc = 'F-15'").asInteger(), 1);
     EXPECT_EQ(db().QueryValue("SELECT COUNT(*) FROM Apuntes WHERE Diario = '3'").asInteger(), 2);
+}
+
+// The default folder does not exist on a new installation: pressing "..." to
+// look for the right one, or leaving the wizard with Esc, is not told so.
+TEST_F(ExchangeUi, BrowsingForTheFolderOrLeavingTheWizardTellsNothing) {
+    bool driven = false, browsed = false;
+    whenModal([&](QWidget* w) {
+        auto* dlg = dynamic_cast<TFrmContaPlus*>(w);
+        ASSERT_NE(dlg, nullptr);
+        driven = true;
+        dlg->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+        dlg->oCarpeta->setFocus();
+        whenModal([&](QWidget* fd) {
+            browsed = qobject_cast<QFileDialog*>(fd) != nullptr;
+            EXPECT_TRUE(ui.messages.empty()) << ui.last();
+            static_cast<QDialog*>(fd)->reject();
+        });
+        QTest::mouseClick(dlg->oBtnCarpeta, Qt::LeftButton);
+        EXPECT_TRUE(browsed);
+        EXPECT_TRUE(ui.messages.empty()) << ui.last();
+        // Esc closes the wizard, quietly.
+        QApplication::setActiveWindow(dlg);
+        dlg->oCarpeta->setFocus();
+        QTest::keyClick(dlg->oCarpeta, Qt::Key_Escape);
+        EXPECT_FALSE(dlg->isVisible());
+    });
+    window->RunCommand("ContaPlus");
+    EXPECT_TRUE(driven);
+    EXPECT_TRUE(ui.messages.empty()) << ui.last();
 }
 
 }  // namespace

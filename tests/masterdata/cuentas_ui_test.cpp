@@ -272,6 +272,41 @@ TEST_F(Cuentas, TheNewAccountDialogRefusesAnEmptyOrTakenCode) {
     dlg.hide();
 }
 
+// An account made from the selector is the one chosen next, even when the
+// code typed or the range chosen would have hidden it.
+TEST_F(Cuentas, AnAccountMadeFromTheSelectorIsShownAndChosen) {
+    for (int rango : {0, 4}) {
+        SCOPED_TRACE(rango);
+        std::string codigo = rango ? "" : "4301", nombre;
+        double saldo = -1;
+        bool visto = false;
+        whenModal([&](QWidget* w) {
+            auto* dlg = dynamic_cast<TFrmSelCuenta*>(w);
+            ASSERT_NE(dlg, nullptr);
+            visto = true;
+            DataSet& ds = dlg->oModelo.ds;
+            if (!rango) EXPECT_EQ(ds.RecCount(), 0);
+            dlg->oBrowse->setFocus();
+            whenModal([&](QWidget* w2) {
+                auto* n = dynamic_cast<TFrmNuevaCuenta*>(w2);
+                ASSERT_NE(n, nullptr);
+                n->oBtnClase->menu()->actions().at(0)->trigger();
+                typeText(n->oNombre, QStringLiteral("Cliente nuevo"));
+                n->oBtnOk->click();
+            });
+            QTest::keyClick(dlg->oBrowse, Qt::Key_Insert);
+            ASSERT_FALSE(ds.Eof());
+            EXPECT_EQ(ds.FieldGet("NOMBRE").asText(), "Cliente nuevo");
+            QTest::keyClick(dlg->oBrowse, Qt::Key_Return);
+            EXPECT_FALSE(dlg->isVisible());
+        });
+        EXPECT_TRUE(BUSCACUENTA(codigo, nombre, saldo, rango != 0, rango));
+        EXPECT_TRUE(visto);
+        EXPECT_EQ(nombre, "Cliente nuevo");
+        EXPECT_EQ(codigo.substr(0, 4), "4300");
+    }
+}
+
 TEST_F(Cuentas, EveryPageAndDialogHasItsHelpSection) {
     std::string html = slurp(std::filesystem::path(TALLYRA_SOURCE_DIR) / "help" / "Tallyra.html");
     ASSERT_FALSE(html.empty());

@@ -267,5 +267,33 @@ TEST_F(Terceros, TheThirdPartySelectorFiltersAndShowsTheRangesAccount) {
     EXPECT_EQ(BUSCATERCERO(Value::text(".2"), false, 3).integer("Codigo"), 2);
 }
 
+// A third party made from the selector is the one chosen next, even when
+// the range shown (customers) would hide it (a supplier).
+TEST_F(Terceros, AThirdPartyMadeFromTheSelectorIsShownAndChosen) {
+    db->Execute("INSERT INTO Terceros (Codigo, Nombre, Cliente, CuentaCliente) VALUES (1, 'ACME, S.A.', 1, '4300000025')");
+    bool visto = false;
+    whenModal([&](QWidget* w) {
+        auto* dlg = dynamic_cast<TFrmSelTercero*>(w);
+        ASSERT_NE(dlg, nullptr);
+        visto = true;
+        EXPECT_EQ(dlg->oRango->currentText(), QStringLiteral("Clientes y deudores"));
+        dlg->oBrowse->setFocus();
+        whenModal([&](QWidget* w2) {
+            auto* t = dynamic_cast<TFrmTerceros*>(w2);
+            ASSERT_NE(t, nullptr);
+            typeText(t->oNombre, QStringLiteral("Suministros Nuevos"));
+            t->oProveedor->click();
+            t->oBtnOk->click();
+        });
+        QTest::keyClick(dlg->oBrowse, Qt::Key_Insert);
+        ASSERT_FALSE(dlg->oModelo.ds.Eof());
+        EXPECT_EQ(dlg->oModelo.ds.FieldGet("Nombre").asText(), "Suministros Nuevos");
+        QTest::keyClick(dlg->oBrowse, Qt::Key_Return);
+    });
+    Record r = BUSCATERCERO(Value::text(""), true, 2);
+    ASSERT_TRUE(visto);
+    EXPECT_EQ(r.text("Nombre"), "Suministros Nuevos");
+}
+
 }  // namespace
 }  // namespace tallyra::test

@@ -32,6 +32,15 @@ protected:
         return proceso.ejecuta(text, &srv, &scripts.console, {}, function);
     }
 
+    // The line of the console that starts with `inicio` ("" when none).
+    std::string linea(const std::string& inicio) const {
+        const std::string& t = scripts.console.text;
+        std::size_t p = t.find("\r\n" + inicio);
+        if (p == std::string::npos) return {};
+        p += 2;
+        return t.substr(p, t.find("\r\n", p) - p);
+    }
+
     TestScripts scripts;
     ProcesoUsuario proceso{scripts.runtime, "."};
 };

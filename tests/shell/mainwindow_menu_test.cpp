@@ -265,6 +265,12 @@ TEST_F(MainWindowMenus, HelpOpensAtTheSectionOfThePageOrDialog) {
         if (std::unique_ptr<TForm> d{createDialog(cls.substr(4), nullptr)}; d && d->nHelpId) ids.insert(d->nHelpId);
     EXPECT_TRUE(ids.count(104060) && ids.count(1050) && ids.count(1020));
     for (int id : ids) EXPECT_NE(html.find("<a name=\"" + std::to_string(id) + "\""), std::string::npos) << id;
+    // Each section once: a topic two sections claim opens the first of them.
+    std::set<std::string> anchors;
+    for (std::size_t at = html.find("<a name=\""); at != std::string::npos; at = html.find("<a name=\"", at + 1)) {
+        std::size_t from = at + 9, to = html.find('"', from);
+        EXPECT_TRUE(anchors.insert(html.substr(from, to - from)).second) << html.substr(from, to - from);
+    }
 
     // F1 on the users page, then its "Ayuda": the page's section.
     w.RunCommand("Usuarios");

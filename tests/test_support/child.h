@@ -16,10 +16,14 @@
 namespace tallyra::test {
 
 // Starts the test program running the test `name` (Suite.Test) with the
-// variables set; its standard output goes nowhere.
-inline pid_t spawnChildTest(const std::string& name, const std::vector<std::pair<std::string, std::string>>& env) {
+// variables set; its standard output goes nowhere. `keep` is a descriptor
+// opened close-on-exec that the child alone inherits (another child's pipe
+// must not stay open in it).
+inline pid_t spawnChildTest(const std::string& name, const std::vector<std::pair<std::string, std::string>>& env,
+                            int keep = -1) {
     pid_t pid = fork();
     if (pid == 0) {
+        if (keep >= 0) fcntl(keep, F_SETFD, 0);
         for (const auto& [key, value] : env) setenv(key.c_str(), value.c_str(), 1);
         int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, 1);

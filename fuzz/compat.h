@@ -1,0 +1,37 @@
+// Included ahead of every source of the fuzz build. Debian's clang 14 lacks
+// the built-in that the standard library's std::source_location needs (clang
+// 15 has it); this stands in for it there, from the older built-ins.
+#pragma once
+
+#if defined(__clang__) && __clang_major__ < 15 && defined(__cplusplus)
+#include <cstdint>
+#include <version>
+#ifndef __cpp_lib_source_location
+namespace std {
+struct source_location {
+    static constexpr source_location current(const char* file = __builtin_FILE(),
+                                             const char* function = __builtin_FUNCTION(),
+                                             uint_least32_t line = __builtin_LINE(),
+                                             uint_least32_t column = __builtin_COLUMN()) noexcept {
+        source_location s;
+        s.file_ = file;
+        s.function_ = function;
+        s.line_ = line;
+        s.column_ = column;
+        return s;
+    }
+    constexpr source_location() noexcept = default;
+    constexpr uint_least32_t line() const noexcept { return line_; }
+    constexpr uint_least32_t column() const noexcept { return column_; }
+    constexpr const char* file_name() const noexcept { return file_; }
+    constexpr const char* function_name() const noexcept { return function_; }
+
+private:
+    const char* file_ = "";
+    const char* function_ = "";
+    uint_least32_t line_ = 0;
+    uint_least32_t column_ = 0;
+};
+}  // namespace std
+#endif
+#endif
