@@ -3,6 +3,8 @@
 #include "scripting/editcuenta.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFocusEvent>
 
 #include "shell/icons.h"
 
@@ -50,6 +52,12 @@ void TEditCuenta::Comprueba() {
 
 void TEditCuenta::focusOutEvent(QFocusEvent* e) {
     TEdit::focusOutEvent(e);
+    // Only leaving for another control of the same form checks the code: a form
+    // closing, another window or a menu taking the focus would otherwise open
+    // the account selector over whatever comes next.
+    if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) return;
+    QWidget* next = QApplication::focusWidget();
+    if (!next || next->window() != window() || !window()->isVisible()) return;
     Comprueba();
 }
 

@@ -7,6 +7,7 @@
 //
 // Writes answer quietly (their callers report); a failed write is never taken
 // for "nothing to record".
+#include <algorithm>
 #include <array>
 #include <map>
 
@@ -67,6 +68,45 @@ std::vector<Parte> reparte(const std::array<LineaIva, 3>& lineas, double recargo
     return partes;
 }
 
+// The payment that settles the invoice (its parts add up to what is still
+// unrecorded) takes what is left of each VAT type, so that an invoice paid in
+// parts ends with exactly its bases and VAT recorded: the rounding of each
+// share alone would leave cents over or short.
+void ajustaAlSaldar(TMyDataSource& db, std::int64_t asientoFac, const std::array<LineaIva, 3>& lineas,
+                    const std::map<std::int64_t, double>& tasas, std::vector<Parte>& partes) {
+    std::map<std::int64_t, std::pair<std::int64_t, std::int64_t>> resto;  // type: base, VAT in cents
+    for (const LineaIva& l : lineas) {
+        if (l.base + l.iva <= 0 || !tasas.contains(l.codigo)) continue;
+        resto[l.codigo].first += toCents(l.base);
+        resto[l.codigo].second += toCents(l.iva);
+    }
+    for (const Row& r : db.QueryArray(
+             "SELECT CodIvaID, ifnull(SUM(BasePago), 0), ifnull(SUM(IvaPago), 0) FROM CriterioCaja "
+             "WHERE AsientoFac = ? GROUP BY CodIvaID",
+             {Value::integer(asientoFac)})) {
+        auto it = resto.find(r[0].asInteger());
+        if (it == resto.end()) return;  // records of a type the invoice no longer has: leave the shares
+        it->second.first -= toCents(numero(r[1]));
+        it->second.second -= toCents(numero(r[2]));
+    }
+    std::int64_t pendiente = 0, pago = 0;
+    for (const auto& [codigo, r] : resto) pendiente += r.first + r.second;
+    for (const Parte& p : partes) pago += toCents(p.base) + toCents(p.iva);
+    if (pendiente != pago) return;
+    for (auto& [codigo, r] : resto) {
+        auto p = std::find_if(partes.begin(), partes.end(), [&](const Parte& x) { return x.codigo == codigo; });
+        if (p == partes.end()) p = partes.insert(partes.end(), Parte{codigo, 0, 0});
+        for (const Parte& x : partes)
+            if (x.codigo == codigo) {
+                r.first -= toCents(x.base);
+                r.second -= toCents(x.iva);
+            }
+        p->base = fromCents(toCents(p->base) + r.first);
+        p->iva = fromCents(toCents(p->iva) + r.second);
+    }
+    std::erase_if(partes, [](const Parte& p) { return p.base == 0 && p.iva == 0; });
+}
+
 // The bank account of the remittance that holds a line of the payment entry.
 std::string cuentaDeRemesa(TMyDataSource& db, std::int64_t asientoPag) {
     Value v = db.QueryValue(
@@ -113,6 +153,7 @@ Resultado grabaPago(TContaServicios& srv, std::int64_t asientoFac, std::int32_t 
                 nada = true;
                 return false;
             }
+            ajustaAlSaldar(db, asientoFac, lineas, tasas, partes);
             if (cuenta.empty() && asientoPag != 0) cuenta = cuentaDeRemesa(db, asientoPag);
             for (const Parte& p : partes)
                 db.Execute(

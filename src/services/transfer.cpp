@@ -230,13 +230,25 @@ bool TSqliteContaServicios::RecepcionEmpresa(const std::string& archivo) {
                     motivo = ansi(u8"La base de datos está dañada: ") + chequeo.deref().asText();
                 } else {
                     Row version = ds->QueryRow("SELECT Version FROM Config LIMIT 1");
-                    if (!version.empty() && version.front().deref().asInteger() != kDBVersion) {
+                    // A file of the right version holding no company would replace one.
+                    bool empresa = !version.empty();
+                    for (const char* tabla : {"Apuntes", "Cuentas", "Facturas", "Saldos", "Terceros"}) {
+                        if (!empresa) break;
+                        empresa = !ds->QueryRow("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? "
+                                                "COLLATE NOCASE",
+                                                {Value::text(tabla)})
+                                       .empty();
+                    }
+                    if (!empresa) {
+                        motivo = ansi(u8"No es una base de datos de empresa.");
+                    } else if (version.front().deref().asInteger() != kDBVersion) {
                         desconecta(*ds);
                         return aviso(VersionIncompatible());
+                    } else {
+                        // A database kept in another journal mode would leave files beside it.
+                        ds->Execute("PRAGMA journal_mode=DELETE");
+                        if (!ds->Encrypt(*claveInst)) motivo = ansi(u8"No se pudo cifrar la base de datos.");
                     }
-                    // A database kept in another journal mode would leave files beside it.
-                    ds->Execute("PRAGMA journal_mode=DELETE");
-                    if (!ds->Encrypt(*claveInst)) motivo = ansi(u8"No se pudo cifrar la base de datos.");
                 }
             }
         } catch (const RuntimeError&) {

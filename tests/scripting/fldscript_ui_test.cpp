@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <fstream>
 
 #include "core/interaction.h"
@@ -356,6 +358,28 @@ TEST_F(ScriptPage, TheAccountFieldTakesTheAccountBuscaCuentaFinds) {
     field.findChild<QAction*>(QStringLiteral("lupa14"))->trigger();
     EXPECT_EQ(field.GetText(), "5720000001");
     EXPECT_EQ(forced, (std::vector<bool>{false, false, true}));
+
+    // Leaving for the next field checks the code; the form closing does not.
+    QWidget form;
+    auto* cuenta = new TEditCuenta(&form);
+    auto* otro = new QLineEdit(&form);
+    auto* lay = new QVBoxLayout(&form);
+    lay->addWidget(cuenta);
+    lay->addWidget(otro);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    forced.clear();
+    cuenta->setFocus();
+    cuenta->setText(QStringLiteral("572"));
+    QTest::keyClick(cuenta, Qt::Key_Tab);
+    EXPECT_EQ(cuenta->GetText(), "5720000001");
+    cuenta->setFocus();
+    cuenta->setText(QStringLiteral("999"));
+    form.close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cuenta->GetText(), "999");
+    EXPECT_EQ(forced, (std::vector<bool>{false}));
     if (real) e.registerFunction(real->name, real->call, real->flags);
     else e.unregisterFunction("BUSCACUENTA");
 }

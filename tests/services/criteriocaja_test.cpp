@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 #include "core/interaction.h"
 #include "core/text.h"
@@ -110,6 +111,37 @@ TEST_F(CriterioCajaTest, PaymentsAreSplitByTheInvoiceLines) {
         double recargos = c.l1.rec + c.l2.rec + c.l3.rec;
         double total = c.l1.base + c.l1.iva + c.l2.base + c.l2.iva + c.l3.base + c.l3.iva;
         EXPECT_EQ(suma, cents(Round(c.pago * total / (total + recargos), 2)));
+    }
+}
+
+// Paid in parts, the invoice ends with exactly its bases and VAT recorded:
+// the payment that settles it takes what is left of each type, not its own
+// rounded share (three payments of 33.33 would record 82.65 + 17.34).
+TEST_F(CriterioCajaTest, ThePaymentThatSettlesTheInvoiceRecordsWhatIsLeft) {
+    struct Caso {
+        const char* nombre;
+        Linea l1, l2;
+        std::vector<double> pagos;
+    };
+    const Caso casos[] = {
+        {"one rate in thirds", {6, 82.64, 17.35}, {}, {33.33, 33.33, 33.33}},
+        {"two rates in thirds", {6, 82.64, 17.35}, {7, 10.01, 1.00}, {37, 37, 37.00}},
+        {"a small part then the rest", {6, 0.99, 0.21}, {}, {0.01, 1.19}},
+    };
+    std::int64_t asiento = 300;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ++asiento;
+        factura(asiento, "S", "2024-04-01", 4, "P", {c.l1, c.l2}, true);
+        for (double pago : c.pagos)
+            ASSERT_EQ(srv.NuevoCriterioCaja(asiento, dia("2024-04-15"), pago), Resultado::Grabado);
+        std::map<int, std::pair<std::int64_t, std::int64_t>> porTipo;
+        for (const Registro& r : registros(asiento)) {
+            porTipo[r.codIva].first += r.base;
+            porTipo[r.codIva].second += r.iva;
+        }
+        EXPECT_EQ(porTipo[6], std::make_pair(cents(c.l1.base), cents(c.l1.iva)));
+        if (c.l2.codIva) EXPECT_EQ(porTipo[7], std::make_pair(cents(c.l2.base), cents(c.l2.iva)));
     }
 }
 

@@ -148,6 +148,18 @@ TEST_F(TransferTest, HostileArchivesAreRefusedAndLeaveTheCompanyUntouched) {
     }
     fs::path enciphered = root.path() / "Cifrada.dbe";
     fs::copy_file(ansiToPath(acme), enciphered);
+    // Right version, but no company in it.
+    fs::path onlyConfig = root.path() / "SoloConfig.dbe";
+    fs::path noConfigRow = plainCopy(acme, "SinConfig.dbe");
+    {
+        auto ds = NewDataSource(13, "", pathToAnsi(onlyConfig));
+        ASSERT_TRUE(ds->Connect());
+        ds->Execute("CREATE TABLE Config (Version INTEGER)");
+        ds->Execute("INSERT INTO Config (Version) VALUES (13)");
+        auto sin = NewDataSource(13, "", pathToAnsi(noConfigRow));
+        ASSERT_TRUE(sin->Connect());
+        sin->Execute("DELETE FROM Config");
+    }
 
     const std::string noUnzip = "No ha sido posible descomprimir el fichero ";
     const std::string notRight = "No ha sido posible descomprimir correctamente el fichero ";
@@ -175,6 +187,8 @@ TEST_F(TransferTest, HostileArchivesAreRefusedAndLeaveTheCompanyUntouched) {
         {"still enciphered", {{enciphered, "Acme.dbe"}}, "", "Error al conectar con Acme.dbe"},
         {"older schema", {{oldVersion, "Acme.dbe"}}, "",
          ansi(u8"Esta versión de Tallyra es incompatible con la base datos de empresa")},
+        {"no company tables", {{onlyConfig, "Acme.dbe"}}, "", "Error al conectar con Acme.dbe"},
+        {"no configuration row", {{noConfigRow, "Acme.dbe"}}, "", "Error al conectar con Acme.dbe"},
     };
     ASSERT_TRUE(srv->AbrirEmpresa(acme));
     const auto before = dumpFile(acme);
