@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -81,9 +83,25 @@ inline bool abreOGenera(Servicios& srv, const std::filesystem::path& file, const
 }
 
 // The median of `runs` runs of `f`, in milliseconds.
+// Milliseconds of this thread's processor time: with TALLYRA_BENCH_CPU set,
+// what mide measures, steadier than the clock on a machine busy with other
+// work.
+inline double cpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 inline double mide(int runs, const std::function<void()>& f) {
+    static const bool cpu = std::getenv("TALLYRA_BENCH_CPU") != nullptr;
     std::vector<double> t;
     for (int i = 0; i < runs; ++i) {
+        if (cpu) {
+            double a = cpuMs();
+            f();
+            t.push_back(cpuMs() - a);
+            continue;
+        }
         auto a = std::chrono::steady_clock::now();
         f();
         t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());

@@ -15,8 +15,9 @@
 // Run by hand, from a release build:
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build/release --target template bench_books
-//   build/release/bench/bench_books [folder]
-// The company file is kept in the folder for later runs.
+//   build/release/bench/bench_books [folder] [statement|journal|balance]
+// The company file is kept in the folder for later runs; a second argument
+// runs only that figure (for a profiler).
 #include <QApplication>
 #include <QCoreApplication>
 #include <cstdio>
@@ -70,69 +71,76 @@ int main(int argc, char** argv) {
                 static_cast<long long>(db.QueryValue("SELECT COUNT(*) FROM Apuntes").asInteger()), cuenta.c_str(),
                 static_cast<long long>(busiest.at(1).asInteger()));
     const ReportCompany empresa{"Empresa de Prueba SL", "B12345678", 2024};
+    const std::string solo = argc > 2 ? argv[2] : "";
+    auto corre = [&](const char* parte) { return solo.empty() || solo == parte; };
 
     // 1. The statement.
     long filas = 0;
-    double tDatos = mide(11, [&] {
-        ExtractoModelo m(srv);
-        m.cCuenta = cuenta;
-        m.Carga();
-        filas = m.oRSMain.RecCount();
-        m.CalculaTotales();
-    });
-    std::printf("%-58s %9.1f ms  (%ld rows)\n", "statement data set of the year, with totals", tDatos, filas);
+    int paginas = 0;
     OSRV = &srv;
     registerReportsClasses();
-    TTabsFolder tabs;
-    tabs.resize(1100, 700);
-    tabs.show();
-    auto* page = new TFldExtracto(&tabs);
-    page->New(&tabs);
-    QCoreApplication::processEvents();
-    double tPagina = mide(11, [&] {
-        page->VerCuenta(cuenta, "IVA repercutido");
+    if (corre("statement")) {
+        double tDatos = mide(11, [&] {
+            ExtractoModelo m(srv);
+            m.cCuenta = cuenta;
+            m.Carga();
+            filas = m.oRSMain.RecCount();
+            m.CalculaTotales();
+        });
+        std::printf("%-58s %9.1f ms  (%ld rows)\n", "statement data set of the year, with totals", tDatos, filas);
+        TTabsFolder tabs;
+        tabs.resize(1100, 700);
+        tabs.show();
+        auto* page = new TFldExtracto(&tabs);
+        page->New(&tabs);
         QCoreApplication::processEvents();
-        filas = page->oExtracto->oRSMain.RecCount();
-    });
-    std::printf("%-58s %9.1f ms  (%ld rows; goal < 100)\n", "statement page showing the busiest account's year",
-                tPagina, filas);
-    delete page;
+        double tPagina = mide(11, [&] {
+            page->VerCuenta(cuenta, "IVA repercutido");
+            QCoreApplication::processEvents();
+            filas = page->oExtracto->oRSMain.RecCount();
+        });
+        std::printf("%-58s %9.1f ms  (%ld rows; goal < 100)\n", "statement page showing the busiest account's year",
+                    tPagina, filas);
+        delete page;
+    }
 
     // 2. The journal book of March.
     const fs::path pdf = dir / "libro.pdf";
-    int paginas = 0;
-    OpcionesDiario od;
-    od.empresa = empresa;
-    od.nombreDiario = "General";
-    od.desde = dayNumber(2024, 3, 1);
-    od.hasta = dayNumber(2024, 3, 31);
-    double tDiarioLayout = mide(3, [&] {
-        auto r = informeDiario(srv.ListadoDiario(od.desde, od.hasta, "1"), od);
-        filas = static_cast<long>(r->layout(qtReportMetrics()).pages.size());
-    });
-    std::printf("%-58s %9.1f ms  (%ld pages)\n", "journal book of a month laid out", tDiarioLayout, filas);
-    double tDiario = mide(3, [&] {
-        auto r = informeDiario(srv.ListadoDiario(od.desde, od.hasta, "1"), od);
-        reportToPdf(*r, pdf.string());
-        paginas = r->lastPage();
-    });
-    std::printf("%-58s %9.1f ms  (%d pages, %lld lines; goal < 2000)\n", "journal book of a month to PDF", tDiario,
-                paginas,
-                static_cast<long long>(db.QueryValue("SELECT COUNT(*) FROM Apuntes WHERE Fecha BETWEEN '2024-03-01' "
-                                                     "AND '2024-03-31'")
-                                           .asInteger()));
+    if (corre("journal")) {
+        OpcionesDiario od;
+        od.empresa = empresa;
+        od.nombreDiario = "General";
+        od.desde = dayNumber(2024, 3, 1);
+        od.hasta = dayNumber(2024, 3, 31);
+        double tDiarioLayout = mide(3, [&] {
+            auto r = informeDiario(srv.ListadoDiario(od.desde, od.hasta, "1"), od);
+            filas = static_cast<long>(r->layout(qtReportMetrics()).pages.size());
+        });
+        std::printf("%-58s %9.1f ms  (%ld pages)\n", "journal book of a month laid out", tDiarioLayout, filas);
+        double tDiario = mide(3, [&] {
+            auto r = informeDiario(srv.ListadoDiario(od.desde, od.hasta, "1"), od);
+            reportToPdf(*r, pdf.string());
+            paginas = r->lastPage();
+        });
+        const long long lineas =
+            db.QueryValue("SELECT COUNT(*) FROM Apuntes WHERE Fecha BETWEEN '2024-03-01' AND '2024-03-31'").asInteger();
+        std::printf("%-58s %9.1f ms  (%d pages, %lld lines; goal < 2000)\n", "journal book of a month to PDF", tDiario,
+                    paginas, lineas);
+    }
 
     // 3. The trial balance of the year.
-    OpcionesBalanceSumas ob;
-    ob.empresa = empresa;
-    ob.tipo = TipoBalanceSumas::Comprobacion;
-    ob.anio = 2024;
-    double tBalance = mide(5, [&] {
-        auto r = informeBalanceSumas(filasBalanceSumas(srv, ob), ob);
-        reportToPdf(*r, pdf.string());
-        paginas = r->lastPage();
-    });
-    std::printf("%-58s %9.1f ms  (%d pages; goal < 2000)\n", "trial balance of the year to PDF", tBalance, paginas);
+    if (corre("balance")) {
+        OpcionesBalanceSumas ob;
+        ob.empresa = empresa;
+        ob.tipo = TipoBalanceSumas::Comprobacion;
+        ob.anio = 2024;
+        double tBalance = mide(5, [&] {
+            auto r = informeBalanceSumas(filasBalanceSumas(srv, ob), ob);
+            reportToPdf(*r, pdf.string());
+            paginas = r->lastPage();
+        });
+        std::printf("%-58s %9.1f ms  (%d pages; goal < 2000)\n", "trial balance of the year to PDF", tBalance, paginas);
+    }
     OSRV = nullptr;
     fs::remove(pdf);
     return 0;

@@ -49,6 +49,14 @@ double Round(double value, int decimals) noexcept {
     if (decimals > 15) return value;
     const bool neg = value < 0;
     const double a = std::fabs(value);
+    // Already at the decimals (an amount in cents, most of what is rounded):
+    // the value is the double nearest c / 10^decimals, which is what the
+    // digits below would read back.
+    if (decimals >= 0 && decimals <= 8) {
+        static constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+        const double c = std::nearbyint(a * kPow10[decimals]);
+        if (c < 9007199254740992.0 && c / kPow10[decimals] == a) return value;
+    }
     Decimal d;
     if (!decompose(a, 0, d)) return value;
     // Digits kept: those down to the `decimals`-th after the point.

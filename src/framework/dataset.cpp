@@ -244,6 +244,41 @@ Value DataSet::conform(const Value& in, const FieldDef& f) const {
     }
 }
 
+// What conform answers, without copying the values that are already of the
+// field's kind (a query fills millions of cells).
+void DataSet::conformInPlace(Value& v, const FieldDef& f) const {
+    if (!typed_) return;
+    switch (f.type) {
+    case 'C':
+    case 'M':
+        if (v.isText()) return;
+        break;
+    case 'D':
+        if (v.isDate()) return;
+        break;
+    case 'T':
+        if (v.isTimestamp()) return;
+        break;
+    case 'L':
+        if (v.isLogical()) return;
+        break;
+    case 'N':
+        if (v.isNumber()) {
+            double n = v.asNumber();
+            bool whole = f.dec == 0 && n == std::floor(n) && std::fabs(n) < 9e15;
+            if (whole) n = static_cast<double>(static_cast<std::int64_t>(n));  // as Value::integer: no -0
+            v.setNumber(n, whole, f.dec);
+            v.setNumberFormat(f.len, whole ? 0 : f.dec);
+            return;
+        }
+        break;
+    default:
+        if (!v.isRef()) return;
+        break;
+    }
+    v = conform(v, f);
+}
+
 // Storage -------------------------------------------------------------------------
 
 const DataSet::Row& DataSet::rowAt(long physical) const {
@@ -394,7 +429,7 @@ bool DataSet::Fill(RowSet rs) {
         auto& r = cell.items();
         if (identity) {
             if (typed_)
-                for (std::size_t i = 0; i < r.size() && i < fields_.size(); ++i) r[i] = conform(r[i], fields_[i]);
+                for (std::size_t i = 0; i < r.size() && i < fields_.size(); ++i) conformInPlace(r[i], fields_[i]);
             for (std::size_t i = r.size(); i < fields_.size(); ++i) r.push_back(blankValue(static_cast<int>(i) + 1));
             continue;
         }

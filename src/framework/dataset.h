@@ -220,6 +220,8 @@ private:
     Row& mutableRow(long physical);
     void reindexFields();
     Value conform(const Value& v, const FieldDef& f) const;
+    // The same on a stored value, left untouched when it already conforms.
+    void conformInPlace(Value& v, const FieldDef& f) const;
     Row blankRow() const;
     void padRows();
     void rebuildView();

@@ -142,8 +142,17 @@ struct XReport::Run {
     std::string fit(std::string s, int f, double width) const {
         const ReportFont& fo = font(f);
         double scale = doc.hscale;
-        if (m.textWidth(fo, s) * scale <= width + kEps) return s;
-        while (!s.empty() && m.textWidth(fo, s) * scale > width + kEps) s.pop_back();
+        auto fits = [&](std::size_t n) { return m.textWidth(fo, std::string_view(s).substr(0, n)) * scale <= width + kEps; };
+        if (fits(s.size())) return s;
+        // The longest beginning that fits: a longer beginning is never
+        // narrower, so halving finds it in a few measures.
+        std::size_t lo = 0, hi = s.size() - 1;  // lo fits (an empty text does), s.size() does not
+        while (lo < hi) {
+            std::size_t mid = (lo + hi + 1) / 2;
+            if (fits(mid)) lo = mid;
+            else hi = mid - 1;
+        }
+        s.resize(lo);
         return s;
     }
 

@@ -10,7 +10,10 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <functional>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 #include <tuple>
 
 #include "core/interaction.h"
@@ -33,24 +36,41 @@ QFont makeFont(const ReportFont& f) {
 // Measures at a large pixel size so the answer does not depend on any screen.
 class QtMetrics : public ReportMetrics {
 public:
-    double lineHeight(const ReportFont& f) const override { return metrics(f).lineSpacing() * f.size / kDesign; }
+    double lineHeight(const ReportFont& f) const override { return metrics(f).metrics.lineSpacing() * f.size / kDesign; }
     double textWidth(const ReportFont& f, std::string_view text) const override {
-        return metrics(f).horizontalAdvance(qstr(std::string(text))) * f.size / kDesign;
+        Face& face = metrics(f);
+        // Shaping a text is the dear part of laying a book out, and its dates,
+        // accounts and names come again and again: widths are remembered.
+        auto it = face.widths.find(text);
+        if (it == face.widths.end()) {
+            if (face.widths.size() >= kMaxWidths) face.widths.clear();
+            it = face.widths.emplace(std::string(text), face.metrics.horizontalAdvance(qstr(std::string(text)))).first;
+        }
+        return it->second * f.size / kDesign;
     }
 
 private:
     static constexpr int kDesign = 200;
-    const QFontMetricsF& metrics(const ReportFont& f) const {
+    static constexpr std::size_t kMaxWidths = 200000;
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
+    };
+    struct Face {
+        QFontMetricsF metrics;
+        std::unordered_map<std::string, double, Hash, std::equal_to<>> widths;  // at kDesign pixels
+    };
+    Face& metrics(const ReportFont& f) const {
         auto key = std::make_tuple(f.name, f.bold, f.italic);
         auto it = cache_.find(key);
         if (it == cache_.end()) {
             QFont font = makeFont(f);
             font.setPixelSize(kDesign);
-            it = cache_.emplace(key, QFontMetricsF(font)).first;
+            it = cache_.emplace(key, Face{QFontMetricsF(font), {}}).first;
         }
         return it->second;
     }
-    mutable std::map<std::tuple<std::string, bool, bool>, QFontMetricsF> cache_;
+    mutable std::map<std::tuple<std::string, bool, bool>, Face> cache_;
 };
 
 QColor fromColorref(std::int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
@@ -86,6 +106,10 @@ void paintReportPage(QPainter& painter, const ReportDocument& doc, std::size_t p
     const double hs = doc.hscale < 1 && doc.hscale > 0 ? doc.hscale : 1.0;
     if (hs < 1) painter.scale(hs, 1);
     const double kx = k / hs;
+    // Font and pen are set only when they change: each change costs the PDF
+    // writer its own operators, and a page of a book has thousands of texts.
+    std::size_t currentFont = fonts.size();
+    bool textPen = false;
     for (const ReportItem& it : doc.pages[pageIndex].items) {
         QRectF r(it.x * kx, it.y * ky, it.w * kx, it.h * ky);
         switch (it.kind) {
@@ -94,12 +118,19 @@ void paintReportPage(QPainter& painter, const ReportDocument& doc, std::size_t p
             break;
         case ReportItem::Kind::Rule:
             painter.setPen(QPen(Qt::black, std::max(1.0, 0.5 * k)));
+            textPen = false;
             painter.drawLine(QPointF(it.x * kx, it.y * ky), QPointF((it.x + it.w) * kx, (it.y + it.h) * ky));
             break;
         case ReportItem::Kind::Text: {
             std::size_t f = it.font >= 1 && it.font <= static_cast<int>(fonts.size()) ? it.font - 1 : 0;
-            if (!fonts.empty()) painter.setFont(fonts[f]);
-            painter.setPen(Qt::black);
+            if (!fonts.empty() && f != currentFont) {
+                painter.setFont(fonts[f]);
+                currentFont = f;
+            }
+            if (!textPen) {
+                painter.setPen(Qt::black);
+                textPen = true;
+            }
             int align = it.align == ReportAlign::Right    ? Qt::AlignRight
                         : it.align == ReportAlign::Center ? Qt::AlignHCenter
                                                           : Qt::AlignLeft;

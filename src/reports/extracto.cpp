@@ -67,7 +67,8 @@ ExtractoModelo::Totales totalesApuntes(const DataSet& ds) {
     if (tipo == 0 || importe == 0) return t;
     for (long i = 0; i < ds.viewSize(); ++i) {
         const DataSet::Row& r = ds.viewRow(i);
-        std::string s = texto(r[tipo - 1]);
+        const Value& v = r[tipo - 1].deref();
+        const std::string_view s = v.isText() ? std::string_view(v.asText()) : std::string_view();
         if (s == "D")
             t.debe += toCents(r[importe - 1].deref().asNumber());
         else if (s == "H")

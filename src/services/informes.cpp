@@ -190,7 +190,8 @@ bool TContaServicios::DatasetExtracto(DataSet& ds, std::string_view cuenta, std:
     for (auto& cell : rs.rows->items) {
         Fila& r = fila(cell);
         double importe = numero(r[5]);
-        saldo = Round(texto(r[4]) == "H" ? saldo - importe : saldo + importe, 2);
+        const Value& tipo = r[4].deref();
+        saldo = Round(tipo.isText() && tipo.asText() == "H" ? saldo - importe : saldo + importe, 2);
         r[6] = Value::number(saldo);
     }
     return llena(ds, std::move(campos), std::move(rs));

@@ -593,7 +593,11 @@ CipherOpenResult cipherOpen(const std::string& utf8Path) {
     turnUriNamesOff();
     Context* ctx = createContext();
     CipherOpenResult r;
-    r.code = sqlite3_open_v2(utf8Path.c_str(), &r.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, ctx->name.c_str());
+    // A connection is only ever used by the thread that opened it: without
+    // its own mutex, reading a column does not lock and unlock one (a big
+    // statement reads millions of them).
+    r.code = sqlite3_open_v2(utf8Path.c_str(), &r.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             ctx->name.c_str());
     if (r.code != SQLITE_OK) {
         r.message = r.db ? sqlite3_errmsg(r.db) : sqlite3_errstr(r.code);
         sqlite3_close(r.db);

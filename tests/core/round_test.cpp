@@ -46,3 +46,20 @@ TEST(Round, WholeCents) {
     EXPECT_EQ(fromCents(-268), -2.68);
     EXPECT_EQ(fromCents(toCents(33.333) * 3), 99.99);
 }
+
+// Amounts already in cents come back as they are; a thousandth is rounded
+// half away from zero, as whole-number arithmetic on the thousandths says.
+TEST(Round, ValuesAtTheirDecimalsAndOneDigitMore) {
+    for (long long k : {0LL, 1LL, 5LL, 99LL, 100LL, 101LL, 12345LL, 99999999LL, 123456789012LL}) {
+        for (long long step = 0; step < 2000; ++step) {
+            const long long n = k + step * 7919;
+            SCOPED_TRACE(n);
+            const double cents = static_cast<double>(n) / 100;
+            ASSERT_EQ(Round(cents, 2), cents);
+            ASSERT_EQ(Round(-cents, 2), -cents);
+            const double thousandths = static_cast<double>(n) / 1000;
+            ASSERT_EQ(Round(thousandths, 2), static_cast<double>((n + 5) / 10) / 100);
+            ASSERT_EQ(Round(-thousandths, 2), n < 5 ? 0.0 : -static_cast<double>((n + 5) / 10) / 100);
+        }
+    }
+}
