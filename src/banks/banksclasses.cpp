@@ -4,6 +4,7 @@
 #include "banks/banksclasses.h"
 
 #include <QApplication>
+#include <QPushButton>
 
 #include "banks/fldbancos.h"
 #include "banks/fldbancosauto.h"
@@ -16,9 +17,46 @@
 #include "banks/frmlistmultiselect.h"
 #include "banks/frmshowapunte.h"
 #include "banks/importacion.h"
+#include "core/text.h"
+#include "framework/dialogs.h"
 #include "framework/registry.h"
+#include "framework/sqliteconnection.h"
+#include "services/mydatasource.h"
+#include "shell/contashellservices.h"
+#include "shell/frmmain.h"
 
 namespace tallyra {
+
+namespace {
+
+// The "Internal" button: the rule wizard tried on the first movement of a
+// statement file (the desktop's "pellam.cmf" proposed), with the open
+// company's rules.
+void pruebaAsistente(TFrmMain& w) {
+    TMyDataSource* db = OSRV ? OSRV->GetDSEmpresa() : nullptr;
+    if (!db) return;
+    SQLiteConnection conexion(*db);
+    DataSet reglas("BancosAuto");
+    if (!reglas.OpenQuery(conexion, kSqlReglas) || !reglas.SetUpdateTable(conexion, "BancosAuto", {"Alias"})) return;
+    DataSet movimientos("Movimientos");
+    std::string banco, diario, cuenta;
+    double saldo = 0;
+    {
+        TFrmBancosImport dlg(&w);
+        dlg.EnsureCreated();
+        dlg.SetFichero(pathToAnsi(ansiToPath(desktopFolder()) / "pellam.cmf"));
+        dlg.oBtnOk->setEnabled(true);
+        if (!dlg.Run(&movimientos, banco, saldo, diario, cuenta) || movimientos.RecCount() == 0) return;
+    }
+    std::unique_ptr<TForm> f{createDialog("AutomBcoAsist", &w)};
+    auto* asistente = dynamic_cast<AsistenteAutomatismo*>(f.get());
+    if (!asistente) return;
+    asistente->SetReglas(&reglas);
+    asistente->SetRegBancoInfo(registroMov(movimientos.viewRow(0)), banco, cuenta);
+    asistente->Alta();
+}
+
+}  // namespace
 
 void registerBanksClasses() {
     registerPage<TFldBancos>("TFldBancos");
@@ -36,6 +74,7 @@ void registerBanksClasses() {
     registerDialog<TFrmAutomBcoAsist>("TFrmAutomBcoAsist");
     registerDialog<TFrmConcAsist>("TFrmConcAsist");
     registerDialog<TFrmShowApunte>("TFrmShowApunte");
+    registerMainCommand("BtnDebugClick", pruebaAsistente);
     // The entry object's reconciliation search asks the user through it.
     instalaAsistenteConciliacion();
     // SHOWAPUNTE( oApunteOFactura [, oVentana] ): the entry window over the active window.

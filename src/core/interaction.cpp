@@ -19,6 +19,49 @@ Interaction* current = &silent;
 
 Interaction& interaction() { return *current; }
 
+namespace {
+// The bar of the running operation and the share of it the current step is.
+thread_local Progress* progressBar = nullptr;
+thread_local double progressFrom = 0, progressTo = 1;
+thread_local int progressShown = -1;
+}  // namespace
+
+OperationProgress::OperationProgress(Progress* bar)
+    : prevBar_(progressBar), prevFrom_(progressFrom), prevTo_(progressTo) {
+    progressBar = bar;
+    progressFrom = 0;
+    progressTo = 1;
+    progressShown = -1;
+    if (bar) {
+        bar->setMaximum(kProgressSteps);
+        bar->setValue(0);
+    }
+}
+
+OperationProgress::OperationProgress(double from, double to)
+    : prevBar_(progressBar), prevFrom_(progressFrom), prevTo_(progressTo) {
+    progressFrom = prevFrom_ + (prevTo_ - prevFrom_) * from;
+    progressTo = prevFrom_ + (prevTo_ - prevFrom_) * to;
+}
+
+OperationProgress::~OperationProgress() {
+    progressBar = prevBar_;
+    progressFrom = prevFrom_;
+    progressTo = prevTo_;
+}
+
+void reportProgress(std::uint64_t done, std::uint64_t total) {
+    if (!progressBar || total == 0) return;
+    double share = done >= total ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
+    int value = static_cast<int>(
+        (progressFrom + (progressTo - progressFrom) * share) * OperationProgress::kProgressSteps + 0.5);
+    // Redrawing costs: only a step the bar shows.
+    if (value == progressShown) return;
+    progressShown = value;
+    progressBar->setValue(value);
+    interaction().repaint();
+}
+
 Interaction* setInteraction(Interaction* i) {
     Interaction* prev = current == &silent ? nullptr : current;
     current = i ? i : &silent;

@@ -3,6 +3,7 @@
 // Without any installed, messages are dropped and questions answer "no".
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -37,6 +38,30 @@ public:
     virtual void setMaximum(int maximum) = 0;
     virtual void setValue(int value) = 0;
 };
+
+// The progress of the long operation running now, for loops deep below the
+// code that shows it (a file or database copy, writing an archive): they tell
+// how far they are with reportProgress, and the bar of the innermost scope
+// shows it, redrawn at once; without a scope nothing happens. A scope opened
+// inside another stands for a share of its work (the steps of one
+// operation). GUI thread only.
+class OperationProgress {
+public:
+    // The bar of a new operation: its maximum becomes kProgressSteps.
+    explicit OperationProgress(Progress* bar);
+    // A step of the running operation, from `from` to `to` (0 to 1) of it.
+    OperationProgress(double from, double to);
+    ~OperationProgress();
+    OperationProgress(const OperationProgress&) = delete;
+    OperationProgress& operator=(const OperationProgress&) = delete;
+
+    static constexpr int kProgressSteps = 1000;
+
+private:
+    Progress* prevBar_;
+    double prevFrom_, prevTo_;
+};
+void reportProgress(std::uint64_t done, std::uint64_t total);
 
 // The installed implementation (never null).
 Interaction& interaction();

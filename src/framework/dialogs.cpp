@@ -4,9 +4,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
 
+#include "core/text.h"
 #include "framework/qtext.h"
 #include "framework/qtinteraction.h"
 
@@ -54,6 +56,20 @@ std::string BrowseForFolder(std::string_view ansiTitle, std::string_view ansiSta
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return pathFromQString(dialog.selectedFiles().first());
 }
+
+namespace {
+std::filesystem::path& desktopOverride() {
+    static std::filesystem::path dir;
+    return dir;
+}
+}  // namespace
+
+std::string desktopFolder() {
+    if (!desktopOverride().empty()) return pathToAnsi(desktopOverride());
+    return pathFromQString(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+}
+
+void setDesktopFolder(std::filesystem::path dir) { desktopOverride() = std::move(dir); }
 
 bool OpenWithDesktop(std::string_view ansiTarget) {
     QString target = toQString(ansiTarget).trimmed();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,12 @@ struct FileDialogOptions {
 std::string GetOpenFileName(const FileDialogOptions& options, QWidget* parent = nullptr);
 std::string GetSaveFileName(const FileDialogOptions& options, QWidget* parent = nullptr);
 std::string BrowseForFolder(std::string_view ansiTitle, std::string_view ansiStartFolder, QWidget* parent = nullptr);
+
+// The user's desktop folder (program text, no trailing separator), where
+// sent companies, plain copies and downloads go.
+std::string desktopFolder();
+// Points it at another folder (tests); empty restores the desktop's own.
+void setDesktopFolder(std::filesystem::path dir);
 
 // Opens a file (path) or an address (http, https, ftp, mailto) with the
 // desktop's program. False when there is nothing to open or the desktop refused.

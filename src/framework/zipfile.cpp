@@ -9,6 +9,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "core/interaction.h"
 #include "core/text.h"
 #include "storage/fileio.h"
 
@@ -87,6 +88,14 @@ bool ZipWriter::AddFile(const fs::path& file, std::string_view entryName, std::s
 
 bool ZipWriter::Close() {
     if (!za_) return false;
+    // Writing is where the entries are read and packed: the running
+    // operation's progress follows it.
+    zip_register_progress_callback_with_state(
+        za_, 0.001,
+        [](zip_t*, double share, void*) {
+            reportProgress(static_cast<std::uint64_t>(share * 1000000), 1000000);
+        },
+        nullptr, nullptr);
     if (zip_close(za_) != 0) {
         error_ = zipError(za_);
         zip_discard(za_);

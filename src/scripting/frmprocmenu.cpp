@@ -245,11 +245,9 @@ void rehaceMenuProcesos(const std::vector<UserProc>& procs) {
     TFrmMainMaster* main = mainForm();
     if (!main) return;
     main->lifecycle().userProcs = procs;
-    std::vector<std::string> captions, files;
-    for (const UserProc& p : procs) {
-        captions.push_back(p.caption);
-        files.push_back(p.file);
-    }
+    std::vector<std::string> captions;
+    std::vector<ProcFile> files;
+    splitUserProcs(procs, captions, files);
     main->setUserProcs(captions, files);
 }
 

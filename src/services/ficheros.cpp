@@ -14,6 +14,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "core/interaction.h"
 #include "core/text.h"
 #include "storage/cipher.h"
 #include "storage/fileio.h"
@@ -112,6 +113,9 @@ bool copiaFichero(const fs::path& from, const fs::path& to, bool reemplaza, int 
     }
     std::array<char, 1 << 16> buf{};
     bool ok = true;
+    struct stat st {};
+    const std::uint64_t total = ::fstat(in, &st) == 0 && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    std::uint64_t copied = 0;
     for (;;) {
         ssize_t got = ::read(in, buf.data(), buf.size());
         if (got < 0 && errno == EINTR) continue;
@@ -126,6 +130,8 @@ bool copiaFichero(const fs::path& from, const fs::path& to, bool reemplaza, int 
             ok = false;
             break;
         }
+        copied += static_cast<std::uint64_t>(got);
+        reportProgress(copied, total);
     }
     if (ok && !syncFile(out)) {
         error = std::strerror(errno);

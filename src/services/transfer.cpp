@@ -180,9 +180,15 @@ bool TSqliteContaServicios::ArchivaEmpresa(const std::string& dbe, const std::st
 }
 
 std::string TSqliteContaServicios::EnviaEmpresa(const std::string& carpeta) {
-    std::string dbe = EnvioEmpresa();
+    // The running operation's progress: the plain copy, then the archive.
+    std::string dbe;
+    {
+        OperationProgress copia(0, 0.5);
+        dbe = EnvioEmpresa();
+    }
     if (dbe.empty()) return {};
     const std::string destino = archivoEnvio(carpeta, dbe);
+    OperationProgress archivo(0.5, 1);
     return ArchivaEmpresa(dbe, destino) ? destino : std::string();
 }
 

@@ -1,8 +1,14 @@
 #include "shell/contashellservices.h"
 
+#include <sys/stat.h>
+
 #include "core/date.h"
 #include "core/error.h"
+#include "core/interaction.h"
+#include "core/text.h"
+#include "services/ficheros.h"
 #include "services/sqlitecontaservicios.h"
+#include "shell/comandosempresa.h"
 
 namespace tallyra {
 
@@ -116,6 +122,41 @@ bool ContaShellServices::GrabaRangoTrabajo(std::int32_t inicio, std::int32_t fin
     cfg.Cancel();
     srv_->ShowError({}, why);
     return false;
+}
+
+bool ContaShellServices::CopiarEmpresa(const std::string& destino, std::string& error) {
+    error.clear();
+    if (!HayEmpresaActiva()) return false;
+    if (srv_->CopiarEmpresa(srv_->Fichero(), destino)) return true;
+    error = srv_->cErrorMsg;
+    return false;
+}
+
+std::string ContaShellServices::EnviaEmpresa(const std::string& carpeta) {
+    auto* local = dynamic_cast<TSqliteContaServicios*>(srv_.get());
+    return local && HayEmpresaActiva() ? local->EnviaEmpresa(carpeta) : std::string();
+}
+
+bool ContaShellServices::RecepcionEmpresa(const std::string& archivo) {
+    return srv_ && srv_->RecepcionEmpresa(archivo);
+}
+
+bool ContaShellServices::DesencriptaEmpresa(const std::string& destino, std::string& error) {
+    error.clear();
+    TMyDataSource* ds = srv_ ? srv_->GetDSEmpresa() : nullptr;
+    if (!ds || !ds->lConnected()) return false;
+    // Straight from the open company (its write-ahead log included) into a
+    // plain file put in place at the end: no plain work copy is left
+    // anywhere, and the company stays open for its pages.
+    const std::filesystem::path to = ansiToPath(destino);
+    if (coincideConEmpresa(srv_->Fichero(), destino)) {
+        error = msgFicheroCoincidente();
+        return false;
+    }
+    if (!copiaBaseDatos(*ds, to, true, "", error)) return false;
+    // The books in the clear: for their owner only.
+    ::chmod(to.c_str(), 0600);
+    return true;
 }
 
 bool ContaShellServices::existe(const char* sql, std::int64_t asiento) {

@@ -48,6 +48,10 @@ public:
     DataConnection* oDSEmp() override;
     bool EstablecerDefecto(const DataSet& datos) override;
     int DBVersion() override;
+    bool CopiarEmpresa(const std::string& destino, std::string& error) override;
+    std::string EnviaEmpresa(const std::string& carpeta) override;
+    bool RecepcionEmpresa(const std::string& archivo) override;
+    bool DesencriptaEmpresa(const std::string& destino, std::string& error) override;
     TMyDataSource* oDSGeneral() override;
     std::string cLoginName() override;
     std::string cRootDir() override;

@@ -1,6 +1,7 @@
 #include "shell/frmmain.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,13 +18,16 @@
 #include <QSplitter>
 #include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <filesystem>
 
 #include "core/interaction.h"
@@ -31,8 +35,11 @@
 #include "core/text.h"
 #include "framework/dialogs.h"
 #include "framework/platform.h"
+#include "framework/progressbar.h"
 #include "framework/qtext.h"
 #include "framework/registry.h"
+#include "services/ficheros.h"
+#include "shell/descarga.h"
 #include "shell/icons.h"
 #include "shell/frmabout.h"
 #include "shell/frmconfig.h"
@@ -68,14 +75,6 @@ QString noteText() {
         u8"<p>Para trabajar con los datos compartidos o en remoto necesita otra edición del producto.</p>"));
 }
 
-// The bare file name of a download address (no folders, no query).
-std::string downloadName(const std::string& url) {
-    std::string path = url.substr(0, url.find_first_of("?#"));
-    std::string name = path.substr(path.find_last_of('/') + 1);
-    if (name.empty() || name == "." || name == ".." || name.find('\\') != std::string::npos) return {};
-    return name;
-}
-
 }  // namespace
 
 namespace {
@@ -84,6 +83,71 @@ std::map<std::string, std::function<void(TFrmMain&)>, std::less<>>& registeredCo
     static std::map<std::string, std::function<void(TFrmMain&)>, std::less<>> commands;
     return commands;
 }
+
+// The window's own commands; pages and dialogs need none.
+using OwnCommand = void (*)(TFrmMain&);
+const std::map<std::string, OwnCommand, std::less<>>& ownCommands() {
+    static const std::map<std::string, OwnCommand, std::less<>> commands = {
+        {"SeleccionarEmpresa", [](TFrmMain& w) { w.SeleccionarEmpresa(); }},
+        {"EspecificarImpresora", [](TFrmMain& w) { w.EspecificarImpresora(); }},
+        {"Salir", [](TFrmMain& w) { w.close(); }},
+        {"ExportMod200", [](TFrmMain& w) { w.ExportMod200(); }},
+        {"ProcExternos", [](TFrmMain& w) { w.ProcExternos(); }},
+        {"EnvioEmpresa", [](TFrmMain& w) { w.EnvioEmpresa(); }},
+        {"RecepcionEmpresa", [](TFrmMain& w) { w.RecepcionEmpresa(); }},
+        {"CopiaEmpresa", [](TFrmMain& w) { w.CopiaEmpresa(); }},
+        {"Desencriptar", [](TFrmMain& w) { w.Desencriptar(); }},
+        {"Calculadora", [](TFrmMain& w) { w.Calculadora(); }},
+        {"Ayuda", [](TFrmMain& w) { w.Ayuda(); }},
+        {"Manual", [](TFrmMain& w) { w.Manual(); }},
+        {"Licencia", [](TFrmMain& w) { w.Licencia(); }},
+        {"Soporte", [](TFrmMain& w) { w.Soporte(); }},
+        {"Acerca", [](TFrmMain& w) { w.FrmAbout(false); }},
+    };
+    return commands;
+}
+
+// The download's failure, with its reason.
+void avisoDescarga(const std::string& motivo) {
+    interaction().warning(ansi(u8"Error en descarga de nueva versión de Tallyra:") + "\r\n\r\n" + motivo, "");
+}
+
+// A long file operation: the window disabled and a progress window over it
+// (the busy state on) until the object ends; the copies below report to its
+// bar (core/interaction.h).
+class VentanaProgreso : public OperacionLarga {
+public:
+    VentanaProgreso(TFrmMain& w, const std::string& titulo) : w_(&w), enabled_(w.isEnabled()) {
+        w.setEnabled(false);
+        dlg_ = new QDialog(&w, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        dlg_->setObjectName(QStringLiteral("oFrmProgreso"));
+        dlg_->setWindowTitle(toQString(titulo));
+        auto* v = new QVBoxLayout(dlg_);
+        auto* label = new QLabel(toQString(titulo), dlg_);
+        bar_ = new TProgressBar(dlg_);
+        bar_->setMinimumWidth(360);
+        v->addWidget(label);
+        v->addWidget(bar_);
+        // A window of its own stays usable under its disabled owner.
+        dlg_->setEnabled(true);
+        dlg_->show();
+        interaction().repaint();
+        scope_ = std::make_unique<OperationProgress>(bar_);
+    }
+    ~VentanaProgreso() override {
+        scope_.reset();
+        delete dlg_;
+        if (w_) w_->setEnabled(enabled_);
+    }
+
+private:
+    WaitCursor busy_;
+    QPointer<TFrmMain> w_;
+    bool enabled_;
+    QDialog* dlg_ = nullptr;
+    TProgressBar* bar_ = nullptr;
+    std::unique_ptr<OperationProgress> scope_;
+};
 
 // The caption a menu shows: the shortcut after a tab.
 QString menuText(const MenuEntry& e) {
@@ -97,6 +161,36 @@ QString menuText(const MenuEntry& e) {
 void registerMainCommand(std::string name, std::function<void(TFrmMain&)> command) {
     registeredCommands()[std::move(name)] = std::move(command);
 }
+
+bool mainCommandExists(std::string_view name) {
+    return ownCommands().count(name) > 0 || registeredCommands().count(name) > 0;
+}
+
+class TFrmMain::Comandos : public ComandosPort {
+public:
+    explicit Comandos(TFrmMain& w) : w_(w) {}
+    ShellServices* services() override { return w_.services(); }
+    std::string eligeFichero(const EleccionFichero& e) override {
+        FileDialogOptions o;
+        o.cTitle = e.titulo;
+        o.cFilter = e.filtro;
+        o.cDefExt = e.extension;
+        o.cFolder = e.carpeta;
+        return e.guardar ? GetSaveFileName(o, &w_) : GetOpenFileName(o, &w_);
+    }
+    std::string escritorio() override { return desktopFolder(); }
+    std::unique_ptr<OperacionLarga> operacionLarga(const std::string& titulo) override {
+        return std::make_unique<VentanaProgreso>(w_, titulo);
+    }
+    bool cierraPaginas() override {
+        w_.CloseTabs();
+        return !w_.oFolder || w_.oFolder->count() == 0;
+    }
+    void actualizaTitulo() override { w_.updateTitle(); }
+
+private:
+    TFrmMain& w_;
+};
 
 class TFrmMain::Port : public MenuPort {
 public:
@@ -120,8 +214,8 @@ public:
         runDialog(t.name, presets);
     }
     void runCommand(std::string_view command) override {
-        if (auto it = w_.commands_.find(command); it != w_.commands_.end()) {
-            it->second();
+        if (auto it = ownCommands().find(command); it != ownCommands().end()) {
+            it->second(w_);
             return;
         }
         if (auto it = registeredCommands().find(command); it != registeredCommands().end()) it->second(w_);
@@ -138,14 +232,21 @@ private:
 };
 
 TFrmMain::TFrmMain(MainLifecycle::ServicesFactory factory, UserSettings settings, QWidget* parent)
-    : TFrmMainMaster(std::move(factory), std::move(settings), parent), port_(std::make_unique<Port>(*this)) {
+    : TFrmMainMaster(std::move(factory), std::move(settings), parent),
+      port_(std::make_unique<Port>(*this)),
+      comandos_(std::make_unique<Comandos>(*this)) {
     QApplication::setWindowIcon(QIcon(productPicture(64)));
     setFont(programFont(8));
     CreateForm();
 }
 
 TFrmMain::~TFrmMain() {
-    if (download_) download_->abort();
+    // A download still running ends here, leaving nothing behind.
+    if (download_) {
+        disconnect(download_, nullptr, this, nullptr);
+        download_->abort();
+    }
+    if (partial_) partial_->remove();
 }
 
 void TFrmMain::CreateForm() {
@@ -213,21 +314,6 @@ void TFrmMain::CreateForm() {
 }
 
 void TFrmMain::buildMenus() {
-    // The window's own commands; pages and dialogs need none.
-    commands_ = {
-        {"SeleccionarEmpresa", [this] { SeleccionarEmpresa(); }},
-        {"EspecificarImpresora", [this] { EspecificarImpresora(); }},
-        {"Salir", [this] { close(); }},
-        {"ExportMod200", [this] { ExportMod200(); }},
-        {"ProcExternos", [this] { ProcExternos(); }},
-        {"Calculadora", [this] { Calculadora(); }},
-        {"Ayuda", [this] { Ayuda(); }},
-        {"Manual", [this] { Manual(); }},
-        {"Licencia", [this] { Licencia(); }},
-        {"Soporte", [this] { Soporte(); }},
-        {"Acerca", [this] { FrmAbout(false); }},
-    };
-
     // The bar from its table: each menu holds the entries one level deeper.
     std::vector<QMenu*> open;
     for (const MenuEntry& e : menuTable()) {
@@ -335,15 +421,13 @@ bool TFrmMain::RunCommand(std::string_view name) {
 
 std::vector<std::string> TFrmMain::Commands() const {
     std::vector<std::string> out;
-    for (auto& [name, action] : commands_) out.push_back(name);
+    for (auto& [name, action] : ownCommands()) out.push_back(name);
     for (auto& [name, action] : registeredCommands())
-        if (!commands_.count(name)) out.push_back(name);
+        if (!ownCommands().count(name)) out.push_back(name);
     return out;
 }
 
-bool TFrmMain::HasCommand(std::string_view name) const {
-    return commands_.find(name) != commands_.end() || registeredCommands().find(name) != registeredCommands().end();
-}
+bool TFrmMain::HasCommand(std::string_view name) const { return mainCommandExists(name); }
 
 QAction* TFrmMain::MenuAction(std::string_view command) const {
     auto it = menuActions_.find(command);
@@ -389,6 +473,11 @@ void TFrmMain::ProcExternos() {
     RunHrb(file);
 }
 
+void TFrmMain::CopiaEmpresa() { tallyra::CopiaEmpresa(*comandos_); }
+void TFrmMain::EnvioEmpresa() { tallyra::EnvioEmpresa(*comandos_); }
+void TFrmMain::RecepcionEmpresa() { tallyra::RecepcionEmpresa(*comandos_); }
+void TFrmMain::Desencriptar() { tallyra::Desencriptar(*comandos_); }
+
 void TFrmMain::EspecificarImpresora() {
     QPrinter printer;
     if (!cPrinter.empty()) printer.setPrinterName(toQString(cPrinter));
@@ -408,7 +497,7 @@ void TFrmMain::Soporte() { openDocument(cSupportFile); }
 
 // User processes ----------------------------------------------------------------------------------------
 
-void TFrmMain::SetUserProcs(const std::vector<std::string>& captions, const std::vector<std::string>& files) {
+void TFrmMain::SetUserProcs(const std::vector<std::string>& captions, const std::vector<ProcFile>& files) {
     if (!oProcMenu) return;
     // Everything after the separator goes.
     QList<QAction*> actions = oProcMenu->actions();
@@ -417,22 +506,17 @@ void TFrmMain::SetUserProcs(const std::vector<std::string>& captions, const std:
         actions.last()->deleteLater();
         actions.removeLast();
     }
-    const std::vector<UserProc>& procs = lifecycle().userProcs;
     for (std::size_t i = 0; i < captions.size() && i < files.size(); ++i) {
-        bool runAtOnce = false;
-        for (const UserProc& p : procs)
-            if (p.caption == captions[i] && p.file == files[i]) runAtOnce = p.runAtOnce;
-        std::function<void()> exec = BUILDUSEREXEC(files, i, runAtOnce);
+        std::function<void()> exec = BUILDUSEREXEC(files, i);
         oProcMenu->addAction(toQString(captions[i]), this, [exec] { exec(); });
     }
 }
 
-std::function<void()> TFrmMain::BUILDUSEREXEC(const std::vector<std::string>& files, std::size_t position,
-                                              bool runAtOnce) {
-    std::string file = position < files.size() ? files[position] : std::string();
-    std::string ext = upperAscii(std::filesystem::path(ansiToPath(file)).extension().string());
-    if (ext == ".PRG") return [this, file, runAtOnce] { LoadScript(file, runAtOnce); };
-    return [this, file] { RunHrb(file); };
+std::function<void()> TFrmMain::BUILDUSEREXEC(const std::vector<ProcFile>& files, std::size_t position) {
+    if (position >= files.size()) return [] {};
+    ProcFile f = files[position];
+    if (isScriptProcess(f.file)) return [this, f] { LoadScript(f.file, f.runAtOnce); };
+    return [this, f] { RunHrb(f.file); };
 }
 
 void TFrmMain::LoadScript(const std::string& file, bool runAtOnce) {
@@ -463,63 +547,83 @@ void TFrmMain::showInternalButton(bool visible) {
 bool TFrmMain::Descargando() const { return download_ != nullptr; }
 
 void TFrmMain::Descarga(const std::string& url, const std::string& caFile) {
-    std::string name = downloadName(url);
-    if (url.rfind("https://", 0) != 0 || name.empty() || download_) {
-        interaction().warning(ansi(u8"Error en descarga de nueva versión de Tallyra:") + "\r\n\r\n" + url, "");
+    if (download_) return;  // one at a time
+    const QUrl address(toQString(url), QUrl::StrictMode);
+    // Only over an encrypted connection: what arrives is an installer.
+    if (!address.isValid() || address.scheme() != QStringLiteral("https") || address.host().isEmpty()) {
+        avisoDescarga(ansi(u8"La dirección de descarga no es segura (https): ") + url);
         return;
     }
-    QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    QString target = desktop + QLatin1Char('/') + toQString(name);
+    const QString folder = pathToQString(desktopFolder());
+    // The file grows under a hidden name of its own and gets its name only when whole.
+    auto* file = new QTemporaryFile(folder + QStringLiteral("/.tallyra-descarga-XXXXXX"), this);
+    file->setAutoRemove(false);
+    if (!file->open()) {
+        std::string why = fromQString(file->errorString());
+        delete file;
+        avisoDescarga(why);
+        return;
+    }
+    partial_ = file;
     if (!net_) net_ = new QNetworkAccessManager(this);
-    QNetworkRequest request(QUrl(toQString(url)));
+    QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     if (!caFile.empty()) {
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
         ssl.setCaCertificates(QSslCertificate::fromPath(pathToQString(caFile)));
         request.setSslConfiguration(ssl);
     }
-    auto* file = new QFile(target + QStringLiteral(".part"), this);
-    if (!file->open(QIODevice::WriteOnly)) {
-        delete file;
-        interaction().warning(ansi(u8"Error en descarga de nueva versión de Tallyra:") + "\r\n\r\n" +
-                                  fromQString(target),
-                              "");
-        return;
-    }
     QNetworkReply* reply = net_->get(request);
     download_ = reply;
+    // Busy until the length is announced.
     opbDescarga->setRange(0, 0);
     opbDescarga->setValue(0);
     obvDescarga->show();
-    connect(reply, &QNetworkReply::readyRead, file, [reply, file] { file->write(reply->readAll()); });
+    auto writeError = std::make_shared<QString>();
+    connect(reply, &QNetworkReply::readyRead, this, [reply, file, writeError] {
+        QByteArray data = reply->readAll();
+        if (writeError->isEmpty() && file->write(data) != data.size()) {
+            *writeError = file->errorString();
+            reply->abort();
+        }
+    });
     connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
-        if (total > 0) opbDescarga->setRange(0, static_cast<int>(std::min<qint64>(total, INT_MAX)));
+        const int length = static_cast<int>(std::min<qint64>(total, INT_MAX));
+        if (total > 0 && opbDescarga->maximum() != length) opbDescarga->setRange(0, length);
         opbDescarga->setValue(static_cast<int>(std::min<qint64>(received, INT_MAX)));
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, file, target] {
+    const std::string name = nombreDescarga(url);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, file, writeError, folder, name] {
         obvDescarga->hide();
-        file->write(reply->readAll());
+        QByteArray rest = reply->readAll();
+        if (writeError->isEmpty() && file->write(rest) != rest.size()) *writeError = file->errorString();
+        bool ok = reply->error() == QNetworkReply::NoError && writeError->isEmpty() && file->flush();
+        QString reason = !writeError->isEmpty() ? *writeError : reply->errorString();
         file->close();
-        bool ok = reply->error() == QNetworkReply::NoError;
+        std::filesystem::path done;
         if (ok) {
-            QFile::remove(target);
-            ok = file->rename(target);
+            // Never over a file of the desktop: the first free name.
+            const std::filesystem::path partial = ansiToPath(pathFromQString(file->fileName()));
+            ok = false;
+            for (int tries = 0; tries < 20 && !ok; ++tries) {
+                done = nombreLibre(ansiToPath(pathFromQString(folder)), name);
+                ok = renombraSinPisar(partial, done);
+            }
+            if (!ok) reason = QString::fromLocal8Bit(std::strerror(errno));
         }
-        if (!ok) {
-            QString reason = reply->error() != QNetworkReply::NoError ? reply->errorString() : file->errorString();
-            file->remove();
-            interaction().warning(ansi(u8"Error en descarga de nueva versión de Tallyra:") + "\r\n\r\n" +
-                                      fromQString(reason),
-                                  "");
-        } else {
-            // The installer is never started from here: the user installs it after leaving.
-            interaction().info(ansi(u8"El fichero de instalación de la nueva versión de Tallyra se encuentra en su "
-                                    u8"escritorio. Deberá salir de la aplicación para proceder a su instalación"),
-                               "");
-        }
+        if (!ok) file->remove();
         file->deleteLater();
         reply->deleteLater();
         download_ = nullptr;
+        partial_ = nullptr;
+        if (!ok) {
+            avisoDescarga(fromQString(reason));
+            return;
+        }
+        // The installer is never started from here: the user installs it after leaving.
+        interaction().info(ansi(u8"El fichero de instalación de la nueva versión de Tallyra se encuentra en su "
+                                u8"escritorio. Deberá salir de la aplicación para proceder a su instalación"),
+                           "");
     });
 }
 

@@ -14,10 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/comandosempresa.h"
 #include "shell/frmmainmaster.h"
 #include "shell/menutable.h"
 
 class QAction;
+class QFile;
 class QLabel;
 class QMenu;
 class QNetworkAccessManager;
@@ -34,6 +36,9 @@ class TFrmMain;
 // (registered at start-up, like its pages and dialogs); a menu entry whose
 // command is registered runs it after the entry's guards.
 void registerMainCommand(std::string name, std::function<void(TFrmMain&)> command);
+// Whether the main window runs a command of that name: one of its own or a
+// registered one (known without a window).
+bool mainCommandExists(std::string_view name);
 
 class TFrmMain : public TFrmMainMaster {
     Q_OBJECT
@@ -66,21 +71,30 @@ public:
     void Licencia();
     void Soporte();
     void Ayuda() { ShowHelp(); }
+    // The open company's file (comandosempresa.h): a copy under a new name,
+    // sending, receiving, and the plain copy of the "Internal" button's menu.
+    void CopiaEmpresa();
+    void EnvioEmpresa();
+    void RecepcionEmpresa();
+    void Desencriptar();
 
-    void SetUserProcs(const std::vector<std::string>& captions, const std::vector<std::string>& files);
-    // The callable of a process entry: a ".prg" file loads in the
-    // user-process page, anything else runs as a compiled module.
-    std::function<void()> BUILDUSEREXEC(const std::vector<std::string>& files, std::size_t position,
-                                        bool runAtOnce);
+    // Rebuilds the user's processes of the process menu, after its editor
+    // and separator: one item per caption running the file at its position.
+    void SetUserProcs(const std::vector<std::string>& captions, const std::vector<ProcFile>& files);
+    // The callable of a process entry: a script file ("prg") loads in a new
+    // user-process page (and runs when the entry says so), anything else
+    // runs as a compiled module.
+    std::function<void()> BUILDUSEREXEC(const std::vector<ProcFile>& files, std::size_t position);
     void LoadScript(const std::string& file, bool runAtOnce);
     void RunHrb(const std::string& file);
 
-    // The new version's installer downloaded to the desktop (never started here).
+    // The new version's installer downloaded to the desktop under a name of
+    // its own (never started here). `caFile`: trust only that certificate.
     void Descarga(const std::string& url, const std::string& caFile = {});
     bool Descargando() const;
 
     // MainWindowPort --------------------------------------------------------------------
-    void setUserProcs(const std::vector<std::string>& captions, const std::vector<std::string>& files) override {
+    void setUserProcs(const std::vector<std::string>& captions, const std::vector<ProcFile>& files) override {
         SetUserProcs(captions, files);
     }
     void showInternalButton(bool visible) override;
@@ -109,12 +123,16 @@ private:
     class Port;
     friend class Port;
     std::unique_ptr<MenuPort> port_;
+    // What the company commands need of it (comandosempresa.h).
+    class Comandos;
+    friend class Comandos;
+    std::unique_ptr<ComandosPort> comandos_;
 
-    std::map<std::string, std::function<void()>, std::less<>> commands_;
     std::map<std::string, QAction*, std::less<>> menuActions_;
     std::map<std::string, QAction*, std::less<>> toolActions_;
     QNetworkAccessManager* net_ = nullptr;
     QPointer<QNetworkReply> download_;
+    QPointer<QFile> partial_;  // the download's file until it is complete
 };
 
 }  // namespace tallyra

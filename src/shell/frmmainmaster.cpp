@@ -427,7 +427,7 @@ void TFrmMainMaster::installHelpAndKeys() {
     qApp->installEventFilter(this);
 }
 
-void TFrmMainMaster::setUserProcs(const std::vector<std::string>&, const std::vector<std::string>&) {}
+void TFrmMainMaster::setUserProcs(const std::vector<std::string>&, const std::vector<ProcFile>&) {}
 
 void TFrmMainMaster::showInternalButton(bool) {}
 

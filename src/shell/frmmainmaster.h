@@ -142,7 +142,7 @@ public:
     void hideControls() override { HideControls(); }
     void installHelpAndKeys() override;
     void showSplash() override { FrmAbout(true); }
-    void setUserProcs(const std::vector<std::string>& captions, const std::vector<std::string>& files) override;
+    void setUserProcs(const std::vector<std::string>& captions, const std::vector<ProcFile>& files) override;
     void showInternalButton(bool visible) override;
     void updateTitle() override;
     CompanyUi* companyUi() override;

@@ -47,6 +47,22 @@ std::vector<UserProc> parseAtajosScript(const std::vector<std::string>& values) 
     return out;
 }
 
+void splitUserProcs(const std::vector<UserProc>& procs, std::vector<std::string>& captions,
+                    std::vector<ProcFile>& files) {
+    captions.clear();
+    files.clear();
+    for (const UserProc& p : procs) {
+        captions.push_back(p.caption);
+        files.emplace_back(p.file, p.runAtOnce);
+    }
+}
+
+bool isScriptProcess(const std::string& file) {
+    std::string name = fileNameOf(file);
+    std::size_t dot = name.rfind('.');
+    return dot != std::string::npos && upperAscii(name.substr(dot + 1)) == "PRG";
+}
+
 bool hasInternalArgument(const std::vector<std::string>& args) {
     return std::any_of(args.begin(), args.end(),
                        [](const std::string& a) { return upperAscii(a).find("/INTERNAL") != std::string::npos; });
@@ -134,11 +150,9 @@ bool MainLifecycle::start(const std::vector<std::string>& args) {
     // 15. User-process shortcuts.
     userProcs = parseAtajosScript(userSettings_.atajosScript());
     if (!userProcs.empty()) {
-        std::vector<std::string> captions, files;
-        for (const UserProc& p : userProcs) {
-            captions.push_back(p.caption);
-            files.push_back(p.file);
-        }
+        std::vector<std::string> captions;
+        std::vector<ProcFile> files;
+        splitUserProcs(userProcs, captions, files);
         window_.setUserProcs(captions, files);
     }
     // 16. The "Internal" button.

@@ -10,12 +10,25 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "shell/settings.h"
 #include "shell/shellservices.h"
 
 namespace tallyra {
+
+// A file of the process menu: a process file and whether a script runs as
+// soon as it is loaded (a bare file name runs nothing at once).
+struct ProcFile {
+    ProcFile(std::string f, bool run = false) : file(std::move(f)), runAtOnce(run) {}  // NOLINT: a bare name is one
+    std::string file;
+    bool runAtOnce = false;
+};
+
+// True for a script file ("prg" in any letter case), which the user-process
+// page loads; any other file is run as a compiled module.
+bool isScriptProcess(const std::string& file);
 
 // What start-up and shutdown ask of the main window.
 class MainWindowPort {
@@ -38,7 +51,7 @@ public:
     // The help request and the program-wide keys (F2, F7).
     virtual void installHelpAndKeys() = 0;
     virtual void showSplash() = 0;
-    virtual void setUserProcs(const std::vector<std::string>& captions, const std::vector<std::string>& files) = 0;
+    virtual void setUserProcs(const std::vector<std::string>& captions, const std::vector<ProcFile>& files) = 0;
     virtual void showInternalButton(bool visible) = 0;
     // The title after the company state changed.
     virtual void updateTitle() = 0;
@@ -59,6 +72,9 @@ struct UserProc {
 // Values split at "#|#": three parts or more give caption, file and ".T."
 // to run at once; two parts a process not run at once; fewer are ignored.
 std::vector<UserProc> parseAtajosScript(const std::vector<std::string>& values);
+// The captions and files of the process menu from the shortcuts.
+void splitUserProcs(const std::vector<UserProc>& procs, std::vector<std::string>& captions,
+                    std::vector<ProcFile>& files);
 
 // True when an argument (compared in upper case) contains "/INTERNAL".
 bool hasInternalArgument(const std::vector<std::string>& args);

@@ -236,8 +236,11 @@ std::vector<MenuEntry> buildMenuTable() {
              command("Acerca")));
 
     // Reached only from the tool bars.
-    add(hidden(u8"Internal", "internal", "BtnDebugClick", {}, command("BtnDebugClick")));
-    add(hidden(u8"Desencriptar la contabilidad actual", "", "Desencriptar", {G::Empresa}, command("Desencriptar")));
+    // The rule-wizard test reads the open company's rules; the plain copy of
+    // the books needs the right to take data out, as sending does.
+    add(hidden(u8"Internal", "internal", "BtnDebugClick", {G::Empresa}, command("BtnDebugClick")));
+    add(hidden(u8"Desencriptar la contabilidad actual", "", "Desencriptar", {G::Empresa, G::Exportacion},
+               command("Desencriptar")));
     add(hidden(u8"Editar este menú", "", "ProcMenuItem1Click", {}, dialog("TFrmProcMenu")));
     return m;
 }

@@ -55,6 +55,33 @@ public:
     // The schema version the program expects (reported with the error log).
     virtual int DBVersion() = 0;
 
+    // The open company's files, for the main window's commands -----------------
+    // A copy of the open company's file (still enciphered) at `destino`,
+    // replacing what is there; false with the reason in `error`.
+    virtual bool CopiarEmpresa(const std::string& destino, std::string& error) {
+        (void)destino;
+        error.clear();
+        return false;
+    }
+    // Sends the open company: its archive in the folder (the desktop).
+    // Answers the archive's path, or "" after telling the user why not.
+    virtual std::string EnviaEmpresa(const std::string& carpeta) {
+        (void)carpeta;
+        return {};
+    }
+    // Receives a company's archive; tells the user the outcome.
+    virtual bool RecepcionEmpresa(const std::string& archivo) {
+        (void)archivo;
+        return false;
+    }
+    // A plain (not enciphered) copy of the open company's file at `destino`,
+    // replacing what is there; false with the reason in `error`.
+    virtual bool DesencriptaEmpresa(const std::string& destino, std::string& error) {
+        (void)destino;
+        error.clear();
+        return false;
+    }
+
     // The general database's connection; null while not connected.
     virtual TMyDataSource* oDSGeneral() { return nullptr; }
     // The login name and the folders and files of the data root ("" when

@@ -598,14 +598,21 @@ bool XSQLiteDataSource::CopyTo(const std::string& file, std::string_view passwor
     };
     if (!open()) return false;
 
-    // Page by page from one read of the source, whatever its journal mode:
-    // what the log holds is copied too.
+    // Page by page, whatever the source's journal mode: what the log holds is
+    // copied too. The copy goes in steps that tell the running operation's
+    // progress; a write by another connection between two steps starts it
+    // again, so the copy is always one state of the database.
     sqlite3_backup* b = sqlite3_backup_init(copy, "main", db_, "main");
     if (!b) return fail(sqlite3_errcode(copy), sqlite3_errmsg(copy));
     const auto start = Clock::now();
     int rc;
-    while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED || rc == SQLITE_OK) {
-        if (rc == SQLITE_OK) continue;
+    while ((rc = sqlite3_backup_step(b, 256)) == SQLITE_BUSY || rc == SQLITE_LOCKED || rc == SQLITE_OK) {
+        if (rc == SQLITE_OK) {
+            const int total = sqlite3_backup_pagecount(b);
+            reportProgress(static_cast<std::uint64_t>(total - sqlite3_backup_remaining(b)),
+                           static_cast<std::uint64_t>(total));
+            continue;
+        }
         if (pastTimeOut(start, nTimeOut)) break;
         waitABit(false);
     }

@@ -26,6 +26,8 @@
 #include "banks/banksclasses.h"
 #include "banks/fldbancosauto.h"
 #include "banks/fldbancosimport.h"
+#include "banks/frmautombcoasist.h"
+#include "banks/frmbancosimport.h"
 #include "banks/frmbancosmanual.h"
 #include "banks/frmlistmultiselect.h"
 #include "banks/mantreglas.h"
@@ -38,6 +40,7 @@
 #include "entries/fldasiento.h"
 #include "framework/browse.h"
 #include "framework/controls.h"
+#include "framework/dialogs.h"
 #include "framework/qtext.h"
 #include "framework/registry.h"
 #include "invoices/fldcobropago.h"
@@ -47,6 +50,7 @@
 #include "masterdata/masterdata_ui_support.h"
 #include "shell/menutable.h"
 #include "test_support/files.h"
+#include "test_support/tempdir.h"
 
 namespace tallyra::test {
 namespace {
@@ -463,6 +467,35 @@ TEST_F(BancosAutoUi, EveryPageAndDialogHasItsHelpSectionAndTheSamplesAreThere) {
     }
     EXPECT_NE(scriptPrototipo(kPrototipoFactura).find(ansi(u8"Nº")), std::string::npos);
     EXPECT_EQ(scriptPrototipo("Ninguno"), "");
+}
+
+TEST_F(BancosAutoUi, TheInternalButtonTriesTheWizardOnTheFirstMovementOfTheDesktopStatement) {
+    TempDir escritorio;
+    setDesktopFolder(escritorio.path());
+    std::filesystem::copy_file(ansiToPath(extracto), escritorio.path() / "pellam.cmf");
+    bool importado = false, asistente = false;
+    whenModal([&](QWidget* w) {
+        auto* dlg = dynamic_cast<TFrmBancosImport*>(w);
+        ASSERT_NE(dlg, nullptr);
+        importado = true;
+        EXPECT_EQ(dlg->Fichero(), pathToAnsi(escritorio.path() / "pellam.cmf"));
+        EXPECT_TRUE(dlg->oBtnOk->isEnabled());
+        whenModal([&](QWidget* w2) {
+            auto* wizard = dynamic_cast<TFrmAutomBcoAsist*>(w2);
+            ASSERT_NE(wizard, nullptr);
+            asistente = true;
+            // A new rule from the statement's first movement.
+            EXPECT_EQ(wizard->Pagina(), TFrmAutomBcoAsist::kCriterios);
+            EXPECT_EQ(wizard->oConcepto1->text(), QStringLiteral("RECIBO LUZ MARZO"));
+            static_cast<QDialog*>(wizard)->reject();
+        });
+        dlg->oBtnOk->click();
+    });
+    ASSERT_TRUE(window->RunCommand("BtnDebugClick"));
+    EXPECT_TRUE(importado);
+    EXPECT_TRUE(asistente);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM BancosAuto"), "0");
+    setDesktopFolder({});
 }
 
 }  // namespace

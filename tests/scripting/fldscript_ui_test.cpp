@@ -305,9 +305,9 @@ TEST_F(ScriptPage, ShortcutsAreEditedSavedAndRunFromTheProcessMenu) {
 
     // Compiled modules of another engine cannot be loaded here.
     std::string hrb = write("Modulo.hrb", "HRB");
-    window->BUILDUSEREXEC({hrb}, 0, true)();
+    window->BUILDUSEREXEC({{hrb, true}}, 0)();
     EXPECT_EQ(ui.last(), "Error en carga de fichero: \r\n\r\n" + hrb);
-    window->BUILDUSEREXEC({procesos + "Falta.hrb"}, 0, true)();
+    window->BUILDUSEREXEC({procesos + "Falta.hrb"}, 0)();
     EXPECT_EQ(ui.last(), "Fichero inexistente: \r\n\r\n" + procesos + "Falta.hrb");
 }
 

@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
-"""A loopback HTTPS server for the log upload tests.
+"""A loopback HTTPS server for the log upload and new-version download tests.
 
 Arguments: certificate, key, port file, record folder. It writes the port it
 listens on to the port file, and for each POST the path, the headers, the raw
 body and the log text (params[3] of the JSON body, in Windows-1252) into the
 record folder. It answers with the status read from <record folder>/status
-(200 when the file is missing).
+(200 when the file is missing). A GET is answered with the file of that name
+in the record folder (its length announced, sent in small pieces so that
+progress shows), or 404 when there is none.
 """
 import http.server
 import json
 import os
 import ssl
 import sys
+import urllib.parse
 
 cert, key, port_file, folder = sys.argv[1:5]
 
@@ -42,6 +45,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Length", "2")
         self.end_headers()
         self.wfile.write(b"ok")
+
+    def do_GET(self):
+        name = os.path.basename(urllib.parse.unquote(urllib.parse.urlsplit(self.path).path))
+        path = os.path.join(folder, name)
+        if not name or not os.path.isfile(path):
+            self.send_error(404, "Not Found")
+            return
+        with open(path, "rb") as f:
+            data = f.read()
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        for at in range(0, len(data), 16384):
+            self.wfile.write(data[at:at + 16384])
+            self.wfile.flush()
 
     def log_message(self, *args):
         pass

@@ -45,6 +45,7 @@ public:
     CompanyUi* companyUi() override { return &companyUi_; }
     std::vector<std::string> installed = {"Laser", "Tinta"};
     std::vector<std::string> procCaptions, procFiles;
+    std::vector<bool> procRunAtOnce;
     bool internal = false;
     void restoreWindowState(const std::string& s) override { log.add("restore:" + s); }
     void setSplitterPosition(int left) override { log.add("splitter:" + std::to_string(left)); }
@@ -57,9 +58,12 @@ public:
     void hideControls() override { log.add("hideControls"); }
     void installHelpAndKeys() override { log.add("keys"); }
     void showSplash() override { log.add("splash"); }
-    void setUserProcs(const std::vector<std::string>& c, const std::vector<std::string>& f) override {
+    void setUserProcs(const std::vector<std::string>& c, const std::vector<ProcFile>& f) override {
         procCaptions = c;
-        procFiles = f;
+        for (const ProcFile& p : f) {
+            procFiles.push_back(p.file);
+            procRunAtOnce.push_back(p.runAtOnce);
+        }
         log.add("userProcs");
     }
     void showInternalButton(bool visible) override { internal = visible; }
@@ -205,6 +209,7 @@ TEST_F(Lifecycle, SettingsRestoreTheWindowAndReopenTheLastCompany) {
     EXPECT_TRUE(lc->settings.lAutoRefresh);
     EXPECT_EQ(window.procCaptions, (std::vector<std::string>{"Cierre", "Listado"}));
     EXPECT_EQ(window.procFiles, (std::vector<std::string>{"/p/cierre.prg", "/p/listado.hrb"}));
+    EXPECT_EQ(window.procRunAtOnce, (std::vector<bool>{true, false}));
     ASSERT_EQ(lc->userProcs.size(), 2u);
     EXPECT_TRUE(lc->userProcs[0].runAtOnce);
     EXPECT_FALSE(lc->userProcs[1].runAtOnce);

@@ -52,81 +52,185 @@ const std::string kSuper = ansi(u8"Sólo los super usuarios pueden acceder a est
 const std::string kExport = ansi(u8"No tiene suficientes derechos para realizar esta acción");
 const std::string kReception = ansi(u8"Debe ser super usuario para poder utilizar esta opción");
 
-TEST(MenuTable, EachEntryChecksItsGuardsInOrderThenReachesItsTarget) {
+// Every command of the menu table with the checks it makes, in their order,
+// and what it reaches when they pass.
+struct Row {
+    const char* command;
+    std::vector<Guard> guards;
+    const char* reached;
+};
+using G = Guard;
+const std::vector<Row>& partTable() {
+    static const std::vector<Row> rows = {
+        {"SeleccionarEmpresa", {}, "command SeleccionarEmpresa"},
+        {"Empresas", {G::Super}, "close company|page Empresas (no company needed)"},
+        {"RangoTrabajo", {G::Empresa}, "dialog TFrmEmpFecRango"},
+        {"CtasAgrup", {}, "page CtasAgrup"},
+        {"Cuentas", {}, "page Cuentas"},
+        {"TiposIva", {}, "page TiposIva"},
+        {"Terceros", {}, "page Terceros"},
+        {"Bancos", {}, "page Bancos"},
+        {"BancosAuto", {}, "page BancosAuto"},
+        {"LiquidAeat", {}, "new page AeatLiquid"},
+        {"Etiquetas", {}, "page Etiquetas"},
+        {"Conceptos", {}, "page Conceptos"},
+        {"ConceptosBancos", {}, "page ConceptosBancos"},
+        {"Diarios", {}, "page Diarios"},
+        {"ActivosTipos", {}, "new page ActivosTipo"},
+        {"FormasDePago", {}, "page FormasDePago"},
+        {"Usuarios", {G::Admin}, "page Usuarios"},
+        {"Config", {}, "dialog TFrmConfig"},
+        {"EspecificarImpresora", {}, "command EspecificarImpresora"},
+        {"Salir", {}, "command Salir"},
+        {"Apuntes", {}, "new page Apuntes"},
+        {"Facturas", {}, "new page Facturas"},
+        {"Retenciones", {}, "new page Retenciones"},
+        {"Activos", {}, "page Activos"},
+        {"Cartera", {}, "new page CobrosPagos"},
+        {"Remesas", {}, "page Remesas"},
+        {"Sesion", {}, "page Sesion"},
+        {"Extractos", {}, "new page Extracto"},
+        {"LstPyG", {}, "page PyG"},
+        {"LstBalSit", {}, "page BalSit"},
+        {"LstBalSumas", {G::Empresa}, "dialog TFrmBalSumas (year 2024)"},
+        {"LstBalComprobacion", {G::Empresa}, "dialog TFrmBalComprobacion (year 2024)"},
+        {"LstBalMovimPeriodo", {G::Empresa}, "dialog TFrmBalMovPeriodo (year 2024)"},
+        {"LstInfAnal", {}, "page InfAnal"},
+        {"Graficos", {}, "new page Graficos"},
+        {"ExportMod200", {G::Empresa}, "command ExportMod200"},
+        {"ProcRegul", {G::Empresa, G::SoloLectura}, "dialog TFrmRegul"},
+        {"ProcAnulRegul", {G::Empresa, G::SoloLectura}, "command ProcAnulRegul"},
+        {"ProcCierre", {G::Empresa, G::SoloLectura}, "dialog TFrmCierre"},
+        {"ProcAnulaCierre", {G::Empresa, G::SoloLectura}, "command ProcAnulaCierre"},
+        {"ProcUsuario", {}, "new page Script"},
+        {"ProcExternos", {}, "command ProcExternos"},
+        {"BancosImport", {}, "page BancosImport"},
+        {"Importacion", {G::Empresa, G::SoloLectura, G::Exportacion}, "dialog TFrmImpExp"},
+        {"EmailEnvio", {G::Empresa, G::Exportacion}, "command EnvioEmpresa"},
+        {"EmailRecepcion", {G::Recepcion}, "command RecepcionEmpresa"},
+        {"CopiasSeguridad", {G::Empresa, G::SoloLectura}, "dialog TFrmCopiasSeg"},
+        {"CopiaEmpresa", {G::Empresa}, "command CopiaEmpresa"},
+        {"VerificarDatos", {G::Empresa, G::SoloLectura}, "dialog TFrmRepara"},
+        {"ReasigApuntes", {G::Empresa, G::SoloLectura}, "dialog TFrmReasigMov"},
+        {"ContaPlus", {G::Empresa, G::SoloLectura, G::Admin}, "dialog TFrmContaPlus"},
+        {"ForzarActualizacion", {G::Super}, "command ForzarActualizacion"},
+        {"Calculadora", {}, "command Calculadora"},
+        {"Ayuda", {}, "command Ayuda"},
+        {"Manual", {}, "command Manual"},
+        {"Licencia", {}, "command Licencia"},
+        {"Soporte", {}, "command Soporte"},
+        {"Acerca", {}, "command Acerca"},
+        // The tool bars' own: the "Internal" button and its menu, the process menu's editor.
+        {"BtnDebugClick", {G::Empresa}, "command BtnDebugClick"},
+        {"Desencriptar", {G::Empresa, G::Exportacion}, "command Desencriptar"},
+        {"ProcMenuItem1Click", {}, "dialog TFrmProcMenu"},
+    };
+    return rows;
+}
+
+// The user's situations: each takes one right away (or all of them).
+struct State {
+    const char* name;
+    bool company, readOnly, admin, super, noExport;
+};
+const State kStates[] = {
+    {"all rights", true, false, true, true, false},  {"no company", false, false, true, true, false},
+    {"read-only", true, true, true, true, false},    {"not admin", true, false, false, true, false},
+    {"not super", true, false, true, false, false},  {"no export", true, false, true, true, true},
+    {"nothing at all", false, true, false, false, true},
+};
+
+// The refusal a guard makes in a situation ("" when it lets the user on).
+std::string refusal(Guard g, const State& s) {
+    switch (g) {
+        case G::Empresa: return s.company ? "" : kCompany;
+        case G::SoloLectura: return s.readOnly ? kReadOnly : "";
+        case G::Admin: return s.admin ? "" : kAdmin;
+        case G::Super: return s.super ? "" : kSuper;
+        case G::Exportacion: return s.noExport ? kExport : "";
+        case G::Recepcion: return s.super ? "" : kReception;
+    }
+    return "";
+}
+
+TEST(MenuTable, EveryCommandChecksItsGuardsInOrderThenReachesItsTarget) {
+    // The table names every command of the menus and tool bars once.
+    std::set<std::string> listed;
+    for (const Row& r : partTable()) EXPECT_TRUE(listed.insert(r.command).second) << r.command;
+    std::set<std::string> commands;
+    for (const MenuEntry& e : menuTable())
+        if (e.kind == MenuEntry::Kind::Item || e.kind == MenuEntry::Kind::Hidden) commands.insert(e.command);
+    EXPECT_EQ(commands, listed);
+
+    for (const Row& r : partTable()) {
+        const MenuEntry* e = findMenuEntry(r.command);
+        ASSERT_NE(e, nullptr) << r.command;
+        EXPECT_EQ(e->guards, r.guards) << r.command;
+        for (const State& s : kStates) {
+            SCOPED_TRACE(std::string(r.command) + " / " + s.name);
+            RecordingPort port;
+            port.srv.company = s.company;
+            port.srv.readOnly = s.readOnly;
+            port.srv.admin = s.admin;
+            port.srv.super = s.super;
+            port.srv.noExport = s.noExport;
+            // Everything the entries reach is there.
+            port.pages.insert(e->target.name);
+            port.dialogs.insert(e->target.name);
+            port.commands.insert(e->target.name);
+            ScopedRecordingInteraction ui;
+            runMenuEntry(*e, port);
+            std::string said;
+            std::string kind;
+            for (Guard g : r.guards) {
+                if (!said.empty()) break;
+                said = refusal(g, s);
+                // The company check informs; a missing right stops.
+                kind = g == G::Empresa ? "info" : "stop";
+            }
+            std::string reached;
+            for (const std::string& call : port.calls) reached += (reached.empty() ? "" : "|") + call;
+            EXPECT_EQ(ui.last(), said);
+            EXPECT_LE(ui.messages.size(), 1u);
+            if (!said.empty()) {
+                EXPECT_EQ(reached, "");
+                EXPECT_EQ(ui.messages.front().kind, kind);
+            } else {
+                EXPECT_EQ(reached, r.reached);
+            }
+        }
+    }
+}
+
+TEST(MenuTable, WhatThisBuildLacksAnswersPending) {
+    const std::string pending = msgPendiente();
     struct Case {
         const char* command;
-        const char* state;  // what differs from a full-rights user with a company open
-        const char* registered;  // the class or command this build has, "" for none
-        std::string said;        // the message shown ("" for none)
-        std::string reached;     // what the window was asked ("" for nothing)
+        std::string said;
+        std::string reached;
     };
-    const std::string pending = msgPendiente();
+    // Nothing registered: dialogs and commands answer pending themselves; a
+    // page goes to the dispatcher, which checks the company first and then
+    // answers pending; the companies page leaves the open company open.
     std::vector<Case> cases = {
-        // Pages: the dispatcher checks the company, then answers pending for a class it lacks.
-        {"Cuentas", "no company", "", "", "page Cuentas"},
-        {"Apuntes", "", "", "", "new page Apuntes"},
-        {"Cartera", "", "", "", "new page CobrosPagos"},
-        {"Extractos", "", "", "", "new page Extracto"},
-        {"LiquidAeat", "", "", "", "new page AeatLiquid"},
-        {"ActivosTipos", "", "", "", "new page ActivosTipo"},
-        {"LstPyG", "", "", "", "page PyG"},
-        // The companies page: super users only; the company closes only for a page that exists.
-        {"Empresas", "not super", "Empresas", kSuper, ""},
-        {"Empresas", "", "", "", "page Empresas (no company needed)"},
-        {"Empresas", "", "Empresas", "", "close company|page Empresas (no company needed)"},
-        {"Usuarios", "not admin", "", kAdmin, ""},
-        {"Usuarios", "no company", "", "", "page Usuarios"},
-        // Dialogs.
-        {"RangoTrabajo", "no company", "TFrmEmpFecRango", kCompany, ""},
-        {"RangoTrabajo", "", "", pending, ""},
-        {"RangoTrabajo", "", "TFrmEmpFecRango", "", "dialog TFrmEmpFecRango"},
-        {"Config", "no company", "TFrmConfig", "", "dialog TFrmConfig"},
-        {"LstBalSumas", "", "TFrmBalSumas", "", "dialog TFrmBalSumas (year 2024)"},
-        {"LstBalMovimPeriodo", "no company", "TFrmBalMovPeriodo", kCompany, ""},
-        {"ProcRegul", "read-only", "TFrmRegul", kReadOnly, ""},
-        {"ProcRegul", "no company, read-only", "TFrmRegul", kCompany, ""},
-        {"ProcCierre", "", "", pending, ""},
-        {"Importacion", "no export", "TFrmImpExp", kExport, ""},
-        {"Importacion", "read-only, no export", "TFrmImpExp", kReadOnly, ""},
-        {"ContaPlus", "not admin", "TFrmContaPlus", kAdmin, ""},
-        {"ContaPlus", "read-only, not admin", "TFrmContaPlus", kReadOnly, ""},
-        {"VerificarDatos", "", "TFrmRepara", "", "dialog TFrmRepara"},
-        {"ProcMenuItem1Click", "no company", "", pending, ""},
-        // Commands.
-        {"SeleccionarEmpresa", "no company", "SeleccionarEmpresa", "", "command SeleccionarEmpresa"},
-        {"ProcAnulRegul", "read-only", "ProcAnulRegul", kReadOnly, ""},
-        {"ProcAnulRegul", "", "", pending, ""},
-        {"EmailEnvio", "no export", "EnvioEmpresa", kExport, ""},
-        {"EmailEnvio", "", "EnvioEmpresa", "", "command EnvioEmpresa"},
-        {"EmailRecepcion", "not super", "RecepcionEmpresa", kReception, ""},
-        {"ForzarActualizacion", "not super", "ForzarActualizacion", kSuper, ""},
-        {"CopiaEmpresa", "no company", "CopiaEmpresa", kCompany, ""},
-        {"ExportMod200", "no company", "ExportMod200", kCompany, ""},
-        {"Desencriptar", "no company", "Desencriptar", kCompany, ""},
-        {"BtnDebugClick", "", "", pending, ""},
+        {"RangoTrabajo", pending, ""},
+        {"ProcCierre", pending, ""},
+        {"ProcAnulRegul", pending, ""},
+        {"BtnDebugClick", pending, ""},
+        {"ProcMenuItem1Click", pending, ""},
+        {"Cuentas", "", "page Cuentas"},
+        {"Empresas", "", "page Empresas (no company needed)"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.command) + " / " + c.state);
-        const MenuEntry* e = findMenuEntry(c.command);
-        ASSERT_NE(e, nullptr);
+        SCOPED_TRACE(c.command);
         RecordingPort port;
-        std::string state = c.state;
-        port.srv.company = state.find("no company") == std::string::npos;
-        port.srv.readOnly = state.find("read-only") != std::string::npos;
-        port.srv.admin = state.find("not admin") == std::string::npos;
-        port.srv.super = state.find("not super") == std::string::npos;
-        port.srv.noExport = state.find("no export") != std::string::npos;
-        std::string reg = c.registered;
-        port.pages.insert(reg);
-        port.dialogs.insert(reg);
-        port.commands.insert(reg);
         ScopedRecordingInteraction ui;
-        runMenuEntry(*e, port);
+        runMenuEntry(*findMenuEntry(c.command), port);
         std::string reached;
         for (const std::string& call : port.calls) reached += (reached.empty() ? "" : "|") + call;
-        EXPECT_EQ(reached, c.reached);
         EXPECT_EQ(ui.last(), c.said);
-        EXPECT_LE(ui.messages.size(), 1u);
+        EXPECT_EQ(reached, c.reached);
+        EXPECT_TRUE(port.srv.company);
     }
 }
 
@@ -176,17 +280,26 @@ TEST(MenuTable, TheBarHoldsEveryMenuInOrderAndToolBarsAndKeysReachEntries) {
 
     // A command names one entry.
     std::set<std::string> commands;
-    for (const MenuEntry& e : menuTable())
-        if (!e.command.empty()) EXPECT_TRUE(commands.insert(e.command).second) << e.command;
+    for (const MenuEntry& e : menuTable()) {
+        if (!e.command.empty()) {
+            EXPECT_TRUE(commands.insert(e.command).second) << e.command;
+        }
+    }
 
     for (const ToolBarEntry& b : toolBarTable()) {
         SCOPED_TRACE(b.caption);
         EXPECT_NE(findMenuEntry(b.command), nullptr);
-        for (const ToolBarEntry::Drop& d : b.dropDown)
-            if (!d.command.empty()) EXPECT_NE(findMenuEntry(d.command), nullptr) << d.caption;
+        for (const ToolBarEntry::Drop& d : b.dropDown) {
+            if (!d.command.empty()) {
+                EXPECT_NE(findMenuEntry(d.command), nullptr) << d.caption;
+            }
+        }
     }
-    for (const ToolBarEntry::Drop& d : procMenuHead())
-        if (!d.command.empty()) EXPECT_NE(findMenuEntry(d.command), nullptr);
+    for (const ToolBarEntry::Drop& d : procMenuHead()) {
+        if (!d.command.empty()) {
+            EXPECT_NE(findMenuEntry(d.command), nullptr);
+        }
+    }
     for (char c = 'A'; c <= 'Z'; ++c) {
         std::string_view cmd = controlLetterCommand(c);
         if (cmd.empty() || cmd == "-") continue;

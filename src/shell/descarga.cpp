@@ -1,0 +1,66 @@
+#include "shell/descarga.h"
+
+#include <system_error>
+
+#include "core/text.h"
+
+namespace tallyra {
+
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string percentDecoded(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        int hi = 0, lo = 0;
+        if (s[i] == '%' && i + 2 < s.size() && (hi = hexDigit(s[i + 1])) >= 0 && (lo = hexDigit(s[i + 2])) >= 0) {
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+bool prohibido(unsigned char c) {
+    return c < 0x20 || c == 0x7F || std::string_view("<>:\"|?*").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string nombreDescarga(std::string_view url) {
+    std::string_view path = url.substr(0, url.find_first_of("?#"));
+    // Past the scheme and the host: only the path names the file.
+    if (std::size_t scheme = path.find("://"); scheme != std::string_view::npos) {
+        std::size_t slash = path.find('/', scheme + 3);
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash);
+    }
+    std::string name = percentDecoded(path);
+    if (isValidUtf8(name)) name = fromUtf8(name);
+    if (std::size_t sep = name.find_last_of("/\\"); sep != std::string::npos) name.erase(0, sep + 1);
+    std::string safe;
+    for (char c : name)
+        if (!prohibido(static_cast<unsigned char>(c))) safe += c;
+    std::size_t start = safe.find_first_not_of(". ");
+    safe = start == std::string::npos ? std::string() : safe.substr(start);
+    while (!safe.empty() && (safe.back() == ' ' || safe.back() == '.')) safe.pop_back();
+    return safe.empty() ? kNombreDescarga : safe;
+}
+
+std::filesystem::path nombreLibre(const std::filesystem::path& carpeta, const std::string& nombre) {
+    const std::filesystem::path base = ansiToPath(nombre);
+    std::filesystem::path p = carpeta / base;
+    std::error_code ec;
+    for (int n = 1; std::filesystem::exists(std::filesystem::symlink_status(p, ec)); ++n)
+        p = carpeta / (base.stem().string() + " (" + std::to_string(n) + ")" + base.extension().string());
+    return p;
+}
+
+}  // namespace tallyra

@@ -1,0 +1,433 @@
+// The main window's own commands on a real enciphered company: copying it
+// (never onto itself, whatever the spelling), sending it to the desktop as an
+// archive the zip tools open with the database password, receiving it back,
+// its plain copy that sqlite3 reads; the long ones under a progress window
+// with the main window disabled. The user-process menu and its dispatch by
+// extension; the new version's download from a loopback HTTPS server; a
+// picture of each menu of the bar.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QPainter>
+#include <QProgressBar>
+#include <QTest>
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "core/interaction.h"
+#include "framework/dialogs.h"
+#include "framework/ini.h"
+#include "framework/installation.h"
+#include "framework/qtext.h"
+#include "framework/ui_helpers.h"
+#include "framework/zipfile.h"
+#include "services/ficheros.h"
+#include "services/mydatasource.h"
+#include "shell/contashellservices.h"
+#include "shell/frmmain.h"
+#include "shell/menutable.h"
+#include "shell/shell_ui_support.h"
+#include "shell/shellclasses.h"
+#include "test_support/files.h"
+#include "test_support/process.h"
+
+namespace tallyra {
+namespace {
+
+namespace fs = std::filesystem;
+using test::answerSaveDialog;
+using test::whenModal;
+
+// Records, at each redraw a long operation asks for, whether the main
+// window was usable and its progress window shown.
+class WatchingInteraction : public ScopedRecordingInteraction {
+public:
+    QWidget* window = nullptr;
+    int redrawsWhileDisabled = 0, redrawsWhileEnabled = 0, progressShown = 0;
+    void repaint() override {
+        ScopedRecordingInteraction::repaint();
+        if (!window) return;
+        (window->isEnabled() ? redrawsWhileEnabled : redrawsWhileDisabled)++;
+        if (auto* p = window->findChild<QDialog*>(QStringLiteral("oFrmProgreso")); p && p->isVisible()) ++progressShown;
+    }
+};
+
+// Answers the next open dialog with `path`.
+void answerOpenDialog(const fs::path& path) {
+    whenModal([path](QWidget* w) {
+        auto* fd = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(fd, nullptr);
+        fd->selectFile(QString::fromStdString(path.string()));
+        static_cast<QDialog*>(fd)->accept();
+    });
+}
+
+// Answers the next save dialog with an existing file `path`, and yes to the
+// dialog's question whether to replace it.
+void answerSaveOver(const fs::path& path, std::string* title) {
+    whenModal([path, title](QWidget* w) {
+        auto* fd = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(fd, nullptr);
+        *title = fromQString(fd->windowTitle());
+        fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QString::fromStdString(path.string()));
+        whenModal([](QWidget* box) {
+            auto* m = qobject_cast<QMessageBox*>(box);
+            ASSERT_NE(m, nullptr);
+            m->button(QMessageBox::Yes)->click();
+        });
+        static_cast<QDialog*>(fd)->accept();
+    });
+}
+
+class MainWindowCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::app();
+        registerShellClasses();
+        desktop = root.dir.path() / "Escritorio";
+        fs::create_directories(desktop);
+        setDesktopFolder(desktop);
+        company = root.company();
+        auto ds = conecta(company);
+        ds->Execute("INSERT INTO Terceros (Codigo, Nombre, Cif) VALUES (1, ?, 'B12345678')",
+                    {Value::text(ansi(u8"Muñoz"))});
+        ds->Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe) VALUES "
+                    "(1, '1', '2024-03-01', '4300000001', 'Factura', 'D', 121.5), "
+                    "(1, '1', '2024-03-01', '7000000000', 'Factura', 'H', 121.5)");
+        ds->Disconnect();
+    }
+    void TearDown() override {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        setDesktopFolder({});
+    }
+    TFrmMain& start() {
+        UserSettings().setEmpresaFilename(pathToAnsi(company));
+        window = std::make_unique<TFrmMain>([] {
+            return std::make_unique<ContaShellServices>(std::make_unique<test::TestServicios>());
+        });
+        window->show();
+        window->FormInitialize({});
+        if (auto* about = qobject_cast<TFrmAbout*>(window->splash())) about->MyClose(false);
+        QCoreApplication::processEvents();
+        ui.window = window.get();
+        EXPECT_TRUE(window->IsEmpresaActiva());
+        return *window;
+    }
+    std::unique_ptr<TMyDataSource> conecta(const fs::path& file) {
+        TSqliteContaServicios srv;
+        auto ds = srv.NuevaConexion(pathToAnsi(file));
+        EXPECT_TRUE(ds->Connect());
+        return ds;
+    }
+    // The rows of the tables the test writes.
+    std::string rows(TMyDataSource& ds) {
+        std::string out;
+        for (const char* sql : {"SELECT Codigo || '|' || Nombre || '|' || Cif FROM Terceros ORDER BY Codigo",
+                                "SELECT Cuenta || '|' || Tipo || '|' || Importe FROM Apuntes ORDER BY rowid"})
+            for (const Row& r : ds.QueryArray(sql)) out += r.front().asText() + "\n";
+        return out;
+    }
+    std::string rows(const fs::path& file) {
+        auto ds = conecta(file);
+        std::string r = rows(*ds);
+        ds->Disconnect();
+        return r;
+    }
+    // Every row of every table of a database file.
+    std::string everything(const fs::path& file) {
+        auto ds = conecta(file);
+        std::string out;
+        for (const std::string& t : ds->GetTables()) {
+            out += t + ":\n";
+            for (const Row& r : ds->QueryArray("SELECT * FROM \"" + t + "\" ORDER BY rowid")) {
+                for (const Value& v : r) out += v.asText() + "|";
+                out += "\n";
+            }
+        }
+        ds->Disconnect();
+        return out;
+    }
+    std::string password() const { return installation::databasePassword(root.dir.path()).value_or(""); }
+    // What a long operation showed: redraws under a disabled window with
+    // its progress window, none with the window usable; usable at the end.
+    void expectRanAsLongOperation() {
+        EXPECT_GT(ui.redrawsWhileDisabled, 0);
+        EXPECT_EQ(ui.redrawsWhileEnabled, 0);
+        EXPECT_EQ(ui.progressShown, ui.redrawsWhileDisabled);
+        EXPECT_TRUE(window->isEnabled());
+        EXPECT_EQ(window->findChild<QDialog*>(QStringLiteral("oFrmProgreso")), nullptr);
+        ui.redrawsWhileDisabled = ui.redrawsWhileEnabled = ui.progressShown = 0;
+    }
+
+    WatchingInteraction ui;
+    test::DataRoot root;
+    fs::path desktop, company;
+    std::unique_ptr<TFrmMain> window;
+};
+
+TEST_F(MainWindowCommands, CopyingTheOpenCompanyNeverOverwritesItAndGivesAnIdenticalFile) {
+    TFrmMain& w = start();
+    const std::string before = slurp(company);
+    const std::string refused = ansi(u8"Fichero coincidente con la empresa activa. Imposible de copiar");
+
+    // Its own path, another spelling of it, a link to it.
+    fs::path link = root.dir.path() / "enlace.db";
+    fs::create_symlink(company, link);
+    for (const fs::path& target : {company, company.parent_path() / ".." / "Data" / company.filename(), link}) {
+        SCOPED_TRACE(target.string());
+        ui.messages.clear();
+        std::string title;
+        answerSaveOver(target, &title);
+        ASSERT_TRUE(w.RunCommand("CopiaEmpresa"));
+        EXPECT_EQ(title, "Indique el nombre para el nuevo archivo");
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].kind, "warning");
+        EXPECT_EQ(ui.last(), refused);
+        EXPECT_EQ(slurp(company), before);
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_TRUE(w.IsEmpresaActiva());
+    }
+
+    // A new file: the same enciphered database, the company still open.
+    fs::path copy = root.dir.path() / "Copia.db";
+    ui.messages.clear();
+    answerSaveDialog(copy);
+    ASSERT_TRUE(w.RunCommand("CopiaEmpresa"));
+    EXPECT_EQ(ui.last(), ansi(u8"Copiado de empresa activa realizado con éxito"));
+    EXPECT_EQ(claveDelFichero(copy, password()), ClaveFichero::Coincide);
+    EXPECT_EQ(everything(copy), everything(company));
+    EXPECT_EQ(rows(copy), rows(company));
+    EXPECT_TRUE(w.IsEmpresaActiva());
+    expectRanAsLongOperation();
+}
+
+TEST_F(MainWindowCommands, SendingDecryptingAndReceivingTheOpenCompany) {
+    TFrmMain& w = start();
+    const std::string sent = everything(company);
+
+    // Sending: after the question, one archive on the desktop with the plain
+    // company that unzip opens with the database password; nothing plain left.
+    ui.answers = {true};
+    ASSERT_TRUE(w.RunCommand("EmailEnvio"));
+    EXPECT_EQ(ui.messages.front().text,
+              ansi(u8"A través de este proceso se envían los datos de la empresa activa al escritorio\r\n\r\n"
+                   u8"¿Desea continuar?"));
+    EXPECT_EQ(ui.last(), ansi(u8"Se ha copiado el archivo de empresa compactado en su escritorio. Realice el envío "
+                              u8"de forma manual con su cliente de correo electrónico preferido."));
+    expectRanAsLongOperation();
+    const fs::path dbz = desktop / "Empresa.dbz";
+    ZipReader zip;
+    ASSERT_TRUE(zip.Open(dbz));
+    ASSERT_EQ(zip.Entries().size(), 1u);
+    EXPECT_EQ(zip.Entries()[0].name, "Empresa.dbe");
+    zip.Close();
+    fs::path out = root.dir.path() / "fuera";
+    ASSERT_EQ(test::runProgram({"unzip", "-q", "-P", password(), "-d", out.string(), dbz.string()}), 0);
+    EXPECT_EQ(test::runCommand("sqlite3 " + (out / "Empresa.dbe").string() + " 'SELECT Cif FROM Terceros'",
+                               (root.dir.path() / "err").string())
+                  .out,
+              "B12345678\n");
+    for (const auto& e : fs::directory_iterator(company.parent_path()))
+        EXPECT_NE(e.path().extension(), ".dbe") << e.path();
+    EXPECT_TRUE(w.IsEmpresaActiva());
+
+    // The plain copy: after the question, the company's file on the desktop
+    // that sqlite3 reads; no work copy left, the company still open.
+    ui.messages.clear();
+    ui.answers = {true};
+    ASSERT_TRUE(w.RunCommand("Desencriptar"));
+    EXPECT_EQ(ui.messages.front().text, ansi(u8"¿Desea desencriptar totalmente la empresa activa?"));
+    EXPECT_EQ(ui.messages.front().title, "Tallyra");
+    EXPECT_EQ(ui.last(), "Se ha copiado el archivo de empresa desencriptado en su escritorio.");
+    expectRanAsLongOperation();
+    const fs::path plain = desktop / "Empresa.db";
+    EXPECT_EQ(test::runCommand("sqlite3 " + plain.string() + " 'SELECT COUNT(*) FROM Apuntes'",
+                               (root.dir.path() / "err").string())
+                  .out,
+              "2\n");
+    EXPECT_EQ((fs::status(plain).permissions() & (fs::perms::group_all | fs::perms::others_all)), fs::perms::none);
+    EXPECT_FALSE(fs::exists(fs::path(company).replace_extension(".dbe")));
+    EXPECT_TRUE(w.IsEmpresaActiva());
+    // Answered no, nothing happens.
+    fs::remove(plain);
+    ui.messages.clear();
+    ASSERT_TRUE(w.RunCommand("Desencriptar"));
+    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_FALSE(fs::exists(plain));
+
+    // Receiving the archive after the books changed puts every row back.
+    conecta(company)->Execute("DELETE FROM Apuntes");
+    ASSERT_NE(everything(company), sent);
+    ui.messages.clear();
+    std::string title;
+    whenModal([&](QWidget* d) {
+        title = fromQString(d->windowTitle());
+        auto* fd = qobject_cast<QFileDialog*>(d);
+        ASSERT_NE(fd, nullptr);
+        fd->selectFile(QString::fromStdString(dbz.string()));
+        static_cast<QDialog*>(fd)->accept();
+    });
+    ASSERT_TRUE(w.RunCommand("EmailRecepcion"));
+    EXPECT_EQ(title, "Archivo a importar");
+    EXPECT_EQ(ui.last(), ansi(u8"Recepción de empresa realizada con éxito.")) << ui.last();
+    EXPECT_EQ(everything(company), sent);
+    EXPECT_EQ(claveDelFichero(company, password()), ClaveFichero::Coincide);
+}
+
+TEST_F(MainWindowCommands, TheProcessMenuKeepsItsEditorAndRunsEachFileByItsKind) {
+    TFrmMain& w = start();
+    const fs::path procesos = root.dir.path() / "Procesos";
+    fs::create_directories(procesos);
+    auto captions = [&] {
+        QStringList out;
+        for (QAction* a : w.oProcMenu->actions()) out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return out;
+    };
+    const QString editor = QString::fromUtf8(u8"Editar este menú");
+    w.SetUserProcs({"Cierre", "Listado", "Modulo"},
+                   {{pathToAnsi(procesos / "cierre.PRG"), true}, pathToAnsi(procesos / "listado.prg"),
+                    pathToAnsi(procesos / "modulo.hrb")});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(captions(), (QStringList{editor, QStringLiteral("-"), QStringLiteral("Cierre"),
+                                       QStringLiteral("Listado"), QStringLiteral("Modulo")}));
+    w.SetUserProcs({"Otro"}, {pathToAnsi(procesos / "otro.Prg")});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(captions(), (QStringList{editor, QStringLiteral("-"), QStringLiteral("Otro")}));
+    w.SetUserProcs({}, {});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(captions(), (QStringList{editor, QStringLiteral("-")}));
+
+    // A script of any letter case loads in the user-process page (pending in
+    // this program without it); any other file runs as a compiled module.
+    for (const char* name : {"a.prg", "b.PRG", "c.Prg"}) {
+        SCOPED_TRACE(name);
+        ui.messages.clear();
+        w.BUILDUSEREXEC({{pathToAnsi(procesos / name), true}}, 0)();
+        EXPECT_EQ(ui.last(), msgPendiente());
+    }
+    for (const char* name : {"d.hrb", "e.prg.hrb", "prg"}) {
+        SCOPED_TRACE(name);
+        ui.messages.clear();
+        w.BUILDUSEREXEC({pathToAnsi(procesos / name)}, 0)();
+        EXPECT_EQ(ui.last(), "Fichero inexistente: \r\n\r\n" + pathToAnsi(procesos / name));
+    }
+}
+
+// A loopback HTTPS server with a throwaway certificate for 127.0.0.1 serving
+// the files of a folder; the download trusts that certificate only.
+class DownloadServer {
+public:
+    explicit DownloadServer(const fs::path& dir) : files(dir / "servidor") {
+        fs::create_directories(files);
+        cert = (dir / "cert.pem").string();
+        const std::string key = (dir / "key.pem").string();
+        EXPECT_EQ(test::runProgram({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                                    "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key, "-out", cert, "-days",
+                                    "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"}),
+                  0);
+        const fs::path portFile = dir / "port";
+        pid = test::spawn({"python3", std::string(TALLYRA_SOURCE_DIR) + "/tests/shell/https_server.py", cert, key,
+                           portFile.string(), files.string()});
+        for (int i = 0; i < 500 && !fs::exists(portFile); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        url = "https://127.0.0.1:" + slurp(portFile) + "/";
+    }
+    ~DownloadServer() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    fs::path files;
+    std::string cert, url;
+    pid_t pid = -1;
+};
+
+TEST_F(MainWindowCommands, TheNewVersionDownloadsToAFreeNameOnTheDesktopAndIsNeverStarted) {
+    TFrmMain& w = start();
+    DownloadServer server(root.dir.path());
+    ASSERT_GT(server.pid, 0);
+    ASSERT_NE(server.url, "https://127.0.0.1:/") << "the test server did not start";
+    std::string installer(300000, '\0');
+    for (std::size_t i = 0; i < installer.size(); ++i) installer[i] = static_cast<char>(i * 7 % 251);
+    ASSERT_TRUE(writeFileAtomic(server.files / "Tallyra-Setup.exe", installer));
+    // A file of the desktop with that name stays as it is.
+    ASSERT_TRUE(writeFileAtomic(desktop / "Tallyra-Setup.exe", "mio"));
+
+    int maximum = 0, steps = 0, last = 0;
+    QObject::connect(w.opbDescarga, &QProgressBar::valueChanged, [&](int v) {
+        maximum = std::max(maximum, w.opbDescarga->maximum());
+        last = v;
+        ++steps;
+    });
+    auto download = [&](const std::string& url) {
+        ui.messages.clear();
+        w.Descarga(url, server.cert);
+        EXPECT_TRUE(w.Descargando() || !ui.messages.empty());
+        if (w.Descargando()) EXPECT_TRUE(w.obvDescarga->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Descargando(); }, 30000));
+        EXPECT_FALSE(w.obvDescarga->isVisible());
+    };
+    // Progress follows the announced length to the end.
+    download(server.url + "Tallyra-Setup.exe?version=2");
+    EXPECT_EQ(ui.last(), ansi(u8"El fichero de instalación de la nueva versión de Tallyra se encuentra en su "
+                              u8"escritorio. Deberá salir de la aplicación para proceder a su instalación"));
+    EXPECT_EQ(maximum, static_cast<int>(installer.size()));
+    EXPECT_EQ(last, static_cast<int>(installer.size()));
+    EXPECT_GT(steps, 1);
+    EXPECT_EQ(slurp(desktop / "Tallyra-Setup.exe"), "mio");
+    EXPECT_TRUE(slurp(desktop / "Tallyra-Setup (1).exe") == installer);
+    // Downloaded, not runnable.
+    EXPECT_EQ(fs::status(desktop / "Tallyra-Setup (1).exe").permissions() & fs::perms::owner_exec, fs::perms::none);
+
+    // A failure names its reason and leaves nothing behind.
+    download(server.url + "Falta.exe");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].kind, "warning");
+    const std::string head = ansi(u8"Error en descarga de nueva versión de Tallyra:") + "\r\n\r\n";
+    EXPECT_EQ(ui.last().rfind(head, 0), 0u) << ui.last();
+    EXPECT_NE(ui.last().find("Not Found"), std::string::npos) << ui.last();
+    // Only over an encrypted connection.
+    download("http://127.0.0.1:1/Tallyra-Setup.exe");
+    EXPECT_EQ(ui.last().rfind(head, 0), 0u) << ui.last();
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(desktop)) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"Tallyra-Setup.exe", "Tallyra-Setup (1).exe"}));
+}
+
+TEST_F(MainWindowCommands, APictureOfEachMenuOfTheBar) {
+    TFrmMain& w = start();
+    w.resize(1000, 700);
+    int n = 0;
+    for (QAction* top : w.menuBar()->actions()) {
+        QMenu* menu = top->menu();
+        ASSERT_NE(menu, nullptr);
+        w.menuBar()->setActiveAction(top);
+        QCoreApplication::processEvents();
+        if (!menu->isVisible()) menu->popup(w.menuBar()->mapToGlobal(w.menuBar()->actionGeometry(top).bottomLeft()));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(menu->isVisible()) << top->text().toStdString();
+        QPixmap shot = w.grab();
+        QPainter p(&shot);
+        p.drawPixmap(w.mapFromGlobal(menu->pos()), menu->grab());
+        p.end();
+        ++n;
+        if (const char* out = std::getenv("TALLYRA_TEST_OUTPUT"))
+            shot.save(QString::fromLocal8Bit(out) + QStringLiteral("/shell_main_window_menu_%1.png").arg(n));
+        menu->hide();
+    }
+    EXPECT_EQ(n, 6);
+}
+
+}  // namespace
+}  // namespace tallyra
