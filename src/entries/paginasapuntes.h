@@ -83,6 +83,19 @@ public:
     std::function<void(std::shared_ptr<Object>)> OnDesdeBancos;
 };
 
+// AbreDesdeBancos of a page whose own bank mode ends through OnBancoAceptar
+// (its object) and OnBancoCancelar: both ends go to OnDesdeBancos.
+template <class Objeto, class Pagina>
+bool abreConBancoPropio(Pagina& p, const MovimientoBanco& m, std::shared_ptr<Object> objeto) {
+    p.OnBancoAceptar = [&p](std::shared_ptr<Objeto> o) {
+        if (p.OnDesdeBancos) p.OnDesdeBancos(std::move(o));
+    };
+    p.OnBancoCancelar = [&p] {
+        if (p.OnDesdeBancos) p.OnDesdeBancos(nullptr);
+    };
+    return p.DesdeBancos(m, std::dynamic_pointer_cast<Objeto>(std::move(objeto)));
+}
+
 // The top of the pages that make an entry (the entry page, the collections
 // and payments page): the group "Diario" with "&Tipo:" (journals "1" to "9",
 // "A", "C", "M", "R") and "&Fecha:", the group "Cuenta activa" with

@@ -504,13 +504,7 @@ bool TFldCobroPago::DesdeBancos(const MovimientoBanco& m, std::shared_ptr<TAsien
 }
 
 bool TFldCobroPago::AbreDesdeBancos(const MovimientoBanco& m, std::shared_ptr<Object> objeto) {
-    OnBancoAceptar = [this](std::shared_ptr<TAsientoContable> a) {
-        if (OnDesdeBancos) OnDesdeBancos(std::move(a));
-    };
-    OnBancoCancelar = [this] {
-        if (OnDesdeBancos) OnDesdeBancos(nullptr);
-    };
-    return DesdeBancos(m, std::dynamic_pointer_cast<TAsientoContable>(std::move(objeto)));
+    return abreConBancoPropio<TAsientoContable>(*this, m, std::move(objeto));
 }
 
 // Actions ----------------------------------------------------------------------------------------------------
