@@ -177,14 +177,22 @@ bool writePdf(const ReportDocument& doc, const std::string& path) {
 
 }  // namespace
 
-bool saveDocumentAsPdf(const ReportDocument& doc, QWidget* parent) {
+bool printsToPdf(const std::string& printerName) {
+    return printerName == kPdfPrinter || QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+std::string askPdfFile(const std::string& jobName, QWidget* parent) {
     FileDialogOptions o;
     o.cTitle = "Guardar como PDF";
     o.cFilter = "Documentos PDF (*.pdf)|*.pdf";
     o.cDefExt = "pdf";
     o.cFolder = desktopFolder();
-    o.cFileName = pdfFileName(doc.jobName);
-    std::string path = GetSaveFileName(o, parent);
+    o.cFileName = pdfFileName(jobName);
+    return GetSaveFileName(o, parent);
+}
+
+bool saveDocumentAsPdf(const ReportDocument& doc, QWidget* parent) {
+    std::string path = askPdfFile(doc.jobName, parent);
     if (path.empty()) return false;
     if (!writePdf(doc, path)) {
         interaction().stop("No se pudo guardar el informe en el fichero " + path + ".", "Guardar como PDF");
@@ -197,10 +205,9 @@ bool printReport(XReport& report, const std::string& printerName, QWidget* paren
     const char* title = "Imprimir informe";
     QPrinter printer(QPrinter::HighResolution);
     QString name = qstr(printerName);
-    const QStringList installed = QPrinterInfo::availablePrinterNames();
     // Without a printer the report still goes out, as a PDF the user names.
-    if (printerName == kPdfPrinter || installed.isEmpty())
-        return saveDocumentAsPdf(report.layout(qtReportMetrics()), parent);
+    if (printsToPdf(printerName)) return saveDocumentAsPdf(report.layout(qtReportMetrics()), parent);
+    const QStringList installed = QPrinterInfo::availablePrinterNames();
     if (!name.isEmpty() && installed.contains(name)) printer.setPrinterName(name);
     else if (printer.printerName().isEmpty()) printer.setPrinterName(installed.front());
     if (!printer.isValid() || printer.printerName().isEmpty()) {

@@ -32,6 +32,13 @@ bool printReportDocument(const ReportDocument& doc, QPrinter& printer);
 // cancels the file or printing fails (after telling the user).
 bool printReport(XReport& report, const std::string& printerName, QWidget* parent = nullptr);
 
+// Whether printing on that printer writes a PDF file instead: kPdfPrinter,
+// or a machine without printers.
+bool printsToPdf(const std::string& printerName);
+// Asks the user for the PDF file a report goes to (the job name proposed);
+// "" when cancelled.
+std::string askPdfFile(const std::string& jobName, QWidget* parent = nullptr);
+
 // Asks the user for a PDF file (the job name proposed) and writes the
 // document's pages to it. Answers false when cancelled or not written.
 bool saveDocumentAsPdf(const ReportDocument& doc, QWidget* parent = nullptr);
