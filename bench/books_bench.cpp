@@ -10,8 +10,9 @@
 //     the real fonts and written (goal: under 2 s);
 //  3. the trial balance of the year to PDF (goal: under 2 s).
 // For information, the statement's data set alone and each report's layout
-// without the PDF, and the statement's data set read again with the page
-// cache of before (64 MB) beside the cache sized to the file.
+// without the PDF, and the statement's data set read again with the
+// program's page cache (64 MB) beside a cache that holds the whole file
+// (measured: no gain, so the program keeps 64 MB).
 // TALLYRA_BENCH_LINEAS sets the company's lines (default 1,000,000; its file
 // is kept under its own name).
 //
@@ -29,7 +30,6 @@
 #include <string>
 
 #include "bench_company.h"
-#include "storage/datasource.h"
 #include "core/date.h"
 #include "framework/reportprint.h"
 #include "reports/balancessumas.h"
@@ -98,8 +98,8 @@ int main(int argc, char** argv) {
             m.CalculaTotales();
         });
         std::printf("%-58s %9.1f ms  (%ld rows)\n", "statement data set of the year, with totals", tDatos, filas);
-        // Read again: with the cache of before the account's pages, spread
-        // over the file, are deciphered every time once the file outgrows it.
+        // Read again: with the program's cache the account's pages, spread
+        // over the file, are deciphered again once the file outgrows it.
         const std::uintmax_t bytes = fs::file_size(fichero);
         auto leeDeNuevo = [&](std::int64_t kib) {
             db.Execute("PRAGMA cache_size=-" + std::to_string(kib));
@@ -110,8 +110,9 @@ int main(int argc, char** argv) {
                 filas = m.oRSMain.RecCount();
             });
         };
-        const double tAntes = leeDeNuevo(65536), tAhora = leeDeNuevo(pageCacheKiB(bytes));
-        std::printf("%-58s %9.1f ms  (%ld rows, %.2f us a row; before)\n", "statement read again, 64 MB page cache", tAntes,
+        const double tAntes = leeDeNuevo(65536), tAhora = leeDeNuevo(static_cast<std::int64_t>(bytes / 1024 + bytes / 10240));
+        leeDeNuevo(65536);
+        std::printf("%-58s %9.1f ms  (%ld rows, %.2f us a row; the program's)\n", "statement read again, 64 MB page cache", tAntes,
                     filas, tAntes * 1000.0 / static_cast<double>(filas));
         std::printf("%-58s %9.1f ms  (%ld rows, %.2f us a row; file %.0f MB)\n", "statement read again, cache sized to the file",
                     tAhora, filas, tAhora * 1000.0 / static_cast<double>(filas), static_cast<double>(bytes) / 1048576.0);

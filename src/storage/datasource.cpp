@@ -346,19 +346,7 @@ std::string cutOperation(std::string_view op) {
     return std::string(op.substr(0, 4096)) + "...";
 }
 
-std::int64_t pageCacheKiB(const std::string& path) {
-    std::error_code ec;
-    const std::uintmax_t bytes = path == ":memory:" ? 0 : std::filesystem::file_size(path, ec);
-    return tallyra::pageCacheKiB(ec ? std::uintmax_t{0} : bytes);
-}
-
 }  // namespace
-
-std::int64_t pageCacheKiB(std::uintmax_t fileBytes) noexcept {
-    constexpr std::int64_t kMin = 64 * 1024, kMax = 1024 * 1024;
-    const std::uintmax_t kib = fileBytes / 1024 + fileBytes / 10240;  // the file and a tenth for its growth
-    return kib < static_cast<std::uintmax_t>(kMin) ? kMin : kib > static_cast<std::uintmax_t>(kMax) ? kMax : static_cast<std::int64_t>(kib);
-}
 
 // Installs the progress callback for the life of a statement step; nested
 // scopes (a message handler running SQL) keep the outer one installed.
@@ -434,14 +422,13 @@ bool XSQLiteDataSource::connect(const std::string* file) {
     if (!cPassword_.empty()) cipherSetPassword(db_, cPassword_);
     // Pages must never be read around the cipher (memory-mapped I/O), nor
     // spilled plain into temporary files; triggers fire on REPLACE deletes.
-    // The page cache keeps deciphered pages for repeated reads; it is sized
-    // to the file (see pageCacheKiB) because an account's lines lie all over
-    // a big book. A commit is on the disk before it is reported (in either
+    // A 64 MB page cache keeps deciphered pages of big books for repeated
+    // reads. A commit is on the disk before it is reported (in either
     // journal mode).
-    const std::string pragmas = "PRAGMA mmap_size=0; PRAGMA temp_store=MEMORY; PRAGMA recursive_triggers=ON; "
-                                "PRAGMA cache_size=-" + std::to_string(pageCacheKiB(path)) +
-                                "; PRAGMA synchronous=FULL";
-    sqlite3_exec(db_, pragmas.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db_,
+                 "PRAGMA mmap_size=0; PRAGMA temp_store=MEMORY; PRAGMA recursive_triggers=ON; "
+                 "PRAGMA cache_size=-65536; PRAGMA synchronous=FULL",
+                 nullptr, nullptr, nullptr);
     sqlite3_set_authorizer(db_, authorizer, &prepareNotes_);
     sqlite3_limit(db_, SQLITE_LIMIT_SQL_LENGTH, 100000000);
     registerSqlExtensions(db_);

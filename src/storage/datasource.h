@@ -48,11 +48,6 @@ inline constexpr int Row = 100;
 inline constexpr int Done = 101;
 }  // namespace sqlcode
 
-// The page cache of a connection to a file of that size, in KiB: the whole
-// file, so that reading one account's lines spread over a big book deciphers
-// each page once, within 64 MiB and 1 GiB (SQLite takes it only as it reads).
-std::int64_t pageCacheKiB(std::uintmax_t fileBytes) noexcept;
-
 // One entry of a connection's error list: the operation ("SQLITE:" and the
 // statement, cut to 4096 characters + "..."), SQLite's message and code.
 struct DataSourceError {

@@ -59,18 +59,6 @@ TEST_F(DataSource, ConnectEdgeCasesAndEvents) {
     EXPECT_EQ(c.aErrors()[0].code, 14);
 }
 
-// The page cache takes in a big book whole (one account's lines lie all over
-// it), within its bounds; a connection gets the size of its file.
-TEST_F(DataSource, ThePageCacheIsSizedToTheFile) {
-    const std::uintmax_t kMiB = 1024 * 1024;
-    const struct {
-        std::uintmax_t bytes;
-        std::int64_t kib;
-    } casos[] = {{0, 65536}, {10 * kMiB, 65536}, {100 * kMiB, 112640}, {500 * kMiB, 563200}, {4096 * kMiB, 1048576}};
-    for (const auto& c : casos) EXPECT_EQ(pageCacheKiB(c.bytes), c.kib) << c.bytes;
-    EXPECT_EQ(ds.QueryValue("PRAGMA cache_size").asInteger(), -65536);
-}
-
 TEST_F(DataSource, ExecuteRunsOnlyTheFirstStatementAndCountsChanges) {
     ASSERT_TRUE(ds.Execute("CREATE TABLE t(a INTEGER, b TEXT); CREATE TABLE u(a)"));
     EXPECT_EQ(ds.GetTables(), std::vector<std::string>{"t"});
