@@ -10,7 +10,11 @@
 //     the real fonts and written (goal: under 2 s);
 //  3. the trial balance of the year to PDF (goal: under 2 s).
 // For information, the statement's data set alone and each report's layout
-// without the PDF.
+// without the PDF, and the statement's data set read again with the
+// program's page cache (64 MB) beside a cache that holds the whole file
+// (measured: no gain, so the program keeps 64 MB).
+// TALLYRA_BENCH_LINEAS sets the company's lines (default 1,000,000; its file
+// is kept under its own name).
 //
 // Run by hand, from a release build:
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -21,6 +25,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -47,12 +52,17 @@ int main(int argc, char** argv) {
     bench::preparaRaiz(TALLYRA_BUILD_DATA_ROOT, dir);
     Servicios srv;
     srv.lShowErrors = srv.lShowWarnings = srv.lShowInfo = false;
-    bool ok = bench::abreOGenera(srv, dir / "Data" / "Libros.db", [](Servicios& s) {
+    const char* lineasEnv = std::getenv("TALLYRA_BENCH_LINEAS");
+    const int lineasLibro = lineasEnv ? std::atoi(lineasEnv) : 1000000;
+    const fs::path fichero =
+        dir / "Data" / (lineasEnv ? "Libros-" + std::to_string(lineasLibro) + ".db" : std::string("Libros.db"));
+    bool ok = bench::abreOGenera(srv, fichero, [lineasLibro](Servicios& s) {
         TMyDataSource& db = s.empresa();
         db.BeginTrans();
         db.Execute("DELETE FROM Config");
         db.Execute("INSERT INTO Config (Version, TipPyG, TipBalSit, Periodo, AsientoID) VALUES (13, 3, 3, 2024, 0)");
         bench::Libro l;
+        l.lineas = lineasLibro;
         l.desde = dayNumber(2024, 1, 1);
         l.hasta = dayNumber(2024, 12, 31);
         int ultimo = bench::generaLibro(db, l);
@@ -88,6 +98,24 @@ int main(int argc, char** argv) {
             m.CalculaTotales();
         });
         std::printf("%-58s %9.1f ms  (%ld rows)\n", "statement data set of the year, with totals", tDatos, filas);
+        // Read again: with the program's cache the account's pages, spread
+        // over the file, are deciphered again once the file outgrows it.
+        const std::uintmax_t bytes = fs::file_size(fichero);
+        auto leeDeNuevo = [&](std::int64_t kib) {
+            db.Execute("PRAGMA cache_size=-" + std::to_string(kib));
+            return mide(11, [&] {
+                ExtractoModelo m(srv);
+                m.cCuenta = cuenta;
+                m.Carga();
+                filas = m.oRSMain.RecCount();
+            });
+        };
+        const double tAntes = leeDeNuevo(65536), tAhora = leeDeNuevo(static_cast<std::int64_t>(bytes / 1024 + bytes / 10240));
+        leeDeNuevo(65536);
+        std::printf("%-58s %9.1f ms  (%ld rows, %.2f us a row; the program's)\n", "statement read again, 64 MB page cache", tAntes,
+                    filas, tAntes * 1000.0 / static_cast<double>(filas));
+        std::printf("%-58s %9.1f ms  (%ld rows, %.2f us a row; file %.0f MB)\n", "statement read again, cache sized to the file",
+                    tAhora, filas, tAhora * 1000.0 / static_cast<double>(filas), static_cast<double>(bytes) / 1048576.0);
         TTabsFolder tabs;
         tabs.resize(1100, 700);
         tabs.show();

@@ -147,7 +147,7 @@ void TFldActivos::Listado(int nTipo) {
     bool ok = true;
     switch (nTipo) {
         case 1: ok = printReport(*rep, printer); break;
-        case 2: previewReport(*rep, printer, this); break;
+        case 2: ok = previewReport(*rep, printer, this); break;
         default: excelReport(*rep); return;
     }
     // The next report goes on numbering after this one.

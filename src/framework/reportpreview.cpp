@@ -35,12 +35,15 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument& doc, std::functio
     for (int z : {50, 75, 100, 125, 150, 200}) zoomBox_->addItem(QString::number(z) + "%", z / 100.0);
     zoomBox_->setCurrentIndex(2);
     auto* printButton = new QPushButton(u8q(u8"Imprimir"), this);
+    auto* pdfButton = new QPushButton(u8q(u8"Guardar como PDF"), this);
+    pdfButton->setObjectName(QStringLiteral("guardarPdf"));
     auto* closeButton = new QPushButton(u8q(u8"Cerrar"), this);
     printButton->setVisible(static_cast<bool>(print_));
     for (QWidget* w : std::initializer_list<QWidget*>{first_, prev_, next_, last_, pageLabel_, zoomBox_})
         bar->addWidget(w);
     bar->addStretch();
     bar->addWidget(printButton);
+    bar->addWidget(pdfButton);
     bar->addWidget(closeButton);
 
     view_ = new QLabel;
@@ -63,8 +66,9 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument& doc, std::functio
     connect(zoomBox_, &QComboBox::currentIndexChanged, this,
             [this](int i) { setZoom(zoomBox_->itemData(i).toDouble()); });
     connect(printButton, &QPushButton::clicked, this, [this] {
-        if (print_) print_();
+        if (print_ && print_()) printed_ = true;
     });
+    connect(pdfButton, &QPushButton::clicked, this, [this] { saveDocumentAsPdf(doc_, this); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
     render();
 }
@@ -118,11 +122,15 @@ void ReportPreviewDialog::render() {
     view_->setPixmap(QPixmap::fromImage(image_));
 }
 
-void previewReport(XReport& report, const std::string& printerName, QWidget* parent) {
+bool previewReport(XReport& report, const std::string& printerName, QWidget* parent) {
     const ReportDocument& doc = report.layout(qtReportMetrics());
-    ReportPreviewDialog dialog(doc, [&report, printerName] { return printReport(report, printerName); }, parent);
+    QWidget* owner = parent;
+    ReportPreviewDialog dialog(doc, [&report, printerName, &owner] { return printReport(report, printerName, owner); },
+                               parent);
+    owner = &dialog;
     dialog.setModal(true);
     dialog.exec();
+    return dialog.printed();
 }
 
 }  // namespace tallyra

@@ -1,6 +1,6 @@
 // The modal preview of a laid-out report: one page at a time, page by page
-// or to the first and last, with zoom and a button that prints the same
-// pages on the user's printer.
+// or to the first and last, with zoom, a button that prints the same pages
+// on the user's printer and one that saves them as a PDF proof.
 #pragma once
 
 #include <functional>
@@ -23,6 +23,7 @@ public:
     // `print` runs when the user presses "Imprimir"; none hides the button.
     ReportPreviewDialog(const ReportDocument& doc, std::function<bool()> print, QWidget* parent = nullptr);
 
+    bool printed() const { return printed_; }  // "Imprimir" went through
     int pageIndex() const { return page_; }
     int pageCount() const { return static_cast<int>(doc_.pages.size()); }
     void goToPage(int index);
@@ -38,6 +39,7 @@ private:
 
     const ReportDocument& doc_;
     std::function<bool()> print_;
+    bool printed_ = false;
     int page_ = 0;
     double zoom_ = 1.0;
     QImage image_;
@@ -49,7 +51,8 @@ private:
 };
 
 // Lays the report out and shows it in the modal preview; its print button
-// prints on the named printer. Answers when the preview closes.
-void previewReport(XReport& report, const std::string& printerName, QWidget* parent = nullptr);
+// prints on the named printer. Answers, when the preview closes, whether the
+// report was printed from it (a preview alone uses up no page numbers).
+bool previewReport(XReport& report, const std::string& printerName, QWidget* parent = nullptr);
 
 }  // namespace tallyra

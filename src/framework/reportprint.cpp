@@ -18,6 +18,7 @@
 
 #include "core/interaction.h"
 #include "core/text.h"
+#include "framework/dialogs.h"
 
 namespace tallyra {
 
@@ -155,11 +156,60 @@ bool printReportDocument(const ReportDocument& doc, QPrinter& printer) {
     return painter.end();
 }
 
-bool printReport(XReport& report, const std::string& printerName) {
+namespace {
+
+// A file name from the job's name: the characters a file name may not hold dropped.
+std::string pdfFileName(const std::string& jobName) {
+    std::string name;
+    for (char c : jobName.empty() ? std::string("Informe") : jobName)
+        if (std::string_view("\\/:*?\"<>|").find(c) == std::string_view::npos) name += c;
+    while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.pop_back();
+    return (name.empty() ? std::string("Informe") : name) + ".pdf";
+}
+
+bool writePdf(const ReportDocument& doc, const std::string& path) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(ansiToPath(path).string()));
+    printer.setCreator("Tallyra");
+    return printReportDocument(doc, printer);
+}
+
+}  // namespace
+
+bool printsToPdf(const std::string& printerName) {
+    return printerName == kPdfPrinter || QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+std::string askPdfFile(const std::string& jobName, QWidget* parent) {
+    FileDialogOptions o;
+    o.cTitle = "Guardar como PDF";
+    o.cFilter = "Documentos PDF (*.pdf)|*.pdf";
+    o.cDefExt = "pdf";
+    o.cFolder = desktopFolder();
+    o.cFileName = pdfFileName(jobName);
+    return GetSaveFileName(o, parent);
+}
+
+bool saveDocumentAsPdf(const ReportDocument& doc, QWidget* parent) {
+    std::string path = askPdfFile(doc.jobName, parent);
+    if (path.empty()) return false;
+    if (!writePdf(doc, path)) {
+        interaction().stop("No se pudo guardar el informe en el fichero " + path + ".", "Guardar como PDF");
+        return false;
+    }
+    return true;
+}
+
+bool printReport(XReport& report, const std::string& printerName, QWidget* parent) {
     const char* title = "Imprimir informe";
     QPrinter printer(QPrinter::HighResolution);
     QString name = qstr(printerName);
-    if (!name.isEmpty() && QPrinterInfo::availablePrinterNames().contains(name)) printer.setPrinterName(name);
+    // Without a printer the report still goes out, as a PDF the user names.
+    if (printsToPdf(printerName)) return saveDocumentAsPdf(report.layout(qtReportMetrics()), parent);
+    const QStringList installed = QPrinterInfo::availablePrinterNames();
+    if (!name.isEmpty() && installed.contains(name)) printer.setPrinterName(name);
+    else if (printer.printerName().isEmpty()) printer.setPrinterName(installed.front());
     if (!printer.isValid() || printer.printerName().isEmpty()) {
         interaction().stop("No hay ninguna impresora disponible.", title);
         return false;

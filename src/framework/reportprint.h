@@ -10,8 +10,12 @@
 
 class QPainter;
 class QPrinter;
+class QWidget;
 
 namespace tallyra {
+
+// The printer choice's entry that prints to a PDF file the user names.
+inline constexpr const char* kPdfPrinter = "Imprimir a archivo (PDF)";
 
 // Metrics of the installed fonts (needs a QGuiApplication).
 const ReportMetrics& qtReportMetrics();
@@ -23,9 +27,21 @@ void paintReportPage(QPainter& painter, const ReportDocument& doc, std::size_t p
 bool printReportDocument(const ReportDocument& doc, QPrinter& printer);
 
 // Lays the report out and prints it on the named printer (empty or unknown:
-// the system's default). Answers false, after telling the user, when there
-// is no printer or printing fails.
-bool printReport(XReport& report, const std::string& printerName);
+// the system's default). With kPdfPrinter, or on a machine without printers,
+// the pages go to a PDF file the user names. Answers false when the user
+// cancels the file or printing fails (after telling the user).
+bool printReport(XReport& report, const std::string& printerName, QWidget* parent = nullptr);
+
+// Whether printing on that printer writes a PDF file instead: kPdfPrinter,
+// or a machine without printers.
+bool printsToPdf(const std::string& printerName);
+// Asks the user for the PDF file a report goes to (the job name proposed);
+// "" when cancelled.
+std::string askPdfFile(const std::string& jobName, QWidget* parent = nullptr);
+
+// Asks the user for a PDF file (the job name proposed) and writes the
+// document's pages to it. Answers false when cancelled or not written.
+bool saveDocumentAsPdf(const ReportDocument& doc, QWidget* parent = nullptr);
 
 // Lays the report out and writes it as a PDF file (path in Windows-1252).
 bool reportToPdf(XReport& report, const std::string& path);

@@ -571,8 +571,7 @@ void TFrmRetencionesPrint::BtnOKClick() {
             if (printReport(*rep, impresora())) LastPagePrinted(rep->lastPage());
             break;
         case 2:
-            previewReport(*rep, impresora(), this);
-            LastPagePrinted(rep->lastPage());
+            if (previewReport(*rep, impresora(), this)) LastPagePrinted(rep->lastPage());
             break;
         default: excelReport(*rep, oExcelOpener); break;
     }

@@ -982,8 +982,7 @@ void TFrmCarteraPrint::BtnOkClick() {
     std::unique_ptr<TReport> rep = informeCartera(*filas, o, empresaInforme(), cartera::pijama(), oEdNumPag->value());
     switch (nOutput_) {
         case 1:
-            previewReport(*rep, cartera::impresora(), this);
-            LastPagePrinted(rep->lastPage());
+            if (previewReport(*rep, cartera::impresora(), this)) LastPagePrinted(rep->lastPage());
             break;
         case 2:
             if (printReport(*rep, cartera::impresora())) LastPagePrinted(rep->lastPage());

@@ -194,8 +194,7 @@ void TFldRemesas::Listado(int nOutput) {
     }
     switch (nOutput) {
         case 1:
-            previewReport(*rep, cartera::impresora(), this);
-            TFormPrint::LastPagePrinted(rep->lastPage());
+            if (previewReport(*rep, cartera::impresora(), this)) TFormPrint::LastPagePrinted(rep->lastPage());
             break;
         case 2:
             if (printReport(*rep, cartera::impresora())) TFormPrint::LastPagePrinted(rep->lastPage());

@@ -252,6 +252,7 @@ struct TCalculoBalance::Fila {
     std::string id;
     int calculo = 0;
     std::string cuentas;
+    bool rtdoEjer = false;
 };
 
 std::vector<TCalculoBalance::Fila> TCalculoBalance::filas() const {
@@ -259,6 +260,7 @@ std::vector<TCalculoBalance::Fila> TCalculoBalance::filas() const {
     int pc = ds_.FieldPos("CODIGO"), pi = ds_.FieldPos("ID"), pk = ds_.FieldPos("CALCULO"),
         pf = ds_.FieldPos("CUENTAS");
     if (pc == 0 || pi == 0 || pk == 0 || pf == 0) return out;
+    const int pr = ds_.FieldPos("RTDOEJER");
     const std::vector<Value>& items = ds_.Rows().items();
     out.reserve(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -266,7 +268,8 @@ std::vector<TCalculoBalance::Fila> TCalculoBalance::filas() const {
         const std::vector<Value>& r = items[i].items();
         if (static_cast<int>(r.size()) < ds_.FCount()) continue;
         out.push_back({static_cast<long>(i), r[pc - 1].deref().asNumber(), allTrim(texto(r[pi - 1])),
-                       static_cast<int>(r[pk - 1].deref().asNumber()), texto(r[pf - 1])});
+                       static_cast<int>(r[pk - 1].deref().asNumber()), texto(r[pf - 1]),
+                       pr > 0 && r[pr - 1].deref().asLogical()});
     }
     std::stable_sort(out.begin(), out.end(), [](const Fila& a, const Fila& b) { return a.codigo < b.codigo; });
     return out;
@@ -369,6 +372,13 @@ bool TCalculoBalance::Calcular(const std::vector<SaldoCuenta>& saldos) {
     for (const Fila& x : f) {
         if (x.calculo > 0) continue;
         ImportesCuenta imp = lBalance ? GetSaldosBalance(saldos_, x.cuentas) : GetSaldosPyG(saldos_, x.cuentas);
+        if (lBalance && x.rtdoEjer) {
+            // Until the regularization closes them, groups 6 and 7 hold the
+            // year's result: the line of the result takes it, as the printout does.
+            ImportesCuenta r = GetSaldosBalance(saldos_, "6, 7");
+            imp.act += r.act;
+            imp.ant += r.ant;
+        }
         if (lBalance && !x.id.empty() && x.id[0] == 'P') {
             imp.act = -imp.act;
             imp.ant = -imp.ant;

@@ -5,6 +5,7 @@
 #include "core/round.h"
 #include "core/text.h"
 #include "services/contaservicios.h"
+#include "services/sqlconditions.h"
 
 namespace tallyra {
 
@@ -97,9 +98,10 @@ std::unique_ptr<TReport> informeBalanceSumas(std::unique_ptr<DataSet> ds, const 
                 }),
                 picSaldo, 10, true)
         .align = ReportAlign::Right;
+    // A creditor balance is shown as the amount it is, in its own column.
     r.addColumn({"Sdo. Acreedor"}, ReportValue([e, fila] {
                     double s = e->saldo(fila());
-                    return Value::number(s < 0 ? s : 0.0);
+                    return Value::number(s < 0 ? -s : 0.0);
                 }),
                 picSaldo, 10, true)
         .align = ReportAlign::Right;
@@ -120,7 +122,7 @@ std::unique_ptr<TReport> informeBalanceSumas(std::unique_ptr<DataSet> ds, const 
     if (!comprobacion && o.subtotal && o.grado > 1) {
         const std::size_t largo = static_cast<std::size_t>(o.grado - 1);
         r.addGroup([e, fila, largo] { return Value::text(e->filas.texto(fila(), e->pCuenta).substr(0, largo)); },
-                   [](const Value&) { return Value::text("Total grupo ..."); });
+                   [](const Value& grupo) { return Value::text("Total grupo " + sqlcond::allTrim(grupo.asText()) + " ..."); });
     }
     r.setRows(f.size());
     return rep;

@@ -405,6 +405,7 @@ std::string TFrmBalConfig::Nota() const { return allTrim(oNota->GetText()); }
 
 TFrmLayoutImprimir::TFrmLayoutImprimir(QWidget* owner, bool balance) : TFormPrint(owner), lBalance(balance) {
     nHelpId = balance ? TFldBalSit::kHelpId : 3010;
+    cLibro = kLibroBalances;
     SetTipo(2);
 }
 
@@ -464,12 +465,9 @@ std::unique_ptr<TReport> TFrmLayoutImprimir::Informe(bool excel) {
 void TFrmLayoutImprimir::Report() {
     std::unique_ptr<TReport> rep = Informe(false);
     std::string printer = mainForm() ? mainForm()->cPrinter : std::string();
-    bool ok = true;
-    if (nTipo == 1)
-        ok = printReport(*rep, printer);
-    else
-        previewReport(*rep, printer, this);
-    if (ok && rep->isLaidOut()) LastPagePrinted(rep->lastPage());
+    // Only paper (or the printer's PDF) uses up the book's page numbers.
+    const bool printed = nTipo == 1 ? printReport(*rep, printer, this) : previewReport(*rep, printer, this);
+    if (printed && rep->isLaidOut()) LastPagePrinted(rep->lastPage(), cLibro);
 }
 
 void TFrmLayoutImprimir::XLSReport() {

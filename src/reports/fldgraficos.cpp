@@ -33,6 +33,7 @@
 #include "core/text.h"
 #include "framework/controls.h"
 #include "framework/qtext.h"
+#include "framework/reportprint.h"
 #include "masterdata/busquedas.h"
 #include "masterdata/paginas.h"
 #include "reports/frmlibros.h"
@@ -476,8 +477,17 @@ void TFldGraficos::Report(bool preview) {
         pinta(printer);
         return;
     }
-    if (TFrmMainMaster* main = mainForm(); main && !main->cPrinter.empty())
-        printer.setPrinterName(toQString(main->cPrinter));
+    const std::string impresora = mainForm() ? mainForm()->cPrinter : std::string();
+    if (!preview && printsToPdf(impresora)) {
+        // No printer: the chart goes to the PDF file the user names.
+        std::string fichero = askPdfFile(fromQString(printer.docName()), this);
+        if (fichero.empty()) return;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(toQString(fichero));
+        pinta(printer);
+        return;
+    }
+    if (!impresora.empty() && impresora != kPdfPrinter) printer.setPrinterName(toQString(impresora));
     if (preview) {
         QPrintPreviewDialog dlg(&printer, this);
         connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { pinta(*p); });

@@ -40,6 +40,7 @@ void fila(QGridLayout* l, int n, const char* texto, QWidget* w) {
 }  // namespace
 
 TFrmBalancesBase::TFrmBalancesBase(QWidget* owner, TipoBalanceSumas tipo) : TFormPrint(owner), nTipoBalance(tipo) {
+    cLibro = kLibroBalances;
     switch (tipo) {
     case TipoBalanceSumas::Sumas:
         SetCaption("Balance de sumas y saldos");

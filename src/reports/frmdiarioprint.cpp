@@ -21,6 +21,7 @@ namespace tallyra {
 
 TFrmDiarioPrint::TFrmDiarioPrint(QWidget* owner) : TFormPrint(owner) {
     nHelpId = kHelpId;
+    cLibro = kLibroDiario;
     lDuplex = [] { return printerDuplex(mainForm() ? mainForm()->cPrinter : std::string()); };
     SetTipo(2);
 }
@@ -106,9 +107,10 @@ void TFrmDiarioPrint::BtnOKClick() {
     if (!OSRV) return;
     OpcionesDiario o = Opciones();
     const bool duplex = nTipo != 3 && lDuplex && lDuplex();
+    oSalida.impreso = false;
     int siguiente = imprimeLibroDiario(
         *OSRV, o, [this](TReport& rep) { return oSalida.Saca(this, rep, nTipo); }, duplex);
-    if (nTipo != 3 && oEdNumPag) oEdNumPag->setValue(siguiente);
+    if (oSalida.impreso && oEdNumPag) oEdNumPag->setValue(siguiente);
     End(kResultOk);
 }
 

@@ -89,6 +89,7 @@ void TFrmFacturasPrint::CreateForm() {
     // The invoice list's side and dates, when it preset them.
     QVariant tipo = property("nRadTipo"), ini = property("dFecIni"), fin = property("dFecFin");
     if (tipo.isValid()) oRadTipo->SetOption(tipo.toInt() == 2 ? 2 : 1);
+    cLibro = oRadTipo->GetOption() == 2 ? kLibroIvaRepercutido : kLibroIvaSoportado;
     oDtFecIni->SetDate(ini.isValid() ? ini.toInt() : dayNumber(anio, 1, 1));
     oDtFecFin->SetDate(fin.isValid() ? fin.toInt() : dayNumber(anio, 12, 31));
 
@@ -143,6 +144,9 @@ void TFrmFacturasPrint::RadTipoChange() {
     oEdTerFin->SetText("");
     oNoTerIni->clear();
     oNoTerFin->clear();
+    // Each side is its own book with its own page numbers.
+    cLibro = oRadTipo->GetOption() == 2 ? kLibroIvaRepercutido : kLibroIvaSoportado;
+    if (lOpened && oEdNumPag) oEdNumPag->setValue(FirstPage(cLibro));
 }
 
 void TFrmFacturasPrint::RadSalidaChange() {

@@ -29,9 +29,16 @@
 namespace tallyra {
 
 bool SalidaInforme::Saca(QWidget* parent, TReport& rep, int tipo) {
+    const auto* dialogo = qobject_cast<const TFormPrint*>(parent);
+    const std::string libro = dialogo ? dialogo->cLibro : std::string();
+    // Only a report that went to the printer uses up its book's page numbers.
+    auto impresa = [&] {
+        impreso = true;
+        if (guardaPagina && rep.isLaidOut()) TFormPrint::LastPagePrinted(rep.lastPage(), libro);
+    };
     if (salida) {
         bool ok = salida(rep, tipo);
-        if (ok && guardaPagina && tipo != 3 && rep.isLaidOut()) TFormPrint::LastPagePrinted(rep.lastPage());
+        if (ok && tipo == 1) impresa();
         return ok;
     }
     if (tipo == 3) {
@@ -39,13 +46,13 @@ bool SalidaInforme::Saca(QWidget* parent, TReport& rep, int tipo) {
         return !cFicheroExcel.empty();
     }
     std::string printer = mainForm() ? mainForm()->cPrinter : std::string();
-    bool ok = true;
-    if (tipo == 1)
-        ok = printReport(rep, printer);
-    else
-        previewReport(rep, printer, parent);
-    if (ok && guardaPagina && rep.isLaidOut()) TFormPrint::LastPagePrinted(rep.lastPage());
-    return ok;
+    if (tipo == 1) {
+        if (!printReport(rep, printer, parent)) return false;
+        impresa();
+    } else if (previewReport(rep, printer, parent)) {
+        impresa();
+    }
+    return true;
 }
 
 std::string CampoCuentaRango::Codigo() const { return sqlcond::allTrim(oEdCodigo->GetText()); }

@@ -34,11 +34,13 @@ struct SalidaInforme {
     FileOpener abrir = openWithDesktop;
     std::function<bool(TReport&, int tipo)> salida;
     std::string cFicheroExcel;  // the last spreadsheet written
-    bool guardaPagina = true;   // printed and previewed reports move the main window's page counter
+    bool guardaPagina = true;   // printed reports move the page counter of the dialog's book
+    bool impreso = false;       // a report went to the printer (the caller clears it)
 
     // 1 prints, 2 previews (modal), 3 writes the spreadsheet and opens it.
-    // Printed and previewed reports store their last page in the main
-    // window (nPrnPage). Answers whether the report went out.
+    // A printed report (also from its preview) stores its last page as its
+    // book's (TFormPrint::cLibro of `parent`); a mere preview does not.
+    // Answers whether the report went out.
     bool Saca(QWidget* parent, TReport& rep, int tipo);
 };
 

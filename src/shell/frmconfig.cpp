@@ -17,6 +17,7 @@
 #include "core/interaction.h"
 #include "core/text.h"
 #include "framework/qtext.h"
+#include "framework/reportprint.h"
 #include "shell/frmmainmaster.h"
 
 namespace tallyra {
@@ -61,6 +62,7 @@ void TFrmConfig::CreateForm() {
     oCbxPrinter = new QComboBox(print);
     if (main)
         for (const std::string& p : main->printers()) oCbxPrinter->addItem(toQString(p));
+    oCbxPrinter->addItem(toQString(kPdfPrinter));
     pf->addRow(QStringLiteral("Impresora por defecto:"), oCbxPrinter);
     oChkPijama = new QCheckBox(QStringLiteral("Imprimir todos los informes simulando papel pijama"), print);
     pf->addRow(oChkPijama);

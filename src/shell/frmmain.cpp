@@ -35,6 +35,7 @@
 #include "core/text.h"
 #include "framework/dialogs.h"
 #include "framework/platform.h"
+#include "framework/reportprint.h"
 #include "framework/progressbar.h"
 #include "framework/qtext.h"
 #include "framework/registry.h"
@@ -480,9 +481,12 @@ void TFrmMain::Desencriptar() { tallyra::Desencriptar(*comandos_); }
 
 void TFrmMain::EspecificarImpresora() {
     QPrinter printer;
-    if (!cPrinter.empty()) printer.setPrinterName(toQString(cPrinter));
+    if (!cPrinter.empty() && cPrinter != kPdfPrinter) printer.setPrinterName(toQString(cPrinter));
     QPrintDialog dlg(&printer, this);
-    if (dlg.exec() == QDialog::Accepted) cPrinter = fromQString(printer.printerName());
+    if (dlg.exec() != QDialog::Accepted) return;
+    // The dialog's file entry has no printer name: reports then ask for a PDF file.
+    const bool pdf = printer.outputFormat() == QPrinter::PdfFormat || printer.printerName().isEmpty();
+    cPrinter = pdf ? std::string(kPdfPrinter) : fromQString(printer.printerName());
 }
 
 void TFrmMain::openDocument(const std::string& relativePath) {

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +47,7 @@ public:
     std::string cPrinter;
     double nAutoScale = 100;
     int nPrnPage = 0;  // last page printed by a report dialog
+    std::map<std::string, int> nPrnPages;  // ... of each book (TFormPrint::cLibro)
     bool lAutoScale = false;
     bool lAutoRefresh = false;
     bool lReportPijama = false;

@@ -14,17 +14,26 @@ TFormPrint::TFormPrint(QWidget* owner) : TForm(owner ? owner->window() : mainFor
     lCentered = true;
 }
 
-int TFormPrint::FirstPage() { return mainForm() ? mainForm()->nPrnPage + 1 : 1; }
+int TFormPrint::FirstPage(const std::string& libro) {
+    TFrmMainMaster* main = mainForm();
+    if (!main) return 1;
+    if (libro.empty()) return main->nPrnPage + 1;
+    auto it = main->nPrnPages.find(libro);
+    return it == main->nPrnPages.end() ? 1 : it->second + 1;
+}
 
-void TFormPrint::LastPagePrinted(int page) {
-    if (mainForm()) mainForm()->nPrnPage = page;
+void TFormPrint::LastPagePrinted(int page, const std::string& libro) {
+    TFrmMainMaster* main = mainForm();
+    if (!main) return;
+    if (libro.empty()) main->nPrnPage = page;
+    else main->nPrnPages[libro] = page;
 }
 
 void TFormPrint::showEvent(QShowEvent* e) {
     TForm::showEvent(e);  // builds the controls the first time
     if (lOpened) return;
     lOpened = true;
-    if (oEdNumPag) oEdNumPag->setValue(FirstPage());
+    if (oEdNumPag) oEdNumPag->setValue(FirstPage(cLibro));
 }
 
 std::optional<ReportCompany> empresaInforme() {

@@ -1,11 +1,14 @@
 // The report dialog base (TFormPrint): a centred dialog whose first-page
-// field starts at the main window's last printed page + 1, so consecutive
-// reports continue the page numbering. A dialog that printed stores its last
-// page back (LastPagePrinted).
+// field starts at the last printed page + 1 of its book (journal, each VAT
+// book, balances) or, outside the books, of the main window's counter, so
+// consecutive printouts continue the page numbering. Only a report that went
+// to the printer stores its last page back (LastPagePrinted): previews and
+// PDF proofs use up no page numbers.
 #pragma once
 
 #include <QPointer>
 #include <optional>
+#include <string>
 
 #include "framework/form.h"
 #include "framework/treport.h"
@@ -14,6 +17,12 @@ class QSpinBox;
 
 namespace tallyra {
 
+// The books that keep their own page numbers.
+inline constexpr const char* kLibroDiario = "diario";
+inline constexpr const char* kLibroIvaSoportado = "iva_soportado";
+inline constexpr const char* kLibroIvaRepercutido = "iva_repercutido";
+inline constexpr const char* kLibroBalances = "balances";
+
 class TFormPrint : public TForm {
     Q_OBJECT
 public:
@@ -21,11 +30,12 @@ public:
 
     QPointer<QSpinBox> oEdNumPag;  // the first-page field, when the dialog has one
     bool lOpened = false;
+    std::string cLibro;  // the book the dialog prints (kLibro...); empty: none
 
-    // The page the next report starts on (the main window's last page + 1).
-    static int FirstPage();
-    // Records the last page a report printed.
-    static void LastPagePrinted(int page);
+    // The page the next printout of the book starts on (its last page + 1).
+    static int FirstPage(const std::string& libro = {});
+    // Records the last page a report of the book printed.
+    static void LastPagePrinted(int page, const std::string& libro = {});
 
 protected:
     void showEvent(QShowEvent* e) override;

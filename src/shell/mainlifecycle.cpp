@@ -6,6 +6,7 @@
 #include "core/interaction.h"
 #include "core/text.h"
 #include "framework/platform.h"
+#include "framework/reportprint.h"
 #include "shell/errorlogsend.h"
 #include "shell/firststart.h"
 
@@ -69,7 +70,7 @@ bool hasInternalArgument(const std::vector<std::string>& args) {
 }
 
 std::string choosePrinter(const std::string& name, const std::vector<std::string>& installed) {
-    if (installed.empty()) return name;
+    if (installed.empty() || name == kPdfPrinter) return name;
     if (std::find(installed.begin(), installed.end(), name) != installed.end()) return name;
     return installed.front();
 }

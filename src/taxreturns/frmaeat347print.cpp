@@ -178,8 +178,7 @@ void TFrmAeat347Print::Imprimir(int nTipo) {
             if (printReport(*rep, impresoraInforme())) LastPagePrinted(rep->lastPage());
             break;
         case 2:
-            previewReport(*rep, impresoraInforme(), this);
-            LastPagePrinted(rep->lastPage());
+            if (previewReport(*rep, impresoraInforme(), this)) LastPagePrinted(rep->lastPage());
             break;
         default: excelReport(*rep, oExcelOpener); break;
     }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
@@ -15,6 +16,7 @@
 #include "framework/reportprint.h"
 #include "framework/reportxlsx.h"
 #include "report_fixture.h"
+#include "framework/ui_helpers.h"
 #include "test_support/readback.h"
 
 namespace fs = std::filesystem;
@@ -219,6 +221,17 @@ TEST_F(ReportOutput, PrinterPathAndPreview) {
     EXPECT_GT(grey, 500);
     dialog.setZoom(2.0);
     EXPECT_GT(dialog.pageImage().width(), img.width() * 3 / 2);
+
+    // "Guardar como PDF": a proof of the same pages in the file the user names; nothing printed.
+    auto* guardar = dialog.findChild<QPushButton*>(QStringLiteral("guardarPdf"));
+    ASSERT_NE(guardar, nullptr);
+    fs::path prueba = outputDir() / "report_preview_proof.pdf";
+    fs::remove(prueba);
+    test::answerSaveDialog(prueba);
+    guardar->click();
+    EXPECT_EQ(pdfPages(prueba).size(), doc.pages.size());
+    EXPECT_EQ(printed, 0);
+    EXPECT_FALSE(dialog.printed());
 
     // The modal preview returns when it is closed.
     QTimer closer;

@@ -375,7 +375,10 @@ TEST_F(LossCompany, Month13IncludesTheYearEndJournals) {
     EXPECT_EQ(mesesLista()[12], ansi(u8"diciembre (después de regularización)"));
 }
 
-TEST_F(LossCompany, LossWithAndWithoutTransfer) {
+// Before the year is closed the result line holds the result of groups 6 and
+// 7, so the page shows no difference and the printout, with or without the
+// transfer, prints the page's own figures.
+TEST_F(LossCompany, TheOpenYearsResultIsInItsLineOnThePageAndThePrintout) {
     ScopedRecordingInteraction rec;
     db().Execute("DELETE FROM Apuntes WHERE Fecha >= '2024-01-01'");
     linea(30, "1", "2024-02-01", "6000000000", "D", 150, "Compra");
@@ -387,49 +390,38 @@ TEST_F(LossCompany, LossWithAndWithoutTransfer) {
     ASSERT_TRUE(calc.Calcular(srv, 2024, 12));
     std::vector<FilaInforme> filas = filasInforme(ds);
     DiferenciaBalance d = diferenciaBalance(filas);
-    EXPECT_EQ(d.d1, 150);
+    EXPECT_EQ(d.d1, 0);
+    EXPECT_EQ(d.d2, 0);
     auto fila = [&filas](const char* id) {
         return *std::find_if(filas.begin(), filas.end(), [id](const FilaInforme& f) { return f.id == id; });
     };
-    double activo = fila("A").act, pasivo = fila("P").act, resultado = fila("P.1.VII").act;
-    EXPECT_EQ(activo, -150);  // the bank paid out and nothing else happened in 2024
-    EXPECT_EQ(pasivo, 0);
+    EXPECT_EQ(fila("A").act, -150);  // the bank paid out and nothing else happened in 2024
+    EXPECT_EQ(fila("P.1.VII").act, -150);
+    EXPECT_EQ(fila("P").act, -150);
 
     OpcionesInforme o;
     o.cMes = "diciembre";
     o.nPer = 2024;
-    o.traspaso = false;
     o.empresa = ReportCompany{"ACME", "B1", 2024};
-    auto sin = informeBalance(ds, o);
-    auto l = lineas(sin->layout());
-    int perdida = indice(l, "*) PERDIDA"), total = indice(l, "TOTAL ACTIVO");
-    ASSERT_GE(perdida, 0);
-    EXPECT_LT(perdida, total);
-    EXPECT_NE(l[perdida].find("150,00"), std::string::npos);
-    EXPECT_NE(l[total].find("0,00"), std::string::npos);  // -150 + 150
-    EXPECT_EQ(indice(l, "Diferencia"), -1);               // the difference row is not printed
-    // 2023 closed with a profit of 50: its line comes before the other side's total.
-    int ganancia = indice(l, "*) GANANCIA");
-    ASSERT_GE(ganancia, 0);
-    EXPECT_LT(ganancia, indice(l, "TOTAL PATRIMONIO NETO"));
-    EXPECT_NE(l[ganancia].find("50,00"), std::string::npos);
-    // Equity and liabilities start a new page.
-    const ReportDocument& doc = sin->document();
-    ASSERT_EQ(doc.pages.size(), 2u);
-    bool paginaDos = false;
-    for (const ReportItem& it : doc.pages[1].items) paginaDos |= it.text.find("Patrimonio neto") == 0;
-    EXPECT_TRUE(paginaDos);
-
-    o.traspaso = true;
-    auto con = informeBalance(ds, o);
-    l = lineas(con->layout());
-    EXPECT_EQ(indice(l, "*) PERDIDA"), -1);
-    int vii = indice(l, "VII. Resultado del ejercicio");
-    ASSERT_GE(vii, 0);
-    EXPECT_NE(l[vii].find("-150,00"), std::string::npos);
-    EXPECT_EQ(importeBalance("P.1.VII", true, resultado, d.d1, true), resultado - 150);
-    EXPECT_NE(l[indice(l, "TOTAL PATRIMONIO NETO")].find("-150,00"), std::string::npos);
-    EXPECT_NE(l[indice(l, "TOTAL ACTIVO")].find("-150,00"), std::string::npos);
+    for (bool traspaso : {true, false}) {
+        o.traspaso = traspaso;
+        auto rep = informeBalance(ds, o);
+        auto l = lineas(rep->layout());
+        EXPECT_EQ(indice(l, "*) PERDIDA"), -1) << traspaso;
+        EXPECT_EQ(indice(l, "*) GANANCIA"), -1) << traspaso;
+        EXPECT_EQ(indice(l, "Diferencia"), -1);  // the difference row is not printed
+        int vii = indice(l, "VII. Resultado del ejercicio");
+        ASSERT_GE(vii, 0);
+        EXPECT_NE(l[vii].find("-150,00"), std::string::npos) << l[vii];
+        EXPECT_NE(l[indice(l, "TOTAL PATRIMONIO NETO")].find("-150,00"), std::string::npos);
+        EXPECT_NE(l[indice(l, "TOTAL ACTIVO")].find("-150,00"), std::string::npos);
+        // Equity and liabilities start a new page.
+        const ReportDocument& doc = rep->document();
+        ASSERT_EQ(doc.pages.size(), 2u);
+        bool paginaDos = false;
+        for (const ReportItem& it : doc.pages[1].items) paginaDos |= it.text.find("Patrimonio neto") == 0;
+        EXPECT_TRUE(paginaDos);
+    }
 }
 
 TEST_F(LossCompany, RestoreFromTheGeneralDatabase) {

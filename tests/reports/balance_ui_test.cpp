@@ -149,8 +149,10 @@ TEST_F(Pages, BalanceSheetCalculatesEditsAndShowsDetails) {
     EXPECT_TRUE(p.oBtnCalcular->isEnabled());
     EXPECT_EQ(importes(p, "A.B.VI"), std::make_pair(850.0, 800.0));
     EXPECT_EQ(importes(p, "A"), std::make_pair(850.0, 800.0));
-    EXPECT_EQ(importes(p, "P"), std::make_pair(1000.0, 800.0));
-    EXPECT_EQ(importes(p, "DIF"), std::make_pair(150.0, 0.0));
+    // The year is not closed: its loss (group 6) is in the result line, and nothing is left over.
+    EXPECT_EQ(importes(p, "P.1.VII"), std::make_pair(-150.0, 0.0));
+    EXPECT_EQ(importes(p, "P"), std::make_pair(850.0, 800.0));
+    EXPECT_EQ(importes(p, "DIF"), std::make_pair(0.0, 0.0));
     // The description column and the formula in the status bar.
     go(p, "A.B.VI");
     EXPECT_EQ(p.oStatus->text(), QStringLiteral("57"));
@@ -169,7 +171,7 @@ TEST_F(Pages, BalanceSheetCalculatesEditsAndShowsDetails) {
     QCoreApplication::processEvents();
     EXPECT_EQ(importes(p, "A.B.VI").first, 900);
     EXPECT_EQ(importes(p, "A").first, 900);
-    EXPECT_EQ(importes(p, "DIF").first, 100);
+    EXPECT_EQ(importes(p, "DIF").first, -50);
     EXPECT_TRUE(p.oCalc.lCalc);
     go(p, "A");
     int beeps = ui.beeps;
@@ -202,7 +204,7 @@ TEST_F(Pages, BalanceSheetReportsAsPdfAndSpreadsheet) {
     auto& p = open<TFldBalSit>("BalSit");
     QTest::mouseClick(p.oBtnCalcular, Qt::LeftButton);
 
-    // The spreadsheet without the transfer: the loss as its own line before total assets.
+    // The spreadsheet without the transfer: the loss is already in its line, nothing to add.
     std::string written;
     test::whenModal([&](QWidget* w) {
         auto* dlg = dynamic_cast<TFrmBalImprimir*>(w);
@@ -223,15 +225,15 @@ TEST_F(Pages, BalanceSheetReportsAsPdfAndSpreadsheet) {
     std::string sheet = run("unzip -p " + quote(written) + " xl/worksheets/sheet1.xml");
     EXPECT_NE(strings.find(utf8(u8"Balance de situación")), std::string::npos);
     EXPECT_NE(strings.find("Hasta: diciembre 2024"), std::string::npos);
-    EXPECT_NE(strings.find("*) PERDIDA"), std::string::npos);
+    EXPECT_EQ(strings.find("*) PERDIDA"), std::string::npos);
     EXPECT_NE(strings.find("TOTAL ACTIVO"), std::string::npos);
     EXPECT_EQ(strings.find("Diferencia"), std::string::npos);
-    EXPECT_NE(sheet.find("<v>150</v>"), std::string::npos);   // the loss, a number
-    EXPECT_NE(sheet.find("<v>1000</v>"), std::string::npos);  // total assets 850 + 150
+    EXPECT_NE(sheet.find("<v>-150</v>"), std::string::npos);  // the loss, a number in its line
+    EXPECT_NE(sheet.find("<v>850</v>"), std::string::npos);   // total assets
     fs::remove(written);
 
     // The PDF with the transfer, numbered from the page the dialog proposes.
-    window->nPrnPage = 4;
+    TFormPrint::LastPagePrinted(4, kLibroBalances);
     TFrmBalImprimir dlg(&p);
     dlg.SetTipo(1);
     dlg.oDataset = &p.oRSBal;

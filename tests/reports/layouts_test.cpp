@@ -133,10 +133,11 @@ TEST_F(Layouts, EveryAccountLandsOnceAndBothSidesAgree) {
             EXPECT_TRUE(f.calculo >= 0 && f.calculo <= 6) << f.id;
         }
 
-        // Total assets and total equity and liabilities agree after the result, both ways.
+        // The year is not closed: its result is in its line, and total assets
+        // and total equity and liabilities agree, both ways, with no difference.
         DiferenciaBalance d = diferenciaBalance(fb);
-        EXPECT_NE(d.d1, 0);
-        EXPECT_NE(d.d2, 0);
+        EXPECT_EQ(d.d1, 0);
+        EXPECT_EQ(d.d2, 0);
         for (bool traspaso : {false, true}) {
             EXPECT_DOUBLE_EQ(importeBalance("A", a.rtdoEjer, a.act, d.d1, traspaso),
                              importeBalance("P", p.rtdoEjer, p.act, d.d1, traspaso));
@@ -144,14 +145,17 @@ TEST_F(Layouts, EveryAccountLandsOnceAndBothSidesAgree) {
                              importeBalance("P", p.rtdoEjer, p.ant, d.d2, traspaso));
         }
 
-        // The difference is the profit-and-loss result, with the loss positive.
+        // The result line is account 129 and the profit-and-loss result.
         ASSERT_TRUE(cPyg.Calcular(srv, 2024, 12));
         fp = filasInforme(pyg);
         ASSERT_FALSE(fp.empty());
         const FilaInforme& resultado = fp.back();
         EXPECT_EQ(upperAscii(resultado.descrip).rfind("RESULTADO DEL EJERCICIO (", 0), 0u) << resultado.descrip;
-        EXPECT_DOUBLE_EQ(Round(resultado.act, 2), -d.d1);
-        EXPECT_DOUBLE_EQ(Round(resultado.ant, 2), -d.d2);
+        const FilaInforme vii = fila(fb, "P.1.VII");
+        const ImportesCuenta c129 = GetSaldosBalance(cBal.saldos(), "129");
+        EXPECT_NE(toCents(resultado.act), 0);
+        EXPECT_EQ(toCents(vii.act), toCents(resultado.act - c129.act));
+        EXPECT_EQ(toCents(vii.ant), toCents(resultado.ant - c129.ant));
         EXPECT_TRUE(rec.messages.empty()) << rec.last();
     }
 }

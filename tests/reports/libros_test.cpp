@@ -384,11 +384,15 @@ TEST(BalancesSumas, GroupsFiltersAndTitles) {
     std::vector<std::string> l = lineasDocumento(informeBalanceSumas(rows(), o)->layout());
     EXPECT_NE(busca(l, "*** BALANCE DE SUMAS Y SALDOS ***"), "");
     EXPECT_NE(busca(l, ansi(u8"Hasta mes de diciembre (antes de regularización)")), "");
-    EXPECT_EQ(busca(l, "Capital"), "100 | Capital | 0,00 | 1.000,00 | 0,00 | -1.000,00");
+    // Each balance positive in its column; each group's total names the group.
+    EXPECT_EQ(busca(l, "Capital"), "100 | Capital | 0,00 | 1.000,00 | 0,00 | 1.000,00");
     EXPECT_EQ(busca(l, "Resultado"), "");
     EXPECT_EQ(busca(l, "Bancos"), "572 | Bancos | 1.000,00 | 300,00 | 700,00 | 0,00");
-    EXPECT_EQ(cuenta(l, "Total grupo ..."), 3);  // 10, 43, 57
-    EXPECT_EQ(busca(l, "Total general..."), "Total general... | 1.500,00 | 1.500,00 | 1.000,00 | -1.000,00");
+    EXPECT_EQ(cuenta(l, "Total grupo "), 3);
+    for (const char* grupo : {"Total grupo 10 ...", "Total grupo 43 ...", "Total grupo 57 ..."})
+        EXPECT_EQ(cuenta(l, grupo), 1) << grupo;
+    EXPECT_EQ(busca(l, "Total grupo 43 ..."), "Total grupo 43 ... | 500,00 | 200,00 | 300,00 | 0,00");
+    EXPECT_EQ(busca(l, "Total general..."), "Total general... | 1.500,00 | 1.500,00 | 1.000,00 | 1.000,00");
 
     // Blank zero balances; the previous year's column; after the regularization.
     o.sinCeros = true;
@@ -397,9 +401,9 @@ TEST(BalancesSumas, GroupsFiltersAndTitles) {
     o.subtotal = false;
     l = lineasDocumento(informeBalanceSumas(rows(), o)->layout());
     EXPECT_NE(busca(l, ansi(u8"Hasta mes de diciembre (después de regularización)")), "");
-    EXPECT_EQ(busca(l, "Capital"), "100 | Capital | 0,00 | 1.000,00 | -1.000,00");
+    EXPECT_EQ(busca(l, "Capital"), "100 | Capital | 0,00 | 1.000,00 | 1.000,00");
     EXPECT_EQ(busca(l, "Bancos"), "572 | Bancos | 1.000,00 | 300,00 | 700,00 | 50,00");
-    EXPECT_EQ(cuenta(l, "Total grupo ..."), 0);
+    EXPECT_EQ(cuenta(l, "Total grupo "), 0);
     EXPECT_NE(busca(l, "Sdo. Anterior"), "");
 
     // November: no suffix. The trial balance: its own title, no groups.
@@ -410,7 +414,7 @@ TEST(BalancesSumas, GroupsFiltersAndTitles) {
     EXPECT_NE(busca(l, ansi(u8"*** BALANCE DE COMPROBACIÓN ***")), "");
     EXPECT_NE(busca(l, "Hasta mes de noviembre"), "");
     EXPECT_EQ(busca(l, "(antes"), "");
-    EXPECT_EQ(cuenta(l, "Total grupo ..."), 0);
+    EXPECT_EQ(cuenta(l, "Total grupo "), 0);
 
     // Movements: every row printed, months in upper case.
     o.tipo = TipoBalanceSumas::Movimientos;
@@ -435,10 +439,10 @@ TEST_F(Balances, GradeThreeWithSubtotalsAndTheOpeningLeftOutOfTheMovements) {
     std::vector<std::string> l = lineasDocumento(informeBalanceSumas(filasBalanceSumas(srv, o), o)->layout());
     EXPECT_NE(busca(l, "572 |"), "");
     EXPECT_EQ(busca(l, "5720000000"), "");
-    EXPECT_EQ(busca(l, "Total general..."), "Total general... | 1.390,00 | 1.390,00 | 1.350,00 | -1.350,00");
+    EXPECT_EQ(busca(l, "Total general..."), "Total general... | 1.390,00 | 1.390,00 | 1.350,00 | 1.350,00");
     o.tipo = TipoBalanceSumas::Movimientos;
     l = lineasDocumento(informeBalanceSumas(filasBalanceSumas(srv, o), o)->layout());
-    EXPECT_EQ(busca(l, "Total general..."), "Total general... | 390,00 | 390,00 | 350,00 | -350,00");
+    EXPECT_EQ(busca(l, "Total general..."), "Total general... | 390,00 | 390,00 | 350,00 | 350,00");
 }
 
 // The trial balance's grand totals are the journal's debits and credits of

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -197,7 +198,7 @@ TEST_F(LibrosUi, TheStatementsReportFromThePage) {
     EXPECT_NE(paginas[1].find("TOTAL GENERAL ..."), std::string::npos);
     EXPECT_NE(paginas[1].find("1.121,00"), std::string::npos) << paginas[1];
     EXPECT_NE(paginas[1].find(u8s(u8"Página: 2")), std::string::npos);
-    EXPECT_EQ(mainForm()->nPrnPage, 2);
+    EXPECT_EQ(mainForm()->nPrnPage, 0);  // a preview uses up no page numbers
 
     // The spreadsheet: no page break, the previous balances as text rows.
     test::whenModal([&](QWidget* w) {
@@ -257,14 +258,15 @@ TEST_F(LibrosUi, TheJournalBookFromTheDailyJournalPrintsEveryJournalInOrder) {
     std::string uno = pdf.texto(1);
     EXPECT_NE(uno.find("Total Fecha: 10-03-2024"), std::string::npos) << uno;
     EXPECT_NE(uno.find("Cobro factura 7"), std::string::npos);
-    EXPECT_EQ(mainForm()->nPrnPage, 7);
+    // A preview uses up no page numbers.
+    EXPECT_EQ(TFormPrint::FirstPage(kLibroDiario), 1);
 
     // The same dialog again, with its settings: the spreadsheet of journal 1.
     test::whenModal([&](QWidget* w) {
         auto* dlg = qobject_cast<TFrmDiarioPrint*>(w);
         ASSERT_NE(dlg, nullptr);
         EXPECT_TRUE(dlg->oChkSubFecha->isChecked());
-        EXPECT_EQ(dlg->oEdNumPag->value(), 9);
+        EXPECT_EQ(dlg->oEdNumPag->value(), 1);
         dlg->oCboDiario->setCurrentIndex(0);
         QTest::mouseClick(dlg->oBtnOk, Qt::LeftButton);
     });
@@ -281,6 +283,60 @@ TEST_F(LibrosUi, TheJournalBookFromTheDailyJournalPrintsEveryJournalInOrder) {
             EXPECT_FALSE(debe->isString);
         }
     EXPECT_TRUE(total);
+}
+
+// No printer on the machine (offscreen, no print queue): "Imprimir" writes
+// the journal book to the PDF file the user names, every page of it.
+TEST_F(LibrosUi, TheJournalBookPrintedWithoutAPrinterGoesToAPdfFile) {
+    if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "a printer is installed";
+    db->BeginTrans();
+    for (int i = 0; i < 60; ++i) {
+        linea(10 + i, "1", "2024-05-02", "6000000000", "D", 10 + i, "Gasto de mayo");
+        linea(10 + i, "1", "2024-05-02", "5720000000", "H", 10 + i, "Gasto de mayo");
+    }
+    db->CommitTrans();
+    window->cPrinter.clear();
+    window->RunCommand("Apuntes");
+    auto* d = dynamic_cast<TFldApuntes*>(window->oFolder->currentWidget());
+    ASSERT_NE(d, nullptr);
+    const fs::path pdf = test::outputDir() / "books_diario_sin_impresora.pdf";
+    fs::remove(pdf);
+    std::string titulo;
+    test::whenModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<TFrmDiarioPrint*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->Caption(), ansi(u8"Impresión de diarios"));
+        dlg->oDtFecIni->SetDate(dayNumber(2024, 1, 1));
+        dlg->oDtFecFin->SetDate(dayNumber(2024, 12, 31));
+        dlg->oCboDiario->setCurrentIndex(0);
+        test::answerSaveDialog(pdf, &titulo);
+        QTest::mouseClick(dlg->oBtnOk, Qt::LeftButton);
+    });
+    d->PrintReport();
+    EXPECT_TRUE(ui.messages.empty()) << ui.last();
+    EXPECT_EQ(titulo, "Guardar como PDF");
+    ASSERT_TRUE(fs::exists(pdf));
+    std::vector<std::string> paginas = test::pdfPages(pdf);
+    ASSERT_GE(paginas.size(), 3u);
+    const std::string n = std::to_string(paginas.size());
+    std::istringstream info(test::run("pdfinfo " + test::quote(pdf)));
+    std::string campo, paginasInfo;
+    while (info >> campo && campo != "Pages:") {
+    }
+    info >> paginasInfo;
+    EXPECT_EQ(paginasInfo, n);
+    // The last page: the last entry, the grand total (121 + 121 + 10 + ... + 69) and its number.
+    const std::string& ultima = paginas.back();
+    EXPECT_NE(ultima.find("Cobro factura 7"), std::string::npos) << ultima;
+    EXPECT_NE(ultima.find("Total general..."), std::string::npos) << ultima;
+    EXPECT_NE(ultima.find("2.612,00"), std::string::npos) << ultima;
+    EXPECT_NE(ultima.find(u8s(u8"Página: ") + n), std::string::npos) << ultima;
+    EXPECT_TRUE(fuentesIncrustadas(pdf));
+    // Printed: the journal goes on from its last page; the other books keep theirs.
+    EXPECT_EQ(TFormPrint::FirstPage(kLibroDiario), static_cast<int>(paginas.size()) + 1);
+    EXPECT_EQ(TFormPrint::FirstPage(kLibroIvaRepercutido), 1);
+    EXPECT_EQ(TFormPrint::FirstPage(kLibroBalances), 1);
+    EXPECT_EQ(TFormPrint::FirstPage(), 1);
 }
 
 TEST_F(LibrosUi, TheVatBookFromTheInvoiceListsPresets) {
@@ -340,7 +396,7 @@ TEST_F(LibrosUi, TheTrialBalancesFromTheMenus) {
         const char8_t* titulo;
         const char8_t* pie;
     } casos[] = {
-        {"LstBalSumas", "books_sumas_saldos", u8"*** BALANCE DE SUMAS Y SALDOS ***", u8"Total grupo ..."},
+        {"LstBalSumas", "books_sumas_saldos", u8"*** BALANCE DE SUMAS Y SALDOS ***", u8"Total grupo 57 ..."},
         {"LstBalComprobacion", "books_comprobacion", u8"*** BALANCE DE COMPROBACIÓN ***", u8"4300000000"},
         {"LstBalMovimPeriodo", "books_movimientos", u8"*** BALANCE DE MOVIMIENTOS DEL PERIODO ***",
          u8"Desde mes ENERO hasta mes DICIEMBRE"},

@@ -35,6 +35,7 @@ protected:
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         TFormPrint::LastPagePrinted(0);
+        window->nPrnPages.clear();
     }
     void linea(int asiento, const char* diario, const char* fecha, const char* cuenta, const char* tipo,
                double importe, const char* concepto) {

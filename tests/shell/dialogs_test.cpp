@@ -262,6 +262,22 @@ TEST_F(Dialogs, ReportDialogsContinueThePageNumbering) {
     second.hide();
     second.Show();  // only the first showing proposes the page
     EXPECT_EQ(second.oEdNumPag->value(), 40);
+
+    // Each book goes on from its own last printed page, whatever printed in between.
+    window->nPrnPages.clear();
+    TFormPrint::LastPagePrinted(2, kLibroDiario);
+    TFormPrint::LastPagePrinted(4, kLibroIvaSoportado);
+    TFormPrint::LastPagePrinted(7, kLibroBalances);
+    const struct {
+        const char* libro;
+        int primera;
+    } casos[] = {{kLibroDiario, 3}, {kLibroIvaSoportado, 5}, {kLibroIvaRepercutido, 1}, {kLibroBalances, 8}, {"", 13}};
+    for (const auto& c : casos) {
+        TFrmInforme libro(window.get());
+        libro.cLibro = c.libro;
+        libro.Show();
+        EXPECT_EQ(libro.oEdNumPag->value(), c.primera) << c.libro;
+    }
 }
 
 TEST_F(Dialogs, GridsOverArraysAndDataSets) {

@@ -9,6 +9,7 @@
 #include "framework/platform.h"
 #include "framework/report.h"
 #include "services/companyui.h"
+#include "framework/reportprint.h"
 #include "shell/mainlifecycle.h"
 #include "shell/pagefuncs.h"
 #include "test_support/tempdir.h"
@@ -269,6 +270,7 @@ TEST(LifecycleRules, ShortcutEntriesArgumentsPrintersAndScale) {
     EXPECT_EQ(choosePrinter("B", {"A", "B"}), "B");
     EXPECT_EQ(choosePrinter("Z", {"A", "B"}), "A");
     EXPECT_EQ(choosePrinter("Z", {}), "Z");
+    EXPECT_EQ(choosePrinter(kPdfPrinter, {"A", "B"}), kPdfPrinter);  // the PDF file, kept over a printer
 
     TempDir dir;
     UserSettings s(dir.path() / "u.ini");

@@ -274,7 +274,8 @@ TEST_F(TaxReturnsUi, The347ReportReadsBackFromItsPdfAndSpreadsheet) {
     delete dlg;
 }
 
-TEST_F(TaxReturnsUi, The347PreviewStoresItsLastPageForTheNextReport) {
+TEST_F(TaxReturnsUi, The347PreviewUsesUpNoPageNumbers) {
+    window->nPrnPage = 4;
     auto* dlg = dialog<TFrmAeat347Print>("Aeat347Print");
     dlg->Show();
     dlg->oEdNumPag->setValue(5);
@@ -285,7 +286,7 @@ TEST_F(TaxReturnsUi, The347PreviewStoresItsLastPageForTheNextReport) {
     });
     QTest::mouseClick(dlg->oBtnOk, Qt::LeftButton);
     EXPECT_TRUE(previewed);
-    EXPECT_EQ(window->nPrnPage, 5);
+    EXPECT_EQ(window->nPrnPage, 4);  // as before the preview
     EXPECT_FALSE(dlg->isVisible());
     delete dlg;
 }
