@@ -463,6 +463,12 @@ bool TRemesa::CobrarGestionCobro(std::optional<std::int32_t> fecha, double nGast
         }
         // The bank invoices its charges: a received invoice of its third party.
         const std::int64_t tercero = oRecBco_.integer("Tercero");
+        if (tercero == 0) {
+            cError = ansi(u8"El banco ") + sqlcond::allTrim(oRecBco_.text("Nombre")) +
+                     ansi(u8" no tiene tercero para su factura de gastos: indíquelo en el campo \"Tercero\" "
+                          u8"de su ficha (Mantenimiento de bancos) o deje vacío el número de factura.");
+            return false;
+        }
         Record t = srv_.GetTerceroInfo(Value::integer(tercero));
         if (t.empty()) {
             cError = ansi(u8"Error en búsqueda de tercero ") + std::to_string(tercero);
