@@ -353,6 +353,13 @@ bool TRemesa::paso(std::string_view titulo, int desde, std::initializer_list<int
                  Estado(std::nullopt, false);
         return false;
     }
+    // A step dated before the one it follows would leave the history out of order.
+    const std::int32_t previa = desde == 1 ? dFecha : desde == 2 ? dFecEnviada_ : dFecCobrada_;
+    if (previa != kEmptyDay && fecha < previa) {
+        cError = "La fecha " + formatDate(fecha) + ansi(u8" es anterior a la del paso previo de la remesa (") +
+                 formatDate(previa) + ")";
+        return false;
+    }
     const int estado = desde + 1;
     std::int64_t generado = 0;
     TMyDataSource* ds = srv_.GetDSEmpresa();
