@@ -44,7 +44,7 @@ enum : int {
     FPAGOID,    // payment method of a receivable or payable line
     FECVENCIM,  // due date
     FECPAGO,    // payment or collection date
-    TERCEROID,  // third party (0 when loaded; not written)
+    TERCEROID,  // third party of an open item (0 for none)
     CONCILID,   // entry of a cash-basis invoice whose collection or payment this line records
                 // (the lines naming one invoice net to what it is paid)
     CTABANCO,   // bank account of that collection or payment (24 characters)
