@@ -289,7 +289,8 @@ TEST_F(MainWindowCommands, SendingDecryptingAndReceivingTheOpenCompany) {
             title = fromQString(d->windowTitle());
             auto* fd = qobject_cast<QFileDialog*>(d);
             ASSERT_NE(fd, nullptr);
-            fd->selectFile(QString::fromStdString(dbz.string()));
+            // The whole path typed: the folder's listing, still loading, cannot change it.
+            fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QString::fromStdString(dbz.string()));
             static_cast<QDialog*>(fd)->accept();
         });
     };
