@@ -660,7 +660,10 @@ TFrmCarteraFusion::TFrmCarteraFusion(QWidget* owner) : TForm(owner) {
     SetCaption(ansi(u8"Fusión de efectos a cobrar"));
     nHelpId = kHelpCartera;
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
-    if (OSRV) oFusion = std::make_unique<FusionCartera>(*OSRV);
+    if (OSRV) {
+        oFusion = std::make_unique<FusionCartera>(*OSRV);
+        oFusion->dFecha = cartera::fechaPropuesta();
+    }
 }
 
 TFrmCarteraFusion::~TFrmCarteraFusion() {
@@ -832,7 +835,7 @@ void TFrmCarteraFusion::leeVencimientos() {
 }
 
 void TFrmCarteraFusion::BtnOkClick() {
-    if (!oFusion || !CheckControls() || !oFusion->PuedeAceptar()) return;
+    if (!oFusion || !CheckControls() || !oFusion->PuedeAceptar() || !cartera::fechaEnRango(oFecha)) return;
     leeVencimientos();
     if (auto m = oFusion->Comprueba()) {
         interaction().warning(*m, "");

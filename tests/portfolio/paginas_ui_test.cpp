@@ -335,6 +335,8 @@ TEST_F(PaginasCarteraUi, PortfolioDatesStayInsideTheWorkingRange) {
         settle();
     });
     EXPECT_EQ(estado(letra), 1);
+    conDialogo<TFrmCarteraFusion>([&] { window->oExpBar->oOpManten->Click(ansi(u8"&Fusión de efectos")); },
+                                  [&](TFrmCarteraFusion& d) { EXPECT_EQ(d.oFecha->GetDate(), k31Dic); });
 
     auto& p = page<TFldRemesas>("Remesas");
     conDialogo<TFrmRemesaNueva>([&] { p.AddRecord(); }, [&](TFrmRemesaNueva& d) {
