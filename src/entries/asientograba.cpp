@@ -200,6 +200,11 @@ void TAsientoContable::grabaLineas(bool nuevo, std::string& aviso) {
         }
         db.Execute(sql, p);
     }
+    for (const EstadoLinea& e : aEstados)
+        db.Execute("UPDATE Apuntes SET EstadoID = ? WHERE Asiento = ? AND Cuenta = ? AND Concepto = ? AND Tipo = ? "
+                   "AND Punteo = 0",
+                   Params{Value::integer(e.estado), asiento, Value::text(e.cuenta), Value::text(e.descrip),
+                          Value::text(e.tipo)});
 }
 
 // The withholding record ------------------------------------------------------------------

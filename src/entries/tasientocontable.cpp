@@ -121,6 +121,7 @@ void TAsientoContable::Init() {
     lIva = false;
     aApuntes = Value::array();
     aPunteos.clear();
+    aEstados.clear();
     nEtiquet = 0;
     lRetencion = false;
     lReadOnly = false;
@@ -347,6 +348,7 @@ std::shared_ptr<TAsientoContable> TAsientoContable::Clone() const {
     auto c = std::make_shared<TAsientoContable>(srv_);
     c->aApuntes = copiaProfunda(aApuntes);
     c->aPunteos = aPunteos;
+    c->aEstados = aEstados;
     c->aEtiquet = aEtiquet;
     c->dFecha = dFecha;
     c->cDiario = cDiario;
