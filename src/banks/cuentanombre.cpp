@@ -1,9 +1,9 @@
 #include "banks/cuentanombre.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <algorithm>
-#include <QPushButton>
 
 #include "framework/controls.h"
 #include "framework/qtext.h"
