@@ -290,6 +290,13 @@ std::optional<RechazoTipo> revisaTipoActivo(TContaServicios& srv, const TipoActi
             return RechazoTipo{ansi(u8"Debe indicar la cuenta de dotación."), CampoTipo::CuentaDot};
         if (sinBlancos(t.cuentaAcum).empty())
             return RechazoTipo{"Debe indicar la cuenta de acumulado.", CampoTipo::CuentaAcum};
+        // Found now rather than at the year's amortization.
+        if (!srv.ExisteCuenta(sinBlancos(t.cuentaDot)))
+            return RechazoTipo{ansi(u8"La cuenta de dotación ") + sinBlancos(t.cuentaDot) + " no existe.",
+                               CampoTipo::CuentaDot};
+        if (!srv.ExisteCuenta(sinBlancos(t.cuentaAcum)))
+            return RechazoTipo{"La cuenta de acumulado " + sinBlancos(t.cuentaAcum) + " no existe.",
+                               CampoTipo::CuentaAcum};
     }
     return std::nullopt;
 }

@@ -3,7 +3,11 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+
+#include <tuple>
+#include <utility>
 
 #include "core/interaction.h"
 #include "core/text.h"
@@ -11,6 +15,10 @@
 #include "framework/qtext.h"
 #include "framework/treport.h"
 #include "framework/valueformat.h"
+#include "masterdata/busquedas.h"
+#include "services/contaservicios.h"
+#include "services/cuentas.h"
+#include "services/sqlconditions.h"
 #include "shell/contashellservices.h"
 
 namespace tallyra {
@@ -138,19 +146,35 @@ void TFrmActivosTipo::CreateForm() {
     oBtnCuentaDot = botonPuntos(oGbCuentas);
     oCuentaAcum = campo(oGbCuentas, "CuentaAcum", 10);
     oBtnCuentaAcum = botonPuntos(oGbCuentas);
+    auto nombre = [this] {
+        auto* e = new QLineEdit(oGbCuentas);
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+        e->setMinimumWidth(220);
+        return e;
+    };
+    oNomCuentaDot = nombre();
+    oNomCuentaAcum = nombre();
     gc->addWidget(etiqueta(oGbCuentas, u8"Dotación:"), 0, 0);
     gc->addWidget(oCuentaDot, 0, 1);
     gc->addWidget(oBtnCuentaDot, 0, 2);
+    gc->addWidget(oNomCuentaDot, 0, 3);
     gc->addWidget(etiqueta(oGbCuentas, u8"Acumulado:"), 1, 0);
     gc->addWidget(oCuentaAcum, 1, 1);
     gc->addWidget(oBtnCuentaAcum, 1, 2);
+    gc->addWidget(oNomCuentaAcum, 1, 3);
     gc->setColumnStretch(3, 1);
     f.bloque(oGbCuentas);
     f.botones();
 
     QPushButton* cancelar = botonCancelar(this);
-    campoCuenta(oCuentaDot, oBtnCuentaDot, cancelar);
-    campoCuenta(oCuentaAcum, oBtnCuentaAcum, cancelar);
+    for (auto [cuenta, boton, nom] : {std::tuple{oCuentaDot, oBtnCuentaDot, oNomCuentaDot},
+                                      std::tuple{oCuentaAcum, oBtnCuentaAcum, oNomCuentaAcum}}) {
+        cuenta->SetPicture("9999999999");
+        anchoCampo(cuenta, 11);
+        connect(boton, &QPushButton::clicked, cuenta, [this, cuenta, nom] { eligeCuenta(cuenta, nom); });
+        new FieldLeave(cuenta, cancelar, [this, cuenta, nom] { saleCuenta(cuenta, nom); });
+    }
     connect(oFamilia, &QComboBox::activated, this, [this] { CambiaFamilia(); });
 }
 
@@ -176,7 +200,44 @@ bool TFrmActivosTipo::PreAppend() {
 
 bool TFrmActivosTipo::PreEdit() {
     CambiaFamilia();
+    muestraNombres();
     return true;
+}
+
+void TFrmActivosTipo::muestraNombres() {
+    for (auto [cuenta, nom] : {std::pair{oCuentaDot, oNomCuentaDot}, std::pair{oCuentaAcum, oNomCuentaAcum}}) {
+        std::string c = sqlcond::allTrim(cuenta->GetText()), n;
+        double debe = 0, haber = 0;
+        const bool hay = OSRV && !c.empty() && OSRV->GetCuentaInfo(c, n, debe, haber) &&
+                         c == sqlcond::allTrim(cuenta->GetText());
+        nom->setText(toQString(hay ? n : std::string()));
+        nom->setCursorPosition(0);
+    }
+}
+
+void TFrmActivosTipo::saleCuenta(TEdit* cuenta, QLineEdit* nom) {
+    std::string codigo = sqlcond::allTrim(cuenta->GetText()), nombre;
+    if (codigo.empty() || !OSRV) {
+        nom->clear();
+        return;
+    }
+    // A short code is widened too, as the form always did; then looked up.
+    if (codigo.size() < 4) codigo = FORMATCUENTA(codigo);
+    saleCampoCuenta(*OSRV, codigo, nombre, /*buscaCortos=*/false);
+    cuenta->SetText(codigo);
+    cuenta->StoreToField();
+    nom->setText(toQString(nombre));
+    nom->setCursorPosition(0);
+}
+
+void TFrmActivosTipo::eligeCuenta(TEdit* cuenta, QLineEdit* nom) {
+    std::string codigo = sqlcond::allTrim(cuenta->GetText()), nombre;
+    if (!OSRV || !eligeCampoCuenta(*OSRV, codigo, nombre)) return;
+    cuenta->SetText(codigo);
+    cuenta->StoreToField();
+    nom->setText(toQString(nombre));
+    nom->setCursorPosition(0);
+    cuenta->setFocus();
 }
 
 void TFrmActivosTipo::Accept() {
@@ -187,6 +248,14 @@ void TFrmActivosTipo::Accept() {
     t.familia = familia();
     t.coefMax = oCoefMax->GetValue().value_or(0);
     t.perMax = static_cast<int>(oPerMax->GetValue().value_or(0));
+    // A code typed and accepted without leaving its field is widened too.
+    for (TEdit* c : {oCuentaDot, oCuentaAcum}) {
+        const std::string tecleada = sqlcond::allTrim(c->GetText());
+        if (tecleada.size() >= 4 && FORMATCUENTA(tecleada) != tecleada) {
+            c->SetText(FORMATCUENTA(tecleada));
+            c->StoreToField();
+        }
+    }
     t.cuentaDot = oCuentaDot->GetText();
     t.cuentaAcum = oCuentaAcum->GetText();
     if (auto no = revisaTipoActivo(*OSRV, t, lAppend)) {

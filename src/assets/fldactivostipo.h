@@ -13,6 +13,7 @@
 #include "shell/frminput.h"
 
 class QGroupBox;
+class QLineEdit;
 class QPushButton;
 
 namespace tallyra {
@@ -60,9 +61,17 @@ public:
     QPushButton* oBtnCuentaDot = nullptr;
     TEdit* oCuentaAcum = nullptr;
     QPushButton* oBtnCuentaAcum = nullptr;
+    // The names of the accounts, beside their codes.
+    QLineEdit* oNomCuentaDot = nullptr;
+    QLineEdit* oNomCuentaAcum = nullptr;
 
 private:
     int familia() const;
+    // An account field left: widened, looked up (the selector when no account
+    // answers), its name shown; emptied name for an unknown code.
+    void saleCuenta(TEdit* cuenta, QLineEdit* nombre);
+    void eligeCuenta(TEdit* cuenta, QLineEdit* nombre);
+    void muestraNombres();
 };
 
 }  // namespace tallyra

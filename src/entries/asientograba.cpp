@@ -179,13 +179,13 @@ void TAsientoContable::grabaLineas(bool nuevo, std::string& aviso) {
     constexpr long kPorBloque = 200;
     const std::string cabecera =
         "INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe, Iva, Retencion, Punteo, "
-        "Etiquetas, Username, FPagoID, FecVencim, FecPago, CriterioCaja, Color, Nota) VALUES ";
-    const char* fila1 = "(?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+        "Etiquetas, Username, FPagoID, FecVencim, FecPago, TerceroID, CriterioCaja, Color, Nota) VALUES ";
+    const char* fila1 = "(?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
     for (long desde = 0; desde < NumLineas(); desde += kPorBloque) {
         const long hasta = std::min(NumLineas(), desde + kPorBloque);
         std::string sql = cabecera;
         Params p;
-        p.reserve(static_cast<std::size_t>(hasta - desde) * 17);
+        p.reserve(static_cast<std::size_t>(hasta - desde) * 18);
         for (long i = desde; i < hasta; ++i) {
             const std::vector<Value>& r = fila(i);
             if (i > desde) sql += ", ";
@@ -195,11 +195,16 @@ void TAsientoContable::grabaLineas(bool nuevo, std::string& aviso) {
                             Value::number(importe(r)), vRetencion,
                             Value::logical(r[linea::PUNTEO].deref().asLogical()), etiquetas, usuario,
                             enteroONulo(r[linea::FPAGOID]), fechaONulo(r[linea::FECVENCIM]),
-                            fechaONulo(r[linea::FECPAGO]), vCaja, vColor, vNota})
+                            fechaONulo(r[linea::FECPAGO]), enteroONulo(r[linea::TERCEROID]), vCaja, vColor, vNota})
                 p.push_back(std::move(v));
         }
         db.Execute(sql, p);
     }
+    for (const EstadoLinea& e : aEstados)
+        db.Execute("UPDATE Apuntes SET EstadoID = ? WHERE Asiento = ? AND Cuenta = ? AND Concepto = ? AND Tipo = ? "
+                   "AND Punteo = 0",
+                   Params{Value::integer(e.estado), asiento, Value::text(e.cuenta), Value::text(e.descrip),
+                          Value::text(e.tipo)});
 }
 
 // The withholding record ------------------------------------------------------------------

@@ -121,6 +121,7 @@ void TAsientoContable::Init() {
     lIva = false;
     aApuntes = Value::array();
     aPunteos.clear();
+    aEstados.clear();
     nEtiquet = 0;
     lRetencion = false;
     lReadOnly = false;
@@ -199,7 +200,7 @@ void TAsientoContable::CargaAsiento(std::int64_t asiento) {
         const Params p{Value::integer(asiento)};
         filas = ds->QueryArray(
             "SELECT a.Cuenta, a.Concepto, a.Tipo, a.Importe, a.ID, c.Nombre, c.Debe - c.Haber, a.Diario, a.Fecha, "
-            "a.Iva, a.Retencion, a.Etiquetas, a.Punteo, a.FPagoID, a.FecVencim, a.FecPago "
+            "a.Iva, a.Retencion, a.Etiquetas, a.Punteo, a.FPagoID, a.FecVencim, a.FecPago, a.TerceroID "
             "FROM Apuntes a LEFT JOIN Cuentas_Saldos_Act c ON c.Cuenta = a.Cuenta WHERE a.Asiento = ? ORDER BY a.ID",
             p);
         efectos = ds->QueryValue("SELECT COUNT(*) FROM Efectos WHERE Asiento = ?", p).deref().asInteger();
@@ -240,6 +241,7 @@ void TAsientoContable::CargaAsiento(std::int64_t asiento) {
         r[linea::FPAGOID] = Value::integer(f[13].deref().asInteger(), 10);
         r[linea::FECVENCIM] = Value::date(dia(f[14]));
         r[linea::FECPAGO] = Value::date(dia(f[15]));
+        r[linea::TERCEROID] = Value::integer(f[16].deref().asInteger(), 10);
         lineas.push_back(Value::array(std::move(r)));
     }
     cDiario = texto(primera[7]);
@@ -346,6 +348,7 @@ std::shared_ptr<TAsientoContable> TAsientoContable::Clone() const {
     auto c = std::make_shared<TAsientoContable>(srv_);
     c->aApuntes = copiaProfunda(aApuntes);
     c->aPunteos = aPunteos;
+    c->aEstados = aEstados;
     c->aEtiquet = aEtiquet;
     c->dFecha = dFecha;
     c->cDiario = cDiario;

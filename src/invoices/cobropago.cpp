@@ -459,9 +459,28 @@ std::shared_ptr<TAsientoContable> CobroPago::ConstruyeAsiento() {
         const std::int64_t factura = facturaDe(f.asiento(), f.cuenta());
         a->AddLinea({f.cuenta(), cConcepto, lado, f.importeLinea(), 0, kEmptyDay, kEmptyDay, factura, k});
         a->aApuntes.items().back().items()[linea::PUNTEO] = Value::logical(true);
-        if (f.resto() > 0)
-            a->AddLinea({f.cuenta(), corta("Resto " + f.concepto(), 60), contrario, f.resto(), 0, kEmptyDay,
-                         kEmptyDay, factura, k});
+        if (f.resto() > 0) {
+            // The rest stays an open item like the one it comes from: same
+            // due date, payment method and third party, so the collections
+            // page, the remittances and the ageing still find it.
+            std::int64_t fpago = 0, tercero = 0, estado = 0;
+            if (TMyDataSource* db = srv_.GetDSEmpresa()) {
+                const Row o = db->QueryRow("SELECT FPagoID, TerceroID, EstadoID FROM Apuntes WHERE ID = ?",
+                                           {Value::integer(f.id())});
+                if (o.size() == 3) {
+                    fpago = o[0].deref().asInteger();
+                    tercero = o[1].deref().asInteger();
+                    estado = o[2].deref().asInteger();
+                }
+            }
+            const std::string descrip = corta("Resto " + f.concepto(), 60);
+            a->AddLinea({f.cuenta(), descrip, contrario, f.resto(), fpago, f.vencimiento(), kEmptyDay, factura, k});
+            a->aApuntes.items().back().items()[linea::TERCEROID] = Value::integer(tercero, 10);
+            // A pending effect outside any remittance ('Por gestionar', 'Por
+            // aceptar', 'Aceptado') stays so; the others start again.
+            if (estado >= 1 && estado <= 3)
+                a->aEstados.push_back({f.cuenta(), descrip, contrario, static_cast<int>(estado)});
+        }
     }
     const bool hayGastos = toCents(nGastos) != 0;
     const std::string conceptoGastos = corta("Gastos " + cConcepto, 60);

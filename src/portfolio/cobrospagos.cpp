@@ -1,6 +1,8 @@
 // The portfolio page's decisions (see cobrospagos.h).
 #include "portfolio/cobrospagos.h"
 
+#include <algorithm>
+
 #include "core/interaction.h"
 #include "core/text.h"
 #include "entries/valores.h"
@@ -8,6 +10,7 @@
 #include "portfolio/tefectooper.h"
 #include "services/cartera.h"
 #include "services/contaservicios.h"
+#include "services/sqlconditions.h"
 
 namespace tallyra {
 
@@ -71,7 +74,10 @@ bool CobrosPagos::AceptaEfecto() {
                              ""))
         return false;
     std::shared_ptr<TEfecto> efecto = srv_.CargaEfecto(Id());
-    if (!efecto->NuevoEstado(3, 2)) {
+    // Dated today, or the nearest end of the working range when today lies outside it.
+    const std::int32_t fecha =
+        std::clamp(sqlcond::today(), srv_.FechaMin(), std::max(srv_.FechaMin(), srv_.FechaMax()));
+    if (!efecto->NuevoEstado(3, 2, fecha)) {
         interaction().warning(efecto->cError, "Error en traspaso a Aceptado");
         return false;
     }

@@ -8,11 +8,18 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "core/date.h"
+#include "core/interaction.h"
 #include "core/text.h"
 #include "framework/controls.h"
 #include "framework/form.h"
 #include "framework/qtext.h"
 #include "masterdata/paginas.h"
+#include "services/contaservicios.h"
+#include "services/sqlconditions.h"
+#include "shell/contashellservices.h"
 #include "shell/frmmainmaster.h"
 
 namespace tallyra::cartera {
@@ -24,6 +31,25 @@ TDateEdit* fecha(QWidget* parent, std::int32_t dia) {
     d->setFixedWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("99-99-99999")) + 16);
     d->SetDate(dia);
     return d;
+}
+
+std::int32_t fechaPropuesta() {
+    const std::int32_t hoy = sqlcond::today();
+    if (!OSRV) return hoy;
+    return std::clamp(hoy, OSRV->FechaMin(), std::max(OSRV->FechaMin(), OSRV->FechaMax()));
+}
+
+bool fechaEnRango(TDateEdit* campo) {
+    const std::optional<std::int32_t> f = campo->GetDate();
+    if (f && (*f == kEmptyDay || !OSRV || OSRV->FechaEnRango(*f))) return true;
+    if (!f)
+        interaction().warning(campo->InvalidMessage(), "");
+    else
+        interaction().info(ansi(u8"Fecha fuera del rango establecido para la empresa. Ver opción:") +
+                               "\r\n\r\n'Fichero->Rango de trabajo'",
+                           "");
+    campo->setFocus();
+    return false;
 }
 
 void azul(QWidget* w, bool negrita) {

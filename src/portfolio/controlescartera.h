@@ -27,6 +27,12 @@ namespace cartera {
 QString q(std::u8string_view texto);
 // A date field wide enough for dd-mm-yyyy, showing `dia`.
 TDateEdit* fecha(QWidget* parent, std::int32_t dia);
+// The date a dialog proposes: today, or the nearest end of the company's
+// working range when today lies outside it.
+std::int32_t fechaPropuesta();
+// Whether the field holds a date inside the working range; if not, says so
+// as the entry page does and puts the focus back on it.
+bool fechaEnRango(TDateEdit* campo);
 // A read-only display `caracteres` wide; blue (and bold) when it says so.
 QLineEdit* lectura(QWidget* parent, int caracteres, bool azul = false, bool negrita = false);
 void azul(QWidget* w, bool negrita = false);

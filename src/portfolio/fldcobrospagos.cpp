@@ -262,7 +262,7 @@ void TFldCobrosPagos::EditRecord() {
 void TFldCobrosPagos::CreacionEfectos() {
     if (!oCartera || SOLOLECTURA()) return;
     const FiltroCartera& f = oCartera->oFiltro;
-    AsignacionEfectos a{f.nTipo, f.dFecIni, f.dFecFin, f.dVtoIni, f.dVtoFin, sqlcond::today()};
+    AsignacionEfectos a{f.nTipo, f.dFecIni, f.dFecFin, f.dVtoIni, f.dVtoFin, cartera::fechaPropuesta()};
     TFrmEfectosAsignar dlg(this, a);
     dlg.ShowModal();
     if (dlg.nModalResult == kResultOk) SetData();
@@ -345,7 +345,7 @@ void TFrmEfectosAsignar::CreateForm() {
 }
 
 void TFrmEfectosAsignar::BtnOkClick() {
-    if (!OSRV || lTrabajando || !CheckControls()) return;
+    if (!OSRV || lTrabajando || !CheckControls() || !cartera::fechaEnRango(oFecApuntes)) return;
     AsignacionEfectos a;
     a.nTipo = oRadPagos->isChecked() ? 2 : 1;
     a.dFecIni = oFecIni->GetDate().value_or(kEmptyDay);
@@ -353,7 +353,7 @@ void TFrmEfectosAsignar::BtnOkClick() {
     a.dVtoIni = oVtoIni->GetDate().value_or(kEmptyDay);
     a.dVtoFin = oVtoFin->GetDate().value_or(kEmptyDay);
     a.dFechaApuntes = oFecApuntes->GetDate().value_or(kEmptyDay);
-    if (a.dFechaApuntes == kEmptyDay) a.dFechaApuntes = sqlcond::today();
+    if (a.dFechaApuntes == kEmptyDay) a.dFechaApuntes = cartera::fechaPropuesta();
     lTrabajando = true;
     for (QWidget* w : aGrupos) w->setEnabled(false);
     oBtnOk->setEnabled(false);
@@ -431,6 +431,7 @@ EleccionEstado TFrmCarteraNewEstado::Eleccion() const {
 }
 
 void TFrmCarteraNewEstado::BtnOkClick() {
+    if (!cartera::fechaEnRango(oFecha)) return;
     if (auto m = CompruebaEleccion(Eleccion())) {
         interaction().warning(*m, "");
         return;
@@ -617,7 +618,7 @@ void TFrmCarteraEdit::NuevoEstado() {
         interaction().warning(*no, "");
         return;
     }
-    TFrmCarteraNewEstado dlg(this, e.nTipo(), sqlcond::today(), e.lComercial(), e.lGirado(), e.nEstado());
+    TFrmCarteraNewEstado dlg(this, e.nTipo(), cartera::fechaPropuesta(), e.lComercial(), e.lGirado(), e.nEstado());
     if (dlg.ShowModal() != kResultOk) return;
     e.NuevoEstado(dlg.Eleccion());
     Refresca();
@@ -659,7 +660,10 @@ TFrmCarteraFusion::TFrmCarteraFusion(QWidget* owner) : TForm(owner) {
     SetCaption(ansi(u8"Fusión de efectos a cobrar"));
     nHelpId = kHelpCartera;
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
-    if (OSRV) oFusion = std::make_unique<FusionCartera>(*OSRV);
+    if (OSRV) {
+        oFusion = std::make_unique<FusionCartera>(*OSRV);
+        oFusion->dFecha = cartera::fechaPropuesta();
+    }
 }
 
 TFrmCarteraFusion::~TFrmCarteraFusion() {
@@ -831,7 +835,7 @@ void TFrmCarteraFusion::leeVencimientos() {
 }
 
 void TFrmCarteraFusion::BtnOkClick() {
-    if (!oFusion || !CheckControls() || !oFusion->PuedeAceptar()) return;
+    if (!oFusion || !CheckControls() || !oFusion->PuedeAceptar() || !cartera::fechaEnRango(oFecha)) return;
     leeVencimientos();
     if (auto m = oFusion->Comprueba()) {
         interaction().warning(*m, "");

@@ -245,7 +245,7 @@ void TFrmRemesaNueva::CreateForm() {
     fila->addWidget(gBanco, 1);
     auto* gFecha = new QGroupBox(QStringLiteral("Fecha remesa"), this);
     auto* lf = new QHBoxLayout(gFecha);
-    oFecha = fecha(gFecha, sqlcond::today());
+    oFecha = fecha(gFecha, cartera::fechaPropuesta());
     lf->addWidget(oFecha);
     fila->addWidget(gFecha);
     v->addLayout(fila);
@@ -264,7 +264,7 @@ void TFrmRemesaNueva::CreateForm() {
 }
 
 void TFrmRemesaNueva::BtnOkClick() {
-    if (!OSRV || !oLista || !CheckControls()) return;
+    if (!OSRV || !oLista || !CheckControls() || !cartera::fechaEnRango(oFecha)) return;
     const std::int64_t banco = codigoDeItem(fromQString(oCboBanco->currentText()));
     oLista->Nueva(oRadOperacion->GetOption(), oFecha->GetDate().value_or(kEmptyDay), banco,
                   oFecIni->GetDate().value_or(kEmptyDay), oFecFin->GetDate().value_or(kEmptyDay),
@@ -488,6 +488,8 @@ std::optional<DatosPaso> TFrmRemesaEdit::PideDatos(DialogoPaso d, const std::str
 
 void TFrmRemesaEdit::SubeEstado() {
     if (SOLOLECTURA()) return;
+    // A created remittance is sent on the date it shows.
+    if (oEdicion->nEstado() == 1 && !cartera::fechaEnRango(oFecha)) return;
     oEdicion->SubeEstado(oNota->GetText(), oFecha->GetDate().value_or(kEmptyDay), bancoElegido(),
                          [this](DialogoPaso d, const std::string& t, double total) { return PideDatos(d, t, total); });
     Refresca();
@@ -571,7 +573,7 @@ void TFrmRemesasPaso::CreateForm() {
         l->addWidget(new QLabel(q(texto), g), fila, 0);
         l->addWidget(w, fila++, 1, Qt::AlignLeft);
     };
-    oFecha = fecha(g, sqlcond::today());
+    oFecha = fecha(g, cartera::fechaPropuesta());
     switch (nTipo) {
         case DialogoPaso::CobroGC:
             oBase = importe(g);
@@ -616,7 +618,7 @@ void TFrmRemesasPaso::CalculaTotal() {
 DatosPaso TFrmRemesasPaso::Datos() const {
     DatosPaso d;
     d.dFecha = oFecha->GetDate().value_or(kEmptyDay);
-    if (d.dFecha == kEmptyDay) d.dFecha = sqlcond::today();
+    if (d.dFecha == kEmptyDay) d.dFecha = cartera::fechaPropuesta();
     if (oBase) d.nBase = Round(oBase->GetValue().value_or(0), 2);
     if (oFactura) d.cFactura = sqlcond::allTrim(oFactura->GetText());
     if (oIntereses) d.nIntereses = Round(oIntereses->GetValue().value_or(0), 2);
@@ -625,7 +627,7 @@ DatosPaso TFrmRemesasPaso::Datos() const {
 }
 
 void TFrmRemesasPaso::BtnOkClick() {
-    if (!CheckControls()) return;
+    if (!CheckControls() || !cartera::fechaEnRango(oFecha)) return;
     const DatosPaso d = Datos();
     if (nTipo == DialogoPaso::CobroGC && !ConfirmaCobroGC(d)) return;
     if (nTipo == DialogoPaso::CobroDto && !ConfirmaCobroDto(d)) return;

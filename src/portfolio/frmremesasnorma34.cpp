@@ -16,6 +16,7 @@
 #include "framework/controls.h"
 #include "framework/dialogs.h"
 #include "framework/qtext.h"
+#include "portfolio/controlescartera.h"
 #include "services/sqlconditions.h"
 #include "shell/frmmainmaster.h"
 
@@ -34,7 +35,7 @@ void TFrmRemesasNorma34::CreateForm() {
     auto* detalle = new QGroupBox(toQString(ansi(u8"Detalle de la operación")), this);
     auto* g = new QGridLayout(detalle);
     oDatFecha = new TDateEdit(detalle);
-    oDatFecha->SetDate(sqlcond::today());
+    oDatFecha->SetDate(cartera::fechaPropuesta());
     auto* etiqueta = new QLabel(toQString(ansi(u8"Fecha de generación:")), detalle);
     etiqueta->setBuddy(oDatFecha);
     g->addWidget(etiqueta, 0, 0);
@@ -90,6 +91,7 @@ void TFrmRemesasNorma34::BtnOkClick() {
         oDatFecha->setFocus();
         return;
     }
+    if (!cartera::fechaEnRango(oDatFecha)) return;
     End(kResultOk);
 }
 
@@ -103,7 +105,7 @@ void TFrmRemesasNorma34::SetFichero(const std::string& fichero) {
 
 std::int32_t TFrmRemesasNorma34::Fecha() const {
     std::optional<std::int32_t> f = oDatFecha ? oDatFecha->GetDate() : std::nullopt;
-    return f && *f != kEmptyDay ? *f : sqlcond::today();
+    return f && *f != kEmptyDay ? *f : cartera::fechaPropuesta();
 }
 
 bool TFrmRemesasNorma34::Detalle() const { return oChkDetalle && oChkDetalle->isChecked(); }

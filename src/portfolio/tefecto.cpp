@@ -1,6 +1,7 @@
 // A portfolio effect with its history (see tefecto.h).
 #include "portfolio/tefecto.h"
 
+#include "core/date.h"
 #include "core/error.h"
 #include "core/round.h"
 #include "core/text.h"
@@ -127,6 +128,22 @@ DataSet* TEfecto::GetOpers(bool lReload) {
 bool TEfecto::NuevoEstado(int nNuevo, int nViejo, std::optional<std::int32_t> dFecha, const Value& xBanco,
                           bool lTrans) {
     const std::int32_t fecha = dFecha ? *dFecha : sqlcond::today();
+    // A change dated before the effect's last one would leave its history out of order.
+    if (TMyDataSource* db = srv_.GetDSEmpresa(); db && nApunte_ != 0 && fecha != kEmptyDay) {
+        std::int32_t ultima = kEmptyDay;
+        try {
+            const Value v = db->QueryValue("SELECT FechaOp FROM Efectos WHERE ApunteID = ? AND FechaOp IS NOT NULL "
+                                           "ORDER BY FechaOp DESC LIMIT 1",
+                                           {Value::integer(nApunte_)}).deref();
+            if (v.isDate()) ultima = v.asDay();
+        } catch (const RuntimeError&) {
+        }
+        if (ultima != kEmptyDay && fecha < ultima) {
+            cError = "La fecha " + formatDate(fecha) + ansi(u8" es anterior a la del último cambio del efecto (") +
+                     formatDate(ultima) + ")";
+            return false;
+        }
+    }
     auto op = srv_.NuevoEfectoOper();
     op->SetTipo(nTipo);
     op->SetApunte(nApunte_);

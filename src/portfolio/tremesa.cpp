@@ -353,6 +353,13 @@ bool TRemesa::paso(std::string_view titulo, int desde, std::initializer_list<int
                  Estado(std::nullopt, false);
         return false;
     }
+    // A step dated before the one it follows would leave the history out of order.
+    const std::int32_t previa = desde == 1 ? dFecha : desde == 2 ? dFecEnviada_ : dFecCobrada_;
+    if (previa != kEmptyDay && fecha < previa) {
+        cError = "La fecha " + formatDate(fecha) + ansi(u8" es anterior a la del paso previo de la remesa (") +
+                 formatDate(previa) + ")";
+        return false;
+    }
     const int estado = desde + 1;
     std::int64_t generado = 0;
     TMyDataSource* ds = srv_.GetDSEmpresa();
@@ -463,6 +470,12 @@ bool TRemesa::CobrarGestionCobro(std::optional<std::int32_t> fecha, double nGast
         }
         // The bank invoices its charges: a received invoice of its third party.
         const std::int64_t tercero = oRecBco_.integer("Tercero");
+        if (tercero == 0) {
+            cError = ansi(u8"El banco ") + sqlcond::allTrim(oRecBco_.text("Nombre")) +
+                     ansi(u8" no tiene tercero para su factura de gastos: indíquelo en el campo \"Tercero\" "
+                          u8"de su ficha (Mantenimiento de bancos) o deje vacío el número de factura.");
+            return false;
+        }
         Record t = srv_.GetTerceroInfo(Value::integer(tercero));
         if (t.empty()) {
             cError = ansi(u8"Error en búsqueda de tercero ") + std::to_string(tercero);

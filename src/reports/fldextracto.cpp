@@ -41,23 +41,30 @@ namespace {
 
 using sqlcond::allTrim;
 
-// The whole-statement reconciliation's progress, with "Cancelar".
+// The whole-statement reconciliation's progress, with "Cancelar". The box is
+// made when the work starts: made earlier, it would pop up over the question.
 class ProgresoDialogo : public Progress {
 public:
-    explicit ProgresoDialogo(QWidget* parent)
-        : dlg_(toQString(ansi(u8"Conciliando el extracto...")), QStringLiteral("Cancelar"), 0, 1, parent) {
-        dlg_.setWindowModality(Qt::WindowModal);
-        dlg_.setMinimumDuration(300);
+    explicit ProgresoDialogo(QWidget* parent) : parent_(parent) {}
+    void setMaximum(int maximum) override {
+        if (!dlg_) {
+            dlg_ = std::make_unique<QProgressDialog>(toQString(ansi(u8"Conciliando el extracto...")),
+                                                     QStringLiteral("Cancelar"), 0, 1, parent_);
+            dlg_->setWindowModality(Qt::WindowModal);
+            dlg_->setMinimumDuration(300);
+        }
+        dlg_->setMaximum(std::max(maximum, 1));
     }
-    void setMaximum(int maximum) override { dlg_.setMaximum(std::max(maximum, 1)); }
     void setValue(int value) override {
-        dlg_.setValue(value);
+        if (!dlg_) return;
+        dlg_->setValue(value);
         QCoreApplication::processEvents();
     }
-    bool cancelado() const { return dlg_.wasCanceled(); }
+    bool cancelado() const { return dlg_ && dlg_->wasCanceled(); }
 
 private:
-    QProgressDialog dlg_;
+    QWidget* parent_;
+    std::unique_ptr<QProgressDialog> dlg_;
 };
 
 QToolButton* flecha(QWidget* parent, QStyle::StandardPixmap icono, const char* ayuda) {
@@ -352,7 +359,13 @@ void TFldExtracto::ConciliarExtracto() {
     if (!oExtracto) return;
     ProgresoDialogo progreso(this);
     int n = oExtracto->ConciliarExtracto(&progreso, [&progreso] { return progreso.cancelado(); });
-    if (n >= 0) oBrowse->Refresh();
+    if (n < 0) return;
+    oBrowse->Refresh();
+    const std::string hechos = n == 1 ? std::string("1 apunte conciliado") : std::to_string(n) + " apuntes conciliados";
+    if (progreso.cancelado())
+        interaction().info(ansi(u8"Conciliación cancelada: ") + hechos, "");
+    else
+        interaction().info(hechos, "");
 }
 
 void TFldExtracto::CambiaColor(int color) {

@@ -95,6 +95,9 @@ bool archivaDbe(const std::filesystem::path& dbe, const std::filesystem::path& d
 std::string archivoEnvio(const std::string& carpeta, const std::string& dbe);
 bool extraeDbe(const std::string& archivo, const std::filesystem::path& datos, const CarpetaPrivada& carpeta,
                std::filesystem::path& dbe, std::string& motivo);
+// The company file name (".db") an archive is received as by default; ""
+// when the file is not such an archive.
+std::string empresaDeArchivo(const std::string& archivo);
 
 // What the first bytes of a database file say about a password.
 enum class ClaveFichero {

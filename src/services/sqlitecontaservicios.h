@@ -57,6 +57,12 @@ public:
     bool ArchivaEmpresa(const std::string& dbe, const std::string& dbz);
     std::string EnviaEmpresa(const std::string& carpeta);
     bool RecepcionEmpresa(const std::string& archivo) override;
+    // Receives the archive as the company file `fichero` of the data folder
+    // (a bare "*.db" name; "" for the name inside the archive). A company
+    // file it replaces is kept under a dated name (CopiaRecibida).
+    bool RecibeEmpresa(const std::string& archivo, const std::string& fichero);
+    // The dated copy of the company the last reception replaced ("" for none).
+    const std::string& CopiaRecibida() const { return cCopiaRecibida_; }
 
     // Gives a company file (in the data folder) the file name of a company
     // name (VALIDDBNAME) without ever replacing another file: with `libre`
@@ -86,6 +92,7 @@ private:
     TMyDataSource* generalParaOperacion(std::unique_ptr<TMyDataSource>& propia);
 
     std::string cTitulo_;
+    std::string cCopiaRecibida_;
     // The work folder of the plain copy that EnvioEmpresa handed out, until
     // ArchivaEmpresa (or the next send, or the end) removes it.
     std::unique_ptr<CarpetaPrivada> envio_;

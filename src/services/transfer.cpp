@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -71,6 +72,22 @@ bool asientaAnexos(const fs::path& db, const std::string& clave) {
     }
     desconecta(*ds);
     return !hayAnexos(db);
+}
+
+// The replaced company is kept under a name of its own, dated, that no
+// later reception reuses: "Acme 2026-12-15 10.30.00.bak", then " (1)"...
+fs::path copiaFechada(const fs::path& datos, const std::string& raiz) {
+    const std::time_t ahora = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&ahora, &tm);
+    char fecha[32];
+    std::strftime(fecha, sizeof fecha, "%Y-%m-%d %H.%M.%S", &tm);
+    const std::string base = raiz + " " + fecha;
+    std::error_code ec;
+    fs::path p = datos / ansiToPath(base + ".bak");
+    for (int n = 1; fs::exists(fs::symlink_status(p, ec)); ++n)
+        p = datos / ansiToPath(base + " (" + std::to_string(n) + ").bak");
+    return p;
 }
 
 // The backup of the company file is a second name of it, so that the company
@@ -136,6 +153,14 @@ bool extraeDbe(const std::string& archivo, const fs::path& datos, const CarpetaP
     return true;
 }
 
+std::string empresaDeArchivo(const std::string& archivo) {
+    ZipReader zip;
+    if (!zip.Open(ansiToPath(archivo)) || zip.Entries().size() != 1 || !entradaValida(zip.Entries().front()))
+        return {};
+    const std::string& n = zip.Entries().front().name;
+    return n.substr(0, n.size() - 4) + ".db";
+}
+
 // Sending ------------------------------------------------------------------------------
 
 std::string TSqliteContaServicios::EnvioEmpresa() {
@@ -194,7 +219,10 @@ std::string TSqliteContaServicios::EnviaEmpresa(const std::string& carpeta) {
 
 // Receiving ------------------------------------------------------------------------------
 
-bool TSqliteContaServicios::RecepcionEmpresa(const std::string& archivo) {
+bool TSqliteContaServicios::RecepcionEmpresa(const std::string& archivo) { return RecibeEmpresa(archivo, {}); }
+
+bool TSqliteContaServicios::RecibeEmpresa(const std::string& archivo, const std::string& fichero) {
+    cCopiaRecibida_.clear();
     auto aviso = [&](const std::string& texto) {
         cErrorMsg = texto;
         if (lShowErrors) interaction().stop(texto, "Tallyra");
@@ -258,9 +286,17 @@ bool TSqliteContaServicios::RecepcionEmpresa(const std::string& archivo) {
         if (!motivo.empty()) return aviso("Error al conectar con " + nombre + kCrLf + kCrLf + motivo);
     }
 
-    // Only now is the company of that name set aside (as its backup).
+    // Only now is the company of that name set aside (as its dated copy).
     std::string raiz = nombre.substr(0, nombre.size() - 4);
-    fs::path destino = datos / ansiToPath(raiz + ".db"), copiaSeg = datos / ansiToPath(raiz + ".bak");
+    if (!fichero.empty()) {
+        // Another name the user chose: a bare company file name of the data folder.
+        if (fichero.find_first_of("/\\") != std::string::npos || !esFicheroEmpresa(fichero) || fichero.front() == '.') {
+            fs::remove(dbe, ec);
+            return aviso(ansi(u8"Nombre de fichero de empresa no válido: ") + fichero);
+        }
+        raiz = fichero.substr(0, fichero.size() - 3);
+    }
+    fs::path destino = datos / ansiToPath(raiz + ".db"), copiaSeg = copiaFechada(datos, raiz);
     std::string abierta;
     if (EstaConectado() && mismoFichero(ansiToPath(Fichero()), destino)) {
         abierta = Fichero();
@@ -269,8 +305,6 @@ bool TSqliteContaServicios::RecepcionEmpresa(const std::string& archivo) {
     auto reabre = [&] {
         if (!abierta.empty()) AbrirEmpresa(abierta);
     };
-    fs::remove(copiaSeg, ec);
-    borraAnexos(copiaSeg);
     // The company keeps its name all along: a crash at any moment leaves it
     // there, old or received, never missing.
     bool habia = fs::exists(fs::symlink_status(destino, ec));
@@ -287,7 +321,13 @@ bool TSqliteContaServicios::RecepcionEmpresa(const std::string& archivo) {
     }
     syncDirectoryOf(destino);
     reabre();
-    if (lShowInfo) interaction().info(ansi(u8"Recepción de empresa realizada con éxito."), "Tallyra");
+    if (habia) cCopiaRecibida_ = pathToAnsi(copiaSeg);
+    if (lShowInfo)
+        interaction().info(ansi(u8"Recepción de empresa realizada con éxito.") +
+                               (habia ? kCrLf + kCrLf + ansi(u8"La empresa reemplazada se ha guardado en ") +
+                                            cCopiaRecibida_
+                                      : std::string()),
+                           "Tallyra");
     return true;
 }
 

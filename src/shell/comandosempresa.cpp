@@ -1,10 +1,15 @@
 #include "shell/comandosempresa.h"
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include "core/interaction.h"
 #include "core/text.h"
 #include "services/ficheros.h"
+#include "shell/descarga.h"
 #include "shell/shellservices.h"
 
 namespace tallyra {
@@ -16,6 +21,17 @@ const std::string kDosLineas = "\r\n\r\n";
 // The reason, when there is one, after the message.
 std::string conMotivo(const std::string& texto, const std::string& motivo) {
     return motivo.empty() ? texto : texto + kDosLineas + motivo;
+}
+
+// "dd-mm-yyyy hh:mm" of a file's last change.
+std::string ultimoCambio(const std::filesystem::path& p) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) return {};
+    std::tm tm{};
+    localtime_r(&st.st_mtime, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%d-%m-%Y %H:%M", &tm);
+    return buf;
 }
 
 ShellServices* conEmpresa(ComandosPort& port) {
@@ -37,6 +53,17 @@ bool coincideConEmpresa(const std::string& empresa, const std::string& destino) 
     return false;
 }
 
+std::string msgFicheroDelPrograma(const std::string& nombre) {
+    return "El fichero " + nombre + ansi(u8" es del programa, no de una empresa. Imposible de copiar sobre él: "
+                                         u8"indique un nombre de fichero de empresa (*.db)");
+}
+
+bool esDestinoDeCopia(const std::string& destino) {
+    const std::string nombre = pathToAnsi(ansiToPath(destino).filename());
+    if (!esFicheroEmpresa(nombre)) return false;
+    return upperAscii(nombre.substr(0, nombre.size() - 3)) != "DEFECTO";
+}
+
 void CopiaEmpresa(ComandosPort& port) {
     ShellServices* s = conEmpresa(port);
     if (!s) return;
@@ -50,6 +77,10 @@ void CopiaEmpresa(ComandosPort& port) {
     if (destino.empty()) return;
     if (coincideConEmpresa(s->FicheroEmpresa(), destino)) {
         interaction().warning(msgFicheroCoincidente(), "");
+        return;
+    }
+    if (!esDestinoDeCopia(destino)) {
+        interaction().warning(msgFicheroDelPrograma(pathToAnsi(ansiToPath(destino).filename())), "");
         return;
     }
     // The copy is taken from one consistent read of the open company, which
@@ -71,15 +102,37 @@ void EnvioEmpresa(ComandosPort& port) {
                                  kDosLineas + ansi(u8"¿Desea continuar?"),
                              ""))
         return;
+    // The desktop the system names, made when it is missing; where it
+    // cannot be, the user chooses where the archive goes.
+    std::string carpeta = port.escritorio();
+    bool escritorio = !carpeta.empty();
+    if (escritorio) {
+        std::error_code ec;
+        const std::filesystem::path p = ansiToPath(carpeta);
+        escritorio = std::filesystem::is_directory(p, ec) || std::filesystem::create_directories(p, ec);
+    }
+    if (!escritorio) {
+        EleccionFichero e;
+        e.titulo = "Lugar del archivo de la empresa";
+        e.filtro = "Datos contables comprimidos|*.dbz";
+        e.extension = "dbz";
+        const char* home = std::getenv("HOME");
+        e.carpeta = home ? home : "";
+        e.guardar = true;
+        const std::string elegido = port.eligeFichero(e);
+        if (elegido.empty()) return;
+        carpeta = pathToAnsi(ansiToPath(elegido).parent_path());
+    }
     std::string archivo;
     {
         auto op = port.operacionLarga(ansi(u8"Envío de datos de empresa"));
-        archivo = s->EnviaEmpresa(port.escritorio());
+        archivo = s->EnviaEmpresa(carpeta);
     }
     // A failure was told by the data services.
     if (archivo.empty()) return;
-    interaction().info(ansi(u8"Se ha copiado el archivo de empresa compactado en su escritorio. Realice el envío de "
-                            u8"forma manual con su cliente de correo electrónico preferido."),
+    const std::string donde = escritorio ? std::string("en su escritorio") : "en " + archivo;
+    interaction().info(ansi(u8"Se ha copiado el archivo de empresa compactado ") + donde +
+                           ansi(u8". Realice el envío de forma manual con su cliente de correo electrónico preferido."),
                        "");
 }
 
@@ -93,9 +146,31 @@ void RecepcionEmpresa(ComandosPort& port) {
     e.carpeta = port.escritorio();
     const std::string archivo = port.eligeFichero(e);
     if (archivo.empty()) return;
+    // A company of the name inside the archive is replaced only when the
+    // user says so; otherwise the archive may come in under a free name.
+    std::string fichero;
+    const std::string nombre = empresaDeArchivo(archivo);
+    const std::string datos = s->cDataDir();
+    if (!nombre.empty() && !datos.empty()) {
+        const std::filesystem::path carpeta = ansiToPath(datos), actual = carpeta / ansiToPath(nombre);
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::symlink_status(actual, ec))) {
+            if (!interaction().yesNo(ansi(u8"Ya existe la empresa ") + nombre + ansi(u8" (último cambio: ") +
+                                         ultimoCambio(actual) + ")." + kDosLineas +
+                                         ansi(u8"¿Desea reemplazarla por la recibida? Se guardará una copia fechada "
+                                              u8"de la actual."),
+                                     "")) {
+                fichero = pathToAnsi(nombreLibre(carpeta, nombre).filename());
+                if (!interaction().yesNo(ansi(u8"¿Desea recibir la empresa con el nombre ") + fichero + "?", "")) {
+                    interaction().info(ansi(u8"Recepción de empresa cancelada."), "");
+                    return;
+                }
+            }
+        }
+    }
     // The received company may replace the open one under its pages.
-    if (s->HayEmpresaActiva() && !port.cierraPaginas()) return;
-    s->RecepcionEmpresa(archivo);
+    if (fichero.empty() && s->HayEmpresaActiva() && !port.cierraPaginas()) return;
+    s->RecepcionEmpresa(archivo, fichero);
     port.actualizaTitulo();
 }
 

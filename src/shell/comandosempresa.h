@@ -50,6 +50,11 @@ std::string msgFicheroCoincidente();
 // link) or one of the files SQLite keeps beside it.
 bool coincideConEmpresa(const std::string& empresa, const std::string& destino);
 
+// A copy goes to a company file ("*.db"), never over the program's own
+// files (General.db, the template); the message that refuses one.
+bool esDestinoDeCopia(const std::string& destino);
+std::string msgFicheroDelPrograma(const std::string& nombre);
+
 // Copies the open company to a file the user names.
 void CopiaEmpresa(ComandosPort& port);
 // Sends the open company as an archive to the desktop, after a question.

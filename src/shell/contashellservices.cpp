@@ -137,8 +137,10 @@ std::string ContaShellServices::EnviaEmpresa(const std::string& carpeta) {
     return local && HayEmpresaActiva() ? local->EnviaEmpresa(carpeta) : std::string();
 }
 
-bool ContaShellServices::RecepcionEmpresa(const std::string& archivo) {
-    return srv_ && srv_->RecepcionEmpresa(archivo);
+bool ContaShellServices::RecepcionEmpresa(const std::string& archivo, const std::string& fichero) {
+    if (fichero.empty()) return srv_ && srv_->RecepcionEmpresa(archivo);
+    auto* local = dynamic_cast<TSqliteContaServicios*>(srv_.get());
+    return local && local->RecibeEmpresa(archivo, fichero);
 }
 
 bool ContaShellServices::DesencriptaEmpresa(const std::string& destino, std::string& error) {

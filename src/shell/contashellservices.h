@@ -50,7 +50,7 @@ public:
     int DBVersion() override;
     bool CopiarEmpresa(const std::string& destino, std::string& error) override;
     std::string EnviaEmpresa(const std::string& carpeta) override;
-    bool RecepcionEmpresa(const std::string& archivo) override;
+    bool RecepcionEmpresa(const std::string& archivo, const std::string& fichero = {}) override;
     bool DesencriptaEmpresa(const std::string& destino, std::string& error) override;
     TMyDataSource* oDSGeneral() override;
     std::string cLoginName() override;

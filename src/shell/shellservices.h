@@ -69,9 +69,11 @@ public:
         (void)carpeta;
         return {};
     }
-    // Receives a company's archive; tells the user the outcome.
-    virtual bool RecepcionEmpresa(const std::string& archivo) {
+    // Receives a company's archive as the company file `fichero` of the data
+    // folder ("" for the name inside the archive); tells the user the outcome.
+    virtual bool RecepcionEmpresa(const std::string& archivo, const std::string& fichero = {}) {
         (void)archivo;
+        (void)fichero;
         return false;
     }
     // A plain (not enciphered) copy of the open company's file at `destino`,

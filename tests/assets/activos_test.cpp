@@ -308,6 +308,10 @@ TEST_F(Activos, TypeChecksAndThePostingDate) {
         {con([](auto& t) { t.perMax = 0; }), true, u8"Debe indicar un periodo máximo.", CampoTipo::PerMax},
         {con([](auto& t) { t.cuentaDot = ""; }), true, u8"Debe indicar la cuenta de dotación.", CampoTipo::CuentaDot},
         {con([](auto& t) { t.cuentaAcum = ""; }), true, u8"Debe indicar la cuenta de acumulado.", CampoTipo::CuentaAcum},
+        {con([](auto& t) { t.cuentaDot = "6812000000"; }), true, u8"La cuenta de dotación 6812000000 no existe.",
+         CampoTipo::CuentaDot},
+        {con([](auto& t) { t.cuentaAcum = "2819999999"; }), false, u8"La cuenta de acumulado 2819999999 no existe.",
+         CampoTipo::CuentaAcum},
     };
     for (const auto& c : casos) {
         auto r = revisaTipoActivo(srv, c.t, c.nuevo);

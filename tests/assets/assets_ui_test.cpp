@@ -23,6 +23,7 @@
 #include "framework/qtext.h"
 #include "framework/registry.h"
 #include "framework/reportprint.h"
+#include "masterdata/busquedas.h"
 #include "masterdata/masterdata_ui_support.h"
 #include "scripting/fldscript.h"
 #include "scripting/scriptingclasses.h"
@@ -271,8 +272,25 @@ TEST_F(AssetsUi, TypesAreBoundToTheirCodesAndATypeInUseIsKept) {
         EXPECT_EQ(dlg.focusWidget(), dlg.oCoefMax);
         typeAndTab(dlg.oCoefMax, QStringLiteral("20"));
         typeAndTab(dlg.oPerMax, QStringLiteral("10"));
+        // An account that does not exist: widened, no name (the selector
+        // cancelled), refused on "Aceptar".
+        Selectores* selectores = setSelectores(nullptr);
+        typeAndTab(dlg.oCuentaDot, QStringLiteral("6812"));
+        setSelectores(selectores);
+        EXPECT_EQ(dlg.oCuentaDot->GetText(), "6812000000");
+        EXPECT_TRUE(dlg.oNomCuentaDot->text().isEmpty());
+        typeAndTab(dlg.oCuentaAcum, QStringLiteral("2819"));
+        EXPECT_EQ(fromQString(dlg.oNomCuentaAcum->text()),
+                  ansi(u8"Amortización acumulada de otro inmovilizado material"));
+        dlg.oBtnOk->click();
+        EXPECT_EQ(ui.last(), ansi(u8"La cuenta de dotación 6812000000 no existe."));
+        EXPECT_EQ(dlg.focusWidget(), dlg.oCuentaDot);
+        EXPECT_TRUE(dlg.isVisible());
+        dlg.oCuentaAcum->SetText({});
+        dlg.oCuentaAcum->StoreToField();
         typeAndTab(dlg.oCuentaDot, QStringLiteral("681"));
         EXPECT_EQ(dlg.oCuentaDot->GetText(), "6810000000");
+        EXPECT_EQ(fromQString(dlg.oNomCuentaDot->text()), ansi(u8"Amortización del inmovilizado material"));
         dlg.oBtnOk->click();
         EXPECT_EQ(ui.last(), "Debe indicar la cuenta de acumulado.");
         EXPECT_EQ(dlg.focusWidget(), dlg.oCuentaAcum);

@@ -21,6 +21,7 @@
 #include <fstream>
 
 #include "banks/banksclasses.h"
+#include "banks/cuentanombre.h"
 #include "banks/editorscript.h"
 #include "banks/fldbancosimport.h"
 #include "banks/frmautombcoasist.h"
@@ -101,6 +102,15 @@ protected:
     std::string extracto;
 };
 
+TEST(CuentaConPunto, TheDotStandsForTheZerosOfTenDigits) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"626.", "6260000000"}, {"57.1", "5700000001"}, {"4.12345", "4000012345"}, {"430.00001", "4300000001"},
+        {"626", "626"},         {".25", ".25"},         {"6.2.6", "6.2.6"},         {"62a.", "62a."},
+        {"4300000001.", "4300000001"},
+    };
+    for (const auto& [texto, cuenta] : casos) EXPECT_EQ(cuentaConPunto(texto), cuenta) << texto;
+}
+
 TEST_F(AsistenteUi, ARuleMadeByClicksIsFoundForTheMovementAndChangedAfterwards) {
     TFldBancosImport& p = paginaCargada();
     ASSERT_EQ(static_cast<int>(p.oImport->Estado()), 1);
@@ -142,8 +152,13 @@ TEST_F(AsistenteUi, ARuleMadeByClicksIsFoundForTheMovementAndChangedAfterwards) 
         EXPECT_EQ(dlg->oHaber->text(), QStringLiteral("5720000001"));
         EXPECT_TRUE(dlg->oHaber->isReadOnly());
         EXPECT_EQ(dlg->oNomHaber->text(), QStringLiteral("Banco Sur"));
-        typeAndTab(dlg->oDebe, QStringLiteral("6280000000"));
-        EXPECT_EQ(dlg->oNomDebe->text(), QStringLiteral("Suministros"));
+        // Taken as the entry page takes it: the one account a beginning names,
+        // the dot standing for zeros, the whole code.
+        for (const QString& t : {QStringLiteral("628"), QStringLiteral("628."), QStringLiteral("6280000000")}) {
+            typeAndTab(dlg->oDebe, t);
+            EXPECT_EQ(dlg->oDebe->text(), QStringLiteral("6280000000")) << t.toStdString();
+            EXPECT_EQ(dlg->oNomDebe->text(), QStringLiteral("Suministros")) << t.toStdString();
+        }
         escribeEn(dlg->oDescripApunte, QStringLiteral("Luz "));
         dlg->oCombinacion->setCurrentIndex(8);  // <CONCEPTO1[?]>
         dlg->oBtnInserta->click();

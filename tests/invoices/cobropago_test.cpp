@@ -184,6 +184,7 @@ TEST_F(CobroPagoTest, APartialCollectionOfACashBasisInvoiceRecordsWhatWasPaid) {
     const std::int64_t fac = factura("123", 8, "4300000001", "ACME", true);
     const std::int64_t linea = entero("SELECT ID FROM Apuntes WHERE Asiento = ? AND Cuenta = '4300000001'",
                                       {Value::integer(fac)});
+    db().Execute("UPDATE Apuntes SET EstadoID = 1 WHERE ID = ?", {Value::integer(linea)});  // 'Por gestionar'
     c->Alta("1", k15Abril);
     c->nImporte = 600;
     c->BuscaPorCuentasTipo();
@@ -199,6 +200,20 @@ TEST_F(CobroPagoTest, APartialCollectionOfACashBasisInvoiceRecordsWhatWasPaid) {
     // The item settled is reconciled on the collection's date.
     EXPECT_EQ(volcado("SELECT Punteo + 0, FecPago FROM Apuntes WHERE ID = ?", {Value::integer(linea)}),
               "1|2024-04-15|\n");
+    // The rest keeps the item's due date, payment method, third party and
+    // effect state: the portfolio's pending receivables list it.
+    const std::string resto = "SELECT FecVencim, FPagoID, TerceroID FROM Apuntes WHERE Asiento = 42 AND Punteo = 0 "
+                              "AND Cuenta = '4300000001'";
+    EXPECT_EQ(volcado(resto), "2024-03-31|2|8|\n");
+    EXPECT_EQ(entero("SELECT EstadoID FROM Apuntes WHERE Asiento = 42 AND Punteo = 0 AND Cuenta = '4300000001'"), 1);
+    {
+        auto cartera = srv.DatasetCartera(1, kEmptyDay, kEmptyDay, kEmptyDay, kEmptyDay, true);
+        ASSERT_NE(cartera, nullptr);
+        bool listado = false;
+        for (cartera->GoTop(); !cartera->Eof(); cartera->Skip())
+            listado |= toCents(cartera->FieldGet("IMPORTE").deref().asNumber()) == 40000;
+        EXPECT_TRUE(listado);
+    }
     // The VAT accrues on the 600 paid, split as the invoice is, with the bank's account.
     const std::string caja = "SELECT AsientoFac, AsientoPag, FecPago, BasePago, IvaPago, CuentaBancaria FROM CriterioCaja";
     const std::string registro =
@@ -218,6 +233,7 @@ TEST_F(CobroPagoTest, APartialCollectionOfACashBasisInvoiceRecordsWhatWasPaid) {
     ASSERT_FALSE(a->lError) << a->cError;
     ASSERT_TRUE(a->GrabaAsiento()) << srv.cErrorMsg;
     EXPECT_EQ(volcado(caja), registro);
+    EXPECT_EQ(volcado(resto), "2024-03-31|2|8|\n");
 
     // The rest is open: a second collection of 400 settles it.
     c->nImporte = 400;

@@ -178,6 +178,10 @@ TEST_F(EfectoTest, ReceivableManagedSentAndCollected) {
     EXPECT_EQ(lineas(ultimoGenerado(id)), (Vs{"D 4310000000 1000.00", "H 4300000001 1000.00"}));
     ASSERT_TRUE(e.NuevoEstado(4, 1, k1Abril)) << e.cError;
     EXPECT_EQ(lineas(ultimoGenerado(id)), (Vs{"D 4312000000 1000.00", "H 4310000000 1000.00"}));
+    // Dated before the last change: refused, nothing written.
+    EXPECT_FALSE(e.NuevoEstado(7, 4, dayNumber(2024, 3, 31), Value::integer(1)));
+    EXPECT_EQ(e.cError, ansi(u8"La fecha 31-03-2024 es anterior a la del último cambio del efecto (01-04-2024)"));
+    EXPECT_EQ(historia(id).size(), 2u);
     ASSERT_TRUE(e.NuevoEstado(7, 4, k2Mayo, Value::integer(1))) << e.cError;
     const std::int64_t cobro = ultimoGenerado(id);
     EXPECT_EQ(lineas(cobro), (Vs{"D 5720000001 1000.00", "H 4312000000 1000.00"}));

@@ -21,10 +21,12 @@
 #include "framework/browse.h"
 #include "framework/controls.h"
 #include "framework/qtext.h"
+#include "framework/registry.h"
 #include "framework/reportprint.h"
 #include "masterdata/masterdata_ui_support.h"
 #include "portfolio/fldcobrospagos.h"
 #include "portfolio/fldremesas.h"
+#include "portfolio/frmremesasnorma34.h"
 #include "portfolio/portfolioclasses.h"
 #include "portfolio/tefecto.h"
 #include "portfolio/tremesa.h"
@@ -293,6 +295,89 @@ TEST_F(PaginasCarteraUi, ATransferRemittanceSentToAnotherBankThenPaidInOneStep) 
     screenshot(window.get(), "portfolio_remesas.png");
     p.DeleteRecord();
     EXPECT_EQ(ui.last(), ansi(u8"Sólo se puede suprimir remesas que aún no hayan sido enviadas"));
+}
+
+// Today lies past the company's year: the dialogs propose the range's last
+// day, refuse a date outside the range, and a step dated before the one it
+// follows is refused.
+TEST_F(PaginasCarteraUi, PortfolioDatesStayInsideTheWorkingRange) {
+    ASSERT_TRUE(db->ExecuteScript(
+        "UPDATE Config SET Periodo = 2024, FecRangoIni = '2024-01-01', FecRangoFin = '2024-12-31'"));
+    ASSERT_TRUE(OSRV->oRSConfig().Refresh());
+    const std::int32_t k31Dic = dayNumber(2024, 12, 31);
+    const std::string fuera = ansi(u8"Fecha fuera del rango establecido para la empresa. Ver opción:") +
+                              "\r\n\r\n'Fichero->Rango de trabajo'";
+    // Typed outside the range and accepted: refused, the dialog stays.
+    auto rechaza = [&](TDateEdit* campo, QPushButton* ok) {
+        typeAndTab(campo, QStringLiteral("15-12-2026"));
+        ok->click();
+        EXPECT_EQ(ui.last(), fuera);
+        EXPECT_TRUE(campo->window()->isVisible());
+    };
+    const std::int64_t letra = efecto("4300000001", 100, 6, 1);
+
+    auto& c = page<TFldCobrosPagos>("CobrosPagos");
+    settle();
+    conDialogo<TFrmEfectosAsignar>([&] { c.CreacionEfectos(); }, [&](TFrmEfectosAsignar& d) {
+        EXPECT_EQ(d.oFecApuntes->GetDate(), k31Dic);
+        rechaza(d.oFecApuntes, d.oBtnOk);
+    });
+    conDialogo<TFrmCarteraEdit>([&] { c.EditRecord(); }, [&](TFrmCarteraEdit& d) {
+        whenModal([&](QWidget* w) {
+            auto* n = dynamic_cast<TFrmCarteraNewEstado*>(w);
+            ASSERT_NE(n, nullptr);
+            EXPECT_EQ(n->oFecha->GetDate(), k31Dic);
+            rechaza(n->oFecha, n->oBtnOk);
+            n->oBtnCancel->click();
+        });
+        d.oPaginas->setCurrentIndex(1);
+        d.oBtnNuevo->click();
+        settle();
+    });
+    EXPECT_EQ(estado(letra), 1);
+    conDialogo<TFrmCarteraFusion>([&] { window->oExpBar->oOpManten->Click(ansi(u8"&Fusión de efectos")); },
+                                  [&](TFrmCarteraFusion& d) { EXPECT_EQ(d.oFecha->GetDate(), k31Dic); });
+
+    auto& p = page<TFldRemesas>("Remesas");
+    conDialogo<TFrmRemesaNueva>([&] { p.AddRecord(); }, [&](TFrmRemesaNueva& d) {
+        EXPECT_EQ(d.oFecha->GetDate(), k31Dic);
+        rechaza(d.oFecha, d.oBtnOk);
+        d.oFecha->SetDate(k1Abril);
+        d.oBtnOk->click();
+    });
+    ASSERT_EQ(p.oBrowse->model()->rowCount(), 1);
+    const std::int64_t id = db->QueryValue("SELECT MAX(RemesaID) FROM Remesas").asInteger();
+    conDialogo<TFrmRemesaEdit>([&] { p.EditRecord(); }, [&](TFrmRemesaEdit& d) {
+        ui.answers = {true};
+        d.oBtnSubir->click();
+        settle();
+        EXPECT_EQ(ui.last(), ansi(u8"Remesa traspasada a estado Enviada con éxito."));
+        // The collection: proposed inside the year, refused outside it, and
+        // refused before the sending.
+        ui.answers = {true, true, true};
+        whenModal([&](QWidget* w) {
+            auto* paso = dynamic_cast<TFrmRemesasPaso*>(w);
+            ASSERT_NE(paso, nullptr);
+            EXPECT_EQ(paso->oFecha->GetDate(), k31Dic);
+            rechaza(paso->oFecha, paso->oBtnOk);
+            paso->oFecha->SetDate(k1Marzo);
+            paso->oBtnOk->click();
+        });
+        d.oBtnSubir->click();
+        settle();
+        EXPECT_EQ(ui.last(), ansi(u8"La fecha 01-03-2024 es anterior a la del paso previo de la remesa (01-04-2024)"));
+        EXPECT_EQ(fromQString(d.oEstado->text()).rfind("Enviada", 0), 0u);
+        d.oBtnCancel->click();
+    });
+    EXPECT_EQ(valor("SELECT FecCobrada IS NULL FROM Remesas WHERE RemesaID = ?", {Value::integer(id)}), "1");
+    EXPECT_EQ(db->QueryValue("SELECT COUNT(*) FROM Apuntes WHERE Fecha > '2024-12-31'").asInteger(), 0);
+
+    std::unique_ptr<TForm> form{createDialog("RemesasNorma34", nullptr)};
+    auto* norma = dynamic_cast<TFrmRemesasNorma34*>(form.get());
+    ASSERT_NE(norma, nullptr);
+    norma->Show();
+    EXPECT_EQ(norma->oDatFecha->GetDate(), k31Dic);
+    norma->End(kResultCancel);
 }
 
 TEST_F(PaginasCarteraUi, ACreatedRemittanceDeletedAndOneWithItsBankGone) {

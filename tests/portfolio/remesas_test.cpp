@@ -279,7 +279,9 @@ TEST_F(RemesaTest, BankChargesAsAnEntryOrAsTheBanksInvoice) {
     ASSERT_TRUE(f->Enviar(k2Mayo));
     const std::int64_t lineasAntes = entero("SELECT COUNT(*) FROM Apuntes");
     EXPECT_FALSE(f->CobrarGestionCobro(k3Junio, 10, "F-77"));
-    EXPECT_EQ(f->cError, ansi(u8"Error en búsqueda de tercero 0"));
+    EXPECT_EQ(f->cError, ansi(u8"El banco Banco Uno no tiene tercero para su factura de gastos: indíquelo en el "
+                              u8"campo \"Tercero\" de su ficha (Mantenimiento de bancos) o deje vacío el número "
+                              u8"de factura."));
     EXPECT_EQ(f->nEstado(), 2);
     EXPECT_TRUE(nulo(*f, "FecCobrada"));
     EXPECT_EQ(entero("SELECT COUNT(*) FROM Facturas"), 0);

@@ -73,8 +73,13 @@ int conduce(const std::string& rol, const std::string& fichero, int fd, const st
         std::istringstream lista(extra);
         for (std::string a; std::getline(lista, a);) archivos.push_back(a);
         const long n = static_cast<long>(archivos.size());
+        std::string copia;
         for (long k = 0;; k = (k + 1) % n) {
             if (!srv.RecepcionEmpresa(archivos[k])) return falla(4, srv.cErrorMsg);
+            // Each reception keeps the replaced company under a dated name:
+            // only the latest stays, or the run would fill the disk.
+            if (!copia.empty()) std::remove(copia.c_str());
+            copia = srv.CopiaRecibida();
             if (!avisa(k, (k + 1) % n)) return 5;
         }
     }

@@ -268,11 +268,11 @@ TEST_F(CrashTrials, ReceivingACompanyArchive) {
                v.cierra();
                EXPECT_TRUE(contenido == contenidos[posibles[0]] || contenido == contenidos[posibles[1]])
                    << "the company holds neither the archive received last nor the one under way";
-               // The backup, when there is one, is a whole company too.
-               const fs::path bak = datos / (fichero.stem().string() + ".bak");
-               if (fs::exists(bak)) {
-                   auto ds = conecta(pathToAnsi(bak));
-                   EXPECT_EQ(ds->QueryValue("PRAGMA integrity_check").asText(), "ok");
+               // The dated copies of replaced companies are whole companies too.
+               for (const auto& e : fs::directory_iterator(datos)) {
+                   if (e.path().extension() != ".bak") continue;
+                   auto ds = conecta(pathToAnsi(e.path()));
+                   EXPECT_EQ(ds->QueryValue("PRAGMA integrity_check").asText(), "ok") << e.path();
                    ds->Disconnect();
                }
            });

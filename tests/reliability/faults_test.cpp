@@ -305,7 +305,9 @@ TEST_F(DiskFaults, ReceivingACompany) {
     enCadaPunto(
         [&] {
             std::string e;
-            fs::remove(dataDir() / "Empresa.bak");
+            // The dated copies of earlier receptions.
+            for (const auto& f : fs::directory_iterator(dataDir()))
+                if (f.path().extension() == ".bak") fs::remove(f.path());
             borraAnexos(empresa);
             ASSERT_TRUE(copiaFichero(base, empresa, true, 0600, e)) << e;
             recorder.messages.clear();
@@ -323,7 +325,7 @@ TEST_F(DiskFaults, ReceivingACompany) {
             if (recibida.empty()) recibida = v;
             EXPECT_TRUE(v == recibida);
             EXPECT_FALSE(v == antes);
-            EXPECT_TRUE(volcado(dataDir() / "Empresa.bak") == antes) << "the backup is not the old company";
+            EXPECT_TRUE(volcado(ansiToPath(srv->CopiaRecibida())) == antes) << "the backup is not the old company";
         },
         16);
 }

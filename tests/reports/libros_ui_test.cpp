@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPrinterInfo>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -148,8 +149,25 @@ TEST_F(LibrosUi, TheStatementPageOpensAnAccountsYearAndWalksFromIt) {
     EXPECT_EQ(p->oEdCodigo->GetText(), "5720000000");
 
     // Reconciling the whole statement: the one unreconciled line of an entry.
-    ui.answers = {true};
-    ASSERT_TRUE(window->oExpBar->oOpOther->Click("Extracto completo"));
+    // No progress box may stand over the question (its "Cancelar" would sit
+    // on "Sí"), and the end says what was done.
+    {
+        struct MiraProgreso : RecordingInteraction {
+            bool progresoEnPregunta = false;
+            bool yesNo(std::string_view text, std::string_view title) override {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (qobject_cast<QProgressDialog*>(w)) progresoEnPregunta = true;
+                return RecordingInteraction::yesNo(text, title);
+            }
+        } mira;
+        mira.answers = {true};
+        Interaction* antes = setInteraction(&mira);
+        const bool ok = window->oExpBar->oOpOther->Click("Extracto completo");
+        setInteraction(antes);
+        ASSERT_TRUE(ok);
+        EXPECT_FALSE(mira.progresoEnPregunta);
+        EXPECT_EQ(mira.last(), "1 apunte conciliado");
+    }
     EXPECT_EQ(valor("SELECT COUNT(*) FROM Apuntes WHERE Cuenta = '5720000000' AND Punteo = 1"), "2");
 
     // Enter on the collection: its day in the daily journal.

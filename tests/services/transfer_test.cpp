@@ -44,6 +44,13 @@ protected:
     }
 
     // Nothing plain left in the data folder: no ".dbe", no work folder.
+    // The ".bak" files of a folder.
+    static std::vector<std::string> copias(const fs::path& dir) {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().extension() == ".bak") out.push_back(e.path().filename().string());
+        return out;
+    }
     void expectNoPlainLeft() {
         for (const auto& e : fs::directory_iterator(dataDir())) {
             std::string n = e.path().filename().string();
@@ -92,12 +99,21 @@ TEST_F(TransferTest, RoundTripKeepsEveryRowAndBacksUpTheReplacedCompany) {
     const auto sent = dumpFile(acme);
 
     // The company changes afterwards; receiving puts the sent one back and
-    // keeps the changed file as its backup.
+    // keeps the changed file under a dated name that the message gives.
     conecta(acme)->Execute("DELETE FROM Apuntes");
     const std::string changed = slurp(acme);
     ASSERT_TRUE(srv->RecepcionEmpresa(dbz));
-    EXPECT_EQ(recorder.last(), ansi(u8"Recepción de empresa realizada con éxito."));
-    EXPECT_EQ(slurp(dataDir() / "Acme.bak"), changed);
+    const std::string primera = srv->CopiaRecibida();
+    EXPECT_EQ(recorder.last(), ansi(u8"Recepción de empresa realizada con éxito.\r\n\r\nLa empresa reemplazada se ha "
+                                    u8"guardado en ") + primera);
+    EXPECT_EQ(ansiToPath(primera).parent_path(), dataDir());
+    EXPECT_EQ(ansiToPath(primera).filename().string().rfind("Acme 20", 0), 0u) << primera;
+    EXPECT_EQ(slurp(ansiToPath(primera)), changed);
+    // A second reception keeps the first copy and makes its own.
+    ASSERT_TRUE(srv->RecepcionEmpresa(dbz));
+    EXPECT_NE(srv->CopiaRecibida(), primera);
+    EXPECT_EQ(slurp(ansiToPath(primera)), changed);
+    EXPECT_EQ(copias(dataDir()).size(), 2u);
     EXPECT_EQ(claveDelFichero(acme, password()), ClaveFichero::Coincide);
     EXPECT_EQ(dumpFile(acme), sent);
     EXPECT_FALSE(srv->HayEmpresaActiva());  // receiving opens nothing new
@@ -110,7 +126,21 @@ TEST_F(TransferTest, RoundTripKeepsEveryRowAndBacksUpTheReplacedCompany) {
               0);
     ASSERT_TRUE(srv->RecepcionEmpresa(pathToAnsi(desktop / "Nueva.dbz"))) << recorder.last();
     EXPECT_EQ(dumpFile(data("Nueva.db")), sent);
-    EXPECT_FALSE(fs::exists(dataDir() / "Nueva.bak"));
+    EXPECT_EQ(srv->CopiaRecibida(), "");
+    EXPECT_EQ(recorder.last(), ansi(u8"Recepción de empresa realizada con éxito."));
+
+    // Under another name the user chose, beside the company of the archive's name.
+    ASSERT_TRUE(srv->RecibeEmpresa(dbz, "Acme (1).db")) << recorder.last();
+    EXPECT_EQ(dumpFile(data("Acme (1).db")), sent);
+    EXPECT_EQ(dumpFile(acme), sent);
+    // Never a path, nor the program's own files.
+    for (const char* nombre : {"../Fuera.db", "General.db", "Acme.txt", ".db"}) {
+        SCOPED_TRACE(nombre);
+        EXPECT_FALSE(srv->RecibeEmpresa(dbz, nombre));
+        EXPECT_EQ(recorder.last(), ansi(u8"Nombre de fichero de empresa no válido: ") + nombre);
+    }
+    EXPECT_FALSE(fs::exists(root.path() / "Fuera.db"));
+    expectNoPlainLeft();
 }
 
 TEST_F(TransferTest, ReceivingTheOpenCompanyReopensTheReceivedOne) {
@@ -126,7 +156,7 @@ TEST_F(TransferTest, ReceivingTheOpenCompanyReopensTheReceivedOne) {
     ASSERT_TRUE(srv->RecepcionEmpresa(pathToAnsi(desktop / "Acme.dbz")));
     ASSERT_TRUE(srv->HayEmpresaActiva());
     EXPECT_EQ(srv->GetDSEmpresa()->QueryValue("SELECT Nombre FROM Terceros").asText(), "Recibido");
-    EXPECT_TRUE(fs::exists(dataDir() / "Acme.bak"));
+    EXPECT_TRUE(fs::exists(ansiToPath(srv->CopiaRecibida())));
 }
 
 TEST_F(TransferTest, HostileArchivesAreRefusedAndLeaveTheCompanyUntouched) {
@@ -215,9 +245,8 @@ TEST_F(TransferTest, HostileArchivesAreRefusedAndLeaveTheCompanyUntouched) {
         EXPECT_EQ(recorder.last().rfind(c.message, 0), 0u) << recorder.last();
         EXPECT_TRUE(srv->HayEmpresaActiva());
         EXPECT_EQ(slurp(acme), acmeBytes);
-        EXPECT_FALSE(fs::exists(dataDir() / "Acme.bak"));
-        EXPECT_FALSE(fs::exists(root.path() / "Acme.dbe.bak"));
-        EXPECT_FALSE(fs::exists(dataDir() / "General.db.bak"));
+        EXPECT_TRUE(copias(dataDir()).empty());
+        EXPECT_TRUE(copias(root.path()).empty());
         expectNoPlainLeft();
     }
     EXPECT_EQ(dumpFile(acme), before);

@@ -53,6 +53,27 @@ TEST(CompanyCommands, EverySpellingOfTheOpenCompanysFileIsTheCompany) {
     EXPECT_EQ(msgFicheroCoincidente(), "Fichero coincidente con la empresa activa. Imposible de copiar");
 }
 
+TEST(CompanyCommands, ACopyGoesOnlyToACompanyFile) {
+    struct Case {
+        const char* target;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"/datos/Data/Copia.db", true},
+        {"/datos/Data/Acme 2.DB", true},
+        {"/datos/Data/General.db", false},
+        {"/datos/Data/general.db", false},
+        {"/datos/Data/GENERAL.DB", false},
+        {"/datos/template/Defecto.db", false},
+        {"/datos/Data/Instalacion.cfg", false},
+        {"/datos/Data/Copia", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        EXPECT_EQ(esDestinoDeCopia(c.target), c.allowed);
+    }
+}
+
 TEST(NewVersionDownload, TheFileNameComesFromTheAddressPathAndIsSafe) {
     struct Case {
         const char* url;

@@ -32,6 +32,7 @@
 #include "framework/zipfile.h"
 #include "services/ficheros.h"
 #include "services/mydatasource.h"
+#include "shell/comandosempresa.h"
 #include "shell/contashellservices.h"
 #include "shell/frmmain.h"
 #include "shell/menutable.h"
@@ -198,6 +199,18 @@ TEST_F(MainWindowCommands, CopyingTheOpenCompanyNeverOverwritesItAndGivesAnIdent
         EXPECT_TRUE(w.IsEmpresaActiva());
     }
 
+    // The program's own general database is no target.
+    const fs::path general = company.parent_path() / "General.db";
+    const std::string generalBefore = slurp(general);
+    ui.messages.clear();
+    {
+        std::string title;
+        answerSaveOver(general, &title);
+    }
+    ASSERT_TRUE(w.RunCommand("CopiaEmpresa"));
+    EXPECT_EQ(ui.last(), msgFicheroDelPrograma("General.db"));
+    EXPECT_EQ(slurp(general), generalBefore);
+
     // A new file: the same enciphered database, the company still open.
     fs::path copy = root.dir.path() / "Copia.db";
     ui.messages.clear();
@@ -265,23 +278,73 @@ TEST_F(MainWindowCommands, SendingDecryptingAndReceivingTheOpenCompany) {
     EXPECT_EQ(ui.messages.size(), 1u);
     EXPECT_FALSE(fs::exists(plain));
 
-    // Receiving the archive after the books changed puts every row back.
+    // Receiving the archive after the books changed: asked first, naming the
+    // company; "no" offers a free name, "no" again leaves everything alone.
     conecta(company)->Execute("DELETE FROM Apuntes");
-    ASSERT_NE(everything(company), sent);
-    ui.messages.clear();
+    const std::string changed = everything(company);
+    ASSERT_NE(changed, sent);
     std::string title;
-    whenModal([&](QWidget* d) {
-        title = fromQString(d->windowTitle());
-        auto* fd = qobject_cast<QFileDialog*>(d);
-        ASSERT_NE(fd, nullptr);
-        fd->selectFile(QString::fromStdString(dbz.string()));
-        static_cast<QDialog*>(fd)->accept();
-    });
+    auto elige = [&] {
+        whenModal([&](QWidget* d) {
+            title = fromQString(d->windowTitle());
+            auto* fd = qobject_cast<QFileDialog*>(d);
+            ASSERT_NE(fd, nullptr);
+            // The whole path typed: the folder's listing, still loading, cannot change it.
+            fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QString::fromStdString(dbz.string()));
+            static_cast<QDialog*>(fd)->accept();
+        });
+    };
+    const std::string pregunta = ansi(u8"Ya existe la empresa Empresa.db (último cambio: ");
+    ui.messages.clear();
+    elige();
     ASSERT_TRUE(w.RunCommand("EmailRecepcion"));
     EXPECT_EQ(title, "Archivo a importar");
+    ASSERT_EQ(ui.messages.size(), 3u);
+    EXPECT_EQ(ui.messages[0].text.rfind(pregunta, 0), 0u) << ui.messages[0].text;
+    EXPECT_EQ(ui.messages[1].text, ansi(u8"¿Desea recibir la empresa con el nombre Empresa (1).db?"));
+    EXPECT_EQ(ui.last(), ansi(u8"Recepción de empresa cancelada."));
+    EXPECT_EQ(everything(company), changed);
+    EXPECT_FALSE(fs::exists(company.parent_path() / "Empresa (1).db"));
+
+    // Under the free name: the open company untouched.
+    ui.messages.clear();
+    ui.answers = {false, true};
+    elige();
+    ASSERT_TRUE(w.RunCommand("EmailRecepcion"));
     EXPECT_EQ(ui.last(), ansi(u8"Recepción de empresa realizada con éxito.")) << ui.last();
+    EXPECT_EQ(everything(company.parent_path() / "Empresa (1).db"), sent);
+    EXPECT_EQ(everything(company), changed);
+    EXPECT_TRUE(w.IsEmpresaActiva());
+
+    // Replacing it: every row back, the replaced company kept under a dated
+    // name that the message gives.
+    ui.messages.clear();
+    ui.answers = {true};
+    elige();
+    ASSERT_TRUE(w.RunCommand("EmailRecepcion"));
+    const std::string hecho = ansi(u8"Recepción de empresa realizada con éxito.\r\n\r\nLa empresa reemplazada se ha "
+                                   u8"guardado en ");
+    ASSERT_EQ(ui.last().rfind(hecho, 0), 0u) << ui.last();
+    const fs::path copia = ansiToPath(ui.last().substr(hecho.size()));
+    EXPECT_EQ(copia.parent_path(), company.parent_path());
+    EXPECT_EQ(copia.filename().string().rfind("Empresa 20", 0), 0u) << copia;
+    EXPECT_EQ(copia.extension(), ".bak");
+    EXPECT_EQ(everything(copia), changed);
     EXPECT_EQ(everything(company), sent);
     EXPECT_EQ(claveDelFichero(company, password()), ClaveFichero::Coincide);
+}
+
+TEST_F(MainWindowCommands, SendingMakesTheMissingDesktopFolder) {
+    TFrmMain& w = start();
+    const fs::path escritorio = root.dir.path() / "casa" / "Escritorio";
+    setDesktopFolder(escritorio);
+    ui.answers = {true};
+    ASSERT_TRUE(w.RunCommand("EmailEnvio"));
+    EXPECT_EQ(ui.last(), ansi(u8"Se ha copiado el archivo de empresa compactado en su escritorio. Realice el envío "
+                              u8"de forma manual con su cliente de correo electrónico preferido."));
+    ZipReader zip;
+    ASSERT_TRUE(zip.Open(escritorio / "Empresa.dbz"));
+    EXPECT_EQ(zip.Entries().size(), 1u);
 }
 
 TEST_F(MainWindowCommands, TheProcessMenuKeepsItsEditorAndRunsEachFileByItsKind) {

@@ -265,6 +265,9 @@ TEST_F(MainWindowMenus, HelpOpensAtTheSectionOfThePageOrDialog) {
         if (std::unique_ptr<TForm> d{createDialog(cls.substr(4), nullptr)}; d && d->nHelpId) ids.insert(d->nHelpId);
     EXPECT_TRUE(ids.count(104060) && ids.count(1050) && ids.count(1020));
     for (int id : ids) EXPECT_NE(html.find("<a name=\"" + std::to_string(id) + "\""), std::string::npos) << id;
+    // The menu's own commands with a topic of their own: sending and receiving companies.
+    EXPECT_NE(html.find("<a name=\"envio-recepcion\""), std::string::npos);
+    EXPECT_NE(html.find("href=\"#envio-recepcion\""), std::string::npos);
     // Each section once: a topic two sections claim opens the first of them.
     std::set<std::string> anchors;
     for (std::size_t at = html.find("<a name=\""); at != std::string::npos; at = html.find("<a name=\"", at + 1)) {
