@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <map>
+#include <tuple>
 
 #include "core/interaction.h"
 #include "core/text.h"
@@ -44,6 +45,13 @@ protected:
         return out;
     }
     std::int64_t cuantos() { return db().QueryValue("SELECT COUNT(*) FROM CriterioCaja").asInteger(); }
+    // What the records of an invoice add up to: base, VAT and surcharge in cents.
+    std::tuple<std::int64_t, std::int64_t, std::int64_t> sumas(std::int64_t asientoFac) {
+        Row r = db().QueryRow("SELECT ifnull(SUM(BasePago), 0), ifnull(SUM(IvaPago), 0), ifnull(SUM(RecPago), 0) "
+                              "FROM CriterioCaja WHERE AsientoFac = ?",
+                              {Value::integer(asientoFac)});
+        return {cents(r[0].asNumber()), cents(r[1].asNumber()), cents(r[2].asNumber())};
+    }
     void bloqueaEscrituras() {
         db().Execute("CREATE TRIGGER NoCaja BEFORE INSERT ON CriterioCaja BEGIN SELECT RAISE(ABORT, 'bloqueado'); END");
     }
@@ -143,6 +151,70 @@ TEST_F(CriterioCajaTest, ThePaymentThatSettlesTheInvoiceRecordsWhatIsLeft) {
         EXPECT_EQ(porTipo[6], std::make_pair(cents(c.l1.base), cents(c.l1.iva)));
         if (c.l2.codIva) EXPECT_EQ(porTipo[7], std::make_pair(cents(c.l2.base), cents(c.l2.iva)));
     }
+}
+
+// The equivalence surcharge accrues with the VAT: each payment records the
+// part of the surcharge in the proportion it is of the invoice, and paid in
+// parts the invoice ends with exactly its surcharge recorded.
+TEST_F(CriterioCajaTest, TheSurchargeAccruesWithEachPayment) {
+    struct Caso {
+        const char* nombre;
+        std::vector<Linea> lineas;
+        std::vector<double> pagos;
+        std::int64_t base, iva, rec;  // recorded in all, in cents
+    };
+    const Caso casos[] = {
+        {"paid in full", {{11, 1000, 210, 52}}, {1262}, 100000, 21000, 5200},
+        {"paid in half", {{11, 1000, 210, 52}}, {631}, 50000, 10500, 2600},
+        {"paid in thirds", {{11, 1000, 210, 52}}, {420.67, 420.67, 420.66}, 100000, 21000, 5200},
+        {"a cent then the rest", {{11, 1000, 210, 52}}, {0.01, 1261.99}, 100000, 21000, 5200},
+        {"a line with surcharge and one without", {{11, 100, 21, 5.20}, {1, 100, 21}}, {123.60}, 10000, 2100, 260},
+    };
+    std::int64_t asiento = 400;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ++asiento;
+        factura(asiento, "R", "2024-04-01", 1, "RE", c.lineas, true);
+        std::int64_t pagado = 0;
+        for (double pago : c.pagos) {
+            ASSERT_EQ(srv.NuevoCriterioCaja(asiento, dia("2024-04-15"), pago), Resultado::Grabado);
+            pagado += cents(pago);
+        }
+        auto [base, iva, rec] = sumas(asiento);
+        EXPECT_EQ(base, c.base);
+        EXPECT_EQ(iva, c.iva);
+        EXPECT_EQ(rec, c.rec);
+        EXPECT_EQ(base + iva + rec, pagado);
+    }
+    // The surcharge of the type without one is nothing.
+    EXPECT_EQ(cents(db().QueryValue("SELECT SUM(RecPago) FROM CriterioCaja WHERE CodIvaID = 1").asNumber()), 0);
+
+    // The cash-basis summary carries it with the base and VAT of the payment.
+    auto ds = srv.ResumenIva(dia("2024-04-01"), dia("2024-04-30"), 1);
+    ASSERT_TRUE(ds->Locate("CODIGO", Value::integer(11)));
+    EXPECT_EQ(cents(ds->FieldGet("CUOTAREC").asNumber()), 5200 + 2600 + 5200 + 5200 + 260);
+
+    // Read and saved by hand, a record's surcharge follows its base.
+    DataSet pagos;
+    ASSERT_TRUE(srv.DatasetCriterioCaja(pagos, 402));
+    EXPECT_EQ(cents(pagos.FieldGet("RecPago").asNumber()), 2600);
+    pagos.FieldPut("BasePago", Value::number(400));
+    pagos.FieldPut("IvaPago", Value::number(84));
+    ASSERT_TRUE(pagos.Update());
+    ASSERT_TRUE(srv.DatasetCriterioCaja(pagos, 402, true));
+    EXPECT_EQ(sumas(402), std::make_tuple(std::int64_t{40000}, std::int64_t{8400}, std::int64_t{2080}));
+    // Saved whole, the thirds keep their surcharge to the cent.
+    ASSERT_TRUE(srv.DatasetCriterioCaja(pagos, 403));
+    ASSERT_TRUE(pagos.Append());
+    pagos.FieldPut("AsientoPag", Value::integer(0));
+    pagos.FieldPut("CodIvaID", Value::integer(11));
+    pagos.FieldPut("FPagoID", Value::integer(2));
+    pagos.FieldPut("FecPago", Value::date(dia("2024-04-30")));
+    pagos.FieldPut("BasePago", Value::number(0));
+    pagos.FieldPut("IvaPago", Value::number(0));
+    ASSERT_TRUE(pagos.Update());
+    ASSERT_TRUE(srv.DatasetCriterioCaja(pagos, 403, true));
+    EXPECT_EQ(sumas(403), std::make_tuple(std::int64_t{100000}, std::int64_t{21000}, std::int64_t{5200}));
 }
 
 TEST_F(CriterioCajaTest, RefusalsRecordNothingAndFailuresAreErrors) {
