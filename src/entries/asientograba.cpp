@@ -322,7 +322,7 @@ bool TAsientoContable::GrabarCriterioCaja() {
     if (!numeroNuevo_) {
         for (const Row& f : db.QueryArray(
                  "SELECT c.AsientoFac, ifnull(f.CtaSujeto, ''), ifnull(min(c.CuentaBancaria), ''), "
-                 "sum(c.BasePago + c.IvaPago + c.RecPago) FROM CriterioCaja c "
+                 "abs(sum(c.BasePago + c.IvaPago + c.RecPago)) FROM CriterioCaja c "
                  "LEFT JOIN Facturas f ON f.Asiento = c.AsientoFac "
                  "WHERE c.AsientoPag = ? GROUP BY c.AsientoFac ORDER BY min(c.CriterioCajaID)",
                  {asiento}))

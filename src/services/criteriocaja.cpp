@@ -47,7 +47,8 @@ bool vacia(const Parte& p) { return p.base == 0 && p.iva == 0 && p.rec == 0; }
 // cents left by the rounding go to the first base, those of the surcharges to
 // the first line that has one, so the records add up to the payment. A line
 // whose part comes to nothing (its share of a small payment rounds to 0.00)
-// has no record.
+// has no record. Amounts here are of an invoice (a credit note's are turned
+// round by the caller).
 std::vector<Parte> reparte(const std::array<LineaIva, 3>& lineas, double importe,
                            const std::map<std::int64_t, double>& tasas) {
     double total = 0, recargos = 0;
@@ -85,14 +86,15 @@ std::vector<Parte> reparte(const std::array<LineaIva, 3>& lineas, double importe
 }
 
 // What is left of each VAT type of the invoice (base, VAT, surcharge in
-// cents) after the records written so far. Empty when a record names a type
-// the invoice no longer has.
+// cents) after the records written so far; `signo` turns a credit note's
+// amounts round. Empty when a record names a type the invoice no longer has.
 struct Resto {
     std::int64_t base = 0, iva = 0, rec = 0;
 };
 std::optional<std::map<std::int64_t, Resto>> restoPorTipo(TMyDataSource& db, std::int64_t asientoFac,
                                                           const std::array<LineaIva, 3>& lineas,
-                                                          const std::map<std::int64_t, double>& tasas) {
+                                                          const std::map<std::int64_t, double>& tasas,
+                                                          int signo) {
     std::map<std::int64_t, Resto> resto;
     for (const LineaIva& l : lineas) {
         if (l.base + l.iva <= 0 || !tasas.contains(l.codigo)) continue;
@@ -106,9 +108,9 @@ std::optional<std::map<std::int64_t, Resto>> restoPorTipo(TMyDataSource& db, std
              {Value::integer(asientoFac)})) {
         auto it = resto.find(r[0].asInteger());
         if (it == resto.end()) return std::nullopt;
-        it->second.base -= toCents(numero(r[1]));
-        it->second.iva -= toCents(numero(r[2]));
-        it->second.rec -= toCents(numero(r[3]));
+        it->second.base -= signo * toCents(numero(r[1]));
+        it->second.iva -= signo * toCents(numero(r[2]));
+        it->second.rec -= signo * toCents(numero(r[3]));
     }
     return resto;
 }
@@ -149,11 +151,14 @@ std::string cuentaDeRemesa(TMyDataSource& db, std::int64_t asientoPag) {
     return v.deref().isText() ? v.deref().asText() : std::string();
 }
 
-// Records one payment.
+// Records one payment of a cash-basis invoice or credit note. A credit note
+// (every base 0 or less, the first below 0) accrues negative amounts as it is
+// paid back; its payment may be given with either sign. An invoice mixing
+// signs records nothing.
 Resultado grabaPago(TContaServicios& srv, std::int64_t asientoFac, std::int32_t fecPago, double importe,
                     std::int64_t asientoPag, std::string cuenta, bool lTrans) {
     importe = Round(importe, 2);  // a payment is made in cents
-    if (importe <= 0 || fecPago == kEmptyDay || fromDayNumber(fecPago).year < srv.Periodo())
+    if (importe == 0 || fecPago == kEmptyDay || fromDayNumber(fecPago).year < srv.Periodo())
         return Resultado::NadaQueGrabar;
     bool nada = false;
     bool ok = srv.Escribe(
@@ -163,26 +168,30 @@ Resultado grabaPago(TContaServicios& srv, std::int64_t asientoFac, std::int32_t 
                 "SELECT CriterioCaja, FPagoID, CodIva1, Base1, Iva1, Rec1, CodIva2, Base2, Iva2, Rec2, "
                 "CodIva3, Base3, Iva3, Rec3 FROM Facturas WHERE Asiento = ?",
                 {Value::integer(asientoFac)});
-            if (f.empty() || !f[0].deref().asLogical() || numero(f[3]) <= 0 || numero(f[7]) < 0 ||
-                numero(f[11]) < 0) {
+            const bool factura = !f.empty() && numero(f[3]) > 0 && numero(f[7]) >= 0 && numero(f[11]) >= 0;
+            const bool abono = !f.empty() && numero(f[3]) < 0 && numero(f[7]) <= 0 && numero(f[11]) <= 0;
+            if (!(factura || abono) || !f[0].deref().asLogical() || (factura && importe < 0)) {
                 nada = true;
                 return false;
             }
+            const int signo = abono ? -1 : 1;
+            auto firmado = [signo](double v) { return Value::number(v == 0 ? 0.0 : signo * v); };
             std::array<LineaIva, 3> lineas;
             for (int n = 0; n < 3; ++n)
-                lineas[n] = {f[2 + 4 * n].asInteger(), numero(f[3 + 4 * n]), numero(f[4 + 4 * n]), numero(f[5 + 4 * n])};
+                lineas[n] = {f[2 + 4 * n].asInteger(), signo * numero(f[3 + 4 * n]), signo * numero(f[4 + 4 * n]),
+                             signo * numero(f[5 + 4 * n])};
             std::map<std::int64_t, double> tasas;
             for (const Row& t : db.QueryArray("SELECT Codigo, Iva FROM TiposIva WHERE Codigo IN (?, ?, ?)",
                                               {Value::integer(lineas[0].codigo), Value::integer(lineas[1].codigo),
                                                Value::integer(lineas[2].codigo)}))
                 tasas[t[0].asInteger()] = numero(t[1]);
 
-            std::vector<Parte> partes = reparte(lineas, importe, tasas);
+            std::vector<Parte> partes = reparte(lineas, importe < 0 ? -importe : importe, tasas);
             if (partes.empty()) {
                 nada = true;
                 return false;
             }
-            ajustaAlSaldar(restoPorTipo(db, asientoFac, lineas, tasas), partes);
+            ajustaAlSaldar(restoPorTipo(db, asientoFac, lineas, tasas, signo), partes);
             if (cuenta.empty() && asientoPag != 0) cuenta = cuentaDeRemesa(db, asientoPag);
             for (const Parte& p : partes)
                 db.Execute(
@@ -190,7 +199,7 @@ Resultado grabaPago(TContaServicios& srv, std::int64_t asientoFac, std::int32_t 
                     "BasePago, IvaPago, RecPago) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
                     Params{Value::integer(asientoFac), Value::integer(asientoPag), Value::integer(p.codigo),
                            Value::integer(f[1].asInteger()), Value::text(cuenta), fecha(fecPago),
-                           Value::number(p.base), Value::number(p.iva), Value::number(p.rec)});
+                           firmado(p.base), firmado(p.iva), firmado(p.rec)});
             return true;
         },
         true);
@@ -300,7 +309,7 @@ bool TContaServicios::VencidasCriterioCaja(int anio, bool lTrans) {
     std::int32_t fin = dayNumber(y, 12, 31);
     // The VAT of an unpaid cash-basis invoice accrues at the latest on 31
     // December of the year after the operation: the close of y settles the
-    // invoices of y - 1.
+    // invoices of y - 1 (and credit notes likewise, with negative amounts).
     return Escribe(
         titulo(), lTrans,
         [&](TMyDataSource& db) {
@@ -311,7 +320,9 @@ bool TContaServicios::VencidasCriterioCaja(int anio, bool lTrans) {
                 "FROM Facturas f WHERE ifnull(f.CriterioCaja, 0) = 1 AND f.Fecha BETWEEN ? AND ? ORDER BY f.Asiento",
                 {fecha(dayNumber(y - 1, 1, 1)), fecha(dayNumber(y - 1, 12, 31))});
             for (const Row& f : facturas) {
-                double resto = Round(numero(f[1]) - numero(f[2]), 2);
+                double total = numero(f[1]);
+                double resto = Round(total - numero(f[2]), 2);
+                if (total < 0) resto = -resto;
                 if (resto <= 0) continue;
                 if (grabaPago(*this, f[0].asInteger(), fin, resto, -1, {}, false) == Resultado::Error) return false;
             }

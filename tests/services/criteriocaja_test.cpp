@@ -217,10 +217,61 @@ TEST_F(CriterioCajaTest, TheSurchargeAccruesWithEachPayment) {
     EXPECT_EQ(sumas(403), std::make_tuple(std::int64_t{100000}, std::int64_t{21000}, std::int64_t{5200}));
 }
 
+// A cash-basis credit note accrues as it is paid back, with negative amounts:
+// given as the invoice object gives it (negative, as the credit note's total)
+// or as an entry does (the money moved).
+TEST_F(CriterioCajaTest, ACreditNoteAccruesAsItIsPaidBack) {
+    factura(501, "R", "2024-05-02", 1, "F-1", {{11, 1000, 210, 52}}, true);
+    ASSERT_EQ(srv.NuevoCriterioCaja(501, dia("2024-05-02"), 1262), Resultado::Grabado);
+    factura(502, "R", "2024-05-20", 1, "A-1", {{11, -100, -21, -5.20}}, true);
+    ASSERT_EQ(srv.NuevoCriterioCaja(502, dia("2024-05-20"), -126.20, 502), Resultado::Grabado);
+    EXPECT_EQ(sumas(502), std::make_tuple(std::int64_t{-10000}, std::int64_t{-2100}, std::int64_t{-520}));
+
+    // The quarter: the sale net of its credit note.
+    auto ds = srv.ResumenIva(dia("2024-04-01"), dia("2024-06-30"), 1);
+    ASSERT_TRUE(ds->Locate("CODIGO", Value::integer(11)));
+    EXPECT_EQ(cents(ds->FieldGet("BASE").asNumber()), 90000);
+    EXPECT_EQ(cents(ds->FieldGet("CUOTAIVA").asNumber()), 18900);
+    EXPECT_EQ(cents(ds->FieldGet("CUOTAREC").asNumber()), 4680);
+    auto aeat = srv.ResumenIvaAeat(dia("2024-04-01"), dia("2024-06-30"));
+    std::map<bool, std::pair<std::int64_t, std::int64_t>> filas;  // surcharge row: base, amount
+    for (aeat->GoTop(); !aeat->Eof(); aeat->Skip())
+        filas[aeat->FieldGet("RECARGO").asLogical()] = {cents(aeat->FieldGet("BASE").asNumber()),
+                                                        cents(aeat->FieldGet("CUOTA").asNumber())};
+    EXPECT_EQ(filas[false], std::make_pair(std::int64_t{90000}, std::int64_t{18900}));
+    EXPECT_EQ(filas[true], std::make_pair(std::int64_t{90000}, std::int64_t{4680}));
+
+    struct Caso {
+        const char* nombre;
+        std::vector<double> pagos;
+        std::int64_t base, iva, rec;
+    };
+    const Caso casos[] = {
+        {"through an entry", {126.20}, -10000, -2100, -520},
+        {"in two parts", {63.10, -63.10}, -10000, -2100, -520},
+        {"in part", {25.24}, -2000, -420, -104},
+    };
+    std::int64_t asiento = 510;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ++asiento;
+        factura(asiento, "R", "2024-07-01", 1, "A-2", {{11, -100, -21, -5.20}}, true);
+        for (double pago : c.pagos)
+            ASSERT_EQ(srv.NuevoCriterioCaja(asiento, dia("2024-07-15"), pago), Resultado::Grabado);
+        EXPECT_EQ(sumas(asiento), std::make_tuple(c.base, c.iva, c.rec));
+    }
+
+    // Unpaid at the close of the next year, the rest accrues then.
+    periodo(2025);
+    ASSERT_TRUE(srv.VencidasCriterioCaja(2025));
+    EXPECT_EQ(sumas(513), std::make_tuple(std::int64_t{-10000}, std::int64_t{-2100}, std::int64_t{-520}));
+    EXPECT_EQ(sumas(512), std::make_tuple(std::int64_t{-10000}, std::int64_t{-2100}, std::int64_t{-520}));
+}
+
 TEST_F(CriterioCajaTest, RefusalsRecordNothingAndFailuresAreErrors) {
     factura(1, "S", "2024-02-01", 4, "A", {{6, 100, 21}}, true);
     factura(2, "S", "2024-02-01", 4, "B", {{6, 100, 21}});                      // ordinary regime
-    factura(3, "S", "2024-02-01", 4, "C", {{6, -100, -21}}, true);      // a credit note
+    factura(3, "S", "2024-02-01", 4, "C", {{6, 0, 0}, {7, -10, -1}}, true);
     factura(4, "S", "2024-02-01", 4, "D", {{6, 100, 21}, {7, -10, -1}}, true);
     struct Caso {
         const char* nombre;
@@ -235,7 +286,7 @@ TEST_F(CriterioCajaTest, RefusalsRecordNothingAndFailuresAreErrors) {
         {"no date", 1, "", 50},
         {"no such invoice", 99, "2024-03-01", 50},
         {"not a cash-basis invoice", 2, "2024-03-01", 50},
-        {"first base not above 0", 3, "2024-03-01", 50},
+        {"first base 0", 3, "2024-03-01", 50},
         {"a negative base", 4, "2024-03-01", 50},
     };
     for (const Caso& c : casos) {
