@@ -166,7 +166,8 @@ Resultado grabaPago(TContaServicios& srv, std::int64_t asientoFac, std::int32_t 
         [&](TMyDataSource& db) {
             Row f = db.QueryRow(
                 "SELECT CriterioCaja, FPagoID, CodIva1, Base1, Iva1, Rec1, CodIva2, Base2, Iva2, Rec2, "
-                "CodIva3, Base3, Iva3, Rec3 FROM Facturas WHERE Asiento = ?",
+                "CodIva3, Base3, Iva3, Rec3, (SELECT ifnull(SUM(r.CuotaIrpf), 0) FROM Retenciones r "
+                "WHERE r.Asiento = Facturas.Asiento) FROM Facturas WHERE Asiento = ?",
                 {Value::integer(asientoFac)});
             const bool factura = !f.empty() && numero(f[3]) > 0 && numero(f[7]) >= 0 && numero(f[11]) >= 0;
             const bool abono = !f.empty() && numero(f[3]) < 0 && numero(f[7]) <= 0 && numero(f[11]) <= 0;
@@ -177,16 +178,33 @@ Resultado grabaPago(TContaServicios& srv, std::int64_t asientoFac, std::int32_t 
             const int signo = abono ? -1 : 1;
             auto firmado = [signo](double v) { return Value::number(v == 0 ? 0.0 : signo * v); };
             std::array<LineaIva, 3> lineas;
-            for (int n = 0; n < 3; ++n)
+            std::int64_t totalCentimos = 0;
+            for (int n = 0; n < 3; ++n) {
                 lineas[n] = {f[2 + 4 * n].asInteger(), signo * numero(f[3 + 4 * n]), signo * numero(f[4 + 4 * n]),
                              signo * numero(f[5 + 4 * n])};
+                totalCentimos += toCents(lineas[n].base) + toCents(lineas[n].iva) + toCents(lineas[n].rec);
+            }
             std::map<std::int64_t, double> tasas;
             for (const Row& t : db.QueryArray("SELECT Codigo, Iva FROM TiposIva WHERE Codigo IN (?, ?, ?)",
                                               {Value::integer(lineas[0].codigo), Value::integer(lineas[1].codigo),
                                                Value::integer(lineas[2].codigo)}))
                 tasas[t[0].asInteger()] = numero(t[1]);
 
-            std::vector<Parte> partes = reparte(lineas, importe < 0 ? -importe : importe, tasas);
+            std::int64_t pagoCentimos = toCents(importe < 0 ? -importe : importe);
+            // The amount withheld is paid to the tax agency on the other
+            // party's behalf when the net is paid: a payment that settles the
+            // net settles the whole invoice.
+            const std::int64_t retenido = toCents(signo * numero(f[14]));
+            if (retenido > 0) {
+                std::int64_t pagado = signo * toCents(numero(db.QueryValue(
+                                                  "SELECT ifnull(SUM(BasePago + IvaPago + RecPago), 0) FROM "
+                                                  "CriterioCaja WHERE AsientoFac = ?",
+                                                  {Value::integer(asientoFac)}, Value::number(0))));
+                const std::int64_t resto = totalCentimos - pagado;
+                if (pagoCentimos >= resto - retenido && pagoCentimos < resto) pagoCentimos = resto;
+            }
+
+            std::vector<Parte> partes = reparte(lineas, fromCents(pagoCentimos), tasas);
             if (partes.empty()) {
                 nada = true;
                 return false;

@@ -597,8 +597,9 @@ TEST_F(FacturaTest, ACashBasisDirectPaymentIsRecordedOnce) {
     EXPECT_EQ(cuenta("SELECT COUNT(*) FROM Apuntes WHERE CriterioCaja = 1"), 0);
 }
 
-// Paid at once, a cash-basis invoice accrues whole: its surcharge with it, and
-// a credit note with negative amounts.
+// Paid at once, a cash-basis invoice accrues whole: its surcharge with it, a
+// credit note with negative amounts, and an invoice with a withholding when
+// its net is paid.
 TEST_F(FacturaTest, ACashBasisInvoicePaidAtOnceAccruesWhole) {
     struct Caso {
         const char* nombre;
@@ -609,6 +610,7 @@ TEST_F(FacturaTest, ACashBasisInvoicePaidAtOnceAccruesWhole) {
     const Caso casos[] = {
         {"with surcharge", 11, 1000, 210, 52, 0, "1000.00|210.00|52.00|\n"},
         {"a credit note", 11, -100, -21, -5.20, 0, "-100.00|-21.00|-5.20|\n"},
+        {"a rent with 19 % withheld", 1, 2500, 525, 0, 475, "2500.00|525.00|0.00|\n"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);

@@ -268,6 +268,31 @@ TEST_F(CriterioCajaTest, ACreditNoteAccruesAsItIsPaidBack) {
     EXPECT_EQ(sumas(512), std::make_tuple(std::int64_t{-10000}, std::int64_t{-2100}, std::int64_t{-520}));
 }
 
+// What is withheld is paid to the tax agency on the other party's behalf
+// when the net is paid: the payment that settles the net settles the invoice.
+TEST_F(CriterioCajaTest, APaymentOfTheNetSettlesAWithheldInvoice) {
+    struct Caso {
+        const char* nombre;
+        std::vector<double> pagos;
+        std::int64_t base, iva;
+    };
+    const Caso casos[] = {
+        {"the net at once", {2550}, 250000, 52500},
+        {"the net in two parts", {1275, 1275}, 250000, 52500},
+        {"part of the net", {1210}, 100000, 21000},
+    };
+    std::int64_t asiento = 600;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ++asiento;
+        factura(asiento, "R", "2024-06-01", 1, "AL", {{1, 2500, 525}}, true);
+        retencion(asiento, 2, "2024-06-01", 1, 2500, 19);  // 475.00
+        for (double pago : c.pagos)
+            ASSERT_EQ(srv.NuevoCriterioCaja(asiento, dia("2024-06-01"), pago), Resultado::Grabado);
+        EXPECT_EQ(sumas(asiento), std::make_tuple(c.base, c.iva, std::int64_t{0}));
+    }
+}
+
 TEST_F(CriterioCajaTest, RefusalsRecordNothingAndFailuresAreErrors) {
     factura(1, "S", "2024-02-01", 4, "A", {{6, 100, 21}}, true);
     factura(2, "S", "2024-02-01", 4, "B", {{6, 100, 21}});                      // ordinary regime
