@@ -250,6 +250,23 @@ TEST_F(IvaTest, Aeat347GroupsThirdPartiesAboveTheThreshold) {
     EXPECT_EQ(srv.Aeat347(2023)->RecCount(), 0);
 }
 
+// A party's cash-basis amount is what accrued under the cash basis in the
+// year (its payments, whatever the invoice's date), not its invoices' totals.
+TEST_F(IvaTest, Aeat347CashBasisAmountIsWhatWasCollectedInTheYear) {
+    tercero(20, "Cliente Caja SL", "B20000000");
+    factura(40, "R", "2024-06-01", 20, "C-1", {{1, 5000, 1050}}, true);     // 6050.00
+    ASSERT_EQ(srv.NuevoCriterioCaja(40, dia("2024-07-01"), 3025), TContaServicios::ResultadoCaja::Grabado);
+    factura(41, "R", "2023-11-02", 20, "C-0", {{11, 1000, 210, 52}}, true);  // the year before
+    ASSERT_EQ(srv.NuevoCriterioCaja(41, dia("2024-02-01"), 631), TContaServicios::ResultadoCaja::Grabado);
+    factura(42, "R", "2024-12-01", 20, "C-2", {{1, 100, 21}}, true);         // collected the year after
+    db().Execute("INSERT INTO CriterioCaja (AsientoFac, CodIvaID, FPagoID, FecPago, BasePago, IvaPago) "
+                 "VALUES (42, 1, 2, '2025-01-10', 100, 21)");
+    auto ds = srv.Aeat347(2024);
+    ASSERT_TRUE(ds->Locate("Sujeto", Value::integer(20)));
+    EXPECT_EQ(cents(ds->FieldGet("Total347")), 617100);
+    EXPECT_EQ(cents(ds->FieldGet("TotalCritCaja")), 302500 + 63100);
+}
+
 TEST_F(IvaTest, WithholdingSummaries) {
     auto total = srv.Aeat190Total(dia("2024-01-01"), dia("2024-12-31"));
     ASSERT_EQ(total->RecCount(), 1);
