@@ -1,5 +1,6 @@
 // The cash-basis VAT records: a payment split by the invoice's VAT lines (to
-// the cent, the surcharge kept out, the bank account of the remittance), the
+// the cent, the surcharge accruing with them, the bank account of the
+// remittance), credit notes paid back, withheld invoices paid net, the
 // refusals that record nothing, a failed write told apart from both, the
 // year-end deemed payments, and the reading, replacing and lookups of records.
 #include <gtest/gtest.h>
