@@ -295,6 +295,7 @@ CREATE TABLE emp_CriterioCaja (
   FPagoID INT NOT NULL DEFAULT 0,
   CuentaBancaria VARCHAR(28) DEFAULT '',
   ChequeBancario VARCHAR(28) DEFAULT '',
+  RecPago DECIMAL(15,2) NOT NULL DEFAULT 0,
   PRIMARY KEY (Empresa, CriterioCajaID),
   KEY emp_CriterioCaja_CriterioCajaID (CriterioCajaID),
   KEY emp_CriterioCaja_Factura (Empresa, AsientoFac),
@@ -689,7 +690,7 @@ CREATE TABLE emp_Config (
   SegFolder VARCHAR(250) DEFAULT '',
   AsientoID INT NOT NULL DEFAULT 0,
   AsientoIDNeg INT NOT NULL DEFAULT 0,
-  Version INT NOT NULL DEFAULT 13,
+  Version INT NOT NULL DEFAULT 15,
   PRIMARY KEY (Empresa)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_nopad_bin;
 

@@ -74,7 +74,7 @@ FROM emp_Facturas WHERE Empresa = EmpresaActiva();
 
 CREATE VIEW CriterioCaja AS
 SELECT CriterioCajaID, AsientoFac, AsientoPag, FecPago, BasePago, IvaPago, CodIvaID, FPagoID,
-       CuentaBancaria, ChequeBancario
+       CuentaBancaria, ChequeBancario, RecPago
 FROM emp_CriterioCaja WHERE Empresa = EmpresaActiva();
 
 CREATE VIEW Retenciones AS

@@ -327,7 +327,8 @@ bool TAsientoContable::GrabarCriterioCaja() {
     if (!numeroNuevo_) {
         for (const Row& f : db.QueryArray(
                  "SELECT c.AsientoFac, ifnull(f.CtaSujeto, ''), ifnull(min(c.CuentaBancaria), ''), "
-                 "sum(c.BasePago + c.IvaPago) FROM CriterioCaja c LEFT JOIN Facturas f ON f.Asiento = c.AsientoFac "
+                 "abs(sum(c.BasePago + c.IvaPago + c.RecPago)) FROM CriterioCaja c "
+                 "LEFT JOIN Facturas f ON f.Asiento = c.AsientoFac "
                  "WHERE c.AsientoPag = ? GROUP BY c.AsientoFac ORDER BY min(c.CriterioCajaID)",
                  {asiento}))
             anteriores.push_back({f[0].deref().asInteger(), recorta(texto(f[1])), texto(f[2]),

@@ -211,6 +211,9 @@ bool TFacturaContable::grabar(bool nuevo) {
             falla(ansi(u8"Factura con asiento nº ") + std::to_string(nAsiento) + " no econtrada");
     }
 
+    // The withholding is written first: a cash-basis payment of the net
+    // settles what was withheld too.
+    GrabarRetencion();
     // A cash-basis invoice paid on the spot records that payment once.
     lPagoCCaja = false;
     if (lCriterCaja && lPagoDirect && !srv_.ExisteCriterioCajaEnFactura(nAsiento)) {
@@ -226,7 +229,6 @@ bool TFacturaContable::grabar(bool nuevo) {
         }
     }
     GrabarAsiento();
-    GrabarRetencion();
     return true;
 }
 

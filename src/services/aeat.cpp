@@ -31,14 +31,21 @@ std::unique_ptr<DataSet> TContaServicios::Aeat347(int anio) {
         return "SUM(CASE WHEN CAST(substr(f.Fecha, 6, 2) AS INTEGER) BETWEEN " + std::to_string(3 * t - 2) + " AND " +
                std::to_string(3 * t) + " THEN " + importe + " ELSE 0 END)";
     };
+    // The cash-basis amount is what accrued under the cash basis in the year:
+    // the party's cash-basis records (payments, or the deemed payment of the
+    // close) dated in it, whatever the date of their invoice.
+    const std::string cobradoEnCaja =
+        "(SELECT ifnull(SUM(c.BasePago + c.IvaPago + c.RecPago), 0) FROM CriterioCaja c "
+        "JOIN Facturas g ON g.Asiento = c.AsientoFac JOIN TiposIva k ON k.Codigo = c.CodIvaID AND k.IncluirEn347 = 1 "
+        "WHERE g.Tipo = f.Tipo AND g.Sujeto = f.Sujeto AND ifnull(g.CriterioCaja, 0) = 1 AND c.FecPago BETWEEN ? AND ?)";
     std::string sql = "SELECT f.Tipo, f.Sujeto, t.Nombre, t.Cif, t.Provincia, t.CodPostal, t.CifPais, SUM(" + importe +
                       "), " + trimestre(1) + ", " + trimestre(2) + ", " + trimestre(3) + ", " + trimestre(4) +
-                      ", SUM(CASE WHEN ifnull(f.CriterioCaja, 0) = 1 THEN " + importe +
-                      " ELSE 0 END) FROM Facturas f CROSS JOIN " + kLineas + " JOIN TiposIva i ON i.Codigo = " +
+                      ", " + cobradoEnCaja + " FROM Facturas f CROSS JOIN " + kLineas + " JOIN TiposIva i ON i.Codigo = " +
                       linea("CodIva") +
                       " AND i.IncluirEn347 = 1 LEFT JOIN Terceros t ON t.Codigo = f.Sujeto "
                       "WHERE f.Fecha BETWEEN ? AND ? GROUP BY f.Tipo, f.Sujeto ORDER BY f.Tipo, t.Nombre, f.Sujeto";
-    Rows filas = db.QueryArray(sql, {fecha(dayNumber(anio, 1, 1)), fecha(dayNumber(anio, 12, 31))});
+    const Value primero = fecha(dayNumber(anio, 1, 1)), ultimo = fecha(dayNumber(anio, 12, 31));
+    Rows filas = db.QueryArray(sql, {primero, ultimo, primero, ultimo});
     // The threshold compared at the cent: sums of amounts carry binary residue.
     std::erase_if(filas, [](const Row& r) { return std::llround(Round(numero(r[7]), 2) * 100) <= kUmbral347Centimos; });
     auto ds = std::make_unique<DataSet>("Aeat347");

@@ -40,7 +40,7 @@ class TRemesa;
 class TContaServicios {
 public:
     // The schema version this program expects of every database file.
-    static constexpr int kDBVersion = 13;
+    static constexpr int kDBVersion = 15;
 
     // New: the Windows user name, messages emptied, all messages shown, the
     // data root's folders checked. No database is opened (Conectar does).
@@ -390,10 +390,10 @@ public:
                                         const Value& terFin, int orden, bool criterioCaja = true);
     // Every cash-basis payment of the cash-basis invoices that ListadoIva
     // selects with the same arguments, in one query (the VAT book prints them
-    // under each invoice), with the payment method's name (FpaDes); records
-    // whose VAT type or payment method is missing are left out, as
-    // DatasetCriterioCaja leaves them. By invoice entry, payment date and id;
-    // CodIva is the VAT type the record pays.
+    // under each invoice), with the payment method's name (FpaDes) and the
+    // surcharge paid (RecPago); records whose VAT type or payment method is
+    // missing are left out, as DatasetCriterioCaja leaves them. By invoice
+    // entry, payment date and id; CodIva is the VAT type the record pays.
     std::unique_ptr<DataSet> ListadoCriterioCaja(int tipo, std::int32_t desde, std::int32_t hasta,
                                                  const Value& terIni, const Value& terFin, bool criterioCaja = true);
     // The VAT report: one row per used VAT line of the invoices of the kind.
@@ -419,13 +419,15 @@ public:
     // What recording a cash-basis payment came to: callers save the entry or
     // invoice on Grabado and NadaQueGrabar, and fail on Error.
     enum class ResultadoCaja { Grabado, NadaQueGrabar, Error };
-    // Records one payment of a cash-basis invoice, split by its VAT lines.
+    // Records one payment of a cash-basis invoice, split by its VAT lines (the
+    // surcharge with them); a credit note's records are negative.
     ResultadoCaja NuevoCriterioCaja(std::int64_t asientoFac, std::int32_t fecPago, double importe,
                                     std::int64_t asientoPag = 0, std::string cuentaBancaria = {}, bool lTrans = true);
     // Deletes the records of an invoice (lFactura) or of a payment entry.
     bool BorraCriterioCaja(std::int64_t asiento, bool lFactura = true);
     // Reads an invoice's records into `ds` (with IvaDes and FpaDes), or with
-    // `lGrabar` replaces them by the rows of `ds`.
+    // `lGrabar` replaces them by the rows of `ds` (each row's surcharge then
+    // follows its base).
     bool DatasetCriterioCaja(DataSet& ds, std::int64_t asientoFac, bool lGrabar = false);
     // Year-end deemed payments of the cash-basis invoices of the year before
     // `anio` (0: the open year) still unpaid, dated 31 December of `anio`.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 
 #include "core/date.h"
 #include "core/round.h"
@@ -28,83 +29,116 @@ std::string titulo() { return ansi(u8"Grabación de pagos por criterio de caja")
 
 struct LineaIva {
     std::int64_t codigo = 0;
-    double base = 0, iva = 0;
+    double base = 0, iva = 0, rec = 0;
 };
 
 struct Parte {
     std::int64_t codigo = 0;
-    double base = 0, iva = 0;
+    double base = 0, iva = 0, rec = 0;
 };
+
+bool vacia(const Parte& p) { return p.base == 0 && p.iva == 0 && p.rec == 0; }
 
 // The split of a payment over the invoice's VAT lines. Each line takes the
 // share of its base + VAT in the invoice (T, the bases and VAT amounts), and
-// its part is split into base and VAT at its type's rate. The surcharges are
-// paid with the invoice but are neither base nor VAT: a payment that includes
-// them (`recargos` above 0) counts only for its base + VAT part, so that the
-// whole invoice paid records exactly its bases and VAT. The cents left by the
-// rounding go to the first base. A line whose part comes to nothing (its share
-// of a small payment rounds to 0.00) has no record.
-std::vector<Parte> reparte(const std::array<LineaIva, 3>& lineas, double recargos, double importe,
+// its part is split into base and VAT at its type's rate. The surcharge
+// accrues with the VAT: each line takes the same proportion of its surcharge
+// as the payment is of the whole invoice (bases, VAT and surcharges). The
+// cents left by the rounding go to the first base, those of the surcharges to
+// the first line that has one, so the records add up to the payment. A line
+// whose part comes to nothing (its share of a small payment rounds to 0.00)
+// has no record. Amounts here are of an invoice (a credit note's are turned
+// round by the caller).
+std::vector<Parte> reparte(const std::array<LineaIva, 3>& lineas, double importe,
                            const std::map<std::int64_t, double>& tasas) {
-    double total = 0;
-    for (const LineaIva& l : lineas) total += l.base + l.iva;
+    double total = 0, recargos = 0;
+    for (const LineaIva& l : lineas) {
+        total += l.base + l.iva;
+        recargos += l.rec;
+    }
     std::vector<Parte> partes;
     if (total <= 0) return partes;
     double divisor = total + (recargos > 0 ? recargos : 0);
     double objetivo = Round(importe * total / divisor, 2);
+    double objetivoRec = recargos > 0 ? Round(importe - objetivo, 2) : 0;
     for (const LineaIva& l : lineas) {
         auto tasa = tasas.find(l.codigo);
         if (l.base + l.iva <= 0 || tasa == tasas.end()) continue;
         double bruto = Round(importe * (l.base + l.iva) / divisor, 2);
         double base = Round(bruto / (1 + Round(tasa->second, 2) / 100), 2);
-        partes.push_back({l.codigo, base, Round(bruto - base, 2)});
+        double rec = l.rec > 0 ? Round(importe * l.rec / divisor, 2) : 0;
+        partes.push_back({l.codigo, base, Round(bruto - base, 2), rec});
     }
     if (partes.empty()) return partes;
-    double suma = 0;
-    for (const Parte& p : partes) suma += p.base + p.iva;
+    double suma = 0, sumaRec = 0;
+    for (const Parte& p : partes) {
+        suma += p.base + p.iva;
+        sumaRec += p.rec;
+    }
     double diferencia = Round(suma - objetivo, 2);
     if (diferencia != 0) partes.front().base = Round(partes.front().base - diferencia, 2);
-    std::erase_if(partes, [](const Parte& p) { return p.base == 0 && p.iva == 0; });
+    auto conRecargo = std::find_if(partes.begin(), partes.end(), [](const Parte& p) { return p.rec != 0; });
+    double diferenciaRec = Round(sumaRec - objetivoRec, 2);
+    if (diferenciaRec != 0 && conRecargo != partes.end())
+        conRecargo->rec = Round(conRecargo->rec - diferenciaRec, 2);
+    std::erase_if(partes, vacia);
     return partes;
+}
+
+// What is left of each VAT type of the invoice (base, VAT, surcharge in
+// cents) after the records written so far; `signo` turns a credit note's
+// amounts round. Empty when a record names a type the invoice no longer has.
+struct Resto {
+    std::int64_t base = 0, iva = 0, rec = 0;
+};
+std::optional<std::map<std::int64_t, Resto>> restoPorTipo(TMyDataSource& db, std::int64_t asientoFac,
+                                                          const std::array<LineaIva, 3>& lineas,
+                                                          const std::map<std::int64_t, double>& tasas,
+                                                          int signo) {
+    std::map<std::int64_t, Resto> resto;
+    for (const LineaIva& l : lineas) {
+        if (l.base + l.iva <= 0 || !tasas.contains(l.codigo)) continue;
+        resto[l.codigo].base += toCents(l.base);
+        resto[l.codigo].iva += toCents(l.iva);
+        resto[l.codigo].rec += toCents(l.rec);
+    }
+    for (const Row& r : db.QueryArray(
+             "SELECT CodIvaID, ifnull(SUM(BasePago), 0), ifnull(SUM(IvaPago), 0), ifnull(SUM(RecPago), 0) "
+             "FROM CriterioCaja WHERE AsientoFac = ? GROUP BY CodIvaID",
+             {Value::integer(asientoFac)})) {
+        auto it = resto.find(r[0].asInteger());
+        if (it == resto.end()) return std::nullopt;
+        it->second.base -= signo * toCents(numero(r[1]));
+        it->second.iva -= signo * toCents(numero(r[2]));
+        it->second.rec -= signo * toCents(numero(r[3]));
+    }
+    return resto;
 }
 
 // The payment that settles the invoice (its parts add up to what is still
 // unrecorded) takes what is left of each VAT type, so that an invoice paid in
-// parts ends with exactly its bases and VAT recorded: the rounding of each
-// share alone would leave cents over or short.
-void ajustaAlSaldar(TMyDataSource& db, std::int64_t asientoFac, const std::array<LineaIva, 3>& lineas,
-                    const std::map<std::int64_t, double>& tasas, std::vector<Parte>& partes) {
-    std::map<std::int64_t, std::pair<std::int64_t, std::int64_t>> resto;  // type: base, VAT in cents
-    for (const LineaIva& l : lineas) {
-        if (l.base + l.iva <= 0 || !tasas.contains(l.codigo)) continue;
-        resto[l.codigo].first += toCents(l.base);
-        resto[l.codigo].second += toCents(l.iva);
-    }
-    for (const Row& r : db.QueryArray(
-             "SELECT CodIvaID, ifnull(SUM(BasePago), 0), ifnull(SUM(IvaPago), 0) FROM CriterioCaja "
-             "WHERE AsientoFac = ? GROUP BY CodIvaID",
-             {Value::integer(asientoFac)})) {
-        auto it = resto.find(r[0].asInteger());
-        if (it == resto.end()) return;  // records of a type the invoice no longer has: leave the shares
-        it->second.first -= toCents(numero(r[1]));
-        it->second.second -= toCents(numero(r[2]));
-    }
+// parts ends with exactly its bases, VAT and surcharges recorded: the rounding
+// of each share alone would leave cents over or short.
+void ajustaAlSaldar(std::optional<std::map<std::int64_t, Resto>> resto, std::vector<Parte>& partes) {
+    if (!resto) return;  // records of a type the invoice no longer has: leave the shares
     std::int64_t pendiente = 0, pago = 0;
-    for (const auto& [codigo, r] : resto) pendiente += r.first + r.second;
-    for (const Parte& p : partes) pago += toCents(p.base) + toCents(p.iva);
+    for (const auto& [codigo, r] : *resto) pendiente += r.base + r.iva + r.rec;
+    for (const Parte& p : partes) pago += toCents(p.base) + toCents(p.iva) + toCents(p.rec);
     if (pendiente != pago) return;
-    for (auto& [codigo, r] : resto) {
+    for (auto& [codigo, r] : *resto) {
         auto p = std::find_if(partes.begin(), partes.end(), [&](const Parte& x) { return x.codigo == codigo; });
-        if (p == partes.end()) p = partes.insert(partes.end(), Parte{codigo, 0, 0});
+        if (p == partes.end()) p = partes.insert(partes.end(), Parte{codigo, 0, 0, 0});
         for (const Parte& x : partes)
             if (x.codigo == codigo) {
-                r.first -= toCents(x.base);
-                r.second -= toCents(x.iva);
+                r.base -= toCents(x.base);
+                r.iva -= toCents(x.iva);
+                r.rec -= toCents(x.rec);
             }
-        p->base = fromCents(toCents(p->base) + r.first);
-        p->iva = fromCents(toCents(p->iva) + r.second);
+        p->base = fromCents(toCents(p->base) + r.base);
+        p->iva = fromCents(toCents(p->iva) + r.iva);
+        p->rec = fromCents(toCents(p->rec) + r.rec);
     }
-    std::erase_if(partes, [](const Parte& p) { return p.base == 0 && p.iva == 0; });
+    std::erase_if(partes, vacia);
 }
 
 // The bank account of the remittance that holds a line of the payment entry.
@@ -117,12 +151,14 @@ std::string cuentaDeRemesa(TMyDataSource& db, std::int64_t asientoPag) {
     return v.deref().isText() ? v.deref().asText() : std::string();
 }
 
-// Records one payment. `sinRecargo`: the amount is already a part of the
-// bases and VAT (the year-end remainder), not a payment of the invoice total.
+// Records one payment of a cash-basis invoice or credit note. A credit note
+// (every base 0 or less, the first below 0) accrues negative amounts as it is
+// paid back; its payment may be given with either sign. An invoice mixing
+// signs records nothing.
 Resultado grabaPago(TContaServicios& srv, std::int64_t asientoFac, std::int32_t fecPago, double importe,
-                    std::int64_t asientoPag, std::string cuenta, bool lTrans, bool sinRecargo) {
+                    std::int64_t asientoPag, std::string cuenta, bool lTrans) {
     importe = Round(importe, 2);  // a payment is made in cents
-    if (importe <= 0 || fecPago == kEmptyDay || fromDayNumber(fecPago).year < srv.Periodo())
+    if (importe == 0 || fecPago == kEmptyDay || fromDayNumber(fecPago).year < srv.Periodo())
         return Resultado::NadaQueGrabar;
     bool nada = false;
     bool ok = srv.Escribe(
@@ -130,43 +166,91 @@ Resultado grabaPago(TContaServicios& srv, std::int64_t asientoFac, std::int32_t 
         [&](TMyDataSource& db) {
             Row f = db.QueryRow(
                 "SELECT CriterioCaja, FPagoID, CodIva1, Base1, Iva1, Rec1, CodIva2, Base2, Iva2, Rec2, "
-                "CodIva3, Base3, Iva3, Rec3 FROM Facturas WHERE Asiento = ?",
+                "CodIva3, Base3, Iva3, Rec3, (SELECT ifnull(SUM(r.CuotaIrpf), 0) FROM Retenciones r "
+                "WHERE r.Asiento = Facturas.Asiento) FROM Facturas WHERE Asiento = ?",
                 {Value::integer(asientoFac)});
-            if (f.empty() || !f[0].deref().asLogical() || numero(f[3]) <= 0 || numero(f[7]) < 0 ||
-                numero(f[11]) < 0) {
+            const bool factura = !f.empty() && numero(f[3]) > 0 && numero(f[7]) >= 0 && numero(f[11]) >= 0;
+            const bool abono = !f.empty() && numero(f[3]) < 0 && numero(f[7]) <= 0 && numero(f[11]) <= 0;
+            if (!(factura || abono) || !f[0].deref().asLogical() || (factura && importe < 0)) {
                 nada = true;
                 return false;
             }
+            const int signo = abono ? -1 : 1;
+            auto firmado = [signo](double v) { return Value::number(v == 0 ? 0.0 : signo * v); };
             std::array<LineaIva, 3> lineas;
-            double recargos = 0;
+            std::int64_t totalCentimos = 0;
             for (int n = 0; n < 3; ++n) {
-                lineas[n] = {f[2 + 4 * n].asInteger(), numero(f[3 + 4 * n]), numero(f[4 + 4 * n])};
-                recargos += numero(f[5 + 4 * n]);
+                lineas[n] = {f[2 + 4 * n].asInteger(), signo * numero(f[3 + 4 * n]), signo * numero(f[4 + 4 * n]),
+                             signo * numero(f[5 + 4 * n])};
+                totalCentimos += toCents(lineas[n].base) + toCents(lineas[n].iva) + toCents(lineas[n].rec);
             }
             std::map<std::int64_t, double> tasas;
             for (const Row& t : db.QueryArray("SELECT Codigo, Iva FROM TiposIva WHERE Codigo IN (?, ?, ?)",
                                               {Value::integer(lineas[0].codigo), Value::integer(lineas[1].codigo),
                                                Value::integer(lineas[2].codigo)}))
                 tasas[t[0].asInteger()] = numero(t[1]);
-            std::vector<Parte> partes = reparte(lineas, sinRecargo ? 0 : recargos, importe, tasas);
+
+            std::int64_t pagoCentimos = toCents(importe < 0 ? -importe : importe);
+            // The amount withheld is paid to the tax agency on the other
+            // party's behalf when the net is paid: a payment that settles the
+            // net settles the whole invoice.
+            const std::int64_t retenido = toCents(signo * numero(f[14]));
+            if (retenido > 0) {
+                std::int64_t pagado = signo * toCents(numero(db.QueryValue(
+                                                  "SELECT ifnull(SUM(BasePago + IvaPago + RecPago), 0) FROM "
+                                                  "CriterioCaja WHERE AsientoFac = ?",
+                                                  {Value::integer(asientoFac)}, Value::number(0))));
+                const std::int64_t resto = totalCentimos - pagado;
+                if (pagoCentimos >= resto - retenido && pagoCentimos < resto) pagoCentimos = resto;
+            }
+
+            std::vector<Parte> partes = reparte(lineas, fromCents(pagoCentimos), tasas);
             if (partes.empty()) {
                 nada = true;
                 return false;
             }
-            ajustaAlSaldar(db, asientoFac, lineas, tasas, partes);
+            ajustaAlSaldar(restoPorTipo(db, asientoFac, lineas, tasas, signo), partes);
             if (cuenta.empty() && asientoPag != 0) cuenta = cuentaDeRemesa(db, asientoPag);
             for (const Parte& p : partes)
                 db.Execute(
                     "INSERT INTO CriterioCaja (AsientoFac, AsientoPag, CodIvaID, FPagoID, CuentaBancaria, FecPago, "
-                    "BasePago, IvaPago) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                    "BasePago, IvaPago, RecPago) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
                     Params{Value::integer(asientoFac), Value::integer(asientoPag), Value::integer(p.codigo),
                            Value::integer(f[1].asInteger()), Value::text(cuenta), fecha(fecPago),
-                           Value::number(p.base), Value::number(p.iva)});
+                           firmado(p.base), firmado(p.iva), firmado(p.rec)});
             return true;
         },
         true);
     if (ok) return Resultado::Grabado;
     return nada ? Resultado::NadaQueGrabar : Resultado::Error;
+}
+
+// The surcharge of records written by hand follows their base: the invoice's
+// surcharge of the type in proportion to the base, and the last record of a
+// type whose bases are all recorded takes what is left of it. (The upgrade of
+// older company files fills the column the same way.)
+void recargosDesdeFactura(TMyDataSource& db, std::int64_t asientoFac) {
+    auto deLaFactura = [](const char* col) {
+        std::string s;
+        for (char n : {'1', '2', '3'})
+            s += std::string(s.empty() ? "" : " + ") + "CASE WHEN f.CodIva" + n + " = CriterioCaja.CodIvaID THEN f." +
+                 col + n + " ELSE 0 END";
+        return "(" + s + ")";
+    };
+    const std::string base = deLaFactura("Base"), rec = deLaFactura("Rec");
+    const std::string grupo =
+        "FROM CriterioCaja o WHERE o.AsientoFac = CriterioCaja.AsientoFac AND o.CodIvaID = CriterioCaja.CodIvaID";
+    db.Execute("UPDATE CriterioCaja SET RecPago = ifnull((SELECT round(CriterioCaja.BasePago * " + rec + " / nullif(" +
+                   base + ", 0), 2) FROM Facturas f WHERE f.Asiento = CriterioCaja.AsientoFac), 0) "
+                   "WHERE AsientoFac = ?",
+               Params{Value::integer(asientoFac)});
+    db.Execute("UPDATE CriterioCaja SET RecPago = (SELECT round(" + rec + " - (SELECT ifnull(sum(o.RecPago), 0) " +
+                   grupo + " AND o.CriterioCajaID <> CriterioCaja.CriterioCajaID), 2) FROM Facturas f "
+                   "WHERE f.Asiento = CriterioCaja.AsientoFac) WHERE AsientoFac = ? AND CriterioCajaID = "
+                   "(SELECT max(o.CriterioCajaID) " + grupo + ") AND EXISTS (SELECT 1 FROM Facturas f "
+                   "WHERE f.Asiento = CriterioCaja.AsientoFac AND " + rec + " <> 0 AND round(" + base +
+                   ", 2) = (SELECT round(sum(o.BasePago), 2) " + grupo + "))",
+               Params{Value::integer(asientoFac)});
 }
 
 }  // namespace
@@ -176,7 +260,7 @@ Resultado grabaPago(TContaServicios& srv, std::int64_t asientoFac, std::int32_t 
 TContaServicios::ResultadoCaja TContaServicios::NuevoCriterioCaja(std::int64_t asientoFac, std::int32_t fecPago,
                                                                   double importe, std::int64_t asientoPag,
                                                                   std::string cuentaBancaria, bool lTrans) {
-    return grabaPago(*this, asientoFac, fecPago, importe, asientoPag, std::move(cuentaBancaria), lTrans, false);
+    return grabaPago(*this, asientoFac, fecPago, importe, asientoPag, std::move(cuentaBancaria), lTrans);
 }
 
 bool TContaServicios::BorraCriterioCaja(std::int64_t asiento, bool lFactura) {
@@ -199,10 +283,11 @@ bool TContaServicios::DatasetCriterioCaja(DataSet& ds, std::int64_t asientoFac, 
         llenaEnOrden(ds,
                      {num("CriterioCajaID", 10), num("AsientoFac", 10), num("AsientoPag", 10), dat("FecPago"),
                       num("BasePago", 15, 2), num("IvaPago", 15, 2), num("CodIvaID", 10), num("FPagoID", 10),
-                      txt("CuentaBancaria", 28), txt("ChequeBancario", 28), txt("IvaDes", 40), txt("FpaDes", 20)},
+                      txt("CuentaBancaria", 28), txt("ChequeBancario", 28), txt("IvaDes", 40), txt("FpaDes", 20),
+                      num("RecPago", 15, 2)},
                      db.QueryArray("SELECT c.CriterioCajaID, c.AsientoFac, c.AsientoPag, c.FecPago, c.BasePago, "
                                    "c.IvaPago, c.CodIvaID, c.FPagoID, c.CuentaBancaria, c.ChequeBancario, t.Nombre, "
-                                   "p.Nombre FROM CriterioCaja c JOIN TiposIva t ON t.Codigo = c.CodIvaID "
+                                   "p.Nombre, c.RecPago FROM CriterioCaja c JOIN TiposIva t ON t.Codigo = c.CodIvaID "
                                    "JOIN FormasDePago p ON p.FPagoID = c.FPagoID WHERE c.AsientoFac = ? "
                                    "ORDER BY c.FecPago, c.CriterioCajaID",
                                    {Value::integer(asientoFac)}));
@@ -229,6 +314,7 @@ bool TContaServicios::DatasetCriterioCaja(DataSet& ds, std::int64_t asientoFac, 
                            texto(valor(i, "ChequeBancario")), fecha(valor(i, "FecPago").asDay()),
                            Value::number(Round(numero(valor(i, "BasePago")), 2)),
                            Value::number(Round(numero(valor(i, "IvaPago")), 2))});
+            recargosDesdeFactura(db, asientoFac);
             return true;
         },
         true);
@@ -241,20 +327,22 @@ bool TContaServicios::VencidasCriterioCaja(int anio, bool lTrans) {
     std::int32_t fin = dayNumber(y, 12, 31);
     // The VAT of an unpaid cash-basis invoice accrues at the latest on 31
     // December of the year after the operation: the close of y settles the
-    // invoices of y - 1. The remainder counts bases and VAT, as the records do.
+    // invoices of y - 1 (and credit notes likewise, with negative amounts).
     return Escribe(
         titulo(), lTrans,
         [&](TMyDataSource& db) {
             Rows facturas = db.QueryArray(
-                "SELECT f.Asiento, f.Base1 + f.Base2 + f.Base3 + f.Iva1 + f.Iva2 + f.Iva3, "
-                "(SELECT ifnull(SUM(c.BasePago + c.IvaPago), 0) FROM CriterioCaja c WHERE c.AsientoFac = f.Asiento) "
+                "SELECT f.Asiento, f.Base1 + f.Base2 + f.Base3 + f.Iva1 + f.Iva2 + f.Iva3 + f.Rec1 + f.Rec2 + f.Rec3, "
+                "(SELECT ifnull(SUM(c.BasePago + c.IvaPago + c.RecPago), 0) FROM CriterioCaja c "
+                "WHERE c.AsientoFac = f.Asiento) "
                 "FROM Facturas f WHERE ifnull(f.CriterioCaja, 0) = 1 AND f.Fecha BETWEEN ? AND ? ORDER BY f.Asiento",
                 {fecha(dayNumber(y - 1, 1, 1)), fecha(dayNumber(y - 1, 12, 31))});
             for (const Row& f : facturas) {
-                double resto = Round(numero(f[1]) - numero(f[2]), 2);
+                double total = numero(f[1]);
+                double resto = Round(total - numero(f[2]), 2);
+                if (total < 0) resto = -resto;
                 if (resto <= 0) continue;
-                if (grabaPago(*this, f[0].asInteger(), fin, resto, -1, {}, false, true) == Resultado::Error)
-                    return false;
+                if (grabaPago(*this, f[0].asInteger(), fin, resto, -1, {}, false) == Resultado::Error) return false;
             }
             return true;
         },

@@ -41,7 +41,7 @@ std::unique_ptr<DataSet> TContaServicios::ResumenIva(std::int32_t desde, std::in
                            kLineas + " WHERE f.Fecha BETWEEN ? AND ?";
     if (criterioCaja) {
         sumandos += std::string(" AND ") + kNoCriterioCaja +
-                    " UNION ALL SELECT CodIvaID, BasePago, IvaPago, 0 FROM CriterioCaja WHERE FecPago BETWEEN ? AND ?";
+                    " UNION ALL SELECT CodIvaID, BasePago, IvaPago, RecPago FROM CriterioCaja WHERE FecPago BETWEEN ? AND ?";
         params.push_back(fecha(desde));
         params.push_back(fecha(hasta));
     }
@@ -154,11 +154,14 @@ std::unique_ptr<DataSet> TContaServicios::ResumenIvaAeat(std::int32_t desde, std
         }
     }
     std::string pagos =
-        "SELECT CodIvaID, BasePago, IvaPago FROM CriterioCaja WHERE FecPago BETWEEN ? AND ? ORDER BY CriterioCajaID";
+        "SELECT CodIvaID, BasePago, IvaPago, RecPago FROM CriterioCaja WHERE FecPago BETWEEN ? AND ? "
+        "ORDER BY CriterioCajaID";
     for (const Row& r : db.QueryArray(pagos, {fecha(desde), fecha(hasta)})) {
         std::int64_t codigo = r[0].asInteger();
         const TipoIva* t = acum.tipo(codigo);
-        acum.iva(t && t->tipo == 1 ? "S" : "R", codigo, numero(r[1]), numero(r[2]));
+        const std::string kind = t && t->tipo == 1 ? "S" : "R";
+        acum.iva(kind, codigo, numero(r[1]), numero(r[2]));
+        if (numero(r[3]) != 0) acum.recargo(kind, codigo, numero(r[1]), numero(r[3]));
     }
 
     auto ds = std::make_unique<DataSet>("ResumenIvaAeat");
@@ -215,9 +218,10 @@ std::unique_ptr<DataSet> TContaServicios::ListadoCriterioCaja(int tipo, std::int
     auto ds = std::make_unique<DataSet>("ListadoCriterioCaja");
     llenaEnOrden(*ds,
                  {num("AsientoFac", 10), num("AsientoPag", 10), dat("FecPago"), num("BasePago", 15, 2),
-                  num("IvaPago", 15, 2), txt("CuentaBancaria", 28), txt("FpaDes", 20), num("CodIva", 10)},
+                  num("IvaPago", 15, 2), txt("CuentaBancaria", 28), txt("FpaDes", 20), num("CodIva", 10),
+                  num("RecPago", 15, 2)},
                  db.QueryArray("SELECT c.AsientoFac, c.AsientoPag, c.FecPago, c.BasePago, c.IvaPago, "
-                               "c.CuentaBancaria, p.Nombre, c.CodIvaID FROM Facturas f "
+                               "c.CuentaBancaria, p.Nombre, c.CodIvaID, c.RecPago FROM Facturas f "
                                "JOIN CriterioCaja c ON c.AsientoFac = f.Asiento "
                                "JOIN TiposIva t ON t.Codigo = c.CodIvaID "
                                "JOIN FormasDePago p ON p.FPagoID = c.FPagoID "

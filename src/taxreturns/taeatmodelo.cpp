@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "core/date.h"
@@ -289,6 +290,38 @@ void TAeatModelo::separaAbonos() {
                     k.recargo = true;
                     mueve(k, base, rec);
                 }
+            }
+        }
+        // A cash-basis credit note counts by its payments of the period, each
+        // record on the row its type gives it (as the services add it).
+        std::set<std::int64_t> abonosCaja;
+        std::unique_ptr<DataSet> conPagos = srv().ListadoIva(clase, dFecIni, dFecFin, Value(), Value(), 3, true);
+        for (conPagos->GoTop(); !conPagos->Eof(); conPagos->Skip())
+            if (!sqlcond::allTrim(texto(conPagos->FieldGet("ABONADOC"))).empty() &&
+                logico(conPagos->FieldGet("CRITCAJA")))
+                abonosCaja.insert(entero(conPagos->FieldGet("ASIENTO")));
+        if (abonosCaja.empty()) continue;
+        std::unique_ptr<DataSet> pagos = srv().ListadoCriterioCaja(clase, dFecIni, dFecFin, Value(), Value(), true);
+        for (pagos->GoTop(); !pagos->Eof(); pagos->Skip()) {
+            const std::int32_t fecPago = pagos->FieldGet("FecPago").deref().asDay();
+            if (!abonosCaja.contains(entero(pagos->FieldGet("AsientoFac"))) || fecPago < dFecIni || fecPago > dFecFin)
+                continue;
+            std::int64_t codigo = entero(pagos->FieldGet("CodIva"));
+            auto it = tipos.find(codigo);
+            if (it == tipos.end()) it = tipos.emplace(codigo, srv().GetIvaInfo(codigo)).first;
+            const Record& t = it->second;
+            if (t.empty()) continue;
+            double base = valorNumerico(pagos->FieldGet("BasePago"));
+            FilaIva k{t.integer("Tipo") == 1 ? "S" : "R", t.integer("ClaveHacienda"), Round(t.number("Iva"), 2), 0, 0,
+                      false, t.logical("Deducible"), t.logical("AutoRep")};
+            double iva = valorNumerico(pagos->FieldGet("IvaPago"));
+            if (k.autorep) iva = Round(base * k.porcen / 100, 2);
+            mueve(k, base, iva);
+            double rec = valorNumerico(pagos->FieldGet("RecPago"));
+            if (rec != 0) {
+                k.porcen = Round(t.number("Recargo"), 2);
+                k.recargo = true;
+                mueve(k, base, rec);
             }
         }
     }

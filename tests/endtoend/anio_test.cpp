@@ -79,7 +79,7 @@ struct Modelo {
     std::map<int, Iva> emitidas, recibidas;
     // 347: yearly total per tax id (issued "R" or received "S") and per quarter.
     std::map<std::pair<std::string, std::string>, std::array<Cents, 5>> m347;
-    std::map<std::pair<std::string, std::string>, Cents> m347Caja;  // of it, cash-basis operations
+    std::map<std::pair<std::string, std::string>, Cents> m347Caja;  // collected under the cash basis
     // Withholdings per payee key (rents "Z") and, for the 190, per recipient.
     std::map<std::string, std::pair<Cents, Cents>> retPorClave, retPorNif;  // base, quota
     // The quarterly VAT returns (303): boxes per quarter.
@@ -189,7 +189,6 @@ Cents factura(Modelo& m, bool emitida, int codigo, Cents base, const std::string
         auto& a = m.m347[{emitida ? "R" : "S", nif}];
         a[0] += base + iva + rec;
         a[static_cast<std::size_t>(Modelo::trimestre(f))] += base + iva + rec;
-        if (criterioCaja) m.m347Caja[{emitida ? "R" : "S", nif}] += base + iva + rec;
     }
     return total;
 }
@@ -212,6 +211,7 @@ Modelo modelo() {
             if (caja) {
                 // A cash-basis invoice accrues as it is collected: the part's base at its rate.
                 m.cajaCobrado += n;
+                m.m347Caja[{"R", kNifCliente[c]}] += n;
                 const Cents b = redondea(n * 1000, 1000 + tipo(codigo).tenthsIva);
                 devenga(m, Modelo::trimestre(f + 20), true, codigo, b, n - b, 0);
             }

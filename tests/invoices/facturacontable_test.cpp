@@ -11,6 +11,7 @@
 #include "core/date.h"
 #include "core/error.h"
 #include "core/interaction.h"
+#include "core/round.h"
 #include "core/text.h"
 #include "framework/platform.h"
 #include "invoices/tfacturacontable.h"
@@ -594,6 +595,47 @@ TEST_F(FacturaTest, ACashBasisDirectPaymentIsRecordedOnce) {
     EXPECT_FALSE(f->lPagoCCaja);
     EXPECT_EQ(volcado(consulta), registro);
     EXPECT_EQ(cuenta("SELECT COUNT(*) FROM Apuntes WHERE CriterioCaja = 1"), 0);
+}
+
+// Paid at once, a cash-basis invoice accrues whole: its surcharge with it, a
+// credit note with negative amounts, and an invoice with a withholding when
+// its net is paid.
+TEST_F(FacturaTest, ACashBasisInvoicePaidAtOnceAccruesWhole) {
+    struct Caso {
+        const char* nombre;
+        int codIva;
+        double base, iva, rec, retencion;
+        const char* registro;  // base, VAT and surcharge recorded
+    };
+    const Caso casos[] = {
+        {"with surcharge", 11, 1000, 210, 52, 0, "1000.00|210.00|52.00|\n"},
+        {"a credit note", 11, -100, -21, -5.20, 0, "-100.00|-21.00|-5.20|\n"},
+        {"a rent with 19 % withheld", 1, 2500, 525, 0, 475, "2500.00|525.00|0.00|\n"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        auto f = emitida();
+        f->nCodIva1 = c.codIva;
+        f->nBase1 = f->nTrasImp1 = c.base;
+        f->nIva1 = c.iva;
+        f->nRec1 = c.rec;
+        f->nRetPor = c.retencion != 0 ? 19 : 0;
+        f->nRetBase = c.retencion != 0 ? c.base : 0;
+        f->nRetCuota = c.retencion;
+        f->nPago1 = 0;
+        f->dVto1 = kEmptyDay;
+        f->nContado = Round(c.base + c.iva + c.rec - c.retencion, 2);
+        if (c.base < 0) f->cAbono = "F-11";
+        f->lCriterCaja = true;
+        f->lPagoDirect = true;
+        f->cPagoDirect = "5720000001";
+        ASSERT_TRUE(f->GrabarFactura()) << srv.cErrorMsg << ui.last();
+        EXPECT_TRUE(f->lPagoCCaja);
+        EXPECT_EQ(volcado("SELECT printf('%.2f', SUM(BasePago)), printf('%.2f', SUM(IvaPago)), "
+                          "printf('%.2f', SUM(RecPago)) FROM CriterioCaja WHERE AsientoFac = " +
+                          std::to_string(f->nAsiento)),
+                  c.registro);
+    }
 }
 
 TEST_F(FacturaTest, ACashBasisErrorRollsTheSaveBack) {

@@ -1,5 +1,5 @@
 // The database upgrade on real enciphered files: the start-up check's four
-// cases, the company list, a company at version 11 brought to 13 by a step
+// cases, the company list, a company at version 11 brought to the program's by a step
 // that adds a column and one that rebuilds a table from the template (its
 // rows, indexes and triggers), a column that is there already, a step that
 // creates a trigger of two statements, a company whose step fails (it stays
@@ -56,7 +56,7 @@ protected:
         ds->Disconnect();
     }
     void plantillaEstandar() {
-        plantilla({{12, "", kPaso12}, {13, "EstadoEfectos", ""}});
+        plantilla({{12, "", kPaso12}, {TContaServicios::kDBVersion, "EstadoEfectos", ""}});
     }
 
     // A company of the older version whose state table has been damaged.
@@ -203,7 +203,7 @@ TEST_F(Upgrade, BringsACompanyFromElevenToThirteenAndReplacesTheGeneralDatabase)
     EXPECT_EQ(a.cEstado, "Proceso terminado con \xE9xito.");
 
     for (const std::string& f : {vieja, conColumna, caida}) {
-        EXPECT_EQ(valor(f, "SELECT Version FROM Config").asInteger(), 13) << f;
+        EXPECT_EQ(valor(f, "SELECT Version FROM Config").asInteger(), TContaServicios::kDBVersion) << f;
         EXPECT_EQ(valor(f, "SELECT Web FROM Terceros WHERE Codigo = 1").asText(), "sin web; pendiente") << f;
         EXPECT_EQ(filas(f, "SELECT * FROM EstadoEfectos ORDER BY 1"),
                   filas(pathToAnsi(general()), "SELECT * FROM EstadoEfectos ORDER BY 1"))
@@ -240,7 +240,7 @@ TEST_F(Upgrade, BringsACompanyFromElevenToThirteenAndReplacesTheGeneralDatabase)
 }
 
 TEST_F(Upgrade, AStepCreatingATriggerOfTwoStatementsRuns) {
-    plantilla({{12, "", kTriggerDosSentencias}, {13, "", ""}});
+    plantilla({{12, "", kTriggerDosSentencias}, {TContaServicios::kDBVersion, "", ""}});
     std::string vieja = empresaV11("Vieja.db");
     Actualizacion a(*srv);
     ASSERT_TRUE(a.ControlEmpresas());
@@ -252,7 +252,7 @@ TEST_F(Upgrade, AStepCreatingATriggerOfTwoStatementsRuns) {
 }
 
 TEST_F(Upgrade, AFailingStepLeavesThatCompanyAsItWasAndGeneralUntouched) {
-    plantilla({{12, "", kPaso12}, {13, "EstadoEfectos", ""}});
+    plantilla({{12, "", kPaso12}, {TContaServicios::kDBVersion, "EstadoEfectos", ""}});
     std::string buena = empresaV11("A buena.db");
     std::string mala = empresaV11("B mala.db");
     // This company lacks the table of the step: the statement would reach the template.
@@ -280,14 +280,45 @@ TEST_F(Upgrade, AFailingStepLeavesThatCompanyAsItWasAndGeneralUntouched) {
     EXPECT_EQ(valor(pathToAnsi(defecto()), "SELECT COUNT(*) FROM pragma_table_info('Terceros') WHERE name = 'Web'")
                   .asInteger(),
               0);
-    EXPECT_EQ(valor(buena, "SELECT Version FROM Config").asInteger(), 13);
+    EXPECT_EQ(valor(buena, "SELECT Version FROM Config").asInteger(), TContaServicios::kDBVersion);
     EXPECT_EQ(slurp(general()), generalBytes);
     EXPECT_TRUE(fs::exists(defecto()));
     EXPECT_FALSE(fs::exists(bak("General.db")));
 }
 
+// The template's own steps on a file from before the cash-basis records
+// carried the surcharge: each record gets its invoice's surcharge in
+// proportion to its base, and a type paid in full exactly its surcharge.
+TEST_F(Upgrade, CashBasisRecordsOfAnOlderFileGetTheSurchargeOfTheirInvoice) {
+    fs::copy_file(general(), defecto());
+    std::string vieja = pathToAnsi(nuevaEmpresa("Caja.db"));
+    {
+        auto ds = conecta(vieja);
+        ds->Execute("ALTER TABLE CriterioCaja DROP COLUMN RecPago");
+        ds->Execute("UPDATE Config SET Version = 14");
+        ds->Execute("INSERT INTO Facturas (Asiento, Tipo, Fecha, CodIva1, Base1, Iva1, Rec1, CodIva2, Base2, Iva2, "
+                    "Rec2, CriterioCaja) VALUES "
+                    "(1, 'R', '2024-01-10', 11, 1000, 210, 52, 0, 0, 0, 0, 1), "
+                    "(2, 'R', '2024-01-10', 11, 1000, 210, 52, 1, 100, 21, 0, 1), "
+                    "(3, 'R', '2024-01-10', 11, -100, -21, -5.20, 0, 0, 0, 0, 1)");
+        ds->Execute("INSERT INTO CriterioCaja (AsientoFac, CodIvaID, FecPago, BasePago, IvaPago) VALUES "
+                    "(1, 11, '2024-02-01', 333.33, 70), (1, 11, '2024-03-01', 333.33, 70), "
+                    "(1, 11, '2024-04-01', 333.34, 70), (2, 11, '2024-02-01', 500, 105), "
+                    "(2, 1, '2024-02-01', 50, 10.50), (3, 11, '2024-02-01', -100, -21)");
+        ds->Disconnect();
+    }
+    Actualizacion a(*srv);
+    ASSERT_TRUE(a.ControlEmpresas());
+    ASSERT_TRUE(a.ActualizaEmpresas()) << a.cError;
+    EXPECT_EQ(valor(vieja, "SELECT Version FROM Config").asInteger(), TContaServicios::kDBVersion);
+    std::vector<std::string> recargos;
+    for (const Row& r : filas(vieja, "SELECT printf('%.2f', RecPago) FROM CriterioCaja ORDER BY CriterioCajaID"))
+        recargos.push_back(r[0].asText());
+    EXPECT_EQ(recargos, (std::vector<std::string>{"17.33", "17.33", "17.34", "26.00", "0.00", "-5.20"}));
+}
+
 TEST_F(Upgrade, ATemplateOfAnotherVersionStopsBeforeAnything) {
-    plantilla({{12, "", kPaso12}, {14, "", ""}});
+    plantilla({{12, "", kPaso12}, {TContaServicios::kDBVersion + 1, "", ""}});
     std::string vieja = empresaV11("Vieja.db");
     auto antes = dumpFile(vieja);
     std::string generalBytes = slurp(general());

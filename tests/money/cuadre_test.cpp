@@ -313,7 +313,8 @@ protected:
               "SELECT COUNT(*) FROM Retenciones WHERE BaseIrpf <> round(BaseIrpf, 2) OR "
               "CuotaIrpf <> round(CuotaIrpf, 2) OR PorIrpf <> round(PorIrpf, 2)",
               "SELECT COUNT(*) FROM CriterioCaja WHERE BasePago <> round(BasePago, 2) OR "
-              "IvaPago <> round(IvaPago, 2) OR (BasePago = 0 AND IvaPago = 0)",
+              "IvaPago <> round(IvaPago, 2) OR RecPago <> round(RecPago, 2) OR "
+              "(BasePago = 0 AND IvaPago = 0 AND RecPago = 0)",
               "SELECT COUNT(*) FROM (SELECT Asiento FROM Apuntes GROUP BY Asiento HAVING "
               "SUM(CASE Tipo WHEN 'D' THEN CAST(round(Importe * 100) AS INTEGER) ELSE 0 END) <> "
               "SUM(CASE Tipo WHEN 'H' THEN CAST(round(Importe * 100) AS INTEGER) ELSE 0 END))"})

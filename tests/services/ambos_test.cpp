@@ -239,5 +239,32 @@ TEST_P(AmbosMotores, Aeat347) {
     EXPECT_EQ(srv().Aeat347(2023)->RecCount(), 0);
 }
 
+// Cash-basis records on either engine: the surcharge paid with a sale, a
+// credit note paid back, and records saved by hand whose surcharge follows
+// their base.
+TEST_P(AmbosMotores, CashBasisRecordsCarryTheSurcharge) {
+    test::empresaIvaDePrueba(srv(), db());
+    if (HasFatalFailure()) return;
+    auto sumas = [&](std::int64_t asiento) {
+        Row r = db().QueryRow("SELECT SUM(BasePago), SUM(IvaPago), SUM(RecPago) FROM CriterioCaja WHERE AsientoFac = ?",
+                              {Value::integer(asiento)});
+        return std::vector<std::int64_t>{std::llround(r[0].asNumber() * 100), std::llround(r[1].asNumber() * 100),
+                                         std::llround(r[2].asNumber() * 100)};
+    };
+    EXPECT_EQ(sumas(6), (std::vector<std::int64_t>{10000, 2100, 520}));  // E-6 paid in full
+    test::facturaIva(db(), 30, "R", "2024-03-25", 1, "A-6", {{11, -100, -21, -5.20}}, true);
+    ASSERT_EQ(srv().NuevoCriterioCaja(30, test::dia("2024-03-25"), -126.20),
+              TContaServicios::ResultadoCaja::Grabado);
+    EXPECT_EQ(sumas(30), (std::vector<std::int64_t>{-10000, -2100, -520}));
+
+    DataSet ds;
+    ASSERT_TRUE(srv().DatasetCriterioCaja(ds, 6));
+    ds.FieldPut("BasePago", Value::number(50));
+    ds.FieldPut("IvaPago", Value::number(10.50));
+    ASSERT_TRUE(ds.Update());
+    ASSERT_TRUE(srv().DatasetCriterioCaja(ds, 6, true));
+    EXPECT_EQ(sumas(6), (std::vector<std::int64_t>{5000, 1050, 260}));
+}
+
 }  // namespace
 }  // namespace tallyra

@@ -1,11 +1,13 @@
 // The cash-basis VAT records: a payment split by the invoice's VAT lines (to
-// the cent, the surcharge kept out, the bank account of the remittance), the
+// the cent, the surcharge accruing with them, the bank account of the
+// remittance), credit notes paid back, withheld invoices paid net, the
 // refusals that record nothing, a failed write told apart from both, the
 // year-end deemed payments, and the reading, replacing and lookups of records.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
+#include <tuple>
 
 #include "core/interaction.h"
 #include "core/text.h"
@@ -44,6 +46,13 @@ protected:
         return out;
     }
     std::int64_t cuantos() { return db().QueryValue("SELECT COUNT(*) FROM CriterioCaja").asInteger(); }
+    // What the records of an invoice add up to: base, VAT and surcharge in cents.
+    std::tuple<std::int64_t, std::int64_t, std::int64_t> sumas(std::int64_t asientoFac) {
+        Row r = db().QueryRow("SELECT ifnull(SUM(BasePago), 0), ifnull(SUM(IvaPago), 0), ifnull(SUM(RecPago), 0) "
+                              "FROM CriterioCaja WHERE AsientoFac = ?",
+                              {Value::integer(asientoFac)});
+        return {cents(r[0].asNumber()), cents(r[1].asNumber()), cents(r[2].asNumber())};
+    }
     void bloqueaEscrituras() {
         db().Execute("CREATE TRIGGER NoCaja BEFORE INSERT ON CriterioCaja BEGIN SELECT RAISE(ABORT, 'bloqueado'); END");
     }
@@ -145,10 +154,150 @@ TEST_F(CriterioCajaTest, ThePaymentThatSettlesTheInvoiceRecordsWhatIsLeft) {
     }
 }
 
+// The equivalence surcharge accrues with the VAT: each payment records the
+// part of the surcharge in the proportion it is of the invoice, and paid in
+// parts the invoice ends with exactly its surcharge recorded.
+TEST_F(CriterioCajaTest, TheSurchargeAccruesWithEachPayment) {
+    struct Caso {
+        const char* nombre;
+        std::vector<Linea> lineas;
+        std::vector<double> pagos;
+        std::int64_t base, iva, rec;  // recorded in all, in cents
+    };
+    const Caso casos[] = {
+        {"paid in full", {{11, 1000, 210, 52}}, {1262}, 100000, 21000, 5200},
+        {"paid in half", {{11, 1000, 210, 52}}, {631}, 50000, 10500, 2600},
+        {"paid in thirds", {{11, 1000, 210, 52}}, {420.67, 420.67, 420.66}, 100000, 21000, 5200},
+        {"a cent then the rest", {{11, 1000, 210, 52}}, {0.01, 1261.99}, 100000, 21000, 5200},
+        {"a line with surcharge and one without", {{11, 100, 21, 5.20}, {1, 100, 21}}, {123.60}, 10000, 2100, 260},
+    };
+    std::int64_t asiento = 400;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ++asiento;
+        factura(asiento, "R", "2024-04-01", 1, "RE", c.lineas, true);
+        std::int64_t pagado = 0;
+        for (double pago : c.pagos) {
+            ASSERT_EQ(srv.NuevoCriterioCaja(asiento, dia("2024-04-15"), pago), Resultado::Grabado);
+            pagado += cents(pago);
+        }
+        auto [base, iva, rec] = sumas(asiento);
+        EXPECT_EQ(base, c.base);
+        EXPECT_EQ(iva, c.iva);
+        EXPECT_EQ(rec, c.rec);
+        EXPECT_EQ(base + iva + rec, pagado);
+    }
+    // The surcharge of the type without one is nothing.
+    EXPECT_EQ(cents(db().QueryValue("SELECT SUM(RecPago) FROM CriterioCaja WHERE CodIvaID = 1").asNumber()), 0);
+
+    // The cash-basis summary carries it with the base and VAT of the payment.
+    auto ds = srv.ResumenIva(dia("2024-04-01"), dia("2024-04-30"), 1);
+    ASSERT_TRUE(ds->Locate("CODIGO", Value::integer(11)));
+    EXPECT_EQ(cents(ds->FieldGet("CUOTAREC").asNumber()), 5200 + 2600 + 5200 + 5200 + 260);
+
+    // Read and saved by hand, a record's surcharge follows its base.
+    DataSet pagos;
+    ASSERT_TRUE(srv.DatasetCriterioCaja(pagos, 402));
+    EXPECT_EQ(cents(pagos.FieldGet("RecPago").asNumber()), 2600);
+    pagos.FieldPut("BasePago", Value::number(400));
+    pagos.FieldPut("IvaPago", Value::number(84));
+    ASSERT_TRUE(pagos.Update());
+    ASSERT_TRUE(srv.DatasetCriterioCaja(pagos, 402, true));
+    EXPECT_EQ(sumas(402), std::make_tuple(std::int64_t{40000}, std::int64_t{8400}, std::int64_t{2080}));
+    // Saved whole, the thirds keep their surcharge to the cent.
+    ASSERT_TRUE(srv.DatasetCriterioCaja(pagos, 403));
+    ASSERT_TRUE(pagos.Append());
+    pagos.FieldPut("AsientoPag", Value::integer(0));
+    pagos.FieldPut("CodIvaID", Value::integer(11));
+    pagos.FieldPut("FPagoID", Value::integer(2));
+    pagos.FieldPut("FecPago", Value::date(dia("2024-04-30")));
+    pagos.FieldPut("BasePago", Value::number(0));
+    pagos.FieldPut("IvaPago", Value::number(0));
+    ASSERT_TRUE(pagos.Update());
+    ASSERT_TRUE(srv.DatasetCriterioCaja(pagos, 403, true));
+    EXPECT_EQ(sumas(403), std::make_tuple(std::int64_t{100000}, std::int64_t{21000}, std::int64_t{5200}));
+}
+
+// A cash-basis credit note accrues as it is paid back, with negative amounts:
+// given as the invoice object gives it (negative, as the credit note's total)
+// or as an entry does (the money moved).
+TEST_F(CriterioCajaTest, ACreditNoteAccruesAsItIsPaidBack) {
+    factura(501, "R", "2024-05-02", 1, "F-1", {{11, 1000, 210, 52}}, true);
+    ASSERT_EQ(srv.NuevoCriterioCaja(501, dia("2024-05-02"), 1262), Resultado::Grabado);
+    factura(502, "R", "2024-05-20", 1, "A-1", {{11, -100, -21, -5.20}}, true);
+    ASSERT_EQ(srv.NuevoCriterioCaja(502, dia("2024-05-20"), -126.20, 502), Resultado::Grabado);
+    EXPECT_EQ(sumas(502), std::make_tuple(std::int64_t{-10000}, std::int64_t{-2100}, std::int64_t{-520}));
+
+    // The quarter: the sale net of its credit note.
+    auto ds = srv.ResumenIva(dia("2024-04-01"), dia("2024-06-30"), 1);
+    ASSERT_TRUE(ds->Locate("CODIGO", Value::integer(11)));
+    EXPECT_EQ(cents(ds->FieldGet("BASE").asNumber()), 90000);
+    EXPECT_EQ(cents(ds->FieldGet("CUOTAIVA").asNumber()), 18900);
+    EXPECT_EQ(cents(ds->FieldGet("CUOTAREC").asNumber()), 4680);
+    auto aeat = srv.ResumenIvaAeat(dia("2024-04-01"), dia("2024-06-30"));
+    std::map<bool, std::pair<std::int64_t, std::int64_t>> filas;  // surcharge row: base, amount
+    for (aeat->GoTop(); !aeat->Eof(); aeat->Skip())
+        filas[aeat->FieldGet("RECARGO").asLogical()] = {cents(aeat->FieldGet("BASE").asNumber()),
+                                                        cents(aeat->FieldGet("CUOTA").asNumber())};
+    EXPECT_EQ(filas[false], std::make_pair(std::int64_t{90000}, std::int64_t{18900}));
+    EXPECT_EQ(filas[true], std::make_pair(std::int64_t{90000}, std::int64_t{4680}));
+
+    struct Caso {
+        const char* nombre;
+        std::vector<double> pagos;
+        std::int64_t base, iva, rec;
+    };
+    const Caso casos[] = {
+        {"through an entry", {126.20}, -10000, -2100, -520},
+        {"in two parts", {63.10, -63.10}, -10000, -2100, -520},
+        {"in part", {25.24}, -2000, -420, -104},
+    };
+    std::int64_t asiento = 510;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ++asiento;
+        factura(asiento, "R", "2024-07-01", 1, "A-2", {{11, -100, -21, -5.20}}, true);
+        for (double pago : c.pagos)
+            ASSERT_EQ(srv.NuevoCriterioCaja(asiento, dia("2024-07-15"), pago), Resultado::Grabado);
+        EXPECT_EQ(sumas(asiento), std::make_tuple(c.base, c.iva, c.rec));
+    }
+
+    // Unpaid at the close of the next year, the rest accrues then.
+    periodo(2025);
+    ASSERT_TRUE(srv.VencidasCriterioCaja(2025));
+    EXPECT_EQ(sumas(513), std::make_tuple(std::int64_t{-10000}, std::int64_t{-2100}, std::int64_t{-520}));
+    EXPECT_EQ(sumas(512), std::make_tuple(std::int64_t{-10000}, std::int64_t{-2100}, std::int64_t{-520}));
+}
+
+// What is withheld is paid to the tax agency on the other party's behalf
+// when the net is paid: the payment that settles the net settles the invoice.
+TEST_F(CriterioCajaTest, APaymentOfTheNetSettlesAWithheldInvoice) {
+    struct Caso {
+        const char* nombre;
+        std::vector<double> pagos;
+        std::int64_t base, iva;
+    };
+    const Caso casos[] = {
+        {"the net at once", {2550}, 250000, 52500},
+        {"the net in two parts", {1275, 1275}, 250000, 52500},
+        {"part of the net", {1210}, 100000, 21000},
+    };
+    std::int64_t asiento = 600;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ++asiento;
+        factura(asiento, "R", "2024-06-01", 1, "AL", {{1, 2500, 525}}, true);
+        retencion(asiento, 2, "2024-06-01", 1, 2500, 19);  // 475.00
+        for (double pago : c.pagos)
+            ASSERT_EQ(srv.NuevoCriterioCaja(asiento, dia("2024-06-01"), pago), Resultado::Grabado);
+        EXPECT_EQ(sumas(asiento), std::make_tuple(c.base, c.iva, std::int64_t{0}));
+    }
+}
+
 TEST_F(CriterioCajaTest, RefusalsRecordNothingAndFailuresAreErrors) {
     factura(1, "S", "2024-02-01", 4, "A", {{6, 100, 21}}, true);
     factura(2, "S", "2024-02-01", 4, "B", {{6, 100, 21}});                      // ordinary regime
-    factura(3, "S", "2024-02-01", 4, "C", {{6, -100, -21}}, true);      // a credit note
+    factura(3, "S", "2024-02-01", 4, "C", {{6, 0, 0}, {7, -10, -1}}, true);
     factura(4, "S", "2024-02-01", 4, "D", {{6, 100, 21}, {7, -10, -1}}, true);
     struct Caso {
         const char* nombre;
@@ -163,7 +312,7 @@ TEST_F(CriterioCajaTest, RefusalsRecordNothingAndFailuresAreErrors) {
         {"no date", 1, "", 50},
         {"no such invoice", 99, "2024-03-01", 50},
         {"not a cash-basis invoice", 2, "2024-03-01", 50},
-        {"first base not above 0", 3, "2024-03-01", 50},
+        {"first base 0", 3, "2024-03-01", 50},
         {"a negative base", 4, "2024-03-01", 50},
     };
     for (const Caso& c : casos) {

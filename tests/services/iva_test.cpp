@@ -51,9 +51,10 @@ TEST_F(IvaTest, ResumenIvaSumsEveryTypeToTheCent) {
         std::int64_t base, iva, rec;
     };
     // First quarter. With cash basis the cash-basis invoices E-6 and R-4 are
-    // left out and their payments of March (E-6 in full, half of R-4) added.
+    // left out and their payments of March (E-6 in full, its surcharge with
+    // it, half of R-4) added.
     std::map<int, Esperado> conCaja = {
-        {1, {350352, 73574, 0}},  {2, {50000, 5000, 0}},  {11, {210000, 44100, 10400}},
+        {1, {350352, 73574, 0}},  {2, {50000, 5000, 0}},  {11, {210000, 44100, 10920}},
         {42, {280848, 19659, 0}}, {6, {350000, 73500, 0}}, {7, {45000, 4500, 0}},
         {17, {10000, 2100, 0}},   {19, {5000, 1050, 0}},  {34, {100000, 0, 0}},
         {52, {40000, 2800, 0}}};
@@ -112,7 +113,7 @@ TEST_F(IvaTest, ResumenIvaAeatAccumulatesContributionsInOrder) {
         {"R", 0, 2100, false, true, false, 560352, 117674},
         {"R", 0, 0, true, true, false, 0, 0},  // the surcharge row of a type without one
         {"R", 0, 1000, false, true, false, 50000, 5000},
-        {"R", 0, 520, true, true, false, 200000, 10400},
+        {"R", 0, 520, true, true, false, 210000, 10920},  // E-2 and the surcharge paid with E-6
         {"R", 0, 700, false, true, false, 280848, 19659},
         // Received: R-1, R-2, R-3 (its VAT computed), R-5 and the payment of R-4.
         {"S", 0, 2100, false, true, false, 350000, 73500},
@@ -247,6 +248,23 @@ TEST_F(IvaTest, Aeat347GroupsThirdPartiesAboveTheThreshold) {
     EXPECT_EQ(ds->FieldGet("CodPostal").asText(), "08001");
     EXPECT_EQ(ds->FieldGet("CifPais").asText(), "ES");
     EXPECT_EQ(srv.Aeat347(2023)->RecCount(), 0);
+}
+
+// A party's cash-basis amount is what accrued under the cash basis in the
+// year (its payments, whatever the invoice's date), not its invoices' totals.
+TEST_F(IvaTest, Aeat347CashBasisAmountIsWhatWasCollectedInTheYear) {
+    tercero(20, "Cliente Caja SL", "B20000000");
+    factura(40, "R", "2024-06-01", 20, "C-1", {{1, 5000, 1050}}, true);     // 6050.00
+    ASSERT_EQ(srv.NuevoCriterioCaja(40, dia("2024-07-01"), 3025), TContaServicios::ResultadoCaja::Grabado);
+    factura(41, "R", "2023-11-02", 20, "C-0", {{11, 1000, 210, 52}}, true);  // the year before
+    ASSERT_EQ(srv.NuevoCriterioCaja(41, dia("2024-02-01"), 631), TContaServicios::ResultadoCaja::Grabado);
+    factura(42, "R", "2024-12-01", 20, "C-2", {{1, 100, 21}}, true);         // collected the year after
+    db().Execute("INSERT INTO CriterioCaja (AsientoFac, CodIvaID, FPagoID, FecPago, BasePago, IvaPago) "
+                 "VALUES (42, 1, 2, '2025-01-10', 100, 21)");
+    auto ds = srv.Aeat347(2024);
+    ASSERT_TRUE(ds->Locate("Sujeto", Value::integer(20)));
+    EXPECT_EQ(cents(ds->FieldGet("Total347")), 617100);
+    EXPECT_EQ(cents(ds->FieldGet("TotalCritCaja")), 302500 + 63100);
 }
 
 TEST_F(IvaTest, WithholdingSummaries) {

@@ -398,7 +398,8 @@ TEST_F(TransferTest, AReceivedFileOfAnotherVersionWritesNothingAndUnknownTablesA
     std::string doce = prepara([](TMyDataSource& f) { f.Execute("UPDATE Config SET Version = 12"); });
     recorder.messages.clear();
     EXPECT_FALSE(srv->RecepcionEmpresa(doce));
-    EXPECT_EQ(recorder.last(), ansi(u8"Versión de la base de datos incompatible. Debería ser versión: 13") + kCrLf +
+    EXPECT_EQ(recorder.last(), ansi(u8"Versión de la base de datos incompatible. Debería ser versión: ") +
+                                   std::to_string(TContaServicios::kDBVersion) + kCrLf +
                                    kCrLf + "Imposible continuar. Proceso aboratado.");
     EXPECT_EQ(contar(*admin, "SELECT COUNT(*) FROM emp_Config"), 2);
     EXPECT_EQ(contar(*admin, "SELECT COUNT(*) FROM emp_Apuntes"), filas);
@@ -434,16 +435,16 @@ protected:
         }
         MariaDbTest::TearDown();
     }
-    // A new template with the steps 12 and 13 of the server.
+    // A new template with the steps 12 and the program's version of the server.
     void plantilla(const std::string& paso13) {
         std::filesystem::path defecto = dataDir() / "Defecto.db";
         std::filesystem::copy_file(general(), defecto, std::filesystem::copy_options::overwrite_existing);
         auto f = srv->NuevaConexion(pathToAnsi(defecto));
         ASSERT_TRUE(f->Connect());
         f->Execute("DELETE FROM Actualizaciones");
-        f->Execute("INSERT INTO Actualizaciones (Version, MySQL) VALUES (12, ?), (13, ?)",
+        f->Execute("INSERT INTO Actualizaciones (Version, MySQL) VALUES (12, ?), (?, ?)",
                    {Value::text("CREATE TABLE Prueba12 (x INT);\r\nINSERT INTO Prueba12 VALUES (12)"),
-                    Value::text(paso13)});
+                    Value::integer(TContaServicios::kDBVersion), Value::text(paso13)});
         f->Disconnect();
     }
     int version() { return static_cast<int>(admin->QueryValue("SELECT MIN(Version) FROM emp_Config").asInteger()); }
@@ -458,9 +459,10 @@ TEST_F(UpgradeTest, StepsFromTheServersVersionUpToTheProgramsRunAndEachLeavesIts
     act.OnEstado = [&](const std::string& t) { estados.push_back(t); };
     ASSERT_TRUE(act.Ejecuta()) << act.cError;
     EXPECT_EQ(estados, (std::vector<std::string>{ansi(u8"Procesando actualiazación de BD número: 12"),
-                                                 ansi(u8"Procesando actualiazación de BD número: 13"),
+                                                 ansi(u8"Procesando actualiazación de BD número: ") +
+                                                     std::to_string(TContaServicios::kDBVersion),
                                                  "Proceso terminado"}));
-    EXPECT_EQ(version(), 13);
+    EXPECT_EQ(version(), TContaServicios::kDBVersion);
     EXPECT_EQ(contar(*admin, "SELECT x FROM Prueba12"), 12);
     EXPECT_EQ(contar(*admin, "SELECT COUNT(*) FROM Prueba13"), 0);
     // The company was closed for it; the new template is the general database now.
@@ -489,6 +491,40 @@ TEST_F(UpgradeTest, AFailingStepLeavesTheVersionOfTheLastGoodOne) {
     std::filesystem::remove(dataDir() / "Defecto.db");
     EXPECT_FALSE(act.Ejecuta());
     EXPECT_EQ(act.cError, "Error al conectar con " + srv->cDataDir() + "Defecto.db");
+}
+
+// The template's own step brings the cash-basis records of an older server
+// the surcharge of their invoice, and the company view shows the column.
+TEST_F(UpgradeTest, TheCashBasisSurchargeStepRunsOnTheServer) {
+    const int codigo = empresaAbierta(*srv);
+    const Value empresa = Value::integer(codigo);
+    admin->Execute("ALTER TABLE emp_CriterioCaja DROP COLUMN RecPago");
+    admin->Execute("CREATE OR REPLACE VIEW CriterioCaja AS SELECT CriterioCajaID, AsientoFac, AsientoPag, FecPago, "
+                   "BasePago, IvaPago, CodIvaID, FPagoID, CuentaBancaria, ChequeBancario FROM emp_CriterioCaja "
+                   "WHERE Empresa = EmpresaActiva()");
+    admin->Execute("UPDATE emp_Config SET Version = 14");
+    admin->Execute("INSERT INTO emp_Facturas (Empresa, Asiento, Tipo, Fecha, CodIva1, Base1, Iva1, Rec1, CodIva2, "
+                   "Base2, Iva2, CriterioCaja) VALUES (?, 1, 'R', '2024-01-10', 11, 1000, 210, 52, 0, 0, 0, 1), "
+                   "(?, 2, 'R', '2024-01-10', 11, 1000, 210, 52, 1, 100, 21, 1)",
+                   {empresa, empresa});
+    admin->Execute("INSERT INTO emp_CriterioCaja (Empresa, AsientoFac, CodIvaID, FecPago, BasePago, IvaPago) VALUES "
+                   "(?, 1, 11, '2024-02-01', 333.33, 70), (?, 1, 11, '2024-03-01', 333.33, 70), "
+                   "(?, 1, 11, '2024-04-01', 333.34, 70), (?, 2, 11, '2024-02-01', 500, 105), "
+                   "(?, 2, 1, '2024-02-01', 50, 10.50)",
+                   {empresa, empresa, empresa, empresa, empresa});
+    std::filesystem::copy_file(general(), dataDir() / "Defecto.db", std::filesystem::copy_options::overwrite_existing);
+    ActualizacionServidor act(*srv);
+    ASSERT_TRUE(act.Ejecuta()) << act.cError;
+    EXPECT_EQ(version(), TContaServicios::kDBVersion);
+    std::vector<std::string> recargos;
+    for (const Row& r : admin->QueryArray(
+             "SELECT CAST(RecPago AS CHAR) FROM emp_CriterioCaja WHERE Empresa = ? ORDER BY CriterioCajaID", {empresa}))
+        recargos.push_back(r[0].asText());
+    EXPECT_EQ(recargos, (std::vector<std::string>{"17.33", "17.33", "17.34", "26.00", "0.00"}));
+    std::vector<std::string> columnas;
+    for (const ColumnInfo& c : admin->Columnas("CriterioCaja")) columnas.push_back(c.name);
+    ASSERT_FALSE(columnas.empty());
+    EXPECT_EQ(columnas.back(), "RecPago");
 }
 
 // Two clients at once ---------------------------------------------------------------------------------

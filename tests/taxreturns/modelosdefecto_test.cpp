@@ -232,6 +232,24 @@ TEST_F(ModelosDefecto, Iva303CarriesTheCompensationAndPaysByDirectDebit) {
     m->End();
 }
 
+// Cash-basis sales count by their payments: the surcharge paid with a sale
+// and a credit note paid back reach their boxes, the credit note among the
+// modifications as any other.
+TEST_F(ModelosDefecto, Iva303CashBasisSurchargeAndCreditNote) {
+    periodo(2025);
+    tercero(1, "Cliente Uno SL", "B11111111");
+    factura(1, "R", "2025-02-10", 1, "E-1", {{11, 1000, 210, 52}}, true);
+    factura(2, "R", "2025-03-10", 1, "A-1", {{11, -100, -21, -5.20}}, true);
+    db().Execute("UPDATE Facturas SET AbonaDoc = 'E-1' WHERE Asiento = 2");
+    ASSERT_EQ(srv.NuevoCriterioCaja(1, dia("2025-02-10"), 1262), TContaServicios::ResultadoCaja::Grabado);
+    ASSERT_EQ(srv.NuevoCriterioCaja(2, dia("2025-03-10"), -126.20), TContaServicios::ResultadoCaja::Grabado);
+    std::shared_ptr<TAeatModelo> m;
+    ejecuta(303, 2025, 2025, "1T", &m);
+    esperaCasillas(*m, {{7, 1000}, {9, 210}, {14, -100}, {15, -21}, {22, 1000}, {24, 52}, {25, -100}, {26, -5.20},
+                        {27, 235.80}});
+    m->End();
+}
+
 TEST_F(ModelosDefecto, Retenciones111) {
     periodo(2025);
     for (int i = 1; i <= 3; ++i)

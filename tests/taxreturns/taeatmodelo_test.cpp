@@ -238,7 +238,7 @@ TEST_F(Motor, SourceDataOfTheRightOrigin) {
     double r21 = m->Casilla(1).asNumber();
     EXPECT_GT(r21, 5483);
     EXPECT_DOUBLE_EQ(m->Casilla(2).asNumber(), 0);
-    EXPECT_DOUBLE_EQ(m->Casilla(3).asNumber(), 104);
+    EXPECT_DOUBLE_EQ(m->Casilla(3).asNumber(), 109.20);  // E-2's and the one paid with E-6
     EXPECT_DOUBLE_EQ(m->Casilla(4).asNumber(), 210);
     m->End();
     db().Execute("UPDATE Facturas SET AbonaDoc = 'E-1' WHERE Asiento = 7");
