@@ -360,11 +360,11 @@ TEST_F(NewUser, ARoadThroughTheBooks) {
     settle();
     ui.messages.clear();
 
-    // The year's result on the profit and loss statement, and the balance
-    // sheet's difference until it is carried to equity.
+    // The year's result on the profit and loss statement, and in the balance
+    // sheet's own line before the close: no difference.
     const std::map<std::string, std::map<std::string, double>> esperado = {
         {"LstPyG", {{"1", 1000}, {"4", -400}, {"A", 600}, {"D", 600}}},
-        {"LstBalSit", {{"A.B.II.1", 1210}, {"A", 1294}, {"P.C.IV.1", 484}, {"P", 694}, {"DIF", -600}}}};
+        {"LstBalSit", {{"A.B.II.1", 1210}, {"A", 1294}, {"P.C.IV.1", 484}, {"P", 1294}, {"DIF", 0}}}};
     for (const auto& [cmd, filas] : esperado) {
         ASSERT_TRUE(window->RunCommand(cmd));
         settle();

@@ -239,13 +239,13 @@ TEST_F(Cobros, TheBooksOfTheYearAgreeToTheCent) {
     ASSERT_EQ(g.size(), 4u) << bal;
     EXPECT_EQ(g[0], debe);
     EXPECT_EQ(g[1], haber);
-    EXPECT_EQ(g[2] + g[3], 0);
+    EXPECT_EQ(g[2] - g[3], 0);
     for (const char* c : {"4300000001", "4300000002", "5720000000", "7000000000"}) {
         const auto fila = importes(bal, c);
-        // Sums, then the debit and the credit balance (the credit one negative).
+        // Sums, then the debit and the credit balance (both positive).
         ASSERT_EQ(fila.size(), 4u) << c << "\n" << bal;
         EXPECT_EQ(fila[0] - fila[1], cents(srv.GetSaldoCuenta(c).saldo())) << c;
-        EXPECT_EQ(fila[2] + fila[3], cents(srv.GetSaldoCuenta(c).saldo())) << c;
+        EXPECT_EQ(fila[2] - fila[3], cents(srv.GetSaldoCuenta(c).saldo())) << c;
     }
     EXPECT_EQ(cents(srv.GetSaldoCuenta("4300000002").saldo()), 121000);
     EXPECT_EQ(cents(srv.GetSaldoCuenta("5720000000").saldo()), 9999);

@@ -677,12 +677,12 @@ TEST_F(AnioContable, AYearKeptByAUserProcessAgreesWithItsOwnFiguresToTheCent) {
             auto it = std::find_if(f.begin(), f.end(), [&](const FilaInforme& x) { return x.id == id; });
             return it == f.end() ? FilaInforme{} : *it;
         };
-        // Printed with the year's result carried to equity, as the page prints it by default.
+        // Before the close the year's result stands in its own line: no difference left.
         const FilaInforme activo = fila(fb, "A"), pasivo = fila(fb, "P");
         EXPECT_EQ(activo.descrip.rfind("TOTAL ACTIVO", 0), 0u);
         EXPECT_EQ(pasivo.descrip.rfind("TOTAL PATRIMONIO NETO Y PASIVO", 0), 0u);
         const DiferenciaBalance d = diferenciaBalance(fb);
-        EXPECT_EQ(toCents(d.d1), resultado);
+        EXPECT_EQ(toCents(d.d1), 0) << resultado;
         Cents activoModelo = 0;
         for (const auto& [c, sm] : m.cuentas)
             if (c[0] >= '1' && c[0] <= '5' && sm.saldo() > 0 && c.rfind("281", 0) != 0) activoModelo += sm.saldo();
@@ -766,7 +766,7 @@ TEST_F(AnioContable, AYearKeptByAUserProcessAgreesWithItsOwnFiguresToTheCent) {
         ob.anio = 2025;
         ob.empresa = kEmpresaInforme;
         const fs::path f = imprime(*informeBalanceSumas(filasBalanceSumas(*srv, ob), ob), "comprobacion");
-        // Sums, then debit balances and credit balances (negative).
+        // Sums, then debit balances and credit balances (both positive).
         Cents deudor = 0, acreedor = 0;
         for (const auto& [c, sm] : m.cuentas) (sm.saldo() > 0 ? deudor : acreedor) += sm.saldo();
         auto t = totales(f, "Total general...");
@@ -774,7 +774,7 @@ TEST_F(AnioContable, AYearKeptByAUserProcessAgreesWithItsOwnFiguresToTheCent) {
         EXPECT_EQ(t[0], totalDebe);
         EXPECT_EQ(t[1], totalHaber);
         EXPECT_EQ(t[2], deudor);
-        EXPECT_EQ(t[3], acreedor);
+        EXPECT_EQ(t[3], -acreedor);
     }
 
     // The closing: every account of 2025 at zero; the opening of 2026 is the closing reversed.
