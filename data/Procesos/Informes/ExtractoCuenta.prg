@@ -26,7 +26,7 @@ FUNCTION ExtractoCuenta()
       RETURN NIL
    ENDIF
 
-   oDs := oConta:DatasetExtracto(oCuenta:cText, oDesde:xValue, oHasta:xValue)
+   oConta:DatasetExtracto(@oDs, oCuenta:cText, oDesde:xValue, oHasta:xValue)
    oDs:GoTop()
    DO WHILE !oDs:Eof()
       IF !oSoloDebe:lChecked .OR. oDs:TIPO == "D"
