@@ -43,7 +43,7 @@ void registerDialogFunctions(xbase::Engine& e) {
                 err.genCode = gencode::NoFunc;
                 err.subSystem = "TALLYRA";
                 err.severity = ErrorSeverity::Error;
-                err.description = "No hay ventanas en esta sesión";
+                err.description = ansi(u8"No hay ventanas en esta sesión");
                 err.operation = name;
                 throw RuntimeError(std::move(err));
             }

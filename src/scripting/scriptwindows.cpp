@@ -65,8 +65,13 @@ std::vector<QPointer<ScriptForm>>& openForms() {
 class ScriptForm : public TForm {
 public:
     explicit ScriptForm(QWidget* parent) : TForm(parent) { setAttribute(Qt::WA_DeleteOnClose, false); }
+    // The controls go before the script objects whose data sets their grids show.
+    ~ScriptForm() override {
+        for (QWidget* c : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete c;
+    }
     std::vector<std::shared_ptr<ScrWin>> controls;  // in creation order
     std::exception_ptr pending;                     // a stop or an error inside an event block
+    int checks = 0;                                 // whole-form checks made so far
 };
 
 // Runs an event block with the object; false when it failed. A failure while
@@ -110,6 +115,7 @@ bool valid(ScrWin& o) {
 // Checks the controls of a form in order: typed input that is not a date or
 // amount, then the valid blocks; the first that fails gets the focus.
 bool formValid(ScriptForm& f) {
+    ++f.checks;
     if (!f.CheckControls()) return false;
     for (auto& c : f.controls)
         if (!valid(*c)) {
@@ -119,26 +125,29 @@ bool formValid(ScriptForm& f) {
     return true;
 }
 
-// Leaving an edit for another control of the same form runs its valid block.
+// Leaving an edit for another control of the same form runs its valid block,
+// once the control has finished with its own leaving (the account field's
+// lookup); a refusal takes the focus back.
 class ValidFilter : public QObject {
 public:
     ValidFilter(QObject* parent, std::weak_ptr<ScrWin> o) : QObject(parent), o_(std::move(o)) {}
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::FocusOut) {
+        if (e->type() == QEvent::FocusOut && !pending_) {
             auto* fe = static_cast<QFocusEvent*>(e);
             auto o = o_.lock();
             QWidget* next = QApplication::focusWidget();
             if (o && o->w && fe->reason() != Qt::ActiveWindowFocusReason && fe->reason() != Qt::PopupFocusReason &&
-                next && next->window() == o->w->window() && o->w->window()->isVisible() && !running_) {
-                running_ = true;
-                bool ok = valid(*o);
-                running_ = false;
-                if (!ok && o->w) {
-                    QPointer<QWidget> back = o->w;
-                    QTimer::singleShot(0, back, [back] {
-                        if (back) back->setFocus();
-                    });
-                }
+                next && next->window() == o->w->window() && o->w->window()->isVisible()) {
+                pending_ = true;
+                // A click on "Aceptar" checks the whole form itself: no second message.
+                int checks = o->form ? o->form->checks : 0;
+                QTimer::singleShot(0, this, [this, checks] {
+                    auto p = o_.lock();
+                    if (p && p->w && p->w->window()->isVisible() && (!p->form || p->form->checks == checks) &&
+                        !valid(*p) && p->w)
+                        p->w->setFocus();
+                    pending_ = false;
+                });
             }
         }
         return QObject::eventFilter(watched, e);
@@ -146,7 +155,7 @@ public:
 
 private:
     std::weak_ptr<ScrWin> o_;
-    bool running_ = false;
+    bool pending_ = false;
 };
 
 std::string textArg(const Value& v) { return v.deref().isText() ? v.deref().asText() : std::string(); }

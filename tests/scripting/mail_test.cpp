@@ -8,6 +8,8 @@
 #include <fstream>
 
 #include "core/text.h"
+#include "framework/platform.h"
+#include "shell/settings.h"
 #include "scripting_fixture.h"
 #include "test_support/files.h"
 #include "test_support/smtpserver.h"
@@ -123,6 +125,26 @@ TEST_F(ScriptMail, RefusalsAnswerFalseWithTheReasonAndNeverThePassword) {
         EXPECT_EQ(out.find(server.password()), std::string::npos) << out;
     }
     EXPECT_EQ(server.count(), 0);
+}
+
+// The provider's class takes its server from the program settings, never
+// from the code, with the provider's port, SSL and authentication.
+TEST(ScriptMailClasses, TheProviderClassTakesItsServerFromTheSettings) {
+    TempDir root;
+    DataRoot saved = resolveDataRoot();
+    setDataRoot(root.path());
+    ASSERT_TRUE(ProgramSettings().setMailProviderServer("smtp.proveedor.test"));
+    TestScripts t;
+    TScript s(t.runtime);
+    ASSERT_TRUE(s.Compile("FUNCTION Main()\r\n"
+                          "   LOCAL o := TCDOGMail():New(), p := TCDOMail()\r\n"
+                          "   QQOut(o:cServer, o:nPort, o:lSSL, o:lAuthenticate, o:lInstalled, o:Create():lInstalled)\r\n"
+                          "   QQOut(\"|\", p:cServer, p:nPort, p:lSSL, p:lAuthenticate, Len(p:aAttachments), p:lHTML)\r\n"
+                          "RETURN NIL\r\n"));
+    s.Run("Main");
+    setDataRoot(saved.dir, saved.useAppData);
+    EXPECT_FALSE(s.IsError()) << s.GetError();
+    EXPECT_EQ(t.console.text, "smtp.proveedor.test 465 .T. .T. .F. .T.|  0 .F. .F. 0 .F.");
 }
 
 }  // namespace

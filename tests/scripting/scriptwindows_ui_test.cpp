@@ -199,10 +199,13 @@ TEST_F(ScriptWindows, TheSampleProcessAsksAnAccountAndDatesAndListsTheStatement)
         dates[1]->selectAll();
         QTest::keyClicks(dates[1], "31-12-2023");
         QTest::keyClick(dates[1], Qt::Key_Tab);
+        QCoreApplication::processEvents();
         EXPECT_EQ(ui.last(), "La fecha final es anterior a la inicial");
+        EXPECT_TRUE(dates[1]->hasFocus());
         dates[1]->selectAll();
         QTest::keyClicks(dates[1], "30-06-2024");
         QTest::keyClick(dates[1], Qt::Key_Tab);
+        QCoreApplication::processEvents();
         w->findChild<QCheckBox*>()->click();
         screenshot(w, "scripting_sample_form.png");
         whenModal([&](QWidget* list) {
