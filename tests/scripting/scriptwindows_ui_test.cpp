@@ -244,5 +244,22 @@ TEST_F(ScriptWindows, AFormLeftOpenClosesWhenTheRunEndsAndBlocksAnswerEvents) {
     EXPECT_EQ(openScriptForms(), 0);
 }
 
+TEST_F(ScriptWindows, NoWindowOpensWhileTheProgramCloses) {
+    window->FormClose();
+    TScript s(programScripts());
+    ASSERT_TRUE(s.Compile("FUNCTION Main()\r\n"
+                          "   LOCAL n := 5\r\n"
+                          "   QQOut(MsgInput(\"Valor\", , @n), n, MsgArray({1, 2}))\r\n"
+                          "   TForm():New(\"Tarde\")\r\n"
+                          "RETURN NIL\r\n"));
+    TextConsole out;
+    ScriptConsole* previous = setScriptConsole(&out);
+    s.Run("Main");
+    setScriptConsole(previous);
+    EXPECT_EQ(out.text, ".F. 5 0");
+    EXPECT_NE(s.GetError().find(ansi(u8"El programa se está cerrando")), std::string::npos) << s.GetError();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 }  // namespace
 }  // namespace tallyra::scripting
