@@ -23,10 +23,10 @@ namespace fs = std::filesystem;
 // Sends one message with the settings the caller's lines give and prints
 // "lInstalled|Send()|cError|cPassword".
 const char* kSend =
-    "FUNCTION Main(cPort, cFile, cSettings)\r\n"
+    "FUNCTION Main(cServer, cPort, cFile, cSettings)\r\n"
     "   LOCAL oMail := TCDOMail():New(), lOk\r\n"
     "   oMail:Create()\r\n"
-    "   oMail:cServer := \"127.0.0.1\"\r\n"
+    "   oMail:cServer := cServer\r\n"
     "   oMail:nPort := Val(cPort)\r\n"
     "   oMail:cFrom := \"Contabilidad <conta@tallyra.test>\"\r\n"
     "   oMail:cTO := \"gestoria@tallyra.test\"\r\n"
@@ -44,11 +44,12 @@ struct Sent {
     std::string output;
 };
 
-Sent send(const std::string& port, const fs::path& file, const std::string& settings) {
+Sent send(const tallyra::test::SmtpServer& server, const fs::path& file, const std::string& settings) {
     TestScripts t;
     TScript s(t.runtime);
     EXPECT_TRUE(s.Compile(kSend)) << s.cError;
-    s.Run("Main", {Value::text(port), Value::text(pathToAnsi(file)), Value::text(settings)});
+    s.Run("Main", {Value::text(server.address()), Value::text(server.port()), Value::text(pathToAnsi(file)),
+                   Value::text(settings)});
     EXPECT_FALSE(s.IsError()) << s.GetError();
     return {t.console.text};
 }
@@ -80,24 +81,35 @@ protected:
 };
 
 TEST_F(ScriptMail, PlainServerReceivesHeadersBodyAndAttachment) {
-    tallyra::test::SmtpServer server(false);
+    tallyra::test::SmtpServer server(tallyra::test::SmtpServer::Mode::Plain);
     if (!server.running()) GTEST_SKIP() << "python3-aiosmtpd is not installed (scripts/setup installs it)";
-    EXPECT_EQ(send(server.port(), attachment, "NIL").output, ".T. .T.  ");
+    EXPECT_EQ(send(server, attachment, "NIL").output, ".T. .T.  ");
     expectReceived(server, "");
 }
 
 TEST_F(ScriptMail, StartTlsWithLoginAndATrustedCertificate) {
-    tallyra::test::SmtpServer server(true);
+    tallyra::test::SmtpServer server(tallyra::test::SmtpServer::Mode::StartTls);
     if (!server.running()) GTEST_SKIP() << "python3-aiosmtpd is not installed (scripts/setup installs it)";
     std::string settings = "oMail:lSSL := .T., oMail:lAuthenticate := .T., oMail:cUser := \"" + server.user() +
                            "\", oMail:cPassword := \"" + server.password() + "\", oMail:cCAFile := \"" +
                            server.certificate() + "\"";
-    EXPECT_EQ(send(server.port(), attachment, settings).output, ".T. .T.  *****");
+    EXPECT_EQ(send(server, attachment, settings).output, ".T. .T.  *****");
+    expectReceived(server, server.user());
+}
+
+TEST_F(ScriptMail, ImplicitTlsOnPort465WithLogin) {
+    tallyra::test::SmtpServer server(tallyra::test::SmtpServer::Mode::Tls);
+    if (!server.running()) GTEST_SKIP() << "no SMTP server on port 465 (needs root and python3-aiosmtpd)";
+    ASSERT_EQ(server.port(), "465");
+    std::string settings = "oMail:lSSL := .T., oMail:lAuthenticate := .T., oMail:cUser := \"" + server.user() +
+                           "\", oMail:cPassword := \"" + server.password() + "\", oMail:cCAFile := \"" +
+                           server.certificate() + "\"";
+    EXPECT_EQ(send(server, attachment, settings).output, ".T. .T.  *****");
     expectReceived(server, server.user());
 }
 
 TEST_F(ScriptMail, RefusalsAnswerFalseWithTheReasonAndNeverThePassword) {
-    tallyra::test::SmtpServer server(true);
+    tallyra::test::SmtpServer server(tallyra::test::SmtpServer::Mode::StartTls);
     if (!server.running()) GTEST_SKIP() << "python3-aiosmtpd is not installed (scripts/setup installs it)";
     const std::string login = "oMail:lSSL := .T., oMail:lAuthenticate := .T., oMail:cUser := \"" + server.user() + "\", ";
     const std::string trusted = ", oMail:cCAFile := \"" + server.certificate() + "\"";
@@ -118,7 +130,7 @@ TEST_F(ScriptMail, RefusalsAnswerFalseWithTheReasonAndNeverThePassword) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string out = send(server.port(), attachment, c.settings).output;
+        std::string out = send(server, attachment, c.settings).output;
         EXPECT_EQ(out.rfind(".T. .F. ", 0), 0u) << out;
         EXPECT_NE(out.find(c.reason), std::string::npos) << out;
         EXPECT_EQ(out.find("Mala-Clave-77"), std::string::npos) << out;

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """A loopback SMTP server for the tests (aiosmtpd).
 
-Arguments: port file, output folder, mode ("plain" or "starttls"), then for
-starttls the certificate, its key, a user and a password. Each message
+Arguments: port file, output folder, mode ("plain", "starttls" or "tls":
+TLS from the first byte), then for starttls and tls the certificate, its
+key, a user and a password, and for tls the address and port to listen on. Each message
 received goes to <output>/<n>/: raw.eml, envelope.txt (the sender, then a
 recipient a line), auth.txt (the login used, if any), subject.txt and
 body.txt (decoded, UTF-8), and the attachments under att/. A recipient whose
@@ -24,10 +25,13 @@ logging.getLogger("mail.log").setLevel(logging.CRITICAL)
 
 ctx = None
 user = password = None
-if mode == "starttls":
+host, port = "127.0.0.1", 0
+if mode in ("starttls", "tls"):
     cert, key, user, password = sys.argv[4:8]
     ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
     ctx.load_cert_chain(cert, key)
+if mode == "tls":
+    host, port = sys.argv[8], int(sys.argv[9])
 
 
 def authenticator(server, session, envelope, mechanism, auth_data):
@@ -72,14 +76,18 @@ class Handler:
 
 
 def factory():
-    return SMTP(Handler(), hostname="localhost", tls_context=ctx, require_starttls=ctx is not None,
-                authenticator=authenticator if ctx is not None else None, auth_require_tls=True,
+    starttls = ctx if mode == "starttls" else None
+    return SMTP(Handler(), hostname="localhost", tls_context=starttls, require_starttls=starttls is not None,
+                authenticator=authenticator if ctx is not None else None,
+                # TLS from the first byte is encrypted too, though not by STARTTLS.
+                auth_require_tls=mode != "tls",
                 decode_data=False)
 
 
 loop = asyncio.new_event_loop()
 asyncio.set_event_loop(loop)
-server = loop.run_until_complete(loop.create_server(factory, "127.0.0.1", 0))
+server = loop.run_until_complete(
+    loop.create_server(factory, host, port, ssl=ctx if mode == "tls" else None))
 with open(port_file + ".tmp", "w") as f:
     f.write(str(server.sockets[0].getsockname()[1]))
 os.replace(port_file + ".tmp", port_file)
