@@ -18,6 +18,10 @@ public:
     virtual void stop(std::string_view text, std::string_view title) = 0;
     virtual void warning(std::string_view text, std::string_view title) = 0;
     virtual bool yesNo(std::string_view text, std::string_view title) = 0;
+    // The same question with "No" as the default answer.
+    virtual bool noYes(std::string_view text, std::string_view title) { return yesNo(text, title); }
+    // "Reintentar" or "Cancelar": true to try again.
+    virtual bool retryCancel(std::string_view, std::string_view) { return false; }
     // The application's busy state; calls nest.
     virtual void setWaitCursor(bool on) = 0;
     // Lets pending window messages run inside a long loop.
@@ -81,7 +85,7 @@ public:
 class RecordingInteraction : public Interaction {
 public:
     struct Message {
-        std::string kind;  // "info", "stop", "warning", "yesno"
+        std::string kind;  // "info", "stop", "warning", "yesno", "noyes", "retry"
         std::string text;
         std::string title;
     };
@@ -96,13 +100,9 @@ public:
     void info(std::string_view text, std::string_view title) override { add("info", text, title); }
     void stop(std::string_view text, std::string_view title) override { add("stop", text, title); }
     void warning(std::string_view text, std::string_view title) override { add("warning", text, title); }
-    bool yesNo(std::string_view text, std::string_view title) override {
-        add("yesno", text, title);
-        if (answers.empty()) return false;
-        bool a = answers.front();
-        answers.pop_front();
-        return a;
-    }
+    bool yesNo(std::string_view text, std::string_view title) override { return ask("yesno", text, title); }
+    bool noYes(std::string_view text, std::string_view title) override { return ask("noyes", text, title); }
+    bool retryCancel(std::string_view text, std::string_view title) override { return ask("retry", text, title); }
     void setWaitCursor(bool on) override {
         waitDepth += on ? 1 : -1;
         if (waitDepth > maxWaitDepth) maxWaitDepth = waitDepth;
@@ -117,6 +117,13 @@ public:
 private:
     void add(const char* kind, std::string_view text, std::string_view title) {
         messages.push_back({kind, std::string(text), std::string(title)});
+    }
+    bool ask(const char* kind, std::string_view text, std::string_view title) {
+        add(kind, text, title);
+        if (answers.empty()) return false;
+        bool a = answers.front();
+        answers.pop_front();
+        return a;
     }
 };
 

@@ -233,7 +233,8 @@ std::string transformNumber(double n, const Value& meta, const Picture& p, const
         out = strNumber(shown, l.width, l.decimals);
         if (p.european) out = swapSeparators(out);
     }
-    if (p.blankZero && zero) return std::string(out.size(), ' ');
+    // @Z blanks a value equal to zero, not one that merely shows as zero.
+    if (p.blankZero && n == 0) return std::string(out.size(), ' ');
     if (negative && (p.parens || p.parensInside)) {
         if (p.parens) {
             if (!out.empty() && out[0] == ' ') out[0] = '(';

@@ -20,42 +20,57 @@ QWidget* dialogParent() {
 
 namespace {
 // A box with the program's button captions; the normal cursor shows over it
-// even while the program is busy.
-int showBox(QMessageBox::Icon icon, std::string_view text, std::string_view title, bool question) {
+// even while the program is busy. Answers 1 when the first (affirmative)
+// button was pressed.
+enum class Buttons { Ok, YesNo, NoYes, RetryCancel };
+int showBox(QMessageBox::Icon icon, std::string_view text, std::string_view title, Buttons buttons) {
     QMessageBox box(icon, title.empty() ? QString::fromLatin1(QtInteraction::kDefaultTitle) : toQString(title),
                     toQString(text), QMessageBox::NoButton, dialogParent());
     QPushButton* yes = nullptr;
-    if (question) {
-        yes = box.addButton(QString::fromUtf8(reinterpret_cast<const char*>(u8"&S\u00ed")),
-                            QMessageBox::YesRole);
-        QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
-        box.setDefaultButton(yes);
-        box.setEscapeButton(no);
-    } else {
+    if (buttons == Buttons::Ok) {
         box.setDefaultButton(box.addButton(QStringLiteral("&Aceptar"), QMessageBox::AcceptRole));
+    } else {
+        QPushButton* no = nullptr;
+        if (buttons == Buttons::RetryCancel) {
+            yes = box.addButton(QStringLiteral("&Reintentar"), QMessageBox::AcceptRole);
+            no = box.addButton(QStringLiteral("&Cancelar"), QMessageBox::RejectRole);
+        } else {
+            yes = box.addButton(QString::fromUtf8(reinterpret_cast<const char*>(u8"&S\u00ed")), QMessageBox::YesRole);
+            no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+        }
+        box.setDefaultButton(buttons == Buttons::NoYes ? no : yes);
+        box.setEscapeButton(no);
     }
     bool busy = QApplication::overrideCursor() != nullptr;
     if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
     box.exec();
     if (busy) QApplication::restoreOverrideCursor();
-    return question && box.clickedButton() == yes ? 1 : 0;
+    return yes && box.clickedButton() == yes ? 1 : 0;
 }
 }  // namespace
 
 void QtInteraction::info(std::string_view text, std::string_view title) {
-    showBox(QMessageBox::Information, text, title, false);
+    showBox(QMessageBox::Information, text, title, Buttons::Ok);
 }
 
 void QtInteraction::stop(std::string_view text, std::string_view title) {
-    showBox(QMessageBox::Critical, text, title, false);
+    showBox(QMessageBox::Critical, text, title, Buttons::Ok);
 }
 
 void QtInteraction::warning(std::string_view text, std::string_view title) {
-    showBox(QMessageBox::Warning, text, title, false);
+    showBox(QMessageBox::Warning, text, title, Buttons::Ok);
 }
 
 bool QtInteraction::yesNo(std::string_view text, std::string_view title) {
-    return showBox(QMessageBox::Question, text, title, true) == 1;
+    return showBox(QMessageBox::Question, text, title, Buttons::YesNo) == 1;
+}
+
+bool QtInteraction::noYes(std::string_view text, std::string_view title) {
+    return showBox(QMessageBox::Question, text, title, Buttons::NoYes) == 1;
+}
+
+bool QtInteraction::retryCancel(std::string_view text, std::string_view title) {
+    return showBox(QMessageBox::Warning, text, title, Buttons::RetryCancel) == 1;
 }
 
 void QtInteraction::setWaitCursor(bool on) {

@@ -18,6 +18,8 @@ public:
     void stop(std::string_view text, std::string_view title) override;
     void warning(std::string_view text, std::string_view title) override;
     bool yesNo(std::string_view text, std::string_view title) override;
+    bool noYes(std::string_view text, std::string_view title) override;
+    bool retryCancel(std::string_view text, std::string_view title) override;
     // Nested calls: the busy cursor shows from the first "on" to the matching last "off".
     void setWaitCursor(bool on) override;
     void processEvents() override;

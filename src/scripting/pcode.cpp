@@ -86,6 +86,7 @@ void TScrLin::NewPLine(int c, const std::string& text) {
         if (!text.empty()) catchVar = script().engine().symbol(upperAscii(trim(text)));
         fn.TryCatch(nOrder);
         break;
+    case code::Finally: fn.TryFinally(nOrder); break;
     default: break;
     }
 }

@@ -1,5 +1,7 @@
 #include "scripting/procesousuario.h"
 
+#include "scripting/scriptdialogs.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -97,6 +99,8 @@ ProcesoUsuario::Resultado ProcesoUsuario::ejecuta(const std::string& texto, TCon
             p.lWorking_ = true;
         }
         ~EnCurso() {
+            // The windows the run opened go with it.
+            scriptRunEnded();
             p.script_->bRun = nullptr;
             p.lWorking_ = false;
             --enCurso;

@@ -9,6 +9,8 @@
 #include "masterdata/masterdatabindings.h"
 #include "portfolio/bancoexport.h"
 #include "scripting/scrdataset.h"
+#include "scripting/scriptdialogs.h"
+#include "scripting/scrmail.h"
 #include "scripting/tscript.h"
 #include "services/cuentas.h"
 #include "shell/utilbindings.h"
@@ -176,6 +178,8 @@ void registerProgramFunctions(xbase::Engine& e) {
     });
     e.registerFunction("DTOB", [](xbase::Args& a) -> Value { return Value::text(DTOB(a[0])); });
     e.registerFunction("CTOB", [](xbase::Args& a) -> Value { return Value::text(CTOB(a[0])); });
+    registerDialogFunctions(e);
+    registerMailFunctions(e);
 }
 
 ScriptRuntime& programScripts() {

@@ -7,6 +7,7 @@
 #include "scripting/frmdebug.h"
 #include "scripting/frmmisrutinas.h"
 #include "scripting/frmprocmenu.h"
+#include "scripting/scriptwindows.h"
 
 namespace tallyra {
 
@@ -17,6 +18,7 @@ void registerScriptingClasses() {
     registerDialog<scripting::TFrmUserProcEdit>("TFrmUserProcEdit");
     registerDialog<scripting::TFrmMisRutinas>("TFrmMisRutinas");
     registerDialog<scripting::TFrmDebug>("TFrmDebug");
+    scripting::installScriptWindows();
 }
 
 }  // namespace tallyra

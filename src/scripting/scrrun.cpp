@@ -302,13 +302,19 @@ int TScrFun::tightLoop(TScrLin& l, Frame& f) {
     const std::size_t n = l.tightBody.size();
     const xbase::Node& step = l.bStep->root();
     TScrLin* next = l.nextLine;
-    do {
-        for (std::size_t k = 0; k < n; ++k) {
-            f.current = body[k];
-            body[k]->bLine->root().exec(x);
-        }
+    // A body of one in-place addition runs natively: nothing in it can fail,
+    // so no statement needs noting until it hands back.
+    if (n == 1 && xbase::fusedRounds(body[0]->bLine->root(), step, x) == 1) {
         f.current = next;
-    } while (step.test(x));
+    } else {
+        do {
+            for (std::size_t k = 0; k < n; ++k) {
+                f.current = body[k];
+                body[k]->bLine->root().exec(x);
+            }
+            f.current = next;
+        } while (step.test(x));
+    }
     nState = code::Next;
     if (rt.enumIndex.size() > f.enumBase) rt.enumIndex.pop_back();
     return l.nJump;

@@ -108,8 +108,8 @@ std::string GETSCRTOKEN(int c) {
     static const char* const names[] = {"",        "",     "RETURN", "ELSEIF",   "IF",          "DO WHILE",
                                         "END DO",  "ELSE", "EXIT",   "LOOP",     "FOR",         "NEXT",
                                         "DO CASE", "END CASE", "ENDIF", "CASE",  "OTHERWISE",   "LOCAL",
-                                        "STATIC",  "WITH OBJECT", "TRY", "END TRY", "CATCH  "};
-    return c >= 1 && c <= 22 ? names[c] : "";
+                                        "STATIC",  "WITH OBJECT", "TRY", "END TRY", "CATCH  ", "FINALLY"};
+    return c >= 1 && c <= 23 ? names[c] : "";
 }
 
 // TScrLin ----------------------------------------------------------------------
@@ -249,9 +249,10 @@ void TScrLin::classify(const std::string& t) {
         fn.WithBeg();
         block(cCode, bLine);
     } else if ((w == "FINALLY" || w == "FINALLY_SCR") && rest.empty()) {
-        // Accepted; it does nothing.
-        nStatement = code::Expr;
-        cCode = "NIL";
+        // Reached from the end of the CATCH code and, with no error, from
+        // the end of the protected statements: its code runs in both cases.
+        nStatement = code::Finally;
+        fn.TryFinally(nOrder);
     } else if (isEndWord(w) && !continuesExpression(rest)) {
         int open = fn.aBlock.empty() ? 0 : fn.aBlock.back();
         switch (open) {
@@ -614,7 +615,7 @@ void TScrFun::StLoop(TScrLin& l) {
 
 void TScrFun::TryBeg(int order) {
     aTry.push_back({nWhile, nFor, static_cast<int>(aCase.size()), false});
-    aTryFlow.push_back({order, 0});
+    aTryFlow.push_back({order, 0, 0});
     aBlock.push_back(code::Try);
 }
 
@@ -631,6 +632,17 @@ void TScrFun::TryCatch(int order) {
     line(order).pairOrder = t.nOrder;
 }
 
+void TScrFun::TryFinally(int order) {
+    if (aTryFlow.empty()) return error("FINALLY does not match TRY");
+    if (aTryFlow.back().catchOrder == 0) return error("FINALLY without CATCH");
+    if (aTryFlow.back().finallyOrder != 0) return error("FINALLY twice in one TRY");
+    Counts& c = aTry.back();
+    if (c.a != nWhile || c.b != nFor || c.c != static_cast<int>(aCase.size()) || aBlock.empty() ||
+        aBlock.back() != code::Try)
+        return error("Unclosed structures on TRY-END statement");
+    aTryFlow.back().finallyOrder = order;
+}
+
 void TScrFun::TryEnd(int order) {
     if (aTryFlow.empty()) return error("END does not match TRY");
     Counts& c = aTry.back();
@@ -640,7 +652,7 @@ void TScrFun::TryEnd(int order) {
     TScrLin& t = line(f.tryOrder);
     if (t.nJump == 0) t.nJump = order + 1;
     t.endOrder = order;
-    if (f.catchOrder) line(f.catchOrder).nJump = order + 1;
+    if (f.catchOrder) line(f.catchOrder).nJump = f.finallyOrder ? f.finallyOrder + 1 : order + 1;
     line(order).pairOrder = f.tryOrder;
     aTryFlow.pop_back();
     aTry.pop_back();

@@ -46,7 +46,8 @@ struct ScrVar {
 namespace code {
 inline constexpr int Expr = 1, Return = 2, ElseIf = 3, If = 4, DoWhile = 5, EndDo = 6, Else = 7, Exit = 8,
                      Loop = 9, For = 10, Next = 11, DoCase = 12, EndCase = 13, EndIf = 14, Case = 15,
-                     Otherwise = 16, Local = 17, Static = 18, WithObject = 19, Try = 20, EndTry = 21, Catch = 22;
+                     Otherwise = 16, Local = 17, Static = 18, WithObject = 19, Try = 20, EndTry = 21, Catch = 22,
+                     Finally = 23;
 }
 std::string GETSCRTOKEN(int code);
 
@@ -172,6 +173,7 @@ private:
     struct TryFlow {
         int tryOrder;
         int catchOrder;
+        int finallyOrder = 0;
     };
     std::vector<int> aBlock;
     std::vector<Counts> aTry, aIf, aCase;
@@ -198,6 +200,7 @@ private:
     void StLoop(TScrLin& l);
     void TryBeg(int order);
     void TryCatch(int order);
+    void TryFinally(int order);
     void TryEnd(int order);
     void WithBeg() { aBlock.push_back(code::WithObject); }
     void WithEnd() { aBlock.pop_back(); }

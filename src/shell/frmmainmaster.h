@@ -149,6 +149,8 @@ public:
     void updateTitle() override;
     CompanyUi* companyUi() override;
     void closeAllPages() override { CloseTabs(); }
+    // The program is closing: nothing new may open.
+    bool closing() const { return closed_; }
     std::string windowState() override;
     int splitterPosition() override;
     void saveNotesWindow() override;

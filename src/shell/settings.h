@@ -113,6 +113,11 @@ public:
     std::string webServiceKey() const;
     bool setWebServiceKey(std::string_view v);
 
+    // [Correo] "ServidorProveedor": the SMTP host of the public mail provider
+    // that TCDOGMail proposes (empty: none).
+    std::string mailProviderServer() const { return ini_.readText("Correo", "ServidorProveedor"); }
+    bool setMailProviderServer(std::string_view v) { return ini_.writeText("Correo", "ServidorProveedor", v); }
+
 private:
     TIni ini_;
 };

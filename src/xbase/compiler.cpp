@@ -1,5 +1,7 @@
 #include "xbase/compiler.h"
 
+#include <optional>
+
 #include "xbase/errors.h"
 
 namespace tallyra::xbase {
@@ -204,6 +206,15 @@ private:
         return resolve(scope_, s).kind == Resolved::Dynamic ? s : nullptr;
     }
 
+    // A dynamic variable or a local slot (not a captured cell).
+    std::optional<VarSlot> varSlot(const Ast& v) {
+        if (Symbol* s = dynamicSymbol(v)) return VarSlot{s, -1};
+        if (v.kind != Kind::Var) return std::nullopt;
+        Resolved r = resolve(scope_, e_.symbol(v.name));
+        if (r.kind == Resolved::Local) return VarSlot{nullptr, r.index};
+        return std::nullopt;
+    }
+
     static bool wholeConstant(const Ast& v) {
         return v.kind == Kind::Const && v.value.isInteger();
     }
@@ -211,10 +222,16 @@ private:
     // v := v + w, v += w (and minus) on a dynamic variable with a whole
     // constant or a dynamic variable as operand, as an in-place node.
     NodePtr accumulate(const Ast& target, Tok op, const Ast& operand, NodePtr general) {
-        Symbol* s = dynamicSymbol(target);
+        std::optional<VarSlot> s = varSlot(target);
         if (!s || (op != Tok::Plus && op != Tok::Minus)) return general;
-        if (!wholeConstant(operand) && !dynamicSymbol(operand)) return general;
-        return std::make_unique<DynAccumulateNode>(s, compile(operand), op == Tok::Minus, std::move(general));
+        if (!wholeConstant(operand) && !varSlot(operand)) return general;
+        if (s->local >= 0) {
+            std::optional<VarSlot> o = varSlot(operand);
+            if (!o || o->local >= 0)
+                return std::make_unique<LocalAccumulateNode>(s->local, o ? o->local : -1, o ? Value() : operand.value,
+                                                             op == Tok::Minus, std::move(general));
+        }
+        return std::make_unique<DynAccumulateNode>(*s, compile(operand), op == Tok::Minus, std::move(general));
     }
 
     // "i := i + k, i <= limit" (or >=) with i dynamic, k a whole constant and
@@ -242,9 +259,9 @@ private:
         // A negative step reads "i := i + (-3)".
         bool negated = k->kind == Kind::Unary && wholeConstant(*k->kids[0]);
         if (!negated && !wholeConstant(*k)) return nullptr;
-        Symbol* s = dynamicSymbol(var);
+        std::optional<VarSlot> s = varSlot(var);
         const Ast& limit = *test.kids[1];
-        if (!s || (limit.kind != Kind::Const && !dynamicSymbol(limit))) return nullptr;
+        if (!s || (limit.kind != Kind::Const && !varSlot(limit))) return nullptr;
         double by = negated ? -k->kids[0]->value.asNumber() : k->value.asNumber();
         if (minus) by = -by;
         // The general form for every case the in-place step does not cover.
@@ -262,7 +279,14 @@ private:
         } else {
             general = std::make_unique<ListNode>(std::move(items));
         }
-        return std::make_unique<CountedStepNode>(s, by, compile(limit), test.op == Tok::LessEq, std::move(general));
+        if (s->local >= 0) {
+            std::optional<VarSlot> l = limit.kind == Kind::Const ? std::nullopt : varSlot(limit);
+            if (!l || l->local >= 0)
+                return std::make_unique<LocalCountedStepNode>(s->local, by, l ? l->local : -1,
+                                                              l ? Value() : limit.value, test.op == Tok::LessEq,
+                                                              std::move(general));
+        }
+        return std::make_unique<CountedStepNode>(*s, by, compile(limit), test.op == Tok::LessEq, std::move(general));
     }
 
     NodePtr assign(const Ast& a) {

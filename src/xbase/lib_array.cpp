@@ -4,6 +4,7 @@
 // half-way, can neither corrupt memory nor lose elements.
 #include <algorithm>
 
+#include "xbase/classes.h"
 #include "xbase/engine.h"
 #include "xbase/library.h"
 #include "xbase/operators.h"
@@ -56,14 +57,6 @@ void mergeSort(std::vector<Value>& v, Less less) {
         }
         v.swap(tmp);
     }
-}
-
-Value clone(const Value& v) {
-    if (!v.isArray()) return v;
-    std::vector<Value> items;
-    items.reserve(v.items().size());
-    for (const Value& x : v.items()) items.push_back(clone(x));
-    return Value::array(std::move(items));
 }
 
 }  // namespace
@@ -233,7 +226,8 @@ void registerArrayFunctions(Engine& e) {
             dst[static_cast<std::size_t>(to - 1) + i] = src[first + i];
         return a[1];
     });
-    e.registerFunction("ACLONE", [](Args& a) -> Value { return a.isArray(0) ? clone(a[0]) : Value(); });
+    // Hashes inside the array are copied too: the copy shares nothing.
+    e.registerFunction("ACLONE", [](Args& a) -> Value { return a.isArray(0) ? cloneValue(a[0]) : Value(); });
     e.registerFunction("ATAIL", [](Args& a) -> Value {
         if (!a.isArray(0) || a[0].items().empty()) return Value();
         return a[0].items().back();

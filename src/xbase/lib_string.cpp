@@ -137,8 +137,24 @@ std::vector<std::string> classicTokens(const std::string& s, const std::string& 
     return out;
 }
 
+// Every occurrence of the delimiter separates (empty tokens kept).
+std::vector<std::string> splitExact(const std::string& s, const std::string& delim) {
+    std::vector<std::string> out;
+    std::size_t pos = 0;
+    for (;;) {
+        std::size_t q = s.find(delim, pos);
+        if (q == std::string::npos) {
+            out.push_back(s.substr(pos));
+            break;
+        }
+        out.push_back(s.substr(pos, q - pos));
+        pos = q + delim.size();
+    }
+    return out;
+}
+
 // Tokens of the hb_Token* family: a blank delimiter merges runs of blanks,
-// any other delimiter separates every occurrence (empty tokens kept).
+// any other delimiter separates every occurrence.
 std::vector<std::string> splitTokens(const std::string& s, const std::string& delim) {
     std::vector<std::string> out;
     if (delim.empty()) {
@@ -163,17 +179,7 @@ std::vector<std::string> splitTokens(const std::string& s, const std::string& de
         }
         return out;
     }
-    std::size_t pos = 0;
-    for (;;) {
-        std::size_t q = s.find(delim, pos);
-        if (q == std::string::npos) {
-            out.push_back(s.substr(pos));
-            break;
-        }
-        out.push_back(s.substr(pos, q - pos));
-        pos = q + delim.size();
-    }
-    return out;
+    return splitExact(s, delim);
 }
 
 Value valueOfText(const std::string& s) {
@@ -520,8 +526,13 @@ void registerStringFunctions(Engine& e) {
             }
             items.push_back(Value::text(cur));
         } else if (a.isText(0)) {
-            std::string d = a.isText(1) ? a.text(1) : std::string(" ");
-            for (auto& t : splitTokens(a.text(0), d)) items.push_back(Value::text(std::move(t)));
+            // Only the default blank merges runs and trims the ends; a
+            // delimiter given, a blank too, keeps the empty tokens.
+            std::vector<std::string> tokens;
+            if (!a.isText(1)) tokens = splitTokens(a.text(0), " ");
+            else if (a.text(1).empty()) tokens = {a.text(0)};
+            else tokens = splitExact(a.text(0), a.text(1));
+            for (auto& t : tokens) items.push_back(Value::text(std::move(t)));
         }
         return Value::array(std::move(items));
     });

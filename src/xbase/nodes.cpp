@@ -62,6 +62,13 @@ void indexSet(Engine& e, const Value& c, const Value& i, Value v) {
 
 }  // namespace
 
+int fusedRounds(const Node& body, const Node& step, Exec& x) {
+    auto* add = dynamic_cast<const DynAccumulateNode*>(&body);
+    auto* counted = dynamic_cast<const CountedStepNode*>(&step);
+    if (!add || !counted) return -1;
+    return counted->rounds(*add, x) ? 1 : 0;
+}
+
 bool isPlain(const Node* n) {
     return dynamic_cast<const ConstNode*>(n) || dynamic_cast<const DynVarNode*>(n) ||
            dynamic_cast<const LocalNode*>(n) || dynamic_cast<const CellNode*>(n);

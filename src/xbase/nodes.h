@@ -401,60 +401,173 @@ private:
     std::unique_ptr<CompareNode> test_;
 };
 
-// "v := v + w" (and v += w, v -= w) on a private or public variable with a
-// plain operand, both whole numbers: added in place. Anything else (other
-// kinds, a by-reference variable, a result past 2^53) goes the general way.
+// A variable the in-place nodes below work on: a private or public one (by
+// its symbol) or a local slot.
+struct VarSlot {
+    Symbol* symbol = nullptr;
+    int local = -1;
+    // Its stored value; null for an undeclared dynamic variable.
+    [[gnu::always_inline]] Value* at(Exec& x) const {
+        if (local >= 0) return &x.locals[local];
+        Binding* b = symbol->top;
+        return b ? &b->value : nullptr;
+    }
+};
+
+// "v := v + w" (and v += w, v -= w) on a variable with a plain operand, both
+// whole numbers: added in place. Anything else (other kinds, a by-reference
+// variable, a result past 2^53) goes the general way.
 class DynAccumulateNode final : public Node {
 public:
-    DynAccumulateNode(Symbol* target, NodePtr operand, bool subtract, NodePtr general)
+    DynAccumulateNode(VarSlot target, NodePtr operand, bool subtract, NodePtr general)
         : target_(target), operandNode_(std::move(operand)), operand_(operandNode_.get()), subtract_(subtract),
           general_(std::move(general)) {}
     void exec(Exec& x) const override {
         if (!fast(x)) general_->exec(x);
     }
     Value eval(Exec& x) const override {
-        if (fast(x)) return target_->top->value;
+        if (fast(x)) return *target_.at(x);
         return general_->eval(x);
     }
-
-private:
+    // Changes nothing when it answers false.
     [[gnu::always_inline]] bool fast(Exec& x) const {
-        Binding* b = target_->top;
-        if (!b) return false;
-        Value& st = b->value;
+        Value* st = target_.at(x);
+        if (!st) return false;
         const Value* r = operand_.peek(x);
-        if (!r || !st.isInteger() || !r->isInteger()) return false;
-        double n = subtract_ ? st.asNumber() - r->asNumber() : st.asNumber() + r->asNumber();
+        if (!r || !st->isInteger() || !r->isInteger()) return false;
+        double n = subtract_ ? st->asNumber() - r->asNumber() : st->asNumber() + r->asNumber();
         if (!(std::fabs(n) < kMaxExactInteger)) return false;
-        st.setIntegral(n);
+        st->setIntegral(n);
         return true;
     }
-    Symbol* target_;
+
+    Value* target(Exec& x) const { return target_.at(x); }
+    const Value* operand(Exec& x) const { return operand_.peek(x); }
+    bool subtracts() const { return subtract_; }
+
+private:
+    VarSlot target_;
     NodePtr operandNode_;
     Operand operand_;
     bool subtract_;
     NodePtr general_;
 };
 
-// "i := i + k, i <= limit" of a counted loop on a private or public variable
-// with a whole constant step: stepped and tested in place. Anything else goes
-// through the general step-and-test.
+// "i := i + k, i <= limit" of a counted loop on a variable with a whole
+// constant step: stepped and tested in place. Anything else goes through the
+// general step-and-test.
 class CountedStepNode final : public Node {
 public:
-    CountedStepNode(Symbol* var, double step, NodePtr limit, bool ascending, NodePtr general)
+    CountedStepNode(VarSlot var, double step, NodePtr limit, bool ascending, NodePtr general)
         : var_(var), step_(step), limitNode_(std::move(limit)), limit_(limitNode_.get()), ascending_(ascending),
           general_(std::move(general)) {}
-    bool test(Exec& x) const override {
-        Binding* b = var_->top;
-        if (b) {
-            Value& st = b->value;
+    bool test(Exec& x) const override { return step(x); }
+    Value eval(Exec& x) const override { return Value::logical(step(x)); }
+    void exec(Exec& x) const override { (void)step(x); }
+    // Rounds of "body; this" while the body adds in place: answers true when
+    // this test ended the loop, false at the start of a round the body could
+    // not do in place (the caller goes on the general way from there).
+    bool rounds(const DynAccumulateNode& body, Exec& x) const {
+        // Nothing but these two runs meanwhile, so the variables stay where
+        // they are: found once, then read and written in place each round.
+        Value* acc = body.target(x);
+        const Value* add = body.operand(x);
+        Value* var = var_.at(x);
+        const Value* lim = limit_.peek(x);
+        if (!acc || !add || !var || !lim) {
+            for (;;) {
+                if (!body.fast(x)) return false;
+                if (!step(x)) return true;
+            }
+        }
+        const bool subtract = body.subtracts();
+        for (;;) {
+            if (!acc->isInteger() || !add->isInteger()) return false;
+            double n = subtract ? acc->asNumber() - add->asNumber() : acc->asNumber() + add->asNumber();
+            if (!(std::fabs(n) < kMaxExactInteger)) return false;
+            acc->setIntegral(n);
+            if (!var->isInteger() || !lim->isNumber()) {
+                if (!step(x)) return true;
+                continue;
+            }
+            double i = var->asNumber() + step_;
+            if (!(std::fabs(i) < kMaxExactInteger)) {
+                if (!step(x)) return true;
+                continue;
+            }
+            var->setIntegral(i);
+            if (!(ascending_ ? i <= lim->asNumber() : i >= lim->asNumber())) return true;
+        }
+    }
+
+private:
+    [[gnu::always_inline]] bool step(Exec& x) const {
+        if (Value* st = var_.at(x)) {
             const Value* lim = limit_.peek(x);
-            if (st.isInteger() && lim && lim->isNumber()) {
-                double n = st.asNumber() + step_;
+            if (st->isInteger() && lim && lim->isNumber()) {
+                double n = st->asNumber() + step_;
                 if (std::fabs(n) < kMaxExactInteger) {
-                    st.setIntegral(n);
+                    st->setIntegral(n);
                     return ascending_ ? n <= lim->asNumber() : n >= lim->asNumber();
                 }
+            }
+        }
+        return general_->test(x);
+    }
+    VarSlot var_;
+    double step_;
+    NodePtr limitNode_;
+    Operand limit_;
+    bool ascending_;
+    NodePtr general_;
+};
+
+// The same two on local slots only (the operand and the limit a whole
+// constant or a slot): no lookup at all. A by-reference slot is not a whole
+// number, so it goes the general way.
+class LocalAccumulateNode final : public Node {
+public:
+    LocalAccumulateNode(int target, int operandSlot, Value constant, bool subtract, NodePtr general)
+        : target_(target), operand_(operandSlot), constant_(std::move(constant)), subtract_(subtract),
+          general_(std::move(general)) {}
+    void exec(Exec& x) const override {
+        if (!fast(x)) general_->exec(x);
+    }
+    Value eval(Exec& x) const override {
+        if (fast(x)) return x.locals[target_];
+        return general_->eval(x);
+    }
+
+private:
+    [[gnu::always_inline]] bool fast(Exec& x) const {
+        Value& st = x.locals[target_];
+        const Value& r = operand_ >= 0 ? x.locals[operand_] : constant_;
+        if (!st.isInteger() || !r.isInteger()) return false;
+        double n = subtract_ ? st.asNumber() - r.asNumber() : st.asNumber() + r.asNumber();
+        if (!(std::fabs(n) < kMaxExactInteger)) return false;
+        st.setIntegral(n);
+        return true;
+    }
+    int target_;
+    int operand_;  // -1: the constant
+    Value constant_;
+    bool subtract_;
+    NodePtr general_;
+};
+
+class LocalCountedStepNode final : public Node {
+public:
+    LocalCountedStepNode(int var, double step, int limitSlot, Value limit, bool ascending, NodePtr general)
+        : var_(var), step_(step), limitSlot_(limitSlot), limit_(std::move(limit)), ascending_(ascending),
+          general_(std::move(general)) {}
+    bool test(Exec& x) const override {
+        Value& st = x.locals[var_];
+        const Value& lim = limitSlot_ >= 0 ? x.locals[limitSlot_] : limit_;
+        if (st.isInteger() && lim.isNumber()) {
+            double n = st.asNumber() + step_;
+            if (std::fabs(n) < kMaxExactInteger) {
+                st.setIntegral(n);
+                return ascending_ ? n <= lim.asNumber() : n >= lim.asNumber();
             }
         }
         return general_->test(x);
@@ -463,13 +576,19 @@ public:
     void exec(Exec& x) const override { (void)test(x); }
 
 private:
-    Symbol* var_;
+    int var_;
     double step_;
-    NodePtr limitNode_;
-    Operand limit_;
+    int limitSlot_;  // -1: the constant
+    Value limit_;
     bool ascending_;
     NodePtr general_;
 };
+
+// Runs a counted loop whose body is one in-place addition and whose step is
+// a counted step, round after round without leaving C++: 1 when the loop
+// ended, 0 when the general way must go on from the start of a round, -1
+// when the nodes are not of those kinds.
+int fusedRounds(const Node& body, const Node& step, Exec& x);
 
 // e1, e2, ...: every expression in order, the last one's value.
 class ListNode final : public Node {

@@ -107,15 +107,13 @@ Value arithmetic(Engine& e, Tok op, const Value& av, const Value& bv) {
         case Tok::Star: return mulNumbers(a, b, setDecimals);
         case Tok::Slash: {
             if (y == 0) return e.raise(baseError(gencode::ZeroDiv, subcode::ZeroDivide, "/", {a, b}));
-            double r = x / y;
-            if (a.isInteger() && b.isInteger() && r == std::floor(r) && std::fabs(r) < kMaxExactInteger)
-                return Value::integer(static_cast<long long>(r));
-            return Value::number(r, 0, setDecimals);
+            // Always SET DECIMALS, a whole quotient too, so Str columns align.
+            return Value::number(x / y, 0, setDecimals);
         }
         case Tok::Percent: {
             if (y == 0) return e.raise(baseError(gencode::ZeroDiv, subcode::ZeroModulus, "%", {a, b}));
             double r = std::fmod(x, y);
-            if (a.isInteger() && b.isInteger()) return Value::integer(static_cast<long long>(r));
+            if (a.isInteger() && b.isInteger()) return Value::number(r, 0, setDecimals);
             return Value::number(r, 0, computedDecimals(mergeDecimals(decimalsOf(a), decimalsOf(b)), setDecimals));
         }
         case Tok::Power:

@@ -352,3 +352,54 @@ TEST(ScriptEngine, TextsWithLoneLineFeedsAndCompiledModules) {
 
 }  // namespace
 }  // namespace tallyra::scripting::test
+
+namespace tallyra::scripting::test {
+namespace {
+
+// The message functions reach the installed interaction with their kind,
+// text and title, and the questions answer what the user chose; without
+// windows the prompts answer "not accepted" and the forms an error.
+TEST(ScriptDialogs, MessagesGoToTheInteractionAndPromptsNeedWindows) {
+    TestScripts t;
+    ScopedRecordingInteraction ui;
+    ui.answers = {true, false, true};
+    TScript s(t.runtime);
+    ASSERT_TRUE(s.Compile(
+        "FUNCTION Main()\r\n"
+        "   LOCAL n := 7, d := 0d20240101\r\n"
+        "   MsgInfo(\"Hecho\", \"Copia\")\r\n"
+        "   MsgAlert(12.5)\r\n"
+        "   MsgStop(d, \"Fecha\")\r\n"
+        "   QQOut(MsgYesNo(\"a\"), MsgNoYes(\"b\", \"B\"), MsgRetryCancel(\"c\"), MsgYesNo(\"d\"))\r\n"
+        "   QQOut(\"|\", MsgEditValid(3, 5, 10), MsgEditValid(11, 5, 10), MsgEditValid(7, 5, 10), MsgEditValid(7))\r\n"
+        "   QQOut(\"|\", MsgInput(\"Valor\", , @n), n, MsgArray({}), MsgArray({1, 2}))\r\n"
+        "RETURN NIL\r\n"))
+        << s.cError;
+    s.Run("Main");
+    EXPECT_FALSE(s.IsError()) << s.GetError();
+    EXPECT_EQ(t.console.text, ".T. .F. .T. .F.| .F. .F. .T. .T.| .F. 7 0 0");
+    std::vector<std::vector<std::string>> seen;
+    for (const auto& m : ui.messages) seen.push_back({m.kind, m.text, m.title});
+    std::vector<std::vector<std::string>> expected = {
+        {"info", "Hecho", "Copia"},
+        {"warning", "12.5", ""},
+        {"stop", "01-01-2024", "Fecha"},
+        {"yesno", "a", ""},
+        {"noyes", "b", "B"},
+        {"retry", "c", ""},
+        {"yesno", "d", ""},
+        {"info", "El l\xEDmite inferior es 5", "Valor incorrecto"},
+        {"info", "El l\xEDmite superior es 10", "Valor incorrecto"},
+        {"info", "Matriz sin datos, imposible continuar", ""},
+    };
+    EXPECT_EQ(seen, expected);
+
+    TScript f(t.runtime);
+    ASSERT_TRUE(f.Compile("FUNCTION Main()\r\nRETURN TForm():New(\"x\")\r\n"));
+    f.Run("Main");
+    EXPECT_TRUE(f.IsError());
+    EXPECT_NE(f.GetError().find("No hay ventanas"), std::string::npos) << f.GetError();
+}
+
+}  // namespace
+}  // namespace tallyra::scripting::test

@@ -70,6 +70,47 @@ TEST(XbaseEngine, LocalsLiveInSlotsAndBlocksKeepThemAfterTheCall) {
     EXPECT_THROW(e.eval(*inc), std::logic_error);
 }
 
+// The in-place additions and counted steps on local slots end where the same
+// loop on private variables ends, also where they must hand over to the
+// general way (past 2^53, decimals, a limit the body changes, a step down).
+TEST(XbaseEngine, LocalSlotLoopsEndAsPrivateOnes) {
+    struct Case {
+        const char* start;
+        const char* body;
+        const char* step;
+    } cases[] = {
+        {"n := 0, i := 1, k := 3, x := 0.5", "n := n + i", "i := i + 1, i <= 1000"},
+        {"n := 9007199254740980, i := 1, k := 3, x := 0.5", "n += i", "i += 1, i <= 20"},
+        {"n := 0, i := 1, k := 3, x := 0.5", "n := n + x", "i := i + 1, i <= 5"},
+        {"n := 100, i := 1, k := 3, x := 0.5", "n := n - i", "i := i + 1, i <= n"},
+        {"n := 0, i := 10, k := 3, x := 0.5", "n -= i", "i := i - 2, i >= 1"},
+        {"n := 0, i := 1, k := 3, x := 0.5", "n := n + k", "i := i + 1, i <= k * 2"},
+        {"n := 0, i := 1, k := 3, x := 0.5", "n := n + 2", "i := i + 1.5, i <= 9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.body) + " / " + c.step);
+        Engine p;
+        p.exec(*p.compile(c.start));
+        do p.exec(*p.compile(c.body));
+        while (p.test(*p.compile(c.step)));
+        std::string privates = p.evaluate("Str(n) + '|' + Str(i)").asText();
+
+        Engine l;
+        LocalScope scope;
+        for (const char* name : {"n", "i", "k", "x"}) scope.add(l.symbol(name));
+        auto start = l.compile(c.start, &scope);
+        auto body = l.compile(c.body, &scope);
+        auto step = l.compile(c.step, &scope);
+        auto shown = l.compile("Str(n) + '|' + Str(i)", &scope);
+        Activation act(l, scope.size());
+        l.exec(*start, act);
+        do l.exec(*body, act);
+        while (l.test(*step, act));
+        EXPECT_EQ(l.eval(*shown, act).asText(), privates);
+        EXPECT_EQ(l.variable("n"), nullptr);
+    }
+}
+
 TEST(XbaseEngine, RegistryAndUnresolvedCalls) {
     Engine e;
     e.registerFunction("Doble", [](Args& a) { return Value::integer(a.integer(0) * 2); });

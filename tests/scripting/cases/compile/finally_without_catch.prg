@@ -1,0 +1,7 @@
+FUNCTION Main()
+   TRY
+      ? "a"
+   FINALLY
+      ? "b"
+   END
+RETURN NIL

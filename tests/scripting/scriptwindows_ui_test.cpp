@@ -1,0 +1,265 @@
+// The windows user processes open, driven offscreen as a person uses them in
+// the main window on a company of its own: the value prompt and the array
+// grid answering the script, the program's message boxes with their new
+// buttons, and the sample process that builds its own forms (an account and
+// a date range asked, the statement listed), whose values the script reads
+// back after ShowModal; the run's windows close when the run ends.
+#include "scripting/procesousuario.h"
+#include "scripting/tscript.h"
+#include "xbase/engine.h"
+// Qt after the engine, whose headers use the name "slots".
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <fstream>
+
+#include "core/interaction.h"
+#include "core/text.h"
+#include "framework/browse.h"
+#include "framework/controls.h"
+#include "framework/qtext.h"
+#include "framework/qtinteraction.h"
+#include "framework/ui_helpers.h"
+#include "scripting/editcuenta.h"
+#include "scripting/fldscript.h"
+#include "scripting/scriptingclasses.h"
+#include "scripting/scriptwindows.h"
+#include "shell/contashellservices.h"
+#include "shell/frmabout.h"
+#include "shell/frmmain.h"
+#include "shell/settings.h"
+#include "shell/shell_ui_support.h"
+#include "shell/shellclasses.h"
+#include "shell/tabsfolder.h"
+
+namespace tallyra::scripting {
+namespace {
+
+using test::whenModal;
+
+// Records the boxes and lets window messages run while a process runs.
+class PumpingRecorder : public ScopedRecordingInteraction {
+public:
+    void processEvents() override {
+        ++eventsProcessed;
+        QCoreApplication::processEvents();
+    }
+};
+
+QPushButton* button(QWidget* w, const char* caption) {
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+        if (b->text().remove(QLatin1Char('&')) == QLatin1String(caption)) return b;
+    ADD_FAILURE() << "no button " << caption;
+    return nullptr;
+}
+
+class ScriptWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::app();
+        registerShellClasses();
+        registerScriptingClasses();
+        UserSettings().setEmpresaFilename(pathToAnsi(root.company()));
+        window = std::make_unique<TFrmMain>([] { return std::make_unique<ContaShellServices>(); });
+        window->show();
+        window->FormInitialize({});
+        if (auto* about = qobject_cast<TFrmAbout*>(window->splash())) about->MyClose(false);
+        ASSERT_TRUE(window->IsEmpresaActiva());
+        window->RunCommand("ProcUsuario");
+        page = dynamic_cast<TFldScript*>(window->oFolder->currentWidget());
+        ASSERT_NE(page, nullptr);
+    }
+    void TearDown() override {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Runs a process text on the page; answers what it wrote to the console.
+    std::string run(const std::string& text) {
+        std::size_t before = page->ConsoleText().size();
+        page->SetEditorText(text);
+        page->RunScript();
+        return page->ConsoleText().substr(before);
+    }
+    static void screenshot(QWidget* w, const char* name) {
+        if (const char* out = std::getenv("TALLYRA_TEST_OUTPUT"))
+            w->grab().save(QString::fromLocal8Bit(out) + QLatin1Char('/') + QLatin1String(name));
+    }
+
+    test::DataRoot root;
+    PumpingRecorder ui;
+    std::unique_ptr<TFrmMain> window;
+    TFldScript* page = nullptr;
+};
+
+TEST_F(ScriptWindows, ThePromptAndTheArrayGridAnswerTheScript) {
+    whenModal([](QWidget* w) {
+        auto* edit = w->findChild<TNumEdit*>();
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, "1234,5");
+        button(w, "Aceptar")->click();
+    });
+    EXPECT_EQ(run("n := 10\r\nlOk := MsgInput(\"Importe\", \"Pago\", @n, , \"@E 999,999.99\")\r\n? lOk, n\r\n"),
+              ".T. 1234.50\r\n");
+
+    // Out of its bounds the prompt stays and says why; Cancelar leaves the value.
+    whenModal([this](QWidget* w) {
+        auto* edit = w->findChild<TNumEdit*>();
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, "99");
+        button(w, "Aceptar")->click();
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(ui.last(), ansi(u8"El límite superior es 50"));
+        button(w, "Cancelar")->click();
+    });
+    EXPECT_EQ(run("a := {10, 1, 50}\r\n? MsgInput(\"Unidades\", , a), a[1]\r\n"), ".F. 10\r\n");
+
+    whenModal([](QWidget* w) {
+        EXPECT_EQ(fromQString(w->windowTitle()), "Elija un mes");
+        auto* grid = w->findChild<TBrowse*>();
+        ASSERT_NE(grid, nullptr);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Down);
+        button(w, "Aceptar")->click();
+    });
+    EXPECT_EQ(run("? MsgArray({\"Enero\", \"Febrero\", \"Marzo\"}, {\"Mes\"}, \"Elija un mes\")\r\n"), "3\r\n");
+}
+
+TEST_F(ScriptWindows, TheQuestionBoxesDefaultAndAnswerAsTheirButtonsSay) {
+    QtInteraction boxes;
+    Interaction* previous = setInteraction(&boxes);
+    struct Case {
+        const char* call;
+        const char* press;  // a button's caption, or "" for Enter (the default button)
+        const char* answer;
+    } cases[] = {
+        {"MsgNoYes(\"\xC2\xBF" "Borrar?\")", "", ".F."},
+        {"MsgNoYes(\"\xC2\xBF" "Borrar?\")", "S\xC3\xAD", ".T."},
+        {"MsgYesNo(\"\xC2\xBFSeguir?\")", "", ".T."},
+        {"MsgRetryCancel(\"Sin conexi\xC3\xB3n\")", "", ".T."},
+        {"MsgRetryCancel(\"Sin conexi\xC3\xB3n\")", "Cancelar", ".F."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        whenModal([&c](QWidget* w) {
+            if (!*c.press) {
+                QTest::keyClick(w, Qt::Key_Return);
+                return;
+            }
+            QPushButton* b = nullptr;
+            for (QPushButton* x : w->findChildren<QPushButton*>())
+                if (x->text().remove(QLatin1Char('&')) == QString::fromUtf8(c.press)) b = x;
+            ASSERT_NE(b, nullptr);
+            b->click();
+        });
+        EXPECT_EQ(run("? " + fromUtf8(c.call) + "\r\n"), std::string(c.answer) + "\r\n");
+    }
+    setInteraction(previous);
+}
+
+TEST_F(ScriptWindows, TheSampleProcessAsksAnAccountAndDatesAndListsTheStatement) {
+    ASSERT_EQ(run("? oConta:NuevaCuenta(\"5720000001\", \"Banco Uno\"), oConta:NuevaCuenta(\"7000000001\", \"Ventas\")\r\n"
+                  "oAsi := oConta:NuevoAsiento()\r\n"
+                  "AAdd(oAsi:aApuntes, {'5720000001', 'Cobro', 'D', 100, 0, '', 0, .F., 0, CToD(''), CToD(''), 0, 0, ''})\r\n"
+                  "AAdd(oAsi:aApuntes, {'7000000001', 'Cobro', 'H', 100, 0, '', 0, .F., 0, CToD(''), CToD(''), 0, 0, ''})\r\n"
+                  "oAsi:dFecha := 0d20240301\r\n"
+                  "? oAsi:GrabaAsiento()\r\n"),
+              ".T. .T.\r\n.T.\r\n");
+    std::string sample =
+        readFileBytes(std::filesystem::path(TALLYRA_SOURCE_DIR) / "data" / "Procesos" / "Informes" / "ExtractoCuenta.prg")
+            .value_or("");
+    ASSERT_FALSE(sample.empty());
+    ui.messages.clear();
+    bool listed = false;
+    whenModal([&](QWidget* w) {
+        EXPECT_EQ(fromQString(w->windowTitle()), "Extracto de una cuenta");
+        auto* cuenta = w->findChild<TEditCuenta*>();
+        ASSERT_NE(cuenta, nullptr);
+        // "Aceptar" with no account: the valid block says so and the form stays.
+        button(w, "Aceptar")->click();
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(ui.last(), "Indique la cuenta");
+        cuenta->setFocus();
+        QTest::keyClicks(cuenta, "5720000001");
+        QTest::keyClick(cuenta, Qt::Key_Tab);
+        EXPECT_EQ(cuenta->cNombre, "Banco Uno");
+        // A start after the end is refused when leaving the end date.
+        auto dates = w->findChildren<TDateEdit*>();
+        ASSERT_EQ(dates.size(), 2);
+        dates[1]->setFocus();
+        dates[1]->selectAll();
+        QTest::keyClicks(dates[1], "31-12-2023");
+        QTest::keyClick(dates[1], Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ui.last(), "La fecha final es anterior a la inicial");
+        EXPECT_TRUE(dates[1]->hasFocus());
+        dates[1]->selectAll();
+        QTest::keyClicks(dates[1], "30-06-2024");
+        QTest::keyClick(dates[1], Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        w->findChild<QCheckBox*>()->click();
+        screenshot(w, "scripting_sample_form.png");
+        whenModal([&](QWidget* list) {
+            auto* grid = list->findChild<TBrowse*>();
+            ASSERT_NE(grid, nullptr);
+            ASSERT_NE(grid->oDataSet(), nullptr);
+            EXPECT_EQ(grid->oDataSet()->RecCount(), 1);
+            screenshot(list, "scripting_sample_statement.png");
+            listed = true;
+            button(list, "Cerrar")->click();
+        });
+        button(w, "Aceptar")->click();
+    });
+    std::string out = run(sample);
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(out,
+              "Cuenta 5720000001 Banco Uno\r\n"
+              "Del 01-01-2024 al 30-06-2024\r\n"
+              "Apuntes 1 Debe 100.00 Haber 0\r\n")
+;
+    EXPECT_EQ(openScriptForms(), 0);
+}
+
+TEST_F(ScriptWindows, AFormLeftOpenClosesWhenTheRunEndsAndBlocksAnswerEvents) {
+    std::string out = run(
+        "oForm := TForm():New(\"Abierto\", 300, 200)\r\n"
+        "oBtn := TButton():New(oForm, 10, 10, 90, 28, \"Pulsa\", {|o| o:cText := \"Pulsado\"})\r\n"
+        "oCombo := TComboBox():New(oForm, 50, 10, 150, 24, {\"Uno\", \"Dos\"}, 2)\r\n"
+        "oRadio := TRadioGroup():New(oForm, 80, 10, 150, 48, {\"A\", \"B\"})\r\n"
+        "oRadio:OnChange := {|o| oCombo:nItem := o:nOption}\r\n"
+        "oForm:Show()\r\n"
+        "? oCombo:cText, oRadio:nOption\r\n"
+        "oBtn:xValue := \"Otra\"\r\n"
+        "? oForm:lVisible, oBtn:cText\r\n");
+    EXPECT_EQ(out, "Dos 1\r\n.T. Otra\r\n");
+    EXPECT_EQ(openScriptForms(), 0);
+}
+
+TEST_F(ScriptWindows, NoWindowOpensWhileTheProgramCloses) {
+    window->FormClose();
+    TScript s(programScripts());
+    ASSERT_TRUE(s.Compile("FUNCTION Main()\r\n"
+                          "   LOCAL n := 5\r\n"
+                          "   QQOut(MsgInput(\"Valor\", , @n), n, MsgArray({1, 2}))\r\n"
+                          "   TForm():New(\"Tarde\")\r\n"
+                          "RETURN NIL\r\n"));
+    TextConsole out;
+    ScriptConsole* previous = setScriptConsole(&out);
+    s.Run("Main");
+    setScriptConsole(previous);
+    EXPECT_EQ(out.text, ".F. 5 0");
+    EXPECT_NE(s.GetError().find(ansi(u8"El programa se está cerrando")), std::string::npos) << s.GetError();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+}  // namespace
+}  // namespace tallyra::scripting
