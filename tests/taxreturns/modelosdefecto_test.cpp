@@ -108,6 +108,9 @@ protected:
         factura(11, "S", d("02-15").c_str(), 7, "R-2", {{34, 500, 0}});
         factura(12, "S", d("03-10").c_str(), 4, "R-3", {{6, 4000, 840}});
         factura(13, "S", d("03-20").c_str(), 4, "R-4", {{17, 3000, 630}});
+        // The Canary Islands' tax has no place in the VAT return.
+        factura(14, "S", d("03-21").c_str(), 4, "R-5", {{52, 500, 35}});
+        factura(5, "R", d("03-22").c_str(), 1, "E-5", {{42, 800, 56}});
         historico(303, anio - 1, "4T", 87, 5, "300.00");
     }
 
@@ -239,14 +242,17 @@ TEST_F(ModelosDefecto, Retenciones111) {
                 "A");
     tercero(4, "Profesional Cuatro", "22222222J", "ES", "28001", "G", "01");
     tercero(5, "Profesional Cinco", "33333333P", "ES", "28001", "G", "03");
+    // The payee of 4 again, as a farmer under key H: still one payee.
+    tercero(6, "Profesional Cuatro (granja)", "22222222J", "ES", "28001", "H", "01");
     retencion(-1, 1, "2025-04-30", 1, 6000, 12);
     retencion(-2, 1, "2025-05-31", 2, 6000, 12);
     retencion(-3, 1, "2025-06-30", 3, 6000, 12);
     retencion(-4, 1, "2025-05-10", 4, 2500, 15);
     retencion(-5, 1, "2025-06-10", 5, 1000, 7);
+    retencion(-6, 1, "2025-06-11", 6, 1000, 2);
     std::shared_ptr<TAeatModelo> m;
     std::string f = ejecuta(111, 2025, 2025, "2T", &m);
-    esperaCasillas(*m, {{1, 3}, {2, 18000}, {3, 2160}, {7, 2}, {8, 3500}, {9, 445}, {28, 2605}, {29, 0}, {30, 2605}});
+    esperaCasillas(*m, {{1, 3}, {2, 18000}, {3, 2160}, {7, 2}, {8, 4500}, {9, 465}, {28, 2625}, {29, 0}, {30, 2625}});
     m->End();
 
     Registro p01(1000);
@@ -255,8 +261,8 @@ TEST_F(ModelosDefecto, Retenciones111) {
     p01.ceros({117, 134, 159, 176, 201, 218, 243, 260, 285, 302, 327, 344, 369, 386, 411, 428, 453, 470, 487, 504,
                521});
     p01.pon(109, "00000003").pon(117, importe(1800000)).pon(134, importe(216000));
-    p01.pon(193, "00000002").pon(201, importe(350000)).pon(218, importe(44500));
-    p01.pon(487, importe(260500)).pon(521, importe(260500)).pon(989, "</T11101000>");
+    p01.pon(193, "00000002").pon(201, importe(450000)).pon(218, importe(46500));
+    p01.pon(487, importe(262500)).pon(521, importe(262500)).pon(989, "</T11101000>");
     std::string esperado = sobre("111", "2025", "2T") + p01.str() + cierre("111", "2025", "2T") + "\r\n";
     EXPECT_EQ(f.size(), 1348u);
     EXPECT_EQ(f, esperado);
