@@ -56,7 +56,7 @@ protected:
         ds->Disconnect();
     }
     void plantillaEstandar() {
-        plantilla({{12, "", kPaso12}, {13, "EstadoEfectos", ""}});
+        plantilla({{12, "", kPaso12}, {TContaServicios::kDBVersion, "EstadoEfectos", ""}});
     }
 
     // A company of the older version whose state table has been damaged.
@@ -203,7 +203,7 @@ TEST_F(Upgrade, BringsACompanyFromElevenToThirteenAndReplacesTheGeneralDatabase)
     EXPECT_EQ(a.cEstado, "Proceso terminado con \xE9xito.");
 
     for (const std::string& f : {vieja, conColumna, caida}) {
-        EXPECT_EQ(valor(f, "SELECT Version FROM Config").asInteger(), 13) << f;
+        EXPECT_EQ(valor(f, "SELECT Version FROM Config").asInteger(), TContaServicios::kDBVersion) << f;
         EXPECT_EQ(valor(f, "SELECT Web FROM Terceros WHERE Codigo = 1").asText(), "sin web; pendiente") << f;
         EXPECT_EQ(filas(f, "SELECT * FROM EstadoEfectos ORDER BY 1"),
                   filas(pathToAnsi(general()), "SELECT * FROM EstadoEfectos ORDER BY 1"))
@@ -240,7 +240,7 @@ TEST_F(Upgrade, BringsACompanyFromElevenToThirteenAndReplacesTheGeneralDatabase)
 }
 
 TEST_F(Upgrade, AStepCreatingATriggerOfTwoStatementsRuns) {
-    plantilla({{12, "", kTriggerDosSentencias}, {13, "", ""}});
+    plantilla({{12, "", kTriggerDosSentencias}, {TContaServicios::kDBVersion, "", ""}});
     std::string vieja = empresaV11("Vieja.db");
     Actualizacion a(*srv);
     ASSERT_TRUE(a.ControlEmpresas());
@@ -251,8 +251,34 @@ TEST_F(Upgrade, AStepCreatingATriggerOfTwoStatementsRuns) {
     ds->Disconnect();
 }
 
+// Sub-key B03 of the 190 changed meaning in 2025: the upgrade that brings
+// the new keys names the third parties that carry it, company by company.
+TEST_F(Upgrade, ThirdPartiesCodedB03AreListedInTheUpgradesLog) {
+    plantilla({{12, "", ""}, {TContaServicios::kDBVersion, "", ""}});
+    std::string vieja = empresaV11("Vieja.db");
+    {
+        auto ds = conecta(vieja);
+        ds->Execute("INSERT INTO Terceros (Codigo, Nombre, ClaveIrpf, SubClaveIrpf) VALUES "
+                    "(7, 'Mutualista Siete', 'B', '03'), (8, 'Pensionista Ocho', 'B', '01'), "
+                    "(9, 'Otro Nueve', 'G', '03')");
+        ds->Disconnect();
+    }
+    empresaV11("Limpia.db");
+    Actualizacion a(*srv);
+    ASSERT_TRUE(a.ControlEmpresas());
+    ASSERT_TRUE(a.ActualizaEmpresas()) << a.cError;
+    const std::string log = slurp(ansiToPath(bak(kLogActualizacion)));
+    EXPECT_EQ(log, "Empresa Vieja.db: el tercero 7 (Mutualista Siete) tiene la clave de percepci\xF3n B03, que desde "
+                   "2025 significa \"prestaciones de mutualidades generales obligatorias de funcionarios\": revise su "
+                   "clave.\r\n");
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].kind, "info");
+    EXPECT_NE(recorder.messages[0].text.find(bak(kLogActualizacion)), std::string::npos);
+
+}
+
 TEST_F(Upgrade, AFailingStepLeavesThatCompanyAsItWasAndGeneralUntouched) {
-    plantilla({{12, "", kPaso12}, {13, "EstadoEfectos", ""}});
+    plantilla({{12, "", kPaso12}, {TContaServicios::kDBVersion, "EstadoEfectos", ""}});
     std::string buena = empresaV11("A buena.db");
     std::string mala = empresaV11("B mala.db");
     // This company lacks the table of the step: the statement would reach the template.
@@ -280,7 +306,7 @@ TEST_F(Upgrade, AFailingStepLeavesThatCompanyAsItWasAndGeneralUntouched) {
     EXPECT_EQ(valor(pathToAnsi(defecto()), "SELECT COUNT(*) FROM pragma_table_info('Terceros') WHERE name = 'Web'")
                   .asInteger(),
               0);
-    EXPECT_EQ(valor(buena, "SELECT Version FROM Config").asInteger(), 13);
+    EXPECT_EQ(valor(buena, "SELECT Version FROM Config").asInteger(), TContaServicios::kDBVersion);
     EXPECT_EQ(slurp(general()), generalBytes);
     EXPECT_TRUE(fs::exists(defecto()));
     EXPECT_FALSE(fs::exists(bak("General.db")));

@@ -398,7 +398,8 @@ TEST_F(TransferTest, AReceivedFileOfAnotherVersionWritesNothingAndUnknownTablesA
     std::string doce = prepara([](TMyDataSource& f) { f.Execute("UPDATE Config SET Version = 12"); });
     recorder.messages.clear();
     EXPECT_FALSE(srv->RecepcionEmpresa(doce));
-    EXPECT_EQ(recorder.last(), ansi(u8"Versión de la base de datos incompatible. Debería ser versión: 13") + kCrLf +
+    EXPECT_EQ(recorder.last(), ansi(u8"Versión de la base de datos incompatible. Debería ser versión: ") +
+                                   std::to_string(TContaServicios::kDBVersion) + kCrLf +
                                    kCrLf + "Imposible continuar. Proceso aboratado.");
     EXPECT_EQ(contar(*admin, "SELECT COUNT(*) FROM emp_Config"), 2);
     EXPECT_EQ(contar(*admin, "SELECT COUNT(*) FROM emp_Apuntes"), filas);
@@ -441,9 +442,9 @@ protected:
         auto f = srv->NuevaConexion(pathToAnsi(defecto));
         ASSERT_TRUE(f->Connect());
         f->Execute("DELETE FROM Actualizaciones");
-        f->Execute("INSERT INTO Actualizaciones (Version, MySQL) VALUES (12, ?), (13, ?)",
+        f->Execute("INSERT INTO Actualizaciones (Version, MySQL) VALUES (12, ?), (?, ?)",
                    {Value::text("CREATE TABLE Prueba12 (x INT);\r\nINSERT INTO Prueba12 VALUES (12)"),
-                    Value::text(paso13)});
+                    Value::integer(TContaServicios::kDBVersion), Value::text(paso13)});
         f->Disconnect();
     }
     int version() { return static_cast<int>(admin->QueryValue("SELECT MIN(Version) FROM emp_Config").asInteger()); }
@@ -458,9 +459,10 @@ TEST_F(UpgradeTest, StepsFromTheServersVersionUpToTheProgramsRunAndEachLeavesIts
     act.OnEstado = [&](const std::string& t) { estados.push_back(t); };
     ASSERT_TRUE(act.Ejecuta()) << act.cError;
     EXPECT_EQ(estados, (std::vector<std::string>{ansi(u8"Procesando actualiazación de BD número: 12"),
-                                                 ansi(u8"Procesando actualiazación de BD número: 13"),
+                                                 ansi(u8"Procesando actualiazación de BD número: ") +
+                                                     std::to_string(TContaServicios::kDBVersion),
                                                  "Proceso terminado"}));
-    EXPECT_EQ(version(), 13);
+    EXPECT_EQ(version(), TContaServicios::kDBVersion);
     EXPECT_EQ(contar(*admin, "SELECT x FROM Prueba12"), 12);
     EXPECT_EQ(contar(*admin, "SELECT COUNT(*) FROM Prueba13"), 0);
     // The company was closed for it; the new template is the general database now.
@@ -473,6 +475,28 @@ TEST_F(UpgradeTest, StepsFromTheServersVersionUpToTheProgramsRunAndEachLeavesIts
     ASSERT_FALSE(act.Ejecuta());
     EXPECT_EQ(act.cError, ansi(u8"Ninguna actualización ha sido realmente procesada"));
     EXPECT_TRUE(std::filesystem::exists(dataDir() / "Defecto.db"));
+}
+
+// The template's own step of the 190 keys, on the server: its table of keys
+// ends as the template's, whatever it held.
+TEST_F(UpgradeTest, TheTemplatesStepOfThe190KeysRunsOnTheServer) {
+    ASSERT_TRUE(conecta(*srv));
+    Rows plantilla;
+    {
+        auto g = srv->NuevaConexion(pathToAnsi(general()));
+        ASSERT_TRUE(g->Connect());
+        plantilla = g->QueryArray("SELECT Clave, SubClave, Nombre FROM PerceptorClave ORDER BY Clave, SubClave");
+        g->Disconnect();
+    }
+    std::filesystem::copy_file(general(), dataDir() / "Defecto.db", std::filesystem::copy_options::overwrite_existing);
+    admin->Execute("DELETE FROM PerceptorClave WHERE Clave = 'I'");
+    admin->Execute("UPDATE PerceptorClave SET Nombre = 'Pensionistas: subclave 03' WHERE Clave = 'B' AND SubClave = '03'");
+    admin->Execute("UPDATE emp_Config SET Version = 13");
+    ActualizacionServidor act(*srv);
+    ASSERT_TRUE(act.Ejecuta()) << act.cError;
+    EXPECT_EQ(version(), TContaServicios::kDBVersion);
+    EXPECT_EQ(admin->QueryArray("SELECT Clave, SubClave, Nombre FROM PerceptorClave ORDER BY Clave, SubClave"),
+              plantilla);
 }
 
 TEST_F(UpgradeTest, AFailingStepLeavesTheVersionOfTheLastGoodOne) {
