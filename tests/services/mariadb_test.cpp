@@ -478,9 +478,14 @@ TEST_F(UpgradeTest, StepsFromTheServersVersionUpToTheProgramsRunAndEachLeavesIts
 }
 
 // The template's own step of the 190 keys, on the server: its table of keys
-// ends as the template's, whatever it held.
+// ends as the template's, whatever it held, and the third parties coded B03
+// are listed for the user to review.
 TEST_F(UpgradeTest, TheTemplatesStepOfThe190KeysRunsOnTheServer) {
-    ASSERT_TRUE(conecta(*srv));
+    const int codigo = empresaAbierta(*srv);
+    admin->Execute("UPDATE emp_Config SET Nombre = 'Mutua SA' WHERE Empresa = ?", {Value::integer(codigo)});
+    admin->Execute("INSERT INTO emp_Terceros (Empresa, Codigo, Nombre, ClaveIrpf, SubClaveIrpf) VALUES "
+                   "(?, 7, 'Mutualista Siete', 'B', '03'), (?, 8, 'Pensionista Ocho', 'B', '01')",
+                   {Value::integer(codigo), Value::integer(codigo)});
     Rows plantilla;
     {
         auto g = srv->NuevaConexion(pathToAnsi(general()));
@@ -497,6 +502,9 @@ TEST_F(UpgradeTest, TheTemplatesStepOfThe190KeysRunsOnTheServer) {
     EXPECT_EQ(version(), TContaServicios::kDBVersion);
     EXPECT_EQ(admin->QueryArray("SELECT Clave, SubClave, Nombre FROM PerceptorClave ORDER BY Clave, SubClave"),
               plantilla);
+    EXPECT_EQ(act.cAvisos, "Mutua SA: el tercero 7 (Mutualista Siete) tiene la clave de percepci\xF3n B03, que desde "
+                           "2025 significa \"prestaciones de mutualidades generales obligatorias de funcionarios\": "
+                           "revise su clave.\r\n");
 }
 
 TEST_F(UpgradeTest, AFailingStepLeavesTheVersionOfTheLastGoodOne) {
