@@ -486,6 +486,11 @@ TEST_F(UpgradeTest, TheTemplatesStepOfThe190KeysRunsOnTheServer) {
     admin->Execute("INSERT INTO emp_Terceros (Empresa, Codigo, Nombre, ClaveIrpf, SubClaveIrpf) VALUES "
                    "(?, 7, 'Mutualista Siete', 'B', '03'), (?, 8, 'Pensionista Ocho', 'B', '01')",
                    {Value::integer(codigo), Value::integer(codigo)});
+    const std::string vieja =
+        "      nTotal += MODELO:GetRetenData( 1, SubStr( cClaves, nI, 1 ), hb_DefaultValue( cSubClave, \"\" ) )[ 1 ]";
+    admin->Execute("DELETE FROM emp_Modelos WHERE Empresa = ? AND Modelo = 111", {Value::integer(codigo)});
+    admin->Execute("INSERT INTO emp_Modelos (Empresa, Modelo, Version, PreCalc) VALUES (?, 111, 2025, ?)",
+                   {Value::integer(codigo), Value::text("x\r\n" + vieja)});
     Rows plantilla;
     {
         auto g = srv->NuevaConexion(pathToAnsi(general()));
@@ -502,6 +507,10 @@ TEST_F(UpgradeTest, TheTemplatesStepOfThe190KeysRunsOnTheServer) {
     EXPECT_EQ(version(), TContaServicios::kDBVersion);
     EXPECT_EQ(admin->QueryArray("SELECT Clave, SubClave, Nombre FROM PerceptorClave ORDER BY Clave, SubClave"),
               plantilla);
+    EXPECT_EQ(admin->QueryValue("SELECT PreCalc FROM emp_Modelos WHERE Empresa = ? AND Modelo = 111",
+                                {Value::integer(codigo)})
+                  .asText(),
+              "x\r\n      nTotal := MODELO:GetRetenData( 1, cClaves, hb_DefaultValue( cSubClave, \"\" ) )[ 1 ]");
     EXPECT_EQ(act.cAvisos, "Mutua SA: el tercero 7 (Mutualista Siete) tiene la clave de percepci\xF3n B03, que desde "
                            "2025 significa \"prestaciones de mutualidades generales obligatorias de funcionarios\": "
                            "revise su clave.\r\n");

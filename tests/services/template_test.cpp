@@ -340,7 +340,8 @@ TEST_F(TemplateTest, PayeeKeysAndSubKeysAreThoseOfTheCurrentDesign) {
 }
 
 // The server keeps one table of 190 keys for every company: the upgrade
-// step that brings the current design replaces its rows by the template's.
+// step that brings the current design replaces its rows by the template's,
+// and mends the 111 of its companies.
 TEST_F(TemplateTest, TheUpgradeStepOfThe190KeysGivesTheServerTheTemplatesRows) {
     auto ds = srv.NuevaConexion(pathToAnsi(general()));
     ASSERT_TRUE(ds->Connect());
@@ -355,6 +356,9 @@ TEST_F(TemplateTest, TheUpgradeStepOfThe190KeysGivesTheServerTheTemplatesRows) {
     ASSERT_TRUE(otra->Connect());
     otra->Execute("CREATE TABLE PerceptorClave (Clave VARCHAR(1) NOT NULL, SubClave VARCHAR(2), Nombre VARCHAR(250))");
     otra->Execute("INSERT INTO PerceptorClave VALUES ('B', '03', 'Pensionistas: subclave 03'), ('Z', NULL, 'vieja')");
+    otra->Execute("CREATE TABLE emp_Modelos (Modelo INTEGER, PreCalc TEXT)");
+    const std::string vieja = "      nTotal += MODELO:GetRetenData( 1, SubStr( cClaves, nI, 1 ), hb_DefaultValue( cSubClave, \"\" ) )[ 1 ]";
+    otra->Execute("INSERT INTO emp_Modelos VALUES (111, ?), (115, ?)", {Value::text("x\r\n" + vieja), Value::text(vieja)});
     for (std::size_t a = 0, b; a < paso.size(); a = b + 1) {
         b = paso.find(";\r\n", a);
         if (b == std::string::npos) b = paso.size();
@@ -364,6 +368,10 @@ TEST_F(TemplateTest, TheUpgradeStepOfThe190KeysGivesTheServerTheTemplatesRows) {
     }
     EXPECT_EQ(otra->QueryArray("SELECT Clave, SubClave, Nombre FROM PerceptorClave ORDER BY Clave, SubClave"),
               plantilla);
+    // The 111's line that counted payees key by key, and nothing else.
+    EXPECT_EQ(text(otra->QueryValue("SELECT PreCalc FROM emp_Modelos WHERE Modelo = 111")),
+              "x\r\n      nTotal := MODELO:GetRetenData( 1, cClaves, hb_DefaultValue( cSubClave, \"\" ) )[ 1 ]");
+    EXPECT_EQ(text(otra->QueryValue("SELECT PreCalc FROM emp_Modelos WHERE Modelo = 115")), vieja);
     otra->Disconnect();
 }
 
