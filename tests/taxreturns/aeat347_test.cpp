@@ -168,9 +168,9 @@ TEST_F(Aeat347, MatchesThePublicSamplePositionByPosition) {
 }
 
 // A party abroad and parties whose tax id is stored with its country prefix,
-// against the sample's declared record with the fields the layout gives
-// them: province 99 and the country, the intra-community number without a
-// second prefix, the reverse-charge mark.
+// against the sample's declared record with the fields the layout (in the
+// fixtures) gives them: province 99 and the country, the intra-community
+// number without a second prefix, the reverse-charge mark.
 TEST_F(Aeat347, PartiesAbroadAndPrefixedTaxIdsPositionByPosition) {
     std::string sample = slurp(std::filesystem::path(TALLYRA_SOURCE_DIR) / "tests/fixtures/taxreturns/aeat347-sample.txt");
     ASSERT_EQ(sample.size(), 1002u);
@@ -181,9 +181,10 @@ TEST_F(Aeat347, PartiesAbroadAndPrefixedTaxIdsPositionByPosition) {
     d.contacto = "Dunder Mifflin";
 
     struct Campo {
-        int desde, hasta;
-        const char* valor;
+        const char* campo;  // as the layout names it
+        std::string valor;
     };
+    const std::string sinNif(9, ' ');
     struct Caso {
         const char* nombre;
         const char* cif;
@@ -193,14 +194,17 @@ TEST_F(Aeat347, PartiesAbroadAndPrefixedTaxIdsPositionByPosition) {
         std::vector<Campo> campos;  // what differs from the sample's record
     } casos[] = {
         {"FR prefixed", "FR12345678901", "FR", "75001", false,
-         {{18, 26, "         "}, {77, 80, "99FR"}, {264, 280, "FR12345678901    "}}},
+         {{"declared tax id", sinNif}, {"province code", "99"}, {"country code", "FR"},
+          {"intra-community operator tax id", "FR12345678901    "}}},
         {"FR bare", "12345678901", "fr", "", false,
-         {{18, 26, "         "}, {77, 80, "99FR"}, {264, 280, "FR12345678901    "}}},
+         {{"declared tax id", sinNif}, {"province code", "99"}, {"country code", "FR"},
+          {"intra-community operator tax id", "FR12345678901    "}}},
         {"DE reverse charge", "de123456789", "DE", "10115", true,
-         {{18, 26, "         "}, {77, 80, "99DE"}, {264, 280, "DE123456789      "}, {282, 282, "X"}}},
+         {{"declared tax id", sinNif}, {"province code", "99"}, {"country code", "DE"},
+          {"intra-community operator tax id", "DE123456789      "}, {"reverse-charge operations", "X"}}},
         {"ES prefixed", "ES00000000T", "ES", "25001", false, {}},
         {"ES bare", "00000000T", "", "25001", false, {}},
-        {"ES reverse charge", "00000000T", "ES", "25001", true, {{282, 282, "X"}}},
+        {"ES reverse charge", "00000000T", "ES", "25001", true, {{"reverse-charge operations", "X"}}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -219,9 +223,12 @@ TEST_F(Aeat347, PartiesAbroadAndPrefixedTaxIdsPositionByPosition) {
         bool layout = false;
         ASSERT_TRUE(r.Build(texto, error, layout)) << error;
         std::string esperado = base;
-        for (const Campo& k : c.campos)
-            esperado.replace(static_cast<std::size_t>(k.desde - 1), static_cast<std::size_t>(k.hasta - k.desde + 1),
-                             k.valor);
+        for (const Campo& k : c.campos) {
+            auto [desde, hasta] = test::posicionesDe("aeat347-layout.md", k.campo);
+            ASSERT_GT(desde, 0) << k.campo;
+            ASSERT_EQ(static_cast<std::size_t>(hasta - desde + 1), k.valor.size()) << k.campo;
+            esperado.replace(static_cast<std::size_t>(desde - 1), k.valor.size(), k.valor);
+        }
         ASSERT_EQ(texto.size(), 500u);
         for (int p = 1; p <= 500; ++p)
             EXPECT_EQ(texto[p - 1], esperado[p - 1]) << "position " << p;
