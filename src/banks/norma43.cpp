@@ -291,7 +291,8 @@ void compruebaN43(const std::vector<std::string>& registros, const std::string& 
             std::string diferencias;
             auto anota = [&](const std::string& que, const std::string& dice, const std::string& hay) {
                 if (dice == hay) return;
-                diferencias += (diferencias.empty() ? "" : "; ") + que + ": " + dice + ansi(u8", según los movimientos ") + hay;
+                diferencias += (diferencias.empty() ? "" : "; ") + que + ": " + dice +
+                               ansi(u8", según los movimientos ") + hay;
             };
             anota("apuntes al debe", std::to_string(nd), std::to_string(numDebe));
             anota("total debe", euros(td), euros(totDebe));
@@ -299,8 +300,9 @@ void compruebaN43(const std::vector<std::string>& registros, const std::string& 
             anota("total haber", euros(th), euros(totHaber));
             anota("saldo final", euros(final), euros(saldo));
             if (!diferencias.empty()) {
-                res.error = ansi(u8"Los totales de la línea ") + linea + ansi(u8" no cuadran con los movimientos del bloque (") +
-                            diferencias + ansi(u8"): el fichero está incompleto o dañado y no se ha leído.");
+                res.error = ansi(u8"Los totales de la línea ") + linea +
+                            ansi(u8" no cuadran con los movimientos del bloque (") + diferencias +
+                            ansi(u8"): el fichero está incompleto o dañado y no se ha leído.");
                 return;
             }
         } else if (codigo == "88") {

@@ -447,6 +447,7 @@ bool Actualizacion::ActualizaEmpresas() {
     estado("Procesando ...");
     for (EmpresaActualizable& e : aEmpresas) e.estado = 1;
     cError.clear();
+    cAvisos.clear();
     lWorking = true;
     std::vector<PasoActualizacion> pasos;
     if (!LeePasos(pasos)) {

@@ -365,7 +365,8 @@ TAeatModelo::Sumas TAeatModelo::GetRetenData(int nTipo, const std::string& cClav
         cBase = ds.FieldPos("Base"), cCuota = ds.FieldPos("Cuota"), cPerceptor = ds.FieldPos("Perceptor");
     // Several letters name several keys; a payee under more than one of them
     // (or under two sub-keys, or as two third parties) is one payee.
-    const bool varias = cClave.size() > 1 && cClave.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos;
+    const bool varias =
+        cClave.size() > 1 && cClave.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos;
     std::set<std::string> perceptores;
     for (long i = 0; i < ds.viewSize(); ++i) {
         const DataSet::Row& r = ds.viewRow(i);

@@ -325,7 +325,8 @@ TEST_F(Norma43, BlocksMovementsAndConceptsAtTheirEdges) {
     // A debit opening balance: key 1 at position 33.
     std::vector<std::string> deudor = extractoLuz();
     deudor[0] = cabecera(cuenta, "00000000150000", "1");
-    deudor[3] = reg({"33", "2100", "0418", cuenta, "0000100000000012345", "0000000000000000000", "1", "00000000162345"});
+    deudor[3] =
+        reg({"33", "2100", "0418", cuenta, "0000100000000012345", "0000000000000000000", "1", "00000000162345"});
     lee(escribe(fichero(deudor)), cuenta, -1500.00);
     ASSERT_EQ(ds.RecCount(), 1);
     EXPECT_EQ(numero("SDOINICIAL"), -1500.00);
