@@ -16,3 +16,24 @@ UPDATE CriterioCaja SET RecPago = (SELECT round(CASE WHEN f.CodIva1 = CriterioCa
 CREATE OR REPLACE VIEW CriterioCaja AS SELECT CriterioCajaID, AsientoFac, AsientoPag, FecPago, BasePago, IvaPago, CodIvaID, FPagoID, CuentaBancaria, ChequeBancario, RecPago FROM emp_CriterioCaja WHERE Empresa = EmpresaActiva();
 UPDATE emp_CriterioCaja c JOIN emp_Facturas f ON f.Empresa = c.Empresa AND f.Asiento = c.AsientoFac SET c.RecPago = ifnull(round(c.BasePago * (CASE WHEN f.CodIva1 = c.CodIvaID THEN f.Rec1 ELSE 0 END + CASE WHEN f.CodIva2 = c.CodIvaID THEN f.Rec2 ELSE 0 END + CASE WHEN f.CodIva3 = c.CodIvaID THEN f.Rec3 ELSE 0 END) / nullif(CASE WHEN f.CodIva1 = c.CodIvaID THEN f.Base1 ELSE 0 END + CASE WHEN f.CodIva2 = c.CodIvaID THEN f.Base2 ELSE 0 END + CASE WHEN f.CodIva3 = c.CodIvaID THEN f.Base3 ELSE 0 END, 0), 2), 0);
 UPDATE emp_CriterioCaja c JOIN emp_Facturas f ON f.Empresa = c.Empresa AND f.Asiento = c.AsientoFac JOIN (SELECT Empresa, AsientoFac, CodIvaID, max(CriterioCajaID) AS Ultimo, sum(BasePago) AS Bases, sum(RecPago) AS Recargos FROM emp_CriterioCaja GROUP BY Empresa, AsientoFac, CodIvaID) g ON g.Empresa = c.Empresa AND g.Ultimo = c.CriterioCajaID SET c.RecPago = (CASE WHEN f.CodIva1 = c.CodIvaID THEN f.Rec1 ELSE 0 END + CASE WHEN f.CodIva2 = c.CodIvaID THEN f.Rec2 ELSE 0 END + CASE WHEN f.CodIva3 = c.CodIvaID THEN f.Rec3 ELSE 0 END) - (g.Recargos - c.RecPago) WHERE (CASE WHEN f.CodIva1 = c.CodIvaID THEN f.Rec1 ELSE 0 END + CASE WHEN f.CodIva2 = c.CodIvaID THEN f.Rec2 ELSE 0 END + CASE WHEN f.CodIva3 = c.CodIvaID THEN f.Rec3 ELSE 0 END) <> 0 AND g.Bases = (CASE WHEN f.CodIva1 = c.CodIvaID THEN f.Base1 ELSE 0 END + CASE WHEN f.CodIva2 = c.CodIvaID THEN f.Base2 ELSE 0 END + CASE WHEN f.CodIva3 = c.CodIvaID THEN f.Base3 ELSE 0 END)');
+
+-- 16: the keys and sub-keys of the 190 in the design of the 2025 return.
+-- They live in the general database, which the upgrade replaces by this
+-- template; the server keeps one table for every company and gets the rows
+-- of this template. Third parties coded B03 (whose meaning changed in 2025)
+-- are listed in the upgrade's log. The 111 of the companies counts a payee
+-- under several keys once: its line that summed the payees key by key is
+-- replaced where it stands unchanged.
+INSERT INTO Actualizaciones (Version, Sustituir, SQL, MySQL)
+SELECT 16, '',
+       'UPDATE Modelos SET PreCalc = ' || p.cambio || ' WHERE Modelo = 111',
+       'DELETE FROM PerceptorClave;' || char(13, 10) ||
+       'INSERT INTO PerceptorClave (Clave, SubClave, Nombre) VALUES ' ||
+       (SELECT group_concat('(' || quote(Clave) || ', ' || quote(SubClave) || ', ' || quote(Nombre) || ')', ', ')
+          FROM (SELECT Clave, SubClave, Nombre FROM PerceptorClave ORDER BY rowid)) || ';' || char(13, 10) ||
+       'UPDATE emp_Modelos SET PreCalc = ' || p.cambio || ' WHERE Modelo = 111'
+  FROM (SELECT 'REPLACE(PreCalc, ' ||
+               quote('      nTotal += MODELO:GetRetenData( 1, SubStr( cClaves, nI, 1 ), hb_DefaultValue( cSubClave, "" ) )[ 1 ]') ||
+               ', ' ||
+               quote('      nTotal := MODELO:GetRetenData( 1, cClaves, hb_DefaultValue( cSubClave, "" ) )[ 1 ]') ||
+               ')' AS cambio) p;

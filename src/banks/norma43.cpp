@@ -1,8 +1,10 @@
 #include "banks/norma43.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -89,18 +91,67 @@ std::vector<std::string_view> lineas(std::string_view t) {
     return out;
 }
 
+// The upper half of code page 850 (the DOS code page most Spanish banks
+// write this format in) as Windows-1252 bytes; "?" where it has no such
+// character (line drawing). 0xD5 is the euro of its 858 variant: the dotless
+// i of 850 proper has no place in a Spanish statement.
+constexpr unsigned char kDe850[128] = {
+    0xC7, 0xFC, 0xE9, 0xE2, 0xE4, 0xE0, 0xE5, 0xE7, 0xEA, 0xEB, 0xE8, 0xEF, 0xEE, 0xEC, 0xC4, 0xC5,
+    0xC9, 0xE6, 0xC6, 0xF4, 0xF6, 0xF2, 0xFB, 0xF9, 0xFF, 0xD6, 0xDC, 0xF8, 0xA3, 0xD8, 0xD7, 0x83,
+    0xE1, 0xED, 0xF3, 0xFA, 0xF1, 0xD1, 0xAA, 0xBA, 0xBF, 0xAE, 0xAC, 0xBD, 0xBC, 0xA1, 0xAB, 0xBB,
+    0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0xC1, 0xC2, 0xC0, 0xA9, 0x3F, 0x3F, 0x3F, 0x3F, 0xA2, 0xA5, 0x3F,
+    0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0xE3, 0xC3, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0xA4,
+    0xF0, 0xD0, 0xCA, 0xCB, 0xC8, 0x80, 0xCD, 0xCE, 0xCF, 0x3F, 0x3F, 0x3F, 0x3F, 0xA6, 0xCC, 0x3F,
+    0xD3, 0xDF, 0xD4, 0xD2, 0xF5, 0xD5, 0xB5, 0xFE, 0xDE, 0xDA, 0xDB, 0xD9, 0xFD, 0xDD, 0xAF, 0xB4,
+    0xAD, 0xB1, 0x3F, 0xBE, 0xB6, 0xA7, 0xF7, 0xB8, 0xB0, 0xA8, 0xB7, 0xB9, 0xB3, 0xB2, 0x3F, 0xA0,
+};
+
+// How much a Windows-1252 byte looks like Spanish text: its letters weigh
+// more than its signs; anything else nothing.
+int pesoEspanol(unsigned char c) {
+    switch (c) {
+    case 0xD1: case 0xF1: case 0xC1: case 0xC9: case 0xCD: case 0xD3: case 0xDA: case 0xE1:
+    case 0xE9: case 0xED: case 0xF3: case 0xFA: case 0xDC: case 0xFC: case 0xC7: case 0xE7:
+        return 2;
+    case 0xAA: case 0xBA: case 0xBF: case 0xA1: case 0x80:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// The statement's text as Windows-1252: UTF-8 converted, code page 850 told
+// from 1252 by which of the two reads its bytes as more Spanish letters (a
+// tie keeps 1252).
+std::string textoN43(std::string texto) {
+    // Some tools write UTF-8, with or without its byte-order mark.
+    if (texto.rfind("\xEF\xBB\xBF", 0) == 0) texto.erase(0, 3);
+    int w1252 = 0, w850 = 0;
+    bool ascii = true;
+    for (char ch : texto) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80) continue;
+        ascii = false;
+        w1252 += pesoEspanol(c);
+        w850 += pesoEspanol(kDe850[c - 0x80]);
+    }
+    if (ascii) return texto;
+    if (isValidUtf8(texto)) return fromUtf8(texto);
+    if (w850 > w1252)
+        for (char& ch : texto) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (c >= 0x80) ch = static_cast<char>(kDe850[c - 0x80]);
+        }
+    return texto;
+}
+
 }  // namespace
 
 // Records -------------------------------------------------------------------------------------
 
 RegistrosN43 registrosN43(std::string_view contenido) {
     RegistrosN43 r;
-    std::string texto(contenido);
-    // Some tools write UTF-8, with or without its byte-order mark.
-    if (texto.rfind("\xEF\xBB\xBF", 0) == 0) texto.erase(0, 3);
-    bool ascii = true;
-    for (char c : texto) ascii &= static_cast<unsigned char>(c) < 0x80;
-    if (!ascii && isValidUtf8(texto)) texto = fromUtf8(texto);
+    const std::string texto = textoN43(std::string(contenido));
 
     std::size_t numero = 0;
     for (std::string_view l : lineas(texto)) {
@@ -178,6 +229,101 @@ std::vector<FieldDef> estructuraResumen() {
     };
 }
 
+// Checks ----------------------------------------------------------------------------------------
+
+namespace {
+
+// An amount as the messages show it: 1050,00.
+std::string euros(std::int64_t centimos) {
+    const std::int64_t a = centimos < 0 ? -centimos : centimos;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%s%lld,%02lld", centimos < 0 ? "-" : "", static_cast<long long>(a / 100),
+                  static_cast<long long>(a % 100));
+    return buf;
+}
+
+// The account blocks of the bank's account against the bank's own figures:
+// each block must open with the balance the previous block of that account
+// closed with (a block repeated or missing would post movements twice or
+// not at all), and its movements must add up to the counts, totals and
+// closing balance of its "33". Any of these refuses the file, naming the
+// line. The "88"'s record count is only warned about: many banks miscount it.
+void compruebaN43(const std::vector<std::string>& registros, const std::string& cuenta, ResultadoN43& res) {
+    std::map<std::string, std::int64_t> cierres;  // by bank, office and account
+    std::string clave;
+    bool bloque = false, propio = false;
+    std::int64_t saldo = 0, apertura = 0, totDebe = 0, totHaber = 0;
+    long numDebe = 0, numHaber = 0;
+    for (std::size_t i = 0; i < registros.size(); ++i) {
+        const std::string& r = registros[i];
+        const std::string linea = std::to_string(i + 1);
+        std::string_view codigo = campo(r, 1, 2);
+        if (codigo == "11") {
+            if (bloque) cierres[clave] = saldo;
+            bloque = true;
+            clave = std::string(campo(r, 3, 18));
+            propio = recorta(campo(r, 11, 10)) == cuenta;
+            apertura = saldo = saldoConSigno(r, 33, 34);
+            totDebe = totHaber = numDebe = numHaber = 0;
+            auto previo = cierres.find(clave);
+            if (propio && previo != cierres.end() && previo->second != apertura) {
+                res.error = ansi(u8"El bloque de la cuenta de la línea ") + linea + " abre con un saldo de " +
+                            euros(apertura) + ansi(u8" y el bloque anterior de la misma cuenta cerró con ") +
+                            euros(previo->second) +
+                            ansi(u8": el fichero repite o salta movimientos y no se ha leído.");
+                return;
+            }
+        } else if (codigo == "22" && bloque) {
+            const std::int64_t cantidad = bcoCentimos(campo(r, 29, 14));
+            if (esDebe(r, 28)) {
+                ++numDebe, totDebe += cantidad, saldo -= cantidad;
+            } else {
+                ++numHaber, totHaber += cantidad, saldo += cantidad;
+            }
+        } else if (codigo == "33" && bloque) {
+            bloque = false;
+            cierres[clave] = saldo;
+            if (!propio) continue;
+            const long nd = static_cast<long>(valCentimos(campo(r, 21, 5)) / 100);
+            const long nh = static_cast<long>(valCentimos(campo(r, 40, 5)) / 100);
+            const std::int64_t td = bcoCentimos(campo(r, 26, 14)), th = bcoCentimos(campo(r, 45, 14));
+            const std::int64_t final = saldoConSigno(r, 59, 60);
+            std::string diferencias;
+            auto anota = [&](const std::string& que, const std::string& dice, const std::string& hay) {
+                if (dice == hay) return;
+                diferencias += (diferencias.empty() ? "" : "; ") + que + ": " + dice +
+                               ansi(u8", según los movimientos ") + hay;
+            };
+            anota("apuntes al debe", std::to_string(nd), std::to_string(numDebe));
+            anota("total debe", euros(td), euros(totDebe));
+            anota("apuntes al haber", std::to_string(nh), std::to_string(numHaber));
+            anota("total haber", euros(th), euros(totHaber));
+            anota("saldo final", euros(final), euros(saldo));
+            if (!diferencias.empty()) {
+                res.error = ansi(u8"Los totales de la línea ") + linea +
+                            ansi(u8" no cuadran con los movimientos del bloque (") + diferencias +
+                            ansi(u8"): el fichero está incompleto o dañado y no se ha leído.");
+                return;
+            }
+        } else if (codigo == "88") {
+            const long n = static_cast<long>(valCentimos(campo(r, 21, 6)) / 100);
+            if (n != static_cast<long>(i))
+                res.aviso = ansi(u8"El registro de fin de fichero de la línea ") + linea + " cuenta " +
+                            std::to_string(n) + " registros y el fichero tiene " + std::to_string(i) +
+                            ansi(u8" antes de él: compruebe que el fichero está completo.");
+        }
+    }
+}
+
+// The lines of a concept joined, without the line end after the last.
+void sinFinDeLinea(Value& v) {
+    std::string t = v.isText() ? v.asText() : std::string();
+    while (!t.empty() && (t.back() == '\r' || t.back() == '\n')) t.pop_back();
+    v = Value::text(t);
+}
+
+}  // namespace
+
 // Movements -------------------------------------------------------------------------------------
 
 ResultadoN43 movimientosN43(const std::vector<std::string>& registros, const PeticionN43& p, DataSet& ds) {
@@ -186,6 +332,9 @@ ResultadoN43 movimientosN43(const std::vector<std::string>& registros, const Pet
     ResultadoN43 res;
     const std::int64_t mayor = toCents(p.saldo);
     const std::string cuenta = recorta(p.cuenta);
+    // Nothing is read from a file whose figures do not hold.
+    compruebaN43(registros, cuenta, res);
+    if (!res.error.empty()) return res;
 
     bool propio = false;      // inside a block of the bank's account
     bool coincide = false;    // the running balance has met the ledger balance
@@ -199,6 +348,8 @@ ResultadoN43 movimientosN43(const std::vector<std::string>& registros, const Pet
     auto liquida = [&](bool siguiente) {
         if (!pendiente) return;
         if (coincide) {
+            sinFinDeLinea((*pendiente)[13]);
+            sinFinDeLinea((*pendiente)[14]);
             ds.AddRow(std::move(*pendiente));
             ++res.conservados;
         } else if (siguiente) {
@@ -318,6 +469,7 @@ std::string leeResumenN43(const std::string& fichero, int siglo, DataSet& ds) {
 bool LOADFILE(const PeticionN43& p, DataSet& movimientos, std::string& error) {
     ResultadoN43 res = leeMovimientosN43(p, movimientos);
     error = res.error;
+    if (!res.aviso.empty() && res.error.empty()) interaction().warning(res.aviso, tituloSaltados());
     if (res.conservados > 0 && res.saltados > 0) interaction().info(msgSaltados(res.saltados), tituloSaltados());
     return res.conservados > 0;
 }

@@ -13,8 +13,14 @@
 // Records are read line by line (CR LF, LF or CR), or as 80-byte records when
 // the file has no line ends; short records are padded with blanks, blanks past
 // column 80 are ignored, and a longer record refuses the file (a damaged
-// record is never shifted into the next fields). A file that is valid UTF-8
-// holding non-ASCII text is read as Windows-1252, as the program's texts are.
+// record is never shifted into the next fields). Texts end as Windows-1252,
+// as the program's are: a file that is valid UTF-8 is converted, and one in
+// code page 850 (most banks' own) is told from a 1252 one by its bytes.
+//
+// The bank's figures are checked before anything is read: each block of the
+// account must open with the previous block's closing balance and add up to
+// its "33" record; a file that fails refuses, naming the line. A "88" whose
+// record count is wrong is only warned about.
 //
 // Core code: no Qt. The century of the two-digit years and the ledger
 // balance are plain arguments; the page and the script functions take them
@@ -79,10 +85,12 @@ struct ResultadoN43 {
     long conservados = 0;
     long saltados = 0;         // skipped as already posted
     std::string error;         // set when nothing was kept
+    std::string aviso;         // what the user should know of a file still read
 };
 
 // Fills `movimientos` (given the movement structure, its previous rows gone)
-// with the movements of the bank's account not posted yet.
+// with the movements of the bank's account not posted yet; a concept's
+// lines ("23" records) are joined by CR LF, with none after the last.
 ResultadoN43 leeMovimientosN43(const PeticionN43& p, DataSet& movimientos);
 // The same over records already read.
 ResultadoN43 movimientosN43(const std::vector<std::string>& registros, const PeticionN43& p, DataSet& movimientos);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <thread>
 
@@ -228,8 +229,28 @@ std::vector<std::string> ficherosActualizables(const std::string& cDataDir) {
     return out;
 }
 
+namespace {
+
+// From version 16 sub-key B03 of the 190 means the civil servants' mutual
+// societies; before it meant any other pension of key B.
+constexpr std::int64_t kVersionB03 = 16;
+
+std::string tercerosB03(TMyDataSource& ds, const std::string& empresa) {
+    std::string out;
+    for (const Row& r : ds.QueryArray("SELECT Codigo, Nombre FROM Terceros WHERE upper(trim(ClaveIrpf)) = 'B' "
+                                      "AND trim(SubClaveIrpf) = '03' ORDER BY Codigo"))
+        out += empresa + ": " + ansi(u8"el tercero ") + std::to_string(r[0].asInteger()) + " (" +
+               (r[1].isText() ? r[1].asText() : std::string()) +
+               ansi(u8") tiene la clave de percepción B03, que desde 2025 significa \"prestaciones de mutualidades "
+                    u8"generales obligatorias de funcionarios\": revise su clave.") +
+               kCrLf;
+    return out;
+}
+
+}  // namespace
+
 bool PROCESA(TContaServicios& srv, const std::vector<PasoActualizacion>& pasos, const EmpresaActualizable& empresa,
-             std::string& motivo, std::int32_t dia) {
+             std::string& motivo, std::int32_t dia, std::string* avisos) {
     const std::string& fichero = empresa.fichero;
     // 1. The copy in the day's backup folder, of the file standing alone.
     {
@@ -292,12 +313,16 @@ bool PROCESA(TContaServicios& srv, const std::vector<PasoActualizacion>& pasos, 
                 }
             }
         }
+        // What the user should review once the steps are in.
+        std::string revisar;
+        if (actual < kVersionB03 && final >= kVersionB03) revisar += tercerosB03(*ds, empresa.nombre);
         // 6. The version, and everything at once.
         ds->Execute("UPDATE Config SET Version = ?", {Value::integer(final)});
         ds->CommitTrans();
         enTransaccion = false;
         ds->Execute("DETACH DATABASE DEF");
         adjunta = false;
+        if (avisos) *avisos += revisar;
     } catch (const RuntimeError& e) {
         if (alerta.empty())
             alerta = "Error al actualizar la empresa " + conexion + kCrLf + "(" + SQLITEMYERRORMESSAGE(e.info()) + ")";
@@ -422,6 +447,7 @@ bool Actualizacion::ActualizaEmpresas() {
     estado("Procesando ...");
     for (EmpresaActualizable& e : aEmpresas) e.estado = 1;
     cError.clear();
+    cAvisos.clear();
     lWorking = true;
     std::vector<PasoActualizacion> pasos;
     if (!LeePasos(pasos)) {
@@ -435,7 +461,7 @@ bool Actualizacion::ActualizaEmpresas() {
         estado("Procesando " + e.nombre + " ...");
         interaction().processEvents();
         std::string motivo;
-        if (PROCESA(srv_, pasos, e, motivo, dia)) {
+        if (PROCESA(srv_, pasos, e, motivo, dia, &cAvisos)) {
             e.estado = 2;
             ++nEmpresas;
         } else {
@@ -451,9 +477,26 @@ bool Actualizacion::ActualizaEmpresas() {
         reemplazaGeneral();
         srv_.Conectar();
     }
+    if (!cAvisos.empty()) escribeLog();
     lWorking = false;
     estado(std::string("Proceso terminado") + (ok ? ansi(u8" con éxito.") : std::string(" con errores.")));
     return ok;
+}
+
+void Actualizacion::escribeLog() {
+    const std::string carpeta = carpetaRespaldo(srv_.cDataDir(), dia);
+    std::error_code ec;
+    fs::create_directories(ansiToPath(carpeta), ec);
+    std::ofstream log(ansiToPath(carpeta + kLogActualizacion), std::ios::binary | std::ios::app);
+    log << cAvisos;
+    log.close();
+    const std::string titulo = ansi(u8"Actualización de Tallyra");
+    if (!log)
+        interaction().warning(cAvisos, titulo);
+    else
+        interaction().info(ansi(u8"Hay datos que revisar tras la actualización; se han anotado en ") + carpeta +
+                               kLogActualizacion,
+                           titulo);
 }
 
 bool Actualizacion::ActualizaGeneral() {

@@ -62,9 +62,13 @@ std::vector<std::string> ficherosActualizables(const std::string& cDataDir);
 
 // Upgrades one company file (see the wizard); false with the reason in
 // `motivo` (a failed step has been shown as an alert too). The template is
-// the data folder's Defecto.db; `dia` names the backup folder.
+// the data folder's Defecto.db; `dia` names the backup folder. What the user
+// should review after the steps (one line each, CRLF-ended) goes to `avisos`.
 bool PROCESA(TContaServicios& srv, const std::vector<PasoActualizacion>& pasos, const EmpresaActualizable& empresa,
-             std::string& motivo, std::int32_t dia);
+             std::string& motivo, std::int32_t dia, std::string* avisos = nullptr);
+
+// The upgrade's log in the day's backup folder: what the user should review.
+inline constexpr const char* kLogActualizacion = "Actualizacion.log";
 
 // The wizard's work, page by page.
 class Actualizacion {
@@ -75,6 +79,7 @@ public:
     std::string cError;    // why the run failed (companies' reasons one per line)
     bool lWorking = false;  // a process runs: the wizard must not close
     std::string cEstado;   // the status label
+    std::string cAvisos;   // what to review, written to the upgrade's log
     std::int32_t dia;      // the day that names the backup folder (today)
     // The companies below the program's version (ControlEmpresas), then
     // their states as ActualizaEmpresas goes.
@@ -103,6 +108,8 @@ private:
     void estado(std::string texto);
     // The backup copy of General.db, then the template renamed over it.
     bool reemplazaGeneral();
+    // Appends cAvisos to the upgrade's log and tells the user where it is.
+    void escribeLog();
 
     TContaServicios& srv_;
 };

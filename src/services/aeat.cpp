@@ -22,6 +22,13 @@ constexpr std::int64_t kUmbral347Centimos = 300506;
 // key, and a record with it would be refused.
 const std::string kSinAlquileres = "ifnull(t.ClaveIrpf, '') <> 'Z'";
 
+// A line under reverse charge: the invoice's operation key I, or the
+// agency's key of its type (received 6; issued 3, which also holds the
+// operations not subject by place, kept out of the 347 by their types).
+const std::string kInversionSujetoPasivo =
+    "(upper(ifnull(f.ClaveOp, '')) = 'I' OR (f.Tipo = 'S' AND i.ClaveHacienda = 6) OR "
+    "(f.Tipo = 'R' AND i.ClaveHacienda = 3))";
+
 }  // namespace
 
 std::unique_ptr<DataSet> TContaServicios::Aeat347(int anio) {
@@ -40,7 +47,8 @@ std::unique_ptr<DataSet> TContaServicios::Aeat347(int anio) {
         "WHERE g.Tipo = f.Tipo AND g.Sujeto = f.Sujeto AND ifnull(g.CriterioCaja, 0) = 1 AND c.FecPago BETWEEN ? AND ?)";
     std::string sql = "SELECT f.Tipo, f.Sujeto, t.Nombre, t.Cif, t.Provincia, t.CodPostal, t.CifPais, SUM(" + importe +
                       "), " + trimestre(1) + ", " + trimestre(2) + ", " + trimestre(3) + ", " + trimestre(4) +
-                      ", " + cobradoEnCaja + " FROM Facturas f CROSS JOIN " + kLineas + " JOIN TiposIva i ON i.Codigo = " +
+                      ", " + cobradoEnCaja + ", MAX(CASE WHEN " + kInversionSujetoPasivo +
+                      " THEN 1 ELSE 0 END) FROM Facturas f CROSS JOIN " + kLineas + " JOIN TiposIva i ON i.Codigo = " +
                       linea("CodIva") +
                       " AND i.IncluirEn347 = 1 LEFT JOIN Terceros t ON t.Codigo = f.Sujeto "
                       "WHERE f.Fecha BETWEEN ? AND ? GROUP BY f.Tipo, f.Sujeto ORDER BY f.Tipo, t.Nombre, f.Sujeto";
@@ -53,17 +61,19 @@ std::unique_ptr<DataSet> TContaServicios::Aeat347(int anio) {
                  {txt("Tipo", 1), num("Sujeto", 10), txt("Nombre", 40), txt("Cif", 20), txt("Provincia", 20),
                   txt("CodPostal", 10), txt("CifPais", 2), num("Total347", 15, 2), num("Total347_1", 15, 2),
                   num("Total347_2", 15, 2), num("Total347_3", 15, 2), num("Total347_4", 15, 2),
-                  num("TotalCritCaja", 15, 2)},
+                  num("TotalCritCaja", 15, 2), lgc("InvSujPasivo")},
                  std::move(filas));
     return ds;
 }
 
+// The totals come from the rows of the recipient records (Aeat190Detalle):
+// the withholdings of a third party that no longer exists are in neither.
 std::unique_ptr<DataSet> TContaServicios::Aeat190Total(std::int32_t desde, std::int32_t hasta) {
     TMyDataSource& db = conexion(oDSEmpresa_.get());
     auto ds = std::make_unique<DataSet>("Aeat190Total");
     llenaEnOrden(*ds, {num("Personas", 10), num("Base", 15, 2), num("Cuota", 15, 2)},
                  db.QueryArray("SELECT COUNT(DISTINCT r.Sujeto), ifnull(SUM(r.BaseIrpf), 0), ifnull(SUM(r.CuotaIrpf), 0) "
-                               "FROM Retenciones r LEFT JOIN Terceros t ON t.Codigo = r.Sujeto "
+                               "FROM Retenciones r JOIN Terceros t ON t.Codigo = r.Sujeto "
                                "WHERE r.Tipo = 1 AND r.Fecha BETWEEN ? AND ? AND " + kSinAlquileres,
                                {fecha(desde), fecha(hasta)}));
     return ds;
@@ -88,25 +98,27 @@ std::unique_ptr<DataSet> TContaServicios::Aeat340(int anio, int mes) {
     TMyDataSource& db = conexion(oDSEmpresa_.get());
     std::int32_t primero = dayNumber(anio, mes, 1);
     std::int32_t ultimo = dayNumber(anio, mes, daysInMonth(anio, mes));
-    // A cash-basis invoice gives one row per payment date and method of the
-    // month; an invoice of the ordinary regime one row, payments or not.
+    // An invoice gives one row: a cash-basis one only when it was paid in the
+    // month, with the month's payments summed and the date, method and
+    // account of the last of them; an invoice of the ordinary regime always.
     std::string sql =
         "SELECT f.Tipo, f.Fecha, f.FechaOP, f.NumDoc, f.AbonaDoc, f.Base1, f.Base2, f.Base3, f.Iva1, f.Iva2, f.Iva3, "
         "f.Rec1, f.Rec2, f.Rec3, f.CodIva1, f.CodIva2, f.CodIva3, ifnull(f.TiqIni, 0), ifnull(f.TiqFin, 0), "
         "ifnull(f.ClaveOp, ''), i1.EsIgic, i1.Iva, i1.Recargo, i2.Iva, i2.Recargo, i3.Iva, i3.Recargo, "
         "t.Nombre, t.Cif, t.CifPais, t.CifTipo, "
         "CASE WHEN f.Tipo = 'S' AND i1.ClaveHacienda IN (1, 3, 5) THEN 1 ELSE 0 END, 0, f.CriterioCaja, "
-        "c.FecPago, c.FPagoID, ifnull(c.Importe, 0), c.CuentaBancaria, c.ChequeBancario, p.ClaveHacienda "
+        "c.FecPago, u.FPagoID, ifnull(c.Importe, 0), u.CuentaBancaria, u.ChequeBancario, p.ClaveHacienda "
         "FROM Facturas f JOIN TiposIva i1 ON i1.Codigo = f.CodIva1 AND i1.IncluirEn340 = 1 "
         "LEFT JOIN TiposIva i2 ON i2.Codigo = f.CodIva2 LEFT JOIN TiposIva i3 ON i3.Codigo = f.CodIva3 "
         "LEFT JOIN Terceros t ON t.Codigo = f.Sujeto "
-        "LEFT JOIN (SELECT AsientoFac, FecPago, FPagoID, SUM(BasePago + IvaPago) AS Importe, "
-        "MAX(CuentaBancaria) AS CuentaBancaria, MAX(ChequeBancario) AS ChequeBancario FROM CriterioCaja "
-        "WHERE FecPago BETWEEN ? AND ? GROUP BY AsientoFac, FecPago, FPagoID) c "
+        "LEFT JOIN (SELECT AsientoFac, MAX(FecPago) AS FecPago, SUM(BasePago + IvaPago) AS Importe FROM CriterioCaja "
+        "WHERE FecPago BETWEEN ? AND ? GROUP BY AsientoFac) c "
         "ON c.AsientoFac = f.Asiento AND ifnull(f.CriterioCaja, 0) = 1 "
-        "LEFT JOIN FormasDePago p ON p.FPagoID = c.FPagoID "
+        "LEFT JOIN CriterioCaja u ON u.CriterioCajaID = (SELECT MAX(k.CriterioCajaID) FROM CriterioCaja k "
+        "WHERE k.AsientoFac = c.AsientoFac AND k.FecPago = c.FecPago) "
+        "LEFT JOIN FormasDePago p ON p.FPagoID = u.FPagoID "
         "WHERE f.Fecha BETWEEN ? AND ? AND (ifnull(f.CriterioCaja, 0) <> 1 OR c.FecPago IS NOT NULL) "
-        "ORDER BY f.Asiento, c.FecPago, c.FPagoID";
+        "ORDER BY f.Asiento";
     Rows filas = db.QueryArray(sql, {fecha(primero), fecha(ultimo), fecha(primero), fecha(ultimo)});
 
     // Register numbers run per book: issued VAT, issued IGIC, received VAT, received IGIC.

@@ -119,7 +119,11 @@ void TFrmActualizaMariaDB::BtnSiguienteClick() {
             oResultado->setHtml(
                 lExito ? q(u8"<p><b>¡Enhorabuena!</b> El proceso de actualización se ha realizado con éxito y su base "
                            u8"de datos se ha actualizado a la nueva versión de Tallyra.</p>"
-                           u8"<p>Gracias por confiar en Tallyra.</p>")
+                           u8"<p>Gracias por confiar en Tallyra.</p>") +
+                             (act_->cAvisos.empty()
+                                  ? QString()
+                                  : q(u8"<p><b>Revise:</b></p><pre>") + toQString(act_->cAvisos).toHtmlEscaped() +
+                                        QStringLiteral("</pre>"))
                        : q(u8"<p><b>¡Error en la actualización!</b>.  El proceso de actualización no se ha "
                            u8"realizado con éxito y su base de datos no se ha actualizado correctamente a la nueva "
                            u8"versión.</p><p>Consulte con su distribuidor.</p><p>") +

@@ -69,6 +69,7 @@ struct TipoIva {
     int clave = 0;  // the agency's key
     double iva = 0, recargo = 0;
     bool deducible = false, autoRep = false;
+    bool igic = false;  // the Canary Islands' tax: no VAT model takes it
 };
 
 // Accumulates the contributions into rows kept in the order of their first one.
@@ -105,7 +106,7 @@ public:
         for (const Fila& f : filas_)
             ds.AddRow({Value::text(f.kind), Value::integer(f.clave), Value::number(f.porcen),
                        Value::number(Round(f.base, 2)), Value::number(Round(f.cuota, 2)), Value::logical(f.recargo),
-                       Value::logical(f.deduc), Value::logical(f.autoRep)});
+                       Value::logical(f.deduc), Value::logical(f.autoRep), Value::logical(f.igic)});
         ds.GoTop();
     }
 
@@ -114,15 +115,15 @@ private:
         std::string kind;
         int clave = 0;
         double porcen = 0;
-        bool recargo = false, deduc = false, autoRep = false;
+        bool recargo = false, deduc = false, autoRep = false, igic = false;
         double base = 0, cuota = 0;
     };
-    using Clave = std::tuple<std::string, int, std::int64_t, bool, bool, bool>;
+    using Clave = std::tuple<std::string, int, std::int64_t, bool, bool, bool, bool>;
 
     Fila& fila(const std::string& kind, const TipoIva& t, double porcen, bool recargo) {
-        Clave k{kind, t.clave, std::llround(porcen * 100), recargo, t.deducible, t.autoRep};
+        Clave k{kind, t.clave, std::llround(porcen * 100), recargo, t.deducible, t.autoRep, t.igic};
         auto [it, nueva] = indice_.try_emplace(k, filas_.size());
-        if (nueva) filas_.push_back({kind, t.clave, porcen, recargo, t.deducible, t.autoRep});
+        if (nueva) filas_.push_back({kind, t.clave, porcen, recargo, t.deducible, t.autoRep, t.igic});
         return filas_[it->second];
     }
 
@@ -136,9 +137,14 @@ private:
 std::unique_ptr<DataSet> TContaServicios::ResumenIvaAeat(std::int32_t desde, std::int32_t hasta) {
     TMyDataSource& db = conexion(oDSEmpresa_.get());
     std::map<std::int64_t, TipoIva> tipos;
-    for (const Row& r : db.QueryArray("SELECT Codigo, Tipo, ClaveHacienda, Iva, Recargo, Deducible, AutoRep FROM TiposIva"))
+    for (const Row& r :
+         db.QueryArray("SELECT Codigo, Tipo, ClaveHacienda, Iva, Recargo, Deducible, AutoRep, EsIgic FROM TiposIva"))
         tipos[r[0].asInteger()] = {static_cast<int>(r[1].asInteger()), static_cast<int>(r[2].asInteger()),
-                                   numero(r[3]), numero(r[4]), r[5].asLogical(), r[6].asLogical()};
+                                   numero(r[3]),
+                                   numero(r[4]),
+                                   r[5].asLogical(),
+                                   r[6].asLogical(),
+                                   r[7].asLogical()};
     AcumuladorAeat acum(std::move(tipos));
 
     std::string facturas =
@@ -167,7 +173,7 @@ std::unique_ptr<DataSet> TContaServicios::ResumenIvaAeat(std::int32_t desde, std
     auto ds = std::make_unique<DataSet>("ResumenIvaAeat");
     llenaEnOrden(*ds,
                  {txt("TIPO", 1), num("CLAVE", 2), num("PORCEN", 5, 2), num("BASE", 15, 2), num("CUOTA", 15, 2),
-                  lgc("RECARGO"), lgc("DEDUC"), lgc("AUTOREP")},
+                  lgc("RECARGO"), lgc("DEDUC"), lgc("AUTOREP"), lgc("ESIGIC")},
                  {});
     acum.vuelca(*ds);
     return ds;
@@ -177,8 +183,12 @@ std::unique_ptr<DataSet> TContaServicios::ResumenRetenAeat(std::int32_t desde, s
     TMyDataSource& db = conexion(oDSEmpresa_.get());
     auto ds = std::make_unique<DataSet>("ResumenRetenAeat");
     llenaEnOrden(*ds,
-                 {num("Tipo", 10), txt("Clave", 1), txt("SubClave", 2), num("Base", 15, 2), num("Cuota", 15, 2)},
-                 db.QueryArray("SELECT r.Tipo, t.ClaveIrpf, t.SubClaveIrpf, SUM(r.BaseIrpf), SUM(r.CuotaIrpf) "
+                 {num("Tipo", 10), txt("Clave", 1), txt("SubClave", 2), num("Base", 15, 2), num("Cuota", 15, 2),
+                  txt("Perceptor", 20)},
+                 // The payee is the person: two third parties of one tax id are one.
+                 db.QueryArray("SELECT r.Tipo, t.ClaveIrpf, t.SubClaveIrpf, SUM(r.BaseIrpf), SUM(r.CuotaIrpf), "
+                               "CASE WHEN trim(ifnull(t.Cif, '')) = '' THEN '#' || r.Sujeto "
+                               "ELSE upper(trim(t.Cif)) END "
                                "FROM Retenciones r JOIN Terceros t ON t.Codigo = r.Sujeto "
                                "WHERE r.Fecha BETWEEN ? AND ? "
                                "GROUP BY r.Tipo, t.ClaveIrpf, t.SubClaveIrpf, r.Sujeto "

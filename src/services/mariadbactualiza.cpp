@@ -17,8 +17,17 @@ void ActualizacionServidor::estado(const std::string& texto) {
     interaction().processEvents();
 }
 
+namespace {
+
+// From version 16 sub-key B03 of the 190 means the civil servants' mutual
+// societies; before it meant any other pension of key B.
+constexpr int kVersionB03 = 16;
+
+}  // namespace
+
 bool ActualizacionServidor::Ejecuta() {
     cError.clear();
+    cAvisos.clear();
     nVersionFinal = 0;
     TMariaDbDataSource* ds = srv_.Servidor();
     if (!ds) {
@@ -89,6 +98,22 @@ bool ActualizacionServidor::Ejecuta() {
         }
         nVersionFinal = version;
         if (OnProgreso) OnProgreso(++hechos, static_cast<int>(aplicar.size()));
+    }
+    if (nVersionServidor < kVersionB03 && nVersionFinal >= kVersionB03) {
+        try {
+            for (const Row& r : ds->QueryArray(
+                     "SELECT c.Nombre, t.Codigo, t.Nombre FROM emp_Terceros t JOIN emp_Config c ON c.Empresa = "
+                     "t.Empresa WHERE t.Empresa <> 0 AND UPPER(TRIM(t.ClaveIrpf)) = 'B' AND TRIM(t.SubClaveIrpf) = "
+                     "'03' ORDER BY c.Nombre, t.Codigo"))
+                cAvisos += (r[0].isText() ? r[0].asText() : std::string()) + ansi(u8": el tercero ") +
+                           std::to_string(r[1].asInteger()) + " (" + (r[2].isText() ? r[2].asText() : std::string()) +
+                           ansi(u8") tiene la clave de percepción B03, que desde 2025 significa \"prestaciones de "
+                                u8"mutualidades generales obligatorias de funcionarios\": revise su clave.") +
+                           "\r\n";
+        } catch (const RuntimeError&) {
+            // The list is a help to the user: the upgrade itself is done.
+            ds->ClearErrors();
+        }
     }
     ds->lTraducir = traducir;
     estado("Proceso terminado");

@@ -27,6 +27,10 @@ public:
     std::function<void(int hechos, int total)> OnProgreso;
 
     std::string cError;
+    // What the user should review once the server is upgraded, one line
+    // each (CRLF-ended): the third parties coded B03 when the upgrade crosses
+    // the version whose 190 keys changed that sub-key's meaning.
+    std::string cAvisos;
     bool lWorking = false;
     int nVersionServidor = 0;  // the server's version before the upgrade
     int nVersionFinal = 0;     // the last version applied

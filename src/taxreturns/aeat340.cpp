@@ -142,11 +142,12 @@ void llenaRegistro340(TAeatRec340_2& r, int anio, const DeclaranteAeat& d, const
     const std::string pais = espana ? std::string("ES") : paisAeat(f.cifPais);
     r.SetValue("Ejercicio", anio);
     r.SetValue("NifDeclarante", d.nif);
-    if (espana) r.SetValue("NifDeclarado", f.cif);
+    const std::string nif = nifSinPaisAeat(f.cif, f.cifPais);
+    if (espana) r.SetValue("NifDeclarado", nif);
     r.SetValue("Nombre", f.nombre);
     r.SetValue("CodigoPais", pais);
     r.SetValue("ClaveNif", f.cifTipo > 0 ? f.cifTipo : 1);
-    if (!espana) r.SetValue("NifEnSuPais", pais + f.cif);
+    if (!espana) r.SetValue("NifEnSuPais", pais + nif);
     r.SetValue("ClaveLibro", libro);
     r.SetValue("ClaveOperacion", clave);
     r.SetValue("FechaExp", Value::date(f.fecha));

@@ -66,16 +66,19 @@ void llenaDeclarado347(TAeatRec347_2& r, int anio, const DeclaranteAeat& d, cons
     r.SetValue("Ejercicio", anio);
     r.SetValue("NifDeclarante", d.nif);
     bool espana = paisEspanaAeat(f.cifPais);
-    if (espana) r.SetValue("NifDeclarado", f.cif);
+    const std::string nif = nifSinPaisAeat(f.cif, f.cifPais);
+    if (espana) r.SetValue("NifDeclarado", nif);
     r.SetValue("Nombre", f.nombre);
-    r.SetValue("CodigoProvincia", codigoProvinciaAeat(f.codPostal));
+    r.SetValue("CodigoProvincia", provinciaAeat(f.cifPais, f.codPostal));
+    if (!espana) r.SetValue("CodigoPais", paisAeat(f.cifPais));
     r.SetValue("ClaveOperacion", f.tipo == "S" ? "A" : "B");
     r.SetValue("ImporteAnualOperaciones", f.total);
     for (int t = 0; t < 4; ++t) r.SetValue(kTrimestres[t], f.trimestre[t]);
     if (!espana) {
         r.SetValue("OpComunitarioPais", paisAeat(f.cifPais));
-        r.SetValue("OpComunitarioNumero", f.cif);
+        r.SetValue("OpComunitarioNumero", nif);
     }
+    if (f.invSujPasivo) r.SetValue("OpConInvSujPasivo", "X");
     if (toCents(f.critCaja) > 0) {
         r.SetValue("OpConCriterioCaja", "X");
         r.SetValue("ImporteOpCriterioCaja", f.critCaja);

@@ -23,7 +23,8 @@ public:
 };
 
 // One row of Aeat347: a kind ("R" issued, "S" received) and third party with
-// its yearly total, the four quarters and the cash-basis part.
+// its yearly total, the four quarters, the cash-basis part and whether any
+// of its operations was under reverse charge.
 struct Fila347 {
     std::string tipo;
     std::string cif;
@@ -34,6 +35,7 @@ struct Fila347 {
     double total = 0;
     double trimestre[4] = {0, 0, 0, 0};
     double critCaja = 0;
+    bool invSujPasivo = false;  // reverse-charge operations in the year
 };
 
 // The declaration's identifier.

@@ -50,6 +50,7 @@ std::vector<Fila347> filasAeat347(DataSet& ds) {
         f.trimestre[2] = numero(ds, "Total347_3");
         f.trimestre[3] = numero(ds, "Total347_4");
         f.critCaja = numero(ds, "TotalCritCaja");
+        f.invSujPasivo = logico(ds, "InvSujPasivo");
         out.push_back(std::move(f));
     });
     return out;

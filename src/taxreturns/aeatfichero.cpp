@@ -21,6 +21,12 @@ namespace {
 // Records are gathered and written in blocks: a year's 347 has thousands.
 constexpr std::size_t kBlock = 64 * 1024;
 
+std::string sinBlancos(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return std::string(s);
+}
+
 }  // namespace
 
 void miembrosDeclaranteAeat(TAeatRecord& r, int modelo) {
@@ -67,6 +73,20 @@ std::string paisAeat(std::string_view pais) {
 bool paisEspanaAeat(std::string_view pais) {
     std::string p = paisAeat(pais);
     return p.empty() || p == "ES";
+}
+
+std::string nifSinPaisAeat(std::string_view cif, std::string_view pais) {
+    std::string nif = upperAscii(sinBlancos(cif));
+    std::string p = paisAeat(pais);
+    if (p.empty()) p = "ES";
+    if (p.size() != 2 || nif.size() <= 2 || nif.compare(0, 2, p) != 0) return nif;
+    // A Spanish id is nine characters: "ES" is a prefix only before nine more.
+    if (p == "ES" && nif.size() != 11) return nif;
+    return sinBlancos(nif.substr(2));
+}
+
+int provinciaAeat(std::string_view pais, std::string_view codPostal) {
+    return paisEspanaAeat(pais) ? codigoProvinciaAeat(codPostal) : 99;
 }
 
 std::string msgAeatNoCreado() { return ansi(u8"No se pudo crear el fichero de exportación. Proceso abortado"); }

@@ -40,6 +40,12 @@ int codigoProvinciaAeat(std::string_view codPostal);
 bool paisEspanaAeat(std::string_view pais);
 // The country code as written: upper case, without blanks.
 std::string paisAeat(std::string_view pais);
+// The tax id without the country prefix it may be stored with ("FR123..."
+// of country FR, "ES..." of a Spanish one): the records carry the country
+// in a field of its own.
+std::string nifSinPaisAeat(std::string_view cif, std::string_view pais);
+// The province code of a third party: 99 abroad, else from the postal code.
+int provinciaAeat(std::string_view pais, std::string_view codPostal);
 
 // The messages of the file's writing.
 std::string msgAeatNoCreado();       // "No se pudo crear el fichero de exportación. Proceso abortado"

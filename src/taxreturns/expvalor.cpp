@@ -61,7 +61,6 @@ std::string EXPVALOR(const Value& valor, int tipo, int longitud) {
             // As the run time pads: the sign first, then the zeros.
             s.erase(std::remove(s.begin(), s.end(), '-'), s.end());
             s.insert(s.begin(), '-');
-            s.erase(1, 1);
         }
         return s;
     }

@@ -65,19 +65,21 @@ struct FilaIva {
     bool recargo = false;
     bool deduc = false;
     bool autorep = false;
+    bool igic = false;
 };
 
 // The rows of a VAT summary data set.
 std::vector<FilaIva> filasIva(const DataSet& ds) {
     int cTipo = ds.FieldPos("TIPO"), cClave = ds.FieldPos("CLAVE"), cPorcen = ds.FieldPos("PORCEN"),
         cBase = ds.FieldPos("BASE"), cCuota = ds.FieldPos("CUOTA"), cRec = ds.FieldPos("RECARGO"),
-        cDed = ds.FieldPos("DEDUC"), cAuto = ds.FieldPos("AUTOREP");
+        cDed = ds.FieldPos("DEDUC"), cAuto = ds.FieldPos("AUTOREP"), cIgic = ds.FieldPos("ESIGIC");
     std::vector<FilaIva> filas;
     for (long i = 0; i < ds.viewSize(); ++i) {
         const DataSet::Row& r = ds.viewRow(i);
         auto at = [&r](int pos) { return pos > 0 ? r[static_cast<std::size_t>(pos - 1)].deref() : Value(); };
         filas.push_back({texto(at(cTipo)), entero(at(cClave)), valorNumerico(at(cPorcen)), valorNumerico(at(cBase)),
-                         valorNumerico(at(cCuota)), logico(at(cRec)), logico(at(cDed)), logico(at(cAuto))});
+                         valorNumerico(at(cCuota)), logico(at(cRec)), logico(at(cDed)), logico(at(cAuto)),
+                         logico(at(cIgic))});
     }
     return filas;
 }
@@ -247,7 +249,7 @@ void TAeatModelo::separaAbonos() {
     auto fila = [&filas](const FilaIva& k) -> FilaIva& {
         for (FilaIva& f : filas)
             if (f.tipo == k.tipo && f.clave == k.clave && sameCents(f.porcen, k.porcen) && f.recargo == k.recargo &&
-                f.deduc == k.deduc && f.autorep == k.autorep)
+                f.deduc == k.deduc && f.autorep == k.autorep && f.igic == k.igic)
                 return f;
         filas.push_back(k);
         filas.back().base = filas.back().cuota = 0;
@@ -280,7 +282,7 @@ void TAeatModelo::separaAbonos() {
                 if (t.empty()) continue;
                 double base = valorNumerico(f.FieldGet("BASE" + d));
                 FilaIva k{kind, t.integer("ClaveHacienda"), Round(t.number("Iva"), 2), 0, 0, false,
-                          t.logical("Deducible"), t.logical("AutoRep")};
+                          t.logical("Deducible"), t.logical("AutoRep"), t.logical("EsIgic")};
                 double iva = valorNumerico(f.FieldGet("IVA" + d));
                 if (k.autorep) iva = Round(base * k.porcen / 100, 2);
                 mueve(k, base, iva);
@@ -328,12 +330,12 @@ void TAeatModelo::separaAbonos() {
 
     auto out = std::make_unique<DataSet>("ResumenIvaAeat");
     out->SetStructure({{"TIPO", 'C', 2}, {"CLAVE", 'N', 2}, {"PORCEN", 'N', 5, 2}, {"BASE", 'N', 15, 2},
-                       {"CUOTA", 'N', 15, 2}, {"RECARGO", 'L'}, {"DEDUC", 'L'}, {"AUTOREP", 'L'}});
+                       {"CUOTA", 'N', 15, 2}, {"RECARGO", 'L'}, {"DEDUC", 'L'}, {"AUTOREP", 'L'}, {"ESIGIC", 'L'}});
     out->Open();
     for (const FilaIva& f : filas)
         out->AddRow({Value::text(f.tipo), Value::integer(f.clave), Value::number(f.porcen, 0, 2),
                      Value::number(f.base, 0, 2), Value::number(f.cuota, 0, 2), Value::logical(f.recargo),
-                     Value::logical(f.deduc), Value::logical(f.autorep)});
+                     Value::logical(f.deduc), Value::logical(f.autorep), Value::logical(f.igic)});
     out->GoTop();
     oRsData = std::move(out);
 }
@@ -370,6 +372,8 @@ TAeatModelo::Sumas TAeatModelo::GetFactData(const std::string& cTipo, double nPo
     Sumas s;
     if (!oRsData) return s;
     for (const FilaIva& f : filasIva(*oRsData)) {
+        // The VAT models never take the Canary Islands' tax.
+        if (f.igic) continue;
         if (f.tipo.compare(0, cTipo.size(), cTipo) != 0 || f.recargo != lRec) continue;
         if (porcen != 0 && !sameCents(f.porcen, porcen)) continue;
         if (*nClave >= 0 && f.clave != *nClave) continue;
@@ -390,14 +394,22 @@ TAeatModelo::Sumas TAeatModelo::GetRetenData(int nTipo, const std::string& cClav
     if (!oRsData) return s;
     DataSet& ds = *oRsData;
     int cTipo = ds.FieldPos("Tipo"), cCla = ds.FieldPos("Clave"), cSub = ds.FieldPos("SubClave"),
-        cBase = ds.FieldPos("Base"), cCuota = ds.FieldPos("Cuota");
+        cBase = ds.FieldPos("Base"), cCuota = ds.FieldPos("Cuota"), cPerceptor = ds.FieldPos("Perceptor");
+    // Several letters name several keys; a payee under more than one of them
+    // (or under two sub-keys, or as two third parties) is one payee.
+    const bool varias =
+        cClave.size() > 1 && cClave.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos;
+    std::set<std::string> perceptores;
     for (long i = 0; i < ds.viewSize(); ++i) {
         const DataSet::Row& r = ds.viewRow(i);
         auto at = [&r](int pos) { return pos > 0 ? r[static_cast<std::size_t>(pos - 1)].deref() : Value(); };
         if (entero(at(cTipo)) != nTipo) continue;
-        if (texto(at(cCla)).compare(0, cClave.size(), cClave) != 0) continue;
+        const std::string clave = texto(at(cCla));
+        if (varias ? clave.size() != 1 || cClave.find(clave[0]) == std::string::npos
+                   : clave.compare(0, cClave.size(), cClave) != 0)
+            continue;
         if (!cSubClave.empty() && texto(at(cSub)).compare(0, cSubClave.size(), cSubClave) != 0) continue;
-        s.numero += 1;
+        if (cPerceptor <= 0 || perceptores.insert(texto(at(cPerceptor))).second) s.numero += 1;
         s.base += valorNumerico(at(cBase));
         s.cuota += valorNumerico(at(cCuota));
     }

@@ -126,7 +126,7 @@ TEST_F(BancosAutoUi, MovementsAreMatchedResolvedByHandAndPosted) {
     p->oBrowse->GoTop();
     settle();
     EXPECT_EQ(p->oRsLineas.RecCount(), 2);
-    EXPECT_EQ(p->oConcepto1->toPlainText(), QStringLiteral("RECIBO LUZ MARZO\n"));
+    EXPECT_EQ(p->oConcepto1->toPlainText(), QStringLiteral("RECIBO LUZ MARZO"));
     EXPECT_EQ(p->oNomCta->text(), QStringLiteral("Suministros"));
     // The "Saldo" column: the balance after each movement.
     const DataSetModel* m = p->oBrowse->gridModel();

@@ -84,8 +84,8 @@ TEST_F(Norma43, AHandMadeStatementGivesTheTwentyOneFieldsAndItsSummary) {
     EXPECT_EQ(numero("DOCUM"), 1234);
     EXPECT_EQ(numero("REFER1"), 5678);
     EXPECT_EQ(texto("REFER2"), "FACTURA 2024-17");
-    EXPECT_EQ(texto("CONCEPTO1"), "RECIBO LUZ MARZO" + kCrLf);
-    EXPECT_EQ(texto("CONCEPTO2"), "ELECTRICA SUR SA" + kCrLf);
+    EXPECT_EQ(texto("CONCEPTO1"), "RECIBO LUZ MARZO");
+    EXPECT_EQ(texto("CONCEPTO2"), "ELECTRICA SUR SA");
     EXPECT_EQ(texto("DIARIO"), "1");
     EXPECT_EQ(texto("CTACONTABCO"), "5720000001");
     EXPECT_EQ(texto("AUTO"), "");
@@ -171,31 +171,36 @@ TEST_F(Norma43, ThePublicSamplesReadAsTheirSourcesAssert) {
     const std::vector<double> sergief14(sergief.begin() + 2, sergief.end());
     const std::vector<Caso> casos = {
         {"tryton-aeb43.txt", "0001414452", 3005.00, {3005.00}, "", 0,
-         {"0081", "S", "10.98", "COMPRA TARG 5540XXXXXXXX3014 DNH*MICHA\r\n"}},
+         {"0081", "S", "10.98", "COMPRA TARG 5540XXXXXXXX3014 DNH*MICHA"}},
         {"tryton-aeb43.txt", "0001414452", 2994.02, {}, msgSinApuntes(), 0, {}},
         {"sergief-movements.n43", "3333444412", 2463.43, sergief, "", 0,
-         {"1111", "S", "23.99", "COMPRA TARG 1234XXXXXXXX3456 SHOP TO B\r\n"}},
+         {"1111", "S", "23.99", "COMPRA TARG 1234XXXXXXXX3456 SHOP TO B"}},
         {"sergief-movements.n43", "3333444412", 2369.15, sergief14, "", 2,
-         {"1111", "S", "70.29", "INSURANCE COMPANY ABC DEF GHI JKL MNO\r\n"}},
+         {"1111", "S", "70.29", "INSURANCE COMPANY ABC DEF GHI JKL MNO"}},
         {"sergief-movements.n43", "3333444412", 2301.59, {}, msgSinSaldoParcial(), 15, {}},
         {"sergief-movements.n43", "3333444412", 2400.00, {}, msgSinSaldoParcial(), 15, {}},
         {"oca-17.0-testmulti.n43", "1000000000", 0.00, {0.00, -0.03, -178.33}, "", 0,
-         {"1000", "S", "0.03", "COMISION\r\n"}},
+         {"1000", "S", "0.03", "COMISION"}},
         {"oca-17.0-testmulti.n43", "0000000000", 0.00, {0.00, -0.03, -178.33}, "", 0,
-         {"0000", "S", "0.03", "COMISION\r\n"}},
+         {"0000", "S", "0.03", "COMISION"}},
         {"oca-17.0-testmulti.n43", "2000000000", 0.00, {}, msgSinApuntes(), 0, {}},
-        {"sequra-example1.n43", "0123456789", 1234.56, {1234.56, 1246.90, 1259.24, 1271.58}, "", 0,
-         {"9999", "E", "12.34", "XXXXXXXXX\r\n"}},
+        // Its closing record agrees with none of its movements: refused.
+        {"sequra-example1.n43", "0123456789", 1234.56, {},
+         ansi(u8"Los totales de la línea 10 no cuadran con los movimientos del bloque (apuntes al debe: 4, según los "
+              u8"movimientos 0; total debe: 49,36, según los movimientos 0,00; apuntes al haber: 2, según los "
+              u8"movimientos 4; total haber: 9999,99, según los movimientos 49,36; saldo final: 788899999999,99, "
+              u8"según los movimientos 1283,92): el fichero está incompleto o dañado y no se ha leído."),
+         0, {}},
         {"sequra-example2.n43", "6995216857", 86145.71, {86145.71, 86242.97, 86317.30, 86399.55}, "", 0,
-         {"0081", "E", "97.26", "MARIA NARANJO ENFLOR\r\n\r\n"}},
+         {"0081", "E", "97.26", "MARIA NARANJO ENFLOR"}},
         {"oca-9.0-test.n43", "0000000000", 0.00, {0.00, -0.03, -178.33}, "", 0,
-         {"0000", "S", "0.03", "COMISI\xD3N\r\n"}},
+         {"0000", "S", "0.03", "COMISI\xD3N"}},
         // UTF-8: the accented letter of this file is the replacement character,
         // which no Windows-1252 byte stands for.
         {"oca-12.0-test.n43", "0000000000", 0.00, {0.00, -0.03, -178.33}, "", 0,
-         {"0000", "S", "0.03", "COMISI?N\r\n"}},
+         {"0000", "S", "0.03", "COMISI?N"}},
         {"oca-17.0-test.n43", "0000000000", 0.00, {0.00, -0.03, -178.33, 101.96}, "", 0,
-         {"0000", "S", "0.03", "COMISI?N\r\n"}},
+         {"0000", "S", "0.03", "COMISI?N"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.fichero) + " " + c.cuenta + " " + std::to_string(c.saldo));
@@ -221,7 +226,7 @@ TEST_F(Norma43, TheSamplesFieldsBeyondTheBalances) {
     EXPECT_EQ(texto("CPTOCOMUN"), "12");
     EXPECT_EQ(texto("CPTOPROPIO"), "408");
     EXPECT_EQ(texto("REFER2"), "5540014387733014");
-    EXPECT_EQ(texto("CONCEPTO2"), "EL SCOTT\r\n");
+    EXPECT_EQ(texto("CONCEPTO2"), "EL SCOTT");
     // sequra 2: an alphabetic reference 1 reads as 0, the document as its number;
     // two "23" records give two lines in each concept.
     lee(muestra("sequra-example2.n43"), "6995216857", 86145.71);
@@ -229,13 +234,13 @@ TEST_F(Norma43, TheSamplesFieldsBeyondTheBalances) {
     EXPECT_EQ(numero("DOCUM"), 6871166755.0);
     EXPECT_EQ(numero("REFER1"), 0);
     EXPECT_EQ(texto("REFER2"), "A48555633617");
-    EXPECT_EQ(texto("CONCEPTO2"), "A48555633617\r\n01826874\r\n");
+    EXPECT_EQ(texto("CONCEPTO2"), "A48555633617\r\n01826874");
     EXPECT_EQ(fecha("FECHAVAL"), "2025-03-14");
     // oca 9.0: a numeric reference 1.
     lee(muestra("oca-9.0-test.n43"), "0000000000", 0.00);
     ds.Skip();
     EXPECT_EQ(numero("REFER1"), 975737917);
-    EXPECT_EQ(texto("CONCEPTO2"), "TEST PARTNER\r\n");
+    EXPECT_EQ(texto("CONCEPTO2"), "TEST PARTNER");
 
     // The summary of the two-account file: one row per "33".
     DataSet resumen;
@@ -273,7 +278,7 @@ TEST_F(Norma43, RecordsAreCutOutOfEveryKindOfFileOrTheFileIsRefused) {
         ResultadoN43 r = lee(escribe(c.contenido), "0200051332", 1500.00);
         EXPECT_EQ(r.error, "");
         ASSERT_EQ(ds.RecCount(), 1);
-        EXPECT_EQ(texto("CONCEPTO2"), "ELECTRICA SUR SA\r\n");
+        EXPECT_EQ(texto("CONCEPTO2"), "ELECTRICA SUR SA");
         EXPECT_EQ(numero("IMPORTE"), 123.45);
     }
 
@@ -281,11 +286,11 @@ TEST_F(Norma43, RecordsAreCutOutOfEveryKindOfFileOrTheFileIsRefused) {
     std::vector<std::string> acentos = luz;
     acentos[2] = "2301" + pad("RECIBO LUZ ", 38) + "COMPA\xC3\x91\xC3\x8D" "A EL\xC3\x89" "CTRICA";
     lee(escribe(fichero(acentos)), "0200051332", 1500.00);
-    EXPECT_EQ(texto("CONCEPTO2"), "COMPA\xD1\xCD" "A EL\xC9" "CTRICA\r\n");
+    EXPECT_EQ(texto("CONCEPTO2"), "COMPA\xD1\xCD" "A EL\xC9" "CTRICA");
     // Windows-1252 text stays as it is.
     acentos[2] = "2301" + pad("RECIBO LUZ ", 38) + "COMPA\xD1\xCD" "A";
     lee(escribe(fichero(acentos)), "0200051332", 1500.00);
-    EXPECT_EQ(texto("CONCEPTO2"), "COMPA\xD1\xCD" "A\r\n");
+    EXPECT_EQ(texto("CONCEPTO2"), "COMPA\xD1\xCD" "A");
 
     // A record longer than 80 characters refuses the file, naming its line:
     // nothing is read, nothing shifts into the next fields.
@@ -320,6 +325,8 @@ TEST_F(Norma43, BlocksMovementsAndConceptsAtTheirEdges) {
     // A debit opening balance: key 1 at position 33.
     std::vector<std::string> deudor = extractoLuz();
     deudor[0] = cabecera(cuenta, "00000000150000", "1");
+    deudor[3] =
+        reg({"33", "2100", "0418", cuenta, "0000100000000012345", "0000000000000000000", "1", "00000000162345"});
     lee(escribe(fichero(deudor)), cuenta, -1500.00);
     ASSERT_EQ(ds.RecCount(), 1);
     EXPECT_EQ(numero("SDOINICIAL"), -1500.00);
@@ -329,8 +336,8 @@ TEST_F(Norma43, BlocksMovementsAndConceptsAtTheirEdges) {
     tres.insert(tres.begin() + 3, {concepto("LINEA DOS", "B", "02"), reg({"2401", "978", "00000000012345"}),
                                    concepto("  LINEA TRES  ", "C", "03")});
     lee(escribe(fichero(tres)), cuenta, 1500.00);
-    EXPECT_EQ(texto("CONCEPTO1"), "RECIBO LUZ MARZO\r\nLINEA DOS\r\nLINEA TRES\r\n");
-    EXPECT_EQ(texto("CONCEPTO2"), "ELECTRICA SUR SA\r\nB\r\nC\r\n");
+    EXPECT_EQ(texto("CONCEPTO1"), "RECIBO LUZ MARZO\r\nLINEA DOS\r\nLINEA TRES");
+    EXPECT_EQ(texto("CONCEPTO2"), "ELECTRICA SUR SA\r\nB\r\nC");
 
     // A block that ends without its "33" at the next "11" keeps its last
     // movement; the other account's block is not read.
@@ -340,11 +347,13 @@ TEST_F(Norma43, BlocksMovementsAndConceptsAtTheirEdges) {
     lee(escribe(fichero(dos)), cuenta, 1500.00);
     EXPECT_EQ(saldosIniciales(), (std::vector<double>{1500.00, 1490.00}));
 
-    // Day by day in one file: a later block of the same account goes on from
-    // the match found in the first, whatever its own opening balance.
-    std::vector<std::string> dias = {cabecera(cuenta, "00000000150000"), movimiento("1", "00000000001000"),
-                                     pie(cuenta, "", "", ""), cabecera(cuenta, "00000000149000"),
-                                     movimiento("2", "00000000000500"), pie(cuenta, "", "", "")};
+    // Day by day in one file: a later block of the same account, opening
+    // where the first closed, goes on from the match found in the first.
+    std::vector<std::string> dias = {
+        cabecera(cuenta, "00000000150000"), movimiento("1", "00000000001000"),
+        pie(cuenta, "0000100000000001000", "0000000000000000000", "00000000149000"),
+        cabecera(cuenta, "00000000149000"), movimiento("2", "00000000000500"),
+        pie(cuenta, "0000000000000000000", "0000100000000000500", "00000000149500")};
     ResultadoN43 r = lee(escribe(fichero(dias)), cuenta, 1500.00);
     EXPECT_EQ(saldosIniciales(), (std::vector<double>{1500.00, 1490.00}));
     EXPECT_EQ(r.saltados, 0);
@@ -357,6 +366,94 @@ TEST_F(Norma43, BlocksMovementsAndConceptsAtTheirEdges) {
     EXPECT_EQ(ds.RecCount(), 1);
     lee(escribe(fichero(extractoLuz())), cuenta, 0.1 + 0.2 + 1499.70);
     EXPECT_EQ(ds.RecCount(), 1);
+}
+
+// Code page 850, the one most banks write, is told from Windows-1252 by the
+// bytes; UTF-8 and 1252 stay as they were read.
+TEST_F(Norma43, TheCodePageOfTheTextIsToldByItsBytes) {
+    struct Caso {
+        const char* que;
+        std::string escrito, leido;
+    } casos[] = {
+        {"850", "PE\xA5" "A C\xA2" "DIGO", "PE\xD1" "A C\xF3" "DIGO"},
+        {"850 upper case", "PE\xA5" "A S.L. ELECTRIFICACI\xE0N", "PE\xD1" "A S.L. ELECTRIFICACI\xD3N"},
+        {"858 with its euro", "10 \xD5 PE\xA5" "A", "10 \x80 PE\xD1" "A"},
+        {"1252", "PE\xD1" "A C\xD3" "DIGO", "PE\xD1" "A C\xD3" "DIGO"},
+        {"UTF-8", "PE\xC3\x91" "A C\xC3\x93" "DIGO", "PE\xD1" "A C\xD3" "DIGO"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        std::vector<std::string> luz = extractoLuz();
+        luz[2] = concepto("RECIBO", c.escrito);
+        ResultadoN43 r = lee(escribe(fichero(luz)), "0200051332", 1500.00);
+        EXPECT_EQ(r.error, "");
+        ASSERT_EQ(ds.RecCount(), 1);
+        EXPECT_EQ(texto("CONCEPTO2"), c.leido);
+    }
+}
+
+// The bank's own figures are checked before anything is read: a block that
+// does not open where the previous block of the account closed (a block
+// repeated), or whose movements do not add up to its "33", refuses the file
+// naming the line; a wrong count in the "88" is warned about.
+TEST_F(Norma43, BlocksThatDoNotAddUpRefuseTheFile) {
+    const std::vector<std::string> cuatro = extractoCuatro();  // 1000 to 1055, lines 1 to 6
+    std::vector<std::string> repetido = cuatro;
+    repetido.insert(repetido.end(), cuatro.begin(), cuatro.end());
+    std::vector<std::string> sinUno = cuatro;
+    sinUno.erase(sinUno.begin() + 2);  // the debit of 50 lost
+    std::vector<std::string> otroSaldo = cuatro;
+    otroSaldo[5] = pie("0000000001", "0000200000000005500", "0000200000000011000", "00000000106000");
+    std::vector<std::string> siguiente = cuatro;  // a second day that opens where the first closed
+    siguiente.push_back(cabecera("0000000001", "00000000105500"));
+    siguiente.push_back(movimiento("2", "00000000000100"));
+    siguiente.push_back(pie("0000000001", "0000000000000000000", "0000100000000000100", "00000000105600"));
+    std::vector<std::string> ajeno = repetido;  // another account's blocks are its own business
+    for (std::string& r : ajeno)
+        if (r.rfind("11", 0) == 0 || r.rfind("33", 0) == 0) r.replace(10, 10, "0000000002");
+
+    struct Caso {
+        const char* que;
+        std::vector<std::string> registros;
+        std::string error;
+        std::vector<double> antes;
+    } casos[] = {
+        {"a block repeated", repetido,
+         ansi(u8"El bloque de la cuenta de la línea 7 abre con un saldo de 1000,00 y el bloque anterior de la misma "
+              u8"cuenta cerró con 1055,00: el fichero repite o salta movimientos y no se ha leído."),
+         {}},
+        {"a movement lost", sinUno,
+         ansi(u8"Los totales de la línea 5 no cuadran con los movimientos del bloque (apuntes al debe: 2, según los "
+              u8"movimientos 1; total debe: 55,00, según los movimientos 5,00; saldo final: 1055,00, según los "
+              u8"movimientos 1105,00): el fichero está incompleto o dañado y no se ha leído."),
+         {}},
+        {"another closing balance", otroSaldo,
+         ansi(u8"Los totales de la línea 6 no cuadran con los movimientos del bloque (saldo final: 1060,00, según los "
+              u8"movimientos 1055,00): el fichero está incompleto o dañado y no se ha leído."),
+         {}},
+        {"two days that follow", siguiente, "", {1000, 1100, 1050, 1060, 1055}},
+        {"another account", ajeno, msgSinApuntes(), {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        ResultadoN43 r = lee(escribe(fichero(c.registros)), "0000000001", 1000.00);
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(saldosIniciales(), c.antes);
+    }
+
+    // A "88" that miscounts the records: read, with a warning naming its line.
+    std::vector<std::string> mal = extractoLuz();
+    mal[4] = reg({"88", "999999999999999999", "000007"});
+    std::string cuenta = "0200051332";
+    EXPECT_EQ(LOADFILE(escribe(fichero(mal)), cuenta, 1500.00, "1", "5720000001", 20).items().size(), 1u);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].kind, "warning");
+    EXPECT_EQ(ui.messages[0].text, ansi(u8"El registro de fin de fichero de la línea 5 cuenta 7 registros y el fichero "
+                                        u8"tiene 4 antes de él: compruebe que el fichero está completo."));
+    // A refused file tells the script why.
+    cuenta = "0000000001";
+    EXPECT_EQ(LOADFILE(escribe(fichero(repetido)), cuenta, 1000.00, "1", "5720000001", 20).items().size(), 0u);
+    EXPECT_EQ(cuenta.substr(0, 22), "El bloque de la cuenta");
 }
 
 TEST_F(Norma43, AmountsAndDates) {

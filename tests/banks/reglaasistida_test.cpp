@@ -218,7 +218,7 @@ TEST_F(Asistente, TheDirectTestEntryAndTheRowItWrites) {
     EXPECT_EQ(e.nImporteOp, kIgual);
     EXPECT_EQ(e.nPrioridad, 20);
     EXPECT_EQ(e.cDescripApunte, "Pago <DOCUMENTO>");
-    EXPECT_EQ(e.cConcepto1, "RECIBO LUZ MARZO\r\n");  // the movement's, its operator being "--"
+    EXPECT_EQ(e.cConcepto1, "RECIBO LUZ MARZO");  // the movement's, its operator being "--"
     e.nPrioridad = 45;
     e.cAlias = "OTRO";
     e.cDescripcion = "Pagos";

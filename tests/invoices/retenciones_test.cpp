@@ -201,7 +201,7 @@ TEST_F(RetencionesTest, ThePayeeKeysComeFromTheGeneralDatabase) {
     ASSERT_FALSE(claves.empty());
     EXPECT_EQ(claves.front().clave, "A");
     EXPECT_EQ(claves.front().subclave, "");
-    EXPECT_EQ(claves.front().nombre, "Empleados por cuenta ajena en general");
+    EXPECT_EQ(claves.front().nombre, "Rendimientos del trabajo: empleados por cuenta ajena en general (sin subclave)");
     // Each key before its subkeys.
     auto g = std::find_if(claves.begin(), claves.end(), [](const PerceptorClave& p) { return p.clave == "G"; });
     ASSERT_NE(g, claves.end());

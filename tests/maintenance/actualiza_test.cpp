@@ -251,6 +251,32 @@ TEST_F(Upgrade, AStepCreatingATriggerOfTwoStatementsRuns) {
     ds->Disconnect();
 }
 
+// Sub-key B03 of the 190 changed meaning in 2025: the upgrade that brings
+// the new keys names the third parties that carry it, company by company.
+TEST_F(Upgrade, ThirdPartiesCodedB03AreListedInTheUpgradesLog) {
+    plantilla({{12, "", ""}, {TContaServicios::kDBVersion, "", ""}});
+    std::string vieja = empresaV11("Vieja.db");
+    {
+        auto ds = conecta(vieja);
+        ds->Execute("INSERT INTO Terceros (Codigo, Nombre, ClaveIrpf, SubClaveIrpf) VALUES "
+                    "(7, 'Mutualista Siete', 'B', '03'), (8, 'Pensionista Ocho', 'B', '01'), "
+                    "(9, 'Otro Nueve', 'G', '03')");
+        ds->Disconnect();
+    }
+    empresaV11("Limpia.db");
+    Actualizacion a(*srv);
+    ASSERT_TRUE(a.ControlEmpresas());
+    ASSERT_TRUE(a.ActualizaEmpresas()) << a.cError;
+    const std::string log = slurp(ansiToPath(bak(kLogActualizacion)));
+    EXPECT_EQ(log, "Empresa Vieja.db: el tercero 7 (Mutualista Siete) tiene la clave de percepci\xF3n B03, que desde "
+                   "2025 significa \"prestaciones de mutualidades generales obligatorias de funcionarios\": revise su "
+                   "clave.\r\n");
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].kind, "info");
+    EXPECT_NE(recorder.messages[0].text.find(bak(kLogActualizacion)), std::string::npos);
+
+}
+
 TEST_F(Upgrade, AFailingStepLeavesThatCompanyAsItWasAndGeneralUntouched) {
     plantilla({{12, "", kPaso12}, {TContaServicios::kDBVersion, "EstadoEfectos", ""}});
     std::string buena = empresaV11("A buena.db");

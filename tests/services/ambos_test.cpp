@@ -266,5 +266,38 @@ TEST_P(AmbosMotores, CashBasisRecordsCarryTheSurcharge) {
     EXPECT_EQ(sumas(6), (std::vector<std::int64_t>{5000, 1050, 260}));
 }
 
+// The other queries of the information returns, alike on both: the
+// reverse-charge mark of the 347, one 340 row for an invoice paid twice in
+// a month, the 190's totals from its records, the payees of the 111.
+TEST_P(AmbosMotores, InformationReturns) {
+    test::empresaIvaDePrueba(srv(), db());
+    if (HasFatalFailure()) return;
+    test::terceroIva(db(), 20, "Obras Norte SL", "B20000000");
+    test::facturaIva(db(), 30, "S", "2024-05-02", 20, "R-30", {{34, 4000, 0}});
+    test::facturaIva(db(), 40, "R", "2024-04-02", 1, "E-40", {{1, 1000, 210}}, true);
+    ASSERT_EQ(srv().NuevoCriterioCaja(40, test::dia("2024-04-10"), 500), TContaServicios::ResultadoCaja::Grabado);
+    ASSERT_EQ(srv().NuevoCriterioCaja(40, test::dia("2024-04-25"), 300), TContaServicios::ResultadoCaja::Grabado);
+    test::retencionIva(db(), -10, 1, "2024-08-01", 77, 2000, 15);
+
+    auto d347 = srv().Aeat347(2024);
+    ASSERT_TRUE(d347->Locate("Sujeto", Value::integer(20)));
+    const Value marca = d347->FieldGet("InvSujPasivo").deref();
+    EXPECT_TRUE(marca.isLogical() ? marca.asLogical() : marca.asInteger() != 0);
+
+    auto abr = srv().Aeat340(2024, 4);
+    ASSERT_EQ(abr->RecCount(), 1);
+    EXPECT_EQ(std::llround(abr->FieldGet("CCImporte").asNumber() * 100), 80000);
+    EXPECT_EQ(abr->FieldGet("FecPago").asDay(), test::dia("2024-04-25"));
+
+    auto total = srv().Aeat190Total(test::dia("2024-01-01"), test::dia("2024-12-31"));
+    EXPECT_EQ(total->FieldGet("Personas").asInteger(), 2);
+    EXPECT_EQ(std::llround(total->FieldGet("Base").asNumber() * 100), 400000);
+
+    auto reten = srv().ResumenRetenAeat(test::dia("2024-01-01"), test::dia("2024-12-31"));
+    std::vector<std::string> perceptores;
+    for (reten->GoTop(); !reten->Eof(); reten->Skip()) perceptores.push_back(reten->FieldGet("Perceptor").asText());
+    EXPECT_EQ(perceptores, (std::vector<std::string>{"87654321X", "12345678Z", "B11111111"}));
+}
+
 }  // namespace
 }  // namespace tallyra

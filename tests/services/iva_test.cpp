@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "core/text.h"
@@ -107,15 +108,17 @@ TEST_F(IvaTest, ResumenIvaAeatAccumulatesContributionsInOrder) {
         std::int64_t porcen;
         bool recargo, deduc, autoRep;
         std::int64_t base, cuota;
+        bool igic = false;
     };
     const std::vector<Fila> esperado = {
-        // Issued: E-1, E-2, E-3, E-4, E-7 and the payment of E-6.
+        // Issued: E-1, E-2, E-3, E-4 (IGIC, rows of its own), E-7 and the payment of E-6.
         {"R", 0, 2100, false, true, false, 560352, 117674},
         {"R", 0, 0, true, true, false, 0, 0},  // the surcharge row of a type without one
         {"R", 0, 1000, false, true, false, 50000, 5000},
         {"R", 0, 520, true, true, false, 210000, 10920},  // E-2 and the surcharge paid with E-6
-        {"R", 0, 700, false, true, false, 280848, 19659},
-        // Received: R-1, R-2, R-3 (its VAT computed), R-5 and the payment of R-4.
+        {"R", 0, 700, false, true, false, 280848, 19659, true},
+        {"R", 0, 0, true, true, false, 0, 0, true},
+        // Received: R-1, R-2, R-3 (its VAT computed), R-5 (IGIC) and the payment of R-4.
         {"S", 0, 2100, false, true, false, 350000, 73500},
         {"S", 0, 0, true, true, false, 0, 0},
         {"S", 0, 1000, false, true, false, 45000, 4500},
@@ -125,7 +128,8 @@ TEST_F(IvaTest, ResumenIvaAeatAccumulatesContributionsInOrder) {
         {"S", 8, 0, true, false, false, 0, 0},
         {"S", 6, 2100, false, true, true, 100000, 21000},
         {"S", 6, 0, true, true, true, 0, 0},
-        {"S", 0, 700, false, true, false, 40000, 2800},
+        {"S", 0, 700, false, true, false, 40000, 2800, true},
+        {"S", 0, 0, true, true, false, 0, 0, true},
     };
     auto ds = srv.ResumenIvaAeat(dia("2024-01-01"), dia("2024-03-31"));
     ASSERT_EQ(ds->RecCount(), static_cast<long>(esperado.size()));
@@ -139,6 +143,7 @@ TEST_F(IvaTest, ResumenIvaAeatAccumulatesContributionsInOrder) {
         EXPECT_EQ(ds->FieldGet("RECARGO").asLogical(), e.recargo);
         EXPECT_EQ(ds->FieldGet("DEDUC").asLogical(), e.deduc);
         EXPECT_EQ(ds->FieldGet("AUTOREP").asLogical(), e.autoRep);
+        EXPECT_EQ(ds->FieldGet("ESIGIC").asLogical(), e.igic);
         EXPECT_EQ(cents(ds->FieldGet("BASE")), e.base);
         EXPECT_EQ(cents(ds->FieldGet("CUOTA")), e.cuota);
     }
@@ -350,6 +355,61 @@ TEST_F(IvaTest, Aeat340RowsOfTheMonth) {
     auto ene = srv.Aeat340(2024, 1);
     EXPECT_EQ(enteros(*ene, "NumReg"), (std::vector<std::int64_t>{0, 0, 0}));
     EXPECT_EQ(columna(*ene, "Nombre")[2].asText(), "Proveedor Tres");
+}
+
+TEST_F(IvaTest, Aeat347MarksThePartiesWithReverseCharge) {
+    tercero(20, "Obras Norte SL", "B20000000");
+    tercero(21, "Chatarras Sur SL", "B21000000");
+    tercero(22, "Cliente Clave I", "B22000000");
+    factura(30, "S", "2024-05-02", 20, "R-30", {{34, 4000, 0}});   // received: agency key 6
+    factura(31, "R", "2024-06-03", 21, "E-31", {{22, 3500, 0}});   // issued: agency key 3
+    factura(32, "R", "2024-06-04", 22, "E-32", {{1, 3000, 630}});  // operation key I
+    db().Execute("UPDATE Facturas SET ClaveOp = 'i' WHERE Asiento = 32");
+    auto ds = srv.Aeat347(2024);
+    std::map<std::int64_t, bool> marca;
+    for (ds->GoTop(); !ds->Eof(); ds->Skip()) {
+        const Value v = ds->FieldGet("InvSujPasivo").deref();
+        marca[ds->FieldGet("Sujeto").asInteger()] = v.isLogical() ? v.asLogical() : v.asInteger() != 0;
+    }
+    EXPECT_EQ(marca,
+              (std::map<std::int64_t, bool>{{1, false}, {3, false}, {5, false}, {20, true}, {21, true}, {22, true}}));
+}
+
+TEST_F(IvaTest, Aeat340DeclaresACashBasisInvoicePaidTwiceInAMonthOnce) {
+    factura(40, "R", "2024-04-02", 1, "E-40", {{1, 1000, 210}}, true);  // 1210.00
+    ASSERT_EQ(srv.NuevoCriterioCaja(40, dia("2024-04-10"), 500), TContaServicios::ResultadoCaja::Grabado);
+    ASSERT_EQ(srv.NuevoCriterioCaja(40, dia("2024-04-25"), 300, 0, "ES7620770024003102575766"),
+              TContaServicios::ResultadoCaja::Grabado);
+    ASSERT_EQ(srv.NuevoCriterioCaja(40, dia("2024-05-05"), 410), TContaServicios::ResultadoCaja::Grabado);
+    auto abr = srv.Aeat340(2024, 4);
+    const auto docs = columna(*abr, "Numdoc");
+    ASSERT_EQ(std::count_if(docs.begin(), docs.end(), [](const Value& v) { return v.asText() == "E-40"; }), 1);
+    for (abr->GoTop(); !abr->Eof() && abr->FieldGet("Numdoc").asText() != "E-40"; abr->Skip()) {
+    }
+    // The month's payments summed, dated by the last of them.
+    EXPECT_EQ(cents(abr->FieldGet("CCImporte")), 80000);
+    EXPECT_EQ(abr->FieldGet("FecPago").asDay(), dia("2024-04-25"));
+    EXPECT_EQ(abr->FieldGet("CuentaBancaria").asText(), "ES7620770024003102575766");
+}
+
+TEST_F(IvaTest, Aeat190TotalsAreTheSumOfItsRecords) {
+    // A withholding of a third party that no longer exists, and a third
+    // party under two keys' worth of withholdings.
+    retencion(-10, 1, "2024-08-01", 77, 2000, 15);
+    retencion(-11, 1, "2024-09-01", 3, 500, 15);
+    auto total = srv.Aeat190Total(dia("2024-01-01"), dia("2024-12-31"));
+    auto detalle = srv.Aeat190Detalle(dia("2024-01-01"), dia("2024-12-31"));
+    std::int64_t base = 0, cuota = 0;
+    std::set<std::string> cifs;
+    for (detalle->GoTop(); !detalle->Eof(); detalle->Skip()) {
+        base += cents(detalle->FieldGet("Base"));
+        cuota += cents(detalle->FieldGet("Cuota"));
+        cifs.insert(detalle->FieldGet("Cif").asText());
+    }
+    EXPECT_EQ(cents(total->FieldGet("Base")), base);
+    EXPECT_EQ(cents(total->FieldGet("Cuota")), cuota);
+    EXPECT_EQ(total->FieldGet("Personas").asInteger(), static_cast<std::int64_t>(cifs.size()));
+    EXPECT_EQ(base, 450000);
 }
 
 TEST_F(IvaTest, GetExCuotaIvaByCountry) {

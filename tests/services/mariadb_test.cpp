@@ -477,6 +477,45 @@ TEST_F(UpgradeTest, StepsFromTheServersVersionUpToTheProgramsRunAndEachLeavesIts
     EXPECT_TRUE(std::filesystem::exists(dataDir() / "Defecto.db"));
 }
 
+// The template's own step of the 190 keys, on the server: its table of keys
+// ends as the template's, whatever it held, and the third parties coded B03
+// are listed for the user to review.
+TEST_F(UpgradeTest, TheTemplatesStepOfThe190KeysRunsOnTheServer) {
+    const int codigo = empresaAbierta(*srv);
+    admin->Execute("UPDATE emp_Config SET Nombre = 'Mutua SA' WHERE Empresa = ?", {Value::integer(codigo)});
+    admin->Execute("INSERT INTO emp_Terceros (Empresa, Codigo, Nombre, ClaveIrpf, SubClaveIrpf) VALUES "
+                   "(?, 7, 'Mutualista Siete', 'B', '03'), (?, 8, 'Pensionista Ocho', 'B', '01')",
+                   {Value::integer(codigo), Value::integer(codigo)});
+    const std::string vieja =
+        "      nTotal += MODELO:GetRetenData( 1, SubStr( cClaves, nI, 1 ), hb_DefaultValue( cSubClave, \"\" ) )[ 1 ]";
+    admin->Execute("DELETE FROM emp_Modelos WHERE Empresa = ? AND Modelo = 111", {Value::integer(codigo)});
+    admin->Execute("INSERT INTO emp_Modelos (Empresa, Modelo, Version, PreCalc) VALUES (?, 111, 2025, ?)",
+                   {Value::integer(codigo), Value::text("x\r\n" + vieja)});
+    Rows plantilla;
+    {
+        auto g = srv->NuevaConexion(pathToAnsi(general()));
+        ASSERT_TRUE(g->Connect());
+        plantilla = g->QueryArray("SELECT Clave, SubClave, Nombre FROM PerceptorClave ORDER BY Clave, SubClave");
+        g->Disconnect();
+    }
+    std::filesystem::copy_file(general(), dataDir() / "Defecto.db", std::filesystem::copy_options::overwrite_existing);
+    admin->Execute("DELETE FROM PerceptorClave WHERE Clave = 'I'");
+    admin->Execute("UPDATE PerceptorClave SET Nombre = 'Pensionistas: subclave 03' WHERE Clave = 'B' AND SubClave = '03'");
+    admin->Execute("UPDATE emp_Config SET Version = 13");
+    ActualizacionServidor act(*srv);
+    ASSERT_TRUE(act.Ejecuta()) << act.cError;
+    EXPECT_EQ(version(), TContaServicios::kDBVersion);
+    EXPECT_EQ(admin->QueryArray("SELECT Clave, SubClave, Nombre FROM PerceptorClave ORDER BY Clave, SubClave"),
+              plantilla);
+    EXPECT_EQ(admin->QueryValue("SELECT PreCalc FROM emp_Modelos WHERE Empresa = ? AND Modelo = 111",
+                                {Value::integer(codigo)})
+                  .asText(),
+              "x\r\n      nTotal := MODELO:GetRetenData( 1, cClaves, hb_DefaultValue( cSubClave, \"\" ) )[ 1 ]");
+    EXPECT_EQ(act.cAvisos, "Mutua SA: el tercero 7 (Mutualista Siete) tiene la clave de percepci\xF3n B03, que desde "
+                           "2025 significa \"prestaciones de mutualidades generales obligatorias de funcionarios\": "
+                           "revise su clave.\r\n");
+}
+
 TEST_F(UpgradeTest, AFailingStepLeavesTheVersionOfTheLastGoodOne) {
     ASSERT_TRUE(conecta(*srv));
     plantilla("CREATE TABLE Prueba13 (x INT);\r\nESTO NO ES SQL");

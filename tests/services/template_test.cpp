@@ -42,7 +42,8 @@ TEST_F(TemplateTest, GeneralIsEncipheredWithTheInstallationPasswordAndEndsAtTheP
 
     auto ds = srv.NuevaConexion(pathToAnsi(general()));
     ASSERT_TRUE(ds->Connect());
-    EXPECT_EQ(num(ds->QueryValue("SELECT Version FROM Actualizaciones ORDER BY rowid DESC LIMIT 1")), TContaServicios::kDBVersion);
+    EXPECT_EQ(num(ds->QueryValue("SELECT Version FROM Actualizaciones ORDER BY rowid DESC LIMIT 1")),
+              TContaServicios::kDBVersion);
     EXPECT_EQ(num(ds->QueryValue("SELECT COUNT(*) FROM Config")), 0);
     for (const char* t : {"FacturasClaveOperacion", "PerceptorClave", "Integridad"}) {
         SCOPED_TRACE(t);
@@ -290,7 +291,7 @@ TEST_F(TemplateTest, PayeeKeysAndSubKeysAreThoseOfTheCurrentDesign) {
         bool con99;
     } diseno[] = {{'A', 0, 0, false}, {'B', 1, 4, true},  {'C', 1, 9, false},  {'D', 0, 0, false},
                   {'E', 1, 4, false}, {'F', 1, 7, false}, {'G', 1, 8, false},  {'H', 1, 4, false},
-                  {'I', 1, 2, false}, {'J', 0, 0, false}, {'K', 1, 5, false},  {'L', 1, 31, true}};
+                  {'I', 1, 3, false}, {'J', 0, 0, false}, {'K', 1, 5, false},  {'L', 1, 31, true}};
     std::set<std::string> esperadas;
     for (const Clave& c : diseno) {
         esperadas.insert(std::string(1, c.clave));
@@ -308,25 +309,70 @@ TEST_F(TemplateTest, PayeeKeysAndSubKeysAreThoseOfTheCurrentDesign) {
     }
     EXPECT_EQ(hay, esperadas);
 
-    // The meanings that were misplaced: G02/G03 swapped, H01-H04 shifted, I01/I02.
-    const std::map<std::string, std::u8string> sentido = {
-        {"G02", u8"recaudadores municipales"},  {"G03", u8"inicio de actividad"},
-        {"H01", u8"agrícolas y ganaderas en general"}, {"H02", u8"porcino"},
-        {"H03", u8"forestales"},                {"H04", u8"estimación objetiva"},
-        {"I01", u8"que constituyen ingresos de actividades económicas"},
-        {"I02", u8"que no constituyen ingresos de actividades económicas"},
-    };
-    for (const auto& [clave, palabras] : sentido) {
-        SCOPED_TRACE(clave);
-        std::string nombre = text(ds->QueryValue("SELECT Nombre FROM PerceptorClave WHERE Clave = ? AND SubClave = ?",
-                                                 {Value::text(clave.substr(0, 1)), Value::text(clave.substr(1))}));
-        EXPECT_NE(nombre.find(ansi(palabras)), std::string::npos) << nombre;
+    // Every key and sub-key with the meaning the design gives it, as the
+    // reference table has them (meanings fit the column whole).
+    std::ifstream tsv(std::filesystem::path(TALLYRA_SOURCE_DIR) / "tests/fixtures/taxreturns/subclaves-190-2025.tsv");
+    ASSERT_TRUE(tsv);
+    std::string linea;
+    std::getline(tsv, linea);  // the heading
+    std::set<std::string> referencia;
+    while (std::getline(tsv, linea)) {
+        std::vector<std::string> c;
+        for (std::size_t a = 0, b; c.size() < 3; a = b + 1) {
+            b = linea.find('\t', a);
+            c.push_back(linea.substr(a, b == std::string::npos ? std::string::npos : b - a));
+            if (b == std::string::npos) break;
+        }
+        ASSERT_EQ(c.size(), 3u) << linea;
+        SCOPED_TRACE(c[0] + c[1]);
+        referencia.insert(c[0] + c[1]);
+        Rows filas = ds->QueryArray("SELECT Nombre FROM PerceptorClave WHERE Clave = ? AND SubClave IS ?",
+                                    {Value::text(c[0]), c[1].empty() ? Value() : Value::text(c[1])});
+        ASSERT_EQ(filas.size(), 1u);
+        EXPECT_EQ(text(filas[0][0]), ansi(std::u8string(c[2].begin(), c[2].end())));
     }
+    EXPECT_EQ(hay, referencia);
 
     // The 340 operation keys, K as the design words it.
     EXPECT_EQ(text(ds->QueryValue("SELECT Descrip FROM FacturasClaveOperacion WHERE Letra = 'K'")),
               ansi(u8"Rectificación de errores registrales"));
     ds->Disconnect();
+}
+
+// The server keeps one table of 190 keys for every company: the upgrade
+// step that brings the current design replaces its rows by the template's,
+// and mends the 111 of its companies.
+TEST_F(TemplateTest, TheUpgradeStepOfThe190KeysGivesTheServerTheTemplatesRows) {
+    auto ds = srv.NuevaConexion(pathToAnsi(general()));
+    ASSERT_TRUE(ds->Connect());
+    const std::string paso = text(ds->QueryValue("SELECT MySQL FROM Actualizaciones WHERE Version = 16"));
+    ASSERT_EQ(paso.rfind("DELETE FROM PerceptorClave;", 0), 0u) << paso.substr(0, 80);
+    const Rows plantilla = ds->QueryArray("SELECT Clave, SubClave, Nombre FROM PerceptorClave ORDER BY Clave, SubClave");
+    ds->Disconnect();
+
+    // Run where the old table stands (its statements are plain SQL).
+    TempDir dir;
+    auto otra = NewDataSource(TContaServicios::kDBVersion, "", pathToAnsi(dir.path() / "servidor.db"));
+    ASSERT_TRUE(otra->Connect());
+    otra->Execute("CREATE TABLE PerceptorClave (Clave VARCHAR(1) NOT NULL, SubClave VARCHAR(2), Nombre VARCHAR(250))");
+    otra->Execute("INSERT INTO PerceptorClave VALUES ('B', '03', 'Pensionistas: subclave 03'), ('Z', NULL, 'vieja')");
+    otra->Execute("CREATE TABLE emp_Modelos (Modelo INTEGER, PreCalc TEXT)");
+    const std::string vieja = "      nTotal += MODELO:GetRetenData( 1, SubStr( cClaves, nI, 1 ), hb_DefaultValue( cSubClave, \"\" ) )[ 1 ]";
+    otra->Execute("INSERT INTO emp_Modelos VALUES (111, ?), (115, ?)", {Value::text("x\r\n" + vieja), Value::text(vieja)});
+    for (std::size_t a = 0, b; a < paso.size(); a = b + 1) {
+        b = paso.find(";\r\n", a);
+        if (b == std::string::npos) b = paso.size();
+        std::string sentencia = paso.substr(a, b - a);
+        if (!sentencia.empty() && sentencia.back() == ';') sentencia.pop_back();
+        if (!sentencia.empty()) otra->Execute(sentencia);
+    }
+    EXPECT_EQ(otra->QueryArray("SELECT Clave, SubClave, Nombre FROM PerceptorClave ORDER BY Clave, SubClave"),
+              plantilla);
+    // The 111's line that counted payees key by key, and nothing else.
+    EXPECT_EQ(text(otra->QueryValue("SELECT PreCalc FROM emp_Modelos WHERE Modelo = 111")),
+              "x\r\n      nTotal := MODELO:GetRetenData( 1, cClaves, hb_DefaultValue( cSubClave, \"\" ) )[ 1 ]");
+    EXPECT_EQ(text(otra->QueryValue("SELECT PreCalc FROM emp_Modelos WHERE Modelo = 115")), vieja);
+    otra->Disconnect();
 }
 
 // Company files travel between installations, some with SQLite as old as

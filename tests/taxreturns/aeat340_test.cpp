@@ -192,6 +192,65 @@ TEST_F(Aeat340, TicketSummariesForeignPartiesAndCashBasis) {
     EXPECT_EQ(pos(p, 372, 405), "CHQ-2" + std::string(29, ' '));
 }
 
+// A tax id stored with its country prefix is written with the prefix once:
+// the record of each party against that of a Spanish party without one,
+// position by position, with the fields the layout (in the fixtures) gives a
+// party abroad.
+TEST_F(Aeat340, PrefixedTaxIdsPositionByPosition) {
+    auto registro = [](const char* cif, const char* pais, int tipo) {
+        Fila340 f = emitida();
+        f.cif = cif;
+        f.cifPais = pais;
+        f.cifTipo = tipo;
+        TAeatRec340_2 r;
+        llenaRegistro340(r, 2024, test::declarante(), f, 1);
+        std::string texto, error;
+        bool layout = false;
+        EXPECT_TRUE(r.Build(texto, error, layout)) << error;
+        return texto;
+    };
+    const std::string base = registro("B11111111", "ES", 1);
+    ASSERT_EQ(base.size(), 500u);
+    ASSERT_EQ(pos(base, 18, 26), "B11111111");
+    struct Campo {
+        const char* campo;  // as the layout names it
+        std::string valor;
+    };
+    const std::string sinNif(9, ' ');
+    struct Caso {
+        const char* cif;
+        const char* pais;
+        int tipo;
+        std::vector<Campo> campos;
+    } casos[] = {
+        {"FR12345678901", "FR", 2,
+         {{"declared tax id", sinNif}, {"country code", "FR"}, {"identification key", "2"},
+          {"tax id in the country of residence", "FR12345678901       "}}},
+        {"12345678901", "FR", 2,
+         {{"declared tax id", sinNif}, {"country code", "FR"}, {"identification key", "2"},
+          {"tax id in the country of residence", "FR12345678901       "}}},
+        {"de123456789", "de", 2,
+         {{"declared tax id", sinNif}, {"country code", "DE"}, {"identification key", "2"},
+          {"tax id in the country of residence", "DE123456789         "}}},
+        {"ESB11111111", "ES", 1, {}},
+        {"B11111111", "", 1, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.cif);
+        std::string esperado = base;
+        for (const Campo& k : c.campos) {
+            auto [desde, hasta] = test::posicionesDe("aeat340-layout.md", k.campo);
+            ASSERT_GT(desde, 0) << k.campo;
+            ASSERT_EQ(static_cast<std::size_t>(hasta - desde + 1), k.valor.size()) << k.campo;
+            esperado.replace(static_cast<std::size_t>(desde - 1), k.valor.size(), k.valor);
+        }
+        std::string texto = registro(c.cif, c.pais, c.tipo);
+        ASSERT_EQ(texto.size(), 500u);
+        for (int p = 1; p <= 500; ++p)
+            EXPECT_EQ(texto[p - 1], esperado[p - 1]) << "position " << p;
+    }
+}
+
 struct MarqueeProbe : Progress {
     std::vector<std::pair<int, int>> calls;  // (maximum or -1, value or -1)
     void setMaximum(int m) override { calls.push_back({m, -1}); }

@@ -100,7 +100,7 @@ TEST_F(Aeat347, ForeignReceivedAndCashBasisParties) {
 
     std::string a = s.substr(500, 500);
     EXPECT_EQ(pos(a, 18, 26), std::string(9, ' '));
-    EXPECT_EQ(pos(a, 76, 82), "D00   A");
+    EXPECT_EQ(pos(a, 76, 82), "D99FR A");
     EXPECT_EQ(pos(a, 264, 280), "FR12345678901    ");
 
     std::string b = s.substr(1000, 500);
@@ -165,6 +165,74 @@ TEST_F(Aeat347, MatchesThePublicSamplePositionByPosition) {
             std::size_t i = static_cast<std::size_t>(rec * 500 + p - 1);
             EXPECT_EQ(s[i], expected[i]) << "record " << rec + 1 << " position " << p;
         }
+}
+
+// A party abroad and parties whose tax id is stored with its country prefix,
+// against the sample's declared record with the fields the layout (in the
+// fixtures) gives them: province 99 and the country, the intra-community
+// number without a second prefix, the reverse-charge mark.
+TEST_F(Aeat347, PartiesAbroadAndPrefixedTaxIdsPositionByPosition) {
+    std::string sample = slurp(std::filesystem::path(TALLYRA_SOURCE_DIR) / "tests/fixtures/taxreturns/aeat347-sample.txt");
+    ASSERT_EQ(sample.size(), 1002u);
+    const std::string base = sample.substr(501, 500);
+    DeclaranteAeat d;
+    d.nif = "B01000009";
+    d.nombre = "Dunder Mifflin";
+    d.contacto = "Dunder Mifflin";
+
+    struct Campo {
+        const char* campo;  // as the layout names it
+        std::string valor;
+    };
+    const std::string sinNif(9, ' ');
+    struct Caso {
+        const char* nombre;
+        const char* cif;
+        const char* pais;
+        const char* codPostal;
+        bool inversion;
+        std::vector<Campo> campos;  // what differs from the sample's record
+    } casos[] = {
+        {"FR prefixed", "FR12345678901", "FR", "75001", false,
+         {{"declared tax id", sinNif}, {"province code", "99"}, {"country code", "FR"},
+          {"intra-community operator tax id", "FR12345678901    "}}},
+        {"FR bare", "12345678901", "fr", "", false,
+         {{"declared tax id", sinNif}, {"province code", "99"}, {"country code", "FR"},
+          {"intra-community operator tax id", "FR12345678901    "}}},
+        {"DE reverse charge", "de123456789", "DE", "10115", true,
+         {{"declared tax id", sinNif}, {"province code", "99"}, {"country code", "DE"},
+          {"intra-community operator tax id", "DE123456789      "}, {"reverse-charge operations", "X"}}},
+        {"ES prefixed", "ES00000000T", "ES", "25001", false, {}},
+        {"ES bare", "00000000T", "", "25001", false, {}},
+        {"ES reverse charge", "00000000T", "ES", "25001", true, {{"reverse-charge operations", "X"}}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Fila347 f;
+        f.tipo = "R";
+        f.cif = c.cif;
+        f.cifPais = c.pais;
+        f.nombre = "Party";
+        f.codPostal = c.codPostal;
+        f.total = 242;
+        f.trimestre[0] = 242;
+        f.invSujPasivo = c.inversion;
+        TAeatRec347_2 r;
+        llenaDeclarado347(r, 2018, d, f);
+        std::string texto, error;
+        bool layout = false;
+        ASSERT_TRUE(r.Build(texto, error, layout)) << error;
+        std::string esperado = base;
+        for (const Campo& k : c.campos) {
+            auto [desde, hasta] = test::posicionesDe("aeat347-layout.md", k.campo);
+            ASSERT_GT(desde, 0) << k.campo;
+            ASSERT_EQ(static_cast<std::size_t>(hasta - desde + 1), k.valor.size()) << k.campo;
+            esperado.replace(static_cast<std::size_t>(desde - 1), k.valor.size(), k.valor);
+        }
+        ASSERT_EQ(texto.size(), 500u);
+        for (int p = 1; p <= 500; ++p)
+            EXPECT_EQ(texto[p - 1], esperado[p - 1]) << "position " << p;
+    }
 }
 
 TEST_F(Aeat347, AnAmountTooWideRefusesTheWholeFile) {

@@ -108,8 +108,15 @@ protected:
         factura(11, "S", d("02-15").c_str(), 7, "R-2", {{34, 500, 0}});
         factura(12, "S", d("03-10").c_str(), 4, "R-3", {{6, 4000, 840}});
         factura(13, "S", d("03-20").c_str(), 4, "R-4", {{17, 3000, 630}});
+        // The Canary Islands' tax has no place in the VAT return.
+        factura(14, "S", d("03-21").c_str(), 4, "R-5", {{52, 500, 35}});
+        factura(5, "R", d("03-22").c_str(), 1, "E-5", {{42, 800, 56}});
         historico(303, anio - 1, "4T", 87, 5, "300.00");
     }
+
+    // The withholdings of the second quarter of 2025 of the 111 tests: three
+    // employees, and two professionals of whom one is a farmer too.
+    void datos111();
 
     void esperaCasillas(TAeatModelo& m, const std::map<int, double>& casillas) {
         for (auto [c, v] : casillas) {
@@ -251,20 +258,10 @@ TEST_F(ModelosDefecto, Iva303CashBasisSurchargeAndCreditNote) {
 }
 
 TEST_F(ModelosDefecto, Retenciones111) {
-    periodo(2025);
-    for (int i = 1; i <= 3; ++i)
-        tercero(i, ("Empleado " + std::to_string(i)).c_str(), ("1111111" + std::to_string(i)).c_str(), "ES", "28001",
-                "A");
-    tercero(4, "Profesional Cuatro", "22222222J", "ES", "28001", "G", "01");
-    tercero(5, "Profesional Cinco", "33333333P", "ES", "28001", "G", "03");
-    retencion(-1, 1, "2025-04-30", 1, 6000, 12);
-    retencion(-2, 1, "2025-05-31", 2, 6000, 12);
-    retencion(-3, 1, "2025-06-30", 3, 6000, 12);
-    retencion(-4, 1, "2025-05-10", 4, 2500, 15);
-    retencion(-5, 1, "2025-06-10", 5, 1000, 7);
+    datos111();
     std::shared_ptr<TAeatModelo> m;
     std::string f = ejecuta(111, 2025, 2025, "2T", &m);
-    esperaCasillas(*m, {{1, 3}, {2, 18000}, {3, 2160}, {7, 2}, {8, 3500}, {9, 445}, {28, 2605}, {29, 0}, {30, 2605}});
+    esperaCasillas(*m, {{1, 3}, {2, 18000}, {3, 2160}, {7, 2}, {8, 4500}, {9, 465}, {28, 2625}, {29, 0}, {30, 2625}});
     m->End();
 
     Registro p01(1000);
@@ -273,11 +270,62 @@ TEST_F(ModelosDefecto, Retenciones111) {
     p01.ceros({117, 134, 159, 176, 201, 218, 243, 260, 285, 302, 327, 344, 369, 386, 411, 428, 453, 470, 487, 504,
                521});
     p01.pon(109, "00000003").pon(117, importe(1800000)).pon(134, importe(216000));
-    p01.pon(193, "00000002").pon(201, importe(350000)).pon(218, importe(44500));
-    p01.pon(487, importe(260500)).pon(521, importe(260500)).pon(989, "</T11101000>");
+    p01.pon(193, "00000002").pon(201, importe(450000)).pon(218, importe(46500));
+    p01.pon(487, importe(262500)).pon(521, importe(262500)).pon(989, "</T11101000>");
     std::string esperado = sobre("111", "2025", "2T") + p01.str() + cierre("111", "2025", "2T") + "\r\n";
     EXPECT_EQ(f.size(), 1348u);
     EXPECT_EQ(f, esperado);
+}
+
+// A company made before the 111 counted payees once gets its line mended by
+// the upgrade step of version 16.
+TEST_F(ModelosDefecto, TheUpgradeMendsThe111OfAnOlderCompany) {
+    const std::string ahora = "FUNCTION Perceptores( cClaves, cSubClave )\r\n"
+                              "RETURN MODELO:GetRetenData( 1, cClaves, hb_DefaultValue( cSubClave, \"\" ) )[ 1 ]";
+    const std::string antes = "FUNCTION Perceptores( cClaves, cSubClave )\r\n   LOCAL nTotal := 0, nI\r\n"
+                              "   FOR nI := 1 TO Len( cClaves )\r\n      nTotal += MODELO:GetRetenData( 1, SubStr( "
+                              "cClaves, nI, 1 ), hb_DefaultValue( cSubClave, \"\" ) )[ 1 ]\r\n   NEXT\r\nRETURN nTotal";
+    db().Execute("UPDATE Modelos SET PreCalc = replace(PreCalc, ?, ?) WHERE Modelo = 111",
+                 {Value::text(ahora), Value::text(antes)});
+    auto precalc = [&] { return db().QueryValue("SELECT PreCalc FROM Modelos WHERE Modelo = 111").asText(); };
+    ASSERT_NE(precalc().find(antes), std::string::npos);
+    datos111();
+    auto calcula = [&] {
+        auto m = TAeatModelo::New(srv, 111, 2025);
+        m->LoadData(2025, "2T");
+        EXPECT_TRUE(m->Calculate());
+        return m;
+    };
+    auto m = calcula();
+    EXPECT_NEAR(m->Casilla(7).asNumber(), 3, 0.001);  // the payee of two keys twice
+    m->End();
+
+    auto g = srv.NuevaConexion(pathToAnsi(general()));
+    ASSERT_TRUE(g->Connect());
+    const std::string paso = g->QueryValue("SELECT SQL FROM Actualizaciones WHERE Version = 16").asText();
+    g->Disconnect();
+    db().Execute(paso);
+    EXPECT_EQ(precalc().find(antes), std::string::npos);
+    m = calcula();
+    esperaCasillas(*m, {{7, 2}, {8, 4500}, {9, 465}});
+    m->End();
+}
+
+void ModelosDefecto::datos111() {
+    periodo(2025);
+    for (int i = 1; i <= 3; ++i)
+        tercero(i, ("Empleado " + std::to_string(i)).c_str(), ("1111111" + std::to_string(i)).c_str(), "ES", "28001",
+                "A");
+    tercero(4, "Profesional Cuatro", "22222222J", "ES", "28001", "G", "01");
+    tercero(5, "Profesional Cinco", "33333333P", "ES", "28001", "G", "03");
+    // The payee of 4 again, as a farmer under key H: still one payee.
+    tercero(6, "Profesional Cuatro (granja)", "22222222J", "ES", "28001", "H", "01");
+    retencion(-1, 1, "2025-04-30", 1, 6000, 12);
+    retencion(-2, 1, "2025-05-31", 2, 6000, 12);
+    retencion(-3, 1, "2025-06-30", 3, 6000, 12);
+    retencion(-4, 1, "2025-05-10", 4, 2500, 15);
+    retencion(-5, 1, "2025-06-10", 5, 1000, 7);
+    retencion(-6, 1, "2025-06-11", 6, 1000, 2);
 }
 
 TEST_F(ModelosDefecto, Arrendamientos115) {

@@ -30,6 +30,8 @@ TEST(Expvalor, ValuesAsTheFileWritesThem) {
         {Value::integer(0), 4, 13, "0000000000000"},
         {Value::integer(7), 2, 4, "0007"},
         {Value::number(6.6), 2, 4, "0007"},
+        {Value::integer(-7), 2, 4, "-007"},
+        {Value::number(-123), 2, 4, "-123"},
         {Value::number(12.5), 3, 5, "01250"},
         {Value::number(1.234567), 6, 9, "001234567"},
         {Value::text(ansi(u8"A·B")), 1, 5, "A B  "},

@@ -202,7 +202,8 @@ TEST_F(TaxReturnsUi, The347DialogWritesTheFileWhereTheUserChooses) {
     ASSERT_EQ(s.size(), 2000u);
     EXPECT_EQ(pos(s, 1, 58), "13472024B12345678" + ansi(u8"COMPAÑIA DEMO SL") + std::string(24, ' ') + "C");
     EXPECT_EQ(pos(s, 136, 160), "000000003 000000001505000");
-    EXPECT_EQ(pos(s.substr(500), 36, 82), "CLIENT DEUX SARL" + std::string(24, ' ') + "D75   B");
+    // Abroad: province 99 and the country.
+    EXPECT_EQ(pos(s.substr(500), 36, 82), "CLIENT DEUX SARL" + std::string(24, ' ') + "D99FR B");
     EXPECT_EQ(pos(s.substr(500), 264, 280), "FR12345678901    ");
     EXPECT_EQ(pos(s.substr(1000), 76, 98), "D08   B 000000000400000");
     EXPECT_EQ(pos(s.substr(1500), 76, 98), "D28   A 000000000605000");
