@@ -1,5 +1,5 @@
 // The database upgrade on real enciphered files: the start-up check's four
-// cases, the company list, a company at version 11 brought to 13 by a step
+// cases, the company list, a company at version 11 brought to the program's by a step
 // that adds a column and one that rebuilds a table from the template (its
 // rows, indexes and triggers), a column that is there already, a step that
 // creates a trigger of two statements, a company whose step fails (it stays
@@ -25,6 +25,9 @@ namespace tallyra::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The program's schema version: the last step of a template.
+constexpr int kVersion = TContaServicios::kDBVersion;
 
 const char* const kPaso12 =
     "ALTER TABLE Terceros ADD COLUMN Web VARCHAR(40) DEFAULT '';\r\n"
@@ -56,7 +59,7 @@ protected:
         ds->Disconnect();
     }
     void plantillaEstandar() {
-        plantilla({{12, "", kPaso12}, {13, "EstadoEfectos", ""}});
+        plantilla({{12, "", kPaso12}, {kVersion, "EstadoEfectos", ""}});
     }
 
     // A company of the older version whose state table has been damaged.
@@ -203,7 +206,7 @@ TEST_F(Upgrade, BringsACompanyFromElevenToThirteenAndReplacesTheGeneralDatabase)
     EXPECT_EQ(a.cEstado, "Proceso terminado con \xE9xito.");
 
     for (const std::string& f : {vieja, conColumna, caida}) {
-        EXPECT_EQ(valor(f, "SELECT Version FROM Config").asInteger(), 13) << f;
+        EXPECT_EQ(valor(f, "SELECT Version FROM Config").asInteger(), kVersion) << f;
         EXPECT_EQ(valor(f, "SELECT Web FROM Terceros WHERE Codigo = 1").asText(), "sin web; pendiente") << f;
         EXPECT_EQ(filas(f, "SELECT * FROM EstadoEfectos ORDER BY 1"),
                   filas(pathToAnsi(general()), "SELECT * FROM EstadoEfectos ORDER BY 1"))
@@ -240,7 +243,7 @@ TEST_F(Upgrade, BringsACompanyFromElevenToThirteenAndReplacesTheGeneralDatabase)
 }
 
 TEST_F(Upgrade, AStepCreatingATriggerOfTwoStatementsRuns) {
-    plantilla({{12, "", kTriggerDosSentencias}, {13, "", ""}});
+    plantilla({{12, "", kTriggerDosSentencias}, {kVersion, "", ""}});
     std::string vieja = empresaV11("Vieja.db");
     Actualizacion a(*srv);
     ASSERT_TRUE(a.ControlEmpresas());
@@ -252,7 +255,7 @@ TEST_F(Upgrade, AStepCreatingATriggerOfTwoStatementsRuns) {
 }
 
 TEST_F(Upgrade, AFailingStepLeavesThatCompanyAsItWasAndGeneralUntouched) {
-    plantilla({{12, "", kPaso12}, {13, "EstadoEfectos", ""}});
+    plantilla({{12, "", kPaso12}, {kVersion, "EstadoEfectos", ""}});
     std::string buena = empresaV11("A buena.db");
     std::string mala = empresaV11("B mala.db");
     // This company lacks the table of the step: the statement would reach the template.
@@ -280,14 +283,14 @@ TEST_F(Upgrade, AFailingStepLeavesThatCompanyAsItWasAndGeneralUntouched) {
     EXPECT_EQ(valor(pathToAnsi(defecto()), "SELECT COUNT(*) FROM pragma_table_info('Terceros') WHERE name = 'Web'")
                   .asInteger(),
               0);
-    EXPECT_EQ(valor(buena, "SELECT Version FROM Config").asInteger(), 13);
+    EXPECT_EQ(valor(buena, "SELECT Version FROM Config").asInteger(), kVersion);
     EXPECT_EQ(slurp(general()), generalBytes);
     EXPECT_TRUE(fs::exists(defecto()));
     EXPECT_FALSE(fs::exists(bak("General.db")));
 }
 
 TEST_F(Upgrade, ATemplateOfAnotherVersionStopsBeforeAnything) {
-    plantilla({{12, "", kPaso12}, {14, "", ""}});
+    plantilla({{12, "", kPaso12}, {kVersion + 1, "", ""}});
     std::string vieja = empresaV11("Vieja.db");
     auto antes = dumpFile(vieja);
     std::string generalBytes = slurp(general());
@@ -304,6 +307,31 @@ TEST_F(Upgrade, ATemplateOfAnotherVersionStopsBeforeAnything) {
     // Nor does it replace the general database when no company needs the upgrade.
     EXPECT_FALSE(a.ActualizaGeneral());
     EXPECT_EQ(slurp(general()), generalBytes);
+}
+
+TEST_F(Upgrade, TheTemplatesOwnStepsBringACompanyOfTheVersionBeforeToItsSchema) {
+    // The delivered template, its steps as they are.
+    fs::copy_file(general(), defecto(), fs::copy_options::overwrite_existing);
+    const std::string vieja = pathToAnsi(nuevaEmpresa("Vieja.db"));
+    {
+        // What the version before knew of the journal and the closes.
+        auto ds = conecta(vieja);
+        ds->Execute("DROP INDEX Apuntes_PunteoAsiento");
+        ds->Execute("ALTER TABLE Apuntes DROP COLUMN PunteoAsiento");
+        ds->Execute("DROP TABLE Cierres");
+        ds->Execute("UPDATE Config SET Version = ?", {Value::integer(kVersion - 1)});
+        ds->Disconnect();
+    }
+    Actualizacion a(*srv);
+    ASSERT_TRUE(a.ControlEmpresas());
+    ASSERT_EQ(a.aEmpresas.size(), 1u);
+    ASSERT_TRUE(a.ActualizaEmpresas()) << a.cError;
+    EXPECT_EQ(valor(vieja, "SELECT Version FROM Config").asInteger(), kVersion);
+    for (const char* t : {"Apuntes", "Cierres"})
+        EXPECT_EQ(filas(vieja, std::string("SELECT name, type FROM pragma_table_info('") + t + "')"),
+                  filas(pathToAnsi(general()), std::string("SELECT name, type FROM pragma_table_info('") + t + "')"))
+            << t;
+    EXPECT_EQ(valor(vieja, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'Apuntes_PunteoAsiento'").asInteger(), 1);
 }
 
 TEST_F(Upgrade, WithNothingToUpgradeTheTemplateReplacesGeneralAfterItsCopy) {
