@@ -38,6 +38,7 @@ Value asientoONulo(std::int64_t n) { return n == 0 ? Value() : Value::integer(n)
 std::string noEncontrada(std::int64_t id) { return "Remesa: " + std::to_string(id) + " no encontrada"; }
 std::string sinBanco(std::int64_t codigo) { return ansi(u8"No se encontró el banco ") + std::to_string(codigo); }
 std::string sinEfectos() { return "Debe de tener al menos un efecto en la remesa. Imposible continuar"; }
+std::string sinFecha() { return ansi(u8"La fecha de la remesa no puede quedar en blanco."); }
 
 TRemesa::VistaPrevia& vistaPrevia() {
     static TRemesa::VistaPrevia v;
@@ -278,6 +279,11 @@ bool TRemesa::Suprimir() {
 bool TRemesa::Grabar() {
     cError.clear();
     if (nEstado_ != 1) return true;
+    // Without a date it would leave the list while its items stay bound to it.
+    if (dFecha == kEmptyDay) {
+        cError = sinFecha();
+        return false;
+    }
     // A remittance that names a bank no longer there could not be opened again.
     Record banco = srv_.GetBancoInfo(nBancoID);
     if (banco.empty()) {

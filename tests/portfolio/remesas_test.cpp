@@ -454,6 +454,14 @@ TEST_F(RemesaTest, SavingKeepsTheNoteDateAndBankAndReleasesTheItemsLeftOut) {
     EXPECT_EQ(enRemesa(ids[0]), 0);
     EXPECT_EQ(r->oEfectos()->RecCount(), 1);
     EXPECT_EQ(r->oRecBco().text("Nombre"), "Banco Dos");
+    // Without a date it would leave the list with its items bound to it: refused, nothing saved.
+    r->dFecha = kEmptyDay;
+    r->cObserv = "Otra nota";
+    EXPECT_FALSE(r->Grabar());
+    EXPECT_EQ(r->cError, ansi(u8"La fecha de la remesa no puede quedar en blanco."));
+    EXPECT_EQ(campoRemesa(*r, "Fecha").asDay(), k2Mayo);
+    EXPECT_EQ(campoRemesa(*r, "Observ").asText(), "Nota");
+    r->dFecha = k2Mayo;
     r->cObserv.clear();
     ASSERT_TRUE(r->Grabar());
     EXPECT_TRUE(nulo(*r, "Observ"));
