@@ -332,6 +332,9 @@ TEST_F(Upgrade, TheTemplatesOwnStepsBringACompanyOfTheVersionBeforeToItsSchema) 
                   filas(pathToAnsi(general()), std::string("SELECT name, type FROM pragma_table_info('") + t + "')"))
             << t;
     EXPECT_EQ(valor(vieja, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'Apuntes_PunteoAsiento'").asInteger(), 1);
+    // The copy kept first holds the books: its owner's alone.
+    EXPECT_EQ(fs::status(ansiToPath(bak("Vieja.db"))).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(Upgrade, WithNothingToUpgradeTheTemplateReplacesGeneralAfterItsCopy) {
