@@ -327,7 +327,8 @@ public:
 
     // Journal-line state changes.
     // Reconciling stores the payment date: no date given means today, the
-    // empty date none; un-reconciling clears it.
+    // empty date none; un-reconciling clears it. Either way the mark is the
+    // user's own: deleting an entry never clears it.
     bool CambiaEstadoConc(std::int64_t id, bool punteo = true, std::optional<std::int32_t> fecha = std::nullopt,
                           bool lTrans = true);
     bool CambiaEstadoRetenido(std::int64_t id, bool retenido);
@@ -340,6 +341,7 @@ public:
     bool BorraCuenta(std::string_view cuenta, bool lTrans = true);
     // The entry's lines, invoice, withholding, labels and effects, and its
     // cash-basis records: those of its invoice, or those of the payment it recorded.
+    // The lines its save reconciled (a collection's items) are open again.
     bool BorraAsiento(std::int64_t asiento, bool lTrans = true);
     // Every entry with a line in that journal on that date, as BorraAsiento
     // deletes one (cash-basis records included), in one transaction.
