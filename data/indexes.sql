@@ -10,6 +10,8 @@ CREATE INDEX Apuntes_Asiento ON Apuntes (Asiento);
 CREATE INDEX Apuntes_Diario ON Apuntes (Diario, Fecha);
 -- The working session and the last entry of a user, read when a company opens.
 CREATE INDEX Apuntes_Usuario ON Apuntes (Username, Asiento);
+-- The lines an entry reconciled, opened again when it is deleted.
+CREATE INDEX Apuntes_PunteoAsiento ON Apuntes (PunteoAsiento);
 
 -- One balance row per account, year, month and journal; the balance triggers
 -- find their row through it.

@@ -36,7 +36,18 @@ CREATE TABLE Apuntes (
   EstadoID INTEGER NOT NULL DEFAULT 0,
   Nota BOOLEAN NOT NULL DEFAULT 0,
   RemesaID INTEGER,
-  Retenido BOOLEAN NOT NULL DEFAULT 0
+  Retenido BOOLEAN NOT NULL DEFAULT 0,
+  -- The entry whose save reconciled this line (a collection or payment);
+  -- NULL when reconciled by hand. Deleting that entry opens the line again.
+  PunteoAsiento INTEGER
+);
+
+-- The entries each year-end close wrote (0: none), by the year it closed:
+-- undoing the close takes away these alone.
+CREATE TABLE Cierres (
+  Periodo INTEGER NOT NULL PRIMARY KEY,
+  AsientoCierre INTEGER NOT NULL DEFAULT 0,
+  AsientoApertura INTEGER NOT NULL DEFAULT 0
 );
 
 CREATE TABLE ApuntesEtiquetas (
@@ -149,7 +160,7 @@ CREATE TABLE Terceros (
   BcoDC VARCHAR(2) DEFAULT '',
   BcoCta VARCHAR(10) DEFAULT '',
   BcoPza VARCHAR(10) DEFAULT '',
-  Swift VARCHAR(10) DEFAULT ''
+  Swift VARCHAR(11) DEFAULT ''
 );
 
 CREATE TABLE TiposIva (
@@ -320,7 +331,7 @@ CREATE TABLE Bancos (
   Codigo INTEGER PRIMARY KEY,
   Nombre VARCHAR(20) DEFAULT '',
   Plaza VARCHAR(20) DEFAULT '',
-  Swift VARCHAR(10) DEFAULT '',
+  Swift VARCHAR(11) DEFAULT '',
   SufRem VARCHAR(3) DEFAULT '000',
   CodIban VARCHAR(4) DEFAULT '',
   CodBanco VARCHAR(4) DEFAULT '',

@@ -44,12 +44,22 @@ CREATE TABLE emp_Apuntes (
   Nota TINYINT(1) NOT NULL DEFAULT 0,
   RemesaID INT,
   Retenido TINYINT(1) NOT NULL DEFAULT 0,
+  PunteoAsiento INT,
   PRIMARY KEY (Empresa, ID),
   KEY emp_Apuntes_ID (ID),
   KEY emp_Apuntes_Cuenta (Empresa, Cuenta, Fecha),
   KEY emp_Apuntes_Asiento (Empresa, Asiento),
   KEY emp_Apuntes_Diario (Empresa, Diario, Fecha),
-  KEY emp_Apuntes_Usuario (Empresa, Username, Asiento)
+  KEY emp_Apuntes_Usuario (Empresa, Username, Asiento),
+  KEY emp_Apuntes_PunteoAsiento (Empresa, PunteoAsiento)
+) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_nopad_bin;
+
+CREATE TABLE emp_Cierres (
+  Empresa INT NOT NULL,
+  Periodo INT NOT NULL,
+  AsientoCierre INT NOT NULL DEFAULT 0,
+  AsientoApertura INT NOT NULL DEFAULT 0,
+  PRIMARY KEY (Empresa, Periodo)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_nopad_bin;
 
 CREATE TABLE emp_ApuntesEtiquetas (
@@ -179,7 +189,7 @@ CREATE TABLE emp_Terceros (
   BcoDC VARCHAR(2) DEFAULT '',
   BcoCta VARCHAR(10) DEFAULT '',
   BcoPza VARCHAR(10) DEFAULT '',
-  Swift VARCHAR(10) DEFAULT '',
+  Swift VARCHAR(11) DEFAULT '',
   PRIMARY KEY (Empresa, Codigo),
   KEY emp_Terceros_Cif (Empresa, Cif)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_nopad_bin;
@@ -370,7 +380,7 @@ CREATE TABLE emp_Bancos (
   Codigo INT NOT NULL,
   Nombre VARCHAR(20) DEFAULT '',
   Plaza VARCHAR(20) DEFAULT '',
-  Swift VARCHAR(10) DEFAULT '',
+  Swift VARCHAR(11) DEFAULT '',
   SufRem VARCHAR(3) DEFAULT '000',
   CodIban VARCHAR(4) DEFAULT '',
   CodBanco VARCHAR(4) DEFAULT '',

@@ -27,6 +27,11 @@ BEGIN
   IF NEW.Empresa IS NULL THEN SET NEW.Empresa = EmpresaActiva(); END IF;
 END //
 
+CREATE TRIGGER emp_Cierres_Empresa BEFORE INSERT ON emp_Cierres FOR EACH ROW
+BEGIN
+  IF NEW.Empresa IS NULL THEN SET NEW.Empresa = EmpresaActiva(); END IF;
+END //
+
 CREATE TRIGGER emp_ApuntesEtiquetas_Empresa BEFORE INSERT ON emp_ApuntesEtiquetas FOR EACH ROW
 BEGIN
   IF NEW.Empresa IS NULL THEN SET NEW.Empresa = EmpresaActiva(); END IF;

@@ -8,8 +8,12 @@ SET SESSION sql_mode = 'STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION,ANSI_QUOTES,P
 CREATE VIEW Apuntes AS
 SELECT ID, Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe, Iva, Retencion, Punteo, Etiquetas,
        Username, FPagoID, FecVencim, FecPago, CriterioCaja, TerceroID, Color, EstadoID, Nota, RemesaID,
-       Retenido
+       Retenido, PunteoAsiento
 FROM emp_Apuntes WHERE Empresa = EmpresaActiva();
+
+CREATE VIEW Cierres AS
+SELECT Periodo, AsientoCierre, AsientoApertura
+FROM emp_Cierres WHERE Empresa = EmpresaActiva();
 
 CREATE VIEW ApuntesEtiquetas AS
 SELECT Asiento, Etiqueta

@@ -109,7 +109,7 @@ void TFrmBancos::CreateForm() {
     linea(u8"Nombre:", oNombre);
     oPlaza = campoAjustado(this, "Plaza", {}, 20);
     linea(u8"Plaza:", oPlaza);
-    oSwift = campoAjustado(this, "Swift", {}, 10);
+    oSwift = campoAjustado(this, "Swift", {}, 11);
     oSwift->SetUpper(true);
     linea(u8"Bic/Swift:", oSwift);
     oSufRem = campoAjustado(this, "SufRem", "999");

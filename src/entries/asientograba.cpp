@@ -18,6 +18,7 @@
 #include "core/text.h"
 #include "entries/tasientocontable.h"
 #include "services/contaservicios.h"
+#include "services/punteos.h"
 #include "entries/valores.h"
 
 namespace tallyra {
@@ -152,8 +153,10 @@ void TAsientoContable::grabaLineas(bool nuevo, std::string& aviso) {
 
     // Columns this object does not manage but must not lose on a re-save.
     Value color;
+    std::vector<PunteoLinea> punteos;
     if (existe) {
         color = db.QueryValue("SELECT Color FROM Apuntes WHERE Asiento = ? AND Color IS NOT NULL LIMIT 1", {asiento});
+        punteos = leePunteos(db, nAsiento);
         db.Execute("DELETE FROM Apuntes WHERE Asiento = ?", Params{asiento});
     }
     // Always for an entry saved before (whatever nEtiquet says): a label
@@ -162,8 +165,10 @@ void TAsientoContable::grabaLineas(bool nuevo, std::string& aviso) {
     const bool nota = db.QueryValue("SELECT COUNT(*) FROM Notas WHERE AsientoID = ?", {asiento}).deref().asInteger() > 0;
 
     const Value fecha = dFecha == kEmptyDay ? Value() : Value::date(dFecha);
+    // Recorded with the entry that reconciled them: deleting it opens them again.
     for (std::int64_t id : aPunteos)
-        db.Execute("UPDATE Apuntes SET Punteo = 1, FecPago = ? WHERE ID = ?", Params{fecha, Value::integer(id)});
+        db.Execute("UPDATE Apuntes SET Punteo = 1, FecPago = ?, PunteoAsiento = ? WHERE ID = ?",
+                   Params{fecha, asiento, Value::integer(id)});
     for (const std::string& e : aEtiquet)
         db.Execute("INSERT INTO ApuntesEtiquetas (Asiento, Etiqueta) VALUES (?, ?)", Params{asiento, Value::text(e)});
 
@@ -200,6 +205,9 @@ void TAsientoContable::grabaLineas(bool nuevo, std::string& aviso) {
         }
         db.Execute(sql, p);
     }
+    // The lines keep the mark and date they carry; which entry reconciled them
+    // would be lost with the old rows.
+    reponePunteos(db, nAsiento, punteos, true);
     for (const EstadoLinea& e : aEstados)
         db.Execute("UPDATE Apuntes SET EstadoID = ? WHERE Asiento = ? AND Cuenta = ? AND Concepto = ? AND Tipo = ? "
                    "AND Punteo = 0",

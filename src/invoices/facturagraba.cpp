@@ -7,12 +7,18 @@
 // back to number 0 and nothing of it stays written (the counter never hands
 // the old number out again). An invoice whose lines would not balance is
 // refused before anything is touched.
+#include <cstdio>
+#include <cstring>
+
 #include "core/date.h"
 #include "core/error.h"
 #include "core/errorblock.h"
+#include "core/interaction.h"
+#include "core/round.h"
 #include "core/text.h"
 #include "invoices/tfacturacontable.h"
 #include "services/contaservicios.h"
+#include "services/punteos.h"
 #include "services/sqlconditions.h"
 
 namespace tallyra {
@@ -147,10 +153,12 @@ bool TFacturaContable::GrabarFactura(bool lTrans) {
             }
         }
         if (lTrans && !(begun = ds->BeginTrans())) falla(connectionErrorText(ds));
+        avisoPunteos_.clear();
         if (grabar(nuevo)) {
             if (begun) ds->CommitTrans();
             begun = false;
             if (!lTrans) vigilaTransaccion(nuevo, retencionAntes);
+            if (!avisoPunteos_.empty()) interaction().info(avisoPunteos_, ansi(u8"Información"));
             return true;
         }
         informado = true;  // the number counter has said why
@@ -274,8 +282,10 @@ void TFacturaContable::GrabarAsiento() {
 
     // Columns the invoice does not manage but must not lose on a re-save.
     Value color;
+    std::vector<PunteoLinea> punteos;
     if (!lAlta) {
         color = db.QueryValue("SELECT Color FROM Apuntes WHERE Asiento = ? AND Color IS NOT NULL LIMIT 1", {asiento});
+        punteos = leePunteos(db, nAsiento);
         db.Execute("DELETE FROM Apuntes WHERE Asiento = ?", Params{asiento});
         // Whatever nEtiquet says: labels saved twice must not meet their earlier rows.
         db.Execute("DELETE FROM ApuntesEtiquetas WHERE Asiento = ?", Params{asiento});
@@ -308,6 +318,17 @@ void TFacturaContable::GrabarAsiento() {
     }
     if (!p.empty()) db.Execute(sql, p);
     lineas.Close();
+    // A collected line keeps its reconciliation while its account and amount
+    // stand; one whose amount changed is open again, and the user is told.
+    for (const PunteoLinea& l : reponePunteos(db, nAsiento, punteos)) {
+        char importe[64];
+        std::snprintf(importe, sizeof importe, "%.2f", fromCents(l.centimos));
+        if (char* punto = std::strchr(importe, '.')) *punto = ',';
+        avisoPunteos_ += ansi(u8"El apunte ya conciliado (cobrado o pagado) de la cuenta ") + l.cuenta + " por " +
+                         importe + ansi(u8" ha cambiado de importe: queda pendiente y el cobro o pago que lo "
+                                        u8"concilió no se modifica. Revíselo.") +
+                         kCrLf;
+    }
 }
 
 // The withholding register row -------------------------------------------------------------------

@@ -92,6 +92,8 @@ private:
 
     TContaServicios& srv_;
     std::unique_ptr<DataSet> oRS_;
+    // Told to the user once the save holds: reconciled lines whose amount changed.
+    std::string avisoPunteos_;
     // Alive while the object is: a rollback listener checks it first.
     std::shared_ptr<int> vida_ = std::make_shared<int>(0);
 };

@@ -258,7 +258,7 @@ bool PROCESA(TContaServicios& srv, const std::vector<PasoActualizacion>& pasos, 
         std::error_code ec;
         fs::create_directories(ansiToPath(carpeta), ec);
         if (ec || !dejaFicheroSolo(srv, fichero, error) ||
-            !copiaFichero(ansiToPath(fichero), ansiToPath(carpeta + nombreDe(fichero)), true, 0666, error)) {
+            !copiaFichero(ansiToPath(fichero), ansiToPath(carpeta + nombreDe(fichero)), true, 0600, error)) {
             motivo = "Error al hacer copia de seguridad de " + fichero;
             return false;
         }
@@ -421,7 +421,7 @@ bool Actualizacion::reemplazaGeneral() {
     fs::create_directories(ansiToPath(carpeta), ec);
     // The general database goes only once its copy is safe.
     dejaFicheroSolo(srv_, pathToAnsi(general), error);
-    if (ec || !copiaFichero(general, ansiToPath(carpeta + kGeneral), true, 0666, error)) {
+    if (ec || !copiaFichero(general, ansiToPath(carpeta + kGeneral), true, 0600, error)) {
         interaction().warning("No se pudo realizar copia de respaldo del fichero General.db", titulo);
         return false;
     }
@@ -600,7 +600,7 @@ bool MICROSOFTSTOREINIT(TContaServicios& srv, std::string& mensaje) {
     std::string error;
     const fs::path prueba = plantillas / "Empresa de Prueba.db";
     if (fs::exists(prueba, ec) && !fs::exists(datos / prueba.filename(), ec))
-        copiaFichero(prueba, datos / prueba.filename(), false, 0666, error);
+        copiaFichero(prueba, datos / prueba.filename(), false, 0600, error);
     fs::path fallida;
     if (!copyDeliveredProcesses(ansiToPath(srv.cScriptDir()), &fallida)) {
         mensaje = "No se pudo crear directorio: " + pathToAnsi(fallida);

@@ -86,6 +86,12 @@ bool CierreEjercicio::Ejecuta() {
     return srv_.Cierra(descCierre, descApertura);
 }
 
+bool CierreEjercicio::Regularizado() {
+    if (srv_.EjercicioRegularizado()) return true;
+    interaction().warning(srv_.TextoSinRegularizar(), "Cierre contable");
+    return false;
+}
+
 void CierreEjercicio::Informa(bool ok) {
     if (ok) {
         actualizaTitulo(srv_);

@@ -70,6 +70,9 @@ public:
     // services' error is shown under "Cierre del ejercicio".
     bool Ejecuta();
     void Informa(bool ok);
+    // False, after telling why, when the year is not regularized (its
+    // groups 6 and 7 would open the next year): the close must not run.
+    bool Regularizado();
 
 private:
     TContaServicios& srv_;

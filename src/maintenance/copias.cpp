@@ -46,14 +46,15 @@ std::string recorta(std::string_view s) {
     return a == std::string_view::npos ? std::string() : std::string(s.substr(a, b - a + 1));
 }
 
-// A new file beside `destino` that nobody else has opened; -1 when none can be made.
+// A new file beside `destino` that nobody else has opened, for its owner
+// only (a backup, or a company file being restored); -1 when none can be made.
 int abreTemporal(const std::string& destino, std::string& temporal) {
     static std::atomic<unsigned> cuenta{0};
     fs::path d = ansiToPath(destino);
     for (int intento = 0; intento < 100; ++intento) {
         fs::path t = d.parent_path() / ("." + d.filename().string() + ".part-" + std::to_string(::getpid()) + "-" +
                                         std::to_string(cuenta++));
-        int fd = ::open(t.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        int fd = ::open(t.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0) {
             temporal = pathToAnsi(t);
             return fd;

@@ -56,6 +56,8 @@ void TFrmCierre::Aceptar() {
     if (!oDatos) return;
     oDatos->descCierre = oDescCierre->GetText();
     oDatos->descApertura = oDescApertura->GetText();
+    // Refused with the dialog still open: the user regularizes first.
+    if (!oDatos->Regularizado()) return;
     const bool ok = oDatos->Ejecuta();
     End(ok ? kResultOk : kResultCancel);
     oDatos->Informa(ok);

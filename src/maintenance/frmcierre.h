@@ -19,7 +19,8 @@ public:
     explicit TFrmCierre(QWidget* owner = nullptr, TContaServicios* srv = nullptr);
     void CreateForm() override;
 
-    // "Aceptar": runs the close and closes.
+    // "Aceptar": runs the close and closes; a year not regularized is
+    // refused and the dialog stays.
     void Aceptar();
 
     std::unique_ptr<CierreEjercicio> oDatos;

@@ -336,7 +336,7 @@ void TFrmTerceros::CreateForm() {
     gc->addWidget(etiqueta(cartera, u8"Cuenta banco:"), 1, 0);
     gc->addLayout(banco, 1, 1);
     TEdit* plaza = campo(cartera, "BcoPza", 10);
-    TEdit* swift = campo(cartera, "Swift", 10);
+    TEdit* swift = campo(cartera, "Swift", 11);
     swift->SetUpper(true);
     gc->addWidget(etiqueta(cartera, u8"Plaza banco:"), 2, 0);
     gc->addWidget(plaza, 2, 1, Qt::AlignLeft);

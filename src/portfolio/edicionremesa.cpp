@@ -273,9 +273,16 @@ bool EdicionRemesa::ejecutaPaso(std::int32_t fecha, const PideDatos& pide) {
     return false;
 }
 
+bool EdicionRemesa::FechaValida(std::int32_t fecha) const {
+    if (!remesa_ || remesa_->nEstado() != 1 || fecha != kEmptyDay) return true;
+    interaction().warning(ansi(u8"La fecha de la remesa no puede quedar en blanco."), ansi(u8"Edición de remesa"));
+    return false;
+}
+
 bool EdicionRemesa::SubeEstado(const std::string& nota, std::int32_t fecha, std::int64_t banco,
                                const PideDatos& pide) {
     if (!remesa_ || !PuedeSubir()) return false;
+    if (!FechaValida(fecha)) return false;
     TRemesa& r = *remesa_;
     const std::string nombre = r.Estado(r.nEstado() + 1, false);
     if (!interaction().yesNo(ansi(u8"Este proceso pasará inmediatamente la remesa a estado ") + nombre + "." + kCrLf +

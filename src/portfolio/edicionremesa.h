@@ -129,6 +129,8 @@ public:
     bool SubeEstado(const std::string& nota, std::int32_t fecha, std::int64_t banco, const PideDatos& pide);
     // "&Aceptar" before closing: in state 1 the remittance must validate.
     bool PuedeCerrar();
+    // A created remittance needs its date: false, after saying so, when empty.
+    bool FechaValida(std::int32_t fecha) const;
     // On close with OK: note, date and bank saved (state 1 only).
     bool Graba(const std::string& nota, std::int32_t fecha, std::int64_t banco);
 

@@ -533,6 +533,11 @@ void TFrmRemesaEdit::Informe() {
 
 void TFrmRemesaEdit::BtnOkClick() {
     if (!CheckControls() || !oEdicion->PuedeCerrar()) return;
+    // An empty date is refused with the dialog open, nothing lost.
+    if (!oEdicion->FechaValida(oFecha->GetDate().value_or(kEmptyDay))) {
+        oFecha->setFocus();
+        return;
+    }
     if (oEdicion->Graba(oNota->GetText(), oFecha->GetDate().value_or(kEmptyDay), bancoElegido())) {
         End(kResultOk);
         return;

@@ -1,6 +1,7 @@
 // A remittance and its steps (see tremesa.h).
 #include "portfolio/tremesa.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/date.h"
@@ -27,6 +28,8 @@ using cartera::textoConfig;
 using valores::dia;
 using valores::texto;
 
+const std::string kCrLf = "\r\n";
+
 std::int64_t entero(const Value& v) {
     const Value& d = v.deref();
     return d.isNumber() ? d.asInteger() : 0;
@@ -38,6 +41,7 @@ Value asientoONulo(std::int64_t n) { return n == 0 ? Value() : Value::integer(n)
 std::string noEncontrada(std::int64_t id) { return "Remesa: " + std::to_string(id) + " no encontrada"; }
 std::string sinBanco(std::int64_t codigo) { return ansi(u8"No se encontró el banco ") + std::to_string(codigo); }
 std::string sinEfectos() { return "Debe de tener al menos un efecto en la remesa. Imposible continuar"; }
+std::string sinFecha() { return ansi(u8"La fecha de la remesa no puede quedar en blanco."); }
 
 TRemesa::VistaPrevia& vistaPrevia() {
     static TRemesa::VistaPrevia v;
@@ -278,6 +282,11 @@ bool TRemesa::Suprimir() {
 bool TRemesa::Grabar() {
     cError.clear();
     if (nEstado_ != 1) return true;
+    // Without a date it would leave the list while its items stay bound to it.
+    if (dFecha == kEmptyDay) {
+        cError = sinFecha();
+        return false;
+    }
     // A remittance that names a bank no longer there could not be opened again.
     Record banco = srv_.GetBancoInfo(nBancoID);
     if (banco.empty()) {
@@ -598,6 +607,33 @@ bool TRemesa::ExportTransfer(const std::string& cFile, std::optional<std::int32_
         if (cError.empty()) cError = noEncontrada(nRemesaID_);
         return false;
     }
+    if (ds->State() != DataSetState::Browse) ds->Update();
+    // A transfer without the beneficiary's account or name cannot be made:
+    // each such item is named and no file is written.
+    std::string faltan;
+    for (long n = 0; n < ds->viewSize(); ++n) {
+        const DataSet::Row& r = ds->viewRow(n);
+        auto campo = [&](const char* nombre) { return sqlcond::allTrim(texto(r[ds->FieldPos(nombre) - 1])); };
+        const bool sinCuenta = (campo("TerBcoIban") + campo("TerBcoCod") + campo("TerBcoSuc") + campo("TerBcoDC") +
+                                campo("TerBcoCta"))
+                                   .empty();
+        const bool sinNombre = campo("TerNombre").empty();
+        if (!sinCuenta && !sinNombre) continue;
+        char importe[40];
+        std::snprintf(importe, sizeof importe, "%.2f", Round(r[ds->FieldPos("IMPORTE") - 1].deref().asNumber(), 2) + 0.0);
+        std::string cifra = importe;
+        if (auto punto = cifra.find('.'); punto != std::string::npos) cifra[punto] = ',';
+        faltan += kCrLf + "- Asiento " + std::to_string(entero(r[ds->FieldPos("ASIENTO") - 1])) + ", " +
+                  (sinNombre ? ansi(u8"cuenta ") + campo("CUENTA") : campo("TerNombre")) + " (" + cifra + "): " +
+                  (sinNombre && sinCuenta ? ansi(u8"sin tercero ni cuenta bancaria")
+                   : sinNombre            ? ansi(u8"sin tercero (nombre del beneficiario)")
+                                          : ansi(u8"sin cuenta bancaria"));
+    }
+    if (!faltan.empty()) {
+        cError = ansi(u8"No se ha generado el fichero de transferencias. Efectos sin los datos del beneficiario:") +
+                 faltan;
+        return false;
+    }
     TBancoExport b;
     b.cCif(srv_.Nif());
     b.cNombre(srv_.Empresa());
@@ -614,7 +650,6 @@ bool TRemesa::ExportTransfer(const std::string& cFile, std::optional<std::int32_
     b.cReferencia = std::to_string(nRemesaID_);
     b.dFecGen = dFecha;
     b.dFecEmi = fecha.value_or(sqlcond::today());
-    if (ds->State() != DataSetState::Browse) ds->Update();
     for (long n = 0; n < ds->viewSize(); ++n) {
         const DataSet::Row& r = ds->viewRow(n);
         auto campo = [&](const char* nombre) { return r[ds->FieldPos(nombre) - 1]; };

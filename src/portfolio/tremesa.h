@@ -100,7 +100,8 @@ public:
 
     // Releases every item and deletes the remittance (refused once sent).
     bool Suprimir();
-    // In state 1: note, date and bank saved, the items left out released.
+    // In state 1: note, date and bank saved, the items left out released (an
+    // empty date is refused).
     // In any other state nothing is saved and the answer is true.
     bool Grabar();
     // The check before the next step.

@@ -1214,11 +1214,19 @@ void procesos(Registro& r) {
               kFalse, [](S& s, HostArgs& a) {
                   return Value::logical(s.Regulariza(dateArg(a, 0), textArg(a, 1), textArg(a, 2)));
               });
-    r.escribe("AnulaRegul", doc(u8"Borra la regularización del ejercicio activo.", {}, u8"Lógico"), kFalse,
+    r.escribe("AnulaRegul",
+              doc(u8"Borra la regularización del ejercicio activo (rehusado si no la hay).", {}, u8"Lógico"), kFalse,
               [](S& s, HostArgs&) { return Value::logical(s.AnulaRegul()); });
+    r.lee("EjercicioRegularizado",
+          doc(u8"Indica si el ejercicio activo puede cerrarse: tiene regularización o los grupos 6 y 7 están a cero.",
+              {}, u8"Lógico"),
+          [](S& s, HostArgs&) { return Value::logical(s.EjercicioRegularizado()); });
+    r.lee("TextoSinRegularizar",
+          doc(u8"Mensaje con que se rehúsa el cierre de un ejercicio sin regularizar.", {}, u8"Carácter"),
+          [](S& s, HostArgs&) { return Value::text(s.TextoSinRegularizar()); });
     r.escribe("Cierra",
               doc(u8"Cierra el ejercicio activo: asientos de cierre y de apertura, vencidas por criterio de caja y "
-                  u8"paso al ejercicio siguiente.",
+                  u8"paso al ejercicio siguiente (rehusado si el ejercicio no está regularizado).",
                   {{"cDesCierre", u8"Descripción del asiento de cierre"},
                    {"cDesApertura", u8"Descripción del asiento de apertura"}},
                   u8"Lógico"),

@@ -35,14 +35,44 @@ std::string anio4(int anio) {
 }  // namespace
 
 bool TContaServicios::AnulaRegul() {
+    const std::string titulo = "Borrado del asiento";
     TMyDataSource* ds = empresaAbierta();
     const int anio = ds ? Periodo() : 0;
-    return Escribe("Borrado del asiento", true, [&](TMyDataSource& db) {
+    const Value desde = fecha(dayNumber(anio, 1, 1)), hasta = fecha(dayNumber(anio, 12, 31));
+    return Escribe(titulo, true, [&](TMyDataSource& db) {
+        if (db.QueryRow("SELECT 1 FROM Apuntes WHERE Diario = 'R' AND Fecha BETWEEN ? AND ? LIMIT 1", {desde, hasta})
+                .empty()) {
+            ShowError(titulo, ansi(u8"No hay ninguna regularización del ejercicio ") + anio4(anio) +
+                                  " que anular.");
+            return false;
+        }
         borraAsientos(db, "SELECT DISTINCT Asiento FROM Apuntes WHERE Diario = 'R' AND Fecha BETWEEN ? AND ?",
-                      {fecha(dayNumber(anio, 1, 1)), fecha(dayNumber(anio, 12, 31))});
+                      {desde, hasta});
         borraSaldosVacios(db, "R", anio);
         return true;
     });
+}
+
+bool TContaServicios::EjercicioRegularizado() {
+    TMyDataSource* ds = empresaAbierta();
+    if (!ds) return false;
+    const int anio = Periodo();
+    const Params p = {fecha(dayNumber(anio, 1, 1)), fecha(dayNumber(anio, 12, 31))};
+    if (!ds->QueryRow("SELECT 1 FROM Apuntes WHERE Diario = 'R' AND Fecha BETWEEN ? AND ? LIMIT 1", p).empty())
+        return true;
+    // Sums in whole cents: amounts are stored at the cent.
+    return ds
+        ->QueryRow("SELECT Cuenta FROM Apuntes WHERE Fecha BETWEEN ? AND ? AND (Cuenta LIKE '6%' OR Cuenta LIKE '7%') "
+                   "GROUP BY Cuenta HAVING ROUND(SUM(CASE WHEN Tipo = 'D' THEN Importe ELSE -Importe END) * 100) <> 0 "
+                   "LIMIT 1",
+                   p)
+        .empty();
+}
+
+std::string TContaServicios::TextoSinRegularizar() const {
+    return ansi(u8"El ejercicio ") + anio4(Periodo()) +
+           ansi(u8" no está regularizado: las cuentas de los grupos 6 y 7 tienen saldo. Haga la regularización "
+                u8"contable antes de cerrar el ejercicio.");
 }
 
 bool TContaServicios::AnulaCierre() {
@@ -55,22 +85,30 @@ bool TContaServicios::AnulaCierre() {
     const int anio = Periodo();
     const int anterior = anio - 1;
     const Value cierreIni = fecha(dayNumber(anterior, 1, 1)), cierreFin = fecha(dayNumber(anterior, 12, 31));
-    const Value aperturaIni = fecha(dayNumber(anio, 1, 1)), aperturaFin = fecha(dayNumber(anio, 12, 31));
+    const Value aperturaIni = fecha(dayNumber(anio, 1, 1));
     bool ok = Escribe(titulo, true, [&](TMyDataSource& db) {
-        // Without a closing entry of the year before there is no close to
-        // undo: stepping the year back would take away an opening entry that
-        // the user made by hand.
-        if (db.QueryRow("SELECT 1 FROM Apuntes WHERE Diario = 'C' AND Fecha BETWEEN ? AND ? LIMIT 1",
-                        {cierreIni, cierreFin})
-                .empty()) {
-            ShowError(titulo, ansi(u8"No hay ningún cierre del ejercicio ") + anio4(anterior) +
-                                  ansi(u8" que anular: el ejercicio activo no cambia."));
-            return false;
+        const Row registro = db.QueryRow("SELECT AsientoCierre, AsientoApertura FROM Cierres WHERE Periodo = ?",
+                                         {Value::integer(anterior)});
+        if (!registro.empty()) {
+            // Only what the close wrote: an entry typed in those journals stays.
+            borraAsientos(db, "?, ?", {registro[0].deref(), registro[1].deref()});
+            db.Execute("DELETE FROM Cierres WHERE Periodo = ?", {Value::integer(anterior)});
+        } else {
+            // A close made before its entries were recorded: without a
+            // closing entry of the year before there is no close to undo.
+            if (db.QueryRow("SELECT 1 FROM Apuntes WHERE Diario = 'C' AND Fecha BETWEEN ? AND ? LIMIT 1",
+                            {cierreIni, cierreFin})
+                    .empty()) {
+                ShowError(titulo, ansi(u8"No hay ningún cierre del ejercicio ") + anio4(anterior) +
+                                      ansi(u8" que anular: el ejercicio activo no cambia."));
+                return false;
+            }
+            // The close dated its opening entry 1 January.
+            borraAsientos(db,
+                          "SELECT DISTINCT Asiento FROM Apuntes WHERE (Diario = 'A' AND Fecha = ?) OR "
+                          "(Diario = 'C' AND Fecha BETWEEN ? AND ?)",
+                          {aperturaIni, cierreIni, cierreFin});
         }
-        borraAsientos(db,
-                      "SELECT DISTINCT Asiento FROM Apuntes WHERE (Diario = 'A' AND Fecha BETWEEN ? AND ?) OR "
-                      "(Diario = 'C' AND Fecha BETWEEN ? AND ?)",
-                      {aperturaIni, aperturaFin, cierreIni, cierreFin});
         // The deemed payments of the cash-basis invoices that the close
         // recorded on the last day of the year it closed.
         db.Execute("DELETE FROM CriterioCaja WHERE AsientoPag = -1 AND FecPago = ?", {cierreFin});

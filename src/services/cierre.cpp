@@ -110,6 +110,11 @@ bool TContaServicios::Cierra(std::string_view descCierre, std::string_view descA
     const std::int32_t cierre = dayNumber(anio, 12, 31);
     const std::int32_t apertura = cierre + 1;
     bool ok = Escribe(titulo, true, [&](TMyDataSource& db) {
+        // Income and expense accounts would open the next year.
+        if (!EjercicioRegularizado()) {
+            ShowError(titulo, TextoSinRegularizar());
+            return false;
+        }
         // Every journal counts: the regularization and any earlier closing lines.
         auto balance = BalComprobacion(anio, 12, false, false);
         const std::vector<SaldoCuenta> cuentas = saldos(*balance);
@@ -135,6 +140,11 @@ bool TContaServicios::Cierra(std::string_view descCierre, std::string_view descA
             if (!grabaEnProceso(*this, *c, titulo, ansi(u8"Grabación de asiento de cierre"))) return false;
             if (!grabaEnProceso(*this, *a, titulo, ansi(u8"Grabación de asiento de apertura"))) return false;
         }
+        // What the close wrote, so that undoing it takes away nothing else.
+        db.Execute("DELETE FROM Cierres WHERE Periodo = ?", {Value::integer(anio)});
+        db.Execute("INSERT INTO Cierres (Periodo, AsientoCierre, AsientoApertura) VALUES (?, ?, ?)",
+                   {Value::integer(anio), Value::integer(c->NumLineas() > 0 ? c->nAsiento : 0),
+                    Value::integer(c->NumLineas() > 0 ? a->nAsiento : 0)});
         if (!VencidasCriterioCaja(anio, false)) {
             const std::string detalle = connectionErrorText(&db);
             db.ClearErrors();

@@ -327,7 +327,8 @@ public:
 
     // Journal-line state changes.
     // Reconciling stores the payment date: no date given means today, the
-    // empty date none; un-reconciling clears it.
+    // empty date none; un-reconciling clears it. Either way the mark is the
+    // user's own: deleting an entry never clears it.
     bool CambiaEstadoConc(std::int64_t id, bool punteo = true, std::optional<std::int32_t> fecha = std::nullopt,
                           bool lTrans = true);
     bool CambiaEstadoRetenido(std::int64_t id, bool retenido);
@@ -340,6 +341,7 @@ public:
     bool BorraCuenta(std::string_view cuenta, bool lTrans = true);
     // The entry's lines, invoice, withholding, labels and effects, and its
     // cash-basis records: those of its invoice, or those of the payment it recorded.
+    // The lines its save reconciled (a collection's items) are open again.
     bool BorraAsiento(std::int64_t asiento, bool lTrans = true);
     // Every entry with a line in that journal on that date, as BorraAsiento
     // deletes one (cash-basis records included), in one transaction.
@@ -622,18 +624,26 @@ public:
     // balances) against `cuenta`. Refused when the date lies outside the open
     // year or the year already has a regularization entry.
     bool Regulariza(std::int32_t fecha, std::string_view cuenta, std::string_view descripcion);
-    // Deletes the entries with a line in journal "R" dated in the open year.
+    // Deletes the entries with a line in journal "R" dated in the open year;
+    // refused (with a message) when there is none.
     bool AnulaRegul();
+    // True when the open year may be closed: it has a regularization entry,
+    // or every account of groups 6 and 7 is at zero.
+    bool EjercicioRegularizado();
+    // The message a close of a year not regularized is refused with.
+    std::string TextoSinRegularizar() const;
     // Closes the open year: a closing entry ("C", 31 December, every account
     // with a balance brought to zero, lines reconciled), the opening entry of
     // the next year ("A", 1 January, the opposite sides), the year-end
     // deemed cash-basis payments, and Config moved to the next year with the
-    // whole year as its working range.
+    // whole year as its working range. The entries it wrote are recorded
+    // (Cierres). Refused when the year is not regularized.
     bool Cierra(std::string_view descCierre, std::string_view descApertura);
-    // Undoes the last close: deletes the opening entries of the open year,
-    // the closing entries of the year before and the deemed cash-basis
-    // payments that close recorded, and moves Config back a year. Refused
-    // when the year before has no closing entry.
+    // Undoes the last close: deletes the entries that close wrote (for a close
+    // made before they were recorded: the closing entries of the year before
+    // and the opening entries dated 1 January), the deemed cash-basis
+    // payments it recorded, and moves Config back a year. Refused when the
+    // year before has no close.
     bool AnulaCierre();
 
     // Other accounting processes -------------------------------------------------

@@ -260,7 +260,8 @@ bool TSqliteContaServicios::CrearEmpresa(std::string& fichero) {
     std::string general = oDSGeneral_ ? oDSGeneral_->cConnect() : cDataDir() + kGeneral;
     if (generalAbierta) desconectaSinErrores(*oDSGeneral_);
     std::string error;
-    bool copiado = copiaFichero(ansiToPath(general), p, false, 0666, error);
+    // The books are their owner's alone.
+    bool copiado = copiaFichero(ansiToPath(general), p, false, 0600, error);
     if (generalAbierta) {
         oDSGeneral_->lAbortOnErrors = true;
         try {
@@ -407,7 +408,7 @@ bool TSqliteContaServicios::CopiarEmpresa(const std::string& fichero, const std:
                 ok = copiaBaseDatos(*ds, copia, true, ds->cPassword(), error);
             } else if (ds->BeginTrans()) {
                 ds->QueryValue("SELECT COUNT(*) FROM sqlite_master");
-                ok = copiaFichero(origen, copia, true, 0666, error);
+                ok = copiaFichero(origen, copia, true, 0600, error);
                 ds->CommitTrans();
             }
         }

@@ -173,6 +173,8 @@ bool copiaBaseDatos(XSQLiteDataSource& origen, const fs::path& to, bool reemplaz
         error = origen.cLastError();
         return false;
     }
+    // SQLite made the file readable by all: the books are their owner's alone.
+    ::chmod(tmp.c_str(), 0600);
     bool ok = reemplaza ? ::rename(tmp.c_str(), to.c_str()) == 0 : renombraSinPisar(tmp, to);
     if (!ok) {
         error = std::strerror(errno);

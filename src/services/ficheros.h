@@ -52,7 +52,8 @@ bool copiaFichero(const std::filesystem::path& from, const std::filesystem::path
 
 // A consistent copy of an open database (what its write-ahead log holds
 // included) written into a new file beside `to`, in rollback-journal mode,
-// enciphered under `clave` ("" plain), then put in place as copiaFichero does.
+// enciphered under `clave` ("" plain), for its owner only (0600), then put in
+// place as copiaFichero does.
 bool copiaBaseDatos(XSQLiteDataSource& origen, const std::filesystem::path& to, bool reemplaza,
                     std::string_view clave, std::string& error);
 

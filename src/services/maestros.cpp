@@ -64,6 +64,11 @@ void borraAsientos(TMyDataSource& db, const std::string& seleccion, const Params
                    seleccion + ")) OR (AsientoPag > 0 AND AsientoPag IN (" + seleccion +
                    ") AND AsientoPag NOT IN (SELECT Asiento FROM Facturas))",
                dos);
+    // The items a collection or payment settled are open again; those
+    // reconciled by hand stay.
+    db.Execute("UPDATE Apuntes SET Punteo = 0, FecPago = NULL, PunteoAsiento = NULL WHERE PunteoAsiento IN (" +
+                   seleccion + ")",
+               p);
     for (const char* tabla : {"Facturas", "Retenciones", "ApuntesEtiquetas", "Efectos", "Apuntes"})
         db.Execute(std::string("DELETE FROM ") + tabla + " WHERE Asiento IN (" + seleccion + ")", p);
 }
@@ -215,7 +220,8 @@ bool TContaServicios::CambiaEstadoConc(std::int64_t id, bool punteo, std::option
         if (d != kEmptyDay) fecPago = Value::date(d);
     }
     return Escribe(ansi(u8"Cambio de estado de conciliación"), lTrans, [&](TMyDataSource& db) {
-        return db.Execute("UPDATE Apuntes SET Punteo = ?, FecPago = ? WHERE ID = ?",
+        // Set or cleared by hand, the mark is no entry's any more.
+        return db.Execute("UPDATE Apuntes SET Punteo = ?, FecPago = ?, PunteoAsiento = NULL WHERE ID = ?",
                           {Value::logical(punteo), fecPago, Value::integer(id)});
     });
 }
@@ -273,7 +279,7 @@ bool TContaServicios::BorraDiario(std::string_view diario, std::int32_t fecha) {
 bool TContaServicios::BorraMovimientos() {
     return Escribe("Borrado de movimientos", true, [&](TMyDataSource& db) {
         return vaciaTablas(db, {"Apuntes", "ApuntesEtiquetas", "Facturas", "Retenciones", "Efectos", "Saldos",
-                                "ActivosApuntes", "ModelosHistorico", "Remesas", "CriterioCaja"});
+                                "ActivosApuntes", "ModelosHistorico", "Remesas", "CriterioCaja", "Cierres"});
     });
 }
 
@@ -281,7 +287,7 @@ bool TContaServicios::BorraTodo() {
     return Escribe(ansi(u8"Borrado de toda la información contable"), true, [&](TMyDataSource& db) {
         return vaciaTablas(db, {"Activos", "ActivosApuntes", "Apuntes", "ApuntesEtiquetas", "Bancos", "BancosAuto",
                                 "Cuentas", "Efectos", "Facturas", "ModelosHistorico", "Remesas", "Retenciones",
-                                "Saldos", "Terceros", "CriterioCaja"});
+                                "Saldos", "Terceros", "CriterioCaja", "Cierres"});
     });
 }
 

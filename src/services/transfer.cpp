@@ -7,6 +7,7 @@
 // and go with it on every way out. A received archive is taken apart there
 // and its database checked (one bare ".dbe" entry, opens, integrity, schema
 // version) and enciphered before the company file it replaces is set aside.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -109,9 +110,25 @@ bool nombraCopiaSeguridad(const fs::path& db, const fs::path& copia) {
 bool archivaDbe(const fs::path& dbe, const fs::path& dbz) {
     std::string clave = installation::databasePassword().value_or("");
     ZipWriter zip;
-    bool ok = !clave.empty() && zip.Open(dbz) && zip.AddFile(dbe, pathToAnsi(dbe.filename()), clave, 9) && zip.Close();
-    // The plain copy goes whatever happened.
+    // The archive holds the books: made for its owner only (the archive's
+    // rewrite on closing keeps the mode of the file it replaces).
     std::error_code ec;
+    bool creado = false;
+    if (!clave.empty()) {
+        int fd = ::open(dbz.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0) {
+            creado = true;
+            ::close(fd);
+        } else {
+            fs::permissions(dbz, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
+        }
+    }
+    bool ok = !clave.empty() && zip.Open(dbz) && zip.AddFile(dbe, pathToAnsi(dbe.filename()), clave, 9) && zip.Close();
+    if (ok)
+        fs::permissions(dbz, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
+    else if (creado && fs::file_size(dbz, ec) == 0)
+        fs::remove(dbz, ec);
+    // The plain copy goes whatever happened.
     fs::remove(dbe, ec);
     borraAnexos(dbe);
     return ok;

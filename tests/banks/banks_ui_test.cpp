@@ -223,7 +223,7 @@ TEST_F(BancosUi, TheBankFormChecksInOrderAndSaves) {
     p.AddRecord();
     EXPECT_TRUE(visto);
     EXPECT_EQ(banco(7), "7|Caja Rural|005|ES9121000418450200051332|5720000000|25");
-    EXPECT_EQ(valor("SELECT Swift FROM Bancos WHERE Codigo = 7"), "CAIXESBBXX");
+    EXPECT_EQ(valor("SELECT Swift FROM Bancos WHERE Codigo = 7"), "CAIXESBBXXX");
     EXPECT_EQ(p.oRSBancos.RecCount(), 3);
 
     // Editing shows the names first and keeps the code.

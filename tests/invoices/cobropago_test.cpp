@@ -7,6 +7,7 @@
 // "Descartar", the bank account outside group 57 and the bank mode.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -410,6 +411,93 @@ TEST_F(CobroPagoTest, TheChecksOfAcceptingStopWithTheirMessages) {
     EXPECT_EQ(entero("SELECT Punteo FROM Apuntes WHERE Asiento = ? AND Cuenta = '4300000001'",
                      {Value::integer(item)}),
               0);
+}
+
+// Reconciliation kept and undone ----------------------------------------------------------------------
+
+TEST_F(CobroPagoTest, ACollectedInvoiceSavedAgainStaysCollectedUntilItsAmountChanges) {
+    const std::int64_t fac = factura("123", 8, "4300000001", "ACME", false);
+    c->Alta("1", k15Abril);
+    c->nImporte = 1000;
+    c->BuscaPorCuentasTipo();
+    elige(fac);
+    ASSERT_EQ(c->BtnOkClick().resultado, CobroPago::Resultado::Siguiente) << ui.last();
+    const std::int64_t cobro = entero("SELECT MAX(Asiento) FROM Apuntes");
+    const std::string item = "SELECT Punteo + 0, FecPago, PunteoAsiento FROM Apuntes WHERE Asiento = ? AND "
+                             "Cuenta = '4300000001'";
+    const std::string cobrado = "1|2024-04-15|" + std::to_string(cobro) + "|\n";
+    ASSERT_EQ(volcado(item, {Value::integer(fac)}), cobrado);
+    const std::string lineasCobro = lineas(cobro);
+
+    // Saved again with another description: still collected, not offered again.
+    auto f = srv.CargaFactura(fac);
+    ASSERT_FALSE(f->lError) << f->cError;
+    f->cConcepto = ansi(u8"N/ Factura Nº 123 de ACME (revisada)");
+    ui.messages.clear();
+    ASSERT_TRUE(f->GrabarFactura()) << srv.cErrorMsg;
+    EXPECT_TRUE(ui.messages.empty()) << ui.last();
+    EXPECT_EQ(volcado(item, {Value::integer(fac)}), cobrado);
+    c->nImporte = 1000;
+    c->BuscaPorImporte();
+    EXPECT_FALSE(fila(fac));
+
+    // Its amount changed: the user is told, the item is open again, the
+    // collection stays as it was.
+    f->nTrasImp1 = 100;
+    f->nBase1 = 100;
+    f->nIva1 = 21;
+    f->nPago1 = 121;
+    ASSERT_TRUE(f->GrabarFactura()) << srv.cErrorMsg;
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.last(), ansi(u8"El apunte ya conciliado (cobrado o pagado) de la cuenta 4300000001 por 1000,00 ha "
+                              u8"cambiado de importe: queda pendiente y el cobro o pago que lo concilió no se "
+                              u8"modifica. Revíselo.\r\n"));
+    EXPECT_EQ(volcado(item, {Value::integer(fac)}), "0|||\n");
+    EXPECT_EQ(lineas(cobro), lineasCobro);
+    c->nImporte = 121;
+    c->BuscaPorImporte();
+    EXPECT_TRUE(fila(fac));
+}
+
+TEST_F(CobroPagoTest, DeletingACollectionReopensExactlyTheItemsItSettled) {
+    // Each way a collection goes: on its own (journal, session page,
+    // invoice list) or with its journal's day.
+    const std::vector<std::pair<const char*, std::function<bool(std::int64_t)>>> borrados = {
+        {"entry", [&](std::int64_t a) { return srv.BorraAsiento(a); }},
+        {"day", [&](std::int64_t) { return srv.BorraDiario("1", k15Abril); }},
+    };
+    for (const auto& [como, borra] : borrados) {
+        SCOPED_TRACE(como);
+        db().Execute("DELETE FROM Apuntes");
+        const std::int64_t uno = apunte("4300000001", "D", 1000, kCobro123);
+        const std::int64_t dos = apunte("4300000002", "D", 70, "Beta");
+        const std::int64_t mano = apunte("4300000002", "D", 30, "Beta a mano");
+        ASSERT_TRUE(srv.CambiaEstadoConc(
+            entero("SELECT ID FROM Apuntes WHERE Asiento = ? AND Cuenta = '4300000002'", {Value::integer(mano)}), true,
+            test::k1Marzo));
+        c->Alta("1", k15Abril);
+        c->nImporte = 1070;
+        c->BuscaPorCuentasTipo();
+        elige(uno);
+        elige(dos, -1, "4300000002");
+        ASSERT_EQ(c->BtnOkClick().resultado, CobroPago::Resultado::Siguiente) << ui.last();
+        const std::int64_t cobro = entero("SELECT MAX(Asiento) FROM Apuntes");
+        // The settled item's entry saved again in the journal keeps what settled it.
+        auto a = srv.CargaAsiento(uno);
+        ASSERT_FALSE(a->lError) << a->cError;
+        ASSERT_TRUE(a->GrabaAsiento()) << srv.cErrorMsg;
+        const std::string items = "SELECT Asiento, Punteo + 0, FecPago FROM Apuntes WHERE Asiento IN (?, ?, ?) AND "
+                                  "Cuenta LIKE '430%' ORDER BY Asiento";
+        const Params p = {Value::integer(uno), Value::integer(dos), Value::integer(mano)};
+        ASSERT_EQ(volcado(items, p), std::to_string(uno) + "|1|2024-04-15|\n" + std::to_string(dos) +
+                                         "|1|2024-04-15|\n" + std::to_string(mano) + "|1|2024-03-01|\n");
+
+        ASSERT_TRUE(borra(cobro)) << srv.cErrorMsg;
+        EXPECT_EQ(entero("SELECT COUNT(*) FROM Apuntes WHERE Asiento = ?", {Value::integer(cobro)}), 0);
+        // Its items are open again; the one reconciled by hand stays.
+        EXPECT_EQ(volcado(items, p), std::to_string(uno) + "|0||\n" + std::to_string(dos) + "|0||\n" +
+                                         std::to_string(mano) + "|1|2024-03-01|\n");
+    }
 }
 
 // Descartar, the bank account, the bank mode ------------------------------------------------------------

@@ -26,6 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The program's schema version: the last step of a template.
+constexpr int kVersion = TContaServicios::kDBVersion;
+
 const char* const kPaso12 =
     "ALTER TABLE Terceros ADD COLUMN Web VARCHAR(40) DEFAULT '';\r\n"
     "UPDATE Terceros SET Web = 'sin web; pendiente' WHERE Web = '';";
@@ -361,6 +364,34 @@ TEST_F(Upgrade, ATemplateOfAnotherVersionStopsBeforeAnything) {
     // Nor does it replace the general database when no company needs the upgrade.
     EXPECT_FALSE(a.ActualizaGeneral());
     EXPECT_EQ(slurp(general()), generalBytes);
+}
+
+TEST_F(Upgrade, TheTemplatesOwnStepsBringACompanyOfTheVersionBeforeToItsSchema) {
+    // The delivered template, its steps as they are.
+    fs::copy_file(general(), defecto(), fs::copy_options::overwrite_existing);
+    const std::string vieja = pathToAnsi(nuevaEmpresa("Vieja.db"));
+    {
+        // What the version before knew of the journal and the closes.
+        auto ds = conecta(vieja);
+        ds->Execute("DROP INDEX Apuntes_PunteoAsiento");
+        ds->Execute("ALTER TABLE Apuntes DROP COLUMN PunteoAsiento");
+        ds->Execute("DROP TABLE Cierres");
+        ds->Execute("UPDATE Config SET Version = ?", {Value::integer(13)});
+        ds->Disconnect();
+    }
+    Actualizacion a(*srv);
+    ASSERT_TRUE(a.ControlEmpresas());
+    ASSERT_EQ(a.aEmpresas.size(), 1u);
+    ASSERT_TRUE(a.ActualizaEmpresas()) << a.cError;
+    EXPECT_EQ(valor(vieja, "SELECT Version FROM Config").asInteger(), kVersion);
+    for (const char* t : {"Apuntes", "Cierres"})
+        EXPECT_EQ(filas(vieja, std::string("SELECT name, type FROM pragma_table_info('") + t + "')"),
+                  filas(pathToAnsi(general()), std::string("SELECT name, type FROM pragma_table_info('") + t + "')"))
+            << t;
+    EXPECT_EQ(valor(vieja, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'Apuntes_PunteoAsiento'").asInteger(), 1);
+    // The copy kept first holds the books: its owner's alone.
+    EXPECT_EQ(fs::status(ansiToPath(bak("Vieja.db"))).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(Upgrade, WithNothingToUpgradeTheTemplateReplacesGeneralAfterItsCopy) {

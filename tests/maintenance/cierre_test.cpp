@@ -146,6 +146,7 @@ TEST_F(CierreTest, CloseSettlesUnpaidCashBasisInvoicesAndItsUndoTakesThatBack) {
     factura(902, "2023-06-01", 300, 63, true);
     pago(900, 77, "2022-09-01", 50, 10.5);
     pago(902, -1, "2022-12-31", 1, 1);  // a record that only looks like a deemed one of another year
+    ASSERT_TRUE(srv.Regulariza(k31Dic, "1290000000", "Regularizacion"));
     const auto antes = foto();
 
     ASSERT_TRUE(srv.Cierra("Cierre", "Apertura")) << srv.cErrorMsg;
@@ -232,6 +233,86 @@ TEST_F(CierreTest, UndoingTheCloseRemovesExactlyWhatTheCloseWrote) {
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_NE(recorder.last().find(ansi(u8"Anulación cierre")), std::string::npos);
     EXPECT_NE(recorder.last().find(ansi(u8"No hay ningún cierre del ejercicio 2022")), std::string::npos);
+}
+
+TEST_F(CierreTest, AYearIsClosedOnlyOnceGroupsSixAndSevenAreAtZero) {
+    const std::string sinRegularizar =
+        ansi(u8"El ejercicio 2023 no está regularizado: las cuentas de los grupos 6 y 7 tienen saldo.");
+    struct Caso {
+        const char* nombre;
+        std::vector<std::vector<test::LineaSimple>> asientos;
+        bool regulariza;
+        bool cierra;
+    };
+    const std::vector<Caso> casos = {
+        {"income and expenses not regularized", {{{"6000000000", "D", 400}, {"4000000000", "H", 400}},
+                                                  {{"5720000000", "D", 900}, {"7000000000", "H", 900}}},
+         false, false},
+        {"regularized", {{{"6000000000", "D", 400}, {"4000000000", "H", 400}}}, true, true},
+        {"groups 6 and 7 at zero", {{{"6000000000", "D", 5}, {"4000000000", "H", 5}},
+                                    {{"4000000000", "D", 5}, {"6000000000", "H", 5}}},
+         false, true},
+        {"no income or expense at all", {{{"5720000000", "D", 100}, {"1000000000", "H", 100}}}, false, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        db().Execute("DELETE FROM Apuntes");
+        db().Execute("DELETE FROM Cierres");
+        db().Execute("UPDATE Config SET FecRangoIni = '2023-01-01', FecRangoFin = '2023-12-31'");
+        periodo(2023);
+        for (const auto& lineas : c.asientos) asiento(dayNumber(2023, 3, 1), lineas);
+        if (c.regulariza) ASSERT_TRUE(srv.Regulariza(k31Dic, "1290000000", "Regularizacion"));
+        EXPECT_EQ(srv.EjercicioRegularizado(), c.cierra);
+        const auto antes = foto();
+        recorder.messages.clear();
+        EXPECT_EQ(srv.Cierra("Cierre", "Apertura"), c.cierra) << srv.cErrorMsg;
+        if (c.cierra) {
+            EXPECT_EQ(srv.Periodo(), 2024);
+            EXPECT_EQ(entero("SELECT COUNT(*) FROM Apuntes WHERE Diario = 'A' AND substr(Cuenta, 1, 1) IN ('6', '7')"),
+                      0);
+        } else {
+            // Refused before anything is written: the next year would open with income and expenses.
+            EXPECT_EQ(srv.Periodo(), 2023);
+            EXPECT_EQ(foto(), antes);
+            ASSERT_EQ(recorder.messages.size(), 1u);
+            EXPECT_NE(recorder.last().find("Cierre contable"), std::string::npos);
+            EXPECT_NE(recorder.last().find(sinRegularizar), std::string::npos) << recorder.last();
+        }
+    }
+}
+
+TEST_F(CierreTest, UndoingARegularizationThatIsNotThereIsRefused) {
+    libros2023();
+    const auto antes = foto();
+    recorder.messages.clear();
+    EXPECT_FALSE(srv.AnulaRegul());
+    EXPECT_EQ(foto(), antes);
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_NE(recorder.last().find(ansi(u8"No hay ninguna regularización del ejercicio 2023 que anular.")),
+              std::string::npos)
+        << recorder.last();
+    // Once regularized, undone; a second undo has nothing left.
+    ASSERT_TRUE(srv.Regulariza(k31Dic, "1290000000", "Regularizacion"));
+    ASSERT_TRUE(srv.AnulaRegul()) << srv.cErrorMsg;
+    EXPECT_FALSE(srv.AnulaRegul());
+    EXPECT_EQ(foto(), antes);
+}
+
+TEST_F(CierreTest, UndoingTheCloseKeepsEntriesTypedInItsJournals) {
+    libros2023();
+    ASSERT_TRUE(srv.Regulariza(k31Dic, "1290000000", "Regularizacion"));
+    ASSERT_TRUE(srv.Cierra("Cierre", "Apertura")) << srv.cErrorMsg;
+    // Opening entries of 2024 typed by hand: one on the close's own date,
+    // one later (a capital contribution booked in the opening journal).
+    const std::int64_t mano1 = asiento(dayNumber(2024, 1, 1), {{"5720000000", "D", 70}, {"1000000000", "H", 70}}, "A");
+    const std::int64_t mano2 = asiento(dayNumber(2024, 3, 1), {{"5720000000", "D", 30}, {"1000000000", "H", 30}}, "A");
+    ASSERT_TRUE(srv.AnulaCierre()) << srv.cErrorMsg;
+    EXPECT_EQ(srv.Periodo(), 2023);
+    EXPECT_EQ(entero("SELECT COUNT(*) FROM Apuntes WHERE Diario = 'C'"), 0);
+    EXPECT_EQ(texto("SELECT group_concat(Asiento || ':' || Importe, ' ') FROM "
+                    "(SELECT * FROM Apuntes WHERE Diario = 'A' AND Tipo = 'D' ORDER BY Asiento)"),
+              std::to_string(mano1) + ":70.0 " + std::to_string(mano2) + ":30.0");
+    EXPECT_EQ(entero("SELECT COUNT(*) FROM Cierres"), 0);
 }
 
 TEST_F(CierreTest, UndoingTheRegularizationRemovesOnlyTheOpenYears) {

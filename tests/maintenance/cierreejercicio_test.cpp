@@ -198,6 +198,14 @@ TEST_F(CierreEjercicioTest, RunsTellWhatHappenedAndTheTitleFollowsTheYear) {
     EXPECT_EQ(vecesDicho(exito), 0);
     EXPECT_EQ(srv.Periodo(), 2023);
     EXPECT_EQ(recorder.messages.size(), 2u);
+    recorder.messages.clear();
+    recorder.answers = {true};
+    EXPECT_FALSE(ProcAnulRegul(srv));
+    EXPECT_EQ(vecesDicho(exito), 0);
+    EXPECT_EQ(recorder.messages.size(), 2u);
+    EXPECT_NE(recorder.last().find(ansi(u8"No hay ninguna regularización del ejercicio 2023 que anular.")),
+              std::string::npos)
+        << recorder.last();
 }
 
 TEST_F(CierreEjercicioTest, UndoQuestions) {

@@ -143,6 +143,8 @@ TEST_F(Backups, SavesAndRestoresLocallyAroundClosingTheCompany) {
     EXPECT_TRUE(sola(copia));
     EXPECT_EQ(dumpFile(pathToAnsi(copia)), antes);
     EXPECT_EQ(ficheros(copias.path() / "copias"), std::vector<std::string>{"Acme.db"});
+    // The books are their owner's alone, in the backup and once restored.
+    EXPECT_EQ((std::filesystem::status(copia).permissions() & std::filesystem::perms::all), (std::filesystem::perms::owner_read | std::filesystem::perms::owner_write));
     ASSERT_TRUE(srv->HayEmpresaActiva());
     EXPECT_EQ(srv->Fichero(), empresa);
 
@@ -154,6 +156,7 @@ TEST_F(Backups, SavesAndRestoresLocallyAroundClosingTheCompany) {
     EXPECT_EQ(cuenta().asText(), "Banco");
     EXPECT_FALSE(fs::exists(ansiToPath(rutaRestauracion(empresa))));
     EXPECT_EQ(contenido(), antes);
+    EXPECT_EQ((std::filesystem::status(ansiToPath(empresa)).permissions() & std::filesystem::perms::all), (std::filesystem::perms::owner_read | std::filesystem::perms::owner_write));
 }
 
 TEST_F(Backups, NothingToRestoreReportsThePathAndReopens) {

@@ -103,7 +103,7 @@ protected:
 
     Foto foto() {
         return fotoDe(db(), {"Apuntes", "Saldos", "CriterioCaja", "Config", "Facturas", "Retenciones",
-                             "ApuntesEtiquetas", "Efectos"});
+                             "ApuntesEtiquetas", "Efectos", "Cierres"});
     }
 
     std::int64_t entero(const std::string& sql, const Params& p = {}) {

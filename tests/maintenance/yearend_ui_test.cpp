@@ -184,8 +184,30 @@ TEST_F(YearEndUi, CancelAndFailuresLeaveTheBooks) {
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(texto("SELECT COUNT(*) FROM Apuntes"), "8");
 
-    // A close whose opening description is empty: refused, the dialog closes,
-    // the year stays.
+    // The year is not regularized: the close is refused with the dialog
+    // still open, then "Cancelar" leaves everything.
+    bool refusado = false;
+    whenModal([&](QWidget* w) {
+        auto* d = dynamic_cast<TFrmCierre*>(w);
+        ASSERT_NE(d, nullptr);
+        QApplication::setActiveWindow(d);
+        d->oBtnOk->setFocus();
+        QTest::keyClick(d->oBtnOk, Qt::Key_Space);
+        EXPECT_TRUE(d->isVisible());
+        refusado = ui.last().find(ansi(u8"El ejercicio 2023 no está regularizado")) == 0;
+        QTest::mouseClick(d->oBtnCancel, Qt::LeftButton);
+    });
+    window->RunCommand("ProcCierre");
+    EXPECT_TRUE(refusado) << ui.last();
+    EXPECT_EQ(texto("SELECT Periodo FROM Config"), "2023");
+    EXPECT_EQ(texto("SELECT COUNT(*) FROM Apuntes"), "8");
+
+    // Regularized (as the process would), a close whose opening description
+    // is empty: refused, the dialog closes, the year stays.
+    connect()->Execute(
+        "INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe) VALUES "
+        "(5, 'R', '2023-12-31', '6000000000', 'Reg', 'H', 400), (5, 'R', '2023-12-31', '6290000000', 'Reg', 'D', 50), "
+        "(5, 'R', '2023-12-31', '7000000000', 'Reg', 'D', 900), (5, 'R', '2023-12-31', '1290000000', 'Reg', 'H', 550)");
     whenModal([&](QWidget* w) {
         auto* d = dynamic_cast<TFrmCierre*>(w);
         ASSERT_NE(d, nullptr);
@@ -195,7 +217,7 @@ TEST_F(YearEndUi, CancelAndFailuresLeaveTheBooks) {
     window->RunCommand("ProcCierre");
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(texto("SELECT Periodo FROM Config"), "2023");
-    EXPECT_EQ(texto("SELECT COUNT(*) FROM Apuntes"), "8");
+    EXPECT_EQ(texto("SELECT COUNT(*) FROM Apuntes"), "12");
     ASSERT_GE(ui.messages.size(), 1u);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Tallyra Local - Empresa.db (2023)"));
 }

@@ -77,6 +77,13 @@ TEST_F(Terceros, ACustomerSavedWithoutAnAccountGetsOne) {
         EXPECT_TRUE(dlg.oTabs->isTabEnabled(2));
         dlg.oIrpf->click();
         typeText(dlg.oNombre, QStringLiteral("ACME"));
+        // A BIC of eleven characters, whole.
+        dlg.oTabs->setCurrentIndex(4);
+        TEdit* bic = nullptr;
+        for (TEdit* e : dlg.findChildren<TEdit*>())
+            if (e->cDataField == "Swift") bic = e;
+        ASSERT_NE(bic, nullptr);
+        typeText(bic, QStringLiteral("caixesbbxxx"));
         dlg.oTabs->setCurrentIndex(1);
         screenshot(&dlg, "masterdata_frmterceros.png");
         dlg.oBtnOk->click();
@@ -86,6 +93,7 @@ TEST_F(Terceros, ACustomerSavedWithoutAnAccountGetsOne) {
     EXPECT_EQ(valor("SELECT Nombre || '|' || Tipo FROM Cuentas WHERE Codigo = '4300000018'"), "ACME|D");
     EXPECT_EQ(valor("SELECT Pais || '|' || CifPais || '|' || Iva FROM Terceros WHERE Codigo = 1"),
               ansi(u8"España|ES|1"));
+    EXPECT_EQ(valor("SELECT Swift FROM Terceros WHERE Codigo = 1"), "CAIXESBBXXX");
     EXPECT_EQ(p.oRSTerceros.RecCount(), 1);
     screenshot(window.get(), "masterdata_terceros.png");
 

@@ -6,6 +6,7 @@
 // page with a transfer remittance whose bank is changed, sent, then paid and
 // expired in one step, deletions and a missing bank, and the portfolio
 // report read back from its spreadsheet and its PDF.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -14,6 +15,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 #include <filesystem>
 
@@ -399,6 +401,31 @@ TEST_F(PaginasCarteraUi, ACreatedRemittanceDeletedAndOneWithItsBankGone) {
     p.EditRecord();  // no dialog: told why
     EXPECT_EQ(ui.last(), ansi(u8"No se encontró el banco 1"));
     EXPECT_EQ(ui.messages.back().title, ansi(u8"Edición de remesa"));
+}
+
+TEST_F(PaginasCarteraUi, AnEmptiedRemittanceDateIsRefusedWithTheDialogOpen) {
+    for (double i : {100.0, 250.0}) efecto("4300000001", i, 6, 1);
+    ASSERT_EQ(OSRV->NuevaRemesa(1, k1Abril, 1), 2);
+    const std::int64_t id = db->QueryValue("SELECT MAX(RemesaID) FROM Remesas").asInteger();
+    auto& p = page<TFldRemesas>("Remesas");
+    ASSERT_EQ(p.oBrowse->model()->rowCount(), 1);
+    conDialogo<TFrmRemesaEdit>([&] { p.EditRecord(); }, [&](TFrmRemesaEdit& d) {
+        QApplication::setActiveWindow(&d);
+        d.oFecha->setFocus();
+        d.oFecha->selectAll();
+        QTest::keyClick(d.oFecha, Qt::Key_Backspace);
+        QTest::mouseClick(d.oBtnOk, Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(ui.last(), ansi(u8"La fecha de la remesa no puede quedar en blanco."));
+        EXPECT_TRUE(d.oFecha->hasFocus());
+        QTest::keyClicks(d.oFecha, QStringLiteral("02-05-2024"));
+        QTest::mouseClick(d.oBtnOk, Qt::LeftButton);
+    });
+    EXPECT_EQ(db->QueryValue("SELECT Fecha FROM Remesas WHERE RemesaID = ?", {Value::integer(id)}).asDay(),
+              dayNumber(2024, 5, 2));
+    EXPECT_EQ(p.oBrowse->model()->rowCount(), 1);
+    EXPECT_EQ(db->QueryValue("SELECT COUNT(*) FROM Apuntes WHERE RemesaID = ?", {Value::integer(id)}).asInteger(), 2);
 }
 
 TEST_F(PaginasCarteraUi, ThePortfolioReportBySpreadsheetAndPdf) {

@@ -421,6 +421,33 @@ TEST_F(RemesaTest, TransferRemittancePaidAtOnceAndItsFile) {
     EXPECT_EQ(r->nEstado(), 4);
 }
 
+TEST_F(RemesaTest, ATransferFileNamesEveryItemWithoutAccountOrNameAndIsNotWritten) {
+    ASSERT_TRUE(db().ExecuteScript(
+        "UPDATE Terceros SET Proveedor = 1, CuentaProveedor = '4000000001' WHERE Codigo = 8;"
+        "INSERT INTO Terceros (Codigo, Nombre, Proveedor, CuentaProveedor) VALUES (10, 'Sin Banco SL', 1, "
+        "'4000000002');"));
+    const std::int64_t bien = efectos("4000000001", {100}, 2, 0).front();
+    const std::int64_t sinCuenta = efectos("4000000002", {20.5}, 2, 0, 10).front();
+    const std::int64_t sinTercero = efectos("4000000001", {30}, 2, 0, 0).front();
+    auto r = nueva(5);
+    ASSERT_EQ(r->oEfectos()->RecCount(), 3);
+    ASSERT_TRUE(r->Enviar(k2Mayo)) << r->cError;
+    auto asiento = [&](std::int64_t id) {
+        return std::to_string(entero("SELECT Asiento FROM Apuntes WHERE ID = ?", {Value::integer(id)}));
+    };
+    TempDir dir;
+    const fs::path fichero = dir.path() / "Remesa.txt";
+    EXPECT_FALSE(r->ExportTransfer(pathToAnsi(fichero), k3Junio, false));
+    EXPECT_EQ(r->cError,
+              ansi(u8"No se ha generado el fichero de transferencias. Efectos sin los datos del beneficiario:") +
+                  "\r\n- Asiento " + asiento(sinCuenta) + ", Sin Banco SL (20,50): sin cuenta bancaria" +
+                  "\r\n- Asiento " + asiento(sinTercero) + ", cuenta 4000000001 (30,00): " +
+                  ansi(u8"sin tercero ni cuenta bancaria"));
+    EXPECT_FALSE(fs::exists(fichero));
+    EXPECT_NE(r->cError.find("Asiento " + asiento(sinCuenta)), std::string::npos);
+    EXPECT_EQ(r->cError.find("Asiento " + asiento(bien) + ","), std::string::npos);
+}
+
 TEST_F(RemesaTest, PaymentLetterChargesWithoutAmountPostNothing) {
     std::vector<std::int64_t> ids = efectos("4000000001", {80}, 12, 0);
     auto r = nueva(4);
@@ -456,6 +483,14 @@ TEST_F(RemesaTest, SavingKeepsTheNoteDateAndBankAndReleasesTheItemsLeftOut) {
     EXPECT_EQ(enRemesa(ids[0]), 0);
     EXPECT_EQ(r->oEfectos()->RecCount(), 1);
     EXPECT_EQ(r->oRecBco().text("Nombre"), "Banco Dos");
+    // Without a date it would leave the list with its items bound to it: refused, nothing saved.
+    r->dFecha = kEmptyDay;
+    r->cObserv = "Otra nota";
+    EXPECT_FALSE(r->Grabar());
+    EXPECT_EQ(r->cError, ansi(u8"La fecha de la remesa no puede quedar en blanco."));
+    EXPECT_EQ(campoRemesa(*r, "Fecha").asDay(), k2Mayo);
+    EXPECT_EQ(campoRemesa(*r, "Observ").asText(), "Nota");
+    r->dFecha = k2Mayo;
     r->cObserv.clear();
     ASSERT_TRUE(r->Grabar());
     EXPECT_TRUE(nulo(*r, "Observ"));

@@ -261,6 +261,8 @@ const std::vector<Call> kCalls = {
     {"CargaEfecto", "{EF}"},
     {"Regulariza", "0d20241231, \"1290000000\", \"Regularizacion\""},
     {"AnulaRegul", ""},
+    {"EjercicioRegularizado", ""},
+    {"TextoSinRegularizar", ""},
     {"Cierra", "\"Cierre\", \"Apertura\""},
     {"AnulaCierre", ""},
     {"ActivoGeneraDotEj", "0d20241231"},

@@ -215,6 +215,49 @@ TEST_P(AmbosMotores, TrialBalance) {
     EXPECT_EQ(srv().BalComprobacion(2022)->RecCount(), 0);
 }
 
+TEST_P(AmbosMotores, ACollectionDeletedOpensItsItemsAndAnUndoneCloseKeepsAnEntryTypedByHand) {
+    auto entrada = [&](const std::vector<Linea>& lineas, std::int32_t fecha, const char* diario = "1") {
+        auto a = srv().NuevoAsiento();
+        a->cDiario = diario;
+        a->dFecha = fecha;
+        a->lCheckReten = false;
+        for (const Linea& l : lineas) a->AddLinea(l);
+        return a;
+    };
+    auto venta = entrada({{"4300000002", "Venta", "D", 100}, {"7000000000", "Venta", "H", 100}}, dayNumber(2024, 3, 1));
+    ASSERT_TRUE(venta->GrabaAsiento()) << srv().cErrorMsg;
+    const Value item = Value::integer(
+        valor("SELECT ID FROM Apuntes WHERE Asiento = ? AND Cuenta = '4300000002'", {Value::integer(venta->nAsiento)}));
+    auto cobro = entrada({{"5720000000", "Cobro", "D", 100}, {"4300000002", "Cobro", "H", 100}}, dayNumber(2024, 4, 1));
+    cobro->aPunteos = {item.asInteger()};
+    ASSERT_TRUE(cobro->GrabaAsiento()) << srv().cErrorMsg;
+    // The sale saved again keeps what collected it.
+    auto otra = srv().CargaAsiento(venta->nAsiento);
+    ASSERT_TRUE(otra->GrabaAsiento()) << srv().cErrorMsg;
+    const std::string punteo = "SELECT Punteo + 0 FROM Apuntes WHERE Asiento = ? AND Cuenta = '4300000002'";
+    EXPECT_EQ(valor(punteo, {Value::integer(venta->nAsiento)}), 1);
+    ASSERT_TRUE(srv().BorraDiario("1", dayNumber(2024, 4, 1))) << srv().cErrorMsg;
+    EXPECT_EQ(valor(punteo, {Value::integer(venta->nAsiento)}), 0);
+
+    // Nothing to undo; a close only once regularized; its undo keeps an opening typed by hand.
+    EXPECT_FALSE(srv().AnulaRegul());
+    EXPECT_FALSE(srv().Cierra("Cierre", "Apertura"));
+    EXPECT_EQ(srv().Periodo(), 2024);
+    ASSERT_TRUE(srv().Regulariza(dayNumber(2024, 12, 31), "1290000000", "Regularizacion")) << srv().cErrorMsg;
+    ASSERT_TRUE(srv().Cierra("Cierre", "Apertura")) << srv().cErrorMsg;
+    ASSERT_EQ(srv().Periodo(), 2025);
+    auto mano = entrada({{"5720000000", "Aportacion", "D", 5}, {"1000000000", "Aportacion", "H", 5}},
+                        dayNumber(2025, 1, 1), "A");
+    ASSERT_TRUE(mano->GrabaAsiento()) << srv().cErrorMsg;
+    ASSERT_TRUE(srv().AnulaCierre()) << srv().cErrorMsg;
+    EXPECT_EQ(srv().Periodo(), 2024);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM Apuntes WHERE Diario = 'C'"), 0);
+    EXPECT_EQ(valor("SELECT COUNT(DISTINCT Asiento) FROM Apuntes WHERE Diario = 'A'"), 1);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM Apuntes WHERE Asiento = ?", {Value::integer(mano->nAsiento)}), 2);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM Cierres"), 0);
+    compruebaSaldos();
+}
+
 TEST_P(AmbosMotores, Aeat347) {
     test::empresaIvaDePrueba(srv(), db());
     if (HasFatalFailure()) return;

@@ -45,6 +45,8 @@ TEST_F(EmpresasTest, CreatedCompanyIsTheTemplateWithoutGeneralTablesAndOneConfig
     std::string temp;
     ASSERT_TRUE(srv->CrearEmpresa(temp));
     EXPECT_EQ(temp, data("_temp_.dat"));
+    // The books are their owner's alone.
+    EXPECT_EQ((std::filesystem::status(ansiToPath(temp)).permissions() & std::filesystem::perms::all), (std::filesystem::perms::owner_read | std::filesystem::perms::owner_write));
     EXPECT_FALSE(srv->HayEmpresaActiva());
     EXPECT_TRUE(srv->oDSGeneral()->lConnected());  // closed around the copy, then reconnected
 
@@ -159,6 +161,7 @@ TEST_F(EmpresasTest, CopyIsABytesCopyAndNeverOntoItself) {
     ASSERT_TRUE(srv->CopiarEmpresa("Acme.db", copia));
     EXPECT_EQ(slurp(copia), original);
     EXPECT_EQ(dumpFile(copia), dumpFile(acme));
+    EXPECT_EQ((std::filesystem::status(ansiToPath(copia)).permissions() & std::filesystem::perms::all), (std::filesystem::perms::owner_read | std::filesystem::perms::owner_write));
 
     // Onto itself under other spellings, a symbolic link and a hard link.
     fs::create_symlink(acme, root.path() / "enlace.db");
@@ -182,6 +185,7 @@ TEST_F(EmpresasTest, CopyIsABytesCopyAndNeverOntoItself) {
     ASSERT_TRUE(srv->CopiarEmpresa("Beta.db", copia));
     EXPECT_TRUE(srv->HayEmpresaActiva());
     EXPECT_EQ(dumpFile(copia), dumpFile(beta));
+    EXPECT_EQ((std::filesystem::status(ansiToPath(copia)).permissions() & std::filesystem::perms::all), (std::filesystem::perms::owner_read | std::filesystem::perms::owner_write));
 }
 
 TEST_F(EmpresasTest, CompanyFileNamesAreSafeAndNeverClobberAnotherCompany) {

@@ -399,8 +399,8 @@ TEST_F(TransferTest, AReceivedFileOfAnotherVersionWritesNothingAndUnknownTablesA
     recorder.messages.clear();
     EXPECT_FALSE(srv->RecepcionEmpresa(doce));
     EXPECT_EQ(recorder.last(), ansi(u8"Versión de la base de datos incompatible. Debería ser versión: ") +
-                                   std::to_string(TContaServicios::kDBVersion) + kCrLf +
-                                   kCrLf + "Imposible continuar. Proceso aboratado.");
+                                   std::to_string(TContaServicios::kDBVersion) + kCrLf + kCrLf +
+                                   "Imposible continuar. Proceso aboratado.");
     EXPECT_EQ(contar(*admin, "SELECT COUNT(*) FROM emp_Config"), 2);
     EXPECT_EQ(contar(*admin, "SELECT COUNT(*) FROM emp_Apuntes"), filas);
 
@@ -428,6 +428,7 @@ TEST_F(TransferTest, AReceivedFileOfAnotherVersionWritesNothingAndUnknownTablesA
 
 class UpgradeTest : public MariaDbTest {
 protected:
+    static constexpr int kAnterior = TContaServicios::kDBVersion - 1;
     void TearDown() override {
         if (admin) {
             admin->Execute("DROP TABLE IF EXISTS Prueba12");
@@ -435,15 +436,15 @@ protected:
         }
         MariaDbTest::TearDown();
     }
-    // A new template with the steps 12 and the program's version of the server.
+    // A new template with the server's steps of the two versions up to the program's.
     void plantilla(const std::string& paso13) {
         std::filesystem::path defecto = dataDir() / "Defecto.db";
         std::filesystem::copy_file(general(), defecto, std::filesystem::copy_options::overwrite_existing);
         auto f = srv->NuevaConexion(pathToAnsi(defecto));
         ASSERT_TRUE(f->Connect());
         f->Execute("DELETE FROM Actualizaciones");
-        f->Execute("INSERT INTO Actualizaciones (Version, MySQL) VALUES (12, ?), (?, ?)",
-                   {Value::text("CREATE TABLE Prueba12 (x INT);\r\nINSERT INTO Prueba12 VALUES (12)"),
+        f->Execute("INSERT INTO Actualizaciones (Version, MySQL) VALUES (?, ?), (?, ?)",
+                   {Value::integer(kAnterior), Value::text("CREATE TABLE Prueba12 (x INT);\r\nINSERT INTO Prueba12 VALUES (12)"),
                     Value::integer(TContaServicios::kDBVersion), Value::text(paso13)});
         f->Disconnect();
     }
@@ -453,12 +454,13 @@ protected:
 TEST_F(UpgradeTest, StepsFromTheServersVersionUpToTheProgramsRunAndEachLeavesItsVersion) {
     int codigo = empresaAbierta(*srv);
     plantilla("CREATE TABLE Prueba13 (x INT)");
-    admin->Execute("UPDATE emp_Config SET Version = 11");
+    admin->Execute("UPDATE emp_Config SET Version = ?", {Value::integer(kAnterior - 1)});
     ActualizacionServidor act(*srv);
     std::vector<std::string> estados;
     act.OnEstado = [&](const std::string& t) { estados.push_back(t); };
     ASSERT_TRUE(act.Ejecuta()) << act.cError;
-    EXPECT_EQ(estados, (std::vector<std::string>{ansi(u8"Procesando actualiazación de BD número: 12"),
+    EXPECT_EQ(estados, (std::vector<std::string>{ansi(u8"Procesando actualiazación de BD número: ") +
+                                                     std::to_string(kAnterior),
                                                  ansi(u8"Procesando actualiazación de BD número: ") +
                                                      std::to_string(TContaServicios::kDBVersion),
                                                  "Proceso terminado"}));
@@ -501,7 +503,7 @@ TEST_F(UpgradeTest, TheTemplatesStepOfThe190KeysRunsOnTheServer) {
     std::filesystem::copy_file(general(), dataDir() / "Defecto.db", std::filesystem::copy_options::overwrite_existing);
     admin->Execute("DELETE FROM PerceptorClave WHERE Clave = 'I'");
     admin->Execute("UPDATE PerceptorClave SET Nombre = 'Pensionistas: subclave 03' WHERE Clave = 'B' AND SubClave = '03'");
-    admin->Execute("UPDATE emp_Config SET Version = 13");
+    admin->Execute("UPDATE emp_Config SET Version = 15");
     ActualizacionServidor act(*srv);
     ASSERT_TRUE(act.Ejecuta()) << act.cError;
     EXPECT_EQ(version(), TContaServicios::kDBVersion);
@@ -516,13 +518,59 @@ TEST_F(UpgradeTest, TheTemplatesStepOfThe190KeysRunsOnTheServer) {
                            "revise su clave.\r\n");
 }
 
+TEST_F(UpgradeTest, TheTemplatesOwnStepBringsAServerOfTheVersionBeforeToItsSchema) {
+    ASSERT_TRUE(conecta(*srv));
+    // The server as the version before left it.
+    ASSERT_TRUE(admin->ExecuteScript(
+        "DROP TRIGGER emp_Cierres_Empresa;\n"
+        "DROP VIEW Cierres;\n"
+        "DROP TABLE emp_Cierres;\n"
+        "CREATE OR REPLACE VIEW Apuntes AS SELECT ID, Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe, Iva, "
+        "Retencion, Punteo, Etiquetas, Username, FPagoID, FecVencim, FecPago, CriterioCaja, TerceroID, Color, "
+        "EstadoID, Nota, RemesaID, Retenido FROM emp_Apuntes WHERE Empresa = EmpresaActiva();\n"
+        "ALTER TABLE emp_Apuntes DROP KEY emp_Apuntes_PunteoAsiento, DROP COLUMN PunteoAsiento;\n"
+        "ALTER TABLE emp_Terceros MODIFY Swift VARCHAR(10) DEFAULT '';\n"
+        "ALTER TABLE emp_Bancos MODIFY Swift VARCHAR(10) DEFAULT '';\n"
+        "UPDATE emp_Config SET Version = 13"));
+    std::filesystem::copy_file(general(), dataDir() / "Defecto.db", std::filesystem::copy_options::overwrite_existing);
+    ActualizacionServidor act(*srv);
+    ASSERT_TRUE(act.Ejecuta()) << act.cError;
+    EXPECT_EQ(version(), TContaServicios::kDBVersion);
+
+    // Every table and column of the template again, the wider BIC included.
+    auto plantilla = srv->NuevaConexion(pathToAnsi(general()));
+    ASSERT_TRUE(plantilla->Connect());
+    for (const std::string& t : {"Apuntes", "Cierres"}) {
+        SCOPED_TRACE(t);
+        std::vector<std::string> local, remoto;
+        for (const Row& c : plantilla->QueryArray("SELECT name FROM pragma_table_info(?)", {Value::text(t)}))
+            local.push_back(c[0].asText());
+        for (const ColumnInfo& c : admin->Columnas(t)) remoto.push_back(c.name);
+        EXPECT_EQ(remoto, local);
+    }
+    plantilla->Disconnect();
+    for (const char* t : {"emp_Terceros", "emp_Bancos"})
+        EXPECT_EQ(contar(*admin, std::string("SELECT CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS WHERE "
+                                             "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = '") +
+                                     t + "' AND COLUMN_NAME = 'Swift'"),
+                  11)
+            << t;
+    // A close recorded through the company's view belongs to that company.
+    const int codigo = empresaAbierta(*srv);
+    ASSERT_TRUE(srv->GetDSEmpresa()->Execute(
+        "INSERT INTO Cierres (Periodo, AsientoCierre, AsientoApertura) VALUES (2023, 7, 8)"));
+    EXPECT_EQ(contar(*admin, "SELECT COUNT(*) FROM emp_Cierres WHERE Empresa = " + std::to_string(codigo) +
+                                 " AND AsientoApertura = 8"),
+              1);
+}
+
 TEST_F(UpgradeTest, AFailingStepLeavesTheVersionOfTheLastGoodOne) {
     ASSERT_TRUE(conecta(*srv));
     plantilla("CREATE TABLE Prueba13 (x INT);\r\nESTO NO ES SQL");
-    admin->Execute("UPDATE emp_Config SET Version = 11");
+    admin->Execute("UPDATE emp_Config SET Version = ?", {Value::integer(kAnterior - 1)});
     ActualizacionServidor act(*srv);
     EXPECT_FALSE(act.Ejecuta());
-    EXPECT_EQ(version(), 12);
+    EXPECT_EQ(version(), kAnterior);
     EXPECT_NE(act.cError.find("ESTO NO ES SQL"), std::string::npos) << act.cError;
     EXPECT_NE(act.cError.find("parcialmente"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(dataDir() / "Defecto.db"));

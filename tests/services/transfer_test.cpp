@@ -68,6 +68,8 @@ TEST_F(TransferTest, SentArchiveHoldsOnePlainDbeThatUnzipExtracts) {
     std::string dbz = srv->EnviaEmpresa(pathToAnsi(desktop));
     ASSERT_EQ(dbz, pathToAnsi(desktop / "Acme.dbz"));
     EXPECT_TRUE(srv->HayEmpresaActiva());  // the company stayed open
+    // The books are their owner's alone.
+    EXPECT_EQ((std::filesystem::status(ansiToPath(dbz)).permissions() & std::filesystem::perms::all), (std::filesystem::perms::owner_read | std::filesystem::perms::owner_write));
     expectNoPlainLeft();
 
     ZipReader zip;

@@ -1,0 +1,35 @@
+// An entry's reconciled lines across a save that rewrites its lines: read
+// before the lines are deleted and put back on the new line of the same
+// account, side and amount (the same due date first), so that a re-save
+// neither reopens a collected item nor forgets which entry collected it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "services/mydatasource.h"
+
+namespace tallyra {
+
+struct PunteoLinea {
+    std::string cuenta;
+    std::string tipo;
+    std::int64_t centimos = 0;
+    Value fecVencim;
+    Value fecPago;
+    Value punteoAsiento;  // the entry that reconciled it; null by hand
+};
+
+// The reconciled lines of the entry, in line order.
+std::vector<PunteoLinea> leePunteos(TMyDataSource& db, std::int64_t asiento);
+
+// Marks the entry's new lines as `punteos` were, each on one line; answers
+// those that found no line of the same account, side and amount. A line its
+// writer reconciled itself keeps its date and only gets the entry that
+// reconciled it; with `soloOrigen` only such lines are looked at (the
+// writer keeps the marks itself).
+std::vector<PunteoLinea> reponePunteos(TMyDataSource& db, std::int64_t asiento, const std::vector<PunteoLinea>& punteos,
+                                       bool soloOrigen = false);
+
+}  // namespace tallyra
