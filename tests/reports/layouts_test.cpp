@@ -160,5 +160,100 @@ TEST_F(Layouts, EveryAccountLandsOnceAndBothSidesAgree) {
     }
 }
 
+// The layouts as a new company gets them, without entries.
+class LayoutRows : public test::CompanyFileTest {
+protected:
+    void modelo(int tip) {
+        db().Execute("UPDATE Config SET TipBalSit = ?, TipPyG = ?", {Value::integer(tip), Value::integer(tip)});
+        ASSERT_TRUE(srv.oRSConfig().Refresh());
+    }
+};
+
+TEST_F(LayoutRows, EveryAccountTheChartCanHoldLandsInExactlyOneLineOfEachModel) {
+    // Each grouping code of the template chart as the first digits of a
+    // ten-digit account, with 0 after it (2400000001 under 240, 5520000001
+    // under 552): debit and credit balances alike. 5585 is of the normal
+    // plan, not of the chart, and may be opened by hand.
+    Rows grupos = db().QueryArray("SELECT Codigo FROM CtasAgrup WHERE substr(Codigo, 1, 1) BETWEEN '1' AND '7' "
+                                  "UNION ALL SELECT '5585' ORDER BY 1");
+    ASSERT_GT(grupos.size(), 400u);
+    for (int tip = 1; tip <= 3; ++tip) {
+        SCOPED_TRACE(tip);
+        modelo(tip);
+        DataSet bal, pyg;
+        ASSERT_TRUE(srv.DatasetBalSituacion(bal));
+        ASSERT_TRUE(srv.DatasetPyG(pyg));
+        for (const Row& g : grupos) {
+            std::string cuenta = g[0].asText();
+            cuenta.resize(9, '0');
+            cuenta += '1';
+            const bool enBalance = cuenta[0] <= '5';
+            for (double saldo : {100.0, -100.0}) {
+                SaldoCuenta s{cuenta, "", saldo > 0 ? saldo : 0, saldo < 0 ? -saldo : 0, saldo};
+                for (bool anterior : {false, true}) {
+                    std::string donde;
+                    EXPECT_EQ(lineasQueLaRecogen({}, bal, s, true, anterior, donde), enBalance ? 1 : 0)
+                        << cuenta << " " << saldo << ":" << donde;
+                    donde.clear();
+                    EXPECT_EQ(lineasQueLaRecogen({}, pyg, s, false, anterior, donde), enBalance ? 0 : 1)
+                        << cuenta << " " << saldo << ":" << donde;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(LayoutRows, AnAccountInNoLineIsNamedBesideTheDifference) {
+    periodo(2024);
+    if (HasFatalFailure()) return;
+    struct Caso {
+        int tip;
+        const char* cuenta;
+        double dif;  // the difference row: 0 when the account has its line
+    } casos[] = {
+        {1, "5520000001", 0},   {2, "5520000001", 0},   {3, "5520000001", 0},
+        {1, "1600000001", 0},   {3, "2400000001", 0},   {3, "5585000001", 0},
+        {3, "1330000001", 100},  // not of the SME chart: no line of its balance takes it
+    };
+    db().Execute("INSERT INTO Cuentas (Codigo, Nombre, Tipo) VALUES ('5520000001', 'Vinculada', 'D'), "
+                 "('1600000001', 'Deuda vinculada', 'H'), ('2400000001', 'Participada', 'D'), "
+                 "('5585000001', 'Socio pasivo', 'D'), ('1330000001', 'Ajuste', 'H')");
+    int asiento = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.cuenta) + " " + std::to_string(c.tip));
+        modelo(c.tip);
+        db().Execute("DELETE FROM Apuntes");
+        ++asiento;
+        for (auto [cuenta, tipo] : {std::pair{c.cuenta, "D"}, std::pair{"5720000000", "H"}})
+            db().Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Tipo, Importe, Concepto) "
+                         "VALUES (?, '1', '2024-03-01', ?, ?, 100, 'Prueba')",
+                         Params{Value::integer(asiento), Value::text(cuenta), Value::text(tipo)});
+        ScopedRecordingInteraction rec;
+        DataSet bal;
+        ASSERT_TRUE(srv.DatasetBalSituacion(bal));
+        TCalculoBalance calc(bal, true);
+        ASSERT_TRUE(calc.Calcular(srv, 2024, 12));
+        std::vector<FilaInforme> f = filasInforme(bal);
+        ASSERT_FALSE(f.empty());
+        EXPECT_EQ(f.back().id, "DIF");
+        EXPECT_EQ(toCents(f.back().act), toCents(c.dif));
+        ASSERT_TRUE(bal.Locate("ID", Value::text("DIF")));
+        std::string detalle = bal.FieldGet("DETACT").asText();
+        if (c.dif == 0) {
+            EXPECT_TRUE(rec.messages.empty()) << rec.last();
+            EXPECT_EQ(detalle, "");
+        } else {
+            std::string nombre = db().QueryValue("SELECT Nombre FROM Cuentas WHERE Codigo = ?",
+                                                 Params{Value::text(c.cuenta)}).asText();
+            EXPECT_EQ(detalle, ansi(u8"Cuentas con saldo y sin línea en el balance:\r\n") + c.cuenta + " [" +
+                                   nombre + "]: 100,00\r\n");
+            ASSERT_EQ(rec.messages.size(), 1u);
+            EXPECT_EQ(rec.messages[0].kind, "warning");
+            EXPECT_EQ(rec.messages[0].text, "Cuenta " + std::string(c.cuenta) + " [" + nombre + "]" +
+                                                ansi(u8" con saldo y sin línea en el balance.\r\n"));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tallyra
