@@ -89,7 +89,8 @@ protected:
         auto t = connect(pathToAnsi(data() / "Defecto.db"));
         t->Execute("DELETE FROM Actualizaciones");
         t->Execute("INSERT INTO Actualizaciones (Version, Sustituir, SQL) VALUES "
-                   "(12, '', 'ALTER TABLE Terceros ADD COLUMN Web VARCHAR(40)'), (13, 'EstadoEfectos', '')");
+                   "(12, '', 'ALTER TABLE Terceros ADD COLUMN Web VARCHAR(40)'), (?, 'EstadoEfectos', '')",
+                   {Value::integer(TContaServicios::kDBVersion)});
         t->Disconnect();
         file = pathToAnsi(root.company("Vieja.db"));
         auto c = connect(file);
@@ -137,7 +138,7 @@ TEST_F(Wizard, UpgradesTheCompaniesAtStartUpPageByPage) {
     // The company opens at the program's version, and the template is the general database.
     ASSERT_TRUE(window->IsEmpresaActiva());
     EXPECT_EQ(window->services()->oDSEmp() != nullptr, true);
-    EXPECT_EQ(connect(file)->QueryValue("SELECT Version FROM Config").asInteger(), 13);
+    EXPECT_EQ(connect(file)->QueryValue("SELECT Version FROM Config").asInteger(), TContaServicios::kDBVersion);
     EXPECT_FALSE(fs::exists(data() / "Defecto.db"));
 }
 

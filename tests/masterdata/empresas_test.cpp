@@ -96,7 +96,7 @@ TEST_F(Empresas, CreatingTwiceTakesTheNextFreeNameWithTheDefaultsOfANewCompany) 
     for (auto [campo, cuenta] : cuentas) EXPECT_EQ(config(file, campo).asText(), cuenta) << campo;
     EXPECT_EQ(config(file, "TipBalSit").asInteger(), 3);
     EXPECT_EQ(config(file, "TipPyG").asInteger(), 3);
-    EXPECT_EQ(config(file, "Version").asInteger(), 13);
+    EXPECT_EQ(config(file, "Version").asInteger(), TContaServicios::kDBVersion);
     EXPECT_EQ(config(file, "typeof(FechaReg) || ':' || FechaReg").asText(), "text:" + toIso(todayDay()));
     EXPECT_EQ(conecta(file)->QueryValue("SELECT COUNT(*) FROM Config").asInteger(), 1);
 }

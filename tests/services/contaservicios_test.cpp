@@ -122,7 +122,7 @@ TEST_F(ServiciosTest, GuardedMembersAnswerNeutralValuesToAScriptOnly) {
     EXPECT_TRUE(srv.lUserAdmin());
     EXPECT_FALSE(srv.lUserReadOnly());
     EXPECT_EQ(srv.DBPassword(), password());
-    EXPECT_EQ(srv.DBVersion(), 13);
+    EXPECT_EQ(srv.DBVersion(), TContaServicios::kDBVersion);
     EXPECT_NE(srv.GetDSEmpresa(), nullptr);
     {
         ScriptCall script;

@@ -54,7 +54,7 @@ TEST_F(EmpresasTest, CreatedCompanyIsTheTemplateWithoutGeneralTablesAndOneConfig
         EXPECT_EQ(std::count(tables.begin(), tables.end(), t), 0) << t;
     Row cfg = ds->QueryRow("SELECT COUNT(*), MAX(Version), MAX(TipPyG), MAX(TipBalSit) FROM Config");
     EXPECT_EQ(cfg[0].asInteger(), 1);
-    EXPECT_EQ(cfg[1].asInteger(), 13);
+    EXPECT_EQ(cfg[1].asInteger(), TContaServicios::kDBVersion);
     EXPECT_EQ(cfg[2].asInteger(), 3);
     EXPECT_EQ(cfg[3].asInteger(), 3);
     EXPECT_GT(ds->QueryValue("SELECT COUNT(*) FROM Cuentas").asInteger(), 0);

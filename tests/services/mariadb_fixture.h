@@ -66,7 +66,7 @@ protected:
         for (const std::string& t : admin->TablasEmpresa())
             admin->Execute("DELETE FROM \"emp_" + t + "\" WHERE Empresa <> 0");
         admin->Execute("DELETE FROM emp_Usuarios");
-        admin->Execute("UPDATE emp_Config SET Version = 13");
+        admin->Execute("UPDATE emp_Config SET Version = ?", {Value::integer(TContaServicios::kDBVersion)});
         admin->Execute("SET @tallyra_sin_saldos = NULL");
         srv = nuevo();
     }

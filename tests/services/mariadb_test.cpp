@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <map>
+#include <regex>
 #include <set>
 #include <thread>
 
@@ -24,6 +25,7 @@
 #include "services/ficheros.h"
 #include "services/login.h"
 #include "services/mariadbactualiza.h"
+#include "test_support/files.h"
 
 namespace tallyra {
 namespace {
@@ -398,7 +400,8 @@ TEST_F(TransferTest, AReceivedFileOfAnotherVersionWritesNothingAndUnknownTablesA
     std::string doce = prepara([](TMyDataSource& f) { f.Execute("UPDATE Config SET Version = 12"); });
     recorder.messages.clear();
     EXPECT_FALSE(srv->RecepcionEmpresa(doce));
-    EXPECT_EQ(recorder.last(), ansi(u8"Versión de la base de datos incompatible. Debería ser versión: 13") + kCrLf +
+    EXPECT_EQ(recorder.last(), ansi(u8"Versión de la base de datos incompatible. Debería ser versión: ") +
+                                   std::to_string(TContaServicios::kDBVersion) + kCrLf +
                                    kCrLf + "Imposible continuar. Proceso aboratado.");
     EXPECT_EQ(contar(*admin, "SELECT COUNT(*) FROM emp_Config"), 2);
     EXPECT_EQ(contar(*admin, "SELECT COUNT(*) FROM emp_Apuntes"), filas);
@@ -441,13 +444,50 @@ protected:
         auto f = srv->NuevaConexion(pathToAnsi(defecto));
         ASSERT_TRUE(f->Connect());
         f->Execute("DELETE FROM Actualizaciones");
-        f->Execute("INSERT INTO Actualizaciones (Version, MySQL) VALUES (12, ?), (13, ?)",
+        f->Execute("INSERT INTO Actualizaciones (Version, MySQL) VALUES (12, ?), (?, ?)",
                    {Value::text("CREATE TABLE Prueba12 (x INT);\r\nINSERT INTO Prueba12 VALUES (12)"),
-                    Value::text(paso13)});
+                    Value::integer(TContaServicios::kDBVersion), Value::text(paso13)});
         f->Disconnect();
     }
     int version() { return static_cast<int>(admin->QueryValue("SELECT MIN(Version) FROM emp_Config").asInteger()); }
 };
+
+// The template's own step of the layouts, on the server: the defaults
+// (company 0) of version 13 end as the template's.
+TEST_F(UpgradeTest, TheTemplatesStepOfTheLayoutsRunsOnTheServer) {
+    ASSERT_TRUE(conecta(*srv));
+    const char* const tablas[][2] = {{"BalanceNormal", "balancenormal"}, {"BalanceAbreviado", "balanceabreviado"},
+                                     {"BalancePyme", "balancepyme"},     {"PygNormal", "pygnormal"},
+                                     {"PygAbreviado", "pygabreviado"},   {"PygPyme", "pygpyme"}};
+    admin->Execute("SET @tallyra_empresa = 0");
+    for (const auto& t : tablas) {
+        admin->Execute(std::string("DELETE FROM emp_") + t[0] + " WHERE Empresa = 0");
+        std::string sql = slurp(std::filesystem::path(TALLYRA_SOURCE_DIR) / "tests/fixtures/layouts-13" /
+                                (std::string(t[1]) + ".sql"));
+        sql = std::regex_replace(sql, std::regex("--[^\n]*"), "");
+        admin->Execute(fromUtf8(sql.substr(0, sql.rfind(';'))));
+    }
+    ASSERT_NE(admin->QueryValue("SELECT Cuentas FROM emp_BalanceNormal WHERE Empresa = 0 AND Id = 'P.2.II'").asText(),
+              "1340");
+    admin->Execute("UPDATE emp_Config SET Version = 13");
+    std::filesystem::copy_file(general(), dataDir() / "Defecto.db", std::filesystem::copy_options::overwrite_existing);
+    auto g = srv->NuevaConexion(pathToAnsi(general()));
+    ASSERT_TRUE(g->Connect());
+    ActualizacionServidor act(*srv);
+    ASSERT_TRUE(act.Ejecuta()) << act.cError;
+    EXPECT_EQ(version(), TContaServicios::kDBVersion);
+    for (const auto& t : tablas) {
+        SCOPED_TRACE(t[0]);
+        const std::string columnas = "Codigo, Id, Calculo, Descrip, Cuentas, CodOficial";
+        Rows servidor = admin->QueryArray("SELECT " + columnas + " FROM emp_" + t[0] + " WHERE Empresa = 0 ORDER BY Codigo");
+        Rows plantilla = g->QueryArray("SELECT " + columnas + " FROM " + t[0] + " ORDER BY Codigo");
+        ASSERT_EQ(servidor.size(), plantilla.size());
+        for (std::size_t i = 0; i < servidor.size(); ++i)
+            for (std::size_t c = 0; c < servidor[i].size(); ++c)
+                EXPECT_EQ(servidor[i][c].asText(), plantilla[i][c].asText()) << servidor[i][1].asText() << " " << c;
+    }
+    g->Disconnect();
+}
 
 TEST_F(UpgradeTest, StepsFromTheServersVersionUpToTheProgramsRunAndEachLeavesItsVersion) {
     int codigo = empresaAbierta(*srv);
@@ -458,9 +498,10 @@ TEST_F(UpgradeTest, StepsFromTheServersVersionUpToTheProgramsRunAndEachLeavesIts
     act.OnEstado = [&](const std::string& t) { estados.push_back(t); };
     ASSERT_TRUE(act.Ejecuta()) << act.cError;
     EXPECT_EQ(estados, (std::vector<std::string>{ansi(u8"Procesando actualiazación de BD número: 12"),
-                                                 ansi(u8"Procesando actualiazación de BD número: 13"),
+                                                 ansi(u8"Procesando actualiazación de BD número: ") +
+                                                     std::to_string(TContaServicios::kDBVersion),
                                                  "Proceso terminado"}));
-    EXPECT_EQ(version(), 13);
+    EXPECT_EQ(version(), TContaServicios::kDBVersion);
     EXPECT_EQ(contar(*admin, "SELECT x FROM Prueba12"), 12);
     EXPECT_EQ(contar(*admin, "SELECT COUNT(*) FROM Prueba13"), 0);
     // The company was closed for it; the new template is the general database now.

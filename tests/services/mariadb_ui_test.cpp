@@ -123,7 +123,8 @@ TEST_F(DialogosServidor, UpgradeWizard) {
         auto f = srv->NuevaConexion(pathToAnsi(defecto));
         ASSERT_TRUE(f->Connect());
         f->Execute("DELETE FROM Actualizaciones");
-        f->Execute("INSERT INTO Actualizaciones (Version, MySQL) VALUES (13, 'CREATE TABLE PruebaAsistente (x INT)')");
+        f->Execute("INSERT INTO Actualizaciones (Version, MySQL) VALUES (?, 'CREATE TABLE PruebaAsistente (x INT)')",
+                   {Value::integer(TContaServicios::kDBVersion)});
         f->Disconnect();
     }
     admin->Execute("UPDATE emp_Config SET Version = 12");
@@ -141,7 +142,7 @@ TEST_F(DialogosServidor, UpgradeWizard) {
     test::screenshot(&w, "services_actualizamariadb.png");
     QTest::mouseClick(w.oBtnSiguiente, Qt::LeftButton);
     EXPECT_EQ(w.nModalResult, kResultOk);
-    EXPECT_EQ(admin->QueryValue("SELECT MIN(Version) FROM emp_Config").asInteger(), 13);
+    EXPECT_EQ(admin->QueryValue("SELECT MIN(Version) FROM emp_Config").asInteger(), TContaServicios::kDBVersion);
     admin->Execute("DROP TABLE PruebaAsistente");
 }
 

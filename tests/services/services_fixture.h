@@ -67,7 +67,8 @@ protected:
             ds->Execute(std::string("DROP TABLE ") + t);
         ds->CommitTrans();
         ds->Execute("VACUUM");
-        ds->Execute("INSERT INTO Config (Version, TipPyG, TipBalSit) VALUES (13, 3, 3)");
+        ds->Execute("INSERT INTO Config (Version, TipPyG, TipBalSit) VALUES (?, 3, 3)",
+                    {Value::integer(TContaServicios::kDBVersion)});
         ds->Disconnect();
         return file;
     }

@@ -42,7 +42,8 @@ TEST_F(TemplateTest, GeneralIsEncipheredWithTheInstallationPasswordAndEndsAtVers
 
     auto ds = srv.NuevaConexion(pathToAnsi(general()));
     ASSERT_TRUE(ds->Connect());
-    EXPECT_EQ(num(ds->QueryValue("SELECT Version FROM Actualizaciones ORDER BY rowid DESC LIMIT 1")), 13);
+    EXPECT_EQ(num(ds->QueryValue("SELECT Version FROM Actualizaciones ORDER BY rowid DESC LIMIT 1")),
+              TContaServicios::kDBVersion);
     EXPECT_EQ(num(ds->QueryValue("SELECT COUNT(*) FROM Config")), 0);
     for (const char* t : {"FacturasClaveOperacion", "PerceptorClave", "Integridad"}) {
         SCOPED_TRACE(t);

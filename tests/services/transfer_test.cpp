@@ -155,7 +155,7 @@ TEST_F(TransferTest, HostileArchivesAreRefusedAndLeaveTheCompanyUntouched) {
         auto ds = NewDataSource(13, "", pathToAnsi(onlyConfig));
         ASSERT_TRUE(ds->Connect());
         ds->Execute("CREATE TABLE Config (Version INTEGER)");
-        ds->Execute("INSERT INTO Config (Version) VALUES (13)");
+        ds->Execute("INSERT INTO Config (Version) VALUES (?)", {Value::integer(TContaServicios::kDBVersion)});
         auto sin = NewDataSource(13, "", pathToAnsi(noConfigRow));
         ASSERT_TRUE(sin->Connect());
         sin->Execute("DELETE FROM Config");

@@ -91,8 +91,8 @@ public:
         TSqliteContaServicios srv;
         auto ds = srv.NuevaConexion(pathToAnsi(file));
         EXPECT_TRUE(ds->Connect());
-        ds->Execute("INSERT INTO Config (Version, Periodo, TipPyG, TipBalSit) VALUES (13, " + std::to_string(year) +
-                    ", 3, 3)");
+        ds->Execute("INSERT INTO Config (Version, Periodo, TipPyG, TipBalSit) VALUES (" +
+                    std::to_string(TContaServicios::kDBVersion) + ", " + std::to_string(year) + ", 3, 3)");
         ds->Disconnect();
         return file;
     }
