@@ -400,8 +400,10 @@ TEST_F(LayoutRows, HeadingsAndAccountsAreTheOfficialModelsBesideTheDepositModels
              {
                  u8"+ 6 investigación: 200 2800 2900",
                  u8"~ otro inmovilizado intangible: 6>7",
-                 u8"+ 2 instalaciones técnicas y otro inmovilizado material: 212 213 214 215 216 217 218 219 2810 2812 2813 2814 2815 2816 2817 2818 2819 2912 2913 2914 2915 2916 2917 2918 2919",
-                 u8"- 2 instalaciones técnicas, y otro inmovilizado material: 212 213 214 215 216 217 218 219 2812 2813 2814 2815 2816 2817 2818 2819 2912 2913 2914 2915 2916 2917 2918 2919",
+                 u8"+ 2 instalaciones técnicas y otro inmovilizado material: 212 213 214 215 216 217 218 219 "
+                 u8"2810 2812 2813 2814 2815 2816 2817 2818 2819 2912 2913 2914 2915 2916 2917 2918 2919",
+                 u8"- 2 instalaciones técnicas, y otro inmovilizado material: 212 213 214 215 216 217 218 "
+                 u8"219 2812 2813 2814 2815 2816 2817 2818 2819 2912 2913 2914 2915 2916 2917 2918 2919",
                  u8"~ instrumentos de patrimonio: +2400 +2490",
                  u8"~ créditos a empresas: +2420 +2950",
                  u8"~ valores representativos de deuda: +2410 +2940",
@@ -435,7 +437,8 @@ TEST_F(LayoutRows, HeadingsAndAccountsAreTheOfficialModelsBesideTheDepositModels
                  u8"~ inversiones financieras a largo plazo: +296",
                  u8"+ VII deudores comerciales no corrientes",
                  u8"~ otros deudores: +464 +473 +5531 +5533",
-                 u8"~ inversiones en empresas del grupo y asociadas a corto plazo: +5300 +5310 +5320 +5330 +5340 +5350 +5390 +5520 +5940 +5950",
+                 u8"~ inversiones en empresas del grupo y asociadas a corto plazo: +5300 +5310 +5320 +5330 "
+                 u8"+5340 +5350 +5390 +5520 +5940 +5950",
                  u8"~ inversiones financieras a corto plazo: +550 +554 +590 +596",
                  u8"~ ajustes por cambios de valor: +1341 +135 +136",
                  u8"~ deudas con empresas del grupo y asociadas a largo plazo: +1600 +1610 +1620 +1630",
@@ -450,14 +453,16 @@ TEST_F(LayoutRows, HeadingsAndAccountsAreTheOfficialModelsBesideTheDepositModels
              // liabilities held for sale, no IX and holds 137 alone in A-2;
              // the impairment of related parties split by kind of party.
              {
-                 u8"~ inversiones en empresas del grupo y asociadas a largo plazo: +2400 +2410 +2420 +2490 +2930 +2933 +2934 +2940 +2950 -293",
+                 u8"~ inversiones en empresas del grupo y asociadas a largo plazo: +2400 +2410 +2420 +2490 "
+                 u8"+2930 +2933 +2934 +2940 +2950 -293",
                  u8"~ inversiones financieras a largo plazo: +2935 +296",
                  u8"+ VII deudores comerciales no corrientes",
                  u8"- I activos no corrientes mantenidos para la venta: 580 581 582 583 584 599",
                  u8"~ existencias: II>I",
                  u8"~ deudores comerciales y otras cuentas a cobrar: III>II",
                  u8"~ otros deudores: +464 +473 +5531 +5533",
-                 u8"~ inversiones en empresas del grupo y asociadas a corto plazo: IV>III +5300 +5310 +5320 +5330 +5340 +5350 +5390 +5520 +5930 +5933 +5934 +5940 +5950 -593",
+                 u8"~ inversiones en empresas del grupo y asociadas a corto plazo: IV>III +5300 +5310 +5320 "
+                 u8"+5330 +5340 +5350 +5390 +5520 +5930 +5933 +5934 +5940 +5950 -593",
                  u8"~ inversiones financieras a corto plazo: V>IV +550 +554 +590 +5935 +596",
                  u8"~ periodificaciones a corto plazo: VI>V",
                  u8"~ efectivo y otros activos líquidos equivalentes: VII>VI",
@@ -472,7 +477,8 @@ TEST_F(LayoutRows, HeadingsAndAccountsAreTheOfficialModelsBesideTheDepositModels
                  u8"~ provisiones a corto plazo: II>I",
                  u8"~ deudas a corto plazo: III>II",
                  u8"~ otras deudas a corto plazo: +550 +5530 +5532 +554 +5560",
-                 u8"~ deudas con empresas del grupo y asociadas a corto plazo: IV>III +5100 +5110 +5120 +5130 +5140 +5520",
+                 u8"~ deudas con empresas del grupo y asociadas a corto plazo: IV>III +5100 +5110 +5120 "
+                 u8"+5130 +5140 +5520",
                  u8"~ acreedores comerciales y otras cuentas a pagar: V>IV",
                  u8"~ periodificaciones a corto plazo: VI>V",
                  u8"+ VI deuda con características especiales a corto plazo: 195 197 199 502 507 5585"
@@ -533,7 +539,8 @@ TEST_F(LayoutRows, HeadingsAndAccountsAreTheOfficialModelsBesideTheDepositModels
         SCOPED_TRACE(c.tabla);
         std::vector<std::string> d = diferencias(layout(db(), c.tabla, c.balance), modeloOficial(c.oficial));
         std::vector<std::string> esperadas;
-        for (std::u8string_view e : c.esperadas) esperadas.emplace_back(reinterpret_cast<const char*>(e.data()), e.size());
+        for (std::u8string_view e : c.esperadas)
+            esperadas.emplace_back(reinterpret_cast<const char*>(e.data()), e.size());
         std::string todo;
         for (const std::string& s : d) todo += "\"" + s + "\",\n";
         EXPECT_EQ(d, esperadas) << todo;

@@ -479,7 +479,8 @@ TEST_F(UpgradeTest, TheTemplatesStepOfTheLayoutsRunsOnTheServer) {
     for (const auto& t : tablas) {
         SCOPED_TRACE(t[0]);
         const std::string columnas = "Codigo, Id, Calculo, Descrip, Cuentas, CodOficial";
-        Rows servidor = admin->QueryArray("SELECT " + columnas + " FROM emp_" + t[0] + " WHERE Empresa = 0 ORDER BY Codigo");
+        Rows servidor =
+            admin->QueryArray("SELECT " + columnas + " FROM emp_" + t[0] + " WHERE Empresa = 0 ORDER BY Codigo");
         Rows plantilla = g->QueryArray("SELECT " + columnas + " FROM " + t[0] + " ORDER BY Codigo");
         ASSERT_EQ(servidor.size(), plantilla.size());
         for (std::size_t i = 0; i < servidor.size(); ++i)
