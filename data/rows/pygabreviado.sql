@@ -2,7 +2,8 @@
 -- Follows: the model "Cuenta de pérdidas y ganancias abreviada" (third part of
 -- the Plan General de Contabilidad, Real Decreto 1514/2007, in its text as
 -- amended by Real Decreto 1/2021), with the accounts the plan names for each
--- heading.
+-- heading, numbered as the deposit model of the abbreviated accounts
+-- numbers it (lines 12, 13 and 19 and the sub-lines of 14 are that model's own).
 -- Each row is a line of the statement. Calculo 0: the line sums the balances
 -- of the accounts that begin with the prefixes of Cuentas, with the sign
 -- turned (income positive, expenses negative; the parentheses of the official
@@ -27,12 +28,18 @@ INSERT INTO PygAbreviado (Codigo, Id, Calculo, Descrip, Cuentas, Nota, CodOficia
   (120, '12', 0, 'Diferencia negativa de combinaciones de negocio', '774', '', '41200'),  -- 12. Diferencia negativa de combinaciones de negocio
   (130, '13', 0, 'Otros resultados', '(678), 778', '', '41300'),  -- 13. Otros resultados
   (140, 'A', 1, 'RESULTADO DE EXPLOTACIÓN (1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10 + 11 + 12 + 13)', '1+2+3+4+5+6+7+8+9+10+11+12+13', '', '49100'),  -- A) RESULTADO DE EXPLOTACIÓN (1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10 + 11 + 12 + 13)
-  (150, '14', 0, 'Ingresos financieros', '760, 761, 762, 767, 769', '', '41400'),  -- 14. Ingresos financieros
+  (150, '14', 1, 'Ingresos financieros', '14.a+14.b', '', '41400'),  -- 14. Ingresos financieros
+  (152, '14.a', 0, 'Imputación de subvenciones, donaciones y legados de carácter financiero', '', '', '41430'),  -- 14. Ingresos financieros / a) Imputación de subvenciones, donaciones y legados de carácter financiero
+  (154, '14.b', 0, 'Otros ingresos financieros', '760, 761, 762, 767, 769', '', '41490'),  -- 14. Ingresos financieros / b) Otros ingresos financieros
   (160, '15', 0, 'Gastos financieros', '(660), (661), (662), (664), (665), (669)', '', '41500'),  -- 15. Gastos financieros
   (170, '16', 0, 'Variación de valor razonable en instrumentos financieros', '(663), 763', '', '41600'),  -- 16. Variación de valor razonable en instrumentos financieros
   (180, '17', 0, 'Diferencias de cambio', '(668), 768', '', '41700'),  -- 17. Diferencias de cambio
   (190, '18', 0, 'Deterioro y resultado por enajenaciones de instrumentos financieros', '(666), (667), (673), (675), (696), (697), (698), (699), 766, 773, 775, 796, 797, 798, 799', '', '41800'),  -- 18. Deterioro y resultado por enajenaciones de instrumentos financieros
-  (200, 'B', 1, 'RESULTADO FINANCIERO (14 + 15 + 16 + 17 + 18)', '14+15+16+17+18', '', '49200'),  -- B) RESULTADO FINANCIERO (14 + 15 + 16 + 17 + 18)
-  (210, 'C', 2, 'RESULTADO ANTES DE IMPUESTOS (A + B)', 'A+B', '', '49300'),  -- C) RESULTADO ANTES DE IMPUESTOS (A + B)
-  (220, '19', 0, 'Impuestos sobre beneficios', '(6300), 6301, (633), 638', '', '41900'),  -- 19. Impuestos sobre beneficios
-  (230, 'D', 3, 'RESULTADO DEL EJERCICIO (C + 19)', 'C+19', '', '49500');  -- D) RESULTADO DEL EJERCICIO (C + 19)
+  (192, '19', 1, 'Otros ingresos y gastos de carácter financiero', '19.a+19.b+19.c', '', '42100'),  -- 19. Otros ingresos y gastos de carácter financiero
+  (194, '19.a', 0, 'Incorporación al activo de gastos financieros', '', '', '42110'),  -- 19. Otros ingresos y gastos de carácter financiero / a) Incorporación al activo de gastos financieros
+  (196, '19.b', 0, 'Ingresos financieros derivados de convenios de acreedores', '', '', '42120'),  -- 19. Otros ingresos y gastos de carácter financiero / b) Ingresos financieros derivados de convenios de acreedores
+  (198, '19.c', 0, 'Resto de ingresos y gastos', '', '', '42130'),  -- 19. Otros ingresos y gastos de carácter financiero / c) Resto de ingresos y gastos
+  (200, 'B', 2, 'RESULTADO FINANCIERO (14 + 15 + 16 + 17 + 18 + 19)', '14+15+16+17+18+19', '', '49200'),  -- B) RESULTADO FINANCIERO (14 + 15 + 16 + 17 + 18 + 19)
+  (210, 'C', 3, 'RESULTADO ANTES DE IMPUESTOS (A + B)', 'A+B', '', '49300'),  -- C) RESULTADO ANTES DE IMPUESTOS (A + B)
+  (220, '20', 0, 'Impuestos sobre beneficios', '(6300), 6301, (633), 638', '', '41900'),  -- 20. Impuestos sobre beneficios
+  (230, 'D', 4, 'RESULTADO DEL EJERCICIO (C + 20)', 'C+20', '', '49500');  -- D) RESULTADO DEL EJERCICIO (C + 20)

@@ -2,7 +2,8 @@
 -- Follows: the model "Cuenta de pérdidas y ganancias" of the normal annual
 -- accounts (third part of the Plan General de Contabilidad, Real Decreto
 -- 1514/2007, in its text as amended by Real Decreto 1/2021), with the accounts
--- the plan names for each heading.
+-- the plan names for each heading, numbered as the deposit model of the
+-- normal accounts numbers it (lines 12, 13, 14 c) and 19 are that model's own).
 -- Each row is a line of the statement. Calculo 0: the line sums the balances
 -- of the accounts that begin with the prefixes of Cuentas, with the sign
 -- turned (income positive, expenses negative; the parentheses of the official
@@ -45,13 +46,14 @@ INSERT INTO PygNormal (Codigo, Id, Calculo, Descrip, Cuentas, Nota, CodOficial) 
   (300, '12', 0, 'Diferencia negativa de combinaciones de negocio', '774', '', '41200'),  -- 12. Diferencia negativa de combinaciones de negocio
   (310, '13', 0, 'Otros resultados', '(678), 778', '', '41300'),  -- 13. Otros resultados
   (320, 'A.1', 2, 'RESULTADO DE EXPLOTACIÓN (1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10 + 11 + 12 + 13)', '1+2+3+4+5+6+7+8+9+10+11+12+13', '', '49100'),  -- A.1) RESULTADO DE EXPLOTACIÓN (1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10 + 11 + 12 + 13)
-  (330, '14', 2, 'Ingresos financieros', '14.a+14.b', '', '41400'),  -- 14. Ingresos financieros
+  (330, '14', 2, 'Ingresos financieros', '14.a+14.b+14.c', '', '41400'),  -- 14. Ingresos financieros
   (340, '14.a', 1, 'De participaciones en instrumentos de patrimonio', '14.a:1+14.a:2', '', '41410'),  -- 14. Ingresos financieros / a) De participaciones en instrumentos de patrimonio
   (350, '14.a:1', 0, 'En empresas del grupo y asociadas', '7600, 7601', '', '41411'),  -- 14. Ingresos financieros / a) De participaciones en instrumentos de patrimonio / a1) En empresas del grupo y asociadas
   (360, '14.a:2', 0, 'En terceros', '7602, 7603', '', '41412'),  -- 14. Ingresos financieros / a) De participaciones en instrumentos de patrimonio / a2) En terceros
   (370, '14.b', 1, 'De valores negociables y otros instrumentos financieros', '14.b:1+14.b:2', '', '41420'),  -- 14. Ingresos financieros / b) De valores negociables y otros instrumentos financieros
   (380, '14.b:1', 0, 'De empresas del grupo y asociadas', '7610, 7611, 76200, 76201, 76210, 76211', '', '41421'),  -- 14. Ingresos financieros / b) De valores negociables y otros instrumentos financieros / b1) De empresas del grupo y asociadas
   (390, '14.b:2', 0, 'De terceros', '7612, 7613, 76202, 76203, 76212, 76213, 767, 769', '', '41422'),  -- 14. Ingresos financieros / b) De valores negociables y otros instrumentos financieros / b2) De terceros
+  (395, '14.c', 0, 'Imputación de subvenciones, donaciones y legados de carácter financiero', '', '', '41430'),  -- 14. Ingresos financieros / c) Imputación de subvenciones, donaciones y legados de carácter financiero
   (400, '15', 1, 'Gastos financieros', '15.a+15.b+15.c', '', '41500'),  -- 15. Gastos financieros
   (410, '15.a', 0, 'Por deudas con empresas del grupo y asociadas', '(6610), (6611), (6615), (6616), (6620), (6621), (6640), (6641), (6650), (6651), (6654), (6655)', '', '41510'),  -- 15. Gastos financieros / a) Por deudas con empresas del grupo y asociadas
   (420, '15.b', 0, 'Por deudas con terceros', '(6612), (6613), (6617), (6618), (6622), (6623), (6624), (6642), (6643), (6652), (6653), (6656), (6657), (669)', '', '41520'),  -- 15. Gastos financieros / b) Por deudas con terceros
@@ -63,10 +65,14 @@ INSERT INTO PygNormal (Codigo, Id, Calculo, Descrip, Cuentas, Nota, CodOficial) 
   (480, '18', 1, 'Deterioro y resultado por enajenaciones de instrumentos financieros', '18.a+18.b', '', '41800'),  -- 18. Deterioro y resultado por enajenaciones de instrumentos financieros
   (490, '18.a', 0, 'Deterioros y pérdidas', '(696), (697), (698), (699), 796, 797, 798, 799', '', '41810'),  -- 18. Deterioro y resultado por enajenaciones de instrumentos financieros / a) Deterioros y pérdidas
   (500, '18.b', 0, 'Resultados por enajenaciones y otras', '(666), (667), (673), (675), 766, 773, 775', '', '41820'),  -- 18. Deterioro y resultado por enajenaciones de instrumentos financieros / b) Resultados por enajenaciones y otras
-  (510, 'A.2', 3, 'RESULTADO FINANCIERO (14 + 15 + 16 + 17 + 18)', '14+15+16+17+18', '', '49200'),  -- A.2) RESULTADO FINANCIERO (14 + 15 + 16 + 17 + 18)
+  (502, '19', 1, 'Otros ingresos y gastos de carácter financiero', '19.a+19.b+19.c', '', '42100'),  -- 19. Otros ingresos y gastos de carácter financiero
+  (504, '19.a', 0, 'Incorporación al activo de gastos financieros', '', '', '42110'),  -- 19. Otros ingresos y gastos de carácter financiero / a) Incorporación al activo de gastos financieros
+  (506, '19.b', 0, 'Ingresos financieros derivados de convenios de acreedores', '', '', '42120'),  -- 19. Otros ingresos y gastos de carácter financiero / b) Ingresos financieros derivados de convenios de acreedores
+  (508, '19.c', 0, 'Resto de ingresos y gastos', '', '', '42130'),  -- 19. Otros ingresos y gastos de carácter financiero / c) Resto de ingresos y gastos
+  (510, 'A.2', 3, 'RESULTADO FINANCIERO (14 + 15 + 16 + 17 + 18 + 19)', '14+15+16+17+18+19', '', '49200'),  -- A.2) RESULTADO FINANCIERO (14 + 15 + 16 + 17 + 18 + 19)
   (520, 'A.3', 4, 'RESULTADO ANTES DE IMPUESTOS (A.1 + A.2)', 'A.1+A.2', '', '49300'),  -- A.3) RESULTADO ANTES DE IMPUESTOS (A.1 + A.2)
-  (530, '19', 0, 'Impuestos sobre beneficios', '(6300), 6301, (633), 638', '', '41900'),  -- 19. Impuestos sobre beneficios
-  (540, 'A.4', 5, 'RESULTADO DEL EJERCICIO PROCEDENTE DE OPERACIONES CONTINUADAS (A.3 + 19)', 'A.3+19', '', '49400'),  -- A.4) RESULTADO DEL EJERCICIO PROCEDENTE DE OPERACIONES CONTINUADAS (A.3 + 19)
+  (530, '20', 0, 'Impuestos sobre beneficios', '(6300), 6301, (633), 638', '', '41900'),  -- 20. Impuestos sobre beneficios
+  (540, 'A.4', 5, 'RESULTADO DEL EJERCICIO PROCEDENTE DE OPERACIONES CONTINUADAS (A.3 + 20)', 'A.3+20', '', '49400'),  -- A.4) RESULTADO DEL EJERCICIO PROCEDENTE DE OPERACIONES CONTINUADAS (A.3 + 20)
   (550, 'B', 1, 'OPERACIONES INTERRUMPIDAS', '', '', ''),  -- B) OPERACIONES INTERRUMPIDAS
-  (560, '20', 0, 'Resultado del ejercicio procedente de operaciones interrumpidas neto de impuestos', '', '', '42000'),  -- 20. Resultado del ejercicio procedente de operaciones interrumpidas neto de impuestos
-  (570, 'A.5', 6, 'RESULTADO DEL EJERCICIO (A.4 + 20)', 'A.4+20', '', '49500');  -- A.5) RESULTADO DEL EJERCICIO (A.4 + 20)
+  (560, '21', 0, 'Resultado del ejercicio procedente de operaciones interrumpidas neto de impuestos', '', '', '42000'),  -- 21. Resultado del ejercicio procedente de operaciones interrumpidas neto de impuestos
+  (570, 'A.5', 6, 'RESULTADO DEL EJERCICIO (A.4 + 21)', 'A.4+21', '', '49500');  -- A.5) RESULTADO DEL EJERCICIO (A.4 + 21)

@@ -132,6 +132,25 @@ ImportesCuenta saldosFormula(const std::vector<SaldoCuenta>& saldos, std::string
 
 std::string texto(const Value& v) { return v.deref().isText() ? v.deref().asText() : std::string(); }
 
+// A piece of an account formula as the balance sheet reads it.
+struct Pieza {
+    std::string prefijo;
+    char signo = 0;
+};
+
+std::vector<Pieza> piezasBalance(std::string_view cuentas) {
+    std::vector<Pieza> out;
+    for (const std::string& raw : split(cuentas, ',')) {
+        Pieza p{allTrim(sinParentesis(raw))};
+        if (!p.prefijo.empty() && (p.prefijo.back() == '+' || p.prefijo.back() == '-')) {
+            p.signo = p.prefijo.back();
+            p.prefijo.pop_back();
+        }
+        if (val(p.prefijo) > 0) out.push_back(std::move(p));
+    }
+    return out;
+}
+
 }  // namespace
 
 // Trial balance --------------------------------------------------------------------------------
@@ -387,9 +406,43 @@ bool TCalculoBalance::Calcular(const std::vector<SaldoCuenta>& saldos) {
         if (OnProgress) OnProgress(++hecho, total);
         interaction().processEvents();
     }
+    if (lBalance) sinLinea(f);
     pasada2(f, hecho, total);
     termina();
     return true;
+}
+
+void TCalculoBalance::sinLinea(const std::vector<Fila>& f) {
+    std::vector<Pieza> piezas;
+    bool resultado = false;
+    for (const Fila& x : f) {
+        if (x.calculo > 0) continue;
+        std::vector<Pieza> p = piezasBalance(x.cuentas);
+        piezas.insert(piezas.end(), p.begin(), p.end());
+        resultado = resultado || x.rtdoEjer;
+    }
+    // An account no line reaches would show only as a bare difference: name it.
+    std::string detAct, detAnt;
+    for (const SaldoCuenta& s : saldos_) {
+        if (resultado && !s.cuenta.empty() && (s.cuenta[0] == '6' || s.cuenta[0] == '7')) continue;
+        auto fuera = [&](double saldo) {
+            if (Round(saldo, 2) == 0) return false;
+            return std::none_of(piezas.begin(), piezas.end(), [&](const Pieza& p) {
+                return startsWith(s.cuenta, p.prefijo) && admite(p.signo, saldo);
+            });
+        };
+        const std::string cuenta = s.cuenta + " [" + allTrim(s.nombre) + "]";
+        bool act = fuera(s.debe - s.haber), ant = fuera(s.sdoant);
+        if (act) detAct += cuenta + ": " + importeDetalle(s.debe - s.haber) + kCrLf;
+        if (ant) detAnt += cuenta + ": " + importeDetalle(s.sdoant) + kCrLf;
+        if (act || ant) cErrorLog += "Cuenta " + cuenta + ansi(u8" con saldo y sin línea en el balance.") + kCrLf;
+    }
+    auto dif = std::find_if(f.begin(), f.end(), [](const Fila& x) { return x.id == "DIF"; });
+    if (dif == f.end()) return;
+    const std::string titulo = ansi(u8"Cuentas con saldo y sin línea en el balance:") + kCrLf;
+    std::vector<Value>& r = ds_.Rows().items()[static_cast<std::size_t>(dif->fisica)].items();
+    if (int p = ds_.FieldPos("DETACT"); p > 0 && !detAct.empty()) r[p - 1] = Value::text(titulo + detAct);
+    if (int p = ds_.FieldPos("DETANT"); p > 0 && !detAnt.empty()) r[p - 1] = Value::text(titulo + detAnt);
 }
 
 bool TCalculoBalance::CalcularTotales() {

@@ -99,6 +99,8 @@ public:
 
     // Full calculation: reads the trial balance of `anio` up to the month of
     // the list position `posMes` (with the previous year) and runs both passes.
+    // On the balance sheet an account with a balance that no line reaches is
+    // named after the calculation and in the details of the row "DIF".
     bool Calcular(TContaServicios& srv, int anio, int posMes);
     // The same over trial-balance rows already read.
     bool Calcular(const std::vector<SaldoCuenta>& saldos);
@@ -125,6 +127,9 @@ private:
     struct Fila;
     std::vector<Fila> filas() const;
     void pasada2(std::vector<Fila>& f, int hecho, int total);
+    // The balance sheet's accounts with a balance that no account row
+    // reaches: listed in cErrorLog and in the detail texts of the row "DIF".
+    void sinLinea(const std::vector<Fila>& f);
     void escribe(const Fila& f, double act, double ant, const std::string* detAct, const std::string* detAnt);
     void termina();
 

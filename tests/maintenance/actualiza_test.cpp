@@ -5,7 +5,8 @@
 // creates a trigger of two statements, a company whose step fails (it stays
 // as it was, the others are upgraded and General.db is not touched), a
 // template of another version, the general database replaced only after its
-// copy, the per-user data folder's newer template, and GETDIRS.
+// copy, the per-user data folder's newer template, GETDIRS, and the
+// template's own step that mends the layouts.
 #include "maintenance/actualiza.h"
 
 #include <gtest/gtest.h>
@@ -277,7 +278,46 @@ TEST_F(Upgrade, ThirdPartiesCodedB03AreListedInTheUpgradesLog) {
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_EQ(recorder.messages[0].kind, "info");
     EXPECT_NE(recorder.messages[0].text.find(bak(kLogActualizacion)), std::string::npos);
+}
 
+// The template's own steps on a company of version 13 with the layouts of
+// then: each layout ends as the template's, but for a formula the user
+// changed (it stays) and the notes (kept).
+TEST_F(Upgrade, TheLayoutsOfVersionThirteenBecomeTheTemplatesKeepingWhatTheUserChanged) {
+    fs::copy_file(general(), defecto(), fs::copy_options::overwrite_existing);
+    const std::string f = pathToAnsi(nuevaEmpresa("Capas.db"));
+    const char* const tablas[][2] = {{"BalanceNormal", "balancenormal"}, {"BalanceAbreviado", "balanceabreviado"},
+                                     {"BalancePyme", "balancepyme"},     {"PygNormal", "pygnormal"},
+                                     {"PygAbreviado", "pygabreviado"},   {"PygPyme", "pygpyme"}};
+    {
+        auto ds = conecta(f);
+        ds->Execute("UPDATE Config SET Version = 16");
+        for (const auto& t : tablas) {
+            ds->Execute(std::string("DELETE FROM ") + t[0]);
+            ds->Execute(fromUtf8(slurp(fs::path(TALLYRA_SOURCE_DIR) / "tests/fixtures/layouts-13" /
+                                       (std::string(t[1]) + ".sql"))));
+        }
+        ds->Execute("UPDATE BalanceNormal SET Nota = '7' WHERE Id = 'P.1.VII'");
+        ds->Execute("UPDATE PygAbreviado SET Nota = '12' WHERE Id = '19'");
+        ds->Execute("UPDATE BalancePyme SET Cuentas = '5103, 5104' WHERE Id = 'P.C.III'");
+        ASSERT_NE(ds->QueryValue("SELECT Cuentas FROM BalanceNormal WHERE Id = 'P.2.II'").asText(), "1340");
+        ds->Disconnect();
+    }
+    Actualizacion a(*srv);
+    ASSERT_TRUE(a.ControlEmpresas());
+    ASSERT_TRUE(a.ActualizaEmpresas()) << a.cError;
+    EXPECT_EQ(valor(f, "SELECT Version FROM Config").asInteger(), TContaServicios::kDBVersion);
+    for (const auto& t : tablas) {
+        SCOPED_TRACE(t[0]);
+        const std::string columnas = std::string("Codigo, Id, Calculo, Descrip, Cuentas, CodOficial FROM ") + t[0];
+        Rows empresa = filas(f, "SELECT " + columnas + " WHERE Id <> 'P.C.III' ORDER BY Codigo");
+        Rows plantilla = filas(pathToAnsi(general()), "SELECT " + columnas + " WHERE Id <> 'P.C.III' ORDER BY Codigo");
+        EXPECT_EQ(empresa, plantilla);
+    }
+    EXPECT_EQ(valor(f, "SELECT Nota FROM BalanceNormal WHERE Id = 'P.1.VII'").asText(), "7");
+    // The taxes line is 20 now, with its note.
+    EXPECT_EQ(valor(f, "SELECT Nota FROM PygAbreviado WHERE Id = '20'").asText(), "12");
+    EXPECT_EQ(valor(f, "SELECT Cuentas FROM BalancePyme WHERE Id = 'P.C.III'").asText(), "5103, 5104");
 }
 
 TEST_F(Upgrade, AFailingStepLeavesThatCompanyAsItWasAndGeneralUntouched) {

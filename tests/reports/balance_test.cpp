@@ -134,6 +134,37 @@ TEST(Calcular, LiabilityRowsShowCreditBalancesPositive) {
     EXPECT_EQ(rec.waitDepth, 0);
 }
 
+TEST(Calcular, AccountsNoLineTakesAreNamedBesideTheDifference) {
+    // A sign suffix reaches each year's balance on its own; groups 6 and 7
+    // are placed by the line that takes the year's result, when there is one.
+    const std::string titulo = ansi(u8"Cuentas con saldo y sin línea en el balance:\r\n");
+    const std::string sinLinea = ansi(u8" con saldo y sin línea en el balance.\r\n");
+    for (bool resultado : {true, false}) {
+        SCOPED_TRACE(resultado);
+        ScopedRecordingInteraction rec;
+        Layout l(true);
+        l.add("A.1", 0, "430+, 9");
+        l.add("P.1", 0, "129", "Resultado del ejercicio", resultado);
+        l.add("A", 1, "A.1", "TOTAL ACTIVO");
+        l.add("P", 1, "P.1", "TOTAL PATRIMONIO NETO Y PASIVO");
+        l.add("DIF", 2, "P+-A");
+        std::vector<SaldoCuenta> s{{"4300000001", "Cliente 1", 500, 200, -70},
+                                   {"4300000003", "Cliente 3", 50, 50, 0},
+                                   {"7000000000", "Ventas", 0, 300, 70}};
+        TCalculoBalance calc(l.ds, true);
+        ASSERT_TRUE(calc.Calcular(s));
+        std::string ventas = resultado ? "" : "7000000000 [Ventas]: -300,00\r\n";
+        EXPECT_EQ(l.campo("DIF", "DETACT"), ventas.empty() ? "" : titulo + ventas);
+        EXPECT_EQ(l.campo("DIF", "DETANT"),
+                  titulo + "4300000001 [Cliente 1]: -70,00\r\n" + (resultado ? "" : "7000000000 [Ventas]: 70,00\r\n"));
+        std::string log = "Cuenta 4300000001 [Cliente 1]" + sinLinea;
+        if (!resultado) log += "Cuenta 7000000000 [Ventas]" + sinLinea;
+        EXPECT_EQ(calc.cErrorLog, log);
+        ASSERT_EQ(rec.messages.size(), 1u);
+        EXPECT_EQ(rec.messages[0].text, log);
+    }
+}
+
 TEST(GetTotal, SubtractionAndUnknownIds) {
     ScopedRecordingInteraction rec;
     Layout l(false);

@@ -133,6 +133,37 @@ protected:
     std::string file;
 };
 
+TEST_F(Pages, AnAccountInNoLineIsNamedAndShownOnTheDifference) {
+    {
+        TSqliteContaServicios srv;
+        auto ds = srv.NuevaConexion(file);
+        ASSERT_TRUE(ds->Connect());
+        // Not of the SME chart: no line of its balance takes it.
+        ds->Execute("INSERT INTO Cuentas (Codigo, Nombre, Tipo) VALUES ('1330000001', 'Ajuste de valor', 'H')");
+        for (auto [cuenta, tipo] : {std::pair{"1330000001", "H"}, std::pair{"5720000000", "D"}})
+            ds->Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Tipo, Importe, Concepto) "
+                        "VALUES (4, '1', '2024-03-01', ?, ?, 40, 'Prueba')",
+                        {Value::text(cuenta), Value::text(tipo)});
+        ds->Disconnect();
+    }
+    auto& p = open<TFldBalSit>("BalSit");
+    ui.messages.clear();
+    QTest::mouseClick(p.oBtnCalcular, Qt::LeftButton);
+    EXPECT_EQ(importes(p, "DIF").first, -40);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].kind, "warning");
+    EXPECT_EQ(ui.last(), ansi(u8"Cuenta 1330000001 [Ajuste de valor] con saldo y sin línea en el balance.\r\n"));
+
+    // A right click on the difference names the account and its balance.
+    go(p, "DIF");
+    QRect cell = p.oBrowse->visualRect(p.oBrowse->gridModel()->index(static_cast<int>(p.oRSBal.RecNo() - 1), 1));
+    ui.messages.clear();
+    emit p.oBrowse->customContextMenuRequested(cell.center());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.last(), ansi(u8"Cuentas con saldo y sin línea en el balance:\r\n") +
+                             "1330000001 [Ajuste de valor]: -40,00\r\n");
+}
+
 TEST_F(Pages, BalanceSheetCalculatesEditsAndShowsDetails) {
     auto& p = open<TFldBalSit>("BalSit");
     EXPECT_EQ(p.Caption(), ansi(u8"Balance de situación"));

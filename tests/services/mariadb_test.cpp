@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <map>
+#include <regex>
 #include <set>
 #include <thread>
 
@@ -24,6 +25,7 @@
 #include "services/ficheros.h"
 #include "services/login.h"
 #include "services/mariadbactualiza.h"
+#include "test_support/files.h"
 
 namespace tallyra {
 namespace {
@@ -450,6 +452,44 @@ protected:
     }
     int version() { return static_cast<int>(admin->QueryValue("SELECT MIN(Version) FROM emp_Config").asInteger()); }
 };
+
+// The template's own step of the layouts, on the server: the defaults
+// (company 0) of version 13 end as the template's.
+TEST_F(UpgradeTest, TheTemplatesStepOfTheLayoutsRunsOnTheServer) {
+    ASSERT_TRUE(conecta(*srv));
+    const char* const tablas[][2] = {{"BalanceNormal", "balancenormal"}, {"BalanceAbreviado", "balanceabreviado"},
+                                     {"BalancePyme", "balancepyme"},     {"PygNormal", "pygnormal"},
+                                     {"PygAbreviado", "pygabreviado"},   {"PygPyme", "pygpyme"}};
+    admin->Execute("SET @tallyra_empresa = 0");
+    for (const auto& t : tablas) {
+        admin->Execute(std::string("DELETE FROM emp_") + t[0] + " WHERE Empresa = 0");
+        std::string sql = slurp(std::filesystem::path(TALLYRA_SOURCE_DIR) / "tests/fixtures/layouts-13" /
+                                (std::string(t[1]) + ".sql"));
+        sql = std::regex_replace(sql, std::regex("--[^\n]*"), "");
+        admin->Execute(fromUtf8(sql.substr(0, sql.rfind(';'))));
+    }
+    ASSERT_NE(admin->QueryValue("SELECT Cuentas FROM emp_BalanceNormal WHERE Empresa = 0 AND Id = 'P.2.II'").asText(),
+              "1340");
+    admin->Execute("UPDATE emp_Config SET Version = 16");
+    std::filesystem::copy_file(general(), dataDir() / "Defecto.db", std::filesystem::copy_options::overwrite_existing);
+    auto g = srv->NuevaConexion(pathToAnsi(general()));
+    ASSERT_TRUE(g->Connect());
+    ActualizacionServidor act(*srv);
+    ASSERT_TRUE(act.Ejecuta()) << act.cError;
+    EXPECT_EQ(version(), TContaServicios::kDBVersion);
+    for (const auto& t : tablas) {
+        SCOPED_TRACE(t[0]);
+        const std::string columnas = "Codigo, Id, Calculo, Descrip, Cuentas, CodOficial";
+        Rows servidor =
+            admin->QueryArray("SELECT " + columnas + " FROM emp_" + t[0] + " WHERE Empresa = 0 ORDER BY Codigo");
+        Rows plantilla = g->QueryArray("SELECT " + columnas + " FROM " + t[0] + " ORDER BY Codigo");
+        ASSERT_EQ(servidor.size(), plantilla.size());
+        for (std::size_t i = 0; i < servidor.size(); ++i)
+            for (std::size_t c = 0; c < servidor[i].size(); ++c)
+                EXPECT_EQ(servidor[i][c].asText(), plantilla[i][c].asText()) << servidor[i][1].asText() << " " << c;
+    }
+    g->Disconnect();
+}
 
 TEST_F(UpgradeTest, StepsFromTheServersVersionUpToTheProgramsRunAndEachLeavesItsVersion) {
     int codigo = empresaAbierta(*srv);
