@@ -230,6 +230,44 @@ TEST_F(EntriesUi, AnEntryTypedWithTheKeyboardIsSavedAndShownInTheJournal) {
     EXPECT_TRUE(std::filesystem::exists(dir / "entries_sesion_pdf.png"));
 }
 
+// Each cell takes the key that opens it as its first character, with the
+// keys typed at a person's pace: "1210" is 1.210,00, not 210,00.
+TEST_F(EntriesUi, EveryCellStartsWithTheKeyThatOpensIt) {
+    db->Execute("INSERT INTO Cuentas (Codigo, Nombre, Tipo) VALUES ('4300000001', 'Cliente uno', 'D')");
+    TFldApuntes& d = diario(dayNumber(2024, 3, 5));
+    d.oBrowse->setFocus();
+    pulsa(Qt::Key_Insert);
+    TFldAsiento* p = paginaAsiento();
+    ASSERT_NE(p, nullptr);
+    p->oDatFecha->selectAll();
+    typeIntoFocus(QStringLiteral("07032024"));
+    pulsa(Qt::Key_Return);
+    EXPECT_EQ(p->Fecha(), dayNumber(2024, 3, 7));
+    ASSERT_EQ(foco(), p->oGrid);
+    pulsa(Qt::Key_Return);  // a new line
+    const struct {
+        const char* typed;
+        int column;
+        const char* shown;
+    } celdas[] = {{"4300000001", 0, "4300000001"}, {"Factura 7", 1, "Factura 7"}, {"d", 2, "D"}, {"1210", 3, "1.210,00"}};
+    for (const auto& c : celdas) {
+        SCOPED_TRACE(c.typed);
+        typeIntoFocus(QString::fromLatin1(c.typed));
+        pulsa(Qt::Key_Return);
+        EXPECT_EQ(celdaTexto(*p, 0, c.column), c.shown);
+    }
+    EXPECT_EQ(fromQString(p->oDiferencia->text()), "1.210,00");
+    // The second line: 10000 on the other side, written whole.
+    typeIntoFocus(QStringLiteral("7000"));
+    pulsa(Qt::Key_Return);
+    pulsa(Qt::Key_Return);
+    typeIntoFocus(QStringLiteral("h"));
+    pulsa(Qt::Key_Return);
+    typeIntoFocus(QStringLiteral("10000"));
+    pulsa(Qt::Key_Return);
+    EXPECT_EQ(celdaTexto(*p, 1, 3), "10.000,00");
+}
+
 TEST_F(EntriesUi, EditingAnEntryFromTheJournalAndByNumber) {
     db->Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Tipo, Importe, Concepto) VALUES "
                 "(7, '1', '2024-03-05', '5720000000', 'D', 50, 'Cobro'), "

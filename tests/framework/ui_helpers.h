@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QString>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <filesystem>
@@ -90,6 +91,15 @@ inline void typeText(QWidget* w, const QString& text) {
         QApplication::sendEvent(w, &press);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
         QApplication::sendEvent(w, &release);
+    }
+}
+
+// Types text key by key into whatever has the focus, letting the program's
+// deferred work run between keys as it does between a person's keystrokes.
+inline void typeIntoFocus(const QString& text) {
+    for (QChar c : text) {
+        if (QWidget* w = QApplication::focusWidget()) QTest::keyClick(w, c.toLatin1());
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     }
 }
 
