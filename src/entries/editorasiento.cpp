@@ -262,12 +262,11 @@ EditorAsiento::Resultado EditorAsiento::Grabar(std::string_view diario, std::int
                            "");
         return Resultado::Parado;
     }
-    if (fecha != kEmptyDay && anio(fecha) < srv_.Periodo() &&
-        !interaction().yesNo(ansi(u8"¡Atención! La fecha del apunte es anterior al periodo activo.Deberá rehacer el "
-                                  u8"último cierre para que el apunte se tenga en cuenta en el periodo en curso.") +
-                                 "\r\n\r\n" + ansi(u8"¿Desea continuar?"),
-                             ""))
+    // The entry object refuses a year before the active one: told once, before anything is written.
+    if (fecha != kEmptyDay && anio(fecha) < srv_.Periodo()) {
+        interaction().info(TAsientoContable::MsgAnioAnterior(), "");
         return Resultado::Parado;
+    }
     // An existing entry whose journal, date or labels changed is modified
     // too: leaving it unsaved would drop the change without a word.
     const bool cabecera = std::string(diario) != diarioCargado_ || fecha != fechaCargada_ ||
@@ -285,6 +284,7 @@ EditorAsiento::Resultado EditorAsiento::Grabar(std::string_view diario, std::int
         return Resultado::Copia;
     }
     if (!oAsiento->GrabaAsiento()) return Resultado::Fallo;
+    lModify = false;  // saved: nothing left to lose
     if (!lAlta) return Resultado::Cerrar;
     // Ready for the next entry: the next free number and a fresh object.
     nNumero = srv_.GetSiguienteAsiento(false);

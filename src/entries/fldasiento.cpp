@@ -336,6 +336,21 @@ void TFldAsiento::WMFenwix(long value) {
     if (oEditor->DebeAnadirLinea(value)) oGrid->AppendRow();
 }
 
+bool TFldAsiento::HasUnsavedChanges() const {
+    if (!oEditor || oEditor->lROnly || !oGrid) return false;
+    if (oEditor->lModify) return true;
+    const DataSet& ds = oEditor->oRSMain;
+    if (QLineEdit* e = oGrid->Editor(); e && e->isModified()) return true;
+    long i = ds.pendingIndex();
+    if (i < 0) return false;
+    if (ds.State() == DataSetState::Append) return !oGrid->PendingIsBlank();
+    const DataSet::Row& buffer = ds.editBuffer();
+    const DataSet::Row& stored = ds.viewRow(i);
+    for (std::size_t k = 0; k < buffer.size() && k < stored.size(); ++k)
+        if (!sameFieldValue(buffer[k], stored[k])) return true;
+    return false;
+}
+
 void TFldAsiento::AddRecord() {
     if (oEditor && !oEditor->lROnly) oGrid->AppendRow();
 }

@@ -169,8 +169,19 @@ void TFldFactura::modificado() {
     if (mostrando_ || !oEditor) return;
     oEditor->lModify = true;
     // "Aceptar" follows each keystroke: the last field typed need not be left first.
-    oBtnOk->setEnabled(oEditor->CheckFactura());
+    oEditor->CheckFactura();
+    estadoAceptar();
 }
+
+void TFldFactura::estadoAceptar() {
+    const bool puede = oEditor && oEditor->lPuedeAceptar;
+    oBtnOk->setEnabled(puede);
+    const QString falta = puede || !oEditor ? QString() : toQString(oEditor->FaltaParaAceptar());
+    oBtnOk->setToolTip(falta);
+    oLblFalta->setText(falta);
+}
+
+bool TFldFactura::HasUnsavedChanges() const { return oEditor && oEditor->lModify && !oEditor->lROnly; }
 
 QWidget* TFldFactura::construyeGeneral() {
     auto* g = new QGroupBox(toQString(ansi(u8"Información general")), this);
@@ -450,6 +461,9 @@ void TFldFactura::CreateForm() {
     area->setWidget(cuerpo);
     raiz->addWidget(area, 1);
     auto* botones = new QHBoxLayout;
+    oLblFalta = new QLabel(this);
+    oLblFalta->setStyleSheet(QStringLiteral("color: #b00000"));
+    botones->addWidget(oLblFalta);
     botones->addStretch();
     botones->addWidget(oBtnOk);
     botones->addWidget(oBtnCancel);
@@ -723,7 +737,7 @@ void TFldFactura::muestra() {
     }
     oChkCriterioCaja->setChecked(m.lCriterioCaja);
     oBtnCriterioCaja->setEnabled(m.lPagosHabilitado);
-    oBtnOk->setEnabled(m.lPuedeAceptar);
+    estadoAceptar();
     mostrando_ = false;
 }
 

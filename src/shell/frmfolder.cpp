@@ -150,10 +150,21 @@ void TFormFolder::RunAction(const char* action, const std::function<void()>& run
     run();
 }
 
+bool TFormFolder::ConfirmDiscard() {
+    if (discardConfirmed_ || !HasUnsavedChanges()) return true;
+    if (tabs_ && tabs_->indexOf(this) >= 0) tabs_->setCurrentWidget(this);
+    discardConfirmed_ =
+        interaction().yesNo(ansi(u8"Hay cambios sin guardar que se perderán.\r\n\r\n¿Desea cerrar y descartarlos?"),
+                            Caption());
+    return discardConfirmed_;
+}
+
 bool TFormFolder::Close() {
+    if (!lClosing && !ConfirmDiscard()) return false;
     lClosing = true;
     if (OnClose && !OnClose(*this)) {
         lClosing = false;
+        discardConfirmed_ = false;  // asked again at the next attempt
         return false;
     }
     saveGridLayout();

@@ -208,10 +208,23 @@ void TFrmMainMaster::CloseTab(int index) {
 }
 
 void TFrmMainMaster::CloseTabs() {
+    // Every page holding unsaved work asks first: a "No" keeps all the pages.
+    auto olvida = [this] {
+        for (int i = 0; oFolder && i < oFolder->count(); ++i)
+            if (auto* f = qobject_cast<TFormFolder*>(oFolder->Page(i))) f->ForgetDiscard();
+    };
+    for (int i = 0; oFolder && i < oFolder->count(); ++i)
+        if (auto* f = qobject_cast<TFormFolder*>(oFolder->Page(i)); f && !f->ConfirmDiscard()) {
+            olvida();
+            return;
+        }
     while (oFolder && oFolder->count() > 0) {
         int before = oFolder->count();
         CloseTab(0);
-        if (oFolder->count() == before) break;  // the page refused
+        if (oFolder->count() == before) {  // the page refused: the others stay as they are
+            olvida();
+            break;
+        }
     }
     // Pages go at the next turn of the event loop; they are gone from the tabs now.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -368,6 +381,8 @@ bool TFrmMainMaster::eventFilter(QObject* watched, QEvent* event) {
     }
     if (!isEnabled()) return QMainWindow::eventFilter(watched, event);
     if (mods & Qt::AltModifier) return WMSysKeyDown(k->key(), mods) || QMainWindow::eventFilter(watched, event);
+    // Escape held down closes one page, not every tab after it.
+    if (k->key() == Qt::Key_Escape && k->isAutoRepeat()) return QMainWindow::eventFilter(watched, event);
     return WMKeyDown(k->key(), mods) || QMainWindow::eventFilter(watched, event);
 }
 

@@ -10,6 +10,7 @@
 #include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -266,6 +267,93 @@ TEST_F(EntriesUi, EveryCellStartsWithTheKeyThatOpensIt) {
     typeIntoFocus(QStringLiteral("10000"));
     pulsa(Qt::Key_Return);
     EXPECT_EQ(celdaTexto(*p, 1, 3), "10.000,00");
+}
+
+// Typed lines are not thrown away without a question: not by Escape, the
+// tab's close button, a change of company or closing the main window; "No"
+// keeps everything, and an Escape never goes on to close another tab.
+TEST_F(EntriesUi, UnsavedLinesAreAskedAboutBeforeThePageGoes) {
+    TFldApuntes& d = diario(dayNumber(2024, 3, 5));
+    d.oBrowse->setFocus();
+    pulsa(Qt::Key_Insert);
+    TFldAsiento* p = paginaAsiento();
+    ASSERT_NE(p, nullptr);
+    QPointer<TFldAsiento> vivo(p);
+    EXPECT_FALSE(p->HasUnsavedChanges());
+    pulsa(Qt::Key_Return);
+    pulsa(Qt::Key_Return);
+    celda(QStringLiteral("5720"));
+    celda(QStringLiteral("Cobro"));
+    celda(QStringLiteral("+"));
+    typeIntoFocus(QStringLiteral("50"));
+    EXPECT_TRUE(p->HasUnsavedChanges());  // a cell being typed counts
+    pulsa(Qt::Key_Return);
+    ASSERT_EQ(p->oEditor->oRSMain.RecCount(), 1);
+    const int pestanas = window->oFolder->count();
+    const QString cuenta = QString::fromStdString(celdaTexto(*p, 0, 0));
+
+    const char* formas[] = {"escape", "tab", "company", "window"};
+    for (const char* forma : formas) {
+        SCOPED_TRACE(forma);
+        ui.messages.clear();
+        ui.answers = {false};
+        const std::string f = forma;
+        if (f == "escape") {
+            p->oGrid->setFocus();
+            pulsa(Qt::Key_Escape);  // the new blank line goes
+            pulsa(Qt::Key_Escape);  // the question
+        } else if (f == "tab") {
+            emit window->oFolder->tabCloseRequested(window->oFolder->indexOf(p));
+        } else if (f == "company") {
+            window->RunCommand("SeleccionarEmpresa");
+        } else {
+            window->close();
+        }
+        settle();
+        ASSERT_TRUE(vivo);
+        int preguntas = 0;
+        for (const auto& m : ui.messages) preguntas += m.kind == "yesno";
+        EXPECT_EQ(preguntas, 1);
+        EXPECT_EQ(window->oFolder->count(), pestanas);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->IsEmpresaActiva());
+        EXPECT_EQ(p->oEditor->oRSMain.RecCount(), 1);
+        EXPECT_EQ(QString::fromStdString(celdaTexto(*p, 0, 0)), cuenta);
+    }
+    // "Yes" lets it go, unsaved; the journal stays.
+    ui.answers = {true};
+    p->oGrid->setFocus();
+    pulsa(Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(window->oFolder->indexOf(p), -1);
+    EXPECT_EQ(window->oFolder->currentWidget(), &d);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM Apuntes"), "0");
+}
+
+// A page that will not close (a search or a process still running) stops
+// the change of company before the selector shows.
+TEST_F(EntriesUi, ABusyPageStopsAChangeOfCompany) {
+    TFldApuntes& d = diario(dayNumber(2024, 3, 5));
+    d.OnClose = [](TTabsFolderPage&) { return false; };
+    const std::string antes = OSRV->Fichero();
+    bool selector = false;
+    whenModal([&](QWidget* w) {
+        selector = true;
+        w->close();
+    });
+    window->RunCommand("SeleccionarEmpresa");
+    settle();
+    EXPECT_FALSE(selector);
+    EXPECT_TRUE(window->IsEmpresaActiva());
+    EXPECT_EQ(OSRV->Fichero(), antes);
+    EXPECT_EQ(window->oFolder->currentWidget(), &d);
+    d.OnClose = nullptr;
+    // Let the waiting helper go: a modal of its own closes at once.
+    QWidget dummy;
+    dummy.setWindowModality(Qt::ApplicationModal);
+    dummy.show();
+    for (int i = 0; i < 30 && dummy.isVisible(); ++i) QTest::qWait(20);
+    dummy.close();
 }
 
 TEST_F(EntriesUi, EditingAnEntryFromTheJournalAndByNumber) {

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -257,6 +258,77 @@ TEST_F(Facturas, TheListEditsDeletesAndOpensTheBooksByName) {
     EXPECT_EQ(valor("SELECT COUNT(*) FROM Facturas"), "0");
     EXPECT_EQ(valor("SELECT COUNT(*) FROM Apuntes"), "0");
     EXPECT_EQ(lista.oLista->oRSMain.RecCount(), 0);
+}
+
+// "Aceptar" says what keeps it disabled; a typed invoice is not lost to an
+// Escape or a tab's close button without a question.
+TEST_F(Facturas, TheDisabledAcceptSaysWhyAndTypedWorkIsAskedAbout) {
+    auto& lista = page<TFldFacturas>("Facturas");
+    activa();
+    lista.oRadSoportado->setFocus();
+    tecla(Qt::Key_Right);  // issued invoices
+    lista.oBrowse->setFocus();
+    tecla(Qt::Key_Insert);
+    TFldFactura* f = facturaAbierta();
+    ASSERT_NE(f, nullptr);
+    QPointer<TFldFactura> viva(f);
+    EXPECT_FALSE(f->HasUnsavedChanges());
+    EXPECT_FALSE(f->oBtnOk->isEnabled());
+    EXPECT_EQ(fromQString(f->oBtnOk->toolTip()), "Falta el cliente o proveedor");
+    EXPECT_EQ(f->oLblFalta->text(), f->oBtnOk->toolTip());
+    escribe("15-03-2024");
+    tecla(Qt::Key_Tab);
+    escribe("F-2024-8");
+    tecla(Qt::Key_Tab);
+    tecla(Qt::Key_Tab);
+    escribe("8");
+    tecla(Qt::Key_Tab);
+    EXPECT_EQ(fromQString(f->oBtnOk->toolTip()), "Falta el importe de la factura");
+    f->oEdBase[0]->setFocus();
+    escribe("1000");
+    tecla(Qt::Key_Tab);
+    EXPECT_TRUE(f->oBtnOk->isEnabled()) << fromQString(f->oBtnOk->toolTip());
+    EXPECT_TRUE(f->oBtnOk->toolTip().isEmpty());
+    EXPECT_TRUE(f->oLblFalta->text().isEmpty());
+    // The payment method taken away: the reason shows again.
+    f->oEditor->nFPagoID = 0;
+    f->oEditor->CheckFactura();
+    f->oEdConcepto->setFocus();
+    escribe("Otra cosa");
+    EXPECT_FALSE(f->oBtnOk->isEnabled());
+    EXPECT_EQ(fromQString(f->oLblFalta->text()), "Falta la forma de pago");
+    EXPECT_TRUE(f->HasUnsavedChanges());
+
+    const int pestanas = window->oFolder->count();
+    for (const char* forma : {"escape", "tab", "company"}) {
+        SCOPED_TRACE(forma);
+        ui.messages.clear();
+        ui.answers = {false};
+        const std::string c = forma;
+        if (c == "escape") {
+            f->oEdConcepto->setFocus();
+            tecla(Qt::Key_Escape);
+        } else if (c == "tab") {
+            emit window->oFolder->tabCloseRequested(window->oFolder->indexOf(f));
+        } else {
+            window->RunCommand("SeleccionarEmpresa");
+        }
+        settle();
+        ASSERT_TRUE(viva);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].kind, "yesno");
+        EXPECT_EQ(window->oFolder->count(), pestanas);
+        EXPECT_EQ(window->oFolder->currentWidget(), f);
+        EXPECT_EQ(f->oEdDocum->GetText(), "F-2024-8");
+        EXPECT_TRUE(window->IsEmpresaActiva());
+    }
+    ui.answers = {true};
+    f->oEdConcepto->setFocus();
+    tecla(Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(window->oFolder->indexOf(f), -1);
+    EXPECT_EQ(window->oFolder->count(), pestanas - 1);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM Facturas"), "0");
 }
 
 TEST_F(Facturas, EveryPageHasItsHelpSection) {
