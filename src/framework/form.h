@@ -39,6 +39,9 @@ std::string className(const QObject* o);
 // free area (a saved size from a bigger screen, or a scaled form) and
 // wholly inside it. A maximized window is left as it is.
 void fitToScreen(QWidget* window);
+// The width and height a window's frame adds to it (an estimate until the
+// window manager has framed it).
+QSize windowDecoration(const QWidget* window);
 
 // The deferred message: the first user message, 1025, with a value.
 class DeferredEvent : public QEvent {

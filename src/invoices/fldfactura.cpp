@@ -392,14 +392,15 @@ QWidget* TFldFactura::construyeDerecha() {
     lv->addWidget(oChkEvitarVto, 8, 0, 1, 4);
     v->addWidget(vto);
 
-    auto* fila = new QHBoxLayout;
+    // Two rows: in one the column would be too wide for the page beside the explorer bar.
+    auto* fila = new QGridLayout;
     auto* tiq = new QGroupBox(QStringLiteral("Tiques (inicial-final)"), w);
     auto* lt = new QHBoxLayout(tiq);
     oEdTiqIni = numEdit(tiq, "@E 999,999,999");
     oEdTiqFin = numEdit(tiq, "@E 999,999,999");
     lt->addWidget(oEdTiqIni);
     lt->addWidget(oEdTiqFin);
-    fila->addWidget(tiq);
+    fila->addWidget(tiq, 0, 0, 1, 2);
     auto* clave = new QGroupBox(toQString(ansi(u8"Clave operación")), w);
     auto* lk = new QHBoxLayout(clave);
     oEdClaveOp = new TEdit(clave);
@@ -410,7 +411,7 @@ QWidget* TFldFactura::construyeDerecha() {
     oBtnClave->setAutoDefault(false);
     lk->addWidget(oEdClaveOp);
     lk->addWidget(oBtnClave);
-    fila->addWidget(clave);
+    fila->addWidget(clave, 1, 0);
     auto* caja = new QGroupBox(QStringLiteral("Criterio de caja"), w);
     auto* lcj = new QHBoxLayout(caja);
     oChkCriterioCaja = new QCheckBox(QStringLiteral("Activo"), caja);
@@ -418,7 +419,7 @@ QWidget* TFldFactura::construyeDerecha() {
     oBtnCriterioCaja->setAutoDefault(false);
     lcj->addWidget(oChkCriterioCaja);
     lcj->addWidget(oBtnCriterioCaja);
-    fila->addWidget(caja);
+    fila->addWidget(caja, 1, 1);
     v->addLayout(fila);
 
     auto* etiq = new QGroupBox(QStringLiteral("Etiquetas"), w);

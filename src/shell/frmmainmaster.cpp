@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QUrl>
 #include <filesystem>
 
@@ -191,7 +192,12 @@ void TFrmMainMaster::HideControls() {
 
 void TFrmMainMaster::ShowControls() {
     if (oGbNota) oGbNota->hide();
-    if (oSplBar) oSplBar->show();
+    if (oSplBar && !oSplBar->isVisible()) {
+        oSplBar->show();
+        // The explorer bar at its width (not its contents' wider hint) once
+        // the splitter has been laid out.
+        QTimer::singleShot(0, this, [this] { setSplitterPosition(splitterLeft_); });
+    }
 }
 
 void TFrmMainMaster::CloseTab(int index) {
@@ -417,7 +423,8 @@ void TFrmMainMaster::placeDefault() {
     fitToScreen(this);
     if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
         QRect area = s->availableGeometry();
-        QRect frame = frameGeometry();
+        // Centred with its frame, which the window manager adds once it shows.
+        QSize frame = size() + windowDecoration(this);
         move(area.center() - QPoint(frame.width() / 2, frame.height() / 2));
     }
     fitToScreen(this);

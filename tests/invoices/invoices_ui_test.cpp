@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QScreen>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -28,6 +32,7 @@
 #include "shell/menutable.h"
 #include "shell/windowfuncs.h"
 #include "test_support/files.h"
+#include "test_support/offscreen.h"
 
 using namespace tallyra;
 
@@ -329,6 +334,48 @@ TEST_F(Facturas, TheDisabledAcceptSaysWhyAndTypedWorkIsAskedAbout) {
     EXPECT_EQ(window->oFolder->indexOf(f), -1);
     EXPECT_EQ(window->oFolder->count(), pestanas - 1);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM Facturas"), "0");
+}
+
+// On a 1366 x 768 screen the invoice and entry pages fit beside the explorer
+// bar of a maximized window: no horizontal scroll bar, nothing cut.
+TEST_F(Facturas, TheInvoiceAndEntryPagesFitTheScreenBesideTheExplorerBar) {
+    window->showMaximized();
+    settle();
+    const QRect area = window->screen()->availableGeometry();
+    ASSERT_EQ(area.size(), QSize(test::kScreenWidth, test::kScreenHeight));
+    EXPECT_TRUE(area.contains(window->frameGeometry()))
+        << window->frameGeometry().x() << "," << window->frameGeometry().y() << " " << window->frameGeometry().width()
+        << "x" << window->frameGeometry().height();
+    auto sinBarraHorizontal = [](QWidget* pagina) {
+        for (QAbstractScrollArea* a : pagina->findChildren<QAbstractScrollArea*>())
+            if (a->isVisible() && qobject_cast<QScrollArea*>(a)) EXPECT_FALSE(a->horizontalScrollBar()->isVisible());
+    };
+    auto& lista = page<TFldFacturas>("Facturas");
+    activa();
+    lista.oBrowse->setFocus();
+    tecla(Qt::Key_Insert);
+    TFldFactura* f = facturaAbierta();
+    ASSERT_NE(f, nullptr);
+    settle();
+    EXPECT_TRUE(window->oExpBar->isVisible());
+    sinBarraHorizontal(f);
+    EXPECT_TRUE(f->oBtnOk->isVisible());
+    screenshot(window.get(), "invoices_factura_1366x768.png");
+
+    window->RunCommand("Apuntes");
+    settle();
+    auto* diario = qobject_cast<TFldApuntes*>(window->oFolder->currentWidget());
+    ASSERT_NE(diario, nullptr);
+    diario->oBrowse->setFocus();
+    tecla(Qt::Key_Insert);
+    auto* asiento = qobject_cast<TFormFolder*>(window->oFolder->currentWidget());
+    ASSERT_NE(asiento, nullptr);
+    EXPECT_NE(asiento, diario);
+    settle();
+    sinBarraHorizontal(asiento);
+    for (QAbstractItemView* grid : asiento->findChildren<QAbstractItemView*>())
+        if (grid->isVisible()) EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+    screenshot(window.get(), "entries_asiento_1366x768.png");
 }
 
 TEST_F(Facturas, EveryPageHasItsHelpSection) {
