@@ -452,6 +452,16 @@ TEST_F(EntriesUi, TheJournalWalksDayByDayWithAAndS) {
     EXPECT_EQ(d.oDatFecha->GetDate(), std::optional<std::int32_t>(dayNumber(2024, 2, 20)));
     pulsa(Qt::Key_A);
     EXPECT_EQ(d.oDatFecha->GetDate(), std::optional<std::int32_t>(dayNumber(2024, 1, 10)));
+    // Enter in the date shows that day and goes on to its lines; no entry opens.
+    const int pestanas = window->oFolder->count();
+    d.oDatFecha->setFocus();
+    d.oDatFecha->selectAll();
+    teclea(QStringLiteral("20022024"));
+    pulsa(Qt::Key_Return);
+    EXPECT_EQ(window->oFolder->count(), pestanas);
+    EXPECT_EQ(window->oFolder->currentWidget(), &d);
+    EXPECT_EQ(d.oDiario->oRSMain.RecCount(), 1);
+    EXPECT_EQ(foco(), d.oBrowse);
     // The explorer bar's actions of the page.
     std::vector<std::string> o = opciones();
     for (const char8_t* esperado : {u8"Añadir &asiento", u8"B&orrar el diario activo", u8"Cambiar es&tado conciliado"})
