@@ -339,6 +339,10 @@ void TFldAsiento::WMFenwix(long value) {
 bool TFldAsiento::HasUnsavedChanges() const {
     if (!oEditor || oEditor->lROnly || !oGrid) return false;
     if (oEditor->lModify) return true;
+    // An existing entry moved to another journal or date, or labelled anew.
+    if (!oEditor->lAlta && !oEditor->lBanco && oDatFecha && oDatFecha->GetDate() &&
+        oEditor->CabeceraCambiada(Diario(), *oDatFecha->GetDate(), GETETIQINTREE(oTreeEtiq)))
+        return true;
     const DataSet& ds = oEditor->oRSMain;
     if (QLineEdit* e = oGrid->Editor(); e && e->isModified()) return true;
     long i = ds.pendingIndex();

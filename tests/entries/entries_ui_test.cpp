@@ -372,6 +372,12 @@ TEST_F(EntriesUi, EditingAnEntryFromTheJournalAndByNumber) {
     EXPECT_FALSE(p->oLblProbable->isVisible());
     EXPECT_EQ(p->oEditor->oRSMain.RecCount(), 2);
     EXPECT_TRUE(p->oBtnOk->isEnabled());  // balanced as it was saved
+    // Unchanged it has nothing to lose; moved to another day, it has.
+    EXPECT_FALSE(p->HasUnsavedChanges());
+    p->oDatFecha->SetDate(dayNumber(2024, 3, 6));
+    EXPECT_TRUE(p->HasUnsavedChanges());
+    p->oDatFecha->SetDate(dayNumber(2024, 3, 5));
+    EXPECT_FALSE(p->HasUnsavedChanges());
     // The second line's amount: Escape undoes what was typed, then a new amount on both lines.
     p->oGrid->GoToCell(1, TFldAsiento::kColImporte);
     teclea(QStringLiteral("99"));
