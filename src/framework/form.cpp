@@ -11,6 +11,7 @@
 #include <QLibraryInfo>
 #include <QScreen>
 #include <QStyle>
+#include <QTextDocument>
 #include <QTranslator>
 #include <algorithm>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <typeinfo>
 
 #include "core/interaction.h"
+#include "core/text.h"
 #include "framework/controls.h"
 #include "framework/qtext.h"
 #include "framework/qtinteraction.h"
@@ -211,8 +213,26 @@ void TForm::closeEvent(QCloseEvent* e) {
     closing_ = false;
 }
 
+std::string msgDescartarCambios() {
+    return ansi(u8"Hay cambios sin guardar que se perderán.\r\n\r\n¿Desea cerrar y descartarlos?");
+}
+
+bool TForm::HasUnsavedChanges() const {
+    for (DataControl* c : dataControls(const_cast<TForm*>(this))) {
+        if (c->cDataField.empty() || !c->oDataSet() || !c->widget()->isEnabled()) continue;
+        if (auto* e = qobject_cast<QLineEdit*>(c->widget()); e && e->isModified() && !e->isReadOnly()) return true;
+        if (auto* m = qobject_cast<QPlainTextEdit*>(c->widget()); m && m->document()->isModified() && !m->isReadOnly())
+            return true;
+    }
+    return false;
+}
+
 void TForm::reject() {
-    // Escape and the close box come here: the close handler may refuse.
+    // Escape and the close box come here: the close handler may refuse, and
+    // typed work is not thrown away without a question.
+    if (!closing_ && HasUnsavedChanges() &&
+        !interaction().yesNo(msgDescartarCambios(), Caption()))
+        return;
     if (!closing_ && OnClose && !OnClose(*this)) return;
     closing_ = true;
     QDialog::reject();

@@ -65,6 +65,9 @@ class TForm;
 QLayout* wizardButtons(TForm* form, QPushButton*& atras, QPushButton*& adelante, std::function<void()> onAtras,
                        std::function<void()> onAdelante);
 
+// The question before typed work that is not saved is thrown away.
+std::string msgDescartarCambios();
+
 class TForm : public QDialog {
     Q_OBJECT
 public:
@@ -102,6 +105,9 @@ public:
 
     void SetCaption(std::string_view ansiCaption);
     std::string Caption() const;
+    // Text the user typed into the form's bound fields, which Escape or the
+    // close box would throw away (they ask first; "Cancelar" does not).
+    virtual bool HasUnsavedChanges() const;
 
     int nModalResult = 0;
     bool lCentered = true;

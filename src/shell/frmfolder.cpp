@@ -153,9 +153,7 @@ void TFormFolder::RunAction(const char* action, const std::function<void()>& run
 bool TFormFolder::ConfirmDiscard() {
     if (discardConfirmed_ || !HasUnsavedChanges()) return true;
     if (tabs_ && tabs_->indexOf(this) >= 0) tabs_->setCurrentWidget(this);
-    discardConfirmed_ =
-        interaction().yesNo(ansi(u8"Hay cambios sin guardar que se perderán.\r\n\r\n¿Desea cerrar y descartarlos?"),
-                            Caption());
+    discardConfirmed_ = interaction().yesNo(msgDescartarCambios(), Caption());
     return discardConfirmed_;
 }
 

@@ -57,7 +57,8 @@ inline void whenModal(std::function<void(QWidget*)> act) {
             watchdog->deleteLater();
             if (!shown || !shown->isVisible()) return;
             ADD_FAILURE() << "a modal window was left open by the test";
-            if (auto* d = qobject_cast<QDialog*>(shown.data())) d->reject();
+            // done(), not reject(): a form with typed work would ask and stay.
+            if (auto* d = qobject_cast<QDialog*>(shown.data())) d->done(QDialog::Rejected);
             else shown->close();
         });
         watchdog->start(50);

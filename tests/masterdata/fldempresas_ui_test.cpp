@@ -313,6 +313,15 @@ TEST_F(CompaniesPage, ACancelledCreationLeavesNoFileAndTheFormOpensByName) {
         // Enter moves on; it does not accept the form.
         QTest::keyClick(dlg->oNombre, Qt::Key_Return);
         EXPECT_TRUE(dlg->isVisible());
+        // Escape asks before the typed name goes: No keeps the form, Yes closes it.
+        ui.messages.clear();
+        ui.answers = {false};
+        QTest::keyClick(dlg, Qt::Key_Escape);
+        EXPECT_TRUE(dlg->isVisible());
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].kind, "yesno");
+        EXPECT_EQ(dlg->oNombre->GetText(), "Nada");
+        ui.answers = {true};
         QTest::keyClick(dlg, Qt::Key_Escape);
     });
     page->AddRecord();
