@@ -343,16 +343,8 @@ bool TFldAsiento::HasUnsavedChanges() const {
     if (!oEditor->lAlta && !oEditor->lBanco && oDatFecha && oDatFecha->GetDate() &&
         oEditor->CabeceraCambiada(Diario(), *oDatFecha->GetDate(), GETETIQINTREE(oTreeEtiq)))
         return true;
-    const DataSet& ds = oEditor->oRSMain;
     if (QLineEdit* e = oGrid->Editor(); e && e->isModified()) return true;
-    long i = ds.pendingIndex();
-    if (i < 0) return false;
-    if (ds.State() == DataSetState::Append) return !oGrid->PendingIsBlank();
-    const DataSet::Row& buffer = ds.editBuffer();
-    const DataSet::Row& stored = ds.viewRow(i);
-    for (std::size_t k = 0; k < buffer.size() && k < stored.size(); ++k)
-        if (!sameFieldValue(buffer[k], stored[k])) return true;
-    return false;
+    return oGrid->PendingChanged();
 }
 
 void TFldAsiento::AddRecord() {

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/date.h"
+#include "core/interaction.h"
 #include "core/text.h"
 #include "framework/browse.h"
 #include "framework/browseedit.h"
@@ -303,6 +304,54 @@ TEST(EditBrowse, TheKeyThatOpensACellIsItsFirstCharacter) {
         EXPECT_EQ(ds.FieldGet(k.column + 1), k.stored);
         EXPECT_EQ(grid.gridModel()->index(0, k.column).data().toString(), QString::fromLatin1(k.shown));
     }
+}
+
+// Escape undoes the cell being typed, then the row: a row with something
+// typed in it goes only after a question, an empty new one at once.
+TEST(EditBrowse, EscapeAsksBeforeItDropsATypedRow) {
+    ScopedRecordingInteraction ui;
+    DataSet ds;
+    ds.AddField("CUENTA", 'C', 10);
+    ds.AddField("IMPORTE", 'N', 13, 2);
+    ds.Open();
+    std::vector<BrowseColumn> c(2);
+    c[0].cField = "CUENTA";
+    c[1].cField = "IMPORTE";
+    c[1].cPicture = "@E 999,999,999.99";
+    for (auto& col : c) col.lEditable = true;
+    TEditBrowse grid;
+    grid.SetDataSet(&ds);
+    grid.SetColumns(c);
+    grid.resize(400, 200);
+    grid.show();
+    QApplication::setActiveWindow(&grid);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    grid.setFocus();
+    auto escape = [] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QApplication::processEvents();
+    };
+    ASSERT_TRUE(grid.AppendRow());
+    escape();  // nothing typed: gone without a question
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_LT(ds.pendingIndex(), 0);
+
+    ASSERT_TRUE(grid.AppendRow());
+    test::typeIntoFocus(QStringLiteral("5720"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // the cell is in the row, the next one opens
+    test::typeIntoFocus(QStringLiteral("3"));
+    escape();  // the amount being typed is undone
+    EXPECT_TRUE(ui.messages.empty());
+    ui.answers = {false};
+    escape();  // the row: asked, and kept
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].kind, "yesno");
+    ASSERT_GE(ds.pendingIndex(), 0);
+    EXPECT_EQ(ds.FieldGet(1), Value::text("5720"));
+    ui.answers = {true};
+    escape();
+    EXPECT_LT(ds.pendingIndex(), 0);
+    EXPECT_EQ(ds.RecCount(), 0);
 }
 
 TEST(BigBrowse, AHundredThousandRowsOpenAtOnce) {
