@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "framework/dataset.h"
 #include "services/contaservicios.h"
+#include "services/ficheros.h"
 #include "services/mydatasource.h"
 #include "services/sqlconditions.h"
 
@@ -110,7 +111,9 @@ std::vector<std::string> empresasDestino(TContaServicios& srv) {
     std::vector<std::string> out;
     for (long i = 0; i < empresas.viewSize(); ++i) {
         const Value& n = empresas.viewRow(i)[0];
-        if (n.isText() && n.asText() != abierta) out.push_back(n.asText());
+        // The list of companies may hold one under a name the program keeps for
+        // its own files (to be opened or deleted); rules are never copied there.
+        if (n.isText() && n.asText() != abierta && esFicheroEmpresa(n.asText())) out.push_back(n.asText());
     }
     return out;
 }

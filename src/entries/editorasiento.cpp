@@ -253,6 +253,12 @@ std::optional<std::string> EditorAsiento::FechaFueraDeRango(std::int32_t fecha) 
 
 // Accepting --------------------------------------------------------------------------------------------
 
+bool EditorAsiento::CabeceraCambiada(std::string_view diario, std::int32_t fecha,
+                                     const std::vector<std::string>& etiquetas) const {
+    return std::string(diario) != diarioCargado_ || fecha != fechaCargada_ ||
+           ordenadas(etiquetas) != ordenadas(etiquetasCargadas_);
+}
+
 EditorAsiento::Resultado EditorAsiento::Grabar(std::string_view diario, std::int32_t fecha,
                                                const std::vector<std::string>& etiquetas) {
     if (!oAsiento) return Resultado::Parado;
@@ -262,16 +268,14 @@ EditorAsiento::Resultado EditorAsiento::Grabar(std::string_view diario, std::int
                            "");
         return Resultado::Parado;
     }
-    if (fecha != kEmptyDay && anio(fecha) < srv_.Periodo() &&
-        !interaction().yesNo(ansi(u8"¡Atención! La fecha del apunte es anterior al periodo activo.Deberá rehacer el "
-                                  u8"último cierre para que el apunte se tenga en cuenta en el periodo en curso.") +
-                                 "\r\n\r\n" + ansi(u8"¿Desea continuar?"),
-                             ""))
+    // The entry object refuses a year before the active one: told once, before anything is written.
+    if (fecha != kEmptyDay && anio(fecha) < srv_.Periodo()) {
+        interaction().info(TAsientoContable::MsgAnioAnterior(), "");
         return Resultado::Parado;
+    }
     // An existing entry whose journal, date or labels changed is modified
     // too: leaving it unsaved would drop the change without a word.
-    const bool cabecera = std::string(diario) != diarioCargado_ || fecha != fechaCargada_ ||
-                          ordenadas(etiquetas) != ordenadas(etiquetasCargadas_);
+    const bool cabecera = CabeceraCambiada(diario, fecha, etiquetas);
     if (!lAlta && !lModify && !cabecera) {
         if (!lBanco) return Resultado::Cerrar;
         oCopia = oAsiento->Clone();
@@ -285,6 +289,11 @@ EditorAsiento::Resultado EditorAsiento::Grabar(std::string_view diario, std::int
         return Resultado::Copia;
     }
     if (!oAsiento->GrabaAsiento()) return Resultado::Fallo;
+    // Saved: nothing left to lose.
+    lModify = false;
+    diarioCargado_ = std::string(diario);
+    fechaCargada_ = fecha;
+    etiquetasCargadas_ = etiquetas;
     if (!lAlta) return Resultado::Cerrar;
     // Ready for the next entry: the next free number and a fresh object.
     nNumero = srv_.GetSiguienteAsiento(false);

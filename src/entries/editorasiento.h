@@ -135,6 +135,8 @@ public:
         Fallo,      // the save failed (the entry object told why); the lines stay
     };
     Resultado Grabar(std::string_view diario, std::int32_t fecha, const std::vector<std::string>& etiquetas);
+    // The journal, date or labels differ from those the entry was loaded with.
+    bool CabeceraCambiada(std::string_view diario, std::int32_t fecha, const std::vector<std::string>& etiquetas) const;
 
     // The entry report: its lines with debit and credit columns and totals.
     std::unique_ptr<TReport> Informe(std::int32_t fecha, std::optional<ReportCompany> empresa, bool pijama);

@@ -114,10 +114,27 @@ void TFldApuntes::CreateForm() {
         std::optional<std::int32_t> d = oDatFecha->GetDate();
         if (d && *d != oDiario->dFecha) Carga();
     });
+    oDatFecha->installEventFilter(this);
 
     oDiario->FechaInicial();
     muestraFecha();
     Carga();
+}
+
+bool TFldApuntes::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == oDatFecha && event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+            (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            // The line edit would pass the key on to the page, whose Enter edits the current entry.
+            std::optional<std::int32_t> d = oDatFecha->GetDate();
+            if (!d) return true;  // a half-typed date stays to be finished
+            if (*d != oDiario->dFecha) Carga();
+            oBrowse->setFocus();
+            return true;
+        }
+    }
+    return TFldListaApuntes::eventFilter(watched, event);
 }
 
 bool TFldApuntes::teclas(int key, Qt::KeyboardModifiers modifiers) {

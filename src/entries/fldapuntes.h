@@ -66,6 +66,8 @@ public:
 protected:
     std::string diarioAlta() const override;
     std::int32_t fechaAlta() const override;
+    // Enter in the date shows that day and goes on to the grid; it opens no entry.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void muestraFecha();

@@ -336,6 +336,17 @@ void TFldAsiento::WMFenwix(long value) {
     if (oEditor->DebeAnadirLinea(value)) oGrid->AppendRow();
 }
 
+bool TFldAsiento::HasUnsavedChanges() const {
+    if (!oEditor || oEditor->lROnly || !oGrid) return false;
+    if (oEditor->lModify) return true;
+    // An existing entry moved to another journal or date, or labelled anew.
+    if (!oEditor->lAlta && !oEditor->lBanco && oDatFecha && oDatFecha->GetDate() &&
+        oEditor->CabeceraCambiada(Diario(), *oDatFecha->GetDate(), GETETIQINTREE(oTreeEtiq)))
+        return true;
+    if (QLineEdit* e = oGrid->Editor(); e && e->isModified()) return true;
+    return oGrid->PendingChanged();
+}
+
 void TFldAsiento::AddRecord() {
     if (oEditor && !oEditor->lROnly) oGrid->AppendRow();
 }

@@ -42,6 +42,8 @@ public:
     void SetOptionLists() override;
     // The deferred recalculation after a line was written (1) or deleted (0).
     void WMFenwix(long value) override;
+    // Lines written, deleted or being typed that the entry has not saved.
+    bool HasUnsavedChanges() const override;
 
     // Opening: a new entry (in that journal and date; an empty date is today
     // in the fiscal year), an existing one, or one for a bank movement. False

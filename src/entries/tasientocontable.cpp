@@ -260,13 +260,16 @@ bool TAsientoContable::ValidaAsiento() {
     return ValidaAsiento(mensajes);
 }
 
+std::string TAsientoContable::MsgAnioAnterior() {
+    return ansi(u8"Fecha inválida: el año ha de ser igual o mayor que el de la empresa");
+}
+
 bool TAsientoContable::ValidaAsiento(std::string& mensajes) {
     std::string t;
     if (cDiario.find_first_not_of(' ') == std::string::npos) t += "Diario no asignado" + kCrLf;
     if (dFecha == kEmptyDay) t += "Fecha no asignada" + kCrLf;
     int anio = dFecha == kEmptyDay ? 0 : fromDayNumber(dFecha).year;
-    if (anio < srv_.Periodo())
-        t += ansi(u8"Fecha inválida: el año ha de ser igual o mayor que el de la empresa") + kCrLf;
+    if (anio < srv_.Periodo()) t += MsgAnioAnterior() + kCrLf;
 
     DataSet& ds = GetDataset();
     // A row still being typed in a grid is part of the entry.

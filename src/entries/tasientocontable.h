@@ -104,6 +104,9 @@ public:
     // True when the entry may be saved; `mensajes` receives the messages.
     bool ValidaAsiento(std::string& mensajes);
     bool ValidaAsiento();
+    // Why a date of a year before the company's active one is refused (every
+    // page that posts entries stops on it before saving).
+    static std::string MsgAnioAnterior();
     // Finds the one unreconciled line a payment settles: `cCuenta` is an
     // account prefix on the way in and the line's account on the way out;
     // the line's id joins aPunteos. `oMovimiento` is the bank movement (a

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "core/interaction.h"
+#include "core/text.h"
 #include "framework/controls.h"
 #include "framework/qtext.h"
 
@@ -163,6 +164,17 @@ bool TEditBrowse::PendingIsBlank() const {
     for (int i = 0; i < static_cast<int>(r.size()); ++i)
         if (!sameFieldValue(r[i], ds->blankValue(i + 1))) return false;
     return true;
+}
+
+bool TEditBrowse::PendingChanged() const {
+    DataSet* ds = oDataSet();
+    if (!ds || ds->pendingIndex() < 0) return false;
+    if (ds->State() == DataSetState::Append) return !PendingIsBlank();
+    const DataSet::Row& buffer = ds->editBuffer();
+    const DataSet::Row& stored = ds->viewRow(ds->pendingIndex());
+    for (std::size_t i = 0; i < buffer.size() && i < stored.size(); ++i)
+        if (!sameFieldValue(buffer[i], stored[i])) return true;
+    return false;
 }
 
 bool TEditBrowse::PostRow() {
@@ -405,6 +417,8 @@ bool TEditBrowse::eventFilter(QObject* watched, QEvent* event) {
     }
     DataSet* ds = oDataSet();
     if (ds && ds->pendingIndex() >= 0) {
+        // One key must not lose a whole typed row without a word.
+        if (PendingChanged() && !interaction().yesNo(ansi(u8"¿Desea descartar lo escrito en esta línea?"), "")) return true;
         ds->Cancel();
         return true;
     }

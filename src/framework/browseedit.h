@@ -2,7 +2,8 @@
 // types journal lines: Enter and Tab move to the next cell (Shift+Tab back),
 // typing on a cell starts editing it with what was typed, Down on the last
 // row appends a row, Insert inserts one before the current row, Escape
-// undoes the cell being typed (then the row), F2 runs the cell's lookup.
+// undoes the cell being typed (then the row, asking first when something was
+// typed in it), F2 runs the cell's lookup.
 // Each column may check its cell when the cursor leaves it towards another
 // cell and keep the cursor there, offer a lookup button, a drop-down list,
 // or take the keys typed (BrowseColumn's editing members). A row is written
@@ -77,6 +78,8 @@ public:
     bool PostRow();
     // The new row being typed has nothing in it yet.
     bool PendingIsBlank() const;
+    // The row being typed holds something its row did not (a new row anything at all).
+    bool PendingChanged() const;
     // The current column's lookup; false when it has none.
     bool Lookup();
     // Opens the current column's drop-down list; false when it has none.

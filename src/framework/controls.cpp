@@ -292,7 +292,13 @@ void TNumEdit::userEdited() {
 void TNumEdit::focusInEvent(QFocusEvent* e) {
     TEdit::focusInEvent(e);
     if (auto n = GetValue()) showValue(*n);
-    QTimer::singleShot(0, this, [this] { selectAll(); });
+    // Selected once the focus has settled, unless a key was typed meanwhile:
+    // a grid hands its editor the key that opened it, and selecting after
+    // that key would let the next one replace it.
+    const unsigned typed = typed_;
+    QTimer::singleShot(0, this, [this, typed] {
+        if (typed_ == typed) selectAll();
+    });
 }
 
 void TNumEdit::focusOutEvent(QFocusEvent* e) {
@@ -301,6 +307,7 @@ void TNumEdit::focusOutEvent(QFocusEvent* e) {
 }
 
 void TNumEdit::keyPressEvent(QKeyEvent* e) {
+    ++typed_;
     if ((e->modifiers() & Qt::KeypadModifier) && (e->key() == Qt::Key_Period || e->key() == Qt::Key_Comma) &&
         parsePicture(picture_).european) {
         insert(QStringLiteral(","));

@@ -132,6 +132,7 @@ private:
     void showValue(double n);
     std::string picture_;
     double value_ = 0;
+    unsigned typed_ = 0;  // keys typed, to tell whether one came after the focus
 };
 
 // Date edit typed as dd-mm-yyyy; blank is the empty date. Also takes

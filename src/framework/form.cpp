@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QLibraryInfo>
 #include <QScreen>
+#include <QStyle>
+#include <QTextDocument>
 #include <QTranslator>
 #include <algorithm>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include <typeinfo>
 
 #include "core/interaction.h"
+#include "core/text.h"
 #include "framework/controls.h"
 #include "framework/qtext.h"
 #include "framework/qtinteraction.h"
@@ -90,12 +93,7 @@ void fitToScreen(QWidget* w) {
     if (!s) s = QGuiApplication::primaryScreen();
     if (!s) return;
     const QRect area = s->availableGeometry();
-    // The frame's own width and height; before the first showing the
-    // system has not told it, and the parent window's frame stands in.
-    QSize decoration = frame.size() - w->geometry().size();
-    if (decoration.isNull() && !w->isVisible())
-        if (QWidget* p = w->parentWidget() ? w->parentWidget()->window() : nullptr)
-            decoration = p->frameGeometry().size() - p->geometry().size();
+    const QSize decoration = windowDecoration(w);
     const QSize room(std::max(area.width() - decoration.width(), 1), std::max(area.height() - decoration.height(), 1));
     if (w->minimumWidth() > room.width() || w->minimumHeight() > room.height()) {
         // Content larger than the screen: the window still fits; its layout
@@ -105,10 +103,27 @@ void fitToScreen(QWidget* w) {
     }
     QSize size = w->size().boundedTo(room);
     if (size != w->size()) w->resize(size);
-    frame = w->frameGeometry();
+    // The position is the frame's; its size is the window's with the decoration.
+    frame = QRect(w->frameGeometry().topLeft(), w->size() + decoration);
     int x = std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - frame.width()));
     int y = std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()));
     if (x != frame.left() || y != frame.top()) w->move(x, y);
+}
+
+QSize windowDecoration(const QWidget* w) {
+    // The frame's own width and height. Until the window manager has framed
+    // the window the system does not tell it: the parent window's frame
+    // stands in, and without one a title bar and borders are reserved, or
+    // a window as tall as the screen would open with its title bar above it.
+    QSize decoration = w->frameGeometry().size() - w->geometry().size();
+    if (!decoration.isNull()) return decoration;
+    if (const QWidget* p = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+        decoration = p->frameGeometry().size() - p->geometry().size();
+        if (!decoration.isNull()) return decoration;
+    }
+    const int title = std::max(w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w), 30);
+    constexpr int kBorder = 4;
+    return {2 * kBorder, title + 2 * kBorder};
 }
 
 QEvent::Type DeferredEvent::type() {
@@ -198,8 +213,26 @@ void TForm::closeEvent(QCloseEvent* e) {
     closing_ = false;
 }
 
+std::string msgDescartarCambios() {
+    return ansi(u8"Hay cambios sin guardar que se perderán.\r\n\r\n¿Desea cerrar y descartarlos?");
+}
+
+bool TForm::HasUnsavedChanges() const {
+    for (DataControl* c : dataControls(const_cast<TForm*>(this))) {
+        if (c->cDataField.empty() || !c->oDataSet() || !c->widget()->isEnabled()) continue;
+        if (auto* e = qobject_cast<QLineEdit*>(c->widget()); e && e->isModified() && !e->isReadOnly()) return true;
+        if (auto* m = qobject_cast<QPlainTextEdit*>(c->widget()); m && m->document()->isModified() && !m->isReadOnly())
+            return true;
+    }
+    return false;
+}
+
 void TForm::reject() {
-    // Escape and the close box come here: the close handler may refuse.
+    // Escape and the close box come here: the close handler may refuse, and
+    // typed work is not thrown away without a question.
+    if (!closing_ && HasUnsavedChanges() &&
+        !interaction().yesNo(msgDescartarCambios(), Caption()))
+        return;
     if (!closing_ && OnClose && !OnClose(*this)) return;
     closing_ = true;
     QDialog::reject();

@@ -39,6 +39,9 @@ std::string className(const QObject* o);
 // free area (a saved size from a bigger screen, or a scaled form) and
 // wholly inside it. A maximized window is left as it is.
 void fitToScreen(QWidget* window);
+// The width and height a window's frame adds to it (an estimate until the
+// window manager has framed it).
+QSize windowDecoration(const QWidget* window);
 
 // The deferred message: the first user message, 1025, with a value.
 class DeferredEvent : public QEvent {
@@ -61,6 +64,9 @@ class TForm;
 // "Anterior") and `adelante` ("Siguiente", the default), each calling its step.
 QLayout* wizardButtons(TForm* form, QPushButton*& atras, QPushButton*& adelante, std::function<void()> onAtras,
                        std::function<void()> onAdelante);
+
+// The question before typed work that is not saved is thrown away.
+std::string msgDescartarCambios();
 
 class TForm : public QDialog {
     Q_OBJECT
@@ -99,6 +105,9 @@ public:
 
     void SetCaption(std::string_view ansiCaption);
     std::string Caption() const;
+    // Text the user typed into the form's bound fields, which Escape or the
+    // close box would throw away (they ask first; "Cancelar" does not).
+    virtual bool HasUnsavedChanges() const;
 
     int nModalResult = 0;
     bool lCentered = true;

@@ -90,6 +90,11 @@ QString ReportPreviewDialog::pageText() const {
            QString::number(doc_.pages.back().number);
 }
 
+void ReportPreviewDialog::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    fitToScreen(this);
+}
+
 void ReportPreviewDialog::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
     case Qt::Key_PageDown: goToPage(page_ + 1); return;

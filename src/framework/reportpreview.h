@@ -33,6 +33,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    // After the dialog has placed itself over its parent: kept on the screen.
+    void showEvent(QShowEvent* e) override;
 
 private:
     void render();

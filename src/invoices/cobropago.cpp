@@ -392,12 +392,8 @@ CobroPago::Aceptar CobroPago::BtnOkClick() {
     if (std::abs(anio - periodo) > 1)
         return para(ansi(u8"No se permiten apuntes fuera del año actual, anterior o posterior al periodo activo"),
                     Foco::Fecha);
-    if (anio < periodo &&
-        !interaction().yesNo(ansi(u8"¡Atención! La fecha del apunte es anterior al periodo activo.Deberá rehacer el "
-                                  u8"último cierre para que el apunte se tenga en cuenta en el periodo en curso.") +
-                                 kCrLf + kCrLf + ansi(u8"¿Desea continuar?"),
-                             ""))
-        return {Resultado::Parado, Foco::Ninguno};
+    // The entry object refuses a year before the active one.
+    if (anio < periodo) return para(TAsientoContable::MsgAnioAnterior(), Foco::Fecha);
     if (toCents(nGastos) != 0 && !srv_.ExisteCuenta(recorta(cCtaGastos)))
         return para("Cuenta de gastos o comisiones incorrecta", Foco::Gastos);
     if (anio > periodo &&

@@ -7,6 +7,7 @@
 #include "core/interaction.h"
 #include "core/round.h"
 #include "core/text.h"
+#include "entries/tasientocontable.h"
 #include "invoices/tfacturacontable.h"
 #include "masterdata/busquedas.h"
 #include "masterdata/instalments.h"
@@ -516,6 +517,19 @@ bool EditorFactura::CheckFactura() {
     return lPuedeAceptar;
 }
 
+std::string EditorFactura::FaltaParaAceptar() const {
+    if (lROnly) return ansi(u8"La factura se muestra sólo para consulta");
+    if (srv_.lUserReadOnly()) return ansi(u8"El usuario sólo tiene permiso de consulta");
+    if (enBlanco(cSujeto)) return "Falta el cliente o proveedor";
+    if (toCents(nTotal) == 0) return "Falta el importe de la factura";
+    if (aLineas[0].codigo == 0) return ansi(u8"Falta el tipo de IVA de la primera línea");
+    if (nFPagoID == 0) return "Falta la forma de pago";
+    if (enBlanco(aTraspasos[0].cuenta)) return "Falta la cuenta de contrapartida";
+    if (enBlanco(cCtaSujeto)) return "Falta la cuenta del cliente o proveedor";
+    if (enBlanco(cDocum)) return "Falta el documento";
+    return {};
+}
+
 // Clearing ------------------------------------------------------------------------------------------------
 
 void EditorFactura::LimpiaIva(bool limpiaPrimero) {
@@ -712,12 +726,8 @@ EditorFactura::Aceptar EditorFactura::BtnOkClick() {
     if (std::abs(anio - periodo) > 1)
         return para(ansi(u8"No se permiten facturas fuera del año actual, anterior o posterior al periodo activo"),
                     Foco::Fecha);
-    if (anio < periodo &&
-        !interaction().yesNo(ansi(u8"¡Atención! La fecha de la factura es anterior al periodo activo.Deberá rehacer el "
-                                  u8"último cierre para que la factura se tenga en cuenta en el periodo en curso.") +
-                                 kCrLf + kCrLf + ansi(u8"¿Desea continuar?"),
-                             ""))
-        return {Resultado::Parado, Foco::Ninguno};
+    // The invoice's entry refuses a year before the active one, as every entry does.
+    if (anio < periodo) return para(TAsientoContable::MsgAnioAnterior(), Foco::Fecha);
     if (toCents(suma({nContado, aVtos[0].importe, aVtos[1].importe, aVtos[2].importe})) !=
         toCents(nTotal) - toCents(nRetCuota))
         return para(ansi(u8"Error en suma de vencimientos más contado, no coincide con el total factura"),
@@ -762,6 +772,7 @@ EditorFactura::Aceptar EditorFactura::BtnOkClick() {
     LlenaFactura();
     if (lBanco) return {Resultado::Banco, Foco::Ninguno};
     if (!oFactura || !oFactura->GrabarFactura()) return {Resultado::Fallo, Foco::Ninguno};
+    lModify = false;  // saved: nothing left to lose
 
     // What the third party used this time is proposed next time.
     const TFacturaContable& f = *oFactura;

@@ -199,6 +199,9 @@ public:
     // account 1, the third party's account and the document all given, the
     // page not read-only and the user allowed to write (sets lPuedeAceptar).
     bool CheckFactura();
+    // What keeps "&Aceptar" disabled, the first missing item in that order
+    // ("" when nothing does).
+    std::string FaltaParaAceptar() const;
 
     // Clearing (limpiaPrimero false keeps the first field of each group) ------------------------
     void LimpiaIva(bool limpiaPrimero = true);

@@ -169,8 +169,19 @@ void TFldFactura::modificado() {
     if (mostrando_ || !oEditor) return;
     oEditor->lModify = true;
     // "Aceptar" follows each keystroke: the last field typed need not be left first.
-    oBtnOk->setEnabled(oEditor->CheckFactura());
+    oEditor->CheckFactura();
+    estadoAceptar();
 }
+
+void TFldFactura::estadoAceptar() {
+    const bool puede = oEditor && oEditor->lPuedeAceptar;
+    oBtnOk->setEnabled(puede);
+    const QString falta = puede || !oEditor ? QString() : toQString(oEditor->FaltaParaAceptar());
+    oBtnOk->setToolTip(falta);
+    oLblFalta->setText(falta);
+}
+
+bool TFldFactura::HasUnsavedChanges() const { return oEditor && oEditor->lModify && !oEditor->lROnly; }
 
 QWidget* TFldFactura::construyeGeneral() {
     auto* g = new QGroupBox(toQString(ansi(u8"Información general")), this);
@@ -381,14 +392,15 @@ QWidget* TFldFactura::construyeDerecha() {
     lv->addWidget(oChkEvitarVto, 8, 0, 1, 4);
     v->addWidget(vto);
 
-    auto* fila = new QHBoxLayout;
+    // Two rows: in one the column would be too wide for the page beside the explorer bar.
+    auto* fila = new QGridLayout;
     auto* tiq = new QGroupBox(QStringLiteral("Tiques (inicial-final)"), w);
     auto* lt = new QHBoxLayout(tiq);
     oEdTiqIni = numEdit(tiq, "@E 999,999,999");
     oEdTiqFin = numEdit(tiq, "@E 999,999,999");
     lt->addWidget(oEdTiqIni);
     lt->addWidget(oEdTiqFin);
-    fila->addWidget(tiq);
+    fila->addWidget(tiq, 0, 0, 1, 2);
     auto* clave = new QGroupBox(toQString(ansi(u8"Clave operación")), w);
     auto* lk = new QHBoxLayout(clave);
     oEdClaveOp = new TEdit(clave);
@@ -399,7 +411,7 @@ QWidget* TFldFactura::construyeDerecha() {
     oBtnClave->setAutoDefault(false);
     lk->addWidget(oEdClaveOp);
     lk->addWidget(oBtnClave);
-    fila->addWidget(clave);
+    fila->addWidget(clave, 1, 0);
     auto* caja = new QGroupBox(QStringLiteral("Criterio de caja"), w);
     auto* lcj = new QHBoxLayout(caja);
     oChkCriterioCaja = new QCheckBox(QStringLiteral("Activo"), caja);
@@ -407,7 +419,7 @@ QWidget* TFldFactura::construyeDerecha() {
     oBtnCriterioCaja->setAutoDefault(false);
     lcj->addWidget(oChkCriterioCaja);
     lcj->addWidget(oBtnCriterioCaja);
-    fila->addWidget(caja);
+    fila->addWidget(caja, 1, 1);
     v->addLayout(fila);
 
     auto* etiq = new QGroupBox(QStringLiteral("Etiquetas"), w);
@@ -450,6 +462,9 @@ void TFldFactura::CreateForm() {
     area->setWidget(cuerpo);
     raiz->addWidget(area, 1);
     auto* botones = new QHBoxLayout;
+    oLblFalta = new QLabel(this);
+    oLblFalta->setStyleSheet(QStringLiteral("color: #b00000"));
+    botones->addWidget(oLblFalta);
     botones->addStretch();
     botones->addWidget(oBtnOk);
     botones->addWidget(oBtnCancel);
@@ -723,7 +738,7 @@ void TFldFactura::muestra() {
     }
     oChkCriterioCaja->setChecked(m.lCriterioCaja);
     oBtnCriterioCaja->setEnabled(m.lPagosHabilitado);
-    oBtnOk->setEnabled(m.lPuedeAceptar);
+    estadoAceptar();
     mostrando_ = false;
 }
 

@@ -67,6 +67,7 @@ public:
     void SetOptionLists() override;
     // The deferred recalculation (message 1025 with 1).
     void WMFenwix(long value) override;
+    bool HasUnsavedChanges() const override;
 
     // Opening.
     void Alta(std::string_view tipo = "S", std::int32_t fecha = kEmptyDay);
@@ -145,6 +146,7 @@ public:
     QPushButton* oBtnCriterioCaja = nullptr;
     QPushButton* oBtnOk = nullptr;
     QPushButton* oBtnCancel = nullptr;
+    QLabel* oLblFalta = nullptr;  // what keeps "Aceptar" disabled
 
     // The control a check of accepting sends the user to.
     QWidget* campoDe(EditorFactura::Foco foco) const;
@@ -157,6 +159,8 @@ private:
     void muestra();
     // A user's edit: the model changes and the invoice counts as modified.
     void modificado();
+    // "Aceptar" enabled as the model says, and the reason shown when it is not.
+    void estadoAceptar();
     // Runs `accion` when the field is left (after the focus has moved on);
     // with `siEditado`, only when the user typed in it since.
     void alSalir(QWidget* campo, std::function<void()> accion, bool siEditado = true);

@@ -61,6 +61,11 @@ bool esNombreLibre(const std::string& stem, const std::string& base) {
 }  // namespace
 
 std::string msgNombreEmpresaVacio() { return "No puede dejar el nombre de la empresa en blanco"; }
+std::string msgNombreEmpresaReservado(const std::string& nombre) {
+    return "El nombre \"" + nombre +
+           ansi(u8"\" está reservado para los ficheros del programa (los nombres que empiezan por \"General\" o "
+                u8"\"Defecto\"). Escriba otro nombre para la empresa.");
+}
 std::string msgErrorAperturaEmpresa(const std::string& ruta) {
     return "Error en apertura de empresa: " + kCrLf + kCrLf + ruta;
 }
@@ -93,6 +98,8 @@ std::optional<RechazoEmpresa> compruebaEmpresa(const DataSet& config) {
     // A name that leaves nothing for a file name ("...") is as empty as a blank one.
     if (nombreFicheroEmpresa(sinBlancos(texto(config, "Nombre"))).empty())
         return RechazoEmpresa{msgNombreEmpresaVacio(), Campo::Nombre};
+    if (esNombreEmpresaReservado(sinBlancos(texto(config, "Nombre"))))
+        return RechazoEmpresa{msgNombreEmpresaReservado(sinBlancos(texto(config, "Nombre"))), Campo::Nombre};
     const char* banco[] = {"BancoIban", "BancoCod", "BancoSuc", "BancoDC", "BancoCuenta"};
     std::string partes[5];
     bool alguna = false;

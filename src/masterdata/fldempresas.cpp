@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/interaction.h"
 #include "core/text.h"
@@ -550,6 +551,11 @@ bool TFrmEmpresas::muestra(const std::string& caption) {
     EnsureCreated();
     SetCaption(caption);
     AsignaDataset(oTable());
+    // As long as the column holds (and never shorter than the stored
+    // password): a longer one would be cut when shown and saved cut.
+    const FieldDef* columna = oTable()->FieldInfo(oTable()->FieldPos("FTPPassword"));
+    oFTPPassword->SetMaxLen(std::max({kMaxClaveFTP, columna ? columna->len : 0,
+                                      static_cast<int>(edicion_->cClaveFTP.size())}));
     oFTPPassword->SetText(edicion_->cClaveFTP);
     oFld->setCurrentIndex(0);
     oNombre->setFocus();

@@ -126,8 +126,12 @@ void TFldCobrosPagos::CreateForm() {
     oFecFin = fecha(this, f.dFecFin);
     oVtoIni = fecha(this, f.dVtoIni);
     oVtoFin = fecha(this, f.dVtoFin);
-    barra->addWidget(rango(this, u8"Fecha Operación", oFecIni, oFecFin));
-    barra->addWidget(rango(this, u8"Fecha Vencimiento", oVtoIni, oVtoFin));
+    // The dates on a row of their own: in one row the filters are wider than
+    // the page beside the explorer bar on a 1366-pixel screen.
+    auto* fechas = new QHBoxLayout;
+    fechas->addWidget(rango(this, u8"Fecha Operación", oFecIni, oFecFin));
+    fechas->addWidget(rango(this, u8"Fecha Vencimiento", oVtoIni, oVtoFin));
+    fechas->addStretch(1);
 
     auto* gEstado = new QGroupBox(QStringLiteral("Estado"), this);
     auto* le = new QHBoxLayout(gEstado);
@@ -141,6 +145,7 @@ void TFldCobrosPagos::CreateForm() {
     barra->addWidget(oChkPendientes);
     barra->addStretch(1);
     v->addLayout(barra);
+    v->addLayout(fechas);
 
     oBrowse = new TDBBrowse(this);
     oBrowse->SetDataSet(&oCartera->oRSMain);

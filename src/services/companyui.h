@@ -25,8 +25,9 @@ public:
 
     // The main window's title.
     virtual void setTitle(const std::string& title) = 0;
-    // Closes every tab page of the main window (before another company opens).
-    virtual void closePages() = 0;
+    // Closes every tab page of the main window (before another company opens);
+    // false when a page refused, which stops the change of company.
+    virtual bool closePages() = 0;
     // The login dialog for a company: shows its name, proposes the user name
     // and checks each attempt through srv.CheckLogin, with the attempt rule of
     // LoginAttempts (login.h). Answers whether a login was accepted.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <system_error>
 
@@ -50,15 +51,18 @@ std::string fechaFichero(const fs::path& p) {
     return buf;
 }
 
-// The company files of the data folder, in name order.
-std::vector<FicheroEmpresa> ficherosEmpresa(const std::string& carpeta) {
+// The company files of the data folder, in name order. A file under a name
+// the program keeps for itself is one when `esEmpresa` says so.
+std::vector<FicheroEmpresa> ficherosEmpresa(const std::string& carpeta,
+                                            const std::function<bool(const std::string&)>& esEmpresa) {
     std::vector<FicheroEmpresa> out;
     std::error_code ec;
     for (fs::directory_iterator it(ansiToPath(carpeta), ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code ec2;
         if (!it->is_regular_file(ec2)) continue;
         std::string nombre = pathToAnsi(it->path().filename());
-        if (!esFicheroEmpresa(nombre)) continue;
+        if (!esFicheroEmpresa(nombre) && !(lowerAscii(it->path().extension().string()) == ".db" && esEmpresa(nombre)))
+            continue;
         out.push_back({nombre, fechaFichero(it->path()), it->file_size(ec2)});
     }
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.nombre < b.nombre; });
@@ -308,9 +312,10 @@ bool TSqliteContaServicios::DestruirEmpresa(const std::string& fichero) {
     std::string nombre = fichero.empty() ? kFicheroTemporal : fichero;
     fs::path n = ansiToPath(nombre);
     std::string mayus = upperAscii(nombre);
-    // Only a file of the data folder, and never the general or template database.
-    if (n.has_parent_path() || nombre == "." || nombre == ".." || mayus.rfind("GENERAL", 0) == 0 ||
-        mayus == "DEFECTO.DB") {
+    // Only a file of the data folder, and never the general or template
+    // database: a file under one of their names goes only when it holds a company.
+    if (n.has_parent_path() || nombre == "." || nombre == ".." || mayus == "GENERAL.DB" ||
+        ((mayus.rfind("GENERAL", 0) == 0 || mayus == "DEFECTO.DB") && !esEmpresaConNombreReservado(nombre))) {
         ShowError(ansi(u8"Destrucción de empresa"), ansi(u8"Nombre de fichero de empresa no válido: ") + nombre);
         return false;
     }
@@ -330,7 +335,8 @@ std::string TSqliteContaServicios::RenombrarEmpresa(const std::string& fichero, 
     // An open file keeps its name: its connection would not follow it.
     if (EstaConectado() && mismoFichero(ansiToPath(Fichero()), origen)) return ruta;
     std::string base = nombreFicheroEmpresa(nombre);
-    if (base.empty()) return ruta;  // a name without a file name keeps the file as it is
+    // A name without a file name, or one of the program's own, keeps the file as it is.
+    if (base.empty() || esNombreReservado(base)) return ruta;
     for (int n = 0; n < 10000; ++n) {
         std::string candidato = cDataDir() + base + (n == 0 ? std::string() : " (" + std::to_string(n) + ")") + ".db";
         fs::path destino = ansiToPath(candidato);
@@ -346,20 +352,40 @@ std::string TSqliteContaServicios::RenombrarEmpresa(const std::string& fichero, 
 
 // Listing and choosing ------------------------------------------------------------------
 
+bool TSqliteContaServicios::esEmpresaConNombreReservado(const std::string& fichero) {
+    const std::string mayus = upperAscii(fichero);
+    if (mayus == "GENERAL.DB" || !esNombreReservado(fichero)) return false;
+    std::error_code ec;
+    if (!fs::is_regular_file(ansiToPath(cDataDir() + fichero), ec)) return false;
+    auto ds = NuevaConexion(cDataDir() + fichero);
+    bool empresa = false;
+    try {
+        empresa = ds->Connect() && !tablaConocida(*ds, "Config").empty() &&
+                  tablaConocida(*ds, "Actualizaciones").empty();
+    } catch (const RuntimeError&) {
+        empresa = false;
+    }
+    desconectaSinErrores(*ds);
+    return empresa;
+}
+
 bool TSqliteContaServicios::LoadEmpresas(DataSet& datos) {
     datos.SetStructure({{"NOMBRE", 'C', 200, 0}, {"FECHA", 'C', 20, 0}});
     datos.Open();
     datos.Zap();
-    for (const FicheroEmpresa& f : ficherosEmpresa(cDataDir()))
+    for (const FicheroEmpresa& f : ficherosEmpresa(cDataDir(), [this](const std::string& n) {
+             return esEmpresaConNombreReservado(n);
+         }))
         datos.AddRow({Value::text(f.nombre), Value::text(f.fecha)});
     datos.GoTop();
     return true;
 }
 
 bool TSqliteContaServicios::SeleccionarEmpresa() {
-    if (companyUi_) companyUi_->closePages();
+    if (companyUi_ && !companyUi_->closePages()) return false;
     CerrarEmpresa();
-    std::vector<FicheroEmpresa> lista = ficherosEmpresa(cDataDir());
+    std::vector<FicheroEmpresa> lista =
+        ficherosEmpresa(cDataDir(), [this](const std::string& n) { return esEmpresaConNombreReservado(n); });
     if (lista.empty()) {
         interaction().info("Debe de crear primero una empresa", "Tallyra");
         return false;

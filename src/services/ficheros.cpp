@@ -249,6 +249,16 @@ std::string VALIDDBNAME(std::string_view nombre, std::string_view carpetaDatos) 
     return base.empty() ? std::string() : std::string(carpetaDatos) + base + ".db";
 }
 
+bool esNombreReservado(std::string_view nombreFichero) {
+    std::string mayus = upperAscii(nombreFichero);
+    return mayus.rfind("GENERAL", 0) == 0 || mayus.rfind("DEFECTO", 0) == 0;
+}
+
+bool esNombreEmpresaReservado(std::string_view nombre) {
+    std::string base = nombreFicheroEmpresa(nombre);
+    return !base.empty() && esNombreReservado(base);
+}
+
 bool esFicheroEmpresa(std::string_view nombre) {
     if (nombre.size() < 3) return false;
     if (lowerAscii(nombre.substr(nombre.size() - 3)) != ".db") return false;

@@ -84,6 +84,14 @@ std::string VALIDDBNAME(std::string_view nombre, std::string_view carpetaDatos);
 // Files of the data folder that are companies: "*.db" (any letter case) whose
 // upper-cased name does not begin with "GENERAL".
 bool esFicheroEmpresa(std::string_view nombre);
+// Names the program keeps for its own files of the data folder (the general
+// database and the templates): a file name beginning with "GENERAL" or
+// "DEFECTO", any case. A company is never given one; a company file that
+// already has one is listed and may be deleted once its content shows it
+// is a company.
+bool esNombreReservado(std::string_view nombreFichero);
+// The company name typed would give its file one of those names.
+bool esNombreEmpresaReservado(std::string_view nombre);
 
 // Company archives (".dbz"): one bare ".dbe" entry, deflated at level 9 and
 // enciphered with the traditional PKWARE cipher under the installation's

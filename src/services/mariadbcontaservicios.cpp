@@ -304,7 +304,7 @@ bool TMariaDbContaServicios::LoadEmpresas(DataSet& datos) {
 }
 
 bool TMariaDbContaServicios::SeleccionarEmpresa() {
-    if (companyUi_) companyUi_->closePages();
+    if (companyUi_ && !companyUi_->closePages()) return false;
     CerrarEmpresa();
     TMariaDbDataSource* ds = Servidor();
     if (!ds) return false;

@@ -86,6 +86,10 @@ private:
     bool hayClave(const std::string& tituloError, const std::string& texto);
     // The reason why a database file does not open under the password.
     std::string motivoApertura(const std::string& ruta) const;
+    // A file of the data folder under a name the program keeps for its own
+    // files that holds a company (made before such names were refused): it
+    // lacks the tables only the general database and its templates keep.
+    bool esEmpresaConNombreReservado(const std::string& fichero);
     // The general database for one operation: the service's connection, or
     // else a new one (kept in `propia`) on the data folder's file; null when
     // there is no such file. The caller connects it and leaves it as found.

@@ -78,11 +78,11 @@ void TFrmAbout::CreateForm() {
     v->addWidget(version);
     v->addWidget(new QLabel(toQString(ansi(u8"© PellamSoft. Todos los derechos reservados.")), panel_));
     v->addWidget(new QLabel(toQString(ansi(u8"Gráficos de gestión con Qt Charts")), panel_));
-    auto* framework = new QLabel(QStringLiteral("Construido con Fenwix"), panel_);
+    auto* framework = new QLabel(QStringLiteral("Construido con Qt"), panel_);
     if (hasDebugInfo()) {
         // Builds with debugging information: the link opens the routine help
         // builder of the help's maintainers instead of a web site.
-        framework->setText(QStringLiteral("<a href=\"rutinas\">Construido con Fenwix</a>"));
+        framework->setText(QStringLiteral("<a href=\"rutinas\">Construido con Qt</a>"));
         framework->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
         framework->setObjectName(QStringLiteral("rutinas"));
         connect(framework, &QLabel::linkActivated, this, [this] {

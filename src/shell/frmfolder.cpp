@@ -150,10 +150,19 @@ void TFormFolder::RunAction(const char* action, const std::function<void()>& run
     run();
 }
 
+bool TFormFolder::ConfirmDiscard() {
+    if (discardConfirmed_ || !HasUnsavedChanges()) return true;
+    if (tabs_ && tabs_->indexOf(this) >= 0) tabs_->setCurrentWidget(this);
+    discardConfirmed_ = interaction().yesNo(msgDescartarCambios(), Caption());
+    return discardConfirmed_;
+}
+
 bool TFormFolder::Close() {
+    if (!lClosing && !ConfirmDiscard()) return false;
     lClosing = true;
     if (OnClose && !OnClose(*this)) {
         lClosing = false;
+        discardConfirmed_ = false;  // asked again at the next attempt
         return false;
     }
     saveGridLayout();

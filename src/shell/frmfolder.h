@@ -68,7 +68,14 @@ public:
     // the page. Answers the page.
     TFormFolder* New(TTabsFolder* tabs, TTabsFolderPage* after = nullptr);
     // Closes the page unless its close handler refuses; false when kept.
+    // A page holding unsaved work asks first (shown while it asks).
     bool Close();
+    // Typed work the page would lose by closing now.
+    virtual bool HasUnsavedChanges() const { return false; }
+    // Asks whether that work may go (once, until the page stays open after
+    // all: ForgetDiscard); true when there is none.
+    bool ConfirmDiscard();
+    void ForgetDiscard() { discardConfirmed_ = false; }
     void Select();
     // Each time the page becomes the shown one.
     void Show();
@@ -92,6 +99,7 @@ private:
     void saveGridLayout();
     TTabsFolder* tabs_ = nullptr;
     bool layoutSaved_ = false;
+    bool discardConfirmed_ = false;  // the user agreed to lose the unsaved work
 };
 
 }  // namespace tallyra

@@ -448,8 +448,10 @@ QMenu* TFrmMain::BarMenu(std::string_view caption) const {
 
 void TFrmMain::SeleccionarEmpresa() {
     if (!services()) return;
-    // A change of company starts with no page open.
+    // A change of company starts with no page open; a page that refuses to
+    // close (a search or a process still running) stops the change.
     CloseTabs();
+    if (oFolder && oFolder->count() > 0) return;
     services()->SeleccionarEmpresa();
     updateTitle();
 }

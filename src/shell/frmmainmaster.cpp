@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QUrl>
 #include <filesystem>
 
@@ -191,7 +192,12 @@ void TFrmMainMaster::HideControls() {
 
 void TFrmMainMaster::ShowControls() {
     if (oGbNota) oGbNota->hide();
-    if (oSplBar) oSplBar->show();
+    if (oSplBar && !oSplBar->isVisible()) {
+        oSplBar->show();
+        // The explorer bar at its width (not its contents' wider hint) once
+        // the splitter has been laid out.
+        QTimer::singleShot(0, this, [this] { setSplitterPosition(splitterLeft_); });
+    }
 }
 
 void TFrmMainMaster::CloseTab(int index) {
@@ -208,10 +214,23 @@ void TFrmMainMaster::CloseTab(int index) {
 }
 
 void TFrmMainMaster::CloseTabs() {
+    // Every page holding unsaved work asks first: a "No" keeps all the pages.
+    auto olvida = [this] {
+        for (int i = 0; oFolder && i < oFolder->count(); ++i)
+            if (auto* f = qobject_cast<TFormFolder*>(oFolder->Page(i))) f->ForgetDiscard();
+    };
+    for (int i = 0; oFolder && i < oFolder->count(); ++i)
+        if (auto* f = qobject_cast<TFormFolder*>(oFolder->Page(i)); f && !f->ConfirmDiscard()) {
+            olvida();
+            return;
+        }
     while (oFolder && oFolder->count() > 0) {
         int before = oFolder->count();
         CloseTab(0);
-        if (oFolder->count() == before) break;  // the page refused
+        if (oFolder->count() == before) {  // the page refused: the others stay as they are
+            olvida();
+            break;
+        }
     }
     // Pages go at the next turn of the event loop; they are gone from the tabs now.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -368,6 +387,8 @@ bool TFrmMainMaster::eventFilter(QObject* watched, QEvent* event) {
     }
     if (!isEnabled()) return QMainWindow::eventFilter(watched, event);
     if (mods & Qt::AltModifier) return WMSysKeyDown(k->key(), mods) || QMainWindow::eventFilter(watched, event);
+    // Escape held down closes one page, not every tab after it.
+    if (k->key() == Qt::Key_Escape && k->isAutoRepeat()) return QMainWindow::eventFilter(watched, event);
     return WMKeyDown(k->key(), mods) || QMainWindow::eventFilter(watched, event);
 }
 
@@ -402,7 +423,8 @@ void TFrmMainMaster::placeDefault() {
     fitToScreen(this);
     if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
         QRect area = s->availableGeometry();
-        QRect frame = frameGeometry();
+        // Centred with its frame, which the window manager adds once it shows.
+        QSize frame = size() + windowDecoration(this);
         move(area.center() - QPoint(frame.width() / 2, frame.height() / 2));
     }
     fitToScreen(this);

@@ -170,7 +170,7 @@ private:
     std::unique_ptr<CompanyUi> companyUi_;
     MainLifecycle lifecycle_;
     QPointer<QTextBrowser> help_;
-    int splitterLeft_ = 200;
+    int splitterLeft_ = 180;  // narrow enough for the invoice page beside it on 1366 pixels
     int helpTopic_ = 0;
     bool startFailed_ = false;
     bool closed_ = false;

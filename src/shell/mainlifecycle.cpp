@@ -40,8 +40,14 @@ std::vector<UserProc> parseAtajosScript(const std::vector<std::string>& values) 
     for (const std::string& v : values) {
         if (v.empty()) continue;
         std::vector<std::string> parts = splitAt(v, "#|#");
-        if (parts.size() < 2) continue;
+        if (parts.size() < 2 || parts[1].find_first_not_of(' ') == std::string::npos) continue;
         UserProc p{parts[0], parts[1], false};
+        // A caption left empty by hand would make every later save of the
+        // list fail: the file's own name stands in for it.
+        if (p.caption.find_first_not_of(' ') == std::string::npos) {
+            std::size_t barra = p.file.find_last_of("/\\");
+            p.caption = barra == std::string::npos ? p.file : p.file.substr(barra + 1);
+        }
         if (parts.size() >= 3) p.runAtOnce = parts[2] == ".T.";
         out.push_back(std::move(p));
     }

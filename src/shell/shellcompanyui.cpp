@@ -9,12 +9,16 @@
 #include "shell/frmlogin.h"
 #include "shell/frmmainmaster.h"
 #include "shell/genericdialogs.h"
+#include "shell/tabsfolder.h"
 
 namespace tallyra {
 
 void ShellCompanyUi::setTitle(const std::string& title) { main_.setWindowTitle(toQString(title)); }
 
-void ShellCompanyUi::closePages() { main_.CloseTabs(); }
+bool ShellCompanyUi::closePages() {
+    main_.CloseTabs();
+    return !main_.oFolder || main_.oFolder->count() == 0;
+}
 
 bool ShellCompanyUi::login(TContaServicios& srv, const std::string& empresa, const std::string& usuario) {
     TFrmLogin dlg(srv, &main_);

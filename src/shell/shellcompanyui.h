@@ -16,7 +16,7 @@ public:
     explicit ShellCompanyUi(TFrmMainMaster& main) : main_(main) {}
 
     void setTitle(const std::string& title) override;
-    void closePages() override;
+    bool closePages() override;
     bool login(TContaServicios& srv, const std::string& empresa, const std::string& usuario) override;
     long choose(const std::string& title, int helpId, const std::vector<Column>& columns,
                 const std::vector<std::vector<std::string>>& rows) override;

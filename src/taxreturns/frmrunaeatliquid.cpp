@@ -39,6 +39,7 @@ void TFrmRunAeatLiquid::CreateForm() {
     oEjercicio = new QSpinBox(gPeriodo);
     oEjercicio->setRange(0, 9999);
     oEjercicio->setValue(2000);
+    connect(oEjercicio, &QSpinBox::valueChanged, this, [this] { ProponDiseno(); });
     oPeriodo = new QComboBox(gPeriodo);
     for (const std::string& p : periodosLiquidacion()) oPeriodo->addItem(toQString(p));
     oPeriodo->setCurrentIndex(0);
@@ -94,6 +95,28 @@ void TFrmRunAeatLiquid::SetDataType(int origen) {
     if (OSRV && OSRV->HayEmpresaActiva())
         for (const std::string& m : OSRV->ArrayAeatModelos(origen)) oModelos->addItem(toQString(m));
     oModelos->setCurrentIndex(oModelos->count() > 0 ? 0 : -1);
+    ProponDiseno();
+}
+
+void TFrmRunAeatLiquid::ProponDiseno() {
+    if (!oModelos || !oEjercicio || oModelos->currentIndex() < 0) return;
+    const int anio = oEjercicio->value();
+    const std::int64_t modelo = modeloDeTexto(fromQString(oModelos->currentText())).modelo;
+    int vigente = -1, primero = -1;
+    double versionVigente = 0, versionPrimero = 0;
+    for (int i = 0; i < oModelos->count(); ++i) {
+        const ModeloElegido m = modeloDeTexto(fromQString(oModelos->itemText(i)));
+        if (m.modelo != modelo) continue;
+        if (static_cast<int>(m.version) <= anio && (vigente < 0 || m.version > versionVigente)) {
+            vigente = i;
+            versionVigente = m.version;
+        }
+        if (primero < 0 || m.version < versionPrimero) {
+            primero = i;
+            versionPrimero = m.version;
+        }
+    }
+    oModelos->setCurrentIndex(vigente >= 0 ? vigente : primero);
 }
 
 void TFrmRunAeatLiquid::SetEjercicio(int anio) {

@@ -26,6 +26,9 @@ public:
     int nDataType() const { return nDataType_; }
     void SetDataType(int origen);
     void SetEjercicio(int anio);
+    // Among the designs of the chosen model, the one valid for the year:
+    // the latest whose year is not after it (the earliest when all are).
+    void ProponDiseno();
 
     void BtnOKClick();
 

@@ -124,6 +124,14 @@ TEST_F(AssetsUi, AnAssetIsComputedOnItsTablePageAndSaved) {
         QTest::keyClick(dlg.oGrid->Editor(), Qt::Key_Up);
         settle();
         EXPECT_EQ(texto(dlg.oDiferencia), "95,89");
+        // Typed straight into the cell at a person's pace: the key that opens it is its first digit.
+        dlg.oGrid->setFocus();
+        ASSERT_TRUE(dlg.oGrid->GoToCell(10, 1));
+        typeIntoFocus(QStringLiteral("400"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        settle();
+        EXPECT_EQ(dlg.oGrid->model()->index(10, 1).data().toString(), QStringLiteral("400,00"));
+        EXPECT_EQ(texto(dlg.oDiferencia), "95,89");
         dlg.oBtnOk->click();
         EXPECT_TRUE(dlg.isVisible());
         EXPECT_EQ(ui.last(), ansi(u8"No está cuadrada la tabla de amortizaciones. Imposible continuar"));

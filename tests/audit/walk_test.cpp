@@ -12,6 +12,7 @@
 #include "taxreturns/frmaeatmodelo.h"
 #include "taxreturns/frmrunaeatliquid.h"
 
+#include <QScreen>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -135,6 +136,8 @@ TEST_F(NewUser, EveryPageAndDialogOfTheMenusOpensOnANewCompany) {
             settle();
             for (const auto& m : ui.messages)
                 if (!pending(m)) ADD_FAILURE() << e.command << ": " << m.kind << " " << m.text;
+            EXPECT_TRUE(window->screen()->availableGeometry().contains(window->frameGeometry()))
+                << e.command << ": " << window->frameGeometry().width() << "x" << window->frameGeometry().height();
             if (auto* p = window->oFolder->currentWidget())
                 test::screenshot(p, ("walk_" + e.command + ".png").c_str());
         } else if (e.target.kind == MenuTarget::Kind::Dialog) {
@@ -143,6 +146,11 @@ TEST_F(NewUser, EveryPageAndDialogOfTheMenusOpensOnANewCompany) {
             bool shown = false;
             whenModal([&](QWidget* w) {
                 shown = true;
+                // Wholly on the screen, title bar included.
+                const QRect area = w->screen()->availableGeometry();
+                EXPECT_TRUE(area.contains(w->frameGeometry()))
+                    << e.command << ": " << w->frameGeometry().x() << "," << w->frameGeometry().y() << " "
+                    << w->frameGeometry().width() << "x" << w->frameGeometry().height();
                 test::screenshot(w, ("walk_" + e.command + ".png").c_str());
                 if (auto* f = dynamic_cast<TForm*>(w)) f->End(kResultCancel);
                 else if (auto* d = qobject_cast<QDialog*>(w)) d->reject();

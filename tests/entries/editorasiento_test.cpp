@@ -250,20 +250,16 @@ TEST_F(EditorTest, TheChecksBeforeSaving) {
     EXPECT_EQ(editor->Grabar("1", fecha, {}), EditorAsiento::Resultado::Parado);
     EXPECT_EQ(ui.last(), ansi(u8"Fecha fuera del rango establecido para la empresa. Ver opción:\r\n\r\n"
                               u8"'Fichero->Rango de trabajo'"));
-    // An earlier year asks; "No" stops.
+    // An earlier year: the entry object would refuse it, so the reason is
+    // told once, with no question whose "Yes" could never save; the lines stay.
     exec("UPDATE Config SET FecRangoIni = '2023-01-01'");
     ASSERT_TRUE(srv.oRSConfig().Refresh());
-    ui.answers = {false};
-    EXPECT_EQ(editor->Grabar("1", dayNumber(2023, 12, 31), {}), EditorAsiento::Resultado::Parado);
-    EXPECT_EQ(ui.messages.back().kind, "yesno");
-    EXPECT_EQ(ui.last(), ansi(u8"¡Atención! La fecha del apunte es anterior al periodo activo.Deberá rehacer el "
-                              u8"último cierre para que el apunte se tenga en cuenta en el periodo en curso.\r\n\r\n"
-                              u8"¿Desea continuar?"));
-    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM Apuntes"), 0);
-    // "Yes": the entry object refuses the year and tells why; the lines stay.
+    ui.messages.clear();
     ui.answers = {true};
-    EXPECT_EQ(editor->Grabar("1", dayNumber(2023, 12, 31), {}), EditorAsiento::Resultado::Fallo);
-    EXPECT_NE(ui.last().find(ansi(u8"Fecha inválida")), std::string::npos);
+    EXPECT_EQ(editor->Grabar("1", dayNumber(2023, 12, 31), {}), EditorAsiento::Resultado::Parado);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages.back().kind, "yesno");
+    EXPECT_EQ(ui.last(), ansi(u8"Fecha inválida: el año ha de ser igual o mayor que el de la empresa"));
     EXPECT_EQ(editor->oRSMain.RecCount(), 2);
     EXPECT_EQ(cuenta("SELECT COUNT(*) FROM Apuntes"), 0);
 }

@@ -10,6 +10,7 @@
 #include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -230,6 +231,131 @@ TEST_F(EntriesUi, AnEntryTypedWithTheKeyboardIsSavedAndShownInTheJournal) {
     EXPECT_TRUE(std::filesystem::exists(dir / "entries_sesion_pdf.png"));
 }
 
+// Each cell takes the key that opens it as its first character, with the
+// keys typed at a person's pace: "1210" is 1.210,00, not 210,00.
+TEST_F(EntriesUi, EveryCellStartsWithTheKeyThatOpensIt) {
+    db->Execute("INSERT INTO Cuentas (Codigo, Nombre, Tipo) VALUES ('4300000001', 'Cliente uno', 'D')");
+    TFldApuntes& d = diario(dayNumber(2024, 3, 5));
+    d.oBrowse->setFocus();
+    pulsa(Qt::Key_Insert);
+    TFldAsiento* p = paginaAsiento();
+    ASSERT_NE(p, nullptr);
+    p->oDatFecha->selectAll();
+    typeIntoFocus(QStringLiteral("07032024"));
+    pulsa(Qt::Key_Return);
+    EXPECT_EQ(p->Fecha(), dayNumber(2024, 3, 7));
+    ASSERT_EQ(foco(), p->oGrid);
+    pulsa(Qt::Key_Return);  // a new line
+    const struct {
+        const char* typed;
+        int column;
+        const char* shown;
+    } celdas[] = {{"4300000001", 0, "4300000001"}, {"Factura 7", 1, "Factura 7"}, {"d", 2, "D"}, {"1210", 3, "1.210,00"}};
+    for (const auto& c : celdas) {
+        SCOPED_TRACE(c.typed);
+        typeIntoFocus(QString::fromLatin1(c.typed));
+        pulsa(Qt::Key_Return);
+        EXPECT_EQ(celdaTexto(*p, 0, c.column), c.shown);
+    }
+    EXPECT_EQ(fromQString(p->oDiferencia->text()), "1.210,00");
+    // The second line: 10000 on the other side, written whole.
+    typeIntoFocus(QStringLiteral("7000"));
+    pulsa(Qt::Key_Return);
+    pulsa(Qt::Key_Return);
+    typeIntoFocus(QStringLiteral("h"));
+    pulsa(Qt::Key_Return);
+    typeIntoFocus(QStringLiteral("10000"));
+    pulsa(Qt::Key_Return);
+    EXPECT_EQ(celdaTexto(*p, 1, 3), "10.000,00");
+}
+
+// Typed lines are not thrown away without a question: not by Escape, the
+// tab's close button, a change of company or closing the main window; "No"
+// keeps everything, and an Escape never goes on to close another tab.
+TEST_F(EntriesUi, UnsavedLinesAreAskedAboutBeforeThePageGoes) {
+    TFldApuntes& d = diario(dayNumber(2024, 3, 5));
+    d.oBrowse->setFocus();
+    pulsa(Qt::Key_Insert);
+    TFldAsiento* p = paginaAsiento();
+    ASSERT_NE(p, nullptr);
+    QPointer<TFldAsiento> vivo(p);
+    EXPECT_FALSE(p->HasUnsavedChanges());
+    pulsa(Qt::Key_Return);
+    pulsa(Qt::Key_Return);
+    celda(QStringLiteral("5720"));
+    celda(QStringLiteral("Cobro"));
+    celda(QStringLiteral("+"));
+    typeIntoFocus(QStringLiteral("50"));
+    EXPECT_TRUE(p->HasUnsavedChanges());  // a cell being typed counts
+    pulsa(Qt::Key_Return);
+    ASSERT_EQ(p->oEditor->oRSMain.RecCount(), 1);
+    const int pestanas = window->oFolder->count();
+    const QString cuenta = QString::fromStdString(celdaTexto(*p, 0, 0));
+
+    const char* formas[] = {"escape", "tab", "company", "window"};
+    for (const char* forma : formas) {
+        SCOPED_TRACE(forma);
+        ui.messages.clear();
+        ui.answers = {false};
+        const std::string f = forma;
+        if (f == "escape") {
+            p->oGrid->setFocus();
+            pulsa(Qt::Key_Escape);  // the new blank line goes
+            pulsa(Qt::Key_Escape);  // the question
+        } else if (f == "tab") {
+            emit window->oFolder->tabCloseRequested(window->oFolder->indexOf(p));
+        } else if (f == "company") {
+            window->RunCommand("SeleccionarEmpresa");
+        } else {
+            window->close();
+        }
+        settle();
+        ASSERT_TRUE(vivo);
+        int preguntas = 0;
+        for (const auto& m : ui.messages) preguntas += m.kind == "yesno";
+        EXPECT_EQ(preguntas, 1);
+        EXPECT_EQ(window->oFolder->count(), pestanas);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->IsEmpresaActiva());
+        EXPECT_EQ(p->oEditor->oRSMain.RecCount(), 1);
+        EXPECT_EQ(QString::fromStdString(celdaTexto(*p, 0, 0)), cuenta);
+    }
+    // "Yes" lets it go, unsaved; the journal stays.
+    ui.answers = {true};
+    p->oGrid->setFocus();
+    pulsa(Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(window->oFolder->indexOf(p), -1);
+    EXPECT_EQ(window->oFolder->currentWidget(), &d);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM Apuntes"), "0");
+}
+
+// A page that will not close (a search or a process still running) stops
+// the change of company before the selector shows.
+TEST_F(EntriesUi, ABusyPageStopsAChangeOfCompany) {
+    TFldApuntes& d = diario(dayNumber(2024, 3, 5));
+    d.OnClose = [](TTabsFolderPage&) { return false; };
+    const std::string antes = OSRV->Fichero();
+    bool selector = false;
+    whenModal([&](QWidget* w) {
+        selector = true;
+        w->close();
+    });
+    window->RunCommand("SeleccionarEmpresa");
+    settle();
+    EXPECT_FALSE(selector);
+    EXPECT_TRUE(window->IsEmpresaActiva());
+    EXPECT_EQ(OSRV->Fichero(), antes);
+    EXPECT_EQ(window->oFolder->currentWidget(), &d);
+    d.OnClose = nullptr;
+    // Let the waiting helper go: a modal of its own closes at once.
+    QWidget dummy;
+    dummy.setWindowModality(Qt::ApplicationModal);
+    dummy.show();
+    for (int i = 0; i < 30 && dummy.isVisible(); ++i) QTest::qWait(20);
+    dummy.close();
+}
+
 TEST_F(EntriesUi, EditingAnEntryFromTheJournalAndByNumber) {
     db->Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Tipo, Importe, Concepto) VALUES "
                 "(7, '1', '2024-03-05', '5720000000', 'D', 50, 'Cobro'), "
@@ -246,6 +372,12 @@ TEST_F(EntriesUi, EditingAnEntryFromTheJournalAndByNumber) {
     EXPECT_FALSE(p->oLblProbable->isVisible());
     EXPECT_EQ(p->oEditor->oRSMain.RecCount(), 2);
     EXPECT_TRUE(p->oBtnOk->isEnabled());  // balanced as it was saved
+    // Unchanged it has nothing to lose; moved to another day, it has.
+    EXPECT_FALSE(p->HasUnsavedChanges());
+    p->oDatFecha->SetDate(dayNumber(2024, 3, 6));
+    EXPECT_TRUE(p->HasUnsavedChanges());
+    p->oDatFecha->SetDate(dayNumber(2024, 3, 5));
+    EXPECT_FALSE(p->HasUnsavedChanges());
     // The second line's amount: Escape undoes what was typed, then a new amount on both lines.
     p->oGrid->GoToCell(1, TFldAsiento::kColImporte);
     teclea(QStringLiteral("99"));
@@ -326,6 +458,16 @@ TEST_F(EntriesUi, TheJournalWalksDayByDayWithAAndS) {
     EXPECT_EQ(d.oDatFecha->GetDate(), std::optional<std::int32_t>(dayNumber(2024, 2, 20)));
     pulsa(Qt::Key_A);
     EXPECT_EQ(d.oDatFecha->GetDate(), std::optional<std::int32_t>(dayNumber(2024, 1, 10)));
+    // Enter in the date shows that day and goes on to its lines; no entry opens.
+    const int pestanas = window->oFolder->count();
+    d.oDatFecha->setFocus();
+    d.oDatFecha->selectAll();
+    teclea(QStringLiteral("20022024"));
+    pulsa(Qt::Key_Return);
+    EXPECT_EQ(window->oFolder->count(), pestanas);
+    EXPECT_EQ(window->oFolder->currentWidget(), &d);
+    EXPECT_EQ(d.oDiario->oRSMain.RecCount(), 1);
+    EXPECT_EQ(foco(), d.oBrowse);
     // The explorer bar's actions of the page.
     std::vector<std::string> o = opciones();
     for (const char8_t* esperado : {u8"Añadir &asiento", u8"B&orrar el diario activo", u8"Cambiar es&tado conciliado"})

@@ -12,8 +12,10 @@
 #include <QVBoxLayout>
 
 #include "core/date.h"
+#include "core/interaction.h"
 #include "core/text.h"
 #include "framework/browse.h"
+#include "framework/browseedit.h"
 #include "framework/controls.h"
 #include "framework/form.h"
 #include "framework/qtext.h"
@@ -244,6 +246,112 @@ TEST_F(BrowseTest, EditsChecksInPlaceAndShowsAPendingRow) {
     ds.Update();
     EXPECT_EQ(browse.gridModel()->rowCount(), 6);
     EXPECT_EQ(shown(5, 0), QStringLiteral("6000000000"));
+}
+
+// The key that opens a cell's editor is the first character of the new text,
+// whatever the cell holds, with the keys after it typed at a person's pace
+// (the editor's own deferred work runs between them).
+TEST(EditBrowse, TheKeyThatOpensACellIsItsFirstCharacter) {
+    DataSet ds;
+    ds.AddField("CUENTA", 'C', 10);
+    ds.AddField("FECHA", 'D', 8);
+    ds.AddField("IMPORTE", 'N', 13, 2);
+    ds.AddField("UNIDADES", 'N', 5);
+    ds.Open();
+    ds.AddRow({Value::text("5720000000"), Value::date(dayNumber(2024, 1, 2)), Value::number(77.5), Value::number(3)});
+    ds.GoTop();
+    std::vector<BrowseColumn> c(4);
+    const char* fields[] = {"CUENTA", "FECHA", "IMPORTE", "UNIDADES"};
+    for (int i = 0; i < 4; ++i) {
+        c[i].cHeading = fields[i];
+        c[i].cField = fields[i];
+        c[i].lEditable = true;
+    }
+    c[0].lUpper = true;
+    c[2].cPicture = "@E 999,999,999.99";
+    c[3].cPicture = "99999";
+    TEditBrowse grid;
+    grid.SetDataSet(&ds);
+    grid.SetColumns(c);
+    grid.resize(640, 200);
+    grid.show();
+    QApplication::setActiveWindow(&grid);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    struct Case {
+        int column;
+        const char* typed;
+        Value stored;
+        const char* shown;
+    } cases[] = {
+        {0, "4300000001", Value::text("4300000001"), "4300000001"},
+        {0, "a1", Value::text("A1"), "A1"},
+        {1, "05032024", Value::date(dayNumber(2024, 3, 5)), "05-03-2024"},
+        {1, "9-10-24", Value::date(dayNumber(2024, 10, 9)), "09-10-2024"},
+        {2, "1210", Value::number(1210), "1.210,00"},
+        {2, "10000", Value::number(10000), "10.000,00"},
+        {2, "7,25", Value::number(7.25), "7,25"},
+        {3, "42", Value::number(42), "42"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.typed);
+        ASSERT_TRUE(grid.GoToCell(0, k.column));
+        grid.setFocus();
+        test::typeIntoFocus(QString::fromLatin1(k.typed));
+        ASSERT_NE(grid.Editor(), nullptr);
+        EXPECT_EQ(grid.Editor()->cursorPosition(), grid.Editor()->text().size());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(ds.FieldGet(k.column + 1), k.stored);
+        EXPECT_EQ(grid.gridModel()->index(0, k.column).data().toString(), QString::fromLatin1(k.shown));
+    }
+}
+
+// Escape undoes the cell being typed, then the row: a row with something
+// typed in it goes only after a question, an empty new one at once.
+TEST(EditBrowse, EscapeAsksBeforeItDropsATypedRow) {
+    ScopedRecordingInteraction ui;
+    DataSet ds;
+    ds.AddField("CUENTA", 'C', 10);
+    ds.AddField("IMPORTE", 'N', 13, 2);
+    ds.Open();
+    std::vector<BrowseColumn> c(2);
+    c[0].cField = "CUENTA";
+    c[1].cField = "IMPORTE";
+    c[1].cPicture = "@E 999,999,999.99";
+    for (auto& col : c) col.lEditable = true;
+    TEditBrowse grid;
+    grid.SetDataSet(&ds);
+    grid.SetColumns(c);
+    grid.resize(400, 200);
+    grid.show();
+    QApplication::setActiveWindow(&grid);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    grid.setFocus();
+    auto escape = [] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QApplication::processEvents();
+    };
+    ASSERT_TRUE(grid.AppendRow());
+    escape();  // nothing typed: gone without a question
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_LT(ds.pendingIndex(), 0);
+
+    ASSERT_TRUE(grid.AppendRow());
+    test::typeIntoFocus(QStringLiteral("5720"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // the cell is in the row, the next one opens
+    test::typeIntoFocus(QStringLiteral("3"));
+    escape();  // the amount being typed is undone
+    EXPECT_TRUE(ui.messages.empty());
+    ui.answers = {false};
+    escape();  // the row: asked, and kept
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].kind, "yesno");
+    ASSERT_GE(ds.pendingIndex(), 0);
+    EXPECT_EQ(ds.FieldGet(1), Value::text("5720"));
+    ui.answers = {true};
+    escape();
+    EXPECT_LT(ds.pendingIndex(), 0);
+    EXPECT_EQ(ds.RecCount(), 0);
 }
 
 TEST(BigBrowse, AHundredThousandRowsOpenAtOnce) {

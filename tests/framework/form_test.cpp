@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -109,6 +110,19 @@ TEST(Forms, CentresOverItsParentNeverToANegativeOffset) {
     wide.Centre();
     EXPECT_EQ(wide.frameGeometry().left(), p.left());
     EXPECT_LE(std::abs(wide.frameGeometry().center().y() - p.center().y()), 1);
+}
+
+// A window as tall as the screen, placed before any window manager framed
+// it, keeps room for its title bar: the title is never above the screen.
+TEST(Forms, AnUnframedWindowKeepsRoomForItsTitleBar) {
+    QWidget w;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    w.setGeometry(area.left(), area.top(), 1024, area.height());
+    fitToScreen(&w);
+    const QSize decoration = windowDecoration(&w);
+    EXPECT_GE(decoration.height(), 30);
+    EXPECT_LE(w.height() + decoration.height(), area.height());
+    EXPECT_GE(w.frameGeometry().top(), area.top());
 }
 
 TEST(Messages, BoxesWithTheProgramsTitlesAndButtons) {

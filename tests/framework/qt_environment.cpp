@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "framework/form.h"
+#include "test_support/offscreen.h"
 
 namespace {
 class QtEnvironment : public ::testing::Environment {
@@ -12,7 +13,7 @@ public:
         static int argc = 1;
         static char name[] = "test_framework_ui";
         static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+        tallyra::test::useOffscreenScreen();
         app_ = new QApplication(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Tallyra"));
         tallyra::applyProgramDefaults();

@@ -233,6 +233,20 @@ TEST_F(ReportOutput, PrinterPathAndPreview) {
     EXPECT_EQ(printed, 0);
     EXPECT_FALSE(dialog.printed());
 
+    // Shown over a window low on the screen it still lies wholly on it, title bar included.
+    {
+        QWidget owner;
+        owner.setGeometry(area.left() + 100, area.bottom() - 300, 600, 250);
+        owner.show();
+        ReportPreviewDialog shown(doc, {}, &owner);
+        shown.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(area.contains(shown.frameGeometry()))
+            << shown.frameGeometry().x() << "," << shown.frameGeometry().y() << " " << shown.frameGeometry().width()
+            << "x" << shown.frameGeometry().height();
+        shown.close();
+    }
+
     // The modal preview returns when it is closed.
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [] {

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QString>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <filesystem>
@@ -56,7 +57,8 @@ inline void whenModal(std::function<void(QWidget*)> act) {
             watchdog->deleteLater();
             if (!shown || !shown->isVisible()) return;
             ADD_FAILURE() << "a modal window was left open by the test";
-            if (auto* d = qobject_cast<QDialog*>(shown.data())) d->reject();
+            // done(), not reject(): a form with typed work would ask and stay.
+            if (auto* d = qobject_cast<QDialog*>(shown.data())) d->done(QDialog::Rejected);
             else shown->close();
         });
         watchdog->start(50);
@@ -90,6 +92,15 @@ inline void typeText(QWidget* w, const QString& text) {
         QApplication::sendEvent(w, &press);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
         QApplication::sendEvent(w, &release);
+    }
+}
+
+// Types text key by key into whatever has the focus, letting the program's
+// deferred work run between keys as it does between a person's keystrokes.
+inline void typeIntoFocus(const QString& text) {
+    for (QChar c : text) {
+        if (QWidget* w = QApplication::focusWidget()) QTest::keyClick(w, c.toLatin1());
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     }
 }
 

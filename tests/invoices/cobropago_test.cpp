@@ -355,12 +355,13 @@ TEST_F(CobroPagoTest, TheChecksOfAcceptingStopWithTheirMessages) {
     EXPECT_EQ(r.foco, CobroPago::Foco::Fecha);
     EXPECT_EQ(ui.last(), ansi(u8"No se permiten apuntes fuera del año actual, anterior o posterior al periodo activo"));
 
-    // Years before and after ask; No stops.
+    // A year before is refused, as the entry object refuses it; a year after asks, No stops.
     c->dFecha = dayNumber(2023, 12, 20);
     r = c->BtnOkClick();
     EXPECT_EQ(r.resultado, CobroPago::Resultado::Parado);
-    EXPECT_EQ(ui.messages.back().kind, "yesno");
-    EXPECT_EQ(ui.last().rfind(ansi(u8"¡Atención! La fecha del apunte es anterior al periodo activo."), 0), 0u);
+    EXPECT_EQ(r.foco, CobroPago::Foco::Fecha);
+    EXPECT_NE(ui.messages.back().kind, "yesno");
+    EXPECT_EQ(ui.last(), ansi(u8"Fecha inválida: el año ha de ser igual o mayor que el de la empresa"));
     c->dFecha = dayNumber(2025, 1, 20);
     r = c->BtnOkClick();
     EXPECT_EQ(ui.last().rfind(ansi(u8"¡Atención! La fecha del apunte es posterior al periodo activo."), 0), 0u);

@@ -157,6 +157,33 @@ TEST_F(Cobros, APartialCollectionTypedFromTheDailyJournal) {
     settle();
 }
 
+// The amount cell takes the key that opens it: "600" typed straight into
+// it, at a person's pace, settles 600,00.
+TEST_F(Cobros, AnAmountTypedStraightIntoTheGridKeepsItsFirstDigit) {
+    factura();
+    page<TFldApuntes>("Apuntes");
+    activa();
+    ASSERT_TRUE(window->oExpBar->oOpManten->Click(ansi(u8"Añadir &cobro/pago")));
+    TFldCobroPago* p = actual<TFldCobroPago>();
+    ASSERT_NE(p, nullptr);
+    p->oDatFecha->setFocus();
+    escribe("15-04-2024");
+    p->oEdImporte->setFocus();
+    escribe("600");
+    tecla(Qt::Key_Tab);
+    p->oBtnCuentasTipo->click();
+    settle();
+    ASSERT_EQ(p->oCobro->oRSMain.RecCount(), 1);
+    p->oGrid->setFocus();
+    tecla(Qt::Key_Space);
+    ASSERT_TRUE(p->oGrid->GoToCell(0, 3));
+    test::typeIntoFocus(QStringLiteral("600"));
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(p->oGrid->model()->index(0, 3).data().toString(), QStringLiteral("600,00"));
+    EXPECT_EQ(fromQString(p->oSuma->text()), "600,00");
+    EXPECT_EQ(fromQString(p->oDiferencia->text()), "0,00");
+}
+
 TEST_F(Cobros, InBankModeTheEntryGoesToTheHostingDialog) {
     factura();
     TFldCobroPago p;

@@ -386,16 +386,17 @@ TEST_F(EditorFacturaTest, ChecksOfAcceptingInTheirOrder) {
                               u8"'Fichero->Rango de trabajo'"));
 }
 
-TEST_F(EditorFacturaTest, AnEarlierYearAsksFirst) {
+TEST_F(EditorFacturaTest, AnEarlierYearIsRefusedAsItsEntryWouldBe) {
     ASSERT_TRUE(db().ExecuteScript("UPDATE Config SET FecRangoIni = '2023-01-01'"));
     ASSERT_TRUE(srv.oRSConfig().Refresh());
     recibida();
     ed->dFecha = dayNumber(2023, 12, 1);
-    ui.answers = {false};
+    ui.answers = {true};  // no question is asked: a "Yes" could never save
     EditorFactura::Aceptar r = ed->BtnOkClick();
     EXPECT_EQ(r.resultado, EditorFactura::Resultado::Parado);
-    EXPECT_EQ(ui.messages.back().kind, "yesno");
-    EXPECT_NE(ui.last().find(ansi(u8"anterior al periodo activo.Deberá rehacer")), std::string::npos);
+    EXPECT_EQ(r.foco, EditorFactura::Foco::Fecha);
+    EXPECT_NE(ui.messages.back().kind, "yesno");
+    EXPECT_EQ(ui.last(), ansi(u8"Fecha inválida: el año ha de ser igual o mayor que el de la empresa"));
     EXPECT_EQ(valor("SELECT COUNT(*) FROM Facturas"), "0");
 }
 

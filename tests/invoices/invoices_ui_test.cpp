@@ -6,9 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QScreen>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -27,6 +32,7 @@
 #include "shell/menutable.h"
 #include "shell/windowfuncs.h"
 #include "test_support/files.h"
+#include "test_support/offscreen.h"
 
 using namespace tallyra;
 
@@ -257,6 +263,119 @@ TEST_F(Facturas, TheListEditsDeletesAndOpensTheBooksByName) {
     EXPECT_EQ(valor("SELECT COUNT(*) FROM Facturas"), "0");
     EXPECT_EQ(valor("SELECT COUNT(*) FROM Apuntes"), "0");
     EXPECT_EQ(lista.oLista->oRSMain.RecCount(), 0);
+}
+
+// "Aceptar" says what keeps it disabled; a typed invoice is not lost to an
+// Escape or a tab's close button without a question.
+TEST_F(Facturas, TheDisabledAcceptSaysWhyAndTypedWorkIsAskedAbout) {
+    auto& lista = page<TFldFacturas>("Facturas");
+    activa();
+    lista.oRadSoportado->setFocus();
+    tecla(Qt::Key_Right);  // issued invoices
+    lista.oBrowse->setFocus();
+    tecla(Qt::Key_Insert);
+    TFldFactura* f = facturaAbierta();
+    ASSERT_NE(f, nullptr);
+    QPointer<TFldFactura> viva(f);
+    EXPECT_FALSE(f->HasUnsavedChanges());
+    EXPECT_FALSE(f->oBtnOk->isEnabled());
+    EXPECT_EQ(fromQString(f->oBtnOk->toolTip()), "Falta el cliente o proveedor");
+    EXPECT_EQ(f->oLblFalta->text(), f->oBtnOk->toolTip());
+    escribe("15-03-2024");
+    tecla(Qt::Key_Tab);
+    escribe("F-2024-8");
+    tecla(Qt::Key_Tab);
+    tecla(Qt::Key_Tab);
+    escribe("8");
+    tecla(Qt::Key_Tab);
+    EXPECT_EQ(fromQString(f->oBtnOk->toolTip()), "Falta el importe de la factura");
+    f->oEdBase[0]->setFocus();
+    escribe("1000");
+    tecla(Qt::Key_Tab);
+    EXPECT_TRUE(f->oBtnOk->isEnabled()) << fromQString(f->oBtnOk->toolTip());
+    EXPECT_TRUE(f->oBtnOk->toolTip().isEmpty());
+    EXPECT_TRUE(f->oLblFalta->text().isEmpty());
+    // The payment method taken away: the reason shows again.
+    f->oEditor->nFPagoID = 0;
+    f->oEditor->CheckFactura();
+    f->oEdConcepto->setFocus();
+    escribe("Otra cosa");
+    EXPECT_FALSE(f->oBtnOk->isEnabled());
+    EXPECT_EQ(fromQString(f->oLblFalta->text()), "Falta la forma de pago");
+    EXPECT_TRUE(f->HasUnsavedChanges());
+
+    const int pestanas = window->oFolder->count();
+    for (const char* forma : {"escape", "tab", "company"}) {
+        SCOPED_TRACE(forma);
+        ui.messages.clear();
+        ui.answers = {false};
+        const std::string c = forma;
+        if (c == "escape") {
+            f->oEdConcepto->setFocus();
+            tecla(Qt::Key_Escape);
+        } else if (c == "tab") {
+            emit window->oFolder->tabCloseRequested(window->oFolder->indexOf(f));
+        } else {
+            window->RunCommand("SeleccionarEmpresa");
+        }
+        settle();
+        ASSERT_TRUE(viva);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].kind, "yesno");
+        EXPECT_EQ(window->oFolder->count(), pestanas);
+        EXPECT_EQ(window->oFolder->currentWidget(), f);
+        EXPECT_EQ(f->oEdDocum->GetText(), "F-2024-8");
+        EXPECT_TRUE(window->IsEmpresaActiva());
+    }
+    ui.answers = {true};
+    f->oEdConcepto->setFocus();
+    tecla(Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(window->oFolder->indexOf(f), -1);
+    EXPECT_EQ(window->oFolder->count(), pestanas - 1);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM Facturas"), "0");
+}
+
+// On a 1366 x 768 screen the invoice and entry pages fit beside the explorer
+// bar of a maximized window: no horizontal scroll bar, nothing cut.
+TEST_F(Facturas, TheInvoiceAndEntryPagesFitTheScreenBesideTheExplorerBar) {
+    window->showMaximized();
+    settle();
+    const QRect area = window->screen()->availableGeometry();
+    ASSERT_EQ(area.size(), QSize(test::kScreenWidth, test::kScreenHeight));
+    EXPECT_TRUE(area.contains(window->frameGeometry()))
+        << window->frameGeometry().x() << "," << window->frameGeometry().y() << " " << window->frameGeometry().width()
+        << "x" << window->frameGeometry().height();
+    auto sinBarraHorizontal = [](QWidget* pagina) {
+        for (QAbstractScrollArea* a : pagina->findChildren<QAbstractScrollArea*>())
+            if (a->isVisible() && qobject_cast<QScrollArea*>(a)) EXPECT_FALSE(a->horizontalScrollBar()->isVisible());
+    };
+    auto& lista = page<TFldFacturas>("Facturas");
+    activa();
+    lista.oBrowse->setFocus();
+    tecla(Qt::Key_Insert);
+    TFldFactura* f = facturaAbierta();
+    ASSERT_NE(f, nullptr);
+    settle();
+    EXPECT_TRUE(window->oExpBar->isVisible());
+    sinBarraHorizontal(f);
+    EXPECT_TRUE(f->oBtnOk->isVisible());
+    screenshot(window.get(), "invoices_factura_1366x768.png");
+
+    window->RunCommand("Apuntes");
+    settle();
+    auto* diario = qobject_cast<TFldApuntes*>(window->oFolder->currentWidget());
+    ASSERT_NE(diario, nullptr);
+    diario->oBrowse->setFocus();
+    tecla(Qt::Key_Insert);
+    auto* asiento = qobject_cast<TFormFolder*>(window->oFolder->currentWidget());
+    ASSERT_NE(asiento, nullptr);
+    EXPECT_NE(asiento, diario);
+    settle();
+    sinBarraHorizontal(asiento);
+    for (QAbstractItemView* grid : asiento->findChildren<QAbstractItemView*>())
+        if (grid->isVisible()) EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+    screenshot(window.get(), "entries_asiento_1366x768.png");
 }
 
 TEST_F(Facturas, EveryPageHasItsHelpSection) {

@@ -37,7 +37,7 @@ class Titulo : public CompanyUi {
 public:
     std::string title;
     void setTitle(const std::string& t) override { title = t; }
-    void closePages() override {}
+    bool closePages() override { return true; }
     bool login(TContaServicios&, const std::string&, const std::string&) override { return false; }
     long choose(const std::string&, int, const std::vector<Column>&,
                 const std::vector<std::vector<std::string>>&) override {

@@ -80,6 +80,28 @@ TEST_F(Empresas, ANameGivesAFileOfTheDataFolderOrIsRefused) {
     }
 }
 
+TEST_F(Empresas, ANameOfTheProgramsOwnFilesIsRefused) {
+    const struct {
+        const char* nombre;
+        bool reservado;
+    } cases[] = {{"General", true}, {"general de obras", true}, {"GENERALES SL", true}, {"Defecto", true},
+                 {"Defecto Hnos.", true}, {"Obras Generales", false}, {"Sin defecto", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nombre);
+        DataSet row;
+        row.SetStructure({{"Nombre", 'C', 50, 0}});
+        row.Open();
+        row.AddRow({Value::text(c.nombre)});
+        row.GoTop();
+        auto no = compruebaEmpresa(row);
+        EXPECT_EQ(no.has_value(), c.reservado);
+        if (no) {
+            EXPECT_EQ(no->mensaje, msgNombreEmpresaReservado(c.nombre));
+            EXPECT_EQ(no->campo, RechazoEmpresa::Campo::Nombre);
+        }
+    }
+}
+
 TEST_F(Empresas, CreatingTwiceTakesTheNextFreeNameWithTheDefaultsOfANewCompany) {
     EXPECT_EQ(alta("Mi Empresa"), data("Mi Empresa.db"));
     EXPECT_EQ(alta("Mi Empresa  "), data("Mi Empresa (1).db"));

@@ -23,6 +23,7 @@
 #include "framework/treport.h"
 #include "framework/ui_helpers.h"
 #include "masterdata/busquedas.h"
+#include "masterdata/empresas.h"
 #include "masterdata/fldempresas.h"
 #include "masterdata/ftpempresa.h"
 #include "masterdata/masterdataclasses.h"
@@ -312,6 +313,15 @@ TEST_F(CompaniesPage, ACancelledCreationLeavesNoFileAndTheFormOpensByName) {
         // Enter moves on; it does not accept the form.
         QTest::keyClick(dlg->oNombre, Qt::Key_Return);
         EXPECT_TRUE(dlg->isVisible());
+        // Escape asks before the typed name goes: No keeps the form, Yes closes it.
+        ui.messages.clear();
+        ui.answers = {false};
+        QTest::keyClick(dlg, Qt::Key_Escape);
+        EXPECT_TRUE(dlg->isVisible());
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].kind, "yesno");
+        EXPECT_EQ(dlg->oNombre->GetText(), "Nada");
+        ui.answers = {true};
         QTest::keyClick(dlg, Qt::Key_Escape);
     });
     page->AddRecord();
@@ -331,6 +341,44 @@ TEST_F(CompaniesPage, ACancelledCreationLeavesNoFileAndTheFormOpensByName) {
     });
     EXPECT_EQ(form->ShowModal(), kResultOk);
     EXPECT_TRUE(fs::exists(root.dir.path() / "Data" / "Por nombre.db"));
+}
+
+TEST_F(CompaniesPage, AReservedNameIsRefusedAndALongStoredFtpPasswordIsKeptWhole) {
+    auto* page = dynamic_cast<TFldEmpresas*>(window->OpenFolderPage("Empresas", true, false));
+    ASSERT_NE(page, nullptr);
+    whenModal([&](QWidget* w) {
+        auto* dlg = dynamic_cast<TFrmEmpresas*>(w);
+        ASSERT_NE(dlg, nullptr);
+        typeText(dlg->oNombre, QStringLiteral("General"));
+        dlg->oBtnOk->click();
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(ui.last(), msgNombreEmpresaReservado("General"));
+        retype(dlg->oNombre, QStringLiteral("Larga"));
+        dlg->oBtnOk->click();
+    });
+    page->AddRecord();
+    const fs::path larga = data("Larga.db");
+    ASSERT_TRUE(fs::exists(larga));
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(root.dir.path() / "Data")) files.push_back(e.path().filename());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"General.db", "Larga.db"}));
+
+    // A password stored in clear before it was enciphered, longer than a typed one may be.
+    const std::string clave(70, 'k');
+    connect(larga)->Execute("UPDATE Config SET FTPPassword = '" + clave + "'");
+    bool seen = false;
+    whenModal([&](QWidget* w) {
+        auto* dlg = dynamic_cast<TFrmEmpresas*>(w);
+        ASSERT_NE(dlg, nullptr);
+        seen = true;
+        EXPECT_EQ(dlg->oFTPPassword->GetText(), clave);
+        dlg->oBtnOk->click();
+    });
+    page->SetData();
+    page->EditRecord();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(leeClaveFTP(config(larga, "FTPPassword")), clave);
 }
 
 }  // namespace

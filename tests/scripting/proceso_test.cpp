@@ -213,6 +213,24 @@ TEST(Atajos, EntriesAreReadInKeyOrderAndRewrittenInThreeParts) {
     EXPECT_FALSE(atajoValido({"", "/p/x.prg", false}));
 }
 
+TEST(Atajos, AnEntryWithoutCaptionTakesItsFilesNameAndSavingGoesOn) {
+    TempDir dir;
+    TIni ini(dir.path() / "usuario.ini");
+    ASSERT_TRUE(ini.writeText("Atajos Script", "1", "#|#/p/Cierre.prg#|#.T."));
+    ASSERT_TRUE(ini.writeText("Atajos Script", "2", "  #|#/p/otro.hrb"));
+    ASSERT_TRUE(ini.writeText("Atajos Script", "3", "Sin fichero#|#"));
+    std::vector<UserProc> a = leeAtajos(ini);
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(a[0].caption, "Cierre.prg");
+    EXPECT_TRUE(a[0].runAtOnce);
+    EXPECT_EQ(a[1].caption, "otro.hrb");
+    ASSERT_TRUE(anadeAtajo(ini, "/q/Resumen.prg"));
+    auto e = ini.entries("Atajos Script");
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_EQ(e[0].second, "Cierre.prg#|#/p/Cierre.prg#|#.T.");
+    EXPECT_EQ(e[2].second, "Resumen.prg#|#/q/Resumen.prg#|#.F.");
+}
+
 TEST(Impresion, WidthAndLinesOfAPrintedProcess) {
     std::string l120(120, 'x');
     EXPECT_EQ(anchoImpresion("corta\r\n" + l120 + "\r\nfin"), 150);

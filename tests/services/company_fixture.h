@@ -29,6 +29,7 @@ class ScriptedUi : public CompanyUi {
 public:
     std::string title;
     int pagesClosed = 0;
+    bool pagesRefuse = false;  // a page that will not close
     std::deque<std::pair<std::string, std::string>> typed;
     int dialogs = 0;
     std::string dialogCompany, dialogUser;
@@ -37,7 +38,10 @@ public:
     std::string chooserTitle;
 
     void setTitle(const std::string& t) override { title = t; }
-    void closePages() override { ++pagesClosed; }
+    bool closePages() override {
+        ++pagesClosed;
+        return !pagesRefuse;
+    }
     bool login(TContaServicios& srv, const std::string& empresa, const std::string& usuario) override {
         ++dialogs;
         dialogCompany = empresa;

@@ -150,6 +150,35 @@ TEST_F(EmpresasTest, ListingShowsCompanyFilesOnly) {
     EXPECT_EQ(ds.RecCount(), 2);
 }
 
+TEST_F(EmpresasTest, ReservedNamesAreNeverGivenAndCompaniesAlreadyUnderOneAreListedAndDeletable) {
+    // Renaming to a name the program keeps for its own files keeps the file.
+    std::string acme = crea("Acme");
+    for (const char* nombre : {"General", "general s.a.", "Defecto", "DEFECTO 2"}) {
+        SCOPED_TRACE(nombre);
+        EXPECT_TRUE(esNombreEmpresaReservado(nombre));
+        EXPECT_EQ(srv->RenombrarEmpresa("Acme.db", nombre, false), acme);
+    }
+    EXPECT_FALSE(esNombreEmpresaReservado("Mi General"));
+    // Companies made before the names were refused, beside the template and a copy of the general database.
+    fs::copy_file(acme, dataDir() / "General SA.db");
+    fs::copy_file(acme, dataDir() / "Defecto.db");
+    fs::copy_file(general(), dataDir() / "Generales.db");
+    DataSet ds;
+    ASSERT_TRUE(srv->LoadEmpresas(ds));
+    std::vector<std::string> listadas;
+    for (ds.GoTop(); !ds.Eof(); ds.Skip()) listadas.push_back(ds.FieldGet("NOMBRE").asText());
+    EXPECT_EQ(listadas, (std::vector<std::string>{"Acme.db", "Defecto.db", "General SA.db"}));
+    EXPECT_TRUE(srv->DestruirEmpresa("General SA.db"));
+    EXPECT_TRUE(srv->DestruirEmpresa("Defecto.db"));
+    EXPECT_FALSE(fs::exists(dataDir() / "General SA.db"));
+    EXPECT_FALSE(fs::exists(dataDir() / "Defecto.db"));
+    // The general database and its copies stay.
+    EXPECT_FALSE(srv->DestruirEmpresa("Generales.db"));
+    EXPECT_FALSE(srv->DestruirEmpresa("General.db"));
+    EXPECT_TRUE(fs::exists(dataDir() / "Generales.db"));
+    EXPECT_TRUE(fs::exists(general()));
+}
+
 TEST_F(EmpresasTest, CopyIsABytesCopyAndNeverOntoItself) {
     std::string acme = crea("Acme");
     {

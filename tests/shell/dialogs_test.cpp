@@ -515,6 +515,13 @@ TEST(AboutBox, ClosesByTimerClickOrKeyAndOnlyADismissalChecks) {
     TFrmAbout about;
     about.EnsureCreated();
     EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("version"))->text().left(8), QString::fromUtf8(u8"Versión "));
+    // It names the toolkit the program is really built with.
+    bool qt = false;
+    for (QLabel* l : about.findChildren<QLabel*>()) {
+        EXPECT_FALSE(l->text().contains(QStringLiteral("Fenwix"))) << l->text().toStdString();
+        qt = qt || l->text().contains(QStringLiteral("Construido con Qt"));
+    }
+    EXPECT_TRUE(qt);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ struct Log {
 class NoCompanyUi : public CompanyUi {
 public:
     void setTitle(const std::string&) override {}
-    void closePages() override {}
+    bool closePages() override { return true; }
     bool login(TContaServicios&, const std::string&, const std::string&) override { return false; }
     long choose(const std::string&, int, const std::vector<Column>&, const std::vector<std::vector<std::string>>&) override {
         return -1;

@@ -22,6 +22,7 @@
 #include "shell/errorforms.h"
 #include "shell/frmabout.h"
 #include "shell/frmmain.h"
+#include "test_support/offscreen.h"
 #include "test_support/tempdir.h"
 
 namespace tallyra::test {
@@ -32,7 +33,7 @@ inline QApplication& app() {
         static int argc = 1;
         static char name[] = "test_shell_ui";
         static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+        useOffscreenScreen();
         auto* created = new GuardedApplication(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Tallyra"));
         // The program's font; the test's own ask/tell interface stays.

@@ -312,6 +312,23 @@ TEST_F(Modelos, ThePageListsEditsAndSavesTheModels) {
     ds->Disconnect();
 }
 
+TEST_F(Modelos, TheRunDialogProposesTheDesignOfThePeriodsYear) {
+    std::unique_ptr<TForm> d{createDialog("RunAeatLiquid", window.get())};
+    auto* run = dynamic_cast<TFrmRunAeatLiquid*>(d.get());
+    ASSERT_NE(run, nullptr);
+    run->SetDataType(1);
+    const struct {
+        int anio;
+        const char* diseno;
+    } casos[] = {{2025, "303#2025"}, {2026, "303#2026"}, {2027, "303#2026"}, {2024, "303#2025"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.anio);
+        run->SetEjercicio(c.anio);
+        EXPECT_TRUE(run->oModelos->currentText().startsWith(QString::fromLatin1(c.diseno)))
+            << run->oModelos->currentText().toStdString();
+    }
+}
+
 TEST_F(Modelos, RunningAModelShowsCalculatesChecksExportsAndPrints) {
     std::string fichero = pathToAnsi(escritorio.path() / "B12345674.115");
     std::string propuesto;

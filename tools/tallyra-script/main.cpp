@@ -103,7 +103,7 @@ class CommandLineLogin : public CompanyUi {
 public:
     CommandLineLogin(std::string user, std::string password) : user_(std::move(user)), password_(std::move(password)) {}
     void setTitle(const std::string&) override {}
-    void closePages() override {}
+    bool closePages() override { return true; }
     bool login(TContaServicios& srv, const std::string&, const std::string& proposed) override {
         std::string user = user_.empty() ? proposed : user_;
         if (srv.CheckLogin(user, password_)) return true;
