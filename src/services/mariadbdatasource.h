@@ -114,6 +114,12 @@ public:
 
 private:
     struct Sentencia;
+    struct Punto {
+        enum Orden { Ninguna, Guarda, Libera } orden = Ninguna;
+        std::string nombre;
+    };
+    // SAVEPOINT x / RELEASE [SAVEPOINT] x, else none.
+    static Punto puntoDeGuardado(std::string_view sql);
     bool ejecuta(std::string_view sql, const Params* params, RowSet* out, std::string_view operation);
     // The same untranslated (the variant's own statements, the catalogue).
     bool ejecutaNativo(std::string_view sql, const Params* params, RowSet* out);
@@ -133,6 +139,7 @@ private:
     mariadb::TraductorSql traductor_;
     std::list<std::unique_ptr<Sentencia>> preparadas_;  // most recently used first
     bool enTransaccion_ = false;
+    std::string puntoExterior_;  // the savepoint that began the open transaction
     std::vector<std::function<void(bool)>> finTransaccion_;
     std::uint64_t ultimoId_ = 0;
 };

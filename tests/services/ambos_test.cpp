@@ -266,5 +266,31 @@ TEST_P(AmbosMotores, CashBasisRecordsCarryTheSurcharge) {
     EXPECT_EQ(sumas(6), (std::vector<std::int64_t>{5000, 1050, 260}));
 }
 
+// A blank third party is the table's defaults with code 0 and leaves no row
+// behind, on its own and inside a writer's transaction, whose rows stay.
+TEST_P(AmbosMotores, ABlankThirdPartyIsTheDefaultsAndLeavesNoRow) {
+    for (bool enTransaccion : {false, true}) {
+        SCOPED_TRACE(enTransaccion);
+        db().Execute("DELETE FROM Terceros");
+        if (enTransaccion) {
+            ASSERT_TRUE(db().BeginTrans());
+            db().Execute("INSERT INTO Terceros (Codigo, Nombre) VALUES (7, 'Antes')");
+        }
+        Record t;
+        ASSERT_TRUE(srv().NuevoTercero(t, false)) << (db().aErrors().empty() ? "" : db().aErrors().back().message);
+        EXPECT_EQ(t.integer("Codigo"), 0);
+        EXPECT_EQ(t.text("Nombre"), "");
+        EXPECT_EQ(t.integer("CifTipo"), 1);
+        EXPECT_EQ(t.text("CifPais"), "ES");
+        EXPECT_TRUE(t.logical("Iva"));
+        EXPECT_FALSE(t.logical("Cliente"));
+        if (enTransaccion) ASSERT_TRUE(db().CommitTrans());
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM Terceros"), enTransaccion ? 1 : 0);
+        // The connection is not left inside a transaction of its own.
+        ASSERT_TRUE(db().BeginTrans());
+        ASSERT_TRUE(db().RollBackTrans());
+    }
+}
+
 }  // namespace
 }  // namespace tallyra
