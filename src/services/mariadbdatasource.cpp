@@ -15,6 +15,7 @@
 #include "core/secrets.h"
 #include "core/text.h"
 #include "framework/textmatch.h"
+#include "storage/sqlfunctions.h"
 
 namespace tallyra {
 
@@ -204,6 +205,7 @@ bool TMariaDbDataSource::Connect(const Servidor& s) {
         my_ = nullptr;
         return false;
     }
+    formatoEnviado_.clear();
     if (!ejecutaTexto(kSesion, nullptr)) {
         errors_.push_back({"MARIADB:" + std::string(kSesion), cLastError_, nLastError_});
         mysql_close(my_);
@@ -286,6 +288,7 @@ bool TMariaDbDataSource::ejecuta(std::string_view sql, const Params* params, Row
         puntoExterior_.clear();
         return CommitTrans();
     }
+    formatoDeFechas();
     std::string texto = lTraducir ? traductor_.traduce(sql) : std::string(sql);
     bool ok = params && !params->empty() ? ejecutaPreparada(texto, *params, out) : ejecutaTexto(texto, out);
     // The server may have ended the transaction by itself: a statement that
@@ -297,6 +300,20 @@ bool TMariaDbDataSource::ejecuta(std::string_view sql, const Params* params, Row
     }
     if (!ok) informa(operation.empty() ? sql : operation);
     return ok;
+}
+
+void TMariaDbDataSource::formatoDeFechas() {
+    const DateFormat f = sqlDateFormat();
+    std::string clave = f.format + '\n' + std::to_string(f.epoch);
+    if (clave == formatoEnviado_) return;
+    formatoEnviado_ = std::move(clave);
+    if (!ejecutaPreparada("SET @tallyra_formato_fecha = ?, @tallyra_epoca = ?",
+                          {Value::text(f.format), Value::integer(f.epoch)}, nullptr)) {
+        // Tried again with the next statement, whose own answer stands.
+        formatoEnviado_.clear();
+        nLastError_ = 0;
+        cLastError_.clear();
+    }
 }
 
 bool TMariaDbDataSource::ejecutaNativo(std::string_view sql, const Params* params, RowSet* out) {

@@ -121,6 +121,9 @@ private:
     // SAVEPOINT x / RELEASE [SAVEPOINT] x, else none.
     static Punto puntoDeGuardado(std::string_view sql);
     bool ejecuta(std::string_view sql, const Params* params, RowSet* out, std::string_view operation);
+    // The program's date format, for the server's dtoc and ctod, set on the
+    // session when it changed.
+    void formatoDeFechas();
     // The same untranslated (the variant's own statements, the catalogue).
     bool ejecutaNativo(std::string_view sql, const Params* params, RowSet* out);
     bool ejecutaTexto(const std::string& sql, RowSet* out);
@@ -139,7 +142,8 @@ private:
     mariadb::TraductorSql traductor_;
     std::list<std::unique_ptr<Sentencia>> preparadas_;  // most recently used first
     bool enTransaccion_ = false;
-    std::string puntoExterior_;  // the savepoint that began the open transaction
+    std::string puntoExterior_;
+    std::string formatoEnviado_;  // the date format the session has  // the savepoint that began the open transaction
     std::vector<std::function<void(bool)>> finTransaccion_;
     std::uint64_t ultimoId_ = 0;
 };

@@ -13,6 +13,7 @@
 
 #include "core/date.h"
 #include "entries/tasientocontable.h"
+#include "storage/sqlfunctions.h"
 #include "iva_fixture.h"
 #include "informes_fixture.h"
 #include "mariadb_fixture.h"
@@ -290,6 +291,70 @@ TEST_P(AmbosMotores, ABlankThirdPartyIsTheDefaultsAndLeavesNoRow) {
         ASSERT_TRUE(db().BeginTrans());
         ASSERT_TRUE(db().RollBackTrans());
     }
+}
+
+// LIKE, upper and lower on either engine as on a company file: LIKE takes
+// ASCII letters without case and any letter from 0xC0 up for any other,
+// upper and lower change ASCII letters only; and dtoc and ctod under the
+// program's date format, ctod giving the day number.
+TEST_P(AmbosMotores, TextsMatchAndDatesConvertAsOnACompanyFile) {
+    const std::pair<int, const char8_t*> terceros[] = {{1, u8"Álvarez"}, {2, u8"álvarez"}, {3, u8"alvarez"},
+                                                       {4, u8"ÁLVAREZ"}, {5, u8"Muñoz"},   {6, u8"MUÑOZ"},
+                                                       {7, u8"Peña 50%"}};
+    for (auto [codigo, nombre] : terceros)
+        db().Execute("INSERT INTO Terceros (Codigo, Nombre) VALUES (?, ?)",
+                     {Value::integer(codigo), Value::text(ansi(nombre))});
+    auto codigos = [&](const std::string& sql, const char8_t* valor) {
+        std::vector<std::int64_t> out;
+        for (const Row& r : db().QueryArray(sql, {Value::text(ansi(valor))})) out.push_back(r[0].asInteger());
+        return out;
+    };
+    const std::string like = "SELECT Codigo FROM Terceros WHERE Nombre LIKE ? ESCAPE '\\' ORDER BY Codigo";
+    const std::tuple<std::string, const char8_t*, std::vector<std::int64_t>> casos[] = {
+        {like, u8"alv%", {3}},
+        {like, u8"ALV%", {3}},
+        {like, u8"Á%", {1, 2, 4}},
+        {like, u8"á%", {1, 2, 4}},
+        {like, u8"%ñoz", {5, 6}},
+        {like, u8"%Ñ%", {1, 2, 4, 5, 6, 7}},
+        {like, u8"mu_oz", {5, 6}},
+        {like, u8"%50\\%", {7}},
+        {like, u8"%0\\_", {}},
+        {"SELECT Codigo FROM Terceros WHERE Nombre NOT LIKE upper(?) || '%' ORDER BY Codigo", u8"m", {1, 2, 3, 4, 7}},
+        {"SELECT Codigo FROM Terceros WHERE upper(Nombre) = ? ORDER BY Codigo", u8"MUñOZ", {5}},
+        {"SELECT Codigo FROM Terceros WHERE upper(Nombre) = ? ORDER BY Codigo", u8"MUÑOZ", {6}},
+        {"SELECT Codigo FROM Terceros WHERE lower(Nombre) = ? ORDER BY Codigo", u8"Álvarez", {1, 4}},
+    };
+    for (const auto& [sql, valor, esperado] : casos)
+        EXPECT_EQ(codigos(sql, valor), esperado) << sql << " " << ansi(valor);
+
+    test::lineaDiario(db(), 1, "1", "2024-02-29", "5720000000", "D", 10, "Bisiesto");
+    EXPECT_EQ(db().QueryValue("SELECT dtoc(Fecha) FROM Apuntes").asText(), "29-02-2024");
+    const DateFormat formato = sqlDateFormat();
+    const std::tuple<DateFormat, const char*, const char*> fechas[] = {
+        {{"dd-mm-yyyy", 1960}, "31-12-18", "31-12-1918"},
+        {{"dd-mm-yyyy", 1960}, "31-12-2018", "31-12-2018"},
+        {{"dd-mm-yyyy", 1960}, "2018/12/31", "31-12-2018"},
+        {{"dd-mm-yyyy", 1960}, "2018-12-31", "31-12-2018"},
+        {{"dd-mm-yyyy", 1960}, "31.12.2018", "  -  -    "},
+        {{"dd-mm-yyyy", 1960}, "29-02-2023", "  -  -    "},
+        {{"dd-mm-yyyy", 1960}, "2018-12-3", "  -  -    "},
+        {{"mm/dd/yy", 2000}, "12/31/18", "12/31/18"},
+        {{"mm/dd/yy", 2000}, "31/12/18", "  /  /  "},
+        {{"yyyy.mm.dd", 1960}, "2024-02-29", "2024.02.29"},
+    };
+    for (const auto& [f, texto, esperado] : fechas) {
+        setSqlDateFormat(f);
+        EXPECT_EQ(db().QueryValue("SELECT dtoc(ctod(?))", {Value::text(texto)}).asText(), esperado)
+            << f.format << " " << texto;
+    }
+    setSqlDateFormat({"dd/mm/yyyy", 1960});
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM Apuntes WHERE dtoc(Fecha) = dtoc(ctod('29/02/2024'))"), 1);
+    EXPECT_EQ(valor("SELECT ctod('31/03/2018')"), 43190);
+    EXPECT_EQ(valor("SELECT ctod('31/02/2018')"), -2415019);
+    EXPECT_EQ(db().QueryValue("SELECT dtoc(43190)").asText(), "31/03/2018");
+    EXPECT_EQ(db().QueryValue("SELECT dtoc('2018/03/31')").asText(), "  /  /    ");
+    setSqlDateFormat(formato);
 }
 
 }  // namespace
