@@ -15,7 +15,10 @@
 // as a run-time error (subsystem "MARIADB") when lAbortOnErrors.
 //
 // The session is the company's: the server's views of the company tables
-// show the rows of the company set with SetEmpresa (see data/server).
+// show the rows of the company set with SetEmpresa (see data/server). As on
+// a company file, a savepoint outside a transaction begins one and its
+// release commits it; the session carries the program's date format for
+// the server's dtoc and ctod.
 #pragma once
 
 #include <cstdint>

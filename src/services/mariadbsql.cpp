@@ -181,7 +181,8 @@ private:
                 // Only ASCII letters change case, as on a company file.
                 a.texto = "CONVERT(CAST(" + a.texto;
                 p_[sig_[n + 1]].texto = "(CONVERT(CAST(";
-                p_[pareja_[sig_[n + 1]]].texto = " AS BINARY) USING ascii)) AS BINARY) USING latin1) COLLATE latin1_nopad_bin";
+                p_[pareja_[sig_[n + 1]]].texto =
+                    " AS BINARY) USING ascii)) AS BINARY) USING latin1) COLLATE latin1_nopad_bin";
             } else if (es(a, "last_insert_rowid") && llamada) {
                 a.texto = "LAST_INSERT_ID";
             } else if (es(a, "DEFAULT") && b && es(*b, "VALUES")) {

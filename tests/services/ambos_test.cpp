@@ -7,21 +7,80 @@
 // 347 return's data; and the company's rows stay its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <tuple>
 
 #include "core/date.h"
 #include "entries/tasientocontable.h"
-#include "storage/sqlfunctions.h"
 #include "iva_fixture.h"
 #include "informes_fixture.h"
+#include "invoices/tfacturacontable.h"
 #include "mariadb_fixture.h"
+#include "portfolio/tefectooper.h"
+#include "portfolio/tremesa.h"
+#include "reliability/operaciones.h"
+#include "storage/sqlfunctions.h"
 
 namespace tallyra {
 namespace {
 
 enum class Motor { SQLite, MariaDB };
+
+// A server without companies with a neighbour company holding rows of its
+// own, which no query may see, and a new company open beside it.
+std::unique_ptr<TMariaDbContaServicios> servidorConVecina(TMariaDbDataSource& admin) {
+    admin.lAbortOnErrors = true;
+    EXPECT_TRUE(admin.Connect(test::ServidorPruebas::datos()));
+    admin.Execute("SET @tallyra_sin_saldos = 1");
+    for (const std::string& t : admin.TablasEmpresa())
+        admin.Execute("DELETE FROM \"emp_" + t + "\" WHERE Empresa <> 0");
+    admin.Execute("SET @tallyra_sin_saldos = NULL");
+    auto s = std::make_unique<TMariaDbContaServicios>();
+    auto d = test::ServidorPruebas::datos();
+    int vecina = 0, codigo = 0;
+    if (!s->Conectar(d.host, d.database, d.port, d.user, d.password) || !s->CrearEmpresa(vecina) ||
+        !s->AbrirEmpresa(vecina))
+        return nullptr;
+    test::libroDePrueba(*s->GetDSEmpresa());
+    test::terceroIva(*s->GetDSEmpresa(), 1, "Vecina", "B00000000");
+    test::facturaIva(*s->GetDSEmpresa(), 1, "R", "2024-01-15", 1, "V-1", {{1, 90000, 18900}});
+    if (!s->CrearEmpresa(codigo) || !s->AbrirEmpresa(codigo)) return nullptr;
+    return s;
+}
+
+// Where Saldos differs from the monthly sums of the journal lines, in cents:
+// every combination with lines has one row with exactly its sums, any other
+// row is zero. Empty when they agree.
+std::vector<std::string> diferenciasSaldos(TMyDataSource& db) {
+    using Clave = std::tuple<std::string, std::int64_t, std::int64_t, std::string>;
+    std::map<Clave, std::pair<std::int64_t, std::int64_t>> lineas, saldos;
+    std::vector<std::string> out;
+    auto nombre = [](const Clave& k) {
+        return std::get<0>(k) + " " + std::to_string(std::get<1>(k)) + "/" + std::to_string(std::get<2>(k)) + " " +
+               std::get<3>(k);
+    };
+    for (const Row& r : db.QueryArray("SELECT Cuenta, Fecha, Diario, Tipo, Importe FROM Apuntes")) {
+        Ymd f = fromDayNumber(r[1].asDay());
+        auto& s = lineas[{r[0].asText(), f.year, f.month, r[2].asText()}];
+        (r[3].asText() == "D" ? s.first : s.second) += std::llround(r[4].asNumber() * 100);
+    }
+    for (const Row& r : db.QueryArray("SELECT Cuenta, Periodo, Mes, Diario, Debe, Haber FROM Saldos")) {
+        Clave k{r[0].asText(), r[1].asInteger(), r[2].asInteger(), r[3].asText()};
+        if (saldos.count(k)) out.push_back("twice " + nombre(k));
+        saldos[k] = {std::llround(r[4].asNumber() * 100), std::llround(r[5].asNumber() * 100)};
+    }
+    for (const auto& [k, s] : lineas)
+        if (saldos[k] != s) out.push_back("differs " + nombre(k));
+    for (const auto& [k, s] : saldos)
+        if (!lineas.count(k) && s != std::make_pair(std::int64_t{0}, std::int64_t{0}))
+            out.push_back("left " + nombre(k));
+    return out;
+}
 
 class AmbosMotores : public test::DataRootTest, public ::testing::WithParamInterface<Motor> {
 protected:
@@ -34,24 +93,8 @@ protected:
             srv_ = local_.get();
         } else {
             if (std::string m = test::ServidorPruebas::motivo(); !m.empty()) GTEST_SKIP() << m;
-            admin_.lAbortOnErrors = true;
-            ASSERT_TRUE(admin_.Connect(test::ServidorPruebas::datos()));
-            admin_.Execute("SET @tallyra_sin_saldos = 1");
-            for (const std::string& t : admin_.TablasEmpresa())
-                admin_.Execute("DELETE FROM \"emp_" + t + "\" WHERE Empresa <> 0");
-            admin_.Execute("SET @tallyra_sin_saldos = NULL");
-            servidor_ = std::make_unique<TMariaDbContaServicios>();
-            auto d = test::ServidorPruebas::datos();
-            ASSERT_TRUE(servidor_->Conectar(d.host, d.database, d.port, d.user, d.password));
-            // A neighbour company with rows of its own, which no query may see.
-            int vecina = 0, codigo = 0;
-            ASSERT_TRUE(servidor_->CrearEmpresa(vecina));
-            ASSERT_TRUE(servidor_->AbrirEmpresa(vecina));
-            test::libroDePrueba(*servidor_->GetDSEmpresa());
-            test::terceroIva(*servidor_->GetDSEmpresa(), 1, "Vecina", "B00000000");
-            test::facturaIva(*servidor_->GetDSEmpresa(), 1, "R", "2024-01-15", 1, "V-1", {{1, 90000, 18900}});
-            ASSERT_TRUE(servidor_->CrearEmpresa(codigo));
-            ASSERT_TRUE(servidor_->AbrirEmpresa(codigo)) << servidor_->cErrorMsg;
+            servidor_ = servidorConVecina(admin_);
+            ASSERT_TRUE(servidor_);
             srv_ = servidor_.get();
         }
         db().Execute("UPDATE Config SET Periodo = 2024, AsientoID = 41");
@@ -69,27 +112,7 @@ protected:
     TMyDataSource& db() { return *srv_->GetDSEmpresa(); }
     std::int64_t valor(const std::string& sql, const Params& p = {}) { return db().QueryValue(sql, p).asInteger(); }
 
-    // The monthly sums of the lines, in cents, against Saldos: every
-    // combination with lines has one row with exactly its sums, any other is zero.
-    void compruebaSaldos() {
-        using Clave = std::tuple<std::string, std::int64_t, std::int64_t, std::string>;
-        std::map<Clave, std::pair<std::int64_t, std::int64_t>> lineas, saldos;
-        for (const Row& r : db().QueryArray("SELECT Cuenta, Fecha, Diario, Tipo, Importe FROM Apuntes")) {
-            Ymd f = fromDayNumber(r[1].asDay());
-            auto& s = lineas[{r[0].asText(), f.year, f.month, r[2].asText()}];
-            (r[3].asText() == "D" ? s.first : s.second) += std::llround(r[4].asNumber() * 100);
-        }
-        for (const Row& r : db().QueryArray("SELECT Cuenta, Periodo, Mes, Diario, Debe, Haber FROM Saldos")) {
-            Clave k{r[0].asText(), r[1].asInteger(), r[2].asInteger(), r[3].asText()};
-            EXPECT_EQ(saldos.count(k), 0u) << std::get<0>(k);
-            saldos[k] = {std::llround(r[4].asNumber() * 100), std::llround(r[5].asNumber() * 100)};
-        }
-        for (const auto& [k, s] : lineas) EXPECT_EQ(saldos[k], s) << std::get<0>(k) << " " << std::get<2>(k);
-        for (const auto& [k, s] : saldos) {
-            if (lineas.count(k)) continue;
-            EXPECT_EQ(s, std::make_pair(std::int64_t{0}, std::int64_t{0})) << std::get<0>(k);
-        }
-    }
+    void compruebaSaldos() { EXPECT_EQ(diferenciasSaldos(db()), std::vector<std::string>{}); }
 
     ScopedRecordingInteraction ui;
 
@@ -355,6 +378,159 @@ TEST_P(AmbosMotores, TextsMatchAndDatesConvertAsOnACompanyFile) {
     EXPECT_EQ(db().QueryValue("SELECT dtoc(43190)").asText(), "31/03/2018");
     EXPECT_EQ(db().QueryValue("SELECT dtoc('2018/03/31')").asText(), "  /  /    ");
     setSqlDateFormat(formato);
+}
+
+// A year of books on both engines, step by step ------------------------------------------------
+
+// Every row of a data set as text: amounts in cents, dates as ISO text.
+std::vector<std::string> volcado(DataSet& ds) {
+    std::vector<std::string> out;
+    for (long i = 0; i < ds.RecCount(); ++i) {
+        std::string fila;
+        for (const Value& v : ds.viewRow(i)) {
+            const Value& d = v.deref();
+            fila += d.isNil() ? "" : d.isDate() ? (d.isEmptyDate() ? "" : toIso(d.asDay()))
+                    : d.isLogical() ? (d.asLogical() ? "T" : "F")
+                    : d.isInteger() || d.isNumber() ? std::to_string(std::llround(d.asNumber() * 100))
+                    : d.asText();
+            fila += "|";
+        }
+        out.push_back(std::move(fila));
+    }
+    return out;
+}
+
+// The figures after a step: the trial balances of both years (closing
+// entries in), the VAT summary and the 347 of the year, the last entry.
+std::vector<std::string> cifras(TContaServicios& srv) {
+    std::vector<std::string> out{"entry " + std::to_string(srv.GetUltimoAsiento())};
+    auto anade = [&](const std::string& titulo, std::unique_ptr<DataSet> ds) {
+        out.push_back(titulo);
+        if (!ds) return;
+        for (std::string& f : volcado(*ds)) out.push_back(std::move(f));
+    };
+    for (int anio : {2024, 2025})
+        anade("balance " + std::to_string(anio), srv.BalComprobacion(anio, 12, false, false));
+    anade("vat", srv.ResumenIva(dayNumber(2024, 1, 1), dayNumber(2024, 12, 31), 1));
+    anade("347", srv.Aeat347(2024));
+    return out;
+}
+
+// The same year on a company file and on a server company: entries,
+// invoices, an asset's yearly entry, a bank statement posted, a remittance
+// sent and collected, the regularization, the close and both undoings;
+// after each step the figures
+// of both engines are the same to the cent and Saldos holds the sums of the lines.
+class UnAnioEnAmbos : public test::DataRootTest {
+protected:
+    void SetUp() override {
+        DataRootTest::SetUp();
+        registraAsientoContable();
+        registraFacturaContable();
+        registraCartera();
+        registraRemesas();
+    }
+
+    using Pasos = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+    Pasos recorre(TContaServicios& srv) {
+        Pasos pasos;
+        TMyDataSource& db = *srv.GetDSEmpresa();
+        auto paso = [&](const std::string& nombre) {
+            SCOPED_TRACE(nombre);
+            EXPECT_EQ(diferenciasSaldos(db), std::vector<std::string>{});
+            pasos.emplace_back(nombre, cifras(srv));
+        };
+        fiabilidad::preparaEmpresa(db);
+        db.ExecuteScript("UPDATE Terceros SET Cif = 'B12345678' WHERE Codigo = 7;"
+                         "UPDATE Terceros SET Cif = '12345678Z' WHERE Codigo = 8;");
+        EXPECT_TRUE(srv.oRSConfig().Refresh());
+
+        for (std::int64_t i = 1; i <= 90; ++i) {
+            EXPECT_GT(fiabilidad::grabaAsiento(srv, i), 0) << i << " " << srv.cErrorMsg;
+            if (i % 3 == 0) EXPECT_GT(fiabilidad::grabaGasto(srv, i), 0) << i << " " << srv.cErrorMsg;
+        }
+        for (std::int64_t i = 1; i <= 40; ++i)
+            EXPECT_GT(fiabilidad::grabaFactura(srv, i), 0) << i << " " << srv.cErrorMsg;
+        paso("year");
+
+        db.ExecuteScript(
+            "INSERT INTO Activos (Id, Nombre, FechaCompra, ValorCompra, ValorResidual, Tipo, Metodo, Anios, HorasDia) "
+            "VALUES (1, 'Torno', '2024-01-01', 5000, 0, 5, 1, 10, 8);"
+            "INSERT INTO ActivosApuntes (Activo, Periodo, Importe, Dias, Asiento) VALUES (1, 2024, 500, 366, 0), "
+            "(1, 2025, 500, 365, 0)");
+        EXPECT_TRUE(srv.ActivoGeneraDotEj(dayNumber(2024, 12, 31))) << srv.cErrorMsg;
+        paso("assets");
+
+        const std::filesystem::path extracto = root.path() / "extracto.n43";
+        std::ofstream(extracto, std::ios::binary) << fiabilidad::extractoN43(6);
+        EXPECT_EQ(fiabilidad::importaN43(srv, pathToAnsi(extracto)), 6) << srv.cErrorMsg;
+        paso("bank");
+
+        for (double importe : {100.0, 250.5, 1234.56}) {
+            const Value n = Value::integer(srv.GetSiguienteAsiento(true)), f = Value::date(dayNumber(2024, 3, 1));
+            db.Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe, FPagoID, "
+                       "FecVencim, EstadoID, TerceroID) "
+                       "VALUES (?, '1', ?, '4300000001', 'Efecto', 'D', ?, 6, '2024-04-01', 1, 8)",
+                       {n, f, Value::number(importe)});
+            db.Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe) "
+                       "VALUES (?, '1', ?, '7000000000', 'Efecto', 'H', ?)",
+                       {n, f, Value::number(importe)});
+        }
+        EXPECT_EQ(srv.NuevaRemesa(1, dayNumber(2024, 4, 1), 1, dayNumber(2024, 3, 1), dayNumber(2024, 3, 1)), 3);
+        auto r = srv.CargaRemesa(db.QueryValue("SELECT MAX(RemesaID) FROM Remesas").asInteger());
+        EXPECT_TRUE(r->Enviar(dayNumber(2024, 5, 2))) << r->cError;
+        EXPECT_TRUE(r->CobrarGestionCobro(dayNumber(2024, 6, 3), 0, "")) << r->cError;
+        EXPECT_TRUE(r->VencerGestionCobro(dayNumber(2024, 7, 1))) << r->cError;
+        EXPECT_EQ(r->nEstado(), 4);
+        paso("remittance");
+
+        EXPECT_TRUE(srv.Regulariza(dayNumber(2024, 12, 31), "1290000000", ansi(u8"Regularización"))) << srv.cErrorMsg;
+        paso("regularization");
+        EXPECT_TRUE(srv.Cierra("Cierre", "Apertura")) << srv.cErrorMsg;
+        EXPECT_EQ(srv.Periodo(), 2025);
+        paso("close");
+        EXPECT_TRUE(srv.AnulaCierre()) << srv.cErrorMsg;
+        EXPECT_EQ(srv.Periodo(), 2024);
+        paso("close undone");
+        EXPECT_TRUE(srv.AnulaRegul()) << srv.cErrorMsg;
+        paso("regularization undone");
+        return pasos;
+    }
+
+    ScopedRecordingInteraction ui;
+};
+
+TEST_F(UnAnioEnAmbos, TheSameFiguresAfterEachStep) {
+    if (std::string m = test::ServidorPruebas::motivo(); !m.empty()) GTEST_SKIP() << m;
+    Pasos fichero, servidor;
+    {
+        test::Servicios local;
+        ASSERT_TRUE(local.abre(nuevaEmpresa()));
+        SCOPED_TRACE("SQLite");
+        fichero = recorre(local);
+    }
+    {
+        TMariaDbDataSource admin;
+        auto s = servidorConVecina(admin);
+        ASSERT_TRUE(s);
+        SCOPED_TRACE("MariaDB");
+        servidor = recorre(*s);
+    }
+    ASSERT_EQ(fichero.size(), servidor.size());
+    for (std::size_t i = 0; i < fichero.size(); ++i) {
+        SCOPED_TRACE(fichero[i].first);
+        EXPECT_EQ(fichero[i].second, servidor[i].second);
+    }
+    // The figures are there to compare: the 347 has its declared third
+    // parties, the close moved the balances and its undoing put them back.
+    ASSERT_EQ(fichero.size(), 8u);
+    const auto& anio = fichero[0].second;
+    const auto m347 = std::find(anio.begin(), anio.end(), "347");
+    ASSERT_NE(m347, anio.end());
+    EXPECT_NE(m347 + 1, anio.end());
+    EXPECT_NE(fichero[4].second, fichero[5].second);
+    EXPECT_EQ(fichero[4].second, fichero[6].second);
 }
 
 }  // namespace
