@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
 #include <tuple>
 
 #include "core/date.h"
@@ -531,6 +533,97 @@ TEST_F(UnAnioEnAmbos, TheSameFiguresAfterEachStep) {
     EXPECT_NE(m347 + 1, anio.end());
     EXPECT_NE(fichero[4].second, fichero[5].second);
     EXPECT_EQ(fichero[4].second, fichero[6].second);
+}
+
+// Two clients on one server company ----------------------------------------------------------------
+
+// Two clients save entries and invoices at once for a few seconds
+// (TALLYRA_DOS_CLIENTES_SEGUNDOS, 3 unless set): every save answers yes, no
+// entry number is given twice, each entry and invoice is in the books as it
+// was saved, and Saldos holds the sums of the lines.
+class DosClientes : public test::MariaDbTest {
+protected:
+    struct Grabado {
+        bool factura;
+        std::int64_t i;
+        std::int64_t asiento;
+    };
+};
+
+TEST_F(DosClientes, SaveAtOnceWithoutLosingOrRepeatingANumber) {
+    registraAsientoContable();
+    registraFacturaContable();
+    const int codigo = empresaAbierta(*srv);
+    fiabilidad::preparaEmpresa(*srv->GetDSEmpresa());
+    ASSERT_TRUE(srv->oRSConfig().Refresh());
+    auto otro = nuevo();
+    ASSERT_TRUE(conecta(*otro));
+    ASSERT_TRUE(otro->AbrirEmpresa(codigo));
+
+    long segundos = 3;
+    if (const char* v = std::getenv("TALLYRA_DOS_CLIENTES_SEGUNDOS")) segundos = std::max(1L, std::atol(v));
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(segundos);
+    // The clients run on threads of their own: nothing is shown or recorded meanwhile.
+    Interaction* antes = setInteraction(nullptr);
+    std::vector<Grabado> grabados[2];
+    std::vector<std::string> fallos[2];
+    auto cliente = [&](TMariaDbContaServicios& s, int c) {
+        for (std::int64_t k = 0; std::chrono::steady_clock::now() < fin; ++k) {
+            // Each client its own numbers for the generated data: documents never collide.
+            const std::int64_t i = 2 * k + c + 1;
+            const bool factura = k % 2 == 1;
+            const std::int64_t n = factura ? fiabilidad::grabaFactura(s, i) : fiabilidad::grabaAsiento(s, i);
+            if (n > 0)
+                grabados[c].push_back({factura, i, n});
+            else
+                fallos[c].push_back(std::to_string(i) + ": " + s.cErrorMsg);
+        }
+    };
+    std::thread a(cliente, std::ref(*srv), 0);
+    std::thread b(cliente, std::ref(*otro), 1);
+    a.join();
+    b.join();
+    setInteraction(antes);
+
+    EXPECT_EQ(fallos[0], std::vector<std::string>{});
+    EXPECT_EQ(fallos[1], std::vector<std::string>{});
+    ASSERT_FALSE(grabados[0].empty());
+    ASSERT_FALSE(grabados[1].empty());
+    TMyDataSource& db = *srv->GetDSEmpresa();
+    std::set<std::int64_t> numeros;
+    std::int64_t mayor = 0;
+    for (const auto& lista : grabados) {
+        for (const Grabado& g : lista) {
+            SCOPED_TRACE(std::to_string(g.i) + (g.factura ? " invoice " : " entry ") + std::to_string(g.asiento));
+            EXPECT_TRUE(numeros.insert(g.asiento).second);
+            mayor = std::max(mayor, g.asiento);
+            // The entry's lines as saved, to the cent.
+            std::vector<std::string> lineas, esperadas;
+            for (const Row& r : db.QueryArray("SELECT Cuenta, Tipo, Importe FROM Apuntes WHERE Asiento = ? "
+                                              "ORDER BY Cuenta, Tipo, Importe",
+                                              {Value::integer(g.asiento)}))
+                lineas.push_back(r[0].asText() + " " + r[1].asText() + " " +
+                                 std::to_string(std::llround(r[2].asNumber() * 100)));
+            if (g.factura) {
+                EXPECT_EQ(db.QueryValue("SELECT NumDoc FROM Facturas WHERE Asiento = ?", {Value::integer(g.asiento)})
+                              .asText(),
+                          fiabilidad::docFactura(g.i));
+                for (const LineaFactura& l : fiabilidad::lineasEsperadas(*srv, g.i))
+                    esperadas.push_back(l.cuenta + " " + l.tipo + " " + std::to_string(std::llround(l.importe * 100)));
+            } else {
+                for (const auto& l : fiabilidad::lineasAsiento(g.i))
+                    esperadas.push_back(l.cuenta + " " + l.tipo + " " + std::to_string(std::llround(l.importe * 100)));
+            }
+            std::sort(esperadas.begin(), esperadas.end());
+            std::sort(lineas.begin(), lineas.end());
+            EXPECT_EQ(lineas, esperadas);
+        }
+    }
+    // Nothing else was written, and the counter stands at the last number given.
+    EXPECT_EQ(db.QueryValue("SELECT COUNT(DISTINCT Asiento) FROM Apuntes").asInteger(),
+              static_cast<std::int64_t>(numeros.size()));
+    EXPECT_EQ(db.QueryValue("SELECT AsientoID FROM Config").asInteger(), mayor);
+    EXPECT_EQ(diferenciasSaldos(db), std::vector<std::string>{});
 }
 
 }  // namespace
