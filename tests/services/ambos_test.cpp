@@ -3,8 +3,10 @@
 // (SQLite) and on a company of the server (MariaDB), where the server's views
 // show the inherited statements the open company's rows only. Saving entries
 // through the entry object with the balances the database keeps, the
-// balances under random changes of journal lines, a trial balance, and the
-// 347 return's data; and the company's rows stay its own.
+// balances under random changes of journal lines, a trial balance, the 347
+// return's data, cash-basis records, a blank third party, LIKE and the date
+// functions; a year of books through the year end compared step by step;
+// two clients saving at once on the server; and the company's rows stay its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -420,7 +422,8 @@ std::vector<std::string> cifras(TContaServicios& srv) {
 
 // The same year on a company file and on a server company: entries,
 // invoices, an asset's yearly entry, a bank statement posted, a remittance
-// sent and collected, the regularization, the close and both undoings;
+// sent and collected with two bills returned and merged, the
+// regularization, the close and both undoings;
 // after each step the figures
 // of both engines are the same to the cent and Saldos holds the sums of the lines.
 class UnAnioEnAmbos : public test::DataRootTest {
@@ -469,12 +472,14 @@ protected:
         EXPECT_EQ(fiabilidad::importaN43(srv, pathToAnsi(extracto)), 6) << srv.cErrorMsg;
         paso("bank");
 
+        std::vector<std::int64_t> efectos;
         for (double importe : {100.0, 250.5, 1234.56}) {
             const Value n = Value::integer(srv.GetSiguienteAsiento(true)), f = Value::date(dayNumber(2024, 3, 1));
             db.Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe, FPagoID, "
                        "FecVencim, EstadoID, TerceroID) "
                        "VALUES (?, '1', ?, '4300000001', 'Efecto', 'D', ?, 6, '2024-04-01', 1, 8)",
                        {n, f, Value::number(importe)});
+            efectos.push_back(db.LastInsertRowId());
             db.Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe) "
                        "VALUES (?, '1', ?, '7000000000', 'Efecto', 'H', ?)",
                        {n, f, Value::number(importe)});
@@ -483,9 +488,25 @@ protected:
         auto r = srv.CargaRemesa(db.QueryValue("SELECT MAX(RemesaID) FROM Remesas").asInteger());
         EXPECT_TRUE(r->Enviar(dayNumber(2024, 5, 2))) << r->cError;
         EXPECT_TRUE(r->CobrarGestionCobro(dayNumber(2024, 6, 3), 0, "")) << r->cError;
+        // The first is collected, the other two come back returned.
+        if (DataSet* items = r->oEfectos(); items) {
+            for (long fila : {2, 3}) {
+                EXPECT_TRUE(items->GoTo(fila));
+                EXPECT_TRUE(items->FieldPut("ESTADO", Value::integer(2)));
+            }
+        }
         EXPECT_TRUE(r->VencerGestionCobro(dayNumber(2024, 7, 1))) << r->cError;
         EXPECT_EQ(r->nEstado(), 4);
         paso("remittance");
+
+        // The two returned ones merged into two new instalments with 10.00 of charges.
+        DataSet devueltos;
+        EXPECT_TRUE(srv.DatasetCarteraFusion(devueltos, "4300000001"));
+        EXPECT_EQ(devueltos.RecCount(), 2);
+        EXPECT_TRUE(srv.CarteraFusion(8, {efectos[1], efectos[2]}, dayNumber(2024, 7, 15), 10, 0, 6,
+                                      {dayNumber(2024, 9, 1), dayNumber(2024, 10, 1)}, {747.53, 747.53}))
+            << srv.cErrorMsg;
+        paso("merge");
 
         EXPECT_TRUE(srv.Regulariza(dayNumber(2024, 12, 31), "1290000000", ansi(u8"Regularización"))) << srv.cErrorMsg;
         paso("regularization");
@@ -526,13 +547,13 @@ TEST_F(UnAnioEnAmbos, TheSameFiguresAfterEachStep) {
     }
     // The figures are there to compare: the 347 has its declared third
     // parties, the close moved the balances and its undoing put them back.
-    ASSERT_EQ(fichero.size(), 8u);
+    ASSERT_EQ(fichero.size(), 9u);
     const auto& anio = fichero[0].second;
     const auto m347 = std::find(anio.begin(), anio.end(), "347");
     ASSERT_NE(m347, anio.end());
     EXPECT_NE(m347 + 1, anio.end());
-    EXPECT_NE(fichero[4].second, fichero[5].second);
-    EXPECT_EQ(fichero[4].second, fichero[6].second);
+    EXPECT_NE(fichero[5].second, fichero[6].second);
+    EXPECT_EQ(fichero[5].second, fichero[7].second);
 }
 
 // Two clients on one server company ----------------------------------------------------------------
