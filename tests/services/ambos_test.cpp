@@ -457,6 +457,9 @@ protected:
         }
         for (std::int64_t i = 1; i <= 40; ++i)
             EXPECT_GT(fiabilidad::grabaFactura(srv, i), 0) << i << " " << srv.cErrorMsg;
+        // A cash-basis sale, half of it paid in the year.
+        test::facturaIva(db, 900, "R", "2024-05-10", 8, "CC-1", {{1, 1000, 210}}, true);
+        EXPECT_EQ(srv.NuevoCriterioCaja(900, dayNumber(2024, 6, 10), 605), TContaServicios::ResultadoCaja::Grabado);
         paso("year");
 
         db.ExecuteScript(
