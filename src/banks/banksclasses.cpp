@@ -35,7 +35,8 @@ namespace {
 void pruebaAsistente(TFrmMain& w) {
     TMyDataSource* db = OSRV ? OSRV->GetDSEmpresa() : nullptr;
     if (!db) return;
-    SQLiteConnection conexion(*db);
+    auto vista = OSRV->VistaDeDatos(*db);
+    DataConnection& conexion = *vista;
     DataSet reglas("BancosAuto");
     if (!reglas.OpenQuery(conexion, kSqlReglas) || !reglas.SetUpdateTable(conexion, "BancosAuto", {"Alias"})) return;
     DataSet movimientos("Movimientos");

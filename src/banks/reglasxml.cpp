@@ -271,7 +271,8 @@ bool importaReglas(TContaServicios& srv, const std::vector<RegistroXml>& registr
     TMyDataSource* db = srv.GetDSEmpresa();
     if (!db) return false;
     // The table's columns and their types, without its rows.
-    SQLiteConnection conexion(*db);
+    auto vista = srv.VistaDeDatos(*db);
+    DataConnection& conexion = *vista;
     DataSet tabla("BancosAuto");
     if (!tabla.OpenQuery(conexion, "SELECT * FROM BancosAuto WHERE 0")) return false;
     return srv.Escribe(

@@ -105,7 +105,8 @@ DataSet* TEfecto::GetOpers(bool lReload) {
                       {"EstadoNewDes", 'C', 30, 0},
                       {"EstadoOldDes", 'C', 30, 0}});
     const Value pago = Value::text(gestionDePago());
-    SQLiteConnection cn(*db);
+    auto vista = srv_.VistaDeDatos(*db);
+    DataConnection& cn = *vista;
     try {
         // Efectos_Apunte (ApunteID, EfectoID): the line's history.
         ds->Fill(cn,

@@ -167,7 +167,8 @@ DataSet* TRemesa::GetEfectos(bool lReload) {
     if (!db || !db->lConnected()) return nullptr;
     auto ds = std::make_unique<DataSet>("Efectos");
     ds->SetStructure(estructuraEfectos());
-    SQLiteConnection cn(*db);
+    auto vista = srv_.VistaDeDatos(*db);
+    DataConnection& cn = *vista;
     try {
         // Every line of the remittance is listed: one whose third party or
         // account is gone is still part of it and goes through the steps.

@@ -562,6 +562,10 @@ public:
     bool HayDatosEnModelo(std::int64_t modelo, int anio, std::string_view periodo);
     bool GuardaDatosModelo(DataSet& casillas, std::int64_t modelo, int anio, std::string_view periodo);
 
+    // The data sets' view of a connection of this variant (SQLite's, or the
+    // server's for its connections).
+    std::unique_ptr<DataConnection> VistaDeDatos(TMyDataSource& ds) { return vistaDeDatos(ds); }
+
 private:
     // The company connection of the queries (raises without one).
     DataConnection& conexionInformes();

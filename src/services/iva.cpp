@@ -49,7 +49,7 @@ std::unique_ptr<DataSet> TContaServicios::ResumenIva(std::int32_t desde, std::in
         "SELECT t.Codigo, t.Tipo, t.Clave, t.ClaveHacienda, t.Nombre, t.Iva, t.Recargo, t.Deducible, "
         "t.IncluirEn347, ifnull(s.Base, 0), ifnull(s.Iva, 0), ifnull(s.Rec, 0), t.AutoRep "
         "FROM TiposIva t LEFT JOIN (SELECT CodIva, SUM(Base) AS Base, SUM(Iva) AS Iva, SUM(Rec) AS Rec FROM (" +
-        sumandos + ") GROUP BY CodIva) s ON s.CodIva = t.Codigo ORDER BY t.Tipo, t.Deducible, " +
+        sumandos + ") AS u GROUP BY CodIva) s ON s.CodIva = t.Codigo ORDER BY t.Tipo, t.Deducible, " +
         (orden == 1 ? "t.Clave" : "t.ClaveHacienda") + ", t.Codigo";
     auto ds = std::make_unique<DataSet>("ResumenIva");
     llenaEnOrden(*ds,

@@ -6,6 +6,8 @@
 // caller's, rolled back and reported under its title on any error.
 #include <strings.h>
 
+#include <functional>
+
 #include "core/text.h"
 #include "services/borrado.h"
 #include "services/contaservicios.h"
@@ -27,7 +29,8 @@ bool sonDigitos(std::string_view s) {
 // A third party carrying the table's defaults: one is inserted inside a
 // savepoint, read back and taken away again, so that SQLite itself evaluates
 // the defaults and the values come back typed as a stored row would.
-Record terceroEnBlanco(TMyDataSource& db) {
+// `codigo` gives the code for the row tried (nil: the database's own).
+Record terceroEnBlanco(TMyDataSource& db, const std::function<Value()>& codigo) {
     db.Execute("SAVEPOINT TerceroEnBlanco");
     auto deshaz = [&] {
         try {
@@ -38,8 +41,13 @@ Record terceroEnBlanco(TMyDataSource& db) {
     };
     Record r;
     try {
-        db.Execute("INSERT INTO Terceros DEFAULT VALUES");
-        r = leeRegistro(db, "SELECT * FROM Terceros WHERE rowid = ?", {Value::integer(db.LastInsertRowId())});
+        if (Value c = codigo(); c.isNil()) {
+            db.Execute("INSERT INTO Terceros DEFAULT VALUES");
+            r = leeRegistro(db, "SELECT * FROM Terceros WHERE rowid = ?", {Value::integer(db.LastInsertRowId())});
+        } else {
+            db.Execute("INSERT INTO Terceros (Codigo) VALUES (?)", {c});
+            r = leeRegistro(db, "SELECT * FROM Terceros WHERE Codigo = ?", {c});
+        }
     } catch (const RuntimeError&) {
         deshaz();
         throw;
@@ -120,7 +128,7 @@ bool TContaServicios::NuevoTercero(Record& tercero, bool lTrans) {
     if (!ds) return false;
     if (tercero.empty()) {
         try {
-            tercero = terceroEnBlanco(*ds);
+            tercero = terceroEnBlanco(*ds, [&] { return CodigoNuevo(*ds, "Terceros", "Codigo"); });
             return true;
         } catch (const RuntimeError&) {
             return false;

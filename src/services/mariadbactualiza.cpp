@@ -1,6 +1,7 @@
 // The server database's upgrade (see mariadbactualiza.h).
 #include "services/mariadbactualiza.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -56,7 +57,7 @@ bool ActualizacionServidor::Ejecuta() {
     Rows pasos;
     try {
         if (!fs::exists(ansiToPath(defecto), ec) || !plantilla->Connect()) throw 0;
-        pasos = plantilla->QueryArray("SELECT Version, MySQL FROM Actualizaciones ORDER BY rowid");
+        pasos = plantilla->QueryArray("SELECT Version, MySQL FROM Actualizaciones ORDER BY Version, rowid");
     } catch (...) {
         plantilla->lAbortOnErrors = false;
         plantilla->Disconnect();
@@ -71,6 +72,9 @@ bool ActualizacionServidor::Ejecuta() {
         if (v > nVersionServidor && v <= TContaServicios::kDBVersion)
             aplicar.emplace_back(v, p[1].isText() ? p[1].asText() : std::string());
     }
+    // A later step may build on an earlier one whatever order the rows were added in.
+    std::stable_sort(aplicar.begin(), aplicar.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     // The statements are the server's own: nothing to translate.
     const bool traducir = ds->lTraducir;
     ds->lTraducir = false;
@@ -80,7 +84,7 @@ bool ActualizacionServidor::Ejecuta() {
         try {
             ds->BeginTrans();
             ds->ExecuteScript(sql);
-            ds->Execute("UPDATE emp_Config SET Version = ?", {Value::integer(version)});
+            ds->Execute("UPDATE emp_Config SET Version = GREATEST(Version, ?)", {Value::integer(version)});
             ds->CommitTrans();
         } catch (const RuntimeError&) {
             cError = (ds->aErrors().empty() ? std::string() : ds->aErrors().back().message) + "\r\n" +
@@ -96,7 +100,7 @@ bool ActualizacionServidor::Ejecuta() {
             estado("Proceso terminado");
             return false;
         }
-        nVersionFinal = version;
+        nVersionFinal = std::max(nVersionFinal, version);
         if (OnProgreso) OnProgreso(++hechos, static_cast<int>(aplicar.size()));
     }
     if (nVersionServidor < kVersionB03 && nVersionFinal >= kVersionB03) {

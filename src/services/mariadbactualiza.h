@@ -33,7 +33,7 @@ public:
     std::string cAvisos;
     bool lWorking = false;
     int nVersionServidor = 0;  // the server's version before the upgrade
-    int nVersionFinal = 0;     // the last version applied
+    int nVersionFinal = 0;     // the highest version applied
 
 private:
     void estado(const std::string& texto);

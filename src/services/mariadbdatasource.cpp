@@ -4,6 +4,7 @@
 #include <mysql.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "core/secrets.h"
 #include "core/text.h"
 #include "framework/textmatch.h"
+#include "storage/sqlfunctions.h"
 
 namespace tallyra {
 
@@ -44,6 +46,21 @@ std::string decimal(double n) {
     char buf[512];
     auto r = std::to_chars(buf, buf + sizeof buf, n, std::chars_format::fixed);
     return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string();
+}
+
+// The first n words of a statement.
+std::vector<std::string> palabras(std::string_view sql, std::size_t n) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (out.size() < n) {
+        while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+        std::size_t j = i;
+        while (j < sql.size() && !std::isspace(static_cast<unsigned char>(sql[j])) && sql[j] != ';') ++j;
+        if (j == i) break;
+        out.push_back(std::string(sql.substr(i, j - i)));
+        i = j;
+    }
+    return out;
 }
 
 std::int64_t entero(std::string_view s) {
@@ -188,6 +205,7 @@ bool TMariaDbDataSource::Connect(const Servidor& s) {
         my_ = nullptr;
         return false;
     }
+    formatoEnviado_.clear();
     if (!ejecutaTexto(kSesion, nullptr)) {
         errors_.push_back({"MARIADB:" + std::string(kSesion), cLastError_, nLastError_});
         mysql_close(my_);
@@ -238,6 +256,16 @@ void TMariaDbDataSource::anota(int codigo, std::string mensaje) {
 
 void TMariaDbDataSource::informa(std::string_view operation) { reportError("MARIADB", operation); }
 
+TMariaDbDataSource::Punto TMariaDbDataSource::puntoDeGuardado(std::string_view sql) {
+    std::vector<std::string> w = palabras(sql, 4);
+    if (w.size() == 2 && equalsNoCase(w[0], "SAVEPOINT")) return {Punto::Guarda, w[1]};
+    if (w.size() == 2 && equalsNoCase(w[0], "RELEASE") && !equalsNoCase(w[1], "SAVEPOINT"))
+        return {Punto::Libera, w[1]};
+    if (w.size() == 3 && equalsNoCase(w[0], "RELEASE") && equalsNoCase(w[1], "SAVEPOINT"))
+        return {Punto::Libera, w[2]};
+    return {};
+}
+
 bool TMariaDbDataSource::ejecuta(std::string_view sql, const Params* params, RowSet* out,
                                  std::string_view operation) {
     nLastError_ = 0;
@@ -248,6 +276,19 @@ bool TMariaDbDataSource::ejecuta(std::string_view sql, const Params* params, Row
         informa(operation.empty() ? sql : operation);
         return false;
     }
+    // A savepoint outside a transaction begins one and its release commits
+    // it, as on a company file; the server would commit each statement alone.
+    const Punto punto = puntoDeGuardado(sql);
+    if (punto.orden == Punto::Guarda && !enTransaccion_) {
+        if (!ejecutaNativo("START TRANSACTION", nullptr, nullptr)) return false;
+        enTransaccion_ = true;
+        puntoExterior_ = punto.nombre;
+    } else if (punto.orden == Punto::Libera && enTransaccion_ && !puntoExterior_.empty() &&
+               equalsNoCase(punto.nombre, puntoExterior_)) {
+        puntoExterior_.clear();
+        return CommitTrans();
+    }
+    formatoDeFechas();
     std::string texto = lTraducir ? traductor_.traduce(sql) : std::string(sql);
     bool ok = params && !params->empty() ? ejecutaPreparada(texto, *params, out) : ejecutaTexto(texto, out);
     // The server may have ended the transaction by itself: a statement that
@@ -259,6 +300,20 @@ bool TMariaDbDataSource::ejecuta(std::string_view sql, const Params* params, Row
     }
     if (!ok) informa(operation.empty() ? sql : operation);
     return ok;
+}
+
+void TMariaDbDataSource::formatoDeFechas() {
+    const DateFormat f = sqlDateFormat();
+    std::string clave = f.format + '\n' + std::to_string(f.epoch);
+    if (clave == formatoEnviado_) return;
+    formatoEnviado_ = std::move(clave);
+    if (!ejecutaPreparada("SET @tallyra_formato_fecha = ?, @tallyra_epoca = ?",
+                          {Value::text(f.format), Value::integer(f.epoch)}, nullptr)) {
+        // Tried again with the next statement, whose own answer stands.
+        formatoEnviado_.clear();
+        nLastError_ = 0;
+        cLastError_.clear();
+    }
 }
 
 bool TMariaDbDataSource::ejecutaNativo(std::string_view sql, const Params* params, RowSet* out) {
@@ -583,6 +638,7 @@ bool TMariaDbDataSource::OnTransactionEnd(std::function<void(bool committed)> f)
 
 void TMariaDbDataSource::finTransaccion(bool confirmada) {
     enTransaccion_ = false;
+    puntoExterior_.clear();
     std::vector<std::function<void(bool)>> avisos;
     avisos.swap(finTransaccion_);
     for (auto it = avisos.rbegin(); it != avisos.rend(); ++it) (*it)(confirmada);

@@ -15,7 +15,10 @@
 // as a run-time error (subsystem "MARIADB") when lAbortOnErrors.
 //
 // The session is the company's: the server's views of the company tables
-// show the rows of the company set with SetEmpresa (see data/server).
+// show the rows of the company set with SetEmpresa (see data/server). As on
+// a company file, a savepoint outside a transaction begins one and its
+// release commits it; the session carries the program's date format for
+// the server's dtoc and ctod.
 #pragma once
 
 #include <cstdint>
@@ -114,7 +117,16 @@ public:
 
 private:
     struct Sentencia;
+    struct Punto {
+        enum Orden { Ninguna, Guarda, Libera } orden = Ninguna;
+        std::string nombre;
+    };
+    // SAVEPOINT x / RELEASE [SAVEPOINT] x, else none.
+    static Punto puntoDeGuardado(std::string_view sql);
     bool ejecuta(std::string_view sql, const Params* params, RowSet* out, std::string_view operation);
+    // The program's date format, for the server's dtoc and ctod, set on the
+    // session when it changed.
+    void formatoDeFechas();
     // The same untranslated (the variant's own statements, the catalogue).
     bool ejecutaNativo(std::string_view sql, const Params* params, RowSet* out);
     bool ejecutaTexto(const std::string& sql, RowSet* out);
@@ -133,6 +145,8 @@ private:
     mariadb::TraductorSql traductor_;
     std::list<std::unique_ptr<Sentencia>> preparadas_;  // most recently used first
     bool enTransaccion_ = false;
+    std::string puntoExterior_;
+    std::string formatoEnviado_;  // the date format the session has  // the savepoint that began the open transaction
     std::vector<std::function<void(bool)>> finTransaccion_;
     std::uint64_t ultimoId_ = 0;
 };

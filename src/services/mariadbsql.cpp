@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstddef>
+#include <map>
 
 #include "core/text.h"
 #include "framework/dataset.h"
@@ -124,6 +125,13 @@ public:
     }
 
     void aplica() {
+        recorre();
+        for (auto& [i, t] : prefijos_) p_[i].texto = t + p_[i].texto;
+        for (auto& [i, t] : sufijos_) p_[i].texto += t;
+    }
+
+private:
+    void recorre() {
         for (std::size_t n = 0; n < sig_.size(); ++n) {
             const std::size_t i = sig_[n];
             Pieza& a = p_[i];
@@ -161,8 +169,20 @@ public:
                 a.texto = "CONCAT_WS";
                 p_[sig_[n + 1]].texto = "('', ";
             } else if (es(a, "LIKE") && b) {
-                if (std::size_t fin = finDeOperando(n + 1); fin != npos)
-                    p_[fin].texto += " COLLATE latin1_general_ci";
+                // Both sides compared as a company file compares them: ASCII
+                // letters without case, the letters above as one.
+                const std::size_t antes = n > 0 && es(p_[sig_[n - 1]], "NOT") ? n - 1 : n;
+                const std::size_t ini = inicioDeConcatenacion(antes), fin = finDeConcatenacion(n + 1);
+                if (ini != npos && fin != npos) {
+                    comoAscii(ini, sig_[antes - 1]);
+                    comoAscii(sig_[n + 1], fin);
+                }
+            } else if ((es(a, "UPPER") || es(a, "LOWER")) && llamada && pareja_[sig_[n + 1]] != npos) {
+                // Only ASCII letters change case, as on a company file.
+                a.texto = "CONVERT(CAST(" + a.texto;
+                p_[sig_[n + 1]].texto = "(CONVERT(CAST(";
+                p_[pareja_[sig_[n + 1]]].texto =
+                    " AS BINARY) USING ascii)) AS BINARY) USING latin1) COLLATE latin1_nopad_bin";
             } else if (es(a, "last_insert_rowid") && llamada) {
                 a.texto = "LAST_INSERT_ID";
             } else if (es(a, "DEFAULT") && b && es(*b, "VALUES")) {
@@ -186,8 +206,73 @@ public:
         }
     }
 
-private:
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+    // The pieces from `ini` to `fin` read as ASCII text under its case-blind
+    // collation, their bytes kept but every byte from 0xC0 up made one (a
+    // company file's LIKE reads each of those letters as the same
+    // character); written once every rule has run.
+    void comoAscii(std::size_t ini, std::size_t fin) {
+        prefijos_[ini] = "CONVERT(REGEXP_REPLACE(CAST(" + prefijos_[ini];
+        sufijos_[fin] += " AS BINARY), _binary X'5BC02DFF5D', _binary X'C0') USING ascii) COLLATE ascii_general_ci";
+    }
+
+    // The operand that ends at significant piece n - 1, with what "||" joins
+    // before it: the piece where it starts, npos when it is not plain.
+    std::size_t inicioDeConcatenacion(std::size_t n) const {
+        std::size_t k = n;
+        for (;;) {
+            k = inicioDeOperando(k);
+            if (k == npos) return npos;
+            if (k >= 2 && signo(p_[sig_[k - 1]], "||")) {
+                k = k - 1;
+                continue;
+            }
+            return sig_[k];
+        }
+    }
+    // The same forwards from significant piece n; the piece where it ends.
+    std::size_t finDeConcatenacion(std::size_t n) const {
+        std::size_t fin = finDeOperando(n);
+        while (fin != npos) {
+            std::size_t k = significativo(fin);
+            const Pieza* c = pieza(k + 1);
+            if (!c || !signo(*c, "||")) break;
+            fin = finDeOperando(k + 2);
+        }
+        return fin;
+    }
+    // The significant index of piece i.
+    std::size_t significativo(std::size_t i) const {
+        for (std::size_t k = 0; k < sig_.size(); ++k)
+            if (sig_[k] == i) return k;
+        return npos;
+    }
+    // The significant index where the operand that ends right before
+    // significant piece n starts: a placeholder, a literal, a (qualified)
+    // column, a call or a parenthesis; npos when there is none.
+    std::size_t inicioDeOperando(std::size_t n) const {
+        if (n == 0) return npos;
+        const std::size_t k = n - 1;
+        const Pieza& a = p_[sig_[k]];
+        if (signo(a, "?") || a.tipo == Tipo::Texto || a.tipo == Tipo::Numero) return k;
+        if (signo(a, ")")) {
+            std::size_t abre = significativo(pareja_[sig_[k]]);
+            if (abre == npos) return npos;
+            // A call: a name written right against its parenthesis.
+            if (abre > 0 && sig_[abre - 1] + 1 == sig_[abre] && p_[sig_[abre - 1]].tipo == Tipo::Palabra)
+                return abre - 1;
+            return abre;
+        }
+        if (a.tipo == Tipo::Palabra || a.tipo == Tipo::Ident) {
+            if (k >= 2 && signo(p_[sig_[k - 1]], ".") &&
+                (p_[sig_[k - 2]].tipo == Tipo::Palabra || p_[sig_[k - 2]].tipo == Tipo::Ident))
+                return k - 2;
+            return k;
+        }
+        return npos;
+    }
+
 
     const Pieza* pieza(std::size_t n) const { return n < sig_.size() ? &p_[sig_[n]] : nullptr; }
     bool tras(std::size_t n, std::string_view s) const { return n > 0 && signo(p_[sig_[n - 1]], s); }
@@ -240,6 +325,7 @@ private:
     const std::unordered_map<std::string, std::string>& tablas_;
     std::vector<std::size_t> sig_;
     std::vector<std::size_t> pareja_;
+    std::map<std::size_t, std::string> prefijos_, sufijos_;
 };
 
 }  // namespace

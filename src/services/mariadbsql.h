@@ -10,7 +10,9 @@
 //   a IS ?                                 a <=> ?
 //   MAX(a, b) / MIN(a, b) (two or more)    GREATEST(a, b) / LEAST(a, b)
 //   concat(...) (skips NULLs)              CONCAT_WS('', ...)
-//   x LIKE y (ASCII case-insensitive)      x LIKE y COLLATE latin1_general_ci
+//   x LIKE y (ASCII letters without case,  both sides as ASCII text under ascii_general_ci,
+//     every byte from 0xC0 one letter)     the bytes from 0xC0 made one
+//   upper(x), lower(x) (ASCII letters)     the same over x read as ASCII text
 //   last_insert_rowid()                    LAST_INSERT_ID()
 //   INSERT INTO t DEFAULT VALUES           INSERT INTO t () VALUES ()
 //   pragma_table_info(t)                   the table's columns from information_schema

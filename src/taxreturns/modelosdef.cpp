@@ -336,7 +336,8 @@ bool borraModelo(TContaServicios& srv, std::int64_t modelo, double version, std:
 bool modelosComoDefecto(TContaServicios& srv) {
     TMyDataSource* db = srv.GetDSEmpresa();
     if (!db) return false;
-    SQLiteConnection conexion(*db);
+    auto vista = srv.VistaDeDatos(*db);
+    DataConnection& conexion = *vista;
     DataSet modelos, campos;
     if (!modelos.OpenTable(conexion, "Modelos") || !campos.OpenTable(conexion, "ModelosCampos")) return false;
     return srv.EstablecerDefecto(std::vector<const DataSet*>{&modelos, &campos});

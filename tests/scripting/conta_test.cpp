@@ -61,11 +61,12 @@ std::set<std::string> upperSet(const std::set<std::string>& s) {
 }
 
 // What the header has that scripts are not given: C++ wiring, the rights
-// setters, a connection on any file and the C++ write pattern.
+// setters, a connection or a data-set view on any file and the C++ write pattern.
 const std::set<std::string> kNotForScripts = {
-    "TContaServicios", "operator", "NuevaConexion", "SetCompanyUi", "GetCompanyUi", "SetFabricaAsiento",
-    "SetFabricaFactura", "SetFabricaEfectoOper", "SetFabricaEfecto", "SetFabricaRemesa", "setLoginName", "setLoginPassword",
-    "setUserAdmin", "setUserReadOnly", "setUserSuper", "setUserNoExport", "Escribe", "kDBVersion"};
+    "TContaServicios", "operator", "NuevaConexion", "VistaDeDatos", "SetCompanyUi", "GetCompanyUi",
+    "SetFabricaAsiento", "SetFabricaFactura", "SetFabricaEfectoOper", "SetFabricaEfecto", "SetFabricaRemesa",
+    "setLoginName", "setLoginPassword", "setUserAdmin", "setUserReadOnly", "setUserSuper", "setUserNoExport",
+    "Escribe", "kDBVersion"};
 
 TEST(ContaBindings, EveryPublicMemberOfTheDataServicesIsBoundAndDocumented) {
     const HostClass& c = contaClass();

@@ -3,24 +3,88 @@
 // (SQLite) and on a company of the server (MariaDB), where the server's views
 // show the inherited statements the open company's rows only. Saving entries
 // through the entry object with the balances the database keeps, the
-// balances under random changes of journal lines, a trial balance, and the
-// 347 return's data; and the company's rows stay its own.
+// balances under random changes of journal lines, a trial balance, the 347
+// return's data, cash-basis records, a blank third party, LIKE and the date
+// functions; a year of books through the year end compared step by step;
+// two clients saving at once on the server; and the company's rows stay its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <random>
+#include <set>
+#include <thread>
 #include <tuple>
 
 #include "core/date.h"
 #include "entries/tasientocontable.h"
 #include "iva_fixture.h"
 #include "informes_fixture.h"
+#include "invoices/tfacturacontable.h"
 #include "mariadb_fixture.h"
+#include "portfolio/tefectooper.h"
+#include "portfolio/tremesa.h"
+#include "reliability/operaciones.h"
+#include "storage/sqlfunctions.h"
 
 namespace tallyra {
 namespace {
 
 enum class Motor { SQLite, MariaDB };
+
+// A server without companies with a neighbour company holding rows of its
+// own, which no query may see, and a new company open beside it.
+std::unique_ptr<TMariaDbContaServicios> servidorConVecina(TMariaDbDataSource& admin) {
+    admin.lAbortOnErrors = true;
+    EXPECT_TRUE(admin.Connect(test::ServidorPruebas::datos()));
+    admin.Execute("SET @tallyra_sin_saldos = 1");
+    for (const std::string& t : admin.TablasEmpresa())
+        admin.Execute("DELETE FROM \"emp_" + t + "\" WHERE Empresa <> 0");
+    admin.Execute("SET @tallyra_sin_saldos = NULL");
+    auto s = std::make_unique<TMariaDbContaServicios>();
+    auto d = test::ServidorPruebas::datos();
+    int vecina = 0, codigo = 0;
+    if (!s->Conectar(d.host, d.database, d.port, d.user, d.password) || !s->CrearEmpresa(vecina) ||
+        !s->AbrirEmpresa(vecina))
+        return nullptr;
+    test::libroDePrueba(*s->GetDSEmpresa());
+    test::terceroIva(*s->GetDSEmpresa(), 1, "Vecina", "B00000000");
+    test::facturaIva(*s->GetDSEmpresa(), 1, "R", "2024-01-15", 1, "V-1", {{1, 90000, 18900}});
+    if (!s->CrearEmpresa(codigo) || !s->AbrirEmpresa(codigo)) return nullptr;
+    return s;
+}
+
+// Where Saldos differs from the monthly sums of the journal lines, in cents:
+// every combination with lines has one row with exactly its sums, any other
+// row is zero. Empty when they agree.
+std::vector<std::string> diferenciasSaldos(TMyDataSource& db) {
+    using Clave = std::tuple<std::string, std::int64_t, std::int64_t, std::string>;
+    std::map<Clave, std::pair<std::int64_t, std::int64_t>> lineas, saldos;
+    std::vector<std::string> out;
+    auto nombre = [](const Clave& k) {
+        return std::get<0>(k) + " " + std::to_string(std::get<1>(k)) + "/" + std::to_string(std::get<2>(k)) + " " +
+               std::get<3>(k);
+    };
+    for (const Row& r : db.QueryArray("SELECT Cuenta, Fecha, Diario, Tipo, Importe FROM Apuntes")) {
+        Ymd f = fromDayNumber(r[1].asDay());
+        auto& s = lineas[{r[0].asText(), f.year, f.month, r[2].asText()}];
+        (r[3].asText() == "D" ? s.first : s.second) += std::llround(r[4].asNumber() * 100);
+    }
+    for (const Row& r : db.QueryArray("SELECT Cuenta, Periodo, Mes, Diario, Debe, Haber FROM Saldos")) {
+        Clave k{r[0].asText(), r[1].asInteger(), r[2].asInteger(), r[3].asText()};
+        if (saldos.count(k)) out.push_back("twice " + nombre(k));
+        saldos[k] = {std::llround(r[4].asNumber() * 100), std::llround(r[5].asNumber() * 100)};
+    }
+    for (const auto& [k, s] : lineas)
+        if (saldos[k] != s) out.push_back("differs " + nombre(k));
+    for (const auto& [k, s] : saldos)
+        if (!lineas.count(k) && s != std::make_pair(std::int64_t{0}, std::int64_t{0}))
+            out.push_back("left " + nombre(k));
+    return out;
+}
 
 class AmbosMotores : public test::DataRootTest, public ::testing::WithParamInterface<Motor> {
 protected:
@@ -33,24 +97,8 @@ protected:
             srv_ = local_.get();
         } else {
             if (std::string m = test::ServidorPruebas::motivo(); !m.empty()) GTEST_SKIP() << m;
-            admin_.lAbortOnErrors = true;
-            ASSERT_TRUE(admin_.Connect(test::ServidorPruebas::datos()));
-            admin_.Execute("SET @tallyra_sin_saldos = 1");
-            for (const std::string& t : admin_.TablasEmpresa())
-                admin_.Execute("DELETE FROM \"emp_" + t + "\" WHERE Empresa <> 0");
-            admin_.Execute("SET @tallyra_sin_saldos = NULL");
-            servidor_ = std::make_unique<TMariaDbContaServicios>();
-            auto d = test::ServidorPruebas::datos();
-            ASSERT_TRUE(servidor_->Conectar(d.host, d.database, d.port, d.user, d.password));
-            // A neighbour company with rows of its own, which no query may see.
-            int vecina = 0, codigo = 0;
-            ASSERT_TRUE(servidor_->CrearEmpresa(vecina));
-            ASSERT_TRUE(servidor_->AbrirEmpresa(vecina));
-            test::libroDePrueba(*servidor_->GetDSEmpresa());
-            test::terceroIva(*servidor_->GetDSEmpresa(), 1, "Vecina", "B00000000");
-            test::facturaIva(*servidor_->GetDSEmpresa(), 1, "R", "2024-01-15", 1, "V-1", {{1, 90000, 18900}});
-            ASSERT_TRUE(servidor_->CrearEmpresa(codigo));
-            ASSERT_TRUE(servidor_->AbrirEmpresa(codigo)) << servidor_->cErrorMsg;
+            servidor_ = servidorConVecina(admin_);
+            ASSERT_TRUE(servidor_);
             srv_ = servidor_.get();
         }
         db().Execute("UPDATE Config SET Periodo = 2024, AsientoID = 41");
@@ -68,27 +116,7 @@ protected:
     TMyDataSource& db() { return *srv_->GetDSEmpresa(); }
     std::int64_t valor(const std::string& sql, const Params& p = {}) { return db().QueryValue(sql, p).asInteger(); }
 
-    // The monthly sums of the lines, in cents, against Saldos: every
-    // combination with lines has one row with exactly its sums, any other is zero.
-    void compruebaSaldos() {
-        using Clave = std::tuple<std::string, std::int64_t, std::int64_t, std::string>;
-        std::map<Clave, std::pair<std::int64_t, std::int64_t>> lineas, saldos;
-        for (const Row& r : db().QueryArray("SELECT Cuenta, Fecha, Diario, Tipo, Importe FROM Apuntes")) {
-            Ymd f = fromDayNumber(r[1].asDay());
-            auto& s = lineas[{r[0].asText(), f.year, f.month, r[2].asText()}];
-            (r[3].asText() == "D" ? s.first : s.second) += std::llround(r[4].asNumber() * 100);
-        }
-        for (const Row& r : db().QueryArray("SELECT Cuenta, Periodo, Mes, Diario, Debe, Haber FROM Saldos")) {
-            Clave k{r[0].asText(), r[1].asInteger(), r[2].asInteger(), r[3].asText()};
-            EXPECT_EQ(saldos.count(k), 0u) << std::get<0>(k);
-            saldos[k] = {std::llround(r[4].asNumber() * 100), std::llround(r[5].asNumber() * 100)};
-        }
-        for (const auto& [k, s] : lineas) EXPECT_EQ(saldos[k], s) << std::get<0>(k) << " " << std::get<2>(k);
-        for (const auto& [k, s] : saldos) {
-            if (lineas.count(k)) continue;
-            EXPECT_EQ(s, std::make_pair(std::int64_t{0}, std::int64_t{0})) << std::get<0>(k);
-        }
-    }
+    void compruebaSaldos() { EXPECT_EQ(diferenciasSaldos(db()), std::vector<std::string>{}); }
 
     ScopedRecordingInteraction ui;
 
@@ -340,6 +368,362 @@ TEST_P(AmbosMotores, InformationReturns) {
     std::vector<std::string> perceptores;
     for (reten->GoTop(); !reten->Eof(); reten->Skip()) perceptores.push_back(reten->FieldGet("Perceptor").asText());
     EXPECT_EQ(perceptores, (std::vector<std::string>{"87654321X", "12345678Z", "B11111111"}));
+}
+
+// A blank third party is the table's defaults with code 0 and leaves no row
+// behind, on its own and inside a writer's transaction, whose rows stay.
+TEST_P(AmbosMotores, ABlankThirdPartyIsTheDefaultsAndLeavesNoRow) {
+    for (bool enTransaccion : {false, true}) {
+        SCOPED_TRACE(enTransaccion);
+        db().Execute("DELETE FROM Terceros");
+        if (enTransaccion) {
+            ASSERT_TRUE(db().BeginTrans());
+            db().Execute("INSERT INTO Terceros (Codigo, Nombre) VALUES (7, 'Antes')");
+        }
+        Record t;
+        ASSERT_TRUE(srv().NuevoTercero(t, false)) << (db().aErrors().empty() ? "" : db().aErrors().back().message);
+        EXPECT_EQ(t.integer("Codigo"), 0);
+        EXPECT_EQ(t.text("Nombre"), "");
+        EXPECT_EQ(t.integer("CifTipo"), 1);
+        EXPECT_EQ(t.text("CifPais"), "ES");
+        EXPECT_TRUE(t.logical("Iva"));
+        EXPECT_FALSE(t.logical("Cliente"));
+        if (enTransaccion) ASSERT_TRUE(db().CommitTrans());
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM Terceros"), enTransaccion ? 1 : 0);
+        // The connection is not left inside a transaction of its own.
+        ASSERT_TRUE(db().BeginTrans());
+        ASSERT_TRUE(db().RollBackTrans());
+    }
+}
+
+// LIKE, upper and lower on either engine as on a company file: LIKE takes
+// ASCII letters without case and any letter from 0xC0 up for any other,
+// upper and lower change ASCII letters only; and dtoc and ctod under the
+// program's date format, ctod giving the day number.
+TEST_P(AmbosMotores, TextsMatchAndDatesConvertAsOnACompanyFile) {
+    const std::pair<int, const char8_t*> terceros[] = {{1, u8"Álvarez"}, {2, u8"álvarez"}, {3, u8"alvarez"},
+                                                       {4, u8"ÁLVAREZ"}, {5, u8"Muñoz"},   {6, u8"MUÑOZ"},
+                                                       {7, u8"Peña 50%"}};
+    for (auto [codigo, nombre] : terceros)
+        db().Execute("INSERT INTO Terceros (Codigo, Nombre) VALUES (?, ?)",
+                     {Value::integer(codigo), Value::text(ansi(nombre))});
+    auto codigos = [&](const std::string& sql, const char8_t* valor) {
+        std::vector<std::int64_t> out;
+        for (const Row& r : db().QueryArray(sql, {Value::text(ansi(valor))})) out.push_back(r[0].asInteger());
+        return out;
+    };
+    const std::string like = "SELECT Codigo FROM Terceros WHERE Nombre LIKE ? ESCAPE '\\' ORDER BY Codigo";
+    const std::tuple<std::string, const char8_t*, std::vector<std::int64_t>> casos[] = {
+        {like, u8"alv%", {3}},
+        {like, u8"ALV%", {3}},
+        {like, u8"Á%", {1, 2, 4}},
+        {like, u8"á%", {1, 2, 4}},
+        {like, u8"%ñoz", {5, 6}},
+        {like, u8"%Ñ%", {1, 2, 4, 5, 6, 7}},
+        {like, u8"mu_oz", {5, 6}},
+        {like, u8"%50\\%", {7}},
+        {like, u8"%0\\_", {}},
+        {"SELECT Codigo FROM Terceros WHERE Nombre NOT LIKE upper(?) || '%' ORDER BY Codigo", u8"m", {1, 2, 3, 4, 7}},
+        {"SELECT Codigo FROM Terceros WHERE upper(Nombre) = ? ORDER BY Codigo", u8"MUñOZ", {5}},
+        {"SELECT Codigo FROM Terceros WHERE upper(Nombre) = ? ORDER BY Codigo", u8"MUÑOZ", {6}},
+        {"SELECT Codigo FROM Terceros WHERE lower(Nombre) = ? ORDER BY Codigo", u8"Álvarez", {1, 4}},
+    };
+    for (const auto& [sql, valor, esperado] : casos)
+        EXPECT_EQ(codigos(sql, valor), esperado) << sql << " " << ansi(valor);
+
+    test::lineaDiario(db(), 1, "1", "2024-02-29", "5720000000", "D", 10, "Bisiesto");
+    EXPECT_EQ(db().QueryValue("SELECT dtoc(Fecha) FROM Apuntes").asText(), "29-02-2024");
+    const DateFormat formato = sqlDateFormat();
+    const std::tuple<DateFormat, const char*, const char*> fechas[] = {
+        {{"dd-mm-yyyy", 1960}, "31-12-18", "31-12-1918"},
+        {{"dd-mm-yyyy", 1960}, "31-12-2018", "31-12-2018"},
+        {{"dd-mm-yyyy", 1960}, "2018/12/31", "31-12-2018"},
+        {{"dd-mm-yyyy", 1960}, "2018-12-31", "31-12-2018"},
+        {{"dd-mm-yyyy", 1960}, "31.12.2018", "  -  -    "},
+        {{"dd-mm-yyyy", 1960}, "29-02-2023", "  -  -    "},
+        {{"dd-mm-yyyy", 1960}, "2018-12-3", "  -  -    "},
+        {{"mm/dd/yy", 2000}, "12/31/18", "12/31/18"},
+        {{"mm/dd/yy", 2000}, "31/12/18", "  /  /  "},
+        {{"yyyy.mm.dd", 1960}, "2024-02-29", "2024.02.29"},
+    };
+    for (const auto& [f, texto, esperado] : fechas) {
+        setSqlDateFormat(f);
+        EXPECT_EQ(db().QueryValue("SELECT dtoc(ctod(?))", {Value::text(texto)}).asText(), esperado)
+            << f.format << " " << texto;
+    }
+    setSqlDateFormat({"dd/mm/yyyy", 1960});
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM Apuntes WHERE dtoc(Fecha) = dtoc(ctod('29/02/2024'))"), 1);
+    EXPECT_EQ(valor("SELECT ctod('31/03/2018')"), 43190);
+    EXPECT_EQ(valor("SELECT ctod('31/02/2018')"), -2415019);
+    EXPECT_EQ(db().QueryValue("SELECT dtoc(43190)").asText(), "31/03/2018");
+    EXPECT_EQ(db().QueryValue("SELECT dtoc('2018/03/31')").asText(), "  /  /    ");
+    setSqlDateFormat(formato);
+}
+
+// A year of books on both engines, step by step ------------------------------------------------
+
+// Every row of a data set as text: amounts in cents, dates as ISO text.
+std::vector<std::string> volcado(DataSet& ds) {
+    std::vector<std::string> out;
+    for (long i = 0; i < ds.RecCount(); ++i) {
+        std::string fila;
+        for (const Value& v : ds.viewRow(i)) {
+            const Value& d = v.deref();
+            fila += d.isNil() ? "" : d.isDate() ? (d.isEmptyDate() ? "" : toIso(d.asDay()))
+                    : d.isLogical() ? (d.asLogical() ? "T" : "F")
+                    : d.isInteger() || d.isNumber() ? std::to_string(std::llround(d.asNumber() * 100))
+                    : d.asText();
+            fila += "|";
+        }
+        out.push_back(std::move(fila));
+    }
+    return out;
+}
+
+// The figures after a step: the trial balances of both years (closing
+// entries in), the VAT summary and the 347 of the year, the last entry.
+std::vector<std::string> cifras(TContaServicios& srv) {
+    std::vector<std::string> out{"entry " + std::to_string(srv.GetUltimoAsiento())};
+    auto anade = [&](const std::string& titulo, std::unique_ptr<DataSet> ds) {
+        out.push_back(titulo);
+        if (!ds) return;
+        for (std::string& f : volcado(*ds)) out.push_back(std::move(f));
+    };
+    for (int anio : {2024, 2025})
+        anade("balance " + std::to_string(anio), srv.BalComprobacion(anio, 12, false, false));
+    anade("vat", srv.ResumenIva(dayNumber(2024, 1, 1), dayNumber(2024, 12, 31), 1));
+    anade("347", srv.Aeat347(2024));
+    return out;
+}
+
+// The same year on a company file and on a server company: entries,
+// invoices, an asset's yearly entry, a bank statement posted, a remittance
+// sent and collected with two bills returned and merged, the
+// regularization, the close and both undoings;
+// after each step the figures
+// of both engines are the same to the cent and Saldos holds the sums of the lines.
+class UnAnioEnAmbos : public test::DataRootTest {
+protected:
+    void SetUp() override {
+        DataRootTest::SetUp();
+        registraAsientoContable();
+        registraFacturaContable();
+        registraCartera();
+        registraRemesas();
+    }
+
+    using Pasos = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+    Pasos recorre(TContaServicios& srv) {
+        Pasos pasos;
+        TMyDataSource& db = *srv.GetDSEmpresa();
+        auto paso = [&](const std::string& nombre) {
+            SCOPED_TRACE(nombre);
+            EXPECT_EQ(diferenciasSaldos(db), std::vector<std::string>{});
+            pasos.emplace_back(nombre, cifras(srv));
+        };
+        fiabilidad::preparaEmpresa(db);
+        db.ExecuteScript("UPDATE Terceros SET Cif = 'B12345678' WHERE Codigo = 7;"
+                         "UPDATE Terceros SET Cif = '12345678Z' WHERE Codigo = 8;");
+        EXPECT_TRUE(srv.oRSConfig().Refresh());
+
+        for (std::int64_t i = 1; i <= 90; ++i) {
+            EXPECT_GT(fiabilidad::grabaAsiento(srv, i), 0) << i << " " << srv.cErrorMsg;
+            if (i % 3 == 0) EXPECT_GT(fiabilidad::grabaGasto(srv, i), 0) << i << " " << srv.cErrorMsg;
+        }
+        for (std::int64_t i = 1; i <= 40; ++i)
+            EXPECT_GT(fiabilidad::grabaFactura(srv, i), 0) << i << " " << srv.cErrorMsg;
+        // A cash-basis sale, half of it paid in the year.
+        test::facturaIva(db, 900, "R", "2024-05-10", 8, "CC-1", {{1, 1000, 210}}, true);
+        EXPECT_EQ(srv.NuevoCriterioCaja(900, dayNumber(2024, 6, 10), 605), TContaServicios::ResultadoCaja::Grabado);
+        paso("year");
+
+        db.ExecuteScript(
+            "INSERT INTO Activos (Id, Nombre, FechaCompra, ValorCompra, ValorResidual, Tipo, Metodo, Anios, HorasDia) "
+            "VALUES (1, 'Torno', '2024-01-01', 5000, 0, 5, 1, 10, 8);"
+            "INSERT INTO ActivosApuntes (Activo, Periodo, Importe, Dias, Asiento) VALUES (1, 2024, 500, 366, 0), "
+            "(1, 2025, 500, 365, 0)");
+        EXPECT_TRUE(srv.ActivoGeneraDotEj(dayNumber(2024, 12, 31))) << srv.cErrorMsg;
+        paso("assets");
+
+        const std::filesystem::path extracto = root.path() / "extracto.n43";
+        std::ofstream(extracto, std::ios::binary) << fiabilidad::extractoN43(6);
+        EXPECT_EQ(fiabilidad::importaN43(srv, pathToAnsi(extracto)), 6) << srv.cErrorMsg;
+        paso("bank");
+
+        std::vector<std::int64_t> efectos;
+        for (double importe : {100.0, 250.5, 1234.56}) {
+            const Value n = Value::integer(srv.GetSiguienteAsiento(true)), f = Value::date(dayNumber(2024, 3, 1));
+            db.Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe, FPagoID, "
+                       "FecVencim, EstadoID, TerceroID) "
+                       "VALUES (?, '1', ?, '4300000001', 'Efecto', 'D', ?, 6, '2024-04-01', 1, 8)",
+                       {n, f, Value::number(importe)});
+            efectos.push_back(db.LastInsertRowId());
+            db.Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe) "
+                       "VALUES (?, '1', ?, '7000000000', 'Efecto', 'H', ?)",
+                       {n, f, Value::number(importe)});
+        }
+        EXPECT_EQ(srv.NuevaRemesa(1, dayNumber(2024, 4, 1), 1, dayNumber(2024, 3, 1), dayNumber(2024, 3, 1)), 3);
+        auto r = srv.CargaRemesa(db.QueryValue("SELECT MAX(RemesaID) FROM Remesas").asInteger());
+        EXPECT_TRUE(r->Enviar(dayNumber(2024, 5, 2))) << r->cError;
+        EXPECT_TRUE(r->CobrarGestionCobro(dayNumber(2024, 6, 3), 0, "")) << r->cError;
+        // The first is collected, the other two come back returned.
+        if (DataSet* items = r->oEfectos(); items) {
+            for (long fila : {2, 3}) {
+                EXPECT_TRUE(items->GoTo(fila));
+                EXPECT_TRUE(items->FieldPut("ESTADO", Value::integer(2)));
+            }
+        }
+        EXPECT_TRUE(r->VencerGestionCobro(dayNumber(2024, 7, 1))) << r->cError;
+        EXPECT_EQ(r->nEstado(), 4);
+        paso("remittance");
+
+        // The two returned ones merged into two new instalments with 10.00 of charges.
+        DataSet devueltos;
+        EXPECT_TRUE(srv.DatasetCarteraFusion(devueltos, "4300000001"));
+        EXPECT_EQ(devueltos.RecCount(), 2);
+        EXPECT_TRUE(srv.CarteraFusion(8, {efectos[1], efectos[2]}, dayNumber(2024, 7, 15), 10, 0, 6,
+                                      {dayNumber(2024, 9, 1), dayNumber(2024, 10, 1)}, {747.53, 747.53}))
+            << srv.cErrorMsg;
+        paso("merge");
+
+        EXPECT_TRUE(srv.Regulariza(dayNumber(2024, 12, 31), "1290000000", ansi(u8"Regularización"))) << srv.cErrorMsg;
+        paso("regularization");
+        EXPECT_TRUE(srv.Cierra("Cierre", "Apertura")) << srv.cErrorMsg;
+        EXPECT_EQ(srv.Periodo(), 2025);
+        paso("close");
+        EXPECT_TRUE(srv.AnulaCierre()) << srv.cErrorMsg;
+        EXPECT_EQ(srv.Periodo(), 2024);
+        paso("close undone");
+        EXPECT_TRUE(srv.AnulaRegul()) << srv.cErrorMsg;
+        paso("regularization undone");
+        return pasos;
+    }
+
+    ScopedRecordingInteraction ui;
+};
+
+TEST_F(UnAnioEnAmbos, TheSameFiguresAfterEachStep) {
+    if (std::string m = test::ServidorPruebas::motivo(); !m.empty()) GTEST_SKIP() << m;
+    Pasos fichero, servidor;
+    {
+        test::Servicios local;
+        ASSERT_TRUE(local.abre(nuevaEmpresa()));
+        SCOPED_TRACE("SQLite");
+        fichero = recorre(local);
+    }
+    {
+        TMariaDbDataSource admin;
+        auto s = servidorConVecina(admin);
+        ASSERT_TRUE(s);
+        SCOPED_TRACE("MariaDB");
+        servidor = recorre(*s);
+    }
+    ASSERT_EQ(fichero.size(), servidor.size());
+    for (std::size_t i = 0; i < fichero.size(); ++i) {
+        SCOPED_TRACE(fichero[i].first);
+        EXPECT_EQ(fichero[i].second, servidor[i].second);
+    }
+    // The figures are there to compare: the 347 has its declared third
+    // parties, the close moved the balances and its undoing put them back.
+    ASSERT_EQ(fichero.size(), 9u);
+    const auto& anio = fichero[0].second;
+    const auto m347 = std::find(anio.begin(), anio.end(), "347");
+    ASSERT_NE(m347, anio.end());
+    EXPECT_NE(m347 + 1, anio.end());
+    EXPECT_NE(fichero[5].second, fichero[6].second);
+    EXPECT_EQ(fichero[5].second, fichero[7].second);
+}
+
+// Two clients on one server company ----------------------------------------------------------------
+
+// Two clients save entries and invoices at once for a few seconds
+// (TALLYRA_DOS_CLIENTES_SEGUNDOS, 3 unless set): every save answers yes, no
+// entry number is given twice, each entry and invoice is in the books as it
+// was saved, and Saldos holds the sums of the lines.
+class DosClientes : public test::MariaDbTest {
+protected:
+    struct Grabado {
+        bool factura;
+        std::int64_t i;
+        std::int64_t asiento;
+    };
+};
+
+TEST_F(DosClientes, SaveAtOnceWithoutLosingOrRepeatingANumber) {
+    registraAsientoContable();
+    registraFacturaContable();
+    const int codigo = empresaAbierta(*srv);
+    fiabilidad::preparaEmpresa(*srv->GetDSEmpresa());
+    ASSERT_TRUE(srv->oRSConfig().Refresh());
+    auto otro = nuevo();
+    ASSERT_TRUE(conecta(*otro));
+    ASSERT_TRUE(otro->AbrirEmpresa(codigo));
+
+    long segundos = 3;
+    if (const char* v = std::getenv("TALLYRA_DOS_CLIENTES_SEGUNDOS")) segundos = std::max(1L, std::atol(v));
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(segundos);
+    // The clients run on threads of their own: nothing is shown or recorded meanwhile.
+    Interaction* antes = setInteraction(nullptr);
+    std::vector<Grabado> grabados[2];
+    std::vector<std::string> fallos[2];
+    auto cliente = [&](TMariaDbContaServicios& s, int c) {
+        for (std::int64_t k = 0; std::chrono::steady_clock::now() < fin; ++k) {
+            // Each client its own numbers for the generated data: documents never collide.
+            const std::int64_t i = 2 * k + c + 1;
+            const bool factura = k % 2 == 1;
+            const std::int64_t n = factura ? fiabilidad::grabaFactura(s, i) : fiabilidad::grabaAsiento(s, i);
+            if (n > 0)
+                grabados[c].push_back({factura, i, n});
+            else
+                fallos[c].push_back(std::to_string(i) + ": " + s.cErrorMsg);
+        }
+    };
+    std::thread a(cliente, std::ref(*srv), 0);
+    std::thread b(cliente, std::ref(*otro), 1);
+    a.join();
+    b.join();
+    setInteraction(antes);
+
+    EXPECT_EQ(fallos[0], std::vector<std::string>{});
+    EXPECT_EQ(fallos[1], std::vector<std::string>{});
+    ASSERT_FALSE(grabados[0].empty());
+    ASSERT_FALSE(grabados[1].empty());
+    TMyDataSource& db = *srv->GetDSEmpresa();
+    std::set<std::int64_t> numeros;
+    std::int64_t mayor = 0;
+    for (const auto& lista : grabados) {
+        for (const Grabado& g : lista) {
+            SCOPED_TRACE(std::to_string(g.i) + (g.factura ? " invoice " : " entry ") + std::to_string(g.asiento));
+            EXPECT_TRUE(numeros.insert(g.asiento).second);
+            mayor = std::max(mayor, g.asiento);
+            // The entry's lines as saved, to the cent.
+            std::vector<std::string> lineas, esperadas;
+            for (const Row& r : db.QueryArray("SELECT Cuenta, Tipo, Importe FROM Apuntes WHERE Asiento = ? "
+                                              "ORDER BY Cuenta, Tipo, Importe",
+                                              {Value::integer(g.asiento)}))
+                lineas.push_back(r[0].asText() + " " + r[1].asText() + " " +
+                                 std::to_string(std::llround(r[2].asNumber() * 100)));
+            if (g.factura) {
+                EXPECT_EQ(db.QueryValue("SELECT NumDoc FROM Facturas WHERE Asiento = ?", {Value::integer(g.asiento)})
+                              .asText(),
+                          fiabilidad::docFactura(g.i));
+                for (const LineaFactura& l : fiabilidad::lineasEsperadas(*srv, g.i))
+                    esperadas.push_back(l.cuenta + " " + l.tipo + " " + std::to_string(std::llround(l.importe * 100)));
+            } else {
+                for (const auto& l : fiabilidad::lineasAsiento(g.i))
+                    esperadas.push_back(l.cuenta + " " + l.tipo + " " + std::to_string(std::llround(l.importe * 100)));
+            }
+            std::sort(esperadas.begin(), esperadas.end());
+            std::sort(lineas.begin(), lineas.end());
+            EXPECT_EQ(lineas, esperadas);
+        }
+    }
+    // Nothing else was written, and the counter stands at the last number given.
+    EXPECT_EQ(db.QueryValue("SELECT COUNT(DISTINCT Asiento) FROM Apuntes").asInteger(),
+              static_cast<std::int64_t>(numeros.size()));
+    EXPECT_EQ(db.QueryValue("SELECT AsientoID FROM Config").asInteger(), mayor);
+    EXPECT_EQ(diferenciasSaldos(db), std::vector<std::string>{});
 }
 
 }  // namespace

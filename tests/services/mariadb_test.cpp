@@ -620,6 +620,33 @@ TEST_F(UpgradeTest, AFailingStepLeavesTheVersionOfTheLastGoodOne) {
     EXPECT_EQ(act.cError, "Error al conectar con " + srv->cDataDir() + "Defecto.db");
 }
 
+// Steps added to the template out of order still run by version: the later
+// one fills the table the earlier one makes, and the version recorded is the highest.
+TEST_F(UpgradeTest, StepsAddedInReverseOrderRunByVersion) {
+    ASSERT_TRUE(conecta(*srv));
+    std::filesystem::path defecto = dataDir() / "Defecto.db";
+    std::filesystem::copy_file(general(), defecto, std::filesystem::copy_options::overwrite_existing);
+    auto f = srv->NuevaConexion(pathToAnsi(defecto));
+    ASSERT_TRUE(f->Connect());
+    f->Execute("DELETE FROM Actualizaciones");
+    f->Execute("INSERT INTO Actualizaciones (Version, MySQL) VALUES (?, 'INSERT INTO Prueba12 VALUES (13)')",
+               {Value::integer(TContaServicios::kDBVersion)});
+    f->Execute("INSERT INTO Actualizaciones (Version, MySQL) VALUES (12, 'CREATE TABLE Prueba12 (x INT)')");
+    f->Disconnect();
+    admin->Execute("UPDATE emp_Config SET Version = 11");
+    ActualizacionServidor act(*srv);
+    std::vector<std::string> estados;
+    act.OnEstado = [&](const std::string& t) { estados.push_back(t); };
+    ASSERT_TRUE(act.Ejecuta()) << act.cError;
+    EXPECT_EQ(estados, (std::vector<std::string>{ansi(u8"Procesando actualiazación de BD número: 12"),
+                                                 ansi(u8"Procesando actualiazación de BD número: ") +
+                                                     std::to_string(TContaServicios::kDBVersion),
+                                                 "Proceso terminado"}));
+    EXPECT_EQ(act.nVersionFinal, TContaServicios::kDBVersion);
+    EXPECT_EQ(version(), TContaServicios::kDBVersion);
+    EXPECT_EQ(contar(*admin, "SELECT x FROM Prueba12"), 13);
+}
+
 // The template's own step brings the cash-basis records of an older server
 // the surcharge of their invoice, and the company view shows the column.
 TEST_F(UpgradeTest, TheCashBasisSurchargeStepRunsOnTheServer) {

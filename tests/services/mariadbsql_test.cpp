@@ -10,7 +10,8 @@ namespace {
 TEST(TraductorSql, RewritesWhatMariaDbSaysOtherwise) {
     TraductorSql t;
     t.setTablas({"Apuntes", "Config", "Facturas", "emp_Config"});
-    const std::pair<const char*, const char*> casos[] = {
+    const std::string kUno = ", _binary X'5BC02DFF5D', _binary X'C0') USING ascii) COLLATE ascii_general_ci ";
+    const std::pair<std::string, std::string> casos[] = {
         {"INSERT OR REPLACE INTO Retenciones (Asiento) VALUES (?)", "REPLACE   INTO Retenciones (Asiento) VALUES (?)"},
         {"insert or ignore into x values (1)", "insert  ignore into x values (1)"},
         {"SELECT TOTAL(Importe) FROM apuntes", "SELECT COALESCE(SUM(Importe), 0) FROM Apuntes"},
@@ -23,10 +24,15 @@ TEST(TraductorSql, RewritesWhatMariaDbSaysOtherwise) {
         {"SELECT MAX(Codigo) FROM t", "SELECT MAX(Codigo) FROM t"},
         {"SELECT MIN(a, (SELECT MAX(b) FROM t)) FROM u", "SELECT LEAST(a, (SELECT MAX(b) FROM t)) FROM u"},
         {"SELECT Concat(Codigo, ': ', Nombre) FROM t", "SELECT CONCAT_WS('', Codigo, ': ', Nombre) FROM t"},
+        // LIKE with ASCII letters without case and the bytes from 0xC0 up as one; upper and lower
+        // change ASCII letters only.
         {"SELECT 1 FROM t WHERE Nombre LIKE ? ESCAPE '\\'",
-         "SELECT 1 FROM t WHERE Nombre LIKE ? COLLATE latin1_general_ci ESCAPE '\\'"},
-        {"SELECT 1 FROM t WHERE a NOT LIKE upper(?) || '%'",
-         "SELECT 1 FROM t WHERE a NOT LIKE upper(?) COLLATE latin1_general_ci || '%'"},
+         "SELECT 1 FROM t WHERE CONVERT(REGEXP_REPLACE(CAST(Nombre AS BINARY)" + kUno + "LIKE "
+         "CONVERT(REGEXP_REPLACE(CAST(? AS BINARY)" + kUno + "ESCAPE '\\'"},
+        {"SELECT 1 FROM t WHERE t.a || 'x' NOT LIKE lower(?) || '%' AND b = 1",
+         "SELECT 1 FROM t WHERE CONVERT(REGEXP_REPLACE(CAST(t.a || 'x' AS BINARY)" + kUno + "NOT LIKE "
+         "CONVERT(REGEXP_REPLACE(CAST(CONVERT(CAST(lower(CONVERT(CAST(? AS BINARY) USING ascii)) AS BINARY) USING "
+         "latin1) COLLATE latin1_nopad_bin || '%' AS BINARY)" + kUno + "AND b = 1"},
         {"SELECT last_insert_rowid()", "SELECT LAST_INSERT_ID()"},
         {"INSERT INTO \"Terceros\" DEFAULT VALUES", "INSERT INTO \"Terceros\" () VALUES ()"},
         {"SELECT rowid, \"Nombre\" FROM \"config\" WHERE rowid = ?",
@@ -39,7 +45,7 @@ TEST(TraductorSql, RewritesWhatMariaDbSaysOtherwise) {
         // A column named as a table is only its case: columns are found without regard to it.
         {"SELECT apuntes.config FROM apuntes", "SELECT Apuntes.config FROM Apuntes"},
     };
-    for (auto [de, a] : casos) EXPECT_EQ(t.traduce(de), a) << de;
+    for (const auto& [de, a] : casos) EXPECT_EQ(t.traduce(de), a) << de;
     // Remembered: the same answer again.
     EXPECT_EQ(t.traduce(casos[2].first), casos[2].second);
     const std::string columnas = t.traduce("SELECT name FROM pragma_table_info(?)");
