@@ -1,6 +1,7 @@
 #include "scripting/scrconta.h"
 
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -125,6 +126,25 @@ int anioArg(TContaServicios& srv, const HostArgs& a, int i) {
     return a.given(i) ? static_cast<int>(intArg(a, i)) : srv.Periodo();
 }
 
+// What a member needs beyond building and reading the books: scripts that
+// come in files from elsewhere (bank rules, tax models) are denied these.
+unsigned capacidades(std::string_view n) {
+    static const std::map<std::string, unsigned> tabla = [] {
+        std::map<std::string, unsigned> t;
+        for (const char* m : {"Conectar", "DesConectar", "AbrirEmpresa", "CerrarEmpresa", "CrearEmpresa", "DestruirEmpresa",
+                              "SeleccionarEmpresa", "EstablecerDefecto", "RestaurarDefecto", "EnvioEmpresa",
+                              "RecepcionEmpresa", "CopiarEmpresa", "CheckAssets"})
+            t[upperAscii(m)] = xbase::kManagesCompanies;
+        for (const char* m : {"BorraCuenta", "BorraAsiento", "BorraDiario", "BorraMovimientos", "BorraTodo",
+                              "BorraCriterioCaja", "AnulaRegul", "AnulaCierre", "ActivoAnulaDotEj", "BorraActivo",
+                              "BorraActivoApunte", "ReasignaCuenta", "CarteraFusion"})
+            t[upperAscii(m)] = xbase::kDeletesBooks;
+        return t;
+    }();
+    auto it = tabla.find(upperAscii(n));
+    return it == tabla.end() ? 0u : it->second;
+}
+
 class Registro {
 public:
     using Fn = std::function<Value(TContaServicios&, HostArgs&)>;
@@ -132,7 +152,7 @@ public:
 
     // A member that only reads (or writes nothing to the books).
     void lee(std::string_view n, MemberDoc d, Fn f) {
-        c_.method(n, [f](ScrConta& o, HostArgs& a) { return f(o.srv(), a); }, std::move(d));
+        c_.method(n, [f](ScrConta& o, HostArgs& a) { return f(o.srv(), a); }, std::move(d), capacidades(n));
     }
     // A member that writes: a read-only user gets the rights message and `fallo`.
     void escribe(std::string_view n, MemberDoc d, Value fallo, Fn f) {
@@ -142,7 +162,7 @@ public:
                 if (escrituraDenegada(o.srv())) return fallo;
                 return f(o.srv(), a);
             },
-            std::move(d));
+            std::move(d), capacidades(n));
     }
     // A read-only member.
     void dato(std::string_view n, MemberDoc d, std::function<Value(TContaServicios&)> g) {
