@@ -58,11 +58,12 @@ void mergeSort(std::vector<Value>& v, Less less) {
     }
 }
 
-Value clone(const Value& v) {
+Value clone(const Value& v, std::size_t depth = 1) {
     if (!v.isArray()) return v;
+    checkNesting(depth, "ACLONE");
     std::vector<Value> items;
     items.reserve(v.items().size());
-    for (const Value& x : v.items()) items.push_back(clone(x));
+    for (const Value& x : v.items()) items.push_back(clone(x, depth + 1));
     return Value::array(std::move(items));
 }
 
@@ -80,6 +81,7 @@ void registerArrayFunctions(Engine& e) {
     });
     e.registerFunction("AADD", [](Args& a) -> Value {
         if (!a.isArray(0)) return a.argError(1123);
+        if (static_cast<double>(a[0].items().size()) >= kMaxElements) return a.argError(1123);
         a[0].items().push_back(a[1]);
         return a[1];
     });
