@@ -158,7 +158,7 @@ std::string revisaArchivoRecibido(const fs::path& archivo, const ZipEntry& entra
     // free space counts.
     constexpr std::uintmax_t kSiempre = std::uintmax_t{32} * 1024 * 1024;
     if ((entrada.size > kSiempre && entrada.size / 20 > comprimido) || entrada.size > libre / 2)
-        return ansi(u8"El archivo ") + pathToAnsi(archivo) + " descomprimido ocuparía " +
+        return ansi(u8"El archivo ") + pathToAnsi(archivo) + ansi(u8" descomprimido ocuparía ") +
                std::to_string(entrada.size / (1024 * 1024)) + ansi(u8" MB, más de lo que admite la recepción (") +
                std::to_string(std::min<std::uintmax_t>(std::max(comprimido * 20, kSiempre), libre / 2) / (1024 * 1024)) +
                " MB). Proceso abortado.";
