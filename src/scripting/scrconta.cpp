@@ -372,7 +372,7 @@ void numeracion(Registro& r) {
                   {{"lActualiza", u8"Reservar el número en el contador (por defecto .F.: sólo consulta)"},
                    {"lTrans", u8"En transacción propia (por defecto .T.)"}},
                   u8"Numérico: el número (0 si falla)"),
-              [neg](TContaServicios& s, HostArgs& a) {
+              [neg = neg](TContaServicios& s, HostArgs& a) {
                   bool actualiza = logArg(a, 0, false);
                   if (actualiza && escrituraDenegada(s)) return Value::integer(0);
                   return Value::integer(neg ? s.GetSiguienteAsientoNeg(actualiza, logArg(a, 1, true))
@@ -391,7 +391,7 @@ void numeracion(Registro& r) {
                            {"GetSiguienteSocio", &TContaServicios::GetSiguienteSocio, u8"socios (5510)"}}) {
         std::u8string desc = u8"Siguiente cuenta libre de la serie de " + std::u8string(d) + u8".";
         r.lee(n, doc(desc, {}, u8"Carácter: la cuenta de 10 dígitos"),
-              [m](TContaServicios& s, HostArgs&) { return Value::text((s.*m)()); });
+              [m = m](TContaServicios& s, HostArgs&) { return Value::text((s.*m)()); });
     }
 }
 
@@ -602,7 +602,7 @@ void listas(Registro& r) {
                            {"ArrayFormasDePago", &S::ArrayFormasDePago, u8"Formas de pago (\"código: nombre\")."},
                            {"ArrayCuentasAgrupacion", &S::ArrayCuentasAgrupacion, u8"Cuentas de agrupación (\"código: nombre (tipo)\")."},
                            {"ArrayActivosFamilias", &S::ArrayActivosFamilias, u8"Familias de activos (\"código: nombre\")."}})
-        r.lee(n, doc(d, {}, u8"Array de textos"), [m](S& s, HostArgs&) { return textsValue((s.*m)()); });
+        r.lee(n, doc(d, {}, u8"Array de textos"), [m = m](S& s, HostArgs&) { return textsValue((s.*m)()); });
     r.lee("ArrayIvaClavesHacienda",
           doc(u8"Claves de Hacienda de IVA (\"clave: nombre\").", {{"cTipo", u8"\"R\" repercutido (por defecto) o \"S\""}},
               u8"Array de textos"),
@@ -620,7 +620,7 @@ void listas(Registro& r) {
                            {"ArrayEstadoEfectos", &S::ArrayEstadoEfectos, u8"Estados de efecto."},
                            {"ArrayTipoRemesas", &S::ArrayTipoRemesas, u8"Tipos de remesa."}})
         r.lee(n, doc(d, {{"lConId", u8"Anteponer el código (por defecto .T.)"}}, u8"Array de textos"),
-              [m](S& s, HostArgs& a) { return textsValue((s.*m)(logArg(a, 0, true))); });
+              [m = m](S& s, HostArgs& a) { return textsValue((s.*m)(logArg(a, 0, true))); });
     r.lee("ArrayBancos",
           doc(u8"Bancos (\"código: nombre\").",
               {{"lConCodigo", u8"Anteponer el código (por defecto .T.)"},
@@ -1079,7 +1079,7 @@ void informes(Registro& r) {
               doc(balance ? u8"Filas del modelo de balance de situación." : u8"Filas del modelo de pérdidas y ganancias.",
                   {ds, {"cTabla", u8"Tabla del modelo (vacía: la de la configuración; por referencia recibe su nombre)"}},
                   kLleno),
-              [balance](S& s, HostArgs& a) {
+              [balance = balance](S& s, HostArgs& a) {
                   DataSet d(balance ? "BalSituacion" : "PyG");
                   std::string tabla = textArg(a, 1);
                   bool ok = balance ? s.DatasetBalSituacion(d, tabla) : s.DatasetPyG(d, tabla);

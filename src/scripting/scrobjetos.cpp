@@ -367,7 +367,7 @@ void registerFactura(HostRegistry& r) {
                            {"GrabarPagos", &TFacturaContable::GrabarPagos},
                            {"GrabarIvas", &TFacturaContable::GrabarIvas},
                            {"GrabarRetApu", &TFacturaContable::GrabarRetApu}})
-        c.method(n, [paso](ScrFactura& o, HostArgs& a) {
+        c.method(n, [paso = paso](ScrFactura& o, HostArgs& a) {
             auto ds = lineasFacturaDs(a[0]);
             (o.obj().*paso)(*ds);
             dataSetOut(a, 0, *ds);
@@ -474,7 +474,7 @@ void registerEfecto(HostRegistry& r) {
     textProp(c, "cError", &TEfecto::cError);
     for (auto [n, m] : {std::pair{"dFechaOp", &TEfecto::dFechaOp}, {"dFechaVencim", &TEfecto::dFechaVencim},
                         {"dFechaPago", &TEfecto::dFechaPago}})
-        c.property(n, [m](ScrEfecto& o) { return dateValue(o.obj().*m); });
+        c.property(n, [m = m](ScrEfecto& o) { return dateValue(o.obj().*m); });
     intProp(c, "nTipo", &TEfecto::nTipo, false);
     intProp(c, "nAsiento", &TEfecto::nAsiento, false);
     intProp(c, "nFPagoID", &TEfecto::nFPagoID, false);

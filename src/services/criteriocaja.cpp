@@ -93,7 +93,8 @@ void ajustaAlSaldar(TMyDataSource& db, std::int64_t asientoFac, const std::array
     for (const auto& [codigo, r] : resto) pendiente += r.first + r.second;
     for (const Parte& p : partes) pago += toCents(p.base) + toCents(p.iva);
     if (pendiente != pago) return;
-    for (auto& [codigo, r] : resto) {
+    for (auto& [clave, r] : resto) {
+        const auto codigo = clave;  // a name a lambda can capture
         auto p = std::find_if(partes.begin(), partes.end(), [&](const Parte& x) { return x.codigo == codigo; });
         if (p == partes.end()) p = partes.insert(partes.end(), Parte{codigo, 0, 0});
         for (const Parte& x : partes)
