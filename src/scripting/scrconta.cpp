@@ -137,7 +137,9 @@ unsigned capacidades(std::string_view n) {
             t[upperAscii(m)] = xbase::kManagesCompanies;
         for (const char* m : {"BorraCuenta", "BorraAsiento", "BorraDiario", "BorraMovimientos", "BorraTodo",
                               "BorraCriterioCaja", "AnulaRegul", "AnulaCierre", "ActivoAnulaDotEj", "BorraActivo",
-                              "BorraActivoApunte", "ReasignaCuenta", "CarteraFusion"})
+                              "BorraActivoApunte", "ReasignaCuenta", "CarteraFusion",
+                              // What is loaded can be saved over: an entry emptied, an invoice rewritten.
+                              "CargaAsiento", "CargaFactura", "CargaEfecto", "CargaRemesa"})
             t[upperAscii(m)] = xbase::kDeletesBooks;
         return t;
     }();

@@ -281,6 +281,7 @@ TEST_F(Reglas, ARuleScriptCannotDeleteCopyOrReplaceCompanies) {
         "oConta:BorraMovimientos()",
         "oConta:BorraTodo()",
         "oConta:BorraAsiento( 9001 )",
+        "oConta:CargaAsiento( 9001 ):GrabaAsiento()",
         "oConta:BorraDiario( '1' )",
         "oConta:BorraCuenta( '6000000000' )",
         "oConta:ReasignaCuenta( '6000000000', '6280000000', CToD(''), CToD(''), .T., .F. )",
