@@ -171,6 +171,14 @@ TEST_F(Procesos, HostileProcessesEndInARunTimeErrorAndTheProgramLives) {
         // The engine runs the next process as before.
         EXPECT_EQ(run("RETURN 1 + 1").valor.asNumber(), 2);
     }
+    // A value nested a million deep is built and freed (one level at a time).
+    for (const char* anida : {"a := {a}", "a := {'k' => a}"}) {
+        SCOPED_TRACE(anida);
+        auto hondo = run(std::string("a := {}\r\nFOR i := 1 TO 1000000\r\n   ") + anida +
+                         "\r\nNEXT\r\na := NIL\r\nRETURN 1");
+        EXPECT_EQ(hondo.fin, ProcesoUsuario::Fin::Terminado) << proceso.oScript().cError;
+        EXPECT_EQ(hondo.valor.asNumber(), 1);
+    }
     // Type of a text that names itself: the innermost Type fails ("U") and
     // every outer one answers a text.
     auto r = run("PUBLIC cM := \"Type(cM)\"\r\nRETURN Type(cM)");
