@@ -268,6 +268,7 @@ void TFldBancosAuto::ImportarXML() {
     for (const RegistroXml& r : l.registros) lineas.push_back(lineaRegistro(r));
     std::vector<bool> elegidos;
     if (!SELRECS(lineas, elegidos, this)) return;
+    if (!aceptaScripts(l.registros, elegidos)) return;
     if (importaReglas(*OSRV, l.registros, elegidos)) SetData();
 }
 

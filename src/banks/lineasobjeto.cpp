@@ -39,7 +39,7 @@ void cuentaActiva(const DataSet& ds, std::string& nombre, double& saldo) {
     nombre.clear();
     saldo = 0;
     if (ds.RecCount() == 0 || ds.Eof()) return;
-    const Value& n = ds.FieldGet("NOMBRE").deref();
+    const Value n = ds.FieldGet("NOMBRE").deref();
     nombre = n.isText() ? n.asText() : std::string();
     saldo = ds.FieldGet("SALDO").deref().asNumber();
     if (nombre.empty() && OSRV && OSRV->EstaConectado()) {

@@ -182,6 +182,13 @@ RegistrosN43 leeRegistrosN43(const std::string& fichero) {
         r.error = "No se pudo abrir el fichero " + fichero;
         return r;
     }
+    // A statement is read whole: one far beyond any bank's is refused unread.
+    if (std::filesystem::file_size(ansiToPath(fichero), ec) > kMaxN43Bytes && !ec) {
+        RegistrosN43 r;
+        r.error = "El fichero " + fichero + ansi(u8" ocupa más de ") + std::to_string(kMaxN43Bytes / (1024 * 1024)) +
+                  ansi(u8" MB: no es un extracto de norma 43 que se pueda leer.");
+        return r;
+    }
     std::string contenido((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return registrosN43(contenido);
 }

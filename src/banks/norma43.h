@@ -45,8 +45,10 @@ struct RegistrosN43 {
 };
 // From the file's bytes.
 RegistrosN43 registrosN43(std::string_view contenido);
-// From a file (a path in program text); a file that cannot be read is refused
-// with a message naming it.
+// The largest statement file read (64 MB: some 800,000 records).
+inline constexpr std::uintmax_t kMaxN43Bytes = std::uintmax_t{64} * 1024 * 1024;
+// From a file (a path in program text); a file that cannot be read, or one
+// larger than kMaxN43Bytes, is refused with a message naming it.
 RegistrosN43 leeRegistrosN43(const std::string& fichero);
 
 // A 14-digit amount with 2 implied decimals: the first 12 digits, a decimal

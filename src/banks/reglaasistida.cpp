@@ -23,7 +23,7 @@ namespace {
 bool enBlanco(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
 
 std::string textoRegla(const DataSet& ds, const char* campo) {
-    const Value& v = ds.FieldGet(campo).deref();
+    const Value v = ds.FieldGet(campo).deref();
     return v.isText() ? v.asText() : std::string();
 }
 

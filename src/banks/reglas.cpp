@@ -58,7 +58,7 @@ void reemplaza(std::string& s, std::string_view que, std::string_view por) {
 template <class Get>
 ReglaBancaria leeRegla(Get get) {
     auto texto = [&](const char* n) {
-        const Value& v = get(n).deref();
+        const Value v = get(n).deref();
         return v.isText() ? v.asText() : std::string();
     };
     auto numero = [&](const char* n) { return get(n).deref().asNumber(); };

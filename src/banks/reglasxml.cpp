@@ -12,6 +12,7 @@
 
 #include "core/date.h"
 #include "core/error.h"
+#include "core/interaction.h"
 #include "core/round.h"
 #include "core/text.h"
 #include "framework/sqliteconnection.h"
@@ -284,6 +285,27 @@ bool importaReglas(TContaServicios& srv, const std::vector<RegistroXml>& registr
             return true;
         },
         true);
+}
+
+bool aceptaScripts(const std::vector<RegistroXml>& registros, std::vector<bool>& elegidos) {
+    elegidos.resize(registros.size(), true);
+    bool alguno = false;
+    for (std::size_t i = 0; i < registros.size(); ++i) {
+        if (!elegidos[i]) continue;
+        std::string alias, script;
+        for (const auto& [n, v] : registros[i]) {
+            if (upperAscii(n) == "ALIAS") alias = v;
+            if (upperAscii(n) == "SCRIPT") script = desescapaMemo(v);
+        }
+        if (script.find_first_not_of(" \t\r\n") != std::string::npos)
+            elegidos[i] = interaction().yesNo(
+                ansi(u8"El automatismo ") + alias +
+                    ansi(u8" trae un script que se ejecutará solo al cargar cada extracto:\r\n\r\n") + script +
+                    ansi(u8"\r\n\r\n¿Acepta importarlo?"),
+                ansi(u8"Importación de automatismos bancarios"));
+        alguno = alguno || elegidos[i];
+    }
+    return alguno;
 }
 
 }  // namespace tallyra

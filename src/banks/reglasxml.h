@@ -74,6 +74,11 @@ bool GRABARREC(TMyDataSource& db, std::string_view tabla, const RegistroXml& cam
 bool importaReglas(TContaServicios& srv, const std::vector<RegistroXml>& registros,
                    const std::vector<bool>& elegidos);
 
+// A rule from a file runs its script by itself on every statement loaded:
+// each chosen record that carries one is shown to the user with its script,
+// and stays chosen only when the user accepts it. False when none is left.
+bool aceptaScripts(const std::vector<RegistroXml>& registros, std::vector<bool>& elegidos);
+
 std::string msgXmlSinRaiz(std::string_view raiz);  // "Archivo XML inválido. No se encontró la etiqueta <...>."
 
 }  // namespace tallyra

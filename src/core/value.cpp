@@ -6,6 +6,43 @@
 namespace tallyra {
 
 namespace {
+
+// Arrays and hashes whose holder is being freed: they are freed here one at a
+// time instead of inside their holder's destructor.
+thread_local std::vector<Value> gPorLiberar;
+thread_local bool gLiberando = false;
+
+void aplaza(Value& v) {
+    if (v.isArray() || v.isHash()) gPorLiberar.push_back(std::move(v));
+}
+
+void liberaAplazados() {
+    if (gLiberando) return;
+    gLiberando = true;
+    while (!gPorLiberar.empty()) {
+        Value v = std::move(gPorLiberar.back());
+        gPorLiberar.pop_back();
+    }
+    gLiberando = false;
+}
+
+}  // namespace
+
+ArrayData::~ArrayData() {
+    for (Value& v : items) aplaza(v);
+    liberaAplazados();
+}
+
+HashData::~HashData() {
+    for (auto& [k, v] : items) {
+        aplaza(k);
+        aplaza(v);
+    }
+    aplaza(defaultValue);
+    liberaAplazados();
+}
+
+namespace {
 const std::string& emptyString() {
     static const std::string s;
     return s;

@@ -35,6 +35,9 @@ enum class ValueType : std::uint8_t {
 // An array's elements; held by shared reference.
 struct ArrayData {
     std::vector<Value> items;
+    // Frees nested arrays and hashes one level at a time, so that a value
+    // nested very deep does not exhaust the stack when it goes.
+    ~ArrayData();
 };
 
 // A hash keeps its pairs in insertion order.
@@ -236,6 +239,7 @@ struct HashData {
     // Reading a missing key adds it with defaultValue instead of failing.
     bool autoAdd = false;
     Value defaultValue;
+    ~HashData();  // as ~ArrayData
     long find(const Value& key) const noexcept;  // index or -1
     Value* get(const Value& key) noexcept;
     void set(const Value& key, Value v);

@@ -154,6 +154,12 @@ bool TDbfDataSet::Open(const fs::path& file, std::string& error) {
     // The records must all be there (the end-of-file mark is optional).
     if (static_cast<std::uint64_t>(headerLen) + static_cast<std::uint64_t>(count) * recLen > b.size())
         return danado("faltan registros");
+    // More whole records after the counted ones than the header says: reading
+    // only the count would drop them without a word.
+    const std::size_t fin = headerLen + static_cast<std::size_t>(count) * recLen;
+    if (b.size() - fin >= recLen && b[fin] != '\x1A')
+        return danado("la cabecera declara " + std::to_string(count) + " registros y el fichero contiene " +
+                      std::to_string(count + (b.size() - fin) / recLen));
 
     registros_.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {

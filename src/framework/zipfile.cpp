@@ -183,6 +183,13 @@ bool ZipReader::Extract(std::size_t index, std::string_view password, const fs::
         }
         if (got == 0) break;
         total += static_cast<std::uint64_t>(got);
+        // An entry that inflates beyond the size it declares stops here, so
+        // a check of that size before extracting holds.
+        if (total > entries_[index].size) {
+            error_ = "entry size mismatch";
+            ok = false;
+            break;
+        }
         if (!writeAll(fd, buf.data(), static_cast<std::size_t>(got))) {
             error_ = std::strerror(errno);
             ok = false;

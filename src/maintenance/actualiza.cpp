@@ -283,7 +283,9 @@ bool PROCESA(TContaServicios& srv, const std::vector<PasoActualizacion>& pasos, 
         // 4. The template through this connection's cipher, its path bound.
         ds->Execute("ATTACH DATABASE ? AS DEF", {Value::text(srv.cDataDir() + kDefecto)});
         adjunta = true;
-        enTransaccion = ds->BeginTrans();
+        // Deferred: an immediate transaction would hold the attached
+        // template for writing too, which plantillaIntacta takes for a change.
+        enTransaccion = ds->Execute("BEGIN");
         for (const PasoActualizacion& paso : pasos) {
             if (paso.version <= actual) continue;
             final = paso.version;

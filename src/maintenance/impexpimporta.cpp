@@ -120,6 +120,23 @@ std::string textoClave(const Value& v) {
 
 std::string nombreXml(const char* utf8) { return fromUtf8(utf8); }
 
+// The largest XML file imported (it is held whole in memory while read).
+constexpr std::uintmax_t kMaxXmlImportacion = std::uintmax_t{32} * 1024 * 1024;
+
+// One line of at most `maximo` characters (a longer one is cut there, so the
+// caller sees it is too long without holding it whole); false at the end.
+bool leeLinea(std::istream& in, std::string& linea, std::size_t maximo) {
+    linea.clear();
+    int c;
+    bool algo = false;
+    while ((c = in.get()) != EOF) {
+        algo = true;
+        if (c == '\n') return true;
+        if (linea.size() < maximo) linea += static_cast<char>(c);
+    }
+    return algo;
+}
+
 // The encoding a file's XML declaration names (lower case), "" when none.
 std::string codificacionDeclarada(const std::string& buf) {
     if (buf.rfind("<?xml", 0) != 0) return {};
@@ -153,7 +170,7 @@ private:
     bool abreTemporal();
     bool leeXml();
     bool leeTexto();
-    bool escribeFila(const std::string& tabla, const std::vector<Par>& pares, bool xml);
+    bool escribeFila(const std::string& tabla, const std::vector<Par>& pares, bool xml, long fila);
     bool integridad(const std::string& tabla);
     std::vector<Regla> reglas(const std::string& tabla);
     bool existeReferencia(const std::string& referencia, const Value& valor);
@@ -174,6 +191,7 @@ private:
     std::map<std::string, std::vector<CampoImpExp>> campos_;  // of the scratch tables
     // References found already: reference + value.
     std::set<std::pair<std::string, std::string>> encontradas_;
+    long escritas_ = 0;  // rows written into the scratch database
 };
 
 std::optional<ImpExp::Rechazo> ImpExp::Importa(const std::vector<std::string>& tablas, FormatoImpExp formato,
@@ -236,6 +254,11 @@ bool ImpExp::Importacion::ejecuta() {
     bool ok = true;
     log(ansi(u8"FASE 1/3: Lectura de archivo de importación"));
     ok = formato_ == FormatoImpExp::Xml ? leeXml() : leeTexto();
+    // A file that holds nothing the import can read is no import.
+    if (ok && escritas_ == 0) {
+        log(ansi(u8"El fichero no contiene ningún registro válido de las tablas seleccionadas."));
+        ok = false;
+    }
     if (ok) {
         log("FASE 2/3: Control de integridad");
         for (const std::string& t : tablas_) {
@@ -274,7 +297,7 @@ bool ImpExp::Importacion::ejecuta() {
 
 // Phase 1 ----------------------------------------------------------------------------------------
 
-bool ImpExp::Importacion::escribeFila(const std::string& tabla, const std::vector<Par>& pares, bool xml) {
+bool ImpExp::Importacion::escribeFila(const std::string& tabla, const std::vector<Par>& pares, bool xml, long fila) {
     const std::vector<CampoImpExp>& campos = campos_[tabla];
     std::string columnas, marcas;
     Params valores;
@@ -327,6 +350,13 @@ bool ImpExp::Importacion::escribeFila(const std::string& tabla, const std::vecto
             case 'L': v = Value::integer(trim(texto) == "S" ? 1 : 0); break;
             default: v = Value::text(xml ? DesescapaC(texto) : texto); break;
         }
+        // A text wider than its column would go in whole (SQLite does not cut it).
+        if (c->tipo == 'C' && c->len > 0 && v.isText() && rtrim(v.asText()).size() > static_cast<std::size_t>(c->len)) {
+            log("Valor demasiado largo en la fila " + std::to_string(fila) + " de la tabla " + tabla + ", campo " +
+                c->nombre + ansi(u8" (admite ") + std::to_string(c->len) + " caracteres y tiene " +
+                std::to_string(rtrim(v.asText()).size()) + ").");
+            return false;
+        }
         columnas += (columnas.empty() ? "" : ", ") + quoteIdentifier(c->nombre);
         marcas += marcas.empty() ? "?" : ", ?";
         valores.push_back(std::move(v));
@@ -336,6 +366,7 @@ bool ImpExp::Importacion::escribeFila(const std::string& tabla, const std::vecto
                                 : "INSERT INTO " + quoteIdentifier(tabla) + " (" + columnas + ") VALUES (" + marcas + ")";
     try {
         tmp_->Execute(sql, valores);
+        ++escritas_;
         return true;
     } catch (const RuntimeError& e) {
         log(e.info().description.empty() ? tmp_->cLastError() : e.info().description);
@@ -346,6 +377,14 @@ bool ImpExp::Importacion::escribeFila(const std::string& tabla, const std::vecto
 
 bool ImpExp::Importacion::leeXml() {
     log("Abriendo archivo XML. Espere por favor ...");
+    // The whole document is held in memory while it is read: a file above
+    // the bound is refused (the text format is read line by line).
+    std::error_code ec;
+    if (fs::file_size(ansiToPath(fichero_), ec) > kMaxXmlImportacion && !ec) {
+        log(ansi(u8"El archivo XML ocupa más de ") + std::to_string(kMaxXmlImportacion / (1024 * 1024)) +
+            ansi(u8" MB y no se puede importar en este formato; exporte los datos en formato texto."));
+        return false;
+    }
     std::ifstream in(ansiToPath(fichero_), std::ios::binary);
     std::string buf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The program's files are in the ANSI code page whatever they declare;
@@ -384,7 +423,9 @@ bool ImpExp::Importacion::leeXml() {
         bool bien = true;
         try {
             tmp_->BeginTrans();
+            long fila = 0;
             for (pugi::xml_node r : t.children("Registro")) {
+                ++fila;
                 std::vector<Par> pares;
                 for (pugi::xml_node c : r.children()) {
                     if (c.type() != pugi::node_element) continue;
@@ -392,7 +433,7 @@ bool ImpExp::Importacion::leeXml() {
                     if (texto == kNulo) pares.emplace_back(nombreXml(c.name()), std::nullopt);
                     else pares.emplace_back(nombreXml(c.name()), std::move(texto));
                 }
-                if (!escribeFila(tabla, pares, true)) {
+                if (!escribeFila(tabla, pares, true, fila)) {
                     bien = false;
                     break;
                 }
@@ -422,7 +463,20 @@ bool ImpExp::Importacion::leeTexto() {
     }
     std::string linea;
     long leidas = 0;
-    while (std::getline(in, linea)) {
+    // The widest record a line can hold: the table's name and every column.
+    std::size_t maximo = 25;
+    for (const auto& [t, campos] : campos_) {
+        std::size_t ancho = 25;
+        for (const CampoImpExp& c : campos) ancho += static_cast<std::size_t>(c.ancho());
+        maximo = std::max(maximo, ancho);
+    }
+    while (leeLinea(in, linea, maximo + 2)) {
+        if (linea.size() > maximo + 1) {
+            log(ansi(u8"La línea ") + std::to_string(leidas + 1) +
+                ansi(u8" del fichero es más larga que cualquier registro: no es un fichero de importación válido."));
+            ok = false;
+            break;
+        }
         if (!linea.empty() && linea.back() == '\r') linea.pop_back();
         if (linea.empty()) break;
         if (++leidas % 1000 == 0) interaction().repaint();
@@ -442,7 +496,7 @@ bool ImpExp::Importacion::leeTexto() {
             if (!nulo.empty() && valor.rfind(nulo, 0) == 0) pares.emplace_back(c.nombre, std::nullopt);
             else pares.emplace_back(c.nombre, std::move(valor));
         }
-        if (!escribeFila(tabla, pares, false)) ok = false;
+        if (!escribeFila(tabla, pares, false, leidas)) ok = false;
     }
     try {
         tmp_->CommitTrans();

@@ -32,7 +32,7 @@ const std::pair<const char*, const char*> kCuentas[] = {
 };
 
 std::string texto(const DataSet& ds, const char* campo) {
-    const Value& v = ds.FieldGet(campo).deref();
+    const Value v = ds.FieldGet(campo).deref();
     if (v.isText()) return v.asText();
     if (v.isNumber()) return std::to_string(v.asInteger());
     return {};
@@ -190,7 +190,7 @@ std::optional<RechazoEmpresa> EdicionEmpresa::Guarda(std::string_view claveFTP, 
         if (!protegida) return RechazoEmpresa{msgClaveFTPSinClave(), RechazoEmpresa::Campo::ClaveFTP};
         t.FieldPut("FTPPassword", Value::text(*protegida));
     }
-    const Value& fecha = t.FieldGet("FechaReg").deref();
+    const Value fecha = t.FieldGet("FechaReg").deref();
     if (fecha.isNil() || fecha.asDay() == kEmptyDay) t.FieldPut("FechaReg", Value::date(hoy));
     std::string carpeta = sinBlancos(texto(t, "FTPFolder"));
     if (!carpeta.empty()) t.FieldPut("FTPFolder", Value::text(carpetaFTP(carpeta)));

@@ -133,7 +133,7 @@ void TFldEmpresas::SetData() {
 
 std::string TFldEmpresas::Seleccionada() const {
     if (!oRSEmpresas.IsOpen() || oRSEmpresas.RecCount() == 0 || oRSEmpresas.Eof()) return {};
-    const Value& v = oRSEmpresas.FieldGet("NOMBRE").deref();
+    const Value v = oRSEmpresas.FieldGet("NOMBRE").deref();
     return v.isText() ? v.asText() : std::string();
 }
 
@@ -191,7 +191,7 @@ std::unique_ptr<TReport> TFldEmpresas::Informe() {
     DataSet& ds = oRSEmpresas;
     auto campo = [&ds](const char* nombre) {
         return [&ds, nombre] {
-            const Value& v = ds.FieldGet(nombre).deref();
+            const Value v = ds.FieldGet(nombre).deref();
             return Value::text(v.isText() ? v.asText() : std::string());
         };
     };

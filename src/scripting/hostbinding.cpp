@@ -40,6 +40,13 @@ ErrorInfo hostError(const HostObject& o, const std::string& message, const char*
     return e;
 }
 
+// A member the script's profile does not allow (a bank rule deleting a company).
+ErrorInfo deniedError(const HostObject& o, const std::string& message) {
+    ErrorInfo e = xbase::baseError(gencode::ReadOnly, xbase::subcode::NoMethod, message, {Value::text(o.className())}, false);
+    e.description = ansi(u8"Operación no permitida en este script");
+    return e;
+}
+
 }  // namespace
 
 bool calledFromScript() { return servingScript > 0; }
@@ -49,8 +56,8 @@ HostClass& HostClass::property(std::string_view name, HostGetter get, HostSetter
     return *this;
 }
 
-HostClass& HostClass::method(std::string_view name, HostMethod m, MemberDoc doc) {
-    methods_[upperAscii(name)] = {std::move(m), std::string(name), std::move(doc)};
+HostClass& HostClass::method(std::string_view name, HostMethod m, MemberDoc doc, unsigned flags) {
+    methods_[upperAscii(name)] = {std::move(m), std::string(name), std::move(doc), flags};
     return *this;
 }
 
@@ -60,9 +67,9 @@ const HostClass::Property* HostClass::findProperty(const std::string& n) const {
     return parent_ ? parent_->findProperty(n) : nullptr;
 }
 
-const HostMethod* HostClass::findMethod(const std::string& n) const {
+const HostClass::Method* HostClass::findMethod(const std::string& n) const {
     auto it = methods_.find(n);
-    if (it != methods_.end()) return &it->second.call;
+    if (it != methods_.end()) return &it->second;
     return parent_ ? parent_->findMethod(n) : nullptr;
 }
 
@@ -110,7 +117,7 @@ bool HostObject::send(xbase::Engine& e, const xbase::Symbol& m, xbase::Args& a, 
         return true;
     }
     const HostClass* c = hostRegistry().find(class_);
-    const HostMethod* method = c ? c->findMethod(n) : nullptr;
+    const HostClass::Method* method = c ? c->findMethod(n) : nullptr;
     const HostClass::Property* prop = c && !method ? c->findProperty(n) : nullptr;
     if (!method && !(prop && prop->get)) {
         if (n == "END") {
@@ -120,12 +127,16 @@ bool HostObject::send(xbase::Engine& e, const xbase::Symbol& m, xbase::Args& a, 
         }
         return false;
     }
+    if (method && (method->flags & e.deniedFlags())) {
+        r = e.raise(deniedError(*this, n));
+        return true;
+    }
     std::shared_ptr<HostObject> keep = shared_from_this();
     try {
         CallScope scope;
         if (method) {
             HostArgs h(a);
-            r = (*method)(*this, h);
+            r = method->call(*this, h);
         } else {
             // A property read by a script: the data services' guarded getters
             // answer neutral values (a method's own reads stay unguarded).

@@ -77,7 +77,9 @@ public:
 
     // Names are kept as written for the help and found without regard to case.
     HostClass& property(std::string_view name, HostGetter get, HostSetter set = {}, MemberDoc doc = {});
-    HostClass& method(std::string_view name, HostMethod m, MemberDoc doc = {});
+    // `flags`: the capabilities (xbase::FunctionFlag) the method needs; a
+    // script whose engine denies one gets a run-time error instead.
+    HostClass& method(std::string_view name, HostMethod m, MemberDoc doc = {}, unsigned flags = 0);
 
     struct Property {
         HostGetter get;
@@ -89,10 +91,11 @@ public:
         HostMethod call;
         std::string name;
         MemberDoc doc;
+        unsigned flags = 0;
     };
     // Own members first, then the parent's.
     const Property* findProperty(const std::string& upperName) const;
-    const HostMethod* findMethod(const std::string& upperName) const;
+    const Method* findMethod(const std::string& upperName) const;
     // The class's own members, by upper-case name.
     const std::map<std::string, Property>& properties() const { return properties_; }
     const std::map<std::string, Method>& methods() const { return methods_; }
@@ -116,8 +119,9 @@ public:
         c_.property(name, [get](HostObject& o) { return get(cast(o)); }, std::move(s), std::move(doc));
         return *this;
     }
-    HostClassOf& method(std::string_view name, std::function<Value(T&, HostArgs&)> m, MemberDoc doc = {}) {
-        c_.method(name, [m](HostObject& o, HostArgs& a) { return m(cast(o), a); }, std::move(doc));
+    HostClassOf& method(std::string_view name, std::function<Value(T&, HostArgs&)> m, MemberDoc doc = {},
+                        unsigned flags = 0) {
+        c_.method(name, [m](HostObject& o, HostArgs& a) { return m(cast(o), a); }, std::move(doc), flags);
         return *this;
     }
     HostClass& cls() { return c_; }

@@ -59,13 +59,18 @@ void ProcesoUsuario::aborta() { throw xbase::BreakSignal(Value()); }
 std::function<bool(TScrLin&, int)> ProcesoUsuario::ganchoNormal(std::function<void()> procesaMensajes) {
     using Reloj = std::chrono::steady_clock;
     auto ultimo = std::make_shared<Reloj::time_point>(Reloj::now());
-    return [this, procesaMensajes = std::move(procesaMensajes), ultimo](TScrLin&, int) {
+    // Long library loops and block calls ask the same, so the stop button
+    // also ends a statement that runs for long.
+    tick_ = [this, procesaMensajes = std::move(procesaMensajes), ultimo] {
         Reloj::time_point ahora = Reloj::now();
         if (procesaMensajes && ahora - *ultimo >= std::chrono::milliseconds(10)) {
             *ultimo = ahora;
             procesaMensajes();
         }
         if (lStop_) aborta();
+    };
+    return [this](TScrLin&, int) {
+        tick_();
         return true;
     };
 }
@@ -97,10 +102,15 @@ ProcesoUsuario::Resultado ProcesoUsuario::ejecuta(const std::string& texto, TCon
             ++enCurso;
             p.lStop_ = false;
             p.lWorking_ = true;
+            p.rt_.engine().interruptCheck = [&p] {
+                if (p.tick_) p.tick_();
+                else if (p.lStop_) aborta();
+            };
         }
         ~EnCurso() {
             // The windows the run opened go with it.
             scriptRunEnded();
+            p.rt_.engine().interruptCheck = nullptr;
             p.script_->bRun = nullptr;
             p.lWorking_ = false;
             --enCurso;

@@ -82,6 +82,7 @@ private:
     std::uint64_t generacion_ = 0;
     bool lStop_ = false;
     bool lWorking_ = false;
+    std::function<void()> tick_;  // the normal hook's work, also asked from long library loops
 };
 
 // Printing a process or the console: the line width is 100, or 150 when a

@@ -12,7 +12,8 @@ namespace fs = std::filesystem;
 unsigned deniedFlags(ScriptProfile p) {
     unsigned always = xbase::kRunsCommands;
     if (!isRestricted(p)) return always;
-    return always | xbase::kWritesFiles | xbase::kReadsEnvironment | xbase::kSendsMail;
+    return always | xbase::kWritesFiles | xbase::kReadsEnvironment | xbase::kSendsMail | xbase::kManagesCompanies |
+           xbase::kDeletesBooks;
 }
 
 bool isRestricted(ScriptProfile p) { return p != ScriptProfile::UserProcess; }

@@ -2,7 +2,9 @@
 // user runs on purpose) get the full function set. Bank-rule scripts, tax
 // model scripts and integrity expressions arrive in files from elsewhere:
 // they get no file writing or deletion, no file reading outside the script
-// folder, no environment variables and no mail. No profile may start an
+// folder, no environment variables and no mail, and of the host objects
+// nothing that administers companies or users or deletes from the books
+// (they build entries, invoices and collections). No profile may start an
 // operating-system command.
 //
 // A profile is applied to the engine for the duration of a compile or a run

@@ -1,6 +1,7 @@
 #include "scripting/scrconta.h"
 
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -125,6 +126,27 @@ int anioArg(TContaServicios& srv, const HostArgs& a, int i) {
     return a.given(i) ? static_cast<int>(intArg(a, i)) : srv.Periodo();
 }
 
+// What a member needs beyond building and reading the books: scripts that
+// come in files from elsewhere (bank rules, tax models) are denied these.
+unsigned capacidades(std::string_view n) {
+    static const std::map<std::string, unsigned> tabla = [] {
+        std::map<std::string, unsigned> t;
+        for (const char* m : {"Conectar", "DesConectar", "AbrirEmpresa", "CerrarEmpresa", "CrearEmpresa", "DestruirEmpresa",
+                              "SeleccionarEmpresa", "EstablecerDefecto", "RestaurarDefecto", "EnvioEmpresa",
+                              "RecepcionEmpresa", "CopiarEmpresa", "CheckAssets"})
+            t[upperAscii(m)] = xbase::kManagesCompanies;
+        for (const char* m : {"BorraCuenta", "BorraAsiento", "BorraDiario", "BorraMovimientos", "BorraTodo",
+                              "BorraCriterioCaja", "AnulaRegul", "AnulaCierre", "ActivoAnulaDotEj", "BorraActivo",
+                              "BorraActivoApunte", "ReasignaCuenta", "CarteraFusion",
+                              // What is loaded can be saved over: an entry emptied, an invoice rewritten.
+                              "CargaAsiento", "CargaFactura", "CargaEfecto", "CargaRemesa"})
+            t[upperAscii(m)] = xbase::kDeletesBooks;
+        return t;
+    }();
+    auto it = tabla.find(upperAscii(n));
+    return it == tabla.end() ? 0u : it->second;
+}
+
 class Registro {
 public:
     using Fn = std::function<Value(TContaServicios&, HostArgs&)>;
@@ -132,7 +154,7 @@ public:
 
     // A member that only reads (or writes nothing to the books).
     void lee(std::string_view n, MemberDoc d, Fn f) {
-        c_.method(n, [f](ScrConta& o, HostArgs& a) { return f(o.srv(), a); }, std::move(d));
+        c_.method(n, [f](ScrConta& o, HostArgs& a) { return f(o.srv(), a); }, std::move(d), capacidades(n));
     }
     // A member that writes: a read-only user gets the rights message and `fallo`.
     void escribe(std::string_view n, MemberDoc d, Value fallo, Fn f) {
@@ -142,7 +164,7 @@ public:
                 if (escrituraDenegada(o.srv())) return fallo;
                 return f(o.srv(), a);
             },
-            std::move(d));
+            std::move(d), capacidades(n));
     }
     // A read-only member.
     void dato(std::string_view n, MemberDoc d, std::function<Value(TContaServicios&)> g) {
@@ -352,7 +374,7 @@ void numeracion(Registro& r) {
                   {{"lActualiza", u8"Reservar el número en el contador (por defecto .F.: sólo consulta)"},
                    {"lTrans", u8"En transacción propia (por defecto .T.)"}},
                   u8"Numérico: el número (0 si falla)"),
-              [neg](TContaServicios& s, HostArgs& a) {
+              [neg = neg](TContaServicios& s, HostArgs& a) {
                   bool actualiza = logArg(a, 0, false);
                   if (actualiza && escrituraDenegada(s)) return Value::integer(0);
                   return Value::integer(neg ? s.GetSiguienteAsientoNeg(actualiza, logArg(a, 1, true))
@@ -371,7 +393,7 @@ void numeracion(Registro& r) {
                            {"GetSiguienteSocio", &TContaServicios::GetSiguienteSocio, u8"socios (5510)"}}) {
         std::u8string desc = u8"Siguiente cuenta libre de la serie de " + std::u8string(d) + u8".";
         r.lee(n, doc(desc, {}, u8"Carácter: la cuenta de 10 dígitos"),
-              [m](TContaServicios& s, HostArgs&) { return Value::text((s.*m)()); });
+              [m = m](TContaServicios& s, HostArgs&) { return Value::text((s.*m)()); });
     }
 }
 
@@ -582,7 +604,7 @@ void listas(Registro& r) {
                            {"ArrayFormasDePago", &S::ArrayFormasDePago, u8"Formas de pago (\"código: nombre\")."},
                            {"ArrayCuentasAgrupacion", &S::ArrayCuentasAgrupacion, u8"Cuentas de agrupación (\"código: nombre (tipo)\")."},
                            {"ArrayActivosFamilias", &S::ArrayActivosFamilias, u8"Familias de activos (\"código: nombre\")."}})
-        r.lee(n, doc(d, {}, u8"Array de textos"), [m](S& s, HostArgs&) { return textsValue((s.*m)()); });
+        r.lee(n, doc(d, {}, u8"Array de textos"), [m = m](S& s, HostArgs&) { return textsValue((s.*m)()); });
     r.lee("ArrayIvaClavesHacienda",
           doc(u8"Claves de Hacienda de IVA (\"clave: nombre\").", {{"cTipo", u8"\"R\" repercutido (por defecto) o \"S\""}},
               u8"Array de textos"),
@@ -600,7 +622,7 @@ void listas(Registro& r) {
                            {"ArrayEstadoEfectos", &S::ArrayEstadoEfectos, u8"Estados de efecto."},
                            {"ArrayTipoRemesas", &S::ArrayTipoRemesas, u8"Tipos de remesa."}})
         r.lee(n, doc(d, {{"lConId", u8"Anteponer el código (por defecto .T.)"}}, u8"Array de textos"),
-              [m](S& s, HostArgs& a) { return textsValue((s.*m)(logArg(a, 0, true))); });
+              [m = m](S& s, HostArgs& a) { return textsValue((s.*m)(logArg(a, 0, true))); });
     r.lee("ArrayBancos",
           doc(u8"Bancos (\"código: nombre\").",
               {{"lConCodigo", u8"Anteponer el código (por defecto .T.)"},
@@ -1059,7 +1081,7 @@ void informes(Registro& r) {
               doc(balance ? u8"Filas del modelo de balance de situación." : u8"Filas del modelo de pérdidas y ganancias.",
                   {ds, {"cTabla", u8"Tabla del modelo (vacía: la de la configuración; por referencia recibe su nombre)"}},
                   kLleno),
-              [balance](S& s, HostArgs& a) {
+              [balance = balance](S& s, HostArgs& a) {
                   DataSet d(balance ? "BalSituacion" : "PyG");
                   std::string tabla = textArg(a, 1);
                   bool ok = balance ? s.DatasetBalSituacion(d, tabla) : s.DatasetPyG(d, tabla);

@@ -367,7 +367,7 @@ void registerFactura(HostRegistry& r) {
                            {"GrabarPagos", &TFacturaContable::GrabarPagos},
                            {"GrabarIvas", &TFacturaContable::GrabarIvas},
                            {"GrabarRetApu", &TFacturaContable::GrabarRetApu}})
-        c.method(n, [paso](ScrFactura& o, HostArgs& a) {
+        c.method(n, [paso = paso](ScrFactura& o, HostArgs& a) {
             auto ds = lineasFacturaDs(a[0]);
             (o.obj().*paso)(*ds);
             dataSetOut(a, 0, *ds);
@@ -474,7 +474,7 @@ void registerEfecto(HostRegistry& r) {
     textProp(c, "cError", &TEfecto::cError);
     for (auto [n, m] : {std::pair{"dFechaOp", &TEfecto::dFechaOp}, {"dFechaVencim", &TEfecto::dFechaVencim},
                         {"dFechaPago", &TEfecto::dFechaPago}})
-        c.property(n, [m](ScrEfecto& o) { return dateValue(o.obj().*m); });
+        c.property(n, [m = m](ScrEfecto& o) { return dateValue(o.obj().*m); });
     intProp(c, "nTipo", &TEfecto::nTipo, false);
     intProp(c, "nAsiento", &TEfecto::nAsiento, false);
     intProp(c, "nFPagoID", &TEfecto::nFPagoID, false);
@@ -497,7 +497,7 @@ void registerEfecto(HostRegistry& r) {
     c.method("BorraUltimoEstado", [](ScrEfecto& o, HostArgs& a) {
         if (escrituraDenegada(o.srv())) return Value::logical(false);
         return Value::logical(o.obj().BorraUltimoEstado(logArg(a, 0, true)));
-    });
+    }, {}, xbase::kDeletesBooks);
     c.method("AnteriorEstado", [](ScrEfecto& o, HostArgs&) { return Value::integer(o.obj().AnteriorEstado()); });
     c.method("IsError", [](ScrEfecto& o, HostArgs&) { return Value::logical(o.obj().IsError()); });
     c.method("ShowError", [](ScrEfecto& o, HostArgs& a) {
@@ -585,13 +585,16 @@ void registerRemesa(HostRegistry& r) {
     c.method("Validar", [](ScrRemesa& o, HostArgs&) { return Value::logical(o.obj().Validar()); });
     // The members that write to the books refuse a read-only user.
     using Paso = std::function<bool(TRemesa&, HostArgs&)>;
-    auto escribe = [&c](std::string_view n, Paso f) {
-        c.method(n, [f](ScrRemesa& o, HostArgs& a) {
-            if (escrituraDenegada(o.obj().Servicios())) return Value::logical(false);
-            return Value::logical(f(o.obj(), a));
-        });
+    auto escribe = [&c](std::string_view n, Paso f, unsigned flags = 0) {
+        c.method(
+            n,
+            [f](ScrRemesa& o, HostArgs& a) {
+                if (escrituraDenegada(o.obj().Servicios())) return Value::logical(false);
+                return Value::logical(f(o.obj(), a));
+            },
+            {}, flags);
     };
-    escribe("Suprimir", [](TRemesa& t, HostArgs&) { return t.Suprimir(); });
+    escribe("Suprimir", [](TRemesa& t, HostArgs&) { return t.Suprimir(); }, xbase::kDeletesBooks);
     escribe("Grabar", [](TRemesa& t, HostArgs&) { return t.Grabar(); });
     escribe("Enviar", [](TRemesa& t, HostArgs& a) { return t.Enviar(fechaArg(a, 0)); });
     escribe("CobrarGestionCobro", [](TRemesa& t, HostArgs& a) {
@@ -609,10 +612,13 @@ void registerRemesa(HostRegistry& r) {
         return t.VencerGestionDto(fechaArg(a, 0), numArg(a, 1));
     });
     escribe("VencerPagos", [](TRemesa& t, HostArgs& a) { return t.VencerPagos(fechaArg(a, 0)); });
-    c.method("ExportGestionCobro", [](ScrRemesa& o, HostArgs&) {
-        o.obj().ExportGestionCobro();
-        return Value();
-    });
+    c.method(
+        "ExportGestionCobro",
+        [](ScrRemesa& o, HostArgs&) {
+            o.obj().ExportGestionCobro();
+            return Value();
+        },
+        {}, xbase::kWritesFiles);
     // Writing the file asks what the script may write, as the run-time
     // file functions do.
     c.method("ExportTransfer", [](ScrRemesa& o, HostArgs& a) {

@@ -3,6 +3,8 @@
 // an error in a function called from a TRY body unwinds to that TRY), and the
 // debugger's views (GetVars).
 #include <algorithm>
+#include <new>
+#include <stdexcept>
 
 #include "core/text.h"
 #include "scripting/tscrfun.h"
@@ -173,7 +175,13 @@ void TScrFun::Call(Frame& f) {
                     noteLast();
                     return;
                 }
-                pc = runLine(l, f);
+                try {
+                    pc = runLine(l, f);
+                } catch (const std::bad_alloc&) {
+                    throw RuntimeError(xbase::memoryError(l.cLine));
+                } catch (const std::length_error&) {
+                    throw RuntimeError(xbase::memoryError(l.cLine));
+                }
             }
             noteLast();
             return;

@@ -125,7 +125,8 @@ void ajustaAlSaldar(std::optional<std::map<std::int64_t, Resto>> resto, std::vec
     for (const auto& [codigo, r] : *resto) pendiente += r.base + r.iva + r.rec;
     for (const Parte& p : partes) pago += toCents(p.base) + toCents(p.iva) + toCents(p.rec);
     if (pendiente != pago) return;
-    for (auto& [codigo, r] : *resto) {
+    for (auto& [clave, r] : *resto) {
+        const auto codigo = clave;  // a name a lambda can capture
         auto p = std::find_if(partes.begin(), partes.end(), [&](const Parte& x) { return x.codigo == codigo; });
         if (p == partes.end()) p = partes.insert(partes.end(), Parte{codigo, 0, 0, 0});
         for (const Parte& x : partes)

@@ -35,6 +35,16 @@ std::string tituloCreacion() { return ansi(u8"Creación de empresa"); }
 // Tables that only the general database holds; every new company drops them.
 const char* const kSoloGeneral[] = {"Actualizaciones", "FacturasClaveOperacion", "Integridad", "PerceptorClave"};
 
+}  // namespace
+
+bool esTablaSoloGeneral(std::string_view tabla) {
+    for (const char* t : kSoloGeneral)
+        if (upperAscii(t) == upperAscii(tabla)) return true;
+    return false;
+}
+
+namespace {
+
 struct FicheroEmpresa {
     std::string nombre;  // file name with extension (program text)
     std::string fecha;   // "yyyy-mm-dd hh:mm:ss" of its last change

@@ -17,6 +17,9 @@
 
 namespace tallyra {
 
+class TMyDataSource;
+struct ZipEntry;
+
 // True when both names reach the same existing file, whatever their spelling
 // ("./", "..", links). Two names of which neither exists are compared as
 // their absolute, normalised forms.
@@ -92,6 +95,8 @@ bool esFicheroEmpresa(std::string_view nombre);
 bool esNombreReservado(std::string_view nombreFichero);
 // The company name typed would give its file one of those names.
 bool esNombreEmpresaReservado(std::string_view nombre);
+// Tables only the general database holds (a new company drops them).
+bool esTablaSoloGeneral(std::string_view tabla);
 
 // Company archives (".dbz"): one bare ".dbe" entry, deflated at level 9 and
 // enciphered with the traditional PKWARE cipher under the installation's
@@ -107,6 +112,18 @@ bool extraeDbe(const std::string& archivo, const std::filesystem::path& datos, c
 // The company file name (".db") an archive is received as by default; ""
 // when the file is not such an archive.
 std::string empresaDeArchivo(const std::string& archivo);
+// Checks of a received archive made before anything is taken out of it: its
+// entry must be enciphered, and what it holds (uncompressed) at most half the
+// free space of the data folder and, above 32 MB, 20 times the archive. ""
+// when it may be extracted, else the reason.
+std::string revisaArchivoRecibido(const std::filesystem::path& archivo, const ZipEntry& entrada,
+                                  const std::filesystem::path& datos);
+// Checks of a received database, before it replaces anything: its schema must
+// be the program's own as the template `plantilla` (enciphered under `clave`)
+// has it: every table and column of a company there, and no index, trigger or
+// view the template does not have. "" when it is, else the reason.
+std::string revisaEsquemaRecibido(TMyDataSource& recibida, const std::filesystem::path& plantilla,
+                                  const std::string& clave);
 
 // What the first bytes of a database file say about a password.
 enum class ClaveFichero {

@@ -10,9 +10,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <system_error>
 
 #include "core/interaction.h"
@@ -162,6 +166,10 @@ bool extraeDbe(const std::string& archivo, const fs::path& datos, const CarpetaP
         motivo = incorrecto;
         return false;
     }
+    if (std::string r = revisaArchivoRecibido(ansiToPath(archivo), zip.Entries().front(), datos); !r.empty()) {
+        motivo = r;
+        return false;
+    }
     dbe = carpeta.path() / ansiToPath(zip.Entries().front().name);
     if (!zip.Extract(0, *clave, dbe)) {
         motivo = noDescomprime;
@@ -176,6 +184,102 @@ std::string empresaDeArchivo(const std::string& archivo) {
         return {};
     const std::string& n = zip.Entries().front().name;
     return n.substr(0, n.size() - 4) + ".db";
+}
+
+std::string revisaArchivoRecibido(const fs::path& archivo, const ZipEntry& entrada, const fs::path& datos) {
+    if (!entrada.encrypted)
+        return ansi(u8"El archivo ") + pathToAnsi(archivo) + ansi(u8" no está protegido con la clave de la instalación. "
+                                                                  u8"Proceso abortado.");
+    std::error_code ec;
+    const std::uintmax_t comprimido = fs::file_size(archivo, ec);
+    if (ec) return "No ha sido posible leer el fichero " + pathToAnsi(archivo) + ". Proceso abortado.";
+    const fs::space_info sitio = fs::space(datos, ec);
+    const std::uintmax_t libre = ec ? 0 : sitio.available;
+    // Twenty times the archive is far beyond what a company compresses to,
+    // but a small new company is mostly empty pages: below 32 MB only the
+    // free space counts.
+    constexpr std::uintmax_t kSiempre = std::uintmax_t{32} * 1024 * 1024;
+    if ((entrada.size > kSiempre && entrada.size / 20 > comprimido) || entrada.size > libre / 2)
+        return ansi(u8"El archivo ") + pathToAnsi(archivo) + ansi(u8" descomprimido ocuparía ") +
+               std::to_string(entrada.size / (1024 * 1024)) + ansi(u8" MB, más de lo que admite la recepción (") +
+               std::to_string(std::min<std::uintmax_t>(std::max(comprimido * 20, kSiempre), libre / 2) / (1024 * 1024)) +
+               " MB). Proceso abortado.";
+    return {};
+}
+
+namespace {
+
+// The SQL text of a schema object without differences of blanks or letter case.
+std::string sqlNormal(const Value& v) {
+    std::string out;
+    if (!v.isText()) return out;
+    bool blanco = false;
+    for (char c : v.asText()) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            blanco = true;
+            continue;
+        }
+        if (blanco && !out.empty()) out += ' ';
+        blanco = false;
+        out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+// type|NAME -> normalised SQL of every object of a database's schema.
+std::map<std::string, std::string> objetosEsquema(TMyDataSource& ds) {
+    std::map<std::string, std::string> out;
+    for (const Row& r : ds.QueryArray("SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'"))
+        out[r[0].deref().asText() + "|" + upperAscii(r[1].deref().asText())] = sqlNormal(r[2].deref());
+    return out;
+}
+
+std::set<std::string> columnas(TMyDataSource& ds, const std::string& tabla) {
+    std::set<std::string> out;
+    for (const Row& r : ds.QueryArray("SELECT name FROM pragma_table_info(?)", {Value::text(tabla)}))
+        out.insert(upperAscii(r[0].deref().asText()));
+    return out;
+}
+
+}  // namespace
+
+std::string revisaEsquemaRecibido(TMyDataSource& recibida, const fs::path& plantilla, const std::string& clave) {
+    const std::string noEmpresa = ansi(u8"No es una base de datos de empresa de esta versión del programa.");
+    auto modelo = NewDataSource(TContaServicios::kDBVersion, clave, pathToAnsi(plantilla));
+    modelo->lReadToCache = false;
+    std::map<std::string, std::string> suyos, nuestros;
+    std::map<std::string, std::set<std::string>> columnasModelo;
+    try {
+        if (!modelo->Connect()) {
+            desconecta(*modelo);
+            return ansi(u8"No se pudo abrir la base de datos modelo para comprobar la recibida.");
+        }
+        nuestros = objetosEsquema(*modelo);
+        for (const auto& [clave2, sql] : nuestros)
+            if (clave2.rfind("table|", 0) == 0) columnasModelo[clave2.substr(6)] = columnas(*modelo, clave2.substr(6));
+    } catch (const RuntimeError&) {
+        desconecta(*modelo);
+        return ansi(u8"No se pudo abrir la base de datos modelo para comprobar la recibida.");
+    }
+    desconecta(*modelo);
+    suyos = objetosEsquema(recibida);
+    // Every table and column a company of this version has.
+    for (const auto& [tabla, cols] : columnasModelo) {
+        if (esTablaSoloGeneral(tabla)) continue;
+        if (!suyos.count("table|" + tabla)) return noEmpresa + "\r\nFalta la tabla " + tabla + ".";
+        std::set<std::string> tiene = columnas(recibida, tabla);
+        for (const std::string& c : cols)
+            if (!tiene.count(c)) return noEmpresa + "\r\nFalta la columna " + c + " de la tabla " + tabla + ".";
+    }
+    // Nothing that runs or answers by itself that the program does not create.
+    for (const auto& [objeto, sql] : suyos) {
+        if (objeto.rfind("table|", 0) == 0) continue;
+        auto it = nuestros.find(objeto);
+        if (it == nuestros.end() || it->second != sql)
+            return noEmpresa + "\r\nContiene un objeto que el programa no crea: " + objeto.substr(objeto.find('|') + 1) +
+                   " (" + objeto.substr(0, objeto.find('|')) + ").";
+    }
+    return {};
 }
 
 // Sending ------------------------------------------------------------------------------
@@ -289,6 +393,9 @@ bool TSqliteContaServicios::RecibeEmpresa(const std::string& archivo, const std:
                     } else if (version.front().deref().asInteger() != kDBVersion) {
                         desconecta(*ds);
                         return aviso(VersionIncompatible());
+                    } else if (std::string r = revisaEsquemaRecibido(*ds, datos / "General.db", *claveInst);
+                               !r.empty()) {
+                        motivo = r;
                     } else {
                         // A database kept in another journal mode would leave files beside it.
                         ds->Execute("PRAGMA journal_mode=DELETE");

@@ -55,6 +55,14 @@ void forget(sqlite3_stmt* st) {
 
 using Clock = std::chrono::steady_clock;
 
+}  // namespace
+
+std::string msgEmpresaOcupada() {
+    return ansi(u8"La empresa está siendo utilizada por otro programa. Inténtelo de nuevo dentro de unos momentos.");
+}
+
+namespace {
+
 bool pastTimeOut(Clock::time_point start, int timeOutMs) {
     return Clock::now() - start > std::chrono::milliseconds(timeOutMs);
 }
@@ -645,6 +653,8 @@ void XSQLiteDataSource::recordError(int fallbackCode) {
     if (code == SQLITE_OK || code >= 100) code = fallbackCode;
     nLastError_ = code;
     cLastError_ = db_ && sqlite3_errcode(db_) == code ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+    // Still locked after the time-out: another program is writing the file.
+    if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED) cLastError_ = msgEmpresaOcupada();
 }
 
 bool XSQLiteDataSource::bind(Statement st, const Params& params, bool copyTexts) {
@@ -1035,7 +1045,10 @@ Value XSQLiteDataSource::QueryValue(std::string_view sql, const Params& params, 
     return rows.front().front();
 }
 
-bool XSQLiteDataSource::BeginTrans() { return Execute("BEGIN"); }
+// A write transaction takes the write lock at once (waiting within the
+// time-out): a deferred one that read first could not take it after another
+// process committed in between, and would fail half way.
+bool XSQLiteDataSource::BeginTrans() { return Execute("BEGIN IMMEDIATE"); }
 bool XSQLiteDataSource::CommitTrans() { return Execute("COMMIT"); }
 bool XSQLiteDataSource::RollBackTrans() { return Execute("ROLLBACK"); }
 

@@ -253,4 +253,8 @@ private:
 
 using TSQLiteDataSource = XSQLiteDataSource;
 
+// What a write that could not get the company's lock within the time-out says:
+// "La empresa está siendo utilizada por otro programa. ..."
+std::string msgEmpresaOcupada();
+
 }  // namespace tallyra

@@ -75,7 +75,7 @@ TAeatRec340_2::TAeatRec340_2() : TAeatRecord(500) {
 }
 
 std::string TAeatRec340_2::Grupo() const {
-    const Value& v = GetValue("ClaveLibro").deref();
+    const Value v = GetValue("ClaveLibro").deref();
     std::string clave = v.isText() ? upperAscii(v.asText()) : std::string();
     if (clave == "E" || clave == "F") return "E";
     if (clave == "I" || clave == "R" || clave == "J" || clave == "S") return "R";

@@ -316,7 +316,7 @@ bool borraModelo(TContaServicios& srv, std::int64_t modelo, double version, std:
     if (!db) return false;
     double v = Round(version, 2);
     try {
-        db->Execute("BEGIN TRANSACTION", Params{});
+        db->Execute("BEGIN IMMEDIATE TRANSACTION", Params{});
         srv.UpdCamposModeloAeat(nullptr, modelo, v);
         db->Execute("DELETE FROM Modelos WHERE Modelo = ? AND Version BETWEEN ? AND ?",
                     Params{Value::integer(modelo), Value::number(v - 0.001), Value::number(v + 0.001)});

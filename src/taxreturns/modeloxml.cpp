@@ -126,7 +126,29 @@ std::string escribeModeloXml(const DefinicionModelo& def, const std::string& fec
     return out.str();
 }
 
+namespace {
+
+// A model file is a few levels deep and small; anything else is refused
+// before it is taken for a model.
+constexpr std::size_t kMaxBytesModelo = std::size_t{8} * 1024 * 1024;
+constexpr int kMaxNivelesModelo = 16;
+constexpr std::size_t kMaxNombreModelo = 60;  // the column's width
+
+struct Profundidad : pugi::xml_tree_walker {
+    int maxima = 0;
+    bool for_each(pugi::xml_node&) override {
+        maxima = std::max(maxima, depth());
+        return maxima <= kMaxNivelesModelo;
+    }
+};
+
+}  // namespace
+
 std::optional<DefinicionModelo> leeModeloXml(const std::string& bytes, std::string& error) {
+    if (bytes.size() > kMaxBytesModelo) {
+        error = ansi(u8"El fichero ocupa más de 8 MB: no es un modelo");
+        return std::nullopt;
+    }
     pugi::xml_document doc;
     // No document type, no entities beyond XML's own, line ends as written.
     unsigned opciones = pugi::parse_default & ~pugi::parse_eol & ~pugi::parse_doctype;
@@ -134,6 +156,12 @@ std::optional<DefinicionModelo> leeModeloXml(const std::string& bytes, std::stri
     pugi::xml_node root = doc.child("Root");
     if (!r || !root) {
         error = r ? "El fichero no contiene un modelo" : r.description();
+        return std::nullopt;
+    }
+    Profundidad p;
+    if (!doc.traverse(p)) {
+        error = ansi(u8"El fichero anida elementos a más de ") + std::to_string(kMaxNivelesModelo) +
+                " niveles: no es un modelo";
         return std::nullopt;
     }
     DefinicionModelo def;
@@ -148,6 +176,15 @@ std::optional<DefinicionModelo> leeModeloXml(const std::string& bytes, std::stri
         else if (nombre == "OrigenDatos") def.origenDatos = static_cast<std::int64_t>(valorNumerico(v));
         else if (nombre == "PreCalc") def.preCalc = valorComoTexto(v);
         else if (nombre == "PostCalc") def.postCalc = valorComoTexto(v);
+    }
+    if (def.modelo <= 0) {
+        error = "El fichero no contiene un modelo";
+        return std::nullopt;
+    }
+    if (def.nombre.size() > kMaxNombreModelo) {
+        error = "El nombre del modelo tiene " + std::to_string(def.nombre.size()) + ansi(u8" caracteres; admite ") +
+                std::to_string(kMaxNombreModelo);
+        return std::nullopt;
     }
     const auto& cols = columnasCampo();
     for (pugi::xml_node campo : root.child("Campos").children("Campo")) {
@@ -194,11 +231,16 @@ std::optional<DefinicionModelo> cargaModeloXml(const std::string& fichero, std::
     std::replace(nombre.begin(), nombre.end(), '\\', '/');
     std::ifstream in(ansiToPath(nombre), std::ios::binary);
     std::string bytes;
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     std::string detalle;
+    std::error_code ec;
+    if (std::filesystem::file_size(ansiToPath(nombre), ec) > kMaxBytesModelo && !ec) {
+        error = "Error de apertura del fichero " + fichero + ansi(u8": ocupa más de 8 MB: no es un modelo");
+        return std::nullopt;
+    }
+    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     std::optional<DefinicionModelo> def;
     if (in) def = leeModeloXml(bytes, detalle);
-    if (!def) error = "Error de apertura del fichero " + fichero;
+    if (!def) error = "Error de apertura del fichero " + fichero + (detalle.empty() ? "" : ": " + detalle);
     return def;
 }
 

@@ -8,7 +8,9 @@ namespace {
 
 Value cloneDepth(const Value& vr, int depth) {
     const Value& v = vr.deref();
-    if (depth > 64) return v;
+    // A copy shares nothing with its original, so nesting beyond the limit is
+    // an error rather than a shallow tail.
+    checkNesting(static_cast<std::size_t>(depth) + 1, "ACLONE");
     if (v.isArray()) {
         std::vector<Value> items;
         items.reserve(v.items().size());

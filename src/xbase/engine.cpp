@@ -1,5 +1,6 @@
 #include "xbase/engine.h"
 
+#include <new>
 #include <stdexcept>
 
 #include "core/errorblock.h"
@@ -144,7 +145,13 @@ Value Engine::call(Symbol* sym, Value* args, int count) {
     Function* fn = sym->function.get();
     if (fn && !(fn->flags & denied_)) {
         Args a(*this, args, count, sym);
-        return fn->call(a);
+        try {
+            return fn->call(a);
+        } catch (const std::bad_alloc&) {
+            return raise(memoryError(sym->name));
+        } catch (const std::length_error&) {
+            return raise(memoryError(sym->name));
+        }
     }
     if (unresolvedCall) {
         Args a(*this, args, count, sym);
@@ -309,6 +316,14 @@ Value* Engine::push(int n) {
 
 void Engine::popTo(Value* mark) {
     while (top_ > mark) *--top_ = Value();
+}
+
+ErrorInfo memoryError(std::string operation) {
+    return baseError(gencode::Mem, subcode::Memory, std::move(operation), {}, false);
+}
+
+void checkNesting(std::size_t depth, const char* operation) {
+    if (depth > kMaxNesting) throw RuntimeError(baseError(gencode::Limit, subcode::Recursion, operation, {}, false));
 }
 
 Engine::Depth::Depth(Engine& e) : e_(e) {

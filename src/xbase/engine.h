@@ -48,6 +48,11 @@ enum FunctionFlag : unsigned {
     kSendsMail = 1u << 3,
     // Starts an operating-system command; no script profile allows it.
     kRunsCommands = 1u << 4,
+    // Host members that open, create, delete, copy, send or receive
+    // companies, change users or defaults, or write files.
+    kManagesCompanies = 1u << 5,
+    // Host members that delete or undo what the books hold.
+    kDeletesBooks = 1u << 6,
 };
 
 // The arguments of a native function call, as the caller pushed them. A
@@ -172,6 +177,12 @@ public:
     // Called for a function that is not registered before the undefined-function
     // error is raised; answering true with a result makes the call succeed.
     std::function<bool(Engine&, const Symbol&, Args&, Value&)> unresolvedCall;
+    // Asked now and then from long library loops and block calls, which run
+    // no statement hook: it may process window messages and throw to stop.
+    std::function<void()> interruptCheck;
+    void poll() {
+        if ((++polls_ & 0x3FFF) == 0 && interruptCheck) interruptCheck();
+    }
     // Calls a function by symbol as a compiled call would.
     Value call(Symbol* name, Value* args, int count);
     Value call(std::string_view name, std::initializer_list<Value> args);
@@ -251,6 +262,7 @@ private:
     int errorDepth_ = 0;
     unsigned denied_ = 0;
     int depth_ = 0;
+    unsigned polls_ = 0;
     std::unique_ptr<Value[]> stack_;
     Value* top_ = nullptr;
     Value* end_ = nullptr;
@@ -262,5 +274,15 @@ Value nativeBlock(std::function<Value(const Value*, std::size_t)> f);
 
 // Maximum nesting of block and function calls.
 inline constexpr int kMaxCallDepth = 1000;
+// Arrays and hashes nested deeper than this are refused by the walks that
+// recurse over them (value writers), so a crafted value cannot exhaust the stack.
+inline constexpr std::size_t kMaxNesting = 512;
+// Raises the run time's recursion error when `depth` passes kMaxNesting.
+void checkNesting(std::size_t depth, const char* operation);
+// The longest text a script may build; longer results are refused with the
+// run time's string overflow error instead of exhausting memory.
+inline constexpr std::size_t kMaxTextSize = std::size_t{256} * 1024 * 1024;
+// The run time's error for a failed allocation ("Memoria insuficiente").
+ErrorInfo memoryError(std::string operation);
 
 }  // namespace tallyra::xbase

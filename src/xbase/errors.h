@@ -54,6 +54,7 @@ inline constexpr int ZeroDivide = 1340;
 inline constexpr int ZeroModulus = 1341;
 inline constexpr int Syntax = 1449;
 inline constexpr int Recursion = 1450;
+inline constexpr int Memory = 1451;
 }  // namespace subcode
 
 // Spanish description of a generic code ("Error de rango", "No existe la variable"...).

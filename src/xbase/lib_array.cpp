@@ -73,6 +73,7 @@ void registerArrayFunctions(Engine& e) {
     });
     e.registerFunction("AADD", [](Args& a) -> Value {
         if (!a.isArray(0)) return a.argError(1123);
+        if (static_cast<double>(a[0].items().size()) >= kMaxElements) return a.argError(1123);
         a[0].items().push_back(a[1]);
         return a[1];
     });

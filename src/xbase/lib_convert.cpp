@@ -126,6 +126,7 @@ std::string valToExp(Engine& e, const Value& vr, std::set<const void*>& open) {
     case ValueType::Array: {
         // An array that holds itself cannot be written out: NIL stands for it.
         if (!open.insert(v.arrayData()).second) return "NIL";
+        checkNesting(open.size(), "HB_VALTOEXP");
         std::string s = "{";
         for (std::size_t i = 0; i < v.items().size(); ++i) s += (i ? ", " : "") + valToExp(e, v.items()[i], open);
         open.erase(v.arrayData());
@@ -135,6 +136,7 @@ std::string valToExp(Engine& e, const Value& vr, std::set<const void*>& open) {
         const HashData* h = v.hashData();
         if (h->items.empty()) return "{=>}";
         if (!open.insert(h).second) return "NIL";
+        checkNesting(open.size(), "HB_VALTOEXP");
         std::string s = "{";
         for (std::size_t i = 0; i < h->items.size(); ++i)
             s += (i ? ", " : "") + valToExp(e, h->items[i].first, open) + " => " + valToExp(e, h->items[i].second, open);
@@ -344,6 +346,7 @@ void jsonEncode(Engine& e, const Value& vr, std::string& out, int indent, std::s
             out += "null";
             break;
         }
+        checkNesting(open.size(), "HB_JSONENCODE");
         out += '[';
         const auto& items = v.items();
         for (std::size_t i = 0; i < items.size(); ++i) {
@@ -362,6 +365,7 @@ void jsonEncode(Engine& e, const Value& vr, std::string& out, int indent, std::s
             out += "null";
             break;
         }
+        checkNesting(open.size(), "HB_JSONENCODE");
         out += '{';
         bool first = true;
         for (const auto& [k, x] : h->items) {

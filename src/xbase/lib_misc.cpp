@@ -133,6 +133,7 @@ private:
 };
 
 std::string typeOf(Engine& e, const std::string& text) {
+    Engine::Depth depth(e);
     std::shared_ptr<const Expression> expr;
     try {
         expr = e.compileCached(text);

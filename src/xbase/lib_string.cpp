@@ -29,7 +29,7 @@ std::string ltrim(const std::string& s) {
 }
 
 // Characters a text may hold before an allocation is refused.
-constexpr double kMaxText = 256.0 * 1024 * 1024;
+constexpr double kMaxText = static_cast<double>(kMaxTextSize);
 
 Value tooLong(Args& a) {
     return a.engine().raise([&] {
@@ -361,7 +361,10 @@ void registerStringFunctions(Engine& e) {
         if (n * static_cast<double>(s.size()) > kMaxText) return tooLong(a);
         std::string out;
         out.reserve(s.size() * static_cast<std::size_t>(n));
-        for (long long i = 0; i < static_cast<long long>(n); ++i) out += s;
+        for (long long i = 0; i < static_cast<long long>(n); ++i) {
+            out += s;
+            a.engine().poll();
+        }
         return Value::text(std::move(out));
     });
     e.registerFunction("STRTRAN", [](Args& a) -> Value {
@@ -379,6 +382,8 @@ void registerStringFunctions(Engine& e) {
             std::size_t q = s.find(from, pos);
             if (q == std::string::npos) break;
             ++seen;
+            if (out.size() + (q - pos) + to.size() > kMaxTextSize) return tooLong(a);
+            if ((seen & 0xFFF) == 0) a.engine().poll();
             out.append(s, pos, q - pos);
             if (seen >= first && (count < 0 || done < count)) {
                 out += to;
@@ -417,6 +422,7 @@ void registerStringFunctions(Engine& e) {
     e.registerFunction("STR", [](Args& a) -> Value {
         if (!a.isNumber(0) || (!a.isNil(1) && !a.isNumber(1)) || (!a.isNil(2) && !a.isNumber(2))) return a.argError(1099);
         if (a.isNil(1)) return Value::text(strOf(a.engine(), a[0]));
+        if (a.number(1) > kMaxText || a.number(2, 0) > kMaxText) return tooLong(a);
         int width = static_cast<int>(a.integer(1));
         int dec = a.isNumber(2) ? static_cast<int>(a.integer(2)) : 0;
         if (width < 1) return Value::text(strOf(a.engine(), a[0]));
@@ -425,6 +431,7 @@ void registerStringFunctions(Engine& e) {
     e.registerFunction("STRZERO", [](Args& a) -> Value {
         if (!a.isNumber(0)) return a.argError(6003);
         std::string s;
+        if (a.number(1, 0) > kMaxText || a.number(2, 0) > kMaxText) return tooLong(a);
         if (a.isNumber(1)) s = strNumber(a.number(0), static_cast<int>(a.integer(1)), static_cast<int>(a.integer(2, 0)));
         else s = strOf(a.engine(), a[0]);
         bool neg = false;

@@ -128,6 +128,8 @@ Value CompoundAssignNode::slow(Exec& x) const {
             Value* again = local_ ? &x.locals[local_->slot()] : (dyn_->symbol()->top ? &dyn_->symbol()->top->value : nullptr);
             if (r.isText() && again && storageOf(*again).isText()) {
                 Value& target = storageOf(*again);
+                if (target.asText().size() + r.asText().size() > kMaxTextSize)
+                    return x.engine.raise(baseError(gencode::StrOverflow, subcode::Plus, "+", {}, false));
                 target.appendText(r.asText());
                 return target;
             }
@@ -317,6 +319,8 @@ std::shared_ptr<const Expression> MacroNode::compiled(Exec& x, Value& failed) co
 }
 
 Value MacroNode::eval(Exec& x) const {
+    // A macro that names itself ("&(cM)" in cM) nests without end.
+    Engine::Depth depth(x.engine);
     Value failed;
     auto e = compiled(x, failed);
     if (!e) return failed;
@@ -332,6 +336,7 @@ const LvalueNode* macroTarget(Exec& x, const Expression& e) {
 }  // namespace
 
 void MacroNode::set(Exec& x, Value v) const {
+    Engine::Depth depth(x.engine);
     Value failed;
     auto e = compiled(x, failed);
     if (!e) return;
@@ -342,6 +347,7 @@ void MacroNode::set(Exec& x, Value v) const {
 }
 
 Value MacroNode::makeRef(Exec& x) const {
+    Engine::Depth depth(x.engine);
     Value failed;
     auto e = compiled(x, failed);
     if (!e) return failed;
@@ -368,6 +374,7 @@ Value BlockNode::eval(Exec& x) const {
 
 Value BlockValue::call(const Value* args, std::size_t count) {
     Engine::Depth depth(engine_);
+    engine_.poll();
     StackMark mark(engine_);
     Value* base = engine_.push(proto_->slots);
     std::size_t n = count < static_cast<std::size_t>(proto_->params) ? count : static_cast<std::size_t>(proto_->params);

@@ -123,6 +123,9 @@ Value arithmetic(Engine& e, Tok op, const Value& av, const Value& bv) {
         return argumentError(e, op, a, b);
     }
     if (a.isText() && b.isText()) {
+        if ((op == Tok::Plus || op == Tok::Minus) && a.asText().size() + b.asText().size() > kMaxTextSize)
+            return e.raise(baseError(gencode::StrOverflow, op == Tok::Plus ? subcode::Plus : subcode::Minus,
+                                     op == Tok::Plus ? "+" : "-", {}, false));
         if (op == Tok::Plus) {
             std::string r;
             r.reserve(a.asText().size() + b.asText().size());

@@ -1,5 +1,7 @@
 #include "xbase/parser.h"
 
+#include <cmath>
+
 #include "core/date.h"
 #include "core/error.h"
 #include "xbase/errors.h"
@@ -322,8 +324,9 @@ private:
         switch (t.kind) {
         case Tok::Number: {
             AstPtr n = node(Kind::Const, t.pos);
-            n->value = t.integer ? Value::integer(static_cast<long long>(t.number))
-                                 : Value::number(t.number, t.width, t.decimals);
+            // A whole literal too long for an integer stays a number.
+            n->value = t.integer && std::fabs(t.number) < 9.0e18 ? Value::integer(static_cast<long long>(t.number))
+                                                                 : Value::number(t.number, t.width, t.decimals);
             return n;
         }
         case Tok::String: {

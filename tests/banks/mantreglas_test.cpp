@@ -6,6 +6,8 @@
 // to another company's file in one transaction.
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include <filesystem>
 #include <fstream>
 
@@ -192,6 +194,40 @@ TEST_F(MantRegla, TheXmlFileReadsBackByteForByte) {
     ASSERT_TRUE(importaReglas(srv, l.registros, {true, false, false}));
     EXPECT_EQ(texto("SELECT Nombre || '|' || Prioridad FROM BancosAuto WHERE Alias = 'GAS'"), "Regla GAS|30");
     EXPECT_EQ(entero("SELECT count(*) FROM BancosAuto WHERE Alias = 'LUZ'"), 0);
+}
+
+TEST_F(MantRegla, ARuleFromAFileRunsItsScriptOnlyOnceTheUserAcceptsIt) {
+    LecturaXml l = leeXml(xmlReglas(), kRaizReglas);
+    ASSERT_EQ(l.error, "");
+    ASSERT_EQ(l.registros.size(), 3u);  // GAS (a script), AGUA (none), LUZ (a script)
+    struct Caso {
+        const char* que;
+        std::vector<bool> elegidos;
+        std::deque<bool> respuestas;
+        std::vector<bool> quedan;
+        bool alguno;
+        std::size_t preguntas;
+    };
+    for (const Caso& c : std::vector<Caso>{
+             {"both scripts accepted", {true, true, true}, {true, true}, {true, true, true}, true, 2},
+             {"GAS refused", {true, true, true}, {false, true}, {false, true, true}, true, 2},
+             {"no script, nothing asked", {false, true, false}, {}, {false, true, false}, true, 0},
+             {"the only one refused", {true, false, false}, {false}, {false, false, false}, false, 1},
+         }) {
+        SCOPED_TRACE(c.que);
+        ui.messages.clear();
+        ui.answers = c.respuestas;
+        std::vector<bool> e = c.elegidos;
+        EXPECT_EQ(aceptaScripts(l.registros, e), c.alguno);
+        EXPECT_EQ(e, c.quedan);
+        ASSERT_EQ(ui.messages.size(), c.preguntas);
+        if (c.preguntas) {
+            EXPECT_EQ(ui.messages[0].kind, "yesno");
+            EXPECT_NE(ui.messages[0].text.find("GAS"), std::string::npos);
+            EXPECT_NE(ui.messages[0].text.find("script"), std::string::npos);
+        }
+        if (c.preguntas == 2) EXPECT_NE(ui.messages[1].text.find("Recibo\r\n\tde luz"), std::string::npos);
+    }
 }
 
 TEST_F(MantRegla, AnImportThatFailsLeavesTheTableAsItWas) {

@@ -318,6 +318,12 @@ TEST_F(Norma43, RecordsAreCutOutOfEveryKindOfFileOrTheFileIsRefused) {
     EXPECT_EQ(r.error, "No se pudo abrir el fichero " + falta);
     r = lee(pathToAnsi(dir.path()), "0200051332", 1500.00);
     EXPECT_EQ(r.error, "No se pudo abrir el fichero " + pathToAnsi(dir.path()));
+    // One far larger than any statement is refused unread (a sparse file).
+    std::string enorme = escribe(fichero(luz), "enorme.n43");
+    fs::resize_file(ansiToPath(enorme), kMaxN43Bytes + 1);
+    r = lee(enorme, "0200051332", 1500.00);
+    EXPECT_EQ(ds.RecCount(), 0);
+    EXPECT_EQ(r.error, "El fichero " + enorme + ansi(u8" ocupa más de 64 MB: no es un extracto de norma 43 que se pueda leer."));
 }
 
 TEST_F(Norma43, BlocksMovementsAndConceptsAtTheirEdges) {

@@ -8,6 +8,7 @@
 // with the bank's charges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -268,6 +269,61 @@ TEST_F(Reglas, WhatAScriptsOutcomeLeavesOnTheMovement) {
             EXPECT_EQ(mensaje, msgSinScript() + "\r\n");
         }
     }
+}
+
+TEST_F(Reglas, ARuleScriptCannotDeleteCopyOrReplaceCompanies) {
+    namespace fs = std::filesystem;
+    const fs::path datos = root.path() / "Data";
+    nuevaEmpresa("Otra.db");
+    const fs::path fuera = root.path() / "fuera.db";
+    const std::string antes = volcado({"Apuntes", "Cuentas", "Terceros", "BancosAuto"});
+    const std::vector<std::string> llamadas = {
+        "oConta:BorraMovimientos()",
+        "oConta:BorraTodo()",
+        "oConta:BorraAsiento( 9001 )",
+        "oConta:CargaAsiento( 9001 ):GrabaAsiento()",
+        "oConta:BorraDiario( '1' )",
+        "oConta:BorraCuenta( '6000000000' )",
+        "oConta:ReasignaCuenta( '6000000000', '6280000000', CToD(''), CToD(''), .T., .F. )",
+        "oConta:DestruirEmpresa( 'Otra.db' )",
+        "oConta:CopiarEmpresa( 'Otra.db', '" + pathToAnsi(fuera) + "' )",
+        "oConta:EnvioEmpresa()",
+        "oConta:RecepcionEmpresa( '" + pathToAnsi(fuera) + "' )",
+        "oConta:CrearEmpresa( 'Nueva.db' )",
+        "oConta:AbrirEmpresa( 'Otra.db', .F. )",
+        "oConta:CerrarEmpresa( .F. )",
+        "oConta:DesConectar()",
+        "oConta:RestaurarDefecto( 'Cuentas' )",
+    };
+    for (const std::string& l : llamadas) {
+        SCOPED_TRACE(l);
+        const std::string texto = "FUNCTION ScriptBancos( oReg, lAsistido )\r\n   " + l + "\r\nRETURN NIL\r\n";
+        std::string mensaje;
+        EXPECT_EQ(imp->Construye(script("S", texto), movimientoLuz(), false, mensaje), nullptr);
+        EXPECT_NE(mensaje.find(ansi(u8"Operación no permitida en este script")), std::string::npos) << mensaje;
+        EXPECT_TRUE(srv.HayEmpresaActiva());
+        EXPECT_EQ(volcado({"Apuntes", "Cuentas", "Terceros", "BancosAuto"}), antes);
+        EXPECT_TRUE(fs::exists(datos / "Otra.db"));
+        EXPECT_FALSE(fs::exists(fuera));
+        EXPECT_FALSE(fs::exists(datos / "Nueva.db"));
+        std::vector<std::string> ficheros;
+        for (const auto& f : fs::directory_iterator(datos))
+            if (f.path().extension() == ".db") ficheros.push_back(f.path().filename().string());
+        std::sort(ficheros.begin(), ficheros.end());
+        EXPECT_EQ(ficheros, (std::vector<std::string>{"Empresa.db", "General.db", "Otra.db"}));
+    }
+    // What a rule needs still works: building the entry, reading accounts.
+    std::string mensaje;
+    const std::string lee =
+        "FUNCTION ScriptBancos( oReg, lAsistido )\r\n"
+        "   LOCAL oAsi := oConta:NuevoAsiento()\r\n"
+        "   IF !oConta:ExisteCuenta( '6280000000' )\r\n      LogError( 'sin cuenta' )\r\n   ENDIF\r\n"
+        "   oAsi:cDiario := oReg:Diario\r\n"
+        "   oAsi:dFecha := oReg:FechaOp\r\n"
+        "   AAdd( oAsi:aApuntes, { '6280000000', 'Luz', 'D', oReg:Importe, 0, '', 0, .F., 0, CToD(''), CToD(''), 0, 0, '' } )\r\n"
+        "   AAdd( oAsi:aApuntes, { oReg:CtaContaBco, 'Luz', 'H', oReg:Importe, 0, '', 0, .F., 0, CToD(''), CToD(''), 0, 0, '' } )\r\n"
+        "RETURN oAsi\r\n";
+    EXPECT_NE(imp->Construye(script("S", lee), movimientoLuz(), false, mensaje), nullptr) << mensaje;
 }
 
 TEST_F(Reglas, PostingTheFirstMovementOnlyWhenItIsReady) {

@@ -44,7 +44,7 @@ protected:
         ASSERT_TRUE(ds.Update());
     }
     std::string campo(const char* c) {
-        const Value& v = editor->oRSMain.FieldGet(c).deref();
+        const Value v = editor->oRSMain.FieldGet(c).deref();
         return v.isText() ? v.asText() : std::string();
     }
     std::int64_t cuenta(const std::string& sql) { return entero(sql); }

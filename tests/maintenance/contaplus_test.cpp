@@ -104,6 +104,21 @@ TEST(Dbf, AFileCutShortOrNotADbfIsAnErrorNotACrash) {
     escribeDbf(f, camposDiario(), regs, 1);
     EXPECT_TRUE(t.Open(f, error)) << error;
     EXPECT_EQ(t.RecCount(), 2);
+
+    // A header that counts fewer records than the file holds is refused
+    // with both figures, instead of dropping the rest.
+    for (std::uint32_t cuenta : {0u, 1u}) {
+        SCOPED_TRACE(cuenta);
+        std::string b = dbfBytes(camposDiario(), regs);
+        for (int i = 0; i < 4; ++i) b[4 + static_cast<std::size_t>(i)] = static_cast<char>((cuenta >> (8 * i)) & 0xFF);
+        const fs::path miente = dir.path() / "miente.dbf";
+        std::ofstream(miente, std::ios::binary | std::ios::trunc) << b;
+        TDbfDataSet m;
+        EXPECT_FALSE(m.Open(miente, error));
+        EXPECT_NE(error.find("declara " + std::to_string(cuenta) + " registros y el fichero contiene 2"),
+                  std::string::npos)
+            << error;
+    }
 }
 
 TEST(ContaPlus, TransformCuenta) {

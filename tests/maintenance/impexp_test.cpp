@@ -270,6 +270,50 @@ TEST_F(TableExchange, BrokenXmlFilesAreRefusedAndLeaveTheCompany) {
     EXPECT_EQ(db().QueryValue("SELECT Nombre FROM Terceros WHERE Codigo = 9").asText(), "&e; \xF1");
 }
 
+TEST_F(TableExchange, FilesWithOverWideValuesNoRecordsOrAHugeSizeAreRefused) {
+    const Foto antes = foto({"Terceros"});
+    const std::string largo(5000, 'N');
+    std::string aleatorio;
+    std::uint32_t semilla = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        semilla = semilla * 1103515245u + 12345u;
+        aleatorio += i % 60 == 59 ? '\n' : static_cast<char>((semilla >> 16) & 0xFF);
+    }
+    struct Caso {
+        const char* que;
+        FormatoImpExp formato;
+        std::string contenido;
+        std::uintmax_t tamano;  // grown to this size (with zeros) when not 0
+        std::string mensaje;    // part of the log
+    };
+    const std::vector<Caso> casos = {
+        {"a name wider than its column", FormatoImpExp::Xml,
+         "<Empresa><Terceros><Registro><Codigo>8</Codigo></Registro><Registro><Codigo>9</Codigo><Nombre>" + largo +
+             "</Nombre></Registro></Terceros></Empresa>",
+         0, "Valor demasiado largo en la fila 2 de la tabla Terceros, campo Nombre"},
+        {"random bytes as text", FormatoImpExp::Texto, aleatorio, 0,
+         "El fichero no contiene ning\xFAn registro v\xE1lido de las tablas seleccionadas."},
+        {"random bytes in one long line", FormatoImpExp::Texto, "Terceros" + std::string(200000, 'x'), 0,
+         "del fichero es m\xE1s larga que cualquier registro"},
+        {"a table without records", FormatoImpExp::Xml, "<Empresa><Terceros></Terceros></Empresa>", 0,
+         "El fichero no contiene ning\xFAn registro v\xE1lido de las tablas seleccionadas."},
+        {"an XML file beyond the bound", FormatoImpExp::Xml, "<Empresa>", std::uintmax_t{33} * 1024 * 1024,
+         "El archivo XML ocupa m\xE1s de 32 MB"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        const std::string f = fichero("malo.dat");
+        std::ofstream(ansiToPath(f), std::ios::binary | std::ios::trunc) << c.contenido;
+        if (c.tamano) std::filesystem::resize_file(ansiToPath(f), c.tamano);
+        ImpExp ie(srv);
+        ASSERT_EQ(ie.Importa({"Terceros"}, c.formato, ActualizacionImpExp::Reemplazar, f), std::nullopt);
+        EXPECT_FALSE(ie.lExito);
+        EXPECT_NE(ie.cLog.find(c.mensaje), std::string::npos) << ie.cLog.substr(0, 2000);
+        EXPECT_TRUE(contiene(ie, "Proceso terminado con errores"));
+        EXPECT_EQ(foto({"Terceros"}), antes);
+    }
+}
+
 TEST_F(TableExchange, IntegrityRulesRefuseTheWholeImport) {
     regla("Terceros", "Nombre", "!Empty(Valor)");
     ImpExp ie(srv);

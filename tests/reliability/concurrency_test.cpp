@@ -81,5 +81,48 @@ TEST_F(Concurrency, OneSavesEntriesWhileAnotherReadsStatementsAndBalances) {
     }
 }
 
+TEST_F(Concurrency, AccountsCreatedWhileAnotherProcessSavesEntriesSucceedOrSayTheCompanyIsInUse) {
+    const fs::path fichero = empresaPreparada();
+    const long n = 100;
+    const fs::path fin = root.path() / "fin";
+    int escrito[2], cuentas[2];
+    ASSERT_TRUE(abreTubo(escrito));
+    ASSERT_TRUE(abreTubo(cuentas));
+    pid_t creador = lanzaConductor("cuentas", root.path(), fichero, cuentas[1], fin.string());
+    ::close(cuentas[1]);
+    Aviso aviso;
+    ASSERT_TRUE(leeAviso(cuentas[0], aviso)) << "the account creator did not start";
+    std::map<std::int64_t, std::int64_t> intentos{{aviso.a, aviso.b}};
+    pid_t escritor = lanzaConductor("escritor", root.path(), fichero, escrito[1], std::to_string(n));
+    ::close(escrito[1]);
+    std::map<std::int64_t, std::int64_t> grabados;
+    while (leeAviso(escrito[0], aviso)) grabados[aviso.a] = aviso.b;
+    ::close(escrito[0]);
+    const int salidaEscritor = test::waitChild(escritor);
+    {
+        std::ofstream marca(fin);
+    }
+    while (leeAviso(cuentas[0], aviso)) intentos[aviso.a] = aviso.b;
+    ::close(cuentas[0]);
+    const int salidaCreador = test::waitChild(creador);
+
+    EXPECT_EQ(salidaEscritor, 0) << "the writer failed (its reason is on standard error)";
+    EXPECT_EQ(salidaCreador, 0) << "an account failed otherwise than as busy (its reason is on standard error)";
+    EXPECT_EQ(static_cast<long>(grabados.size()), n);
+    test::Servicios v;
+    ASSERT_TRUE(v.abre(fichero));
+    test::compruebaLibros(v.empresa());
+    EXPECT_EQ(v.empresa().QueryValue("SELECT count(DISTINCT Asiento) FROM Apuntes").asInteger(), n);
+    // Each account said created is there; none said busy is.
+    for (const auto& [i, creada] : intentos) {
+        char codigo[16];
+        std::snprintf(codigo, sizeof codigo, "629%07lld", static_cast<long long>(i));
+        EXPECT_EQ(v.empresa().QueryValue("SELECT count(*) FROM Cuentas WHERE Codigo = ?", {Value::text(codigo)})
+                      .asInteger(),
+                  creada)
+            << codigo;
+    }
+}
+
 }  // namespace
 }  // namespace tallyra::fiabilidad

@@ -112,6 +112,21 @@ int conduce(const std::string& rol, const std::string& fichero, int fd, const st
         }
         return 0;
     }
+    if (rol == "cuentas") {
+        // New accounts while another process saves entries, until the parent
+        // creates `extra`: each either is created or says, in Spanish, that
+        // the company is in use; reports (account i, 1 created or 0 busy).
+        for (std::int64_t i = 1; !std::filesystem::exists(extra) && i < 100000; ++i) {
+            char codigo[16];
+            std::snprintf(codigo, sizeof codigo, "629%07lld", static_cast<long long>(i));
+            srv.cErrorMsg.clear();
+            const bool creada = srv.NuevaCuenta(codigo, "Cuenta concurrente");
+            if (!creada && srv.cErrorMsg.find(msgEmpresaOcupada()) == std::string::npos)
+                return falla(4, std::string("account ") + codigo + ": " + srv.cErrorMsg);
+            if (!avisa(i, creada ? 1 : 0)) return 5;
+        }
+        return 0;
+    }
     if (rol == "facturas") {
         for (std::int64_t i = 1;; ++i) {
             std::int64_t n = grabaFactura(srv, i);

@@ -473,7 +473,8 @@ TEST_F(Balances, TheTrialBalanceAddsUpToTheJournal) {
             o.tipo = TipoBalanceSumas::Comprobacion;
             o.anio = 2024;
             o.mes = mes;
-            const ReportDocument& doc = informeBalanceSumas(filasBalanceSumas(srv, o), o)->ToExcel();
+            auto informe = informeBalanceSumas(filasBalanceSumas(srv, o), o);  // the document lives in it
+            const ReportDocument& doc = informe->ToExcel();
             const SheetRow& total = doc.sheet.back();
             ASSERT_EQ(total.kind, SheetRowKind::GrandTotal);
             auto suma = [&](const char* tipo) {

@@ -144,6 +144,66 @@ TEST_F(Procesos, AStopRequestEndsTheRunAsAbortedBetweenStatements) {
     EXPECT_EQ(run("? 1").fin, ProcesoUsuario::Fin::Terminado);
 }
 
+TEST_F(Procesos, HostileProcessesEndInARunTimeErrorAndTheProgramLives) {
+    struct Caso {
+        const char* que;
+        std::string texto;
+        const char* error;  // the start of the run-time error shown
+    };
+    const std::string nido = "a := {}\r\nFOR i := 1 TO 30000\r\n   a := {a}\r\nNEXT\r\n";
+    const std::string hNido = "h := {=>}\r\nFOR i := 1 TO 30000\r\n   h := {'k' => h}\r\nNEXT\r\n";
+    const std::vector<Caso> casos = {
+        {"a macro that names itself", "PUBLIC cM := \"&(cM)\"\r\n? &cM", "Error BASE/1450"},
+        {"Str of a huge width", "? Str(1, 10^10)", "Error BASE/1234"},
+        {"Str of huge decimals", "? Str(1, 10, 10^10)", "Error BASE/1234"},
+        {"a huge StrTran", "c := Replicate('a', 10^6)\r\n? Len(StrTran(c, 'a', Replicate('b', 1000)))", "Error BASE/1234"},
+        {"a text doubling", "c := 'ab'\r\nDO WHILE .T.\r\n   c := c + c\r\nENDDO", "Error BASE/1081"},
+        {"hb_ValToExp of a deep array", (nido + "? Len(hb_ValToExp(a))"), "Error BASE/1450"},
+        {"hb_jsonEncode of a deep array", (nido + "? Len(hb_jsonEncode(a))"), "Error BASE/1450"},
+        {"hb_jsonEncode of a deep hash", (hNido + "? Len(hb_jsonEncode(h))"), "Error BASE/1450"},
+        {"AClone of a deep array", (nido + "? Len(AClone(a))"), "Error BASE/1450"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        auto r = run(c.texto);
+        EXPECT_EQ(r.fin, ProcesoUsuario::Fin::ErrorEjecucion) << proceso.oScript().GetError();
+        EXPECT_EQ(proceso.oScript().cError.rfind(c.error, 0), 0u) << proceso.oScript().cError;
+        // The engine runs the next process as before.
+        EXPECT_EQ(run("RETURN 1 + 1").valor.asNumber(), 2);
+    }
+    // A value nested a million deep is built and freed (one level at a time).
+    for (const char* anida : {"a := {a}", "a := {'k' => a}"}) {
+        SCOPED_TRACE(anida);
+        auto hondo = run(std::string("a := {}\r\nFOR i := 1 TO 1000000\r\n   ") + anida +
+                         "\r\nNEXT\r\na := NIL\r\nRETURN 1");
+        EXPECT_EQ(hondo.fin, ProcesoUsuario::Fin::Terminado) << proceso.oScript().cError;
+        EXPECT_EQ(hondo.valor.asNumber(), 1);
+    }
+    // Type of a text that names itself: the innermost Type fails ("U") and
+    // every outer one answers a text.
+    auto r = run("PUBLIC cM := \"Type(cM)\"\r\nRETURN Type(cM)");
+    EXPECT_EQ(r.fin, ProcesoUsuario::Fin::Terminado) << proceso.oScript().cError;
+    EXPECT_EQ(r.valor.asText(), "C");
+}
+
+TEST_F(Procesos, TheStopButtonEndsALongStatement) {
+    int calls = 0;
+    auto hook = proceso.ganchoNormal([&] {
+        if (++calls == 2) proceso.pideParada();
+    });
+    {
+        // One statement that calls a block four million times.
+        auto r = proceso.ejecuta("PUBLIC nVisto := 0\r\nAEval(Array(4000000), {|x, i| nVisto := i})", nullptr,
+                                 &scripts.console, hook);
+        EXPECT_EQ(r.fin, ProcesoUsuario::Fin::Abortado);
+        const Value* visto = scripts.runtime.engine().variable("NVISTO");
+        ASSERT_NE(visto, nullptr);
+        EXPECT_GT(visto->asNumber(), 0);
+        EXPECT_LT(visto->asNumber(), 4000000);
+        EXPECT_FALSE(proceso.trabajando());
+    }
+}
+
 TEST_F(Procesos, OnlyAChangedTextOrOneThatFailedOrWasReplacedIsCompiledAgain) {
     const std::string text = "FUNCTION Uno()\r\nRETURN 1\r\n";
     ASSERT_EQ(run(text).fin, ProcesoUsuario::Fin::Terminado);

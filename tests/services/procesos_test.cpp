@@ -30,7 +30,7 @@ protected:
     static Vs columna(DataSet& ds, const char* campo) {
         Vs out;
         for (ds.GoTop(); !ds.Eof(); ds.Skip()) {
-            const Value& v = ds.FieldGet(campo).deref();
+            const Value v = ds.FieldGet(campo).deref();
             out.push_back(v.isText() ? v.asText() : std::to_string(v.asInteger()));
         }
         return out;

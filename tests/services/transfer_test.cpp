@@ -193,6 +193,27 @@ TEST_F(TransferTest, HostileArchivesAreRefusedAndLeaveTheCompanyUntouched) {
         sin->Execute("DELETE FROM Config");
     }
 
+    // A trigger that empties the third parties at the next save; the five
+    // table names with nothing else; a plain zip; a zip bomb.
+    fs::path trigger = plainCopy(acme, "Disparador.dbe");
+    fs::path fiveNames = root.path() / "CincoNombres.dbe";
+    fs::path bomb = plainCopy(acme, "Bomba.dbe");
+    {
+        auto ds = NewDataSource(13, "", pathToAnsi(trigger));
+        ASSERT_TRUE(ds->Connect());
+        ds->Execute("CREATE TRIGGER Vacia AFTER INSERT ON Apuntes BEGIN DELETE FROM Terceros; END");
+        auto cinco = NewDataSource(13, "", pathToAnsi(fiveNames));
+        ASSERT_TRUE(cinco->Connect());
+        cinco->Execute("CREATE TABLE Config (Version INTEGER)");
+        cinco->Execute("INSERT INTO Config (Version) VALUES (?)", {Value::integer(TContaServicios::kDBVersion)});
+        for (const char* t : {"Apuntes", "Cuentas", "Facturas", "Saldos", "Terceros"})
+            cinco->Execute(std::string("CREATE TABLE ") + t + " (x)");
+        auto grande = NewDataSource(13, "", pathToAnsi(bomb));
+        ASSERT_TRUE(grande->Connect());
+        grande->Execute("CREATE TABLE Relleno (x BLOB)");
+        grande->Execute("INSERT INTO Relleno VALUES (zeroblob(40 * 1024 * 1024))");
+    }
+    const std::string refused = ansi(u8"El archivo ");
     const std::string noUnzip = "No ha sido posible descomprimir el fichero ";
     const std::string notRight = "No ha sido posible descomprimir correctamente el fichero ";
     struct Entry {
@@ -221,6 +242,10 @@ TEST_F(TransferTest, HostileArchivesAreRefusedAndLeaveTheCompanyUntouched) {
          ansi(u8"Esta versión de Tallyra es incompatible con la base datos de empresa")},
         {"no company tables", {{onlyConfig, "Acme.dbe"}}, "", "Error al conectar con Acme.dbe"},
         {"no configuration row", {{noConfigRow, "Acme.dbe"}}, "", "Error al conectar con Acme.dbe"},
+        {"an extra trigger", {{trigger, "Acme.dbe"}}, "", "Error al conectar con Acme.dbe"},
+        {"the five names alone", {{fiveNames, "Acme.dbe"}}, "", "Error al conectar con Acme.dbe"},
+        {"no zip password", {{good, "Acme.dbe"}}, "-", refused},
+        {"inflates far beyond the archive", {{bomb, "Acme.dbe"}}, "", refused},
     };
     ASSERT_TRUE(srv->AbrirEmpresa(acme));
     const auto before = dumpFile(acme);
@@ -232,7 +257,8 @@ TEST_F(TransferTest, HostileArchivesAreRefusedAndLeaveTheCompanyUntouched) {
         ZipWriter zip;
         ASSERT_TRUE(zip.Open(dbz));
         for (const Entry& e : c.entries)
-            ASSERT_TRUE(zip.AddFile(e.file, e.name, c.zipPassword.empty() ? password() : c.zipPassword));
+            ASSERT_TRUE(zip.AddFile(e.file, e.name,
+                                    c.zipPassword.empty() ? password() : c.zipPassword == "-" ? "" : c.zipPassword));
         if (c.entries.empty()) {
             // libzip writes no file for an empty archive: the end record alone.
             zip.Discard();

@@ -343,7 +343,7 @@ TEST_F(DataSource, BusyDatabaseIsRetriedUntilTheTimeOut) {
     EXPECT_FALSE(other.Execute("INSERT INTO t VALUES(1)"));
     auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(other.nLastError(), sqlcode::Busy);
-    EXPECT_EQ(other.cLastError(), "database is locked");
+    EXPECT_EQ(other.cLastError(), msgEmpresaOcupada());
     EXPECT_GE(waited, std::chrono::milliseconds(300));
     EXPECT_LT(waited, std::chrono::milliseconds(3000));
 

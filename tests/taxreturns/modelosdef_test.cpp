@@ -186,6 +186,31 @@ TEST_F(Definiciones, ReadingIgnoresUnknownElementsAndEntities) {
     EXPECT_EQ(def->campos[0][cCasilla].asNumber(), 0);  // an unknown type reads as empty
 
     EXPECT_FALSE(leeModeloXml("<Root><Campos>", error));
+    // A name wider than the table's column, a deep nesting and no model
+    // number are refused with a reason, not read as an empty model 0.
+    std::string anidado = "<Root><Estructura><Modelo Tipo=\"N\">7</Modelo></Estructura><Campos><Campo>";
+    for (int i = 0; i < 5000; ++i) anidado += "<a>";
+    anidado += "x";
+    for (int i = 0; i < 5000; ++i) anidado += "</a>";
+    anidado += "</Campo></Campos></Root>";
+    struct Malo {
+        const char* que;
+        std::string xml;
+        std::string error;
+    };
+    for (const Malo& m : std::vector<Malo>{
+             {"a long name", "<Root><Estructura><Modelo Tipo=\"N\">7</Modelo><Nombre Tipo=\"C\">" +
+                                 std::string(100000, 'N') + "</Nombre></Estructura></Root>",
+              ansi(u8"El nombre del modelo tiene 100000 caracteres; admite 60")},
+             {"deep nesting", anidado, ansi(u8"El fichero anida elementos a más de 16 niveles: no es un modelo")},
+             {"no model number", "<Root><Estructura><Nombre Tipo=\"C\">x</Nombre></Estructura></Root>",
+              "El fichero no contiene un modelo"},
+         }) {
+        SCOPED_TRACE(m.que);
+        error.clear();
+        EXPECT_FALSE(leeModeloXml(m.xml, error));
+        EXPECT_EQ(error, m.error);
+    }
     TempDir dir;
     std::string nada = pathToAnsi(dir.path() / "no.xml");
     EXPECT_FALSE(cargaModeloXml(nada, error));
