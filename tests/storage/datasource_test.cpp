@@ -357,6 +357,27 @@ TEST_F(DataSource, BusyDatabaseIsRetriedUntilTheTimeOut) {
     other.Finalize(st);
 }
 
+// A write transaction that reads before it writes keeps its turn: another
+// connection's write waits and then says the company is in use, instead of
+// committing in between and leaving the first one a bare "database is locked".
+TEST_F(DataSource, AWriteTransactionThatReadsFirstIsNotOvertakenByAnotherWriter) {
+    ASSERT_TRUE(ds.UseWriteAheadLog());
+    ASSERT_TRUE(ds.Execute("CREATE TABLE t(a)"));
+    XSQLiteDataSource other;
+    configureLikeProgram(other, "pw");
+    ASSERT_TRUE(other.Connect(path("main.db")));
+    ASSERT_TRUE(other.Execute("SELECT * FROM t"));
+    ASSERT_TRUE(ds.BeginTrans());
+    EXPECT_EQ(ds.QueryValue("SELECT count(*) FROM t").asInteger(), 0);
+    other.nTimeOut = 200;
+    EXPECT_FALSE(other.Execute("INSERT INTO t VALUES(1)"));
+    EXPECT_EQ(other.cLastError(), msgEmpresaOcupada());
+    EXPECT_TRUE(ds.Execute("INSERT INTO t VALUES(2)")) << ds.cLastError();
+    EXPECT_TRUE(ds.CommitTrans());
+    EXPECT_TRUE(other.Execute("INSERT INTO t VALUES(3)"));
+    EXPECT_EQ(ds.QueryValue("SELECT group_concat(a) FROM t").asText(), "2,3");
+}
+
 TEST_F(DataSource, ReplaceFiresDeleteTriggersSoBalancesDoNotDrift) {
     ASSERT_TRUE(ds.ExecuteScript(R"(
         CREATE TABLE Apuntes(Id INTEGER PRIMARY KEY, Cuenta TEXT, Importe REAL);
