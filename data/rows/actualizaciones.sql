@@ -194,3 +194,76 @@ INSERT INTO Actualizaciones (Version, Sustituir, SQL, MySQL) VALUES (17, '',
   'INSERT INTO emp_PygAbreviado (Empresa, Codigo, Id, Calculo, Descrip, Cuentas, Nota, CodOficial) SELECT p.Empresa, 194, ''19.a'', 0, ''Incorporación al activo de gastos financieros'', '''', '''', ''42110'' FROM emp_PygAbreviado p WHERE p.Codigo = 192 AND p.Cuentas = ''19.a+19.b+19.c'' AND NOT EXISTS (SELECT 1 FROM emp_PygAbreviado q WHERE q.Empresa = p.Empresa AND q.Codigo = 194);' || char(13, 10) ||
   'INSERT INTO emp_PygAbreviado (Empresa, Codigo, Id, Calculo, Descrip, Cuentas, Nota, CodOficial) SELECT p.Empresa, 196, ''19.b'', 0, ''Ingresos financieros derivados de convenios de acreedores'', '''', '''', ''42120'' FROM emp_PygAbreviado p WHERE p.Codigo = 192 AND p.Cuentas = ''19.a+19.b+19.c'' AND NOT EXISTS (SELECT 1 FROM emp_PygAbreviado q WHERE q.Empresa = p.Empresa AND q.Codigo = 196);' || char(13, 10) ||
   'INSERT INTO emp_PygAbreviado (Empresa, Codigo, Id, Calculo, Descrip, Cuentas, Nota, CodOficial) SELECT p.Empresa, 198, ''19.c'', 0, ''Resto de ingresos y gastos'', '''', '''', ''42130'' FROM emp_PygAbreviado p WHERE p.Codigo = 192 AND p.Cuentas = ''19.a+19.b+19.c'' AND NOT EXISTS (SELECT 1 FROM emp_PygAbreviado q WHERE q.Empresa = p.Empresa AND q.Codigo = 198);');
+
+-- 19: the server's dtoc and ctod (and FechaDePartes, which they use), which
+-- servers installed before them lack; a company file has them built in. The
+-- routines are the ones the server is installed with.
+INSERT INTO Actualizaciones (Version, Sustituir, SQL, MySQL) VALUES (19, '', '',
+'DELIMITER //
+CREATE OR REPLACE FUNCTION FechaDePartes(pAnio VARCHAR(4), pMes VARCHAR(2), pDia VARCHAR(2)) RETURNS DATE DETERMINISTIC NO SQL
+BEGIN
+  DECLARE f DATE;
+  IF CONCAT(pAnio, pMes, pDia) IS NULL OR CONCAT(pAnio, pMes, pDia) NOT REGEXP ''^[0-9]{8}$'' THEN RETURN NULL; END IF;
+  IF pAnio + 0 < 1 OR pMes + 0 NOT BETWEEN 1 AND 12 OR pDia + 0 < 1 THEN RETURN NULL; END IF;
+  SET f = MAKEDATE(pAnio + 0, 1) + INTERVAL (pMes - 1) MONTH;
+  IF pDia + 0 > DAY(LAST_DAY(f)) THEN RETURN NULL; END IF;
+  RETURN f + INTERVAL (pDia - 1) DAY;
+END //
+
+CREATE OR REPLACE FUNCTION dtoc(v TEXT) RETURNS VARCHAR(255) DETERMINISTIC NO SQL
+BEGIN
+  DECLARE f VARCHAR(255) DEFAULT COALESCE(@tallyra_formato_fecha, ''dd-mm-yyyy'');
+  DECLARE d DATE DEFAULT NULL;
+  DECLARE r VARCHAR(255) DEFAULT '''';
+  DECLARE i INT DEFAULT 1;
+  DECLARE j, n, x INT;
+  DECLARE dias DOUBLE;
+  DECLARE c CHAR(1);
+  IF v REGEXP ''^-?[0-9]+([.][0-9]*)?$'' THEN
+    SET dias = TRUNCATE(v + 0, 0);
+    IF dias BETWEEN -693593 AND 2958465 THEN SET d = DATE ''1899-12-30'' + INTERVAL dias DAY; END IF;
+  ELSEIF CHAR_LENGTH(v) >= 10 AND SUBSTR(v, 5, 1) = ''-'' AND SUBSTR(v, 8, 1) = ''-'' THEN
+    SET d = FechaDePartes(SUBSTR(v, 1, 4), SUBSTR(v, 6, 2), SUBSTR(v, 9, 2));
+  END IF;
+  WHILE i <= CHAR_LENGTH(f) DO
+    SET c = LOWER(SUBSTR(f, i, 1));
+    IF c IN (''d'', ''m'', ''y'') THEN
+      SET j = i;
+      WHILE j <= CHAR_LENGTH(f) AND LOWER(SUBSTR(f, j, 1)) = c DO SET j = j + 1; END WHILE;
+      SET n = j - i;
+      IF d IS NULL THEN
+        SET r = CONCAT(r, REPEAT('' '', n));
+      ELSE
+        SET x = CASE c WHEN ''d'' THEN DAY(d) WHEN ''m'' THEN MONTH(d) ELSE YEAR(d) END;
+        SET r = CONCAT(r, LPAD(MOD(x, CAST(POW(10, LEAST(n, 9)) AS UNSIGNED)), n, ''0''));
+      END IF;
+      SET i = j;
+    ELSE
+      SET r = CONCAT(r, SUBSTR(f, i, 1));
+      SET i = i + 1;
+    END IF;
+  END WHILE;
+  RETURN r;
+END //
+
+CREATE OR REPLACE FUNCTION ctod(v TEXT) RETURNS INT DETERMINISTIC NO SQL
+BEGIN
+  DECLARE diaPrimero BOOLEAN DEFAULT LOWER(LEFT(COALESCE(@tallyra_formato_fecha, ''dd-mm-yyyy''), 1)) = ''d'';
+  DECLARE dia, mes VARCHAR(2);
+  DECLARE d DATE DEFAULT NULL;
+  IF CHAR_LENGTH(v) > 7 AND ((SUBSTR(v, 5, 1) = ''-'' AND SUBSTR(v, 8, 1) = ''-'') OR
+                             (SUBSTR(v, 5, 1) = ''/'' AND SUBSTR(v, 8, 1) = ''/'')) THEN
+    IF CHAR_LENGTH(v) >= 10 THEN SET d = FechaDePartes(SUBSTR(v, 1, 4), SUBSTR(v, 6, 2), SUBSTR(v, 9, 2)); END IF;
+  ELSEIF CHAR_LENGTH(v) > 5 AND ((SUBSTR(v, 3, 1) = ''-'' AND SUBSTR(v, 6, 1) = ''-'') OR
+                                 (SUBSTR(v, 3, 1) = ''/'' AND SUBSTR(v, 6, 1) = ''/'')) THEN
+    SET dia = IF(diaPrimero, SUBSTR(v, 1, 2), SUBSTR(v, 4, 2));
+    SET mes = IF(diaPrimero, SUBSTR(v, 4, 2), SUBSTR(v, 1, 2));
+    IF CHAR_LENGTH(v) >= 9 AND SUBSTR(v, 9, 1) <> '' '' THEN
+      IF CHAR_LENGTH(v) >= 10 THEN SET d = FechaDePartes(SUBSTR(v, 7, 4), mes, dia); END IF;
+    ELSEIF CHAR_LENGTH(v) >= 8 THEN
+      SET d = FechaDePartes(CONCAT(FLOOR(COALESCE(@tallyra_epoca, 1960) / 100), SUBSTR(v, 7, 2)), mes, dia);
+    END IF;
+  END IF;
+  RETURN IF(d IS NULL, -2415019, DATEDIFF(d, DATE ''1899-12-30''));
+END //
+DELIMITER ;');

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "core/date.h"
+#include "core/error.h"
 #include "core/text.h"
 #include "framework/platform.h"
 #include "framework/dataset.h"
@@ -25,6 +26,7 @@
 #include "services/ficheros.h"
 #include "services/login.h"
 #include "services/mariadbactualiza.h"
+#include "storage/sqlfunctions.h"
 #include "test_support/files.h"
 
 namespace tallyra {
@@ -679,6 +681,77 @@ TEST_F(UpgradeTest, TheCashBasisSurchargeStepRunsOnTheServer) {
     for (const ColumnInfo& c : admin->Columnas("CriterioCaja")) columnas.push_back(c.name);
     ASSERT_FALSE(columnas.empty());
     EXPECT_EQ(columnas.back(), "RecPago");
+}
+
+// A server installed before the date functions gets them from the
+// template's own step, as a new server has them, and they answer as a
+// company file's under each date format.
+TEST_F(UpgradeTest, TheDateFunctionsStepGivesAnOlderServerDtocAndCtod) {
+    ASSERT_TRUE(conecta(*srv));
+    const std::string rutinas =
+        "SELECT ROUTINE_NAME, SQL_MODE, ROUTINE_DEFINITION FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = "
+        "DATABASE() AND ROUTINE_NAME IN ('FechaDePartes', 'dtoc', 'ctod') ORDER BY ROUTINE_NAME";
+    auto definiciones = [&] {
+        std::vector<std::string> out;
+        for (const Row& r : admin->QueryArray(rutinas))
+            out.push_back(r[0].asText() + " " + r[1].asText() + "\n" + r[2].asText());
+        return out;
+    };
+    const std::vector<std::string> instaladas = definiciones();
+    ASSERT_EQ(instaladas.size(), 3u);
+    // Put back as installed whatever the upgrade does, for the tests after this one.
+    std::vector<std::string> crear;
+    for (const char* f : {"dtoc", "ctod", "FechaDePartes"})
+        crear.push_back(admin->QueryRow(std::string("SHOW CREATE FUNCTION ") + f)[2].asText());
+    struct Repone {
+        TMariaDbDataSource& ds;
+        const std::vector<std::string>& crear;
+        ~Repone() {
+            for (const std::string& c : crear) {
+                std::string nombre = c.substr(c.find("FUNCTION ") + 9);
+                nombre = nombre.substr(0, nombre.find('('));
+                try {
+                    ds.Execute("DROP FUNCTION IF EXISTS " + nombre);
+                    ds.Execute(c);
+                } catch (const RuntimeError&) {
+                    ADD_FAILURE() << "cannot put back " << nombre;
+                }
+            }
+        }
+    } repone{*admin, crear};
+
+    // The server as one installed without them left it.
+    for (const char* f : {"dtoc", "ctod", "FechaDePartes"}) admin->Execute(std::string("DROP FUNCTION ") + f);
+    admin->Execute("UPDATE emp_Config SET Version = 17");
+    std::filesystem::copy_file(general(), dataDir() / "Defecto.db", std::filesystem::copy_options::overwrite_existing);
+    ActualizacionServidor act(*srv);
+    ASSERT_TRUE(act.Ejecuta()) << act.cError;
+    EXPECT_EQ(version(), TContaServicios::kDBVersion);
+    EXPECT_EQ(definiciones(), instaladas);
+
+    auto fichero = srv->NuevaConexion(pathToAnsi(general()));
+    ASSERT_TRUE(fichero->Connect());
+    auto texto = [](const Value& v) {
+        const Value& d = v.deref();
+        return d.isText() ? d.asText() : d.isNil() ? std::string("NULL") : std::to_string(d.asInteger());
+    };
+    const DateFormat formato = sqlDateFormat();
+    const std::tuple<DateFormat, const char*, Value, const char*> casos[] = {
+        {{"dd-mm-yyyy", 1960}, "SELECT dtoc(ctod(?))", Value::text("31-12-18"), "31-12-1918"},
+        {{"dd-mm-yyyy", 1960}, "SELECT dtoc(ctod(?))", Value::text("29-02-2023"), "  -  -    "},
+        {{"mm/dd/yy", 2000}, "SELECT dtoc(ctod(?))", Value::text("12/31/18"), "12/31/18"},
+        {{"dd/mm/yyyy", 1960}, "SELECT ctod(?)", Value::text("31/03/2018"), "43190"},
+        {{"dd/mm/yyyy", 1960}, "SELECT ctod(?)", Value::text("31/02/2018"), "-2415019"},
+        {{"dd/mm/yyyy", 1960}, "SELECT dtoc(?)", Value::integer(43190), "31/03/2018"},
+        {{"yyyy.mm.dd", 1960}, "SELECT dtoc(?)", Value::text("2024-02-29"), "2024.02.29"},
+    };
+    for (const auto& [f, sql, valor, esperado] : casos) {
+        setSqlDateFormat(f);
+        EXPECT_EQ(texto(fichero->QueryValue(sql, {valor})), esperado) << f.format << " " << sql << " " << texto(valor);
+        EXPECT_EQ(texto(admin->QueryValue(sql, {valor})), esperado) << f.format << " " << sql << " " << texto(valor);
+    }
+    setSqlDateFormat(formato);
+    fichero->Disconnect();
 }
 
 // Two clients at once ---------------------------------------------------------------------------------
