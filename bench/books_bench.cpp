@@ -8,8 +8,10 @@
 //     (goal: under 100 ms);
 //  2. the journal book of one month to PDF: the lines read, laid out with
 //     the real fonts and written (goal: under 2 s; measured at 1,000,000
-//     lines, 2,824 pages: 7.4-9.5 s drawing every text anew, 5.1-5.7 s with
-//     each distinct text shaped once);
+//     lines, 2,824 pages: 7.4-9.5 s drawing every text anew, 4.7-5.7 s with
+//     each distinct text shaped once, 3.9-4.4 s with a page's texts of one
+//     face sent as one run; the rest is mostly the PDF writer's own output
+//     of every glyph and its compression);
 //  3. the trial balance of the year to PDF (goal: under 2 s).
 // For information, the statement's data set alone and each report's layout
 // without the PDF, and the statement's data set read again with the

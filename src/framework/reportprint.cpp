@@ -152,8 +152,22 @@ void paintPage(QPainter& painter, const ReportDocument& doc, std::size_t pageInd
     // writer its own operators, and a page of a book has thousands of texts.
     std::size_t currentFont = fonts.size();
     bool textPen = false;
+    // Shaped texts of one face that follow each other go out as one run:
+    // the writer pays per run for its state and text object.
+    QGlyphRun pending;
+    QList<quint32> pendingGlyphs;
+    QList<QPointF> pendingPositions;
+    auto flush = [&] {
+        if (pendingGlyphs.isEmpty()) return;
+        pending.setGlyphIndexes(pendingGlyphs);
+        pending.setPositions(pendingPositions);
+        painter.drawGlyphRun(QPointF(0, 0), pending);
+        pendingGlyphs.clear();
+        pendingPositions.clear();
+    };
     for (const ReportItem& it : doc.pages[pageIndex].items) {
         QRectF r(it.x * kx, it.y * ky, it.w * kx, it.h * ky);
+        if (it.kind != ReportItem::Kind::Text) flush();
         switch (it.kind) {
         case ReportItem::Kind::Fill:
             painter.fillRect(r, fromColorref(it.color));
@@ -183,7 +197,14 @@ void paintPage(QPainter& painter, const ReportDocument& doc, std::size_t pageInd
                 double x = r.x(), y = r.y() + (r.height() - s.height) / 2;
                 if (it.align == ReportAlign::Right) x += r.width() - s.width;
                 else if (it.align == ReportAlign::Center) x += (r.width() - s.width) / 2;
-                for (const QGlyphRun& run : s.runs) painter.drawGlyphRun(QPointF(x, y), run);
+                for (const QGlyphRun& run : s.runs) {
+                    if (!(pending.rawFont() == run.rawFont())) {
+                        flush();
+                        pending.setRawFont(run.rawFont());
+                    }
+                    pendingGlyphs.append(run.glyphIndexes());
+                    for (const QPointF& p : run.positions()) pendingPositions.append(p + QPointF(x, y));
+                }
                 break;
             }
             painter.drawText(r, align | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, qstr(it.text));
@@ -191,6 +212,7 @@ void paintPage(QPainter& painter, const ReportDocument& doc, std::size_t pageInd
         }
         }
     }
+    flush();
     painter.restore();
 }
 
