@@ -7,7 +7,11 @@
 //     lines read with the previous balance and running balance, the totals
 //     (goal: under 100 ms);
 //  2. the journal book of one month to PDF: the lines read, laid out with
-//     the real fonts and written (goal: under 2 s);
+//     the real fonts and written (goal: under 2 s; measured at 1,000,000
+//     lines, 2,824 pages: 7.4-9.5 s drawing every text anew, 4.7-5.7 s with
+//     each distinct text shaped once, 3.9-4.4 s with a page's texts of one
+//     face sent as one run; the rest is mostly the PDF writer's own output
+//     of every glyph and its compression);
 //  3. the trial balance of the year to PDF (goal: under 2 s).
 // For information, the statement's data set alone and each report's layout
 // without the PDF, and the statement's data set read again with the
@@ -152,8 +156,8 @@ int main(int argc, char** argv) {
         });
         const long long lineas =
             db.QueryValue("SELECT COUNT(*) FROM Apuntes WHERE Fecha BETWEEN '2024-03-01' AND '2024-03-31'").asInteger();
-        std::printf("%-58s %9.1f ms  (%d pages, %lld lines; goal < 2000)\n", "journal book of a month to PDF", tDiario,
-                    paginas, lineas);
+        std::printf("%-58s %9.1f ms  (%d pages, %lld lines; goal < 2000; was 7400-9500 at 1,000,000 lines)\n",
+                    "journal book of a month to PDF", tDiario, paginas, lineas);
     }
 
     // 3. The trial balance of the year.

@@ -3,12 +3,14 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTextLayout>
 
 #include <functional>
 #include <map>
@@ -89,7 +91,46 @@ const ReportMetrics& qtReportMetrics() {
     return m;
 }
 
-void paintReportPage(QPainter& painter, const ReportDocument& doc, std::size_t pageIndex) {
+namespace {
+
+// A book repeats its dates, accounts and names on every page: each distinct
+// text of a font is shaped once for the device and its glyphs drawn again,
+// where drawing the text would shape it anew every time.
+class GlyphCache {
+public:
+    struct Shaped {
+        QList<QGlyphRun> runs;  // from the layout's origin, baseline at ascent
+        double width = 0, height = 0;
+    };
+    const Shaped& get(const QFont& font, std::size_t fontIndex, QPaintDevice* device, const std::string& text) {
+        if (fontIndex >= faces_.size()) faces_.resize(fontIndex + 1);
+        auto& face = faces_[fontIndex];
+        auto it = face.find(text);
+        if (it != face.end()) return it->second;
+        if (face.size() >= kMax) face.clear();
+        QTextLayout layout(qstr(text), font, device);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid()) line.setLineWidth(1e6);
+        layout.endLayout();
+        Shaped s;
+        if (line.isValid()) {
+            s.runs = layout.glyphRuns();
+            s.width = line.naturalTextWidth();
+            s.height = line.height();
+        }
+        return face.emplace(text, std::move(s)).first->second;
+    }
+
+private:
+    static constexpr std::size_t kMax = 100000;
+    std::vector<std::unordered_map<std::string, Shaped>> faces_;
+};
+
+void paintPage(QPainter& painter, const ReportDocument& doc, std::size_t pageIndex, GlyphCache* glyphs) {
     if (pageIndex >= doc.pages.size()) return;
     const double k = painter.device()->logicalDpiX() / 72.0;
     const double ky = painter.device()->logicalDpiY() / 72.0;
@@ -111,8 +152,22 @@ void paintReportPage(QPainter& painter, const ReportDocument& doc, std::size_t p
     // writer its own operators, and a page of a book has thousands of texts.
     std::size_t currentFont = fonts.size();
     bool textPen = false;
+    // Shaped texts of one face that follow each other go out as one run:
+    // the writer pays per run for its state and text object.
+    QGlyphRun pending;
+    QList<quint32> pendingGlyphs;
+    QList<QPointF> pendingPositions;
+    auto flush = [&] {
+        if (pendingGlyphs.isEmpty()) return;
+        pending.setGlyphIndexes(pendingGlyphs);
+        pending.setPositions(pendingPositions);
+        painter.drawGlyphRun(QPointF(0, 0), pending);
+        pendingGlyphs.clear();
+        pendingPositions.clear();
+    };
     for (const ReportItem& it : doc.pages[pageIndex].items) {
         QRectF r(it.x * kx, it.y * ky, it.w * kx, it.h * ky);
+        if (it.kind != ReportItem::Kind::Text) flush();
         switch (it.kind) {
         case ReportItem::Kind::Fill:
             painter.fillRect(r, fromColorref(it.color));
@@ -135,12 +190,36 @@ void paintReportPage(QPainter& painter, const ReportDocument& doc, std::size_t p
             int align = it.align == ReportAlign::Right    ? Qt::AlignRight
                         : it.align == ReportAlign::Center ? Qt::AlignHCenter
                                                           : Qt::AlignLeft;
+            if (glyphs && !fonts.empty()) {
+                if (it.text.empty()) break;
+                const GlyphCache::Shaped& s = glyphs->get(fonts[f], f, painter.device(), it.text);
+                // Placed as drawing the text in its box places it.
+                double x = r.x(), y = r.y() + (r.height() - s.height) / 2;
+                if (it.align == ReportAlign::Right) x += r.width() - s.width;
+                else if (it.align == ReportAlign::Center) x += (r.width() - s.width) / 2;
+                for (const QGlyphRun& run : s.runs) {
+                    if (!(pending.rawFont() == run.rawFont())) {
+                        flush();
+                        pending.setRawFont(run.rawFont());
+                    }
+                    pendingGlyphs.append(run.glyphIndexes());
+                    for (const QPointF& p : run.positions()) pendingPositions.append(p + QPointF(x, y));
+                }
+                break;
+            }
             painter.drawText(r, align | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, qstr(it.text));
             break;
         }
         }
     }
+    flush();
     painter.restore();
+}
+
+}  // namespace
+
+void paintReportPage(QPainter& painter, const ReportDocument& doc, std::size_t pageIndex) {
+    paintPage(painter, doc, pageIndex, nullptr);
 }
 
 bool printReportDocument(const ReportDocument& doc, QPrinter& printer) {
@@ -149,9 +228,10 @@ bool printReportDocument(const ReportDocument& doc, QPrinter& printer) {
     printer.setPageLayout(pageLayout(doc));
     QPainter painter;
     if (!painter.begin(&printer)) return false;
+    GlyphCache glyphs;
     for (std::size_t i = 0; i < doc.pages.size(); ++i) {
         if (i > 0 && !printer.newPage()) return false;
-        paintReportPage(painter, doc, i);
+        paintPage(painter, doc, i, &glyphs);
     }
     return painter.end();
 }
@@ -231,9 +311,10 @@ bool reportToPdf(XReport& report, const std::string& path) {
     writer.setCreator("Tallyra");
     QPainter painter;
     if (!painter.begin(&writer)) return false;
+    GlyphCache glyphs;
     for (std::size_t i = 0; i < doc.pages.size(); ++i) {
         if (i > 0) writer.newPage();
-        paintReportPage(painter, doc, i);
+        paintPage(painter, doc, i, &glyphs);
     }
     return painter.end();
 }

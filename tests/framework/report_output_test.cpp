@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
+#include <array>
 #include <filesystem>
+#include <regex>
 
 #include "core/text.h"
 #include "framework/reportpreview.h"
@@ -175,6 +181,87 @@ TEST_F(ReportOutput, SpreadsheetHoldsTypedRowsWithoutPrintOnlyLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.picture);
         EXPECT_EQ(excelNumberFormat(c.picture, c.v), c.format);
+    }
+}
+
+// Words of a PDF with their boxes, in reading order.
+std::vector<std::pair<std::string, std::array<double, 4>>> pdfWords(const fs::path& pdf) {
+    std::string html = run("pdftotext -bbox " + quote(pdf) + " -");
+    static const std::regex word(
+        R"re(xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<)re");
+    std::vector<std::pair<std::string, std::array<double, 4>>> words;
+    for (auto m = std::sregex_iterator(html.begin(), html.end(), word); m != std::sregex_iterator(); ++m)
+        words.push_back({(*m)[5].str(), {std::stod((*m)[1]), std::stod((*m)[2]), std::stod((*m)[3]), std::stod((*m)[4])}});
+    return words;
+}
+
+// The PDF file draws each text once shaped and then reused; its words stand
+// where the screen's way of drawing a text in its box puts them.
+TEST_F(ReportOutput, PdfTextsStandWhereTheirBoxesPutThem) {
+    struct Case {
+        const char8_t* text;
+        int font;
+        ReportAlign align;
+        double x, y, w, h;
+    };
+    const Case cases[] = {
+        {u8"Fecha", 1, ReportAlign::Left, 20, 20, 80, 12},
+        {u8"1.234,56 \u20AC", 1, ReportAlign::Right, 100, 20, 90, 12},
+        {u8"Año contable", 2, ReportAlign::Center, 200, 20, 150, 12},
+        {u8"Fecha", 1, ReportAlign::Right, 20, 40, 80, 12},  // the same text again, placed otherwise
+        {u8"Cuenta 4300000001 Clientes de prestación", 3, ReportAlign::Left, 20, 60, 400, 20},
+        {u8"", 1, ReportAlign::Left, 20, 80, 80, 12},
+        {u8"Total página...", 2, ReportAlign::Right, 300, 100, 200, 12},
+    };
+    ReportDocument doc;
+    doc.pageWidth = 595;
+    doc.pageHeight = 842;
+    doc.hscale = 0.9;
+    doc.jobName = "Cajas";
+    doc.fonts = {{"Arial", 9, false, false}, {"Arial", 9, true, false}, {"Arial", 14, false, true}};
+    for (int page = 0; page < 2; ++page) {
+        ReportPage p;
+        p.number = page + 1;
+        for (const Case& c : cases) {
+            ReportItem it;
+            it.text = ansi(c.text);
+            it.font = c.font;
+            it.align = c.align;
+            it.x = c.x;
+            it.y = c.y + page * 5;
+            it.w = c.w;
+            it.h = c.h;
+            p.items.push_back(it);
+        }
+        doc.pages.push_back(p);
+    }
+
+    fs::path drawn = outputDir() / "report_boxes_drawn.pdf";
+    {
+        QPdfWriter writer(QString::fromStdString(drawn.string()));
+        writer.setResolution(600);
+        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(595, 842), QPageSize::Point, QString(), QPageSize::FuzzyMatch),
+                                         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        QPainter painter(&writer);
+        paintReportPage(painter, doc, 0);
+        writer.newPage();
+        paintReportPage(painter, doc, 1);
+    }
+    fs::path written = outputDir() / "report_boxes_written.pdf";
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setResolution(600);
+        printer.setOutputFileName(QString::fromStdString(written.string()));
+        ASSERT_TRUE(printReportDocument(doc, printer));
+    }
+    auto expected = pdfWords(drawn), got = pdfWords(written);
+    ASSERT_FALSE(expected.empty());
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(expected[i].first);
+        EXPECT_EQ(got[i].first, expected[i].first);
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[i].second[k], expected[i].second[k], 0.1);
     }
 }
 
