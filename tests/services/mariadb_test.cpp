@@ -582,7 +582,7 @@ TEST_F(UpgradeTest, TheTemplatesOwnStepBringsAServerOfTheVersionBeforeToItsSchem
     // Every table and column of the template again, the wider BIC included.
     auto plantilla = srv->NuevaConexion(pathToAnsi(general()));
     ASSERT_TRUE(plantilla->Connect());
-    for (const std::string& t : {"Apuntes", "Cierres"}) {
+    for (const std::string t : {"Apuntes", "Cierres"}) {
         SCOPED_TRACE(t);
         std::vector<std::string> local, remoto;
         for (const Row& c : plantilla->QueryArray("SELECT name FROM pragma_table_info(?)", {Value::text(t)}))
