@@ -21,13 +21,13 @@
 
 #include "core/date.h"
 #include "entries/tasientocontable.h"
-#include "iva_fixture.h"
-#include "informes_fixture.h"
 #include "invoices/tfacturacontable.h"
 #include "mariadb_fixture.h"
 #include "portfolio/tefectooper.h"
 #include "portfolio/tremesa.h"
 #include "reliability/operaciones.h"
+#include "services/informes_fixture.h"
+#include "services/iva_fixture.h"
 #include "storage/sqlfunctions.h"
 
 namespace tallyra {
