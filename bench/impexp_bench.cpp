@@ -97,7 +97,6 @@ int main(int argc, char** argv) {
             return true;
         }))
         return 1;
-    TMyDataSource& db = srv.empresa();
     setenv("TEMP", (dir / "tmp").c_str(), 1);
     fs::create_directories(dir / "tmp");
 

@@ -12,7 +12,7 @@
 #include "portfolio/portfolioclasses.h"
 #include "reports/reportsclasses.h"
 #include "scripting/scriptingclasses.h"
-#include "services/mariadbclasses.h"
+#include "server/mariadbclasses.h"
 #include "shell/shellclasses.h"
 #include "taxreturns/taxreturnsclasses.h"
 

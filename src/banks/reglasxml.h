@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/nulo.h"
 #include "core/value.h"
 #include "framework/dataset.h"
 
@@ -28,7 +29,6 @@ class TMyDataSource;
 
 inline constexpr const char* kRaizReglas = "AutomatismosBancarios";
 inline constexpr const char* kNodoRegistro = "Registro";
-inline constexpr const char* kNulo = "#NULL#";
 
 // C escapes of a memo text: "\\", "\r", "\n", "\t" and "\xNN" for any other
 // byte below 0x20; and back (an unknown escape keeps its backslash).

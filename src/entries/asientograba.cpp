@@ -63,16 +63,6 @@ Value enteroONulo(const Value& v) {
     return n == 0 ? Value() : Value::integer(n);
 }
 
-// A field of a record answered as a hash, its name matched without regard to case.
-Value campoHash(const Value& registro, std::string_view nombre) {
-    const HashData* h = registro.deref().hashData();
-    if (!h) return Value();
-    const std::string buscado = upperAscii(nombre);
-    for (const auto& [clave, valor] : h->items)
-        if (clave.isText() && upperAscii(clave.asText()) == buscado) return valor;
-    return Value();
-}
-
 // The company connection of a write step; without one the step fails as a
 // database error would.
 TMyDataSource& conexion(TContaServicios& srv) {

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/nulo.h"
 #include "core/value.h"
 #include "storage/datasource.h"
 
@@ -71,7 +72,6 @@ std::string TextoFijo(const Value& v, const CampoImpExp& c);
 
 // The placeholder of a memo in the fixed-width format.
 inline constexpr const char* kMemoNoTraspasado = "NO TRASPASADO POR SER DE LONGITUD VARIABLE";
-inline constexpr const char* kNulo = "#NULL#";
 
 class ImpExp {
 public:

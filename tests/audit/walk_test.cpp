@@ -383,7 +383,7 @@ TEST_F(NewUser, ARoadThroughTheBooks) {
         test::screenshot(window.get(), ("walk_road_" + cmd + ".png").c_str());
         for (l->oRSBal.GoTop(); !l->oRSBal.Eof(); l->oRSBal.Skip()) {
             auto it = filas.find(l->oRSBal.FieldGet("ID").asText());
-            if (it != filas.end()) EXPECT_EQ(l->oRSBal.FieldGet("IMPACT").asNumber(), it->second) << cmd << " " << it->first;
+            if (it != filas.end()) { EXPECT_EQ(l->oRSBal.FieldGet("IMPACT").asNumber(), it->second) << cmd << " " << it->first; }
         }
     }
     EXPECT_TRUE(ui.messages.empty()) << ui.last();

@@ -226,7 +226,7 @@ TEST_F(MantRegla, ARuleFromAFileRunsItsScriptOnlyOnceTheUserAcceptsIt) {
             EXPECT_NE(ui.messages[0].text.find("GAS"), std::string::npos);
             EXPECT_NE(ui.messages[0].text.find("script"), std::string::npos);
         }
-        if (c.preguntas == 2) EXPECT_NE(ui.messages[1].text.find("Recibo\r\n\tde luz"), std::string::npos);
+        if (c.preguntas == 2) { EXPECT_NE(ui.messages[1].text.find("Recibo\r\n\tde luz"), std::string::npos); }
     }
 }
 

@@ -111,7 +111,7 @@ TEST_F(Asistente, TheCriteriaAgainstTheReadersMovement) {
         EXPECT_EQ(paso1, c.mensaje != msgCriteriosInsuficientes());
         const bool incluye = a.ProbarFiltro();
         EXPECT_EQ(incluye, c.mensaje.empty());
-        if (!paso1) EXPECT_EQ(ui.last(), c.mensaje);
+        if (!paso1) { EXPECT_EQ(ui.last(), c.mensaje); }
         // The script page's check tells the same.
         if (paso1 && !incluye) {
             EXPECT_FALSE(a.VALIDA_4aFin());

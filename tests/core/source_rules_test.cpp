@@ -5,6 +5,9 @@
 
 #include <cctype>
 #include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -87,4 +90,46 @@ TEST(SourceRules, PlainLiteralsInSourcesAreAscii) {
         for (const auto& v : violations(tallyra::slurp(e.path()))) found.push_back(e.path().string() + ": " + v);
     }
     for (const auto& f : found) ADD_FAILURE() << f;
+}
+
+namespace {
+// The layer of each folder of src/, from the lines "- `folder/` layer N: ..."
+// of the developer notes.
+std::map<std::string, int> capas() {
+    std::map<std::string, int> out;
+    std::istringstream in(tallyra::slurp(fs::path(TALLYRA_SOURCE_DIR) / "docs" / "developing.md"));
+    const std::regex linea(R"(^- `([a-z_0-9]+)/` layer ([0-9]+):)");
+    std::smatch m;
+    for (std::string l; std::getline(in, l);)
+        if (std::regex_search(l, m, linea)) out[m[1]] = std::stoi(m[2]);
+    return out;
+}
+}  // namespace
+
+TEST(SourceRules, NoFolderIncludesAHigherOne) {
+    const std::map<std::string, int> capa = capas();
+    ASSERT_FALSE(capa.empty());
+    const fs::path root = fs::path(TALLYRA_SOURCE_DIR) / "src";
+    const std::regex incluye(R"(^\s*#\s*include\s+"([a-z_0-9]+)/)");
+    for (const auto& carpeta : fs::directory_iterator(root)) {
+        if (!carpeta.is_directory()) continue;
+        const std::string nombre = carpeta.path().filename().string();
+        auto propia = capa.find(nombre);
+        if (propia == capa.end()) {
+            ADD_FAILURE() << "src/" << nombre << " has no line in the map of docs/developing.md";
+            continue;
+        }
+        for (const auto& e : fs::recursive_directory_iterator(carpeta.path())) {
+            auto ext = e.path().extension();
+            if (ext != ".cpp" && ext != ".h") continue;
+            std::istringstream in(tallyra::slurp(e.path()));
+            std::smatch m;
+            for (std::string l; std::getline(in, l);) {
+                if (!std::regex_search(l, m, incluye)) continue;
+                auto otra = capa.find(m[1]);
+                if (otra == capa.end()) continue;  // a third-party header
+                EXPECT_LE(otra->second, propia->second) << e.path().string() << ": " << l;
+            }
+        }
+    }
 }

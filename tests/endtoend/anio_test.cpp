@@ -793,7 +793,7 @@ TEST_F(AnioContable, AYearKeptByAUserProcessAgreesWithItsOwnFiguresToTheCent) {
     for (const auto& [c, v] : cierre) EXPECT_EQ(apertura[c], -v) << c;
     EXPECT_EQ(apertura.size(), cierre.size());
     for (const auto& [c, sm] : m.cuentas)
-        if (c[0] >= '1' && c[0] <= '5' && sm.saldo() != 0) EXPECT_EQ(apertura[c], sm.saldo()) << c;
+        if (c[0] >= '1' && c[0] <= '5' && sm.saldo() != 0) { EXPECT_EQ(apertura[c], sm.saldo()) << c; }
     EXPECT_EQ(apertura["1290000000"], resultado);
 }
 

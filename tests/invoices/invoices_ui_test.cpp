@@ -348,7 +348,7 @@ TEST_F(Facturas, TheInvoiceAndEntryPagesFitTheScreenBesideTheExplorerBar) {
         << "x" << window->frameGeometry().height();
     auto sinBarraHorizontal = [](QWidget* pagina) {
         for (QAbstractScrollArea* a : pagina->findChildren<QAbstractScrollArea*>())
-            if (a->isVisible() && qobject_cast<QScrollArea*>(a)) EXPECT_FALSE(a->horizontalScrollBar()->isVisible());
+            if (a->isVisible() && qobject_cast<QScrollArea*>(a)) { EXPECT_FALSE(a->horizontalScrollBar()->isVisible()); }
     };
     auto& lista = page<TFldFacturas>("Facturas");
     activa();
@@ -374,7 +374,7 @@ TEST_F(Facturas, TheInvoiceAndEntryPagesFitTheScreenBesideTheExplorerBar) {
     settle();
     sinBarraHorizontal(asiento);
     for (QAbstractItemView* grid : asiento->findChildren<QAbstractItemView*>())
-        if (grid->isVisible()) EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+        if (grid->isVisible()) { EXPECT_FALSE(grid->horizontalScrollBar()->isVisible()); }
     screenshot(window.get(), "entries_asiento_1366x768.png");
 }
 

@@ -261,7 +261,7 @@ TEST_F(CierreTest, AYearIsClosedOnlyOnceGroupsSixAndSevenAreAtZero) {
         db().Execute("UPDATE Config SET FecRangoIni = '2023-01-01', FecRangoFin = '2023-12-31'");
         periodo(2023);
         for (const auto& lineas : c.asientos) asiento(dayNumber(2023, 3, 1), lineas);
-        if (c.regulariza) ASSERT_TRUE(srv.Regulariza(k31Dic, "1290000000", "Regularizacion"));
+        if (c.regulariza) { ASSERT_TRUE(srv.Regulariza(k31Dic, "1290000000", "Regularizacion")); }
         EXPECT_EQ(srv.EjercicioRegularizado(), c.cierra);
         const auto antes = foto();
         recorder.messages.clear();

@@ -134,7 +134,7 @@ TEST_F(Catalogos, JournalAndDescriptionCodesAreCheckedAgainstThePageRows) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.codigo) + (c.alta ? " new" : " edited"));
         EXPECT_EQ(revisaCodigoDiario(c.codigo, c.alta, diarios).value_or(""), c.diario);
-        if (c.alta) EXPECT_EQ(revisaCodigoConcepto(c.codigo, c.alta, conceptos).value_or(""), c.concepto);
+        if (c.alta) { EXPECT_EQ(revisaCodigoConcepto(c.codigo, c.alta, conceptos).value_or(""), c.concepto); }
     }
     EXPECT_FALSE(revisaCodigoConcepto("01", false, conceptos));
     const std::pair<const char*, const char*> rellenos[] = {{"7", "07"}, {" 7 ", "07"}, {"07", "07"}, {"12", "12"},

@@ -285,7 +285,7 @@ TEST_F(Cuentas, AnAccountMadeFromTheSelectorIsShownAndChosen) {
             ASSERT_NE(dlg, nullptr);
             visto = true;
             DataSet& ds = dlg->oModelo.ds;
-            if (!rango) EXPECT_EQ(ds.RecCount(), 0);
+            if (!rango) { EXPECT_EQ(ds.RecCount(), 0); }
             dlg->oBrowse->setFocus();
             whenModal([&](QWidget* w2) {
                 auto* n = dynamic_cast<TFrmNuevaCuenta*>(w2);

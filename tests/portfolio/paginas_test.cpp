@@ -198,7 +198,7 @@ TEST_F(PaginasCartera, EffectDialogSavesHoldBackDueDateAndNoteAndChangesStatesAt
         EXPECT_FALSE(d.HayHistoria());
         EXPECT_EQ(EstadosPosibles(d.nTipo(), d.lComercial(), d.lGirado(), d.nEstado()), (Vi{2, 7, 8}));
         // The checks before the effect is touched.
-        EleccionEstado e{0, 0, k1Abril};
+        EleccionEstado e{0, 0, k1Abril, 0, ""};
         EXPECT_FALSE(d.NuevoEstado(e));
         EXPECT_EQ(ui.last(), ansi(u8"Error en creación de estado por no indicarse nuevo estado"));
         e = {7, 0, kEmptyDay, 1, "5720000001"};
@@ -209,8 +209,8 @@ TEST_F(PaginasCartera, EffectDialogSavesHoldBackDueDateAndNoteAndChangesStatesAt
         EXPECT_EQ(ui.last(), ansi(u8"Error en creación de estado por no encontrarse la cuenta contable del banco"));
         EXPECT_EQ(estado(id), 0);
 
-        ASSERT_TRUE(d.NuevoEstado({2, 0, k1Abril}));
-        ASSERT_TRUE(d.NuevoEstado({3, 2, k1Abril}));
+        ASSERT_TRUE(d.NuevoEstado({2, 0, k1Abril, 0, ""}));
+        ASSERT_TRUE(d.NuevoEstado({3, 2, k1Abril, 0, ""}));
         EXPECT_EQ(d.nEstado(), 3);
         EXPECT_EQ(p.oRSMain.FieldGet("ESTADOID").asInteger(), 3);
         EXPECT_TRUE(d.HayHistoria());

@@ -117,7 +117,7 @@ int conduce(const std::string& rol, const std::string& fichero, int fd, const st
         // creates `extra`: each either is created or says, in Spanish, that
         // the company is in use; reports (account i, 1 created or 0 busy).
         for (std::int64_t i = 1; !std::filesystem::exists(extra) && i < 100000; ++i) {
-            char codigo[16];
+            char codigo[24];
             std::snprintf(codigo, sizeof codigo, "629%07lld", static_cast<long long>(i));
             srv.cErrorMsg.clear();
             const bool creada = srv.NuevaCuenta(codigo, "Cuenta concurrente");

@@ -18,6 +18,8 @@
 #include <QTest>
 
 #include <filesystem>
+#include <string>
+#include <utility>
 
 #include "core/date.h"
 #include "core/text.h"
@@ -51,6 +53,7 @@ using test::u8s;
 // Where a dialog's reports go in the test: PDF files (and the first page of
 // the first one as PNG) or spreadsheets in the output folder.
 struct Salidas {
+    explicit Salidas(std::string n) : nombre(std::move(n)) {}
     std::string nombre;
     std::vector<fs::path> ficheros;
     std::vector<int> primeras, ultimas;

@@ -150,7 +150,7 @@ TEST_F(CriterioCajaTest, ThePaymentThatSettlesTheInvoiceRecordsWhatIsLeft) {
             porTipo[r.codIva].second += r.iva;
         }
         EXPECT_EQ(porTipo[6], std::make_pair(cents(c.l1.base), cents(c.l1.iva)));
-        if (c.l2.codIva) EXPECT_EQ(porTipo[7], std::make_pair(cents(c.l2.base), cents(c.l2.iva)));
+        if (c.l2.codIva) { EXPECT_EQ(porTipo[7], std::make_pair(cents(c.l2.base), cents(c.l2.iva))); }
     }
 }
 

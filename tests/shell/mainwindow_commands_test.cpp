@@ -62,16 +62,6 @@ public:
     }
 };
 
-// Answers the next open dialog with `path`.
-void answerOpenDialog(const fs::path& path) {
-    whenModal([path](QWidget* w) {
-        auto* fd = qobject_cast<QFileDialog*>(w);
-        ASSERT_NE(fd, nullptr);
-        fd->selectFile(QString::fromStdString(path.string()));
-        static_cast<QDialog*>(fd)->accept();
-    });
-}
-
 // Answers the next save dialog with an existing file `path`, and yes to the
 // dialog's question whether to replace it.
 void answerSaveOver(const fs::path& path, std::string* title) {
@@ -437,7 +427,7 @@ TEST_F(MainWindowCommands, TheNewVersionDownloadsToAFreeNameOnTheDesktopAndIsNev
         ui.messages.clear();
         w.Descarga(url, server.cert);
         EXPECT_TRUE(w.Descargando() || !ui.messages.empty());
-        if (w.Descargando()) EXPECT_TRUE(w.obvDescarga->isVisible());
+        if (w.Descargando()) { EXPECT_TRUE(w.obvDescarga->isVisible()); }
         EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Descargando(); }, 30000));
         EXPECT_FALSE(w.obvDescarga->isVisible());
     };

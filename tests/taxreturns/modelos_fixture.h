@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/interaction.h"
@@ -18,8 +19,15 @@
 
 namespace tallyra::test {
 
-// One field row of a test model.
+// One field row of a test model; a table row names its leading fields and
+// leaves the rest at their defaults.
 struct Campo {
+    Campo(int pagina = 0, std::string nombre = {}, int casilla = 0, int tipo = 1, int offset = 0, int longitud = 0,
+          std::string fijo = {}, std::string calculo = {}, int calcOrden = 0, bool editable = false,
+          bool obligatorio = false, std::string valores = {}, bool visible = true)
+        : pagina(pagina), nombre(std::move(nombre)), casilla(casilla), tipo(tipo), offset(offset),
+          longitud(longitud), fijo(std::move(fijo)), calculo(std::move(calculo)), calcOrden(calcOrden),
+          editable(editable), obligatorio(obligatorio), valores(std::move(valores)), visible(visible) {}
     int pagina = 0;
     std::string nombre;
     int casilla = 0;

@@ -1,5 +1,5 @@
 // The server database's upgrade (see mariadbactualiza.h).
-#include "services/mariadbactualiza.h"
+#include "server/mariadbactualiza.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -7,7 +7,7 @@
 
 #include "core/interaction.h"
 #include "core/text.h"
-#include "services/mariadbcontaservicios.h"
+#include "server/mariadbcontaservicios.h"
 
 namespace tallyra {
 

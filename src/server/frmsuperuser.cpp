@@ -1,4 +1,4 @@
-#include "services/frmsuperuser.h"
+#include "server/frmsuperuser.h"
 
 #include <QFontDatabase>
 #include <QFrame>
@@ -12,8 +12,8 @@
 #include "core/text.h"
 #include "framework/controls.h"
 #include "framework/qtext.h"
-#include "services/mariadbcontaservicios.h"
-#include "services/superusuario.h"
+#include "server/mariadbcontaservicios.h"
+#include "server/superusuario.h"
 #include "shell/frmmainmaster.h"
 
 namespace tallyra {

@@ -12,9 +12,9 @@
 #include "core/round.h"
 #include "core/text.h"
 #include "entries/tasientocontable.h"
+#include "procesos/procesos.h"
 #include "services/contaservicios.h"
 #include "services/informesutil.h"
-#include "services/procesos.h"
 
 namespace tallyra {
 

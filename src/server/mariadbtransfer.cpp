@@ -15,8 +15,8 @@
 #include "framework/dataset.h"
 #include "framework/installation.h"
 #include "framework/textmatch.h"
+#include "server/mariadbcontaservicios.h"
 #include "services/ficheros.h"
-#include "services/mariadbcontaservicios.h"
 #include "services/sqlconditions.h"
 #include "services/sqlitecontaservicios.h"
 

@@ -1,13 +1,13 @@
 // Installing the server database (see mariadbesquema.h).
-#include "services/mariadbesquema.h"
+#include "server/mariadbesquema.h"
 
 #include <fstream>
 #include <sstream>
 
 #include "core/error.h"
 #include "core/text.h"
+#include "server/mariadbdatasource.h"
 #include "services/contaservicios.h"
-#include "services/mariadbdatasource.h"
 
 namespace tallyra {
 

@@ -1,5 +1,5 @@
 // The SQLite-to-MariaDB statement translator (see mariadbsql.h).
-#include "services/mariadbsql.h"
+#include "server/mariadbsql.h"
 
 #include <cctype>
 #include <cstddef>

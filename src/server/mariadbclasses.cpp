@@ -1,10 +1,10 @@
-#include "services/mariadbclasses.h"
+#include "server/mariadbclasses.h"
 
 #include "framework/registry.h"
-#include "services/frmactualizamariadb.h"
-#include "services/frmprogress.h"
-#include "services/frmsuperuser.h"
-#include "services/mariadbcontaservicios.h"
+#include "server/frmactualizamariadb.h"
+#include "server/frmprogress.h"
+#include "server/frmsuperuser.h"
+#include "server/mariadbcontaservicios.h"
 #include "shell/contashellservices.h"
 
 namespace tallyra {

@@ -2,7 +2,7 @@
 // the splitting of the server's SQL scripts (no server needed).
 #include <gtest/gtest.h>
 
-#include "services/mariadbsql.h"
+#include "server/mariadbsql.h"
 
 namespace tallyra::mariadb {
 namespace {

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "framework/dataconnection.h"
-#include "services/mariadbsql.h"
+#include "server/mariadbsql.h"
 #include "services/mydatasource.h"
 
 struct st_mysql;

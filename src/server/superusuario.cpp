@@ -1,8 +1,8 @@
 // The super-user dialog's rules (see superusuario.h).
-#include "services/superusuario.h"
+#include "server/superusuario.h"
 
 #include "core/text.h"
-#include "services/mariadbcontaservicios.h"
+#include "server/mariadbcontaservicios.h"
 
 namespace tallyra {
 

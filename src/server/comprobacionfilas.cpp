@@ -1,5 +1,5 @@
 // The row check value (see comprobacionfilas.h).
-#include "services/comprobacionfilas.h"
+#include "server/comprobacionfilas.h"
 
 #include <zlib.h>
 

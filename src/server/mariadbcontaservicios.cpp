@@ -1,6 +1,6 @@
 // The server variant's connection, companies and users (see
 // mariadbcontaservicios.h); sending and receiving live in mariadbtransfer.cpp.
-#include "services/mariadbcontaservicios.h"
+#include "server/mariadbcontaservicios.h"
 
 #include "core/date.h"
 #include "core/interaction.h"
@@ -8,7 +8,7 @@
 #include "core/text.h"
 #include "framework/dataset.h"
 #include "framework/platform.h"
-#include "services/comprobacionfilas.h"
+#include "server/comprobacionfilas.h"
 #include "services/informesutil.h"
 #include "services/login.h"
 #include "services/sqlconditions.h"

@@ -1,5 +1,5 @@
 // The server variant's connection (see mariadbdatasource.h).
-#include "services/mariadbdatasource.h"
+#include "server/mariadbdatasource.h"
 
 #include <mysql.h>
 

@@ -1,4 +1,4 @@
-#include "services/frmactualizamariadb.h"
+#include "server/frmactualizamariadb.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -11,8 +11,8 @@
 #include "core/text.h"
 #include "framework/progressbar.h"
 #include "framework/qtext.h"
-#include "services/mariadbactualiza.h"
-#include "services/mariadbcontaservicios.h"
+#include "server/mariadbactualiza.h"
+#include "server/mariadbcontaservicios.h"
 #include "shell/frmmainmaster.h"
 
 namespace tallyra {

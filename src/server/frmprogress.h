@@ -5,7 +5,7 @@
 #include <string>
 
 #include "framework/form.h"
-#include "services/mariadbcontaservicios.h"
+#include "server/mariadbcontaservicios.h"
 
 class QLabel;
 

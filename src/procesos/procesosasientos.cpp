@@ -6,9 +6,9 @@
 #include "core/text.h"
 #include "entries/tasientocontable.h"
 #include "portfolio/tefectooper.h"
+#include "procesos/procesos.h"
 #include "services/contaservicios.h"
 #include "services/informesutil.h"
-#include "services/procesos.h"
 #include "services/sqlconditions.h"
 
 namespace tallyra {

@@ -1,4 +1,4 @@
-#include "services/frmprogress.h"
+#include "server/frmprogress.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -16,12 +16,12 @@
 #include "framework/registry.h"
 #include "framework/ui_helpers.h"
 #include "mariadb_fixture.h"
-#include "services/frmactualizamariadb.h"
-#include "services/frmprogress.h"
-#include "services/frmsuperuser.h"
-#include "services/mariadbactualiza.h"
-#include "services/mariadbclasses.h"
-#include "services/superusuario.h"
+#include "server/frmactualizamariadb.h"
+#include "server/frmprogress.h"
+#include "server/frmsuperuser.h"
+#include "server/mariadbactualiza.h"
+#include "server/mariadbclasses.h"
+#include "server/superusuario.h"
 #include "shell/shell_ui_support.h"
 
 namespace tallyra {

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "core/interaction.h"
+#include "server/mariadbdatasource.h"
 #include "services/contaservicios.h"
-#include "services/mariadbdatasource.h"
 
 namespace tallyra {
 

@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "company_fixture.h"
-#include "services/mariadbcontaservicios.h"
-#include "services/mariadbesquema.h"
-#include "services_fixture.h"
+#include "server/mariadbcontaservicios.h"
+#include "server/mariadbesquema.h"
+#include "services/company_fixture.h"
+#include "services/services_fixture.h"
 #include "test_support/mariadbserver.h"
 
 namespace tallyra::test {

@@ -21,13 +21,13 @@
 
 #include "core/date.h"
 #include "entries/tasientocontable.h"
-#include "iva_fixture.h"
-#include "informes_fixture.h"
 #include "invoices/tfacturacontable.h"
 #include "mariadb_fixture.h"
 #include "portfolio/tefectooper.h"
 #include "portfolio/tremesa.h"
 #include "reliability/operaciones.h"
+#include "services/informes_fixture.h"
+#include "services/iva_fixture.h"
 #include "storage/sqlfunctions.h"
 
 namespace tallyra {
@@ -388,7 +388,7 @@ TEST_P(AmbosMotores, ABlankThirdPartyIsTheDefaultsAndLeavesNoRow) {
         EXPECT_EQ(t.text("CifPais"), "ES");
         EXPECT_TRUE(t.logical("Iva"));
         EXPECT_FALSE(t.logical("Cliente"));
-        if (enTransaccion) ASSERT_TRUE(db().CommitTrans());
+        if (enTransaccion) { ASSERT_TRUE(db().CommitTrans()); }
         EXPECT_EQ(valor("SELECT COUNT(*) FROM Terceros"), enTransaccion ? 1 : 0);
         // The connection is not left inside a transaction of its own.
         ASSERT_TRUE(db().BeginTrans());
@@ -529,7 +529,7 @@ protected:
 
         for (std::int64_t i = 1; i <= 90; ++i) {
             EXPECT_GT(fiabilidad::grabaAsiento(srv, i), 0) << i << " " << srv.cErrorMsg;
-            if (i % 3 == 0) EXPECT_GT(fiabilidad::grabaGasto(srv, i), 0) << i << " " << srv.cErrorMsg;
+            if (i % 3 == 0) { EXPECT_GT(fiabilidad::grabaGasto(srv, i), 0) << i << " " << srv.cErrorMsg; }
         }
         for (std::int64_t i = 1; i <= 40; ++i)
             EXPECT_GT(fiabilidad::grabaFactura(srv, i), 0) << i << " " << srv.cErrorMsg;

@@ -19,13 +19,13 @@
 #include "core/date.h"
 #include "core/error.h"
 #include "core/text.h"
-#include "framework/platform.h"
 #include "framework/dataset.h"
+#include "framework/platform.h"
 #include "mariadb_fixture.h"
-#include "services/comprobacionfilas.h"
+#include "server/comprobacionfilas.h"
+#include "server/mariadbactualiza.h"
 #include "services/ficheros.h"
 #include "services/login.h"
-#include "services/mariadbactualiza.h"
 #include "storage/sqlfunctions.h"
 #include "test_support/files.h"
 
@@ -582,7 +582,7 @@ TEST_F(UpgradeTest, TheTemplatesOwnStepBringsAServerOfTheVersionBeforeToItsSchem
     // Every table and column of the template again, the wider BIC included.
     auto plantilla = srv->NuevaConexion(pathToAnsi(general()));
     ASSERT_TRUE(plantilla->Connect());
-    for (const std::string& t : {"Apuntes", "Cierres"}) {
+    for (const std::string t : {"Apuntes", "Cierres"}) {
         SCOPED_TRACE(t);
         std::vector<std::string> local, remoto;
         for (const Row& c : plantilla->QueryArray("SELECT name FROM pragma_table_info(?)", {Value::text(t)}))
