@@ -10,9 +10,8 @@
 //     the real fonts and written (goal: under 2 s);
 //  3. the trial balance of the year to PDF (goal: under 2 s).
 // For information, the statement's data set alone and each report's layout
-// without the PDF, and the statement's data set read again with the
-// program's page cache (64 MB) beside a cache that holds the whole file
-// (measured: no gain, so the program keeps 64 MB).
+// without the PDF, and the statement's data set read again without and with
+// its covering index (a page cache that holds the whole file gave no gain).
 // TALLYRA_BENCH_LINEAS sets the company's lines (default 1,000,000; its file
 // is kept under its own name).
 //
@@ -98,11 +97,9 @@ int main(int argc, char** argv) {
             m.CalculaTotales();
         });
         std::printf("%-58s %9.1f ms  (%ld rows)\n", "statement data set of the year, with totals", tDatos, filas);
-        // Read again: with the program's cache the account's pages, spread
-        // over the file, are deciphered again once the file outgrows it.
-        const std::uintmax_t bytes = fs::file_size(fichero);
-        auto leeDeNuevo = [&](std::int64_t kib) {
-            db.Execute("PRAGMA cache_size=-" + std::to_string(kib));
+        // Read again without the covering index (a seek into the table for
+        // each line, the account's rows spread over the whole file) and with it.
+        auto leeDeNuevo = [&] {
             return mide(11, [&] {
                 ExtractoModelo m(srv);
                 m.cCuenta = cuenta;
@@ -110,12 +107,16 @@ int main(int argc, char** argv) {
                 filas = m.oRSMain.RecCount();
             });
         };
-        const double tAntes = leeDeNuevo(65536), tAhora = leeDeNuevo(static_cast<std::int64_t>(bytes / 1024 + bytes / 10240));
-        leeDeNuevo(65536);
-        std::printf("%-58s %9.1f ms  (%ld rows, %.2f us a row; the program's)\n", "statement read again, 64 MB page cache", tAntes,
-                    filas, tAntes * 1000.0 / static_cast<double>(filas));
-        std::printf("%-58s %9.1f ms  (%ld rows, %.2f us a row; file %.0f MB)\n", "statement read again, cache sized to the file",
-                    tAhora, filas, tAhora * 1000.0 / static_cast<double>(filas), static_cast<double>(bytes) / 1048576.0);
+        db.Execute("DROP INDEX IF EXISTS Apuntes_Extracto");
+        const double tSin = leeDeNuevo();
+        db.Execute("CREATE INDEX Apuntes_Extracto ON Apuntes (Cuenta, Fecha, Asiento, ID, Diario, Concepto, Tipo, "
+                   "Importe, Punteo, FecVencim, FecPago, Color, Etiquetas, Iva, Nota)");
+        const double tCon = leeDeNuevo();
+        std::printf("%-58s %9.1f ms  (%ld rows, %.2f us a row)\n", "statement read again, without the covering index", tSin,
+                    filas, tSin * 1000.0 / static_cast<double>(filas));
+        std::printf("%-58s %9.1f ms  (%ld rows, %.2f us a row; file %.0f MB)\n", "statement read again, covering index",
+                    tCon, filas, tCon * 1000.0 / static_cast<double>(filas),
+                    static_cast<double>(fs::file_size(fichero)) / 1048576.0);
         TTabsFolder tabs;
         tabs.resize(1100, 700);
         tabs.show();

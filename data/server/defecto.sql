@@ -4,4 +4,4 @@
 
 SET SESSION sql_mode = 'STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION,ANSI_QUOTES,PIPES_AS_CONCAT,NO_BACKSLASH_ESCAPES';
 SET @tallyra_empresa = 0;
-INSERT INTO emp_Config (Empresa, Nombre, Version) VALUES (0, 'Valores por defecto', 17);
+INSERT INTO emp_Config (Empresa, Nombre, Version) VALUES (0, 'Valores por defecto', 18);

@@ -48,6 +48,8 @@ CREATE TABLE emp_Apuntes (
   PRIMARY KEY (Empresa, ID),
   KEY emp_Apuntes_ID (ID),
   KEY emp_Apuntes_Cuenta (Empresa, Cuenta, Fecha),
+  KEY emp_Apuntes_Extracto (Empresa, Cuenta, Fecha, Asiento, ID, Diario, Concepto, Tipo, Importe, Punteo, FecVencim,
+    FecPago, Color, Etiquetas, Iva, Nota),
   KEY emp_Apuntes_Asiento (Empresa, Asiento),
   KEY emp_Apuntes_Diario (Empresa, Diario, Fecha),
   KEY emp_Apuntes_Usuario (Empresa, Username, Asiento),
@@ -700,7 +702,7 @@ CREATE TABLE emp_Config (
   SegFolder VARCHAR(250) DEFAULT '',
   AsientoID INT NOT NULL DEFAULT 0,
   AsientoIDNeg INT NOT NULL DEFAULT 0,
-  Version INT NOT NULL DEFAULT 17,
+  Version INT NOT NULL DEFAULT 18,
   PRIMARY KEY (Empresa)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_nopad_bin;
 

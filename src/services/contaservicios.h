@@ -40,7 +40,7 @@ class TRemesa;
 class TContaServicios {
 public:
     // The schema version this program expects of every database file.
-    static constexpr int kDBVersion = 17;
+    static constexpr int kDBVersion = 18;
 
     // New: the Windows user name, messages emptied, all messages shown, the
     // data root's folders checked. No database is opened (Conectar does).
@@ -464,6 +464,9 @@ public:
     bool DatasetPorListaIds(DataSet& ds, const std::vector<std::int64_t>& ids);
     // An account's lines between two dates after a "Saldo anterior ..." row,
     // with the running balance in SALDO.
+    // The statement's read of one account's lines (account, first and last
+    // date), answered by the covering index Apuntes_Extracto.
+    static const char* const kSqlExtracto;
     bool DatasetExtracto(DataSet& ds, std::string_view cuenta, std::int32_t desde = kEmptyDay,
                          std::int32_t hasta = kEmptyDay);
     // The lines of a range of accounts (an empty bound leaves that side open)

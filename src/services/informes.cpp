@@ -160,6 +160,15 @@ bool TContaServicios::DatasetPorListaIds(DataSet& ds, const std::vector<std::int
 
 // Account statements ---------------------------------------------------------------------
 
+// Apuntes_Extracto (Cuenta, Fecha, Asiento, ID, then every column read here): the
+// range in date order, only entries of one day sorted by number, without a
+// seek into the table per line.
+const char* const TContaServicios::kSqlExtracto =
+    "SELECT Fecha AS FECHA, Diario AS DIARIO, Asiento AS ASIENTO, Concepto AS CONCEPTO, "
+    "Tipo AS TIPO, Importe AS IMPORTE, 0 AS SALDO, Punteo AS PUNTEO, FecVencim AS FECVENCIM, "
+    "FecPago AS FECPAGO, ID, Color AS COLOR, Etiquetas AS ETIQUETAS, Iva AS IVA, Nota AS NOTA "
+    "FROM Apuntes WHERE Cuenta = ? AND Fecha BETWEEN ? AND ? ORDER BY Fecha, Asiento, ID";
+
 bool TContaServicios::DatasetExtracto(DataSet& ds, std::string_view cuenta, std::int32_t desde, std::int32_t hasta) {
     DataConnection& cn = conexionInformes();
     desde = desdeOInicio(desde, Periodo());
@@ -172,14 +181,7 @@ bool TContaServicios::DatasetExtracto(DataSet& ds, std::string_view cuenta, std:
     // opening entry is dated 1 January, so a statement from that day lists it.
     double anterior = GetSaldoAnteriorCuenta(cuenta, desde);
 
-    // Apuntes_Cuenta (Cuenta, Fecha): the range in date order; only entries of
-    // one day are sorted by number.
-    RowSet rs = consulta(cn,
-                         "SELECT Fecha AS FECHA, Diario AS DIARIO, Asiento AS ASIENTO, Concepto AS CONCEPTO, "
-                         "Tipo AS TIPO, Importe AS IMPORTE, 0 AS SALDO, Punteo AS PUNTEO, FecVencim AS FECVENCIM, "
-                         "FecPago AS FECPAGO, ID, Color AS COLOR, Etiquetas AS ETIQUETAS, Iva AS IVA, Nota AS NOTA "
-                         "FROM Apuntes WHERE Cuenta = ? AND Fecha BETWEEN ? AND ? ORDER BY Fecha, Asiento, ID",
-                         {Value::text(cuenta), fecha(desde), fecha(hasta)});
+    RowSet rs = consulta(cn, kSqlExtracto, {Value::text(cuenta), fecha(desde), fecha(hasta)});
     Fila primera{Value::date(desde - 1), Value::text("-"), Value::integer(0), Value::text("Saldo anterior ..."),
                  Value::text("-"), Value::number(anterior), Value::number(anterior), Value::logical(false),
                  Value::emptyDate(), Value::emptyDate(), Value::integer(0), Value::integer(0),

@@ -116,6 +116,16 @@ TEST_F(InformesTest, StatementStartsWithThePreviousBalanceAndRunsFromIt) {
     }
 }
 
+TEST_F(InformesTest, StatementReadsOneCoveringIndexInItsOrder) {
+    // Neither a seek into the table per line nor a sort of the lines.
+    std::string plan;
+    for (const Row& r : db().QueryArray(std::string("EXPLAIN QUERY PLAN ") + TContaServicios::kSqlExtracto,
+                                        {Value::text("4300000000"), Value::text("2024-01-01"), Value::text("2024-12-31")}))
+        plan += r.back().asText() + "\n";
+    EXPECT_NE(plan.find("USING COVERING INDEX Apuntes_Extracto"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+}
+
 TEST_F(InformesTest, StatementListingAndJournalBook) {
     auto ls = srv.ListadoExtracto("4300000000", "5720000000", dia(2024, 1, 1), dia(2024, 12, 31));
     EXPECT_EQ(textos(*ls, "Cuenta"),
