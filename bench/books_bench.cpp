@@ -2,10 +2,11 @@
 // journal lines over 2024 (bench_company.h's ledger: sales, purchases,
 // collections and payments). Three figures, each the median of repeated
 // runs:
-//  1. the statement page filling a year of the busiest account (the output
+//  1. the statement page showing a year of the busiest account (the output
 //     VAT account, one line in every sale): the page's account shown, its
-//     lines read with the previous balance and running balance, the totals
-//     (goal: under 100 ms);
+//     first lines read with the previous balance and running balance, the
+//     totals (goal: under 100 ms to the first screen; the rest is read as
+//     the grid scrolls), and then its last line;
 //  2. the journal book of one month to PDF: the lines read, laid out with
 //     the real fonts and written (goal: under 2 s);
 //  3. the trial balance of the year to PDF (goal: under 2 s).
@@ -30,6 +31,7 @@
 
 #include "bench_company.h"
 #include "core/date.h"
+#include "framework/browse.h"
 #include "framework/reportprint.h"
 #include "reports/balancessumas.h"
 #include "reports/extracto.h"
@@ -93,6 +95,7 @@ int main(int argc, char** argv) {
             ExtractoModelo m(srv);
             m.cCuenta = cuenta;
             m.Carga();
+            m.oRSMain.FetchAll();
             filas = m.oRSMain.RecCount();
             m.CalculaTotales();
         });
@@ -104,6 +107,7 @@ int main(int argc, char** argv) {
                 ExtractoModelo m(srv);
                 m.cCuenta = cuenta;
                 m.Carga();
+                m.oRSMain.FetchAll();
                 filas = m.oRSMain.RecCount();
             });
         };
@@ -123,13 +127,26 @@ int main(int argc, char** argv) {
         auto* page = new TFldExtracto(&tabs);
         page->New(&tabs);
         QCoreApplication::processEvents();
+        // The first screen: the lines read as the grid needs them, the totals
+        // from the books (before: every line read first, 358-386 ms at
+        // 1,000,000 lines).
         double tPagina = mide(11, [&] {
             page->VerCuenta(cuenta, "IVA repercutido");
             QCoreApplication::processEvents();
             filas = page->oExtracto->oRSMain.RecCount();
         });
-        std::printf("%-58s %9.1f ms  (%ld rows; goal < 100)\n", "statement page showing the busiest account's year",
-                    tPagina, filas);
+        std::printf("%-58s %9.1f ms  (%ld rows read; goal < 100; before 358-386 at 1M lines)\n",
+                    "statement page, first screen of the busiest account's year", tPagina, filas);
+        // Then to the last line: every line read into the grid.
+        double tTodo = mide(5, [&] {
+            page->VerCuenta(cuenta, "IVA repercutido");
+            QCoreApplication::processEvents();
+            page->oBrowse->GoBottom();
+            QCoreApplication::processEvents();
+            filas = page->oExtracto->oRSMain.RecCount();
+        });
+        std::printf("%-58s %9.1f ms  (%ld rows)\n", "statement page, first screen and then its last line", tTodo,
+                    filas);
         delete page;
     }
 
