@@ -121,6 +121,21 @@ int main(int argc, char** argv) {
         std::printf("%-58s %9.1f ms  (%ld rows, %.2f us a row; file %.0f MB)\n", "statement read again, covering index",
                     tCon, filas, tCon * 1000.0 / static_cast<double>(filas),
                     static_cast<double>(fs::file_size(fichero)) / 1048576.0);
+        // An account of 35,000 lines in 5,000,000 (the same share at other
+        // sizes), read whole with its totals (goal at 5,000,000: under 50 ms).
+        Row media = db.QueryRow("SELECT Cuenta, COUNT(*) AS n FROM Apuntes GROUP BY Cuenta ORDER BY abs(n - ?) LIMIT 1",
+                                {Value::integer(static_cast<std::int64_t>(lineasLibro) * 35 / 5000)});
+        long filasMedia = 0;
+        double tMedia = mide(11, [&] {
+            ExtractoModelo m(srv);
+            m.cCuenta = media.at(0).asText();
+            m.Carga();
+            m.oRSMain.FetchAll();
+            filasMedia = m.oRSMain.RecCount();
+            m.CalculaTotales();
+        });
+        std::printf("%-58s %9.1f ms  (%ld rows, %.2f us a row)\n", "statement of an account of 0.7 % of the lines",
+                    tMedia, filasMedia, tMedia * 1000.0 / static_cast<double>(filasMedia));
         TTabsFolder tabs;
         tabs.resize(1100, 700);
         tabs.show();
