@@ -462,11 +462,11 @@ public:
     bool DatasetSesion(DataSet& ds);
     // The lines with those ids, by date ("DatasetPorListaIds").
     bool DatasetPorListaIds(DataSet& ds, const std::vector<std::int64_t>& ids);
-    // An account's lines between two dates after a "Saldo anterior ..." row,
-    // with the running balance in SALDO.
     // The statement's read of one account's lines (account, first and last
     // date), answered by the covering index Apuntes_Extracto.
     static const char* const kSqlExtracto;
+    // An account's lines between two dates after a "Saldo anterior ..." row,
+    // with the running balance in SALDO.
     bool DatasetExtracto(DataSet& ds, std::string_view cuenta, std::int32_t desde = kEmptyDay,
                          std::int32_t hasta = kEmptyDay);
     // The same read as it is needed: the previous-balance row and the first
