@@ -2,10 +2,11 @@
 // journal lines over 2024 (bench_company.h's ledger: sales, purchases,
 // collections and payments). Three figures, each the median of repeated
 // runs:
-//  1. the statement page filling a year of the busiest account (the output
+//  1. the statement page showing a year of the busiest account (the output
 //     VAT account, one line in every sale): the page's account shown, its
-//     lines read with the previous balance and running balance, the totals
-//     (goal: under 100 ms);
+//     first lines read with the previous balance and running balance, the
+//     totals (goal: under 100 ms to the first screen; the rest is read as
+//     the grid scrolls), and then its last line;
 //  2. the journal book of one month to PDF: the lines read, laid out with
 //     the real fonts and written (goal: under 2 s; measured at 1,000,000
 //     lines, 2,824 pages: 7.4-9.5 s drawing every text anew, 4.7-5.7 s with
@@ -14,9 +15,8 @@
 //     of every glyph and its compression);
 //  3. the trial balance of the year to PDF (goal: under 2 s).
 // For information, the statement's data set alone and each report's layout
-// without the PDF, and the statement's data set read again with the
-// program's page cache (64 MB) beside a cache that holds the whole file
-// (measured: no gain, so the program keeps 64 MB).
+// without the PDF, and the statement's data set read again without and with
+// its covering index (a page cache that holds the whole file gave no gain).
 // TALLYRA_BENCH_LINEAS sets the company's lines (default 1,000,000; its file
 // is kept under its own name).
 //
@@ -35,6 +35,7 @@
 
 #include "bench_company.h"
 #include "core/date.h"
+#include "framework/browse.h"
 #include "framework/reportprint.h"
 #include "reports/balancessumas.h"
 #include "reports/extracto.h"
@@ -98,41 +99,73 @@ int main(int argc, char** argv) {
             ExtractoModelo m(srv);
             m.cCuenta = cuenta;
             m.Carga();
+            m.oRSMain.FetchAll();
             filas = m.oRSMain.RecCount();
             m.CalculaTotales();
         });
         std::printf("%-58s %9.1f ms  (%ld rows)\n", "statement data set of the year, with totals", tDatos, filas);
-        // Read again: with the program's cache the account's pages, spread
-        // over the file, are deciphered again once the file outgrows it.
-        const std::uintmax_t bytes = fs::file_size(fichero);
-        auto leeDeNuevo = [&](std::int64_t kib) {
-            db.Execute("PRAGMA cache_size=-" + std::to_string(kib));
+        // Read again without the covering index (a seek into the table for
+        // each line, the account's rows spread over the whole file) and with it.
+        auto leeDeNuevo = [&] {
             return mide(11, [&] {
                 ExtractoModelo m(srv);
                 m.cCuenta = cuenta;
                 m.Carga();
+                m.oRSMain.FetchAll();
                 filas = m.oRSMain.RecCount();
             });
         };
-        const double tAntes = leeDeNuevo(65536), tAhora = leeDeNuevo(static_cast<std::int64_t>(bytes / 1024 + bytes / 10240));
-        leeDeNuevo(65536);
-        std::printf("%-58s %9.1f ms  (%ld rows, %.2f us a row; the program's)\n", "statement read again, 64 MB page cache", tAntes,
-                    filas, tAntes * 1000.0 / static_cast<double>(filas));
-        std::printf("%-58s %9.1f ms  (%ld rows, %.2f us a row; file %.0f MB)\n", "statement read again, cache sized to the file",
-                    tAhora, filas, tAhora * 1000.0 / static_cast<double>(filas), static_cast<double>(bytes) / 1048576.0);
+        db.Execute("DROP INDEX IF EXISTS Apuntes_Extracto");
+        const double tSin = leeDeNuevo();
+        db.Execute("CREATE INDEX Apuntes_Extracto ON Apuntes (Cuenta, Fecha, Asiento, ID, Diario, Concepto, Tipo, "
+                   "Importe, Punteo, FecVencim, FecPago, Color, Etiquetas, Iva, Nota)");
+        const double tCon = leeDeNuevo();
+        std::printf("%-58s %9.1f ms  (%ld rows, %.2f us a row)\n", "statement read again, without the covering index", tSin,
+                    filas, tSin * 1000.0 / static_cast<double>(filas));
+        std::printf("%-58s %9.1f ms  (%ld rows, %.2f us a row; file %.0f MB)\n", "statement read again, covering index",
+                    tCon, filas, tCon * 1000.0 / static_cast<double>(filas),
+                    static_cast<double>(fs::file_size(fichero)) / 1048576.0);
+        // An account of 35,000 lines in 5,000,000 (the same share at other
+        // sizes), read whole with its totals (goal at 5,000,000: under 50 ms).
+        Row media = db.QueryRow("SELECT Cuenta, COUNT(*) AS n FROM Apuntes GROUP BY Cuenta ORDER BY abs(n - ?) LIMIT 1",
+                                {Value::integer(static_cast<std::int64_t>(lineasLibro) * 35 / 5000)});
+        long filasMedia = 0;
+        double tMedia = mide(11, [&] {
+            ExtractoModelo m(srv);
+            m.cCuenta = media.at(0).asText();
+            m.Carga();
+            m.oRSMain.FetchAll();
+            filasMedia = m.oRSMain.RecCount();
+            m.CalculaTotales();
+        });
+        std::printf("%-58s %9.1f ms  (%ld rows, %.2f us a row)\n", "statement of an account of 0.7 % of the lines",
+                    tMedia, filasMedia, tMedia * 1000.0 / static_cast<double>(filasMedia));
         TTabsFolder tabs;
         tabs.resize(1100, 700);
         tabs.show();
         auto* page = new TFldExtracto(&tabs);
         page->New(&tabs);
         QCoreApplication::processEvents();
+        // The first screen: the lines read as the grid needs them, the totals
+        // from the books (before: every line read first, 358-386 ms at
+        // 1,000,000 lines).
         double tPagina = mide(11, [&] {
             page->VerCuenta(cuenta, "IVA repercutido");
             QCoreApplication::processEvents();
             filas = page->oExtracto->oRSMain.RecCount();
         });
-        std::printf("%-58s %9.1f ms  (%ld rows; goal < 100)\n", "statement page showing the busiest account's year",
-                    tPagina, filas);
+        std::printf("%-58s %9.1f ms  (%ld rows read; goal < 100; before 358-386 at 1M lines)\n",
+                    "statement page, first screen of the busiest account's year", tPagina, filas);
+        // Then to the last line: every line read into the grid.
+        double tTodo = mide(5, [&] {
+            page->VerCuenta(cuenta, "IVA repercutido");
+            QCoreApplication::processEvents();
+            page->oBrowse->GoBottom();
+            QCoreApplication::processEvents();
+            filas = page->oExtracto->oRSMain.RecCount();
+        });
+        std::printf("%-58s %9.1f ms  (%ld rows)\n", "statement page, first screen and then its last line", tTodo,
+                    filas);
         delete page;
     }
 

@@ -3,6 +3,10 @@
 -- Account statements, previous balances and reconciliation candidates read one
 -- account's lines by date; "has this account any line" stops at the first.
 CREATE INDEX Apuntes_Cuenta ON Apuntes (Cuenta, Fecha);
+-- The statement page reads its columns straight from this one, in its order:
+-- an account's lines lie together instead of spread over the whole file.
+CREATE INDEX Apuntes_Extracto ON Apuntes (Cuenta, Fecha, Asiento, ID, Diario, Concepto, Tipo, Importe, Punteo,
+  FecVencim, FecPago, Color, Etiquetas, Iva, Nota);
 -- Loading, deleting and checking an entry by its number.
 CREATE INDEX Apuntes_Asiento ON Apuntes (Asiento);
 -- The daily journal (one journal and date, and the next or previous date with

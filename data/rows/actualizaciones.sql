@@ -195,6 +195,14 @@ INSERT INTO Actualizaciones (Version, Sustituir, SQL, MySQL) VALUES (17, '',
   'INSERT INTO emp_PygAbreviado (Empresa, Codigo, Id, Calculo, Descrip, Cuentas, Nota, CodOficial) SELECT p.Empresa, 196, ''19.b'', 0, ''Ingresos financieros derivados de convenios de acreedores'', '''', '''', ''42120'' FROM emp_PygAbreviado p WHERE p.Codigo = 192 AND p.Cuentas = ''19.a+19.b+19.c'' AND NOT EXISTS (SELECT 1 FROM emp_PygAbreviado q WHERE q.Empresa = p.Empresa AND q.Codigo = 196);' || char(13, 10) ||
   'INSERT INTO emp_PygAbreviado (Empresa, Codigo, Id, Calculo, Descrip, Cuentas, Nota, CodOficial) SELECT p.Empresa, 198, ''19.c'', 0, ''Resto de ingresos y gastos'', '''', '''', ''42130'' FROM emp_PygAbreviado p WHERE p.Codigo = 192 AND p.Cuentas = ''19.a+19.b+19.c'' AND NOT EXISTS (SELECT 1 FROM emp_PygAbreviado q WHERE q.Empresa = p.Empresa AND q.Codigo = 198);');
 
+-- 18: a statement reads an account's lines from one index that holds the
+-- columns it shows, instead of a seek into the table for each line.
+INSERT INTO Actualizaciones (Version, Sustituir, SQL, MySQL) VALUES (18, '',
+'CREATE INDEX IF NOT EXISTS Apuntes_Extracto ON Apuntes (Cuenta, Fecha, Asiento, ID, Diario, Concepto, Tipo, Importe, Punteo,
+  FecVencim, FecPago, Color, Etiquetas, Iva, Nota)',
+'ALTER TABLE emp_Apuntes ADD KEY IF NOT EXISTS emp_Apuntes_Extracto (Empresa, Cuenta, Fecha, Asiento, ID, Diario, Concepto,
+  Tipo, Importe, Punteo, FecVencim, FecPago, Color, Etiquetas, Iva, Nota)');
+
 -- 19: the server's dtoc and ctod (and FechaDePartes, which they use), which
 -- servers installed before them lack; a company file has them built in. The
 -- routines are the ones the server is installed with.

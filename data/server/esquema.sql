@@ -48,6 +48,8 @@ CREATE TABLE emp_Apuntes (
   PRIMARY KEY (Empresa, ID),
   KEY emp_Apuntes_ID (ID),
   KEY emp_Apuntes_Cuenta (Empresa, Cuenta, Fecha),
+  KEY emp_Apuntes_Extracto (Empresa, Cuenta, Fecha, Asiento, ID, Diario, Concepto, Tipo, Importe, Punteo, FecVencim,
+    FecPago, Color, Etiquetas, Iva, Nota),
   KEY emp_Apuntes_Asiento (Empresa, Asiento),
   KEY emp_Apuntes_Diario (Empresa, Diario, Fecha),
   KEY emp_Apuntes_Usuario (Empresa, Username, Asiento),

@@ -362,6 +362,7 @@ bool DataSet::Open() {
 }
 
 void DataSet::Close() {
+    more_ = nullptr;
     if (state_ == DataSetState::Closed) return;
     beginReset();
     buffer_.clear();
@@ -390,6 +391,7 @@ void DataSet::OpenArray(const Value& rows) {
 }
 
 bool DataSet::Fill(RowSet rs) {
+    more_ = nullptr;
     bool wasOpen = IsOpen();
     beginReset();
     if (IsOpen()) {
@@ -579,11 +581,14 @@ bool DataSet::GoTop() { return IsOpen() && moveTo(0); }
 
 bool DataSet::GoBottom() {
     if (!IsOpen()) return false;
+    FetchAll();
     return moveTo(std::max(viewSize() - 1, 0L));
 }
 
 long DataSet::Skip(long n) {
     if (!IsOpen() || n == 0) return 0;
+    while (more_ && pos_ + n >= viewSize())
+        if (!FetchMore()) break;
     long count = viewSize();
     long target = pos_ + n;
     bool hitTop = target < 0;
@@ -595,6 +600,8 @@ long DataSet::Skip(long n) {
 }
 
 bool DataSet::GoTo(long recNo) {
+    while (IsOpen() && more_ && recNo > viewSize())
+        if (!FetchMore()) break;
     if (!IsOpen() || recNo < 1 || recNo > viewSize()) return false;
     return moveTo(recNo - 1);
 }
@@ -747,6 +754,7 @@ bool DataSet::Delete() {
 }
 
 void DataSet::Zap() {
+    more_ = nullptr;
     if (!IsOpen()) return;
     Cancel();
     beginReset();
@@ -770,6 +778,61 @@ void DataSet::AddRow(std::vector<Value> values) {
     if (view_) view_->push_back(phys);
     if (state_ == DataSetState::Append && pendingIndex_ >= at) ++pendingIndex_;
     notify([this, at](DataSetObserver* o) { o->dataSetRowInserted(*this, at); });
+}
+
+void DataSet::AppendRows(std::vector<Row> rows) {
+    if (rows.empty()) return;
+    if (!IsOpen()) Open();
+    if (view_) {
+        // A filtered or ordered view takes them one by one.
+        for (Row& r : rows) AddRow(std::move(r));
+        return;
+    }
+    for (Row& r : rows) {
+        r.resize(fields_.size());
+        for (std::size_t i = 0; i < r.size(); ++i) {
+            if (r[i].isNil())
+                r[i] = blankValue(static_cast<int>(i) + 1);
+            else
+                conformInPlace(r[i], fields_[i]);
+        }
+    }
+    const long first = static_cast<long>(rows_->items.size());
+    const long last = first + static_cast<long>(rows.size()) - 1;
+    notify([this, first, last](DataSetObserver* o) { o->dataSetAboutToAppend(*this, first, last); });
+    rows_->items.reserve(rows_->items.size() + rows.size());
+    for (Row& r : rows) rows_->items.push_back(Value::array(std::move(r)));
+    if (state_ == DataSetState::Append && pendingIndex_ >= first) pendingIndex_ += last - first + 1;
+    notify([this, first, last](DataSetObserver* o) { o->dataSetAppended(*this, first, last); });
+}
+
+// Rows read as they are needed ---------------------------------------------------
+
+void DataSet::SetMore(std::function<bool(DataSet&)> more) {
+    more_ = std::move(more);
+    // A filtered or ordered view stands on every row.
+    if (view_ || filter_ || viewFilter_ || sortField_ != 0) FetchAll();
+}
+
+bool DataSet::FetchMore() {
+    if (!more_) return false;
+    auto more = more_;  // the source may drop itself (a refill) while it runs
+    const std::size_t before = rows_->items.size();
+    bool left = false;
+    try {
+        left = more(*this);
+    } catch (...) {
+        more_ = nullptr;
+        throw;
+    }
+    const bool added = rows_->items.size() > before;
+    // A source that adds nothing is spent: no endless reading.
+    if (!left || !added) more_ = nullptr;
+    return added;
+}
+
+void DataSet::FetchAll() {
+    while (more_) FetchMore();
 }
 
 // Searching and views ------------------------------------------------------------
@@ -798,6 +861,7 @@ bool DataSet::Locate(std::string_view field, const Value& value, LocateOptions o
 
 bool DataSet::Locate(const Predicate& match, bool next) {
     if (!IsOpen() || !match) return false;
+    FetchAll();
     long n = viewSize();
     for (long i = next ? pos_ + 1 : 0; i < n; ++i)
         if (match(viewRow(i))) return moveTo(i);
@@ -805,6 +869,7 @@ bool DataSet::Locate(const Predicate& match, bool next) {
 }
 
 void DataSet::SetFilter(Predicate filter) {
+    FetchAll();
     if (!postPending()) Cancel();
     beginReset();
     filter_ = std::move(filter);
@@ -812,6 +877,7 @@ void DataSet::SetFilter(Predicate filter) {
 }
 
 void DataSet::SetViewFilter(Predicate filter) {
+    FetchAll();
     if (!postPending()) Cancel();
     beginReset();
     viewFilter_ = std::move(filter);
@@ -820,6 +886,7 @@ void DataSet::SetViewFilter(Predicate filter) {
 
 void DataSet::Sort(int pos, bool descending) {
     if (pos < 1 || pos > FCount()) return;
+    FetchAll();
     if (!postPending()) Cancel();
     long phys = Eof() ? -1 : physicalRow(pos_);
     beginReset();

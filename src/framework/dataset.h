@@ -58,6 +58,9 @@ public:
     virtual void dataSetAboutToRemove(DataSet&, long) {}
     virtual void dataSetRowChanged(DataSet&, long) {}
     virtual void dataSetRowInserted(DataSet&, long) {}
+    // Rows first..last added at the end of the view (rows read as they are needed).
+    virtual void dataSetAboutToAppend(DataSet&, long, long) {}
+    virtual void dataSetAppended(DataSet&, long, long) {}
     virtual void dataSetRowRemoved(DataSet&, long) {}
     virtual void dataSetMoved(DataSet&) {}         // the current row changed
     virtual void dataSetStateChanged(DataSet&) {}  // browse, edit or append
@@ -169,6 +172,18 @@ public:
     void Zap();
     // Adds a row by hand without edit state or writing back (fast fill).
     void AddRow(std::vector<Value> values);
+    // Adds rows at the end the same way; a grid hears of them as one insertion.
+    void AppendRows(std::vector<Row> rows);
+
+    // Rows read as they are needed ------------------------------------------------------
+    // A long list shows its first rows at once: `more` adds the next ones
+    // (AppendRows) and answers whether any are left. The last row, a search,
+    // a filter and an order read the rest first, and moving past the rows
+    // read reads on. Filling, emptying or closing drops the source.
+    void SetMore(std::function<bool(DataSet&)> more);
+    bool HasMore() const noexcept { return static_cast<bool>(more_); }
+    bool FetchMore();  // false when no row was added
+    void FetchAll();
 
     // Searching and views ----------------------------------------------------------
     struct LocateOptions {
@@ -275,6 +290,7 @@ private:
 
     std::string lastError_;
     std::vector<DataSetObserver*> observers_;
+    std::function<bool(DataSet&)> more_;
 };
 
 // Keeps the record number across a walk over the rows.

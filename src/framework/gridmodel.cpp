@@ -247,6 +247,24 @@ void DataSetModel::dataSetRowInserted(DataSet&, long) {
     endChange();
 }
 
+void DataSetModel::dataSetAboutToAppend(DataSet&, long first, long last) {
+    changing_ = true;
+    beginInsertRows({}, static_cast<int>(first), static_cast<int>(last));
+}
+
+void DataSetModel::dataSetAppended(DataSet&, long, long) {
+    endInsertRows();
+    endChange();
+}
+
+bool DataSetModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && ds_ && ds_->HasMore();
+}
+
+void DataSetModel::fetchMore(const QModelIndex& parent) {
+    if (!parent.isValid() && ds_) ds_->FetchMore();
+}
+
 void DataSetModel::dataSetAboutToRemove(DataSet&, long i) {
     changing_ = true;
     beginRemoveRows({}, static_cast<int>(i), static_cast<int>(i));

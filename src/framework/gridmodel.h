@@ -112,6 +112,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     void sort(int column, Qt::SortOrder order) override;
+    // A data set that reads its rows as they are needed reads on as the grid scrolls.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
 signals:
     // The data set's current row moved (the grid follows it).
@@ -125,6 +128,8 @@ private:
     void dataSetRowInserted(DataSet&, long) override;
     void dataSetAboutToRemove(DataSet&, long i) override;
     void dataSetRowRemoved(DataSet&, long) override;
+    void dataSetAboutToAppend(DataSet&, long first, long last) override;
+    void dataSetAppended(DataSet&, long, long) override;
     void dataSetRowChanged(DataSet&, long i) override;
     void dataSetMoved(DataSet&) override { moved(); }
     void dataSetStateChanged(DataSet&) override { moved(); }  // a pending row becomes current

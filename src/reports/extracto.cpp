@@ -39,7 +39,8 @@ bool ExtractoModelo::Carga() {
         Vacia();
         return false;
     }
-    srv_.DatasetExtracto(oRSMain, cCuenta, dDesde, dHasta);
+    // A busy account shows its first screen at once; the grid reads on as it scrolls.
+    srv_.DatasetExtractoPorPartes(oRSMain, cCuenta, dDesde, dHasta, kLote);
     return oRSMain.RecCount() > 1;
 }
 
@@ -59,7 +60,12 @@ double ExtractoModelo::Totales::Haber() const { return fromCents(haber); }
 double ExtractoModelo::Totales::Diferencia() const { return fromCents(debe - haber); }
 long ExtractoModelo::Totales::Color() const { return debe == haber ? 0 : debe < haber ? 255 : 16711680; }
 
-ExtractoModelo::Totales ExtractoModelo::CalculaTotales() const { return totalesApuntes(oRSMain); }
+ExtractoModelo::Totales ExtractoModelo::CalculaTotales() const {
+    if (!oRSMain.HasMore() || cCuenta.empty()) return totalesApuntes(oRSMain);
+    // Rows still unread: the same sums from the books.
+    const auto [debe, haber] = srv_.TotalesExtracto(cCuenta, dDesde, dHasta);
+    return Totales{debe, haber};
+}
 
 ExtractoModelo::Totales totalesApuntes(const DataSet& ds) {
     ExtractoModelo::Totales t;
@@ -112,6 +118,7 @@ int ExtractoModelo::ConciliarExtracto(Progress* progress, const std::function<bo
     if (!interaction().yesNo(ansi(u8"¿Esta seguro de querer conciliar completamente todo el extracto?"), ""))
         return -1;
     WaitCursor espera;
+    oRSMain.FetchAll();
     KeepPosition keep(oRSMain);
     const long total = oRSMain.RecCount();
     if (progress) progress->setMaximum(static_cast<int>(total));

@@ -34,6 +34,9 @@ public:
     // The user's read-only right; with `mostrar` the refusal is told.
     std::function<bool(bool mostrar)> SoloLectura = [](bool) { return false; };
 
+    // Lines read at a time: a screen and more at once, the rest as needed.
+    static constexpr long kLote = 2000;
+
     // 1 January and 31 December of the fiscal year.
     void FechasIniciales();
     // The account's statement (an empty code: no rows). Answers whether

@@ -1,4 +1,5 @@
 // oConta's members on reports: the journal, ledgers, invoice and master data sets, the balances.
+#include "core/round.h"
 #include "scripting/scrcontamiembros.h"
 
 namespace tallyra::scripting::miembros {
@@ -32,6 +33,25 @@ void informes(Registro& r) {
               {ds, {"cCuenta", u8"Cuenta"}, {"dDesde", u8"Fecha inicial"}, {"dHasta", u8"Fecha final"}}, kLleno),
           [](S& s, HostArgs& a) {
               return llenado(a, "Extracto", [&](DataSet& d) { return s.DatasetExtracto(d, textArg(a, 1), dateArg(a, 2), dateArg(a, 3)); });
+          });
+    r.lee("DatasetExtractoPorPartes",
+          doc(u8"Extracto de una cuenta leído según se necesita: las primeras líneas ahora y las siguientes al "
+              u8"pedirlas el data set.",
+              {ds, {"cCuenta", u8"Cuenta"}, {"dDesde", u8"Fecha inicial"}, {"dHasta", u8"Fecha final"},
+               {"nLote", u8"Líneas leídas cada vez"}},
+              kLleno),
+          [](S& s, HostArgs& a) {
+              return llenado(a, "Extracto", [&](DataSet& d) {
+                  return s.DatasetExtractoPorPartes(d, textArg(a, 1), dateArg(a, 2), dateArg(a, 3), intArg(a, 4, 2000));
+              });
+          });
+    r.lee("TotalesExtracto",
+          doc(u8"Debe y haber de las líneas de una cuenta entre dos fechas.",
+              {{"cCuenta", u8"Cuenta"}, {"dDesde", u8"Fecha inicial"}, {"dHasta", u8"Fecha final"}},
+              u8"Array {debe, haber}"),
+          [](S& s, HostArgs& a) {
+              const auto [debe, haber] = s.TotalesExtracto(textArg(a, 0), dateArg(a, 1), dateArg(a, 2));
+              return Value::array({Value::number(fromCents(debe), 0, 2), Value::number(fromCents(haber), 0, 2)});
           });
     r.lee("ListadoExtracto",
           doc(u8"Apuntes de un rango de cuentas para el listado de extractos.",

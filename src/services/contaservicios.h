@@ -462,10 +462,21 @@ public:
     bool DatasetSesion(DataSet& ds);
     // The lines with those ids, by date ("DatasetPorListaIds").
     bool DatasetPorListaIds(DataSet& ds, const std::vector<std::int64_t>& ids);
+    // The statement's read of one account's lines (account, first and last
+    // date), answered by the covering index Apuntes_Extracto.
+    static const char* const kSqlExtracto;
     // An account's lines between two dates after a "Saldo anterior ..." row,
     // with the running balance in SALDO.
     bool DatasetExtracto(DataSet& ds, std::string_view cuenta, std::int32_t desde = kEmptyDay,
                          std::int32_t hasta = kEmptyDay);
+    // The same read as it is needed: the previous-balance row and the first
+    // `lote` lines now, the next `lote` each time the data set asks (the
+    // running balance carried on).
+    bool DatasetExtractoPorPartes(DataSet& ds, std::string_view cuenta, std::int32_t desde, std::int32_t hasta,
+                                  long lote);
+    // The debit and the credit of an account's lines between two dates, in cents.
+    std::pair<std::int64_t, std::int64_t> TotalesExtracto(std::string_view cuenta, std::int32_t desde,
+                                                          std::int32_t hasta);
     // The lines of a range of accounts (an empty bound leaves that side open)
     // for the statements report, by account, date and entry.
     std::unique_ptr<DataSet> ListadoExtracto(std::string_view primera, std::string_view ultima,

@@ -4,6 +4,8 @@
 // the journal book and the portfolio listing. Each is one query over the
 // journal with every value bound; the comments name the index it relies on.
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -160,41 +162,133 @@ bool TContaServicios::DatasetPorListaIds(DataSet& ds, const std::vector<std::int
 
 // Account statements ---------------------------------------------------------------------
 
+// Apuntes_Extracto (Cuenta, Fecha, Asiento, ID, then every column read here): the
+// range in date order, only entries of one day sorted by number, without a
+// seek into the table per line.
+#define TALLYRA_COLUMNAS_EXTRACTO                                                                  \
+    "SELECT Fecha AS FECHA, Diario AS DIARIO, Asiento AS ASIENTO, Concepto AS CONCEPTO, "          \
+    "Tipo AS TIPO, Importe AS IMPORTE, 0 AS SALDO, Punteo AS PUNTEO, FecVencim AS FECVENCIM, "     \
+    "FecPago AS FECPAGO, ID, Color AS COLOR, Etiquetas AS ETIQUETAS, Iva AS IVA, Nota AS NOTA "    \
+    "FROM Apuntes "
+const char* const TContaServicios::kSqlExtracto =
+    TALLYRA_COLUMNAS_EXTRACTO "WHERE Cuenta = ? AND Fecha BETWEEN ? AND ? ORDER BY Fecha, Asiento, ID";
+
+namespace {
+
+// The lines after the last one read (its date, entry and id), the same index range.
+constexpr const char* kSqlExtractoSigue =
+    TALLYRA_COLUMNAS_EXTRACTO "WHERE Cuenta = ? AND Fecha <= ? AND (Fecha, Asiento, ID) > (?, ?, ?) "
+                              "ORDER BY Fecha, Asiento, ID LIMIT ?";
+#undef TALLYRA_COLUMNAS_EXTRACTO
+
+Fila filaSaldoAnterior(std::int32_t desde, double anterior) {
+    return {Value::date(desde - 1), Value::text("-"), Value::integer(0), Value::text("Saldo anterior ..."),
+            Value::text("-"), Value::number(anterior), Value::number(anterior), Value::logical(false),
+            Value::emptyDate(), Value::emptyDate(), Value::integer(0), Value::integer(0),
+            Value::integer(0), Value::logical(false), Value::logical(false)};
+}
+
+// The running balance: every row adds its amount, a credit subtracts it.
+double ponSaldo(Fila& r, double saldo) {
+    double importe = numero(r[5]);
+    const Value& tipo = r[4].deref();
+    saldo = Round(tipo.isText() && tipo.asText() == "H" ? saldo - importe : saldo + importe, 2);
+    r[6] = Value::number(saldo);
+    return saldo;
+}
+
+Campos camposExtracto() {
+    return {dat("FECHA"),         txt("DIARIO", 1),    num("ASIENTO", 10),   txt("CONCEPTO", 60), txt("TIPO", 1),
+            num("IMPORTE", 13, 2), num("SALDO", 13, 2), lgc("PUNTEO"),        dat("FECVENCIM"),    dat("FECPAGO"),
+            num("ID", 10),         num("COLOR", 10),    num("ETIQUETAS", 10), lgc("IVA"),          lgc("NOTA")};
+}
+
+}  // namespace
+
 bool TContaServicios::DatasetExtracto(DataSet& ds, std::string_view cuenta, std::int32_t desde, std::int32_t hasta) {
     DataConnection& cn = conexionInformes();
     desde = desdeOInicio(desde, Periodo());
     hasta = hastaOFin(hasta, Periodo());
-    Campos campos{dat("FECHA"),         txt("DIARIO", 1),    num("ASIENTO", 10),   txt("CONCEPTO", 60), txt("TIPO", 1),
-                  num("IMPORTE", 13, 2), num("SALDO", 13, 2), lgc("PUNTEO"),        dat("FECVENCIM"),    dat("FECPAGO"),
-                  num("ID", 10),         num("COLOR", 10),    num("ETIQUETAS", 10), lgc("IVA"),          lgc("NOTA")};
+    Campos campos = camposExtracto();
 
     // The balance before the first date, from 1 January of its year: the
     // opening entry is dated 1 January, so a statement from that day lists it.
     double anterior = GetSaldoAnteriorCuenta(cuenta, desde);
 
-    // Apuntes_Cuenta (Cuenta, Fecha): the range in date order; only entries of
-    // one day are sorted by number.
-    RowSet rs = consulta(cn,
-                         "SELECT Fecha AS FECHA, Diario AS DIARIO, Asiento AS ASIENTO, Concepto AS CONCEPTO, "
-                         "Tipo AS TIPO, Importe AS IMPORTE, 0 AS SALDO, Punteo AS PUNTEO, FecVencim AS FECVENCIM, "
-                         "FecPago AS FECPAGO, ID, Color AS COLOR, Etiquetas AS ETIQUETAS, Iva AS IVA, Nota AS NOTA "
-                         "FROM Apuntes WHERE Cuenta = ? AND Fecha BETWEEN ? AND ? ORDER BY Fecha, Asiento, ID",
-                         {Value::text(cuenta), fecha(desde), fecha(hasta)});
-    Fila primera{Value::date(desde - 1), Value::text("-"), Value::integer(0), Value::text("Saldo anterior ..."),
-                 Value::text("-"), Value::number(anterior), Value::number(anterior), Value::logical(false),
-                 Value::emptyDate(), Value::emptyDate(), Value::integer(0), Value::integer(0),
-                 Value::integer(0), Value::logical(false), Value::logical(false)};
-    rs.rows->items.insert(rs.rows->items.begin(), Value::array(std::move(primera)));
-    // The running balance: every row adds its amount, a credit subtracts it.
+    RowSet rs = consulta(cn, kSqlExtracto, {Value::text(cuenta), fecha(desde), fecha(hasta)});
+    rs.rows->items.insert(rs.rows->items.begin(), Value::array(filaSaldoAnterior(desde, anterior)));
     double saldo = 0;
-    for (auto& cell : rs.rows->items) {
-        Fila& r = fila(cell);
-        double importe = numero(r[5]);
-        const Value& tipo = r[4].deref();
-        saldo = Round(tipo.isText() && tipo.asText() == "H" ? saldo - importe : saldo + importe, 2);
-        r[6] = Value::number(saldo);
-    }
+    for (auto& cell : rs.rows->items) saldo = ponSaldo(fila(cell), saldo);
     return llena(ds, std::move(campos), std::move(rs));
+}
+
+bool TContaServicios::DatasetExtractoPorPartes(DataSet& ds, std::string_view cuenta, std::int32_t desde,
+                                               std::int32_t hasta, long lote) {
+    DataConnection& cn = conexionInformes();
+    desde = desdeOInicio(desde, Periodo());
+    hasta = hastaOFin(hasta, Periodo());
+    lote = std::max(lote, 1L);
+    const double anterior = GetSaldoAnteriorCuenta(cuenta, desde);
+    RowSet rs = consulta(cn, std::string(kSqlExtracto) + " LIMIT ?",
+                         {Value::text(cuenta), fecha(desde), fecha(hasta), Value::integer(lote)});
+    const bool hayMas = static_cast<long>(rs.rows->items.size()) == lote;
+    rs.rows->items.insert(rs.rows->items.begin(), Value::array(filaSaldoAnterior(desde, anterior)));
+    double saldo = 0;
+    for (auto& cell : rs.rows->items) saldo = ponSaldo(fila(cell), saldo);
+    const bool alguna = llena(ds, camposExtracto(), std::move(rs));
+    if (!hayMas) return alguna;
+    // The next lines follow the last one read, the balance carried on from it.
+    struct Sigue {
+        std::string cuenta;
+        std::int32_t hasta;
+        long lote;
+        double saldo;
+    };
+    auto s = std::make_shared<Sigue>(Sigue{std::string(cuenta), hasta, lote, saldo});
+    const int pFecha = ds.FieldPos("FECHA"), pAsiento = ds.FieldPos("ASIENTO"), pId = ds.FieldPos("ID");
+    ds.SetMore([this, s, pFecha, pAsiento, pId](DataSet& d) {
+        if (d.viewSize() == 0) return false;
+        const DataSet::Row& ultima = d.viewRow(d.viewSize() - 1);
+        RowSet mas;
+        try {
+            mas = consulta(conexionInformes(), kSqlExtractoSigue,
+                           {Value::text(s->cuenta), fecha(s->hasta), Value::date(ultima[pFecha - 1].deref().asDay()),
+                            Value::integer(ultima[pAsiento - 1].deref().asInteger()),
+                            Value::integer(ultima[pId - 1].deref().asInteger()), Value::integer(s->lote)});
+        } catch (const std::exception&) {
+            return false;  // the company closed meanwhile: what was read stays
+        }
+        std::vector<DataSet::Row> filas;
+        filas.reserve(mas.rows->items.size());
+        for (auto& cell : mas.rows->items) {
+            s->saldo = ponSaldo(fila(cell), s->saldo);
+            filas.push_back(std::move(fila(cell)));
+        }
+        const bool quedan = static_cast<long>(filas.size()) == s->lote;
+        d.AppendRows(std::move(filas));
+        return quedan;
+    });
+    return alguna;
+}
+
+std::pair<std::int64_t, std::int64_t> TContaServicios::TotalesExtracto(std::string_view cuenta, std::int32_t desde,
+                                                                       std::int32_t hasta) {
+    DataConnection& cn = conexionInformes();
+    desde = desdeOInicio(desde, Periodo());
+    hasta = hastaOFin(hasta, Periodo());
+    // Whole cents line by line, as the rows would add up.
+    RowSet rs = consulta(cn,
+                         "SELECT sum(CASE WHEN Tipo = 'D' THEN round(Importe * 100) ELSE 0 END), "
+                         "sum(CASE WHEN Tipo = 'H' THEN round(Importe * 100) ELSE 0 END) "
+                         "FROM Apuntes WHERE Cuenta = ? AND Fecha BETWEEN ? AND ?",
+                         {Value::text(cuenta), fecha(desde), fecha(hasta)});
+    std::pair<std::int64_t, std::int64_t> t{0, 0};
+    if (!rs.rows->items.empty()) {
+        const Fila& r = fila(rs.rows->items.front());
+        t.first = std::llround(numero(r[0]));
+        t.second = std::llround(numero(r[1]));
+    }
+    return t;
 }
 
 std::unique_ptr<DataSet> TContaServicios::ListadoExtracto(std::string_view primera, std::string_view ultima,

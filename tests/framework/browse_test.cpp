@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -381,6 +382,49 @@ TEST(BigBrowse, AHundredThousandRowsOpenAtOnce) {
     EXPECT_EQ(last.data().toString(), QStringLiteral("cambiado"));
     ds.Update();
     EXPECT_EQ(ds.viewRow(n - 1)[1], Value::text("cambiado"));
+}
+
+TEST(BigBrowse, ALongListReadsOnAsTheGridScrolls) {
+    // A hundred rows now and a hundred more each time, up to a thousand.
+    auto filas = [](long desde) {
+        std::vector<DataSet::Row> rows;
+        for (long i = desde; i < desde + 100; ++i)
+            rows.push_back({Value::integer(i + 1), Value::text("Apunte " + std::to_string(i + 1))});
+        return rows;
+    };
+    DataSet ds;
+    ds.SetStructure({{"ID", 'N', 10, 0}, {"CONCEPTO", 'C', 60, 0}});
+    ds.Open();
+    ds.AppendRows(filas(0));
+    ds.SetMore([&](DataSet& d) {
+        d.AppendRows(filas(d.RecCount()));
+        return d.RecCount() < 1000;
+    });
+    TDBBrowse browse;
+    browse.SetDataSet(&ds);
+    browse.ColumnsFromFields();
+    browse.resize(500, 400);
+    browse.show();
+    QApplication::setActiveWindow(&browse);
+    browse.setFocus();
+    QApplication::processEvents();
+    std::vector<std::pair<int, int>> insertadas;
+    QObject::connect(browse.gridModel(), &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex&, int first, int last) { insertadas.emplace_back(first, last); });
+    ASSERT_EQ(browse.gridModel()->rowCount(), 100);
+    // Scrolled to the end of what was read: the next rows come as one block.
+    browse.verticalScrollBar()->setValue(browse.verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    ASSERT_FALSE(insertadas.empty());
+    EXPECT_EQ(insertadas.front(), std::make_pair(100, 199));
+    EXPECT_EQ(browse.gridModel()->rowCount(), ds.RecCount());
+    EXPECT_LT(ds.RecCount(), 1000);
+    // The last row: everything read, the grid on it.
+    browse.GoBottom();
+    QApplication::processEvents();
+    EXPECT_EQ(browse.gridModel()->rowCount(), 1000);
+    EXPECT_EQ(browse.currentIndex().row(), 999);
+    EXPECT_EQ(browse.gridModel()->index(999, 1).data().toString(), QStringLiteral("Apunte 1000"));
 }
 
 // A sample form with bound controls over a browse, saved for a person to look at.

@@ -3,6 +3,8 @@
 // grid is told.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/date.h"
 #include "framework/dataset.h"
 
@@ -311,6 +313,84 @@ TEST(DataSet, TellsObserversWhereRowsChange) {
                                                     "before insert 1 of 4", "inserted 1", "before remove 1",
                                                     "removed 1", "before remove 1", "removed 1", "before reset",
                                                     "reset"}));
+}
+
+// Three rows now and two more each time it is asked, up to ten; what it was asked.
+struct Fuente {
+    int pedidas = 0;
+    std::function<bool(DataSet&)> operator()() {
+        return [this](DataSet& ds) {
+            ++pedidas;
+            std::vector<DataSet::Row> rows;
+            for (long id = ds.RecCount() + 1; id <= ds.RecCount() + 2 && id <= 10; ++id) {
+                // Raw values as a query gives them: converted on the way in.
+                rows.push_back({Value::integer(id), Value::text("4300"), Value::text("2024-01-10"), Value::text("1.5"),
+                                Value()});
+            }
+            ds.AppendRows(std::move(rows));
+            return ds.RecCount() < 10;
+        };
+    }
+};
+
+TEST(DataSet, ReadsTheRestOfItsRowsWhenTheyAreNeeded) {
+    struct Case {
+        const char* what;
+        std::function<void(DataSet&)> op;
+        long rows;  // read after the operation
+    };
+    const Case cases[] = {
+        {"nothing asked", [](DataSet&) {}, 3},
+        {"a move within the rows read", [](DataSet& ds) { ds.Skip(1); }, 3},
+        {"a move past them reads on", [](DataSet& ds) { ds.GoTo(3); ds.Skip(1); }, 5},
+        {"a record number further on", [](DataSet& ds) { EXPECT_TRUE(ds.GoTo(8)); }, 9},
+        {"a record number past every row", [](DataSet& ds) { EXPECT_FALSE(ds.GoTo(11)); }, 10},
+        {"the last row", [](DataSet& ds) { ds.GoBottom(); EXPECT_EQ(ds.RecNo(), 10); }, 10},
+        {"a walk to the end", [](DataSet& ds) { while (!ds.Eof()) ds.Skip(); }, 10},
+        {"a search", [](DataSet& ds) { EXPECT_TRUE(ds.Locate("ID", Value::integer(9))); }, 10},
+        {"a filter", [](DataSet& ds) { ds.SetFilter([](const DataSet::Row& r) { return r[0].asInteger() > 8; }); }, 2},
+        {"the grid's filter", [](DataSet& ds) { ds.SetViewFilter([](const DataSet::Row&) { return true; }); }, 10},
+        {"an order", [](DataSet& ds) { ds.Sort(1, true); ds.GoTop(); EXPECT_EQ(ds.FieldGet("ID"), Value::integer(10)); }, 10},
+        {"a refill drops the source", [](DataSet& ds) { ds.Fill(RowSet::make({"ID"}, {}, {{Value::integer(1)}})); ds.GoBottom(); }, 1},
+        {"emptied", [](DataSet& ds) { ds.Zap(); ds.GoBottom(); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataSet ds;
+        threeRows(ds);
+        Fuente f;
+        ds.SetMore(f());
+        EXPECT_TRUE(ds.HasMore());
+        c.op(ds);
+        EXPECT_EQ(ds.RecCount(), c.rows);
+        if (c.rows == 10) {
+            EXPECT_FALSE(ds.HasMore());
+            EXPECT_EQ(f.pedidas, 4);
+        }
+    }
+    // The rows read are converted like every other.
+    DataSet ds;
+    threeRows(ds);
+    Fuente f;
+    ds.SetMore(f());
+    ds.GoBottom();
+    EXPECT_EQ(ds.FieldGet("FECHA"), d(2024, 1, 10));
+    EXPECT_EQ(ds.FieldGet("IMPORTE"), Value::number(1.5));
+    EXPECT_EQ(ds.FieldGet("PUNTEO"), Value::logical(false));
+    // An ordered view reads everything as soon as the source is set.
+    DataSet ordenado;
+    threeRows(ordenado);
+    ordenado.Sort(1);
+    ordenado.SetMore(f());
+    EXPECT_EQ(ordenado.RecCount(), 10);
+    // A source that adds nothing is given up instead of asked for ever.
+    DataSet seca;
+    threeRows(seca);
+    int veces = 0;
+    seca.SetMore([&veces](DataSet&) { return ++veces < 100; });
+    seca.GoBottom();
+    EXPECT_EQ(veces, 1);
+    EXPECT_FALSE(seca.HasMore());
 }
 
 TEST(DataSet, HoldsAHundredThousandRows) {

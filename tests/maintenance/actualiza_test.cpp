@@ -414,6 +414,7 @@ TEST_F(Upgrade, TheTemplatesOwnStepsBringACompanyOfTheVersionBeforeToItsSchema) 
         // What the version before knew of the journal and the closes.
         auto ds = conecta(vieja);
         ds->Execute("DROP INDEX Apuntes_PunteoAsiento");
+        ds->Execute("DROP INDEX Apuntes_Extracto");
         ds->Execute("ALTER TABLE Apuntes DROP COLUMN PunteoAsiento");
         ds->Execute("DROP TABLE Cierres");
         ds->Execute("UPDATE Config SET Version = ?", {Value::integer(13)});
@@ -428,7 +429,10 @@ TEST_F(Upgrade, TheTemplatesOwnStepsBringACompanyOfTheVersionBeforeToItsSchema) 
         EXPECT_EQ(filas(vieja, std::string("SELECT name, type FROM pragma_table_info('") + t + "')"),
                   filas(pathToAnsi(general()), std::string("SELECT name, type FROM pragma_table_info('") + t + "')"))
             << t;
-    EXPECT_EQ(valor(vieja, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'Apuntes_PunteoAsiento'").asInteger(), 1);
+    for (const char* i : {"Apuntes_PunteoAsiento", "Apuntes_Extracto"})
+        EXPECT_EQ(filas(vieja, std::string("SELECT seqno, name FROM pragma_index_info('") + i + "')"),
+                  filas(pathToAnsi(general()), std::string("SELECT seqno, name FROM pragma_index_info('") + i + "')"))
+            << i;
     // The copy kept first holds the books: its owner's alone.
     EXPECT_EQ(fs::status(ansiToPath(bak("Vieja.db"))).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);

@@ -185,6 +185,36 @@ TEST_F(LibrosUi, TheStatementPageOpensAnAccountsYearAndWalksFromIt) {
     EXPECT_EQ(d->oDiario->oRSMain.RecCount(), 2);
 }
 
+TEST_F(LibrosUi, ABusyAccountsStatementShowsItsFirstLinesAndReadsOn) {
+    // 2,500 more lines of the bank on 1 October: 1,00 in, 0,50 out by turns.
+    db->Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Tipo, Importe, Concepto) "
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
+                "SELECT 100 + i, '1', '2024-10-01', '5720000000', CASE WHEN i % 2 = 1 THEN 'D' ELSE 'H' END, "
+                "CASE WHEN i % 2 = 1 THEN 1 ELSE 0.5 END, 'Movimiento ' || i FROM n");
+    ASSERT_TRUE(window->RunCommand("Extractos"));
+    auto* p = dynamic_cast<TFldExtracto*>(window->oFolder->currentWidget());
+    ASSERT_NE(p, nullptr);
+    settle();
+    test::typeAndTab(p->oEdCodigo, QStringLiteral("5720"));
+    DataSet& ds = p->oExtracto->oRSMain;
+    // The first lines at once; the totals are the whole year's all the same.
+    EXPECT_LT(ds.RecCount(), 2504);
+    EXPECT_EQ(texto(p->oTotDebe), "2.371,00");
+    EXPECT_EQ(texto(p->oTotHaber), "925,00");
+    EXPECT_EQ(texto(p->oDiferencia), "1.446,00");
+    // The last line: every line read, the running balance carried to it.
+    p->oBrowse->setFocus();
+    ASSERT_TRUE(window->oExpBar->oOpManten->Click(ansi(u8"Ir al último registro")));
+    settle();
+    EXPECT_EQ(ds.RecCount(), 2504);
+    EXPECT_EQ(ds.RecNo(), 2504);
+    EXPECT_EQ(ds.FieldGet("CONCEPTO").asText(), "Movimiento 2500");
+    EXPECT_DOUBLE_EQ(ds.FieldGet("SALDO").asNumber(), 1446);
+    EXPECT_EQ(p->oBrowse->currentIndex().row(), 2503);
+    p->CalculaTotales();
+    EXPECT_EQ(texto(p->oDiferencia), "1.446,00");
+}
+
 TEST_F(LibrosUi, TheStatementsReportFromThePage) {
     ASSERT_TRUE(window->RunCommand("Extractos"));
     auto* p = dynamic_cast<TFldExtracto*>(window->oFolder->currentWidget());

@@ -229,6 +229,8 @@ const std::vector<Call> kCalls = {
     {"DatasetSesion", "@o1"},
     {"DatasetPorListaIds", "@o1, {{EF}}"},
     {"DatasetExtracto", "@o1, \"4300000001\", 0d20240101, 0d20241231"},
+    {"DatasetExtractoPorPartes", "@o1, \"4300000001\", 0d20240101, 0d20241231, 1"},
+    {"TotalesExtracto", "\"4300000001\", 0d20240101, 0d20241231"},
     {"ListadoExtracto", "\"4300000000\", \"4399999999\", 0d20240101, 0d20241231"},
     {"DatasetConcCuenta", "@o1, \"4300000001\", \"D\""},
     {"DatasetConcImporte", "@o1, 100, \"D\""},

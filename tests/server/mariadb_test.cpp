@@ -570,6 +570,7 @@ TEST_F(UpgradeTest, TheTemplatesOwnStepBringsAServerOfTheVersionBeforeToItsSchem
         "CREATE OR REPLACE VIEW Apuntes AS SELECT ID, Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe, Iva, "
         "Retencion, Punteo, Etiquetas, Username, FPagoID, FecVencim, FecPago, CriterioCaja, TerceroID, Color, "
         "EstadoID, Nota, RemesaID, Retenido FROM emp_Apuntes WHERE Empresa = EmpresaActiva();\n"
+        "ALTER TABLE emp_Apuntes DROP KEY emp_Apuntes_Extracto;\n"
         "ALTER TABLE emp_Apuntes DROP KEY emp_Apuntes_PunteoAsiento, DROP COLUMN PunteoAsiento;\n"
         "ALTER TABLE emp_Terceros MODIFY Swift VARCHAR(10) DEFAULT '';\n"
         "ALTER TABLE emp_Bancos MODIFY Swift VARCHAR(10) DEFAULT '';\n"
@@ -597,6 +598,10 @@ TEST_F(UpgradeTest, TheTemplatesOwnStepBringsAServerOfTheVersionBeforeToItsSchem
                                      t + "' AND COLUMN_NAME = 'Swift'"),
                   11)
             << t;
+    // The statement's covering index, column by column.
+    EXPECT_EQ(contar(*admin, "SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND "
+                             "TABLE_NAME = 'emp_Apuntes' AND INDEX_NAME = 'emp_Apuntes_Extracto'"),
+              16);
     // A close recorded through the company's view belongs to that company.
     const int codigo = empresaAbierta(*srv);
     ASSERT_TRUE(srv->GetDSEmpresa()->Execute(

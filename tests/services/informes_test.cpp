@@ -5,6 +5,8 @@
 // and the lists.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/interaction.h"
 #include "informes_fixture.h"
 
@@ -114,6 +116,56 @@ TEST_F(InformesTest, StatementStartsWithThePreviousBalanceAndRunsFromIt) {
         EXPECT_TRUE(ds.FieldGet("FECVENCIM").isEmptyDate());
         EXPECT_FALSE(ds.FieldGet("PUNTEO").asLogical());
     }
+}
+
+TEST_F(InformesTest, StatementReadInPartsMatchesTheWholeReadAndItsTotals) {
+    // Lines of one day in several entries, so that reading on after a line
+    // must follow date, entry and id.
+    linea(20, "1", "2024-03-15", "5720000000", "H", 7.25, "Pago 20");
+    linea(19, "1", "2024-03-15", "5720000000", "D", 3.1, "Cobro 19");
+    linea(19, "1", "2024-03-15", "5720000000", "D", 0.05, "Cobro 19 b");
+    struct Case {
+        const char* cuenta;
+        std::int32_t desde, hasta;
+        long lote;
+    };
+    const Case cases[] = {
+        {"5720000000", kEmptyDay, kEmptyDay, 1},
+        {"5720000000", dia(2024, 1, 1), dia(2024, 12, 31), 2},
+        {"5720000000", dia(2024, 3, 1), dia(2024, 3, 15), 4},
+        {"5720000000", dia(2024, 1, 1), dia(2024, 12, 31), 1000},
+        {"4300000000", dia(2024, 3, 15), dia(2024, 12, 31), 1},
+        {"6000000000", dia(2024, 4, 1), dia(2024, 4, 30), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cuenta) + " " + std::to_string(c.lote));
+        DataSet entero, partes;
+        const bool alguna = srv.DatasetExtracto(entero, c.cuenta, c.desde, c.hasta);
+        EXPECT_EQ(srv.DatasetExtractoPorPartes(partes, c.cuenta, c.desde, c.hasta, c.lote), alguna);
+        EXPECT_LE(partes.RecCount(), c.lote + 1);
+        partes.FetchAll();
+        ASSERT_EQ(partes.RecCount(), entero.RecCount());
+        for (long i = 0; i < entero.RecCount(); ++i) EXPECT_EQ(partes.viewRow(i), entero.viewRow(i)) << i;
+        // The totals from the books are the rows' sums.
+        std::int64_t debe = 0, haber = 0;
+        for (long i = 0; i < entero.RecCount(); ++i) {
+            const auto& r = entero.viewRow(i);
+            const std::int64_t centimos = std::llround(r[5].asNumber() * 100);
+            if (r[4].asText() == "D") debe += centimos;
+            if (r[4].asText() == "H") haber += centimos;
+        }
+        EXPECT_EQ(srv.TotalesExtracto(c.cuenta, c.desde, c.hasta), std::make_pair(debe, haber));
+    }
+}
+
+TEST_F(InformesTest, StatementReadsOneCoveringIndexInItsOrder) {
+    // Neither a seek into the table per line nor a sort of the lines.
+    std::string plan;
+    for (const Row& r : db().QueryArray(std::string("EXPLAIN QUERY PLAN ") + TContaServicios::kSqlExtracto,
+                                        {Value::text("4300000000"), Value::text("2024-01-01"), Value::text("2024-12-31")}))
+        plan += r.back().asText() + "\n";
+    EXPECT_NE(plan.find("USING COVERING INDEX Apuntes_Extracto"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
 }
 
 TEST_F(InformesTest, StatementListingAndJournalBook) {
