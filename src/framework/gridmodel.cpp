@@ -1,5 +1,7 @@
 #include "framework/gridmodel.h"
 
+#include <algorithm>
+
 #include "core/interaction.h"
 #include "framework/colors.h"
 #include "framework/qtext.h"
@@ -292,6 +294,23 @@ void DataSetModel::dataSetDestroyed(DataSet&) {
     beginResetModel();
     ds_ = nullptr;
     endResetModel();
+}
+
+ArrayColumns arrayColumns(const Value& rows, const std::vector<std::string>& titles) {
+    std::size_t n = titles.size();
+    if (rows.deref().isArray())
+        for (const Value& r : rows.deref().items())
+            if (r.deref().isArray()) n = std::max(n, r.deref().items().size());
+    ArrayColumns out;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::string name = "C" + std::to_string(i + 1);
+        out.fields.push_back({name, '?', 0, 0});
+        BrowseColumn c;
+        c.cHeading = i < titles.size() ? titles[i] : std::string();
+        c.cField = name;
+        out.columns.push_back(std::move(c));
+    }
+    return out;
 }
 
 }  // namespace tallyra

@@ -56,6 +56,15 @@ struct BrowseColumn {
     int nField = 0;  // resolved from cField when the model gets its data set
 };
 
+// The fields "C1".."Cn" and their columns for a grid over an array of rows:
+// as many as the widest row (rows that are not arrays count none) or the
+// titles, headed by the titles.
+struct ArrayColumns {
+    std::vector<FieldDef> fields;
+    std::vector<BrowseColumn> columns;
+};
+ArrayColumns arrayColumns(const Value& rows, const std::vector<std::string>& titles);
+
 // Two values of a field alike as the user sees them (texts of fixed-width
 // fields come padded with blanks).
 bool sameFieldValue(const Value& a, const Value& b);

@@ -170,29 +170,18 @@ int intArg(const Value& v, int def) { return v.deref().isNumber() ? static_cast<
 void setRows(ScrWin& o, const Value& rows, const std::vector<std::string>& titles) {
     auto* b = qobject_cast<TBrowse*>(o.w);
     if (!b) return;
-    std::size_t columns = titles.size();
     const Value& a = rows.deref();
     if (a.isArray()) {
         // Rows that are not arrays become one-column rows, as in MsgArray.
         for (Value& r : a.items())
             if (!r.deref().isArray()) r = Value::array(std::vector<Value>{r.deref()});
-        for (const Value& r : a.items()) columns = std::max(columns, r.deref().items().size());
     }
-    std::vector<FieldDef> fields;
-    std::vector<BrowseColumn> cols;
-    for (std::size_t i = 0; i < columns; ++i) {
-        std::string name = "C" + std::to_string(i + 1);
-        fields.push_back({name, '?', 0, 0});
-        BrowseColumn c;
-        c.cHeading = i < titles.size() ? titles[i] : std::string();
-        c.cField = name;
-        cols.push_back(std::move(c));
-    }
+    ArrayColumns c = arrayColumns(a, titles);
     auto ds = std::make_unique<DataSet>("Script");
-    ds->SetStructure(std::move(fields));
+    ds->SetStructure(std::move(c.fields));
     ds->OpenArray(a.isArray() ? a : Value::array(std::vector<Value>{}));
     b->SetDataSet(ds.get());
-    b->SetColumns(std::move(cols));
+    b->SetColumns(std::move(c.columns));
     ds->GoTop();
     o.data = std::move(ds);
     o.source = rows;

@@ -82,22 +82,10 @@ void TFrmMsgArray::CreateForm() {
 
 void TFrmMsgArray::SetRows(const Value& rows, const std::vector<std::string>& titles) {
     EnsureCreated();
-    std::size_t columns = titles.size();
-    for (const Value& r : rows.deref().items())
-        if (r.deref().isArray()) columns = std::max(columns, r.deref().items().size());
-    std::vector<FieldDef> fields;
-    std::vector<BrowseColumn> cols;
-    for (std::size_t i = 0; i < columns; ++i) {
-        std::string name = "C" + std::to_string(i + 1);
-        fields.push_back({name, '?', 0, 0});
-        BrowseColumn c;
-        c.cHeading = i < titles.size() ? titles[i] : std::string();
-        c.cField = name;
-        cols.push_back(std::move(c));
-    }
-    oData.SetStructure(std::move(fields));
+    ArrayColumns c = arrayColumns(rows, titles);
+    oData.SetStructure(std::move(c.fields));
     oData.OpenArray(rows.deref());
-    oBrowse->SetColumns(std::move(cols));
+    oBrowse->SetColumns(std::move(c.columns));
     oData.GoTop();
 }
 
