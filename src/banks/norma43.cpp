@@ -1,5 +1,6 @@
 #include "banks/norma43.h"
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "core/interaction.h"
 #include "core/round.h"
 #include "core/text.h"
+#include "framework/dbfdataset.h"
 #include "services/sqlconditions.h"
 
 namespace tallyra {
@@ -92,19 +94,21 @@ std::vector<std::string_view> lineas(std::string_view t) {
 }
 
 // The upper half of code page 850 (the DOS code page most Spanish banks
-// write this format in) as Windows-1252 bytes; "?" where it has no such
-// character (line drawing). 0xD5 is the euro of its 858 variant: the dotless
-// i of 850 proper has no place in a Spanish statement.
-constexpr unsigned char kDe850[128] = {
-    0xC7, 0xFC, 0xE9, 0xE2, 0xE4, 0xE0, 0xE5, 0xE7, 0xEA, 0xEB, 0xE8, 0xEF, 0xEE, 0xEC, 0xC4, 0xC5,
-    0xC9, 0xE6, 0xC6, 0xF4, 0xF6, 0xF2, 0xFB, 0xF9, 0xFF, 0xD6, 0xDC, 0xF8, 0xA3, 0xD8, 0xD7, 0x83,
-    0xE1, 0xED, 0xF3, 0xFA, 0xF1, 0xD1, 0xAA, 0xBA, 0xBF, 0xAE, 0xAC, 0xBD, 0xBC, 0xA1, 0xAB, 0xBB,
-    0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0xC1, 0xC2, 0xC0, 0xA9, 0x3F, 0x3F, 0x3F, 0x3F, 0xA2, 0xA5, 0x3F,
-    0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0xE3, 0xC3, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0xA4,
-    0xF0, 0xD0, 0xCA, 0xCB, 0xC8, 0x80, 0xCD, 0xCE, 0xCF, 0x3F, 0x3F, 0x3F, 0x3F, 0xA6, 0xCC, 0x3F,
-    0xD3, 0xDF, 0xD4, 0xD2, 0xF5, 0xD5, 0xB5, 0xFE, 0xDE, 0xDA, 0xDB, 0xD9, 0xFD, 0xDD, 0xAF, 0xB4,
-    0xAD, 0xB1, 0x3F, 0xBE, 0xB6, 0xA7, 0xF7, 0xB8, 0xB0, 0xA8, 0xB7, 0xB9, 0xB3, 0xB2, 0x3F, 0xA0,
-};
+// write this format in) as Windows-1252 bytes, as the DBF reader converts it.
+// 0xD5 is the euro of its 858 variant: the dotless i of 850 proper has no
+// place in a Spanish statement.
+const std::array<unsigned char, 128>& de850() {
+    static const std::array<unsigned char, 128> tabla = [] {
+        std::string alta;
+        for (int i = 0x80; i <= 0xFF; ++i) alta += static_cast<char>(i);
+        const std::string ansi = cp850ToAnsi(alta);
+        std::array<unsigned char, 128> t{};
+        for (std::size_t i = 0; i < t.size(); ++i) t[i] = static_cast<unsigned char>(ansi[i]);
+        t[0xD5 - 0x80] = 0x80;
+        return t;
+    }();
+    return tabla;
+}
 
 // How much a Windows-1252 byte looks like Spanish text: its letters weigh
 // more than its signs; anything else nothing.
@@ -133,14 +137,14 @@ std::string textoN43(std::string texto) {
         if (c < 0x80) continue;
         ascii = false;
         w1252 += pesoEspanol(c);
-        w850 += pesoEspanol(kDe850[c - 0x80]);
+        w850 += pesoEspanol(de850()[c - 0x80]);
     }
     if (ascii) return texto;
     if (isValidUtf8(texto)) return fromUtf8(texto);
     if (w850 > w1252)
         for (char& ch : texto) {
             const auto c = static_cast<unsigned char>(ch);
-            if (c >= 0x80) ch = static_cast<char>(kDe850[c - 0x80]);
+            if (c >= 0x80) ch = static_cast<char>(de850()[c - 0x80]);
         }
     return texto;
 }
