@@ -21,6 +21,7 @@
 #include "core/interaction.h"
 #include "core/text.h"
 #include "framework/dialogs.h"
+#include "framework/reportpdf.h"
 
 namespace tallyra {
 
@@ -28,13 +29,17 @@ namespace {
 
 QString qstr(const std::string& ansiText) { return QString::fromStdString(toUtf8(ansiText)); }
 
-QFont makeFont(const ReportFont& f) {
+}  // namespace
+
+QFont reportQFont(const ReportFont& f) {
     QFont font(qstr(f.name));
     font.setBold(f.bold);
     font.setItalic(f.italic);
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
+
+namespace {
 
 // Measures at a large pixel size so the answer does not depend on any screen.
 class QtMetrics : public ReportMetrics {
@@ -67,7 +72,7 @@ private:
         auto key = std::make_tuple(f.name, f.bold, f.italic);
         auto it = cache_.find(key);
         if (it == cache_.end()) {
-            QFont font = makeFont(f);
+            QFont font = reportQFont(f);
             font.setPixelSize(kDesign);
             it = cache_.emplace(key, Face{QFontMetricsF(font), {}}).first;
         }
@@ -136,7 +141,7 @@ void paintPage(QPainter& painter, const ReportDocument& doc, std::size_t pageInd
     const double ky = painter.device()->logicalDpiY() / 72.0;
     std::vector<QFont> fonts;
     for (const ReportFont& f : doc.fonts) {
-        QFont font = makeFont(f);
+        QFont font = reportQFont(f);
         font.setPointSizeF(f.size);
         fonts.push_back(font);
     }
@@ -248,6 +253,12 @@ std::string pdfFileName(const std::string& jobName) {
 }
 
 bool writePdf(const ReportDocument& doc, const std::string& path) {
+    const QRectF page = pageLayout(doc).fullRectPoints();
+    switch (writeReportPdf(doc, ansiToPath(path), page.width(), page.height())) {
+    case PdfWriteResult::Written: return true;
+    case PdfWriteResult::Failed: return false;
+    case PdfWriteResult::Unsupported: break;  // a face only the painter can embed
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(ansiToPath(path).string()));
@@ -302,22 +313,7 @@ bool printReport(XReport& report, const std::string& printerName, QWidget* paren
     return true;
 }
 
-bool reportToPdf(XReport& report, const std::string& path) {
-    const ReportDocument& doc = report.layout(qtReportMetrics());
-    QPdfWriter writer(QString::fromStdString(ansiToPath(path).string()));
-    writer.setResolution(600);
-    writer.setPageLayout(pageLayout(doc));
-    writer.setTitle(qstr(doc.jobName));
-    writer.setCreator("Tallyra");
-    QPainter painter;
-    if (!painter.begin(&writer)) return false;
-    GlyphCache glyphs;
-    for (std::size_t i = 0; i < doc.pages.size(); ++i) {
-        if (i > 0) writer.newPage();
-        paintPage(painter, doc, i, &glyphs);
-    }
-    return painter.end();
-}
+bool reportToPdf(XReport& report, const std::string& path) { return writePdf(report.layout(qtReportMetrics()), path); }
 
 bool printerDuplex(const std::string& printerName) {
     QPrinterInfo info = printerName.empty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(qstr(printerName));

@@ -8,6 +8,7 @@
 
 #include "framework/report.h"
 
+class QFont;
 class QPainter;
 class QPrinter;
 class QWidget;
@@ -16,6 +17,9 @@ namespace tallyra {
 
 // The printer choice's entry that prints to a PDF file the user names.
 inline constexpr const char* kPdfPrinter = "Imprimir a archivo (PDF)";
+
+// The Qt font of a report font, without its size.
+QFont reportQFont(const ReportFont& f);
 
 // Metrics of the installed fonts (needs a QGuiApplication).
 const ReportMetrics& qtReportMetrics();

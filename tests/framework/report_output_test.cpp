@@ -19,6 +19,7 @@
 
 #include "core/text.h"
 #include "framework/reportpreview.h"
+#include "framework/reportpdf.h"
 #include "framework/reportprint.h"
 #include "framework/reportxlsx.h"
 #include "report_fixture.h"
@@ -195,6 +196,13 @@ std::vector<std::pair<std::string, std::array<double, 4>>> pdfWords(const fs::pa
     return words;
 }
 
+QImage renderPdfPage(const fs::path& pdf, int page) {
+    fs::path png = outputDir() / (pdf.stem().string() + "_" + std::to_string(page));
+    run("pdftoppm -png -r 150 -gray -f " + std::to_string(page) + " -l " + std::to_string(page) + " -singlefile " +
+        quote(pdf) + " " + quote(png));
+    return QImage(QString::fromStdString(png.string() + ".png"));
+}
+
 // The PDF file draws each text once shaped and then reused; its words stand
 // where the screen's way of drawing a text in its box puts them.
 TEST_F(ReportOutput, PdfTextsStandWhereTheirBoxesPutThem) {
@@ -255,13 +263,49 @@ TEST_F(ReportOutput, PdfTextsStandWhereTheirBoxesPutThem) {
         printer.setOutputFileName(QString::fromStdString(written.string()));
         ASSERT_TRUE(printReportDocument(doc, printer));
     }
-    auto expected = pdfWords(drawn), got = pdfWords(written);
+    // The report's own PDF writer, with its faces embedded as subsets.
+    fs::path direct = outputDir() / "report_boxes_direct.pdf";
+    ASSERT_EQ(writeReportPdf(doc, direct, 595, 842), PdfWriteResult::Written);
+    EXPECT_EQ(test::pdfPages(direct).size(), 2u);
+    EXPECT_EQ(occurrences(run("pdffonts " + quote(direct)), " yes yes yes "), 3);  // embedded, subset, with its characters
+
+    auto expected = pdfWords(drawn);
     ASSERT_FALSE(expected.empty());
-    ASSERT_EQ(got.size(), expected.size());
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        SCOPED_TRACE(expected[i].first);
-        EXPECT_EQ(got[i].first, expected[i].first);
-        for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[i].second[k], expected[i].second[k], 0.1);
+    for (const fs::path& pdf : {written, direct}) {
+        SCOPED_TRACE(pdf.filename().string());
+        // The painter rounds each glyph's advance to its device's pixels; the
+        // writer keeps the font's own advances, so along a text its words may
+        // drift by a few thousandths of their distance from where it starts.
+        const double drift = pdf == direct ? 0.004 : 0;
+        auto got = pdfWords(pdf);
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(expected[i].first);
+            EXPECT_EQ(got[i].first, expected[i].first);
+            for (int k = 0; k < 4; ++k)
+                EXPECT_NEAR(got[i].second[k], expected[i].second[k], 0.1 + (k % 2 == 0 ? drift * expected[i].second[k] : 0));
+        }
+    }
+    // Each word is drawn with the same glyphs: as much ink in its box.
+    const std::size_t perPage = expected.size() / 2;  // both pages hold the same texts
+    for (int page : {1, 2}) {
+        QImage a = renderPdfPage(drawn, page), b = renderPdfPage(direct, page);
+        ASSERT_EQ(a.size(), b.size());
+        auto ink = [](const QImage& img, const std::array<double, 4>& box) {
+            long sum = 0;
+            const double k = img.width() / 595.0;
+            for (int y = static_cast<int>(box[1] * k) - 1; y <= static_cast<int>(box[3] * k) + 1; ++y)
+                for (int x = static_cast<int>(box[0] * k) - 2; x <= static_cast<int>(box[2] * k) + 2; ++x)
+                    if (img.valid(x, y)) sum += 255 - qGray(img.pixel(x, y));
+            return sum;
+        };
+        for (std::size_t i = (page - 1) * perPage; i < page * perPage; ++i) {
+            const auto& [word, box] = expected[i];
+            SCOPED_TRACE(word);
+            const long inkA = ink(a, box), inkB = ink(b, box);
+            EXPECT_GT(inkA, 1000);
+            EXPECT_NEAR(static_cast<double>(inkB), static_cast<double>(inkA), 0.1 * static_cast<double>(inkA)) << "page " << page;
+        }
     }
 }
 
