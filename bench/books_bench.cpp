@@ -9,10 +9,11 @@
 //     the grid scrolls), and then its last line;
 //  2. the journal book of one month to PDF: the lines read, laid out with
 //     the real fonts and written (goal: under 2 s; measured at 1,000,000
-//     lines, 2,824 pages: 7.4-9.5 s drawing every text anew, 4.7-5.7 s with
-//     each distinct text shaped once, 3.9-4.4 s with a page's texts of one
-//     face sent as one run; the rest is mostly the PDF writer's own output
-//     of every glyph and its compression);
+//     lines, 2,824 pages: 7.4-9.5 s drawing every text anew through the
+//     painter's PDF output, 4.7-5.7 s with each distinct text shaped once,
+//     3.9-4.4 s with a page's texts of one face sent as one run, 1.55-1.69 s
+//     through the report's own PDF writer, 1.80 s of it on one core; about
+//     0.65 s of that is the writer, the rest reading and laying out);
 //  3. the trial balance of the year to PDF (goal: under 2 s).
 // For information, the statement's data set alone and each report's layout
 // without the PDF, and the statement's data set read again without and with
@@ -189,7 +190,7 @@ int main(int argc, char** argv) {
         });
         const long long lineas =
             db.QueryValue("SELECT COUNT(*) FROM Apuntes WHERE Fecha BETWEEN '2024-03-01' AND '2024-03-31'").asInteger();
-        std::printf("%-58s %9.1f ms  (%d pages, %lld lines; goal < 2000; was 7400-9500 at 1,000,000 lines)\n",
+        std::printf("%-58s %9.1f ms  (%d pages, %lld lines; goal < 2000; was 3900-4400 at 1,000,000 lines, 7400-9500 at first)\n",
                     "journal book of a month to PDF", tDiario, paginas, lineas);
     }
 
