@@ -18,6 +18,14 @@
 // For information, the statement's data set alone and each report's layout
 // without the PDF, and the statement's data set read again without and with
 // its covering index (a page cache that holds the whole file gave no gain).
+// Statement figures (release, machine shared, before -> now): first screen of
+// the busiest account's year 24 -> 7.5 ms at 300,000 lines, 36 -> 7.4 ms at
+// 1,000,000, 250 -> 7.5 ms at 5,000,000 (its totals were summed over all its
+// 892,841 lines; now whole months come from Saldos); the whole statement
+// with the covering index 1.90 -> 1.11 us a row at 300,000, 1.95 -> 1.16 at
+// 1,000,000, 2.69 -> 1.20 at 5,000,000 (2,401 -> 1,072 ms: the rows read as
+// the grid scrolls were appended with an exact reserve, moving every row
+// read so far at each batch); 35,111 lines of an account at 5,000,000: 37 ms.
 // TALLYRA_BENCH_LINEAS sets the company's lines (default 1,000,000; its file
 // is kept under its own name).
 //
@@ -31,7 +39,9 @@
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "bench_company.h"
@@ -141,6 +151,27 @@ int main(int argc, char** argv) {
         });
         std::printf("%-58s %9.1f ms  (%ld rows, %.2f us a row)\n", "statement of an account of 0.7 % of the lines",
                     tMedia, filasMedia, tMedia * 1000.0 / static_cast<double>(filasMedia));
+        // No account has 35,000 lines exactly: the same account up to the
+        // date of its 35,000th line (the same share at other sizes).
+        const Value hastaMedia = db.QueryValue(
+            "SELECT Fecha FROM Apuntes WHERE Cuenta = ? ORDER BY Fecha LIMIT 1 OFFSET ?",
+            {media.at(0), Value::integer(std::max<std::int64_t>(static_cast<std::int64_t>(lineasLibro) * 35 / 5000 - 1, 0))});
+        const Value& hv = hastaMedia.deref();
+        if (const std::optional<std::int32_t> hasta =
+                hv.isDate() ? std::optional<std::int32_t>(hv.asDay()) : parseIso(hv.isText() ? hv.asText() : "")) {
+            double tParte = mide(11, [&] {
+                ExtractoModelo m(srv);
+                m.cCuenta = media.at(0).asText();
+                m.dHasta = *hasta;
+                m.Carga();
+                m.oRSMain.FetchAll();
+                filasMedia = m.oRSMain.RecCount();
+                m.CalculaTotales();
+            });
+            std::printf("%-58s %9.1f ms  (%ld rows, %.2f us a row; goal at 5M < 50)\n",
+                        "statement of 0.7 % of the lines (35,000 at 5M lines)", tParte, filasMedia,
+                        tParte * 1000.0 / static_cast<double>(filasMedia));
+        }
         TTabsFolder tabs;
         tabs.resize(1100, 700);
         tabs.show();
@@ -155,7 +186,7 @@ int main(int argc, char** argv) {
             QCoreApplication::processEvents();
             filas = page->oExtracto->oRSMain.RecCount();
         });
-        std::printf("%-58s %9.1f ms  (%ld rows read; goal < 100; before 358-386 at 1M lines)\n",
+        std::printf("%-58s %9.1f ms  (%ld rows read; goal < 100; before 358-386 at 1M lines, 250 at 5M)\n",
                     "statement page, first screen of the busiest account's year", tPagina, filas);
         // Then to the last line: every line read into the grid.
         double tTodo = mide(5, [&] {

@@ -800,7 +800,11 @@ void DataSet::AppendRows(std::vector<Row> rows) {
     const long first = static_cast<long>(rows_->items.size());
     const long last = first + static_cast<long>(rows.size()) - 1;
     notify([this, first, last](DataSetObserver* o) { o->dataSetAboutToAppend(*this, first, last); });
-    rows_->items.reserve(rows_->items.size() + rows.size());
+    // Grown by doubling: a reserve of the exact size on every batch would
+    // move all the rows read so far each time (quadratic on a long read).
+    auto& items = rows_->items;
+    if (items.size() + rows.size() > items.capacity())
+        items.reserve(std::max(items.size() + rows.size(), 2 * items.capacity()));
     for (Row& r : rows) rows_->items.push_back(Value::array(std::move(r)));
     if (state_ == DataSetState::Append && pendingIndex_ >= first) pendingIndex_ += last - first + 1;
     notify([this, first, last](DataSetObserver* o) { o->dataSetAppended(*this, first, last); });

@@ -310,12 +310,9 @@ double TContaServicios::GetSaldoAnteriorCuenta(std::string_view cuenta, std::int
     if (!ds || fecha == kEmptyDay) return 0;
     std::int32_t enero = dayNumber(fromDayNumber(fecha).year, 1, 1);
     if (fecha <= enero) return 0;
-    // Apuntes_Cuenta (Cuenta, Fecha): the account's lines of those dates.
-    Value v = ds->QueryValue(
-        "SELECT SUM(CASE Tipo WHEN 'D' THEN Importe ELSE 0 END) - SUM(CASE Tipo WHEN 'H' THEN Importe ELSE 0 END) "
-        "FROM Apuntes WHERE Cuenta = ? AND Fecha >= ? AND Fecha < ?",
-        {Value::text(cuenta), Value::date(enero), Value::date(fecha)});
-    return cents(v);
+    // The whole months from Saldos, the rest from the lines, in cents.
+    const auto [debe, haber] = TotalesExtracto(cuenta, enero, fecha - 1);
+    return fromCents(debe - haber);
 }
 
 std::optional<TContaServicios::SaldosMensuales> TContaServicios::GetSaldosCuenta(std::string_view prefijo,

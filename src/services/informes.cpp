@@ -276,18 +276,44 @@ std::pair<std::int64_t, std::int64_t> TContaServicios::TotalesExtracto(std::stri
     DataConnection& cn = conexionInformes();
     desde = desdeOInicio(desde, Periodo());
     hasta = hastaOFin(hasta, Periodo());
-    // Whole cents line by line, as the rows would add up.
-    RowSet rs = consulta(cn,
-                         "SELECT sum(CASE WHEN Tipo = 'D' THEN round(Importe * 100) ELSE 0 END), "
-                         "sum(CASE WHEN Tipo = 'H' THEN round(Importe * 100) ELSE 0 END) "
-                         "FROM Apuntes WHERE Cuenta = ? AND Fecha BETWEEN ? AND ?",
-                         {Value::text(cuenta), fecha(desde), fecha(hasta)});
     std::pair<std::int64_t, std::int64_t> t{0, 0};
-    if (!rs.rows->items.empty()) {
+    if (desde > hasta) return t;
+    auto suma = [&t](const RowSet& rs) {
+        if (rs.rows->items.empty()) return;
         const Fila& r = fila(rs.rows->items.front());
-        t.first = std::llround(numero(r[0]));
-        t.second = std::llround(numero(r[1]));
+        t.first += std::llround(numero(r[0]));
+        t.second += std::llround(numero(r[1]));
+    };
+    // Whole cents line by line, as the rows would add up.
+    auto lineas = [&](std::int32_t de, std::int32_t a) {
+        if (de <= a)
+            suma(consulta(cn,
+                          "SELECT sum(CASE WHEN Tipo = 'D' THEN round(Importe * 100) ELSE 0 END), "
+                          "sum(CASE WHEN Tipo = 'H' THEN round(Importe * 100) ELSE 0 END) "
+                          "FROM Apuntes WHERE Cuenta = ? AND Fecha BETWEEN ? AND ?",
+                          {Value::text(cuenta), fecha(de), fecha(a)}));
+    };
+    // The whole months inside the range (as year * 12 + month - 1) come from
+    // Saldos, whose triggers keep each month's sums of the lines to the cent
+    // (Saldos_Sumas: a few rows of the account instead of all its lines);
+    // the days of a month cut by either end are summed from the lines.
+    const Ymd d = fromDayNumber(desde), h = fromDayNumber(hasta);
+    const int primero = d.year * 12 + d.month - 1 + (d.day == 1 ? 0 : 1);
+    const int ultimo = h.year * 12 + h.month - 1 - (h.day == daysInMonth(h.year, h.month) ? 0 : 1);
+    if (primero > ultimo) {
+        lineas(desde, hasta);
+        return t;
     }
+    const std::int32_t inicio = dayNumber(primero / 12, primero % 12 + 1, 1);
+    const std::int32_t fin = dayNumber(ultimo / 12, ultimo % 12 + 1, daysInMonth(ultimo / 12, ultimo % 12 + 1));
+    lineas(desde, inicio - 1);
+    suma(consulta(cn,
+                  "SELECT sum(round(Debe * 100)), sum(round(Haber * 100)) FROM Saldos "
+                  "WHERE Cuenta = ? AND Periodo BETWEEN ? AND ? AND Mes BETWEEN 1 AND 12 "
+                  "AND Periodo * 12 + Mes - 1 BETWEEN ? AND ?",
+                  {Value::text(cuenta), Value::integer(primero / 12), Value::integer(ultimo / 12),
+                   Value::integer(primero), Value::integer(ultimo)}));
+    lineas(fin + 1, hasta);
     return t;
 }
 

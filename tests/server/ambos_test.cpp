@@ -226,6 +226,31 @@ TEST_P(AmbosMotores, BalancesFollowRandomChangesOfJournalLines) {
     }
     db().CommitTrans();
     compruebaSaldos();
+
+    // A statement's totals, whole months from the balances and the rest from
+    // the lines, are the sums of its lines.
+    const std::pair<std::int32_t, std::int32_t> rangos[] = {
+        {kEmptyDay, kEmptyDay},
+        {dayNumber(2024, 1, 1), dayNumber(2024, 1, 31)},
+        {dayNumber(2024, 1, 2), dayNumber(2024, 2, 28)},
+        {dayNumber(2023, 12, 31), dayNumber(2024, 2, 29)},
+        {dayNumber(2024, 2, 29), dayNumber(2025, 1, 15)},
+        {dayNumber(2023, 1, 1), dayNumber(2025, 12, 31)},
+    };
+    for (const char* cuenta : cuentas) {
+        for (const auto& [desde, hasta] : rangos) {
+            SCOPED_TRACE(std::string(cuenta) + " " + toIso(desde) + " " + toIso(hasta));
+            const Row r = db().QueryRow(
+                "SELECT sum(CASE WHEN Tipo = 'D' THEN round(Importe * 100) ELSE 0 END), "
+                "sum(CASE WHEN Tipo = 'H' THEN round(Importe * 100) ELSE 0 END) "
+                "FROM Apuntes WHERE Cuenta = ? AND Fecha BETWEEN ? AND ?",
+                {Value::text(cuenta), Value::date(desde == kEmptyDay ? dayNumber(2024, 1, 1) : desde),
+                 Value::date(hasta == kEmptyDay ? dayNumber(2024, 12, 31) : hasta)});
+            EXPECT_EQ(srv().TotalesExtracto(cuenta, desde, hasta),
+                      (std::pair<std::int64_t, std::int64_t>(std::llround(r[0].asNumber()),
+                                                             std::llround(r[1].asNumber()))));
+        }
+    }
 }
 
 TEST_P(AmbosMotores, TrialBalance) {

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/interaction.h"
+#include "core/round.h"
 #include "informes_fixture.h"
 
 using namespace tallyra;
@@ -155,6 +156,58 @@ TEST_F(InformesTest, StatementReadInPartsMatchesTheWholeReadAndItsTotals) {
             if (r[4].asText() == "H") haber += centimos;
         }
         EXPECT_EQ(srv.TotalesExtracto(c.cuenta, c.desde, c.hasta), std::make_pair(debe, haber));
+    }
+}
+
+TEST_F(InformesTest, StatementTotalsFromMonthlySumsAreTheLinesSumsForAnyRange) {
+    // Lines on the first and last days of months, amounts in cents, one line
+    // moved to another month and one deleted, so that Saldos went through
+    // each of its triggers.
+    linea(30, "1", "2024-02-29", "5720000000", "D", 0.1, "Fin de febrero");
+    linea(30, "2", "2024-03-31", "5720000000", "D", 0.2, "Fin de marzo");
+    linea(31, "1", "2024-04-30", "5720000000", "H", 1234.56, "Fin de abril");
+    linea(31, "1", "2024-05-01", "5720000000", "D", 0.07, "Primero de mayo");
+    const std::int64_t movida = linea(32, "1", "2024-06-15", "5720000000", "H", 9.99, "Movida");
+    db().Execute("UPDATE Apuntes SET Fecha = '2024-07-01', Importe = 19.99 WHERE ID = ?", {Value::integer(movida)});
+    const std::int64_t borrada = linea(33, "1", "2024-08-31", "5720000000", "D", 55.55, "Borrada");
+    db().Execute("DELETE FROM Apuntes WHERE ID = ?", {Value::integer(borrada)});
+    linea(34, "1", "2023-12-01", "4300000000", "D", 12.34, "Primero de diciembre");
+
+    const char* const cuentas[] = {"5720000000", "4300000000", "7000000000", "1290000000", "9990000000"};
+    const std::pair<std::int32_t, std::int32_t> rangos[] = {
+        {kEmptyDay, kEmptyDay},
+        {dia(2024, 1, 1), dia(2024, 12, 31)},
+        {dia(2024, 3, 1), dia(2024, 3, 31)},       // one whole month
+        {dia(2024, 3, 2), dia(2024, 3, 30)},       // inside a month
+        {dia(2024, 3, 15), dia(2024, 3, 15)},      // one day
+        {dia(2024, 2, 29), dia(2024, 3, 1)},       // across a month's end, no whole month
+        {dia(2024, 2, 29), dia(2024, 4, 30)},      // whole months with a day before
+        {dia(2024, 3, 1), dia(2024, 4, 29)},       // and with days after
+        {dia(2024, 3, 31), dia(2024, 5, 1)},
+        {dia(2023, 6, 1), dia(2024, 3, 15)},       // across years
+        {dia(2023, 12, 2), dia(2024, 1, 1)},
+        {dia(2023, 1, 1), dia(2024, 12, 31)},
+        {dia(2022, 1, 1), dia(2022, 12, 31)},      // a year without lines
+        {dia(2024, 4, 1), dia(2024, 3, 1)},        // backwards: nothing
+    };
+    auto lineas = [&](const char* cuenta, std::int32_t desde, std::int32_t hasta) {
+        const Row r = db().QueryRow(
+            "SELECT IFNULL(sum(CASE WHEN Tipo = 'D' THEN round(Importe * 100) END), 0), "
+            "IFNULL(sum(CASE WHEN Tipo = 'H' THEN round(Importe * 100) END), 0) "
+            "FROM Apuntes WHERE Cuenta = ? AND Fecha BETWEEN ? AND ?",
+            {Value::text(cuenta), Value::date(desde), Value::date(hasta)});
+        return std::pair<std::int64_t, std::int64_t>(std::llround(r[0].asNumber()), std::llround(r[1].asNumber()));
+    };
+    for (const char* cuenta : cuentas) {
+        for (const auto& [desde, hasta] : rangos) {
+            SCOPED_TRACE(std::string(cuenta) + " " + toIso(desde) + " " + toIso(hasta));
+            const std::int32_t de = desde == kEmptyDay ? dia(2024, 1, 1) : desde;
+            const std::int32_t a = hasta == kEmptyDay ? dia(2024, 12, 31) : hasta;
+            EXPECT_EQ(srv.TotalesExtracto(cuenta, desde, hasta), lineas(cuenta, de, a));
+            // The previous balance: from 1 January of the first date's year.
+            const auto [debe, haber] = lineas(cuenta, dayNumber(fromDayNumber(de).year, 1, 1), de - 1);
+            EXPECT_EQ(toCents(srv.GetSaldoAnteriorCuenta(cuenta, de)), debe - haber);
+        }
     }
 }
 
