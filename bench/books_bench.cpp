@@ -23,9 +23,10 @@
 // Run by hand, from a release build:
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build/release --target template bench_books
-//   build/release/bench/bench_books [folder] [statement|journal|balance]
+//   build/release/bench/bench_books [folder] [statement|journal|layout|balance]
 // The company file is kept in the folder for later runs; a second argument
-// runs only that figure (for a profiler).
+// runs only that figure (for a profiler; "layout": the journal book without
+// its PDF).
 #include <QApplication>
 #include <QCoreApplication>
 #include <cstdio>
@@ -171,17 +172,27 @@ int main(int argc, char** argv) {
 
     // 2. The journal book of March.
     const fs::path pdf = dir / "libro.pdf";
+    if (corre("journal") || solo == "layout") {
+        OpcionesDiario od;
+        od.empresa = empresa;
+        od.nombreDiario = "General";
+        od.desde = dayNumber(2024, 3, 1);
+        od.hasta = dayNumber(2024, 3, 31);
+        double tLectura = mide(5, [&] { filas = static_cast<long>(srv.ListadoDiario(od.desde, od.hasta, "1")->RecCount()); });
+        std::printf("%-58s %9.1f ms  (%ld lines)\n", "journal book of a month, its lines read", tLectura, filas);
+        double tDiarioLayout = mide(5, [&] {
+            auto r = informeDiario(srv.ListadoDiario(od.desde, od.hasta, "1"), od);
+            filas = static_cast<long>(r->layout(qtReportMetrics()).pages.size());
+        });
+        std::printf("%-58s %9.1f ms  (%ld pages; was 970-1020 at 1,000,000 lines)\n", "journal book of a month laid out",
+                    tDiarioLayout, filas);
+    }
     if (corre("journal")) {
         OpcionesDiario od;
         od.empresa = empresa;
         od.nombreDiario = "General";
         od.desde = dayNumber(2024, 3, 1);
         od.hasta = dayNumber(2024, 3, 31);
-        double tDiarioLayout = mide(3, [&] {
-            auto r = informeDiario(srv.ListadoDiario(od.desde, od.hasta, "1"), od);
-            filas = static_cast<long>(r->layout(qtReportMetrics()).pages.size());
-        });
-        std::printf("%-58s %9.1f ms  (%ld pages)\n", "journal book of a month laid out", tDiarioLayout, filas);
         double tDiario = mide(3, [&] {
             auto r = informeDiario(srv.ListadoDiario(od.desde, od.hasta, "1"), od);
             reportToPdf(*r, pdf.string());

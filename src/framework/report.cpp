@@ -118,14 +118,23 @@ struct XReport::Run {
     std::vector<Cell> lineCells;
     std::string exportPending;
 
-    Run(XReport& report, const ReportMetrics& metrics, ReportDocument& d) : r(report), m(metrics), doc(d) {}
+    // The fonts do not change while a report runs: their line heights are
+    // asked once, not for every cell.
+    std::vector<double> lineHeights;
+
+    Run(XReport& report, const ReportMetrics& metrics, ReportDocument& d) : r(report), m(metrics), doc(d) {
+        for (const ReportFont& f : r.fonts) lineHeights.push_back(m.lineHeight(f));
+    }
 
     const ReportFont& font(int i) const {
         static const ReportFont fallback;
         if (i >= 1 && i <= static_cast<int>(r.fonts.size())) return r.fonts[i - 1];
         return r.fonts.empty() ? fallback : r.fonts[0];
     }
-    double lineH(int f) const { return m.lineHeight(font(f)); }
+    double lineH(int f) const {
+        if (f >= 1 && f <= static_cast<int>(lineHeights.size())) return lineHeights[static_cast<std::size_t>(f - 1)];
+        return m.lineHeight(font(f));
+    }
     bool totalsWanted() const {
         return std::any_of(r.columns.begin(), r.columns.end(), [](const ReportColumn& c) { return c.total; });
     }

@@ -12,11 +12,15 @@
 #include <QPrinterInfo>
 #include <QTextLayout>
 
+#include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "core/interaction.h"
 #include "core/text.h"
@@ -39,41 +43,82 @@ QFont makeFont(const ReportFont& f) {
 // Measures at a large pixel size so the answer does not depend on any screen.
 class QtMetrics : public ReportMetrics {
 public:
-    double lineHeight(const ReportFont& f) const override { return metrics(f).metrics.lineSpacing() * f.size / kDesign; }
+    double lineHeight(const ReportFont& f) const override { return face(f).lineSpacing * f.size / kDesign; }
     double textWidth(const ReportFont& f, std::string_view text) const override {
-        Face& face = metrics(f);
-        // Shaping a text is the dear part of laying a book out, and its dates,
-        // accounts and names come again and again: widths are remembered.
-        auto it = face.widths.find(text);
-        if (it == face.widths.end()) {
-            if (face.widths.size() >= kMaxWidths) face.widths.clear();
-            it = face.widths.emplace(std::string(text), face.metrics.horizontalAdvance(qstr(std::string(text)))).first;
+        Face& fc = face(f);
+        double w = 0;
+        if (!fc.additiveWidth(text, w)) {
+            // Shaping a text is the dear part of laying a book out, and its
+            // dates, accounts and names come again and again: widths are
+            // remembered.
+            auto it = fc.widths.find(text);
+            if (it == fc.widths.end()) {
+                if (fc.widths.size() >= kMaxWidths) fc.widths.clear();
+                it = fc.widths.emplace(std::string(text), fc.metrics.horizontalAdvance(qstr(std::string(text)))).first;
+            }
+            w = it->second;
         }
-        return it->second * f.size / kDesign;
+        return w * f.size / kDesign;
     }
 
 private:
     static constexpr int kDesign = 200;
     static constexpr std::size_t kMaxWidths = 200000;
+    // Amounts, dates, account codes and numbers: the texts of a book that are
+    // seldom the same twice.
+    static constexpr std::string_view kPlain = "0123456789.,- ";
     struct Hash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
     };
     struct Face {
+        explicit Face(const QFont& font) : metrics(font), lineSpacing(metrics.lineSpacing()) {
+            slot.fill(-1);
+            for (std::size_t i = 0; i < kPlain.size(); ++i) {
+                slot[static_cast<unsigned char>(kPlain[i])] = static_cast<std::int8_t>(i);
+                advance[i] = metrics.horizontalAdvance(QString(QLatin1Char(kPlain[i])));
+            }
+            // A pair the font kerns (or shapes otherwise) is not the sum of
+            // its characters: texts holding one are measured whole. The
+            // advances are whole 64ths, so a sum is exactly the shaped width.
+            for (std::size_t a = 0; a < kPlain.size(); ++a)
+                for (std::size_t b = 0; b < kPlain.size(); ++b) {
+                    const QString pair = QString(QLatin1Char(kPlain[a])) + QLatin1Char(kPlain[b]);
+                    additive[a][b] = metrics.horizontalAdvance(pair) == advance[a] + advance[b];
+                }
+        }
+        // The width of a text of plain characters from their advances; false
+        // for any other text.
+        bool additiveWidth(std::string_view text, double& width) const {
+            if (text.empty()) return false;
+            int prev = -1;
+            double w = 0;
+            for (char c : text) {
+                int k = slot[static_cast<unsigned char>(c)];
+                if (k < 0 || (prev >= 0 && !additive[prev][k])) return false;
+                w += advance[k];
+                prev = k;
+            }
+            width = w;
+            return true;
+        }
         QFontMetricsF metrics;
+        double lineSpacing;
+        std::array<std::int8_t, 256> slot{};
+        std::array<double, kPlain.size()> advance{};
+        std::array<std::array<bool, kPlain.size()>, kPlain.size()> additive{};
         std::unordered_map<std::string, double, Hash, std::equal_to<>> widths;  // at kDesign pixels
     };
-    Face& metrics(const ReportFont& f) const {
-        auto key = std::make_tuple(f.name, f.bold, f.italic);
-        auto it = cache_.find(key);
-        if (it == cache_.end()) {
-            QFont font = makeFont(f);
-            font.setPixelSize(kDesign);
-            it = cache_.emplace(key, Face{QFontMetricsF(font), {}}).first;
-        }
-        return it->second;
+    // A report uses a few faces: a short list searched without building a key.
+    Face& face(const ReportFont& f) const {
+        for (const auto& [key, fc] : faces_)
+            if (key.bold == f.bold && key.italic == f.italic && key.name == f.name) return *fc;
+        QFont font = makeFont(f);
+        font.setPixelSize(kDesign);
+        faces_.emplace_back(ReportFont{f.name, 0, f.bold, f.italic}, std::make_unique<Face>(font));
+        return *faces_.back().second;
     }
-    mutable std::map<std::tuple<std::string, bool, bool>, Face> cache_;
+    mutable std::vector<std::pair<ReportFont, std::unique_ptr<Face>>> faces_;
 };
 
 QColor fromColorref(std::int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
