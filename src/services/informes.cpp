@@ -544,19 +544,33 @@ std::unique_ptr<DataSet> TContaServicios::ListadoDiario(std::int32_t desde, std:
                          "WHERE a.Diario = ? AND a.Fecha BETWEEN ? AND ? ORDER BY a.Fecha, a.Asiento, a.ID",
                          {Value::text(diario), fecha(desdeOInicio(desde, Periodo())),
                           fecha(hastaOFin(hasta, Periodo()))});
-    // DOCUM numbers the entries of each date.
+    // DOCUM numbers the entries of each date. The previous line's values are
+    // compared where they stand, as their texts would compare.
+    auto mismoTexto = [](const Value& a, const Value& b) {
+        const Value& x = a.deref();
+        const Value& y = b.deref();
+        if (x.isText() && y.isText()) return x.asText() == y.asText();
+        auto entero = [](const Value& v) {
+            return v.isNumber() && v.asNumber() == std::floor(v.asNumber()) && std::fabs(v.asNumber()) < 1e15;
+        };
+        if (entero(x) && entero(y)) return x.asNumber() == y.asNumber();
+        auto esFecha = [](const Value& v) { return v.isDate() || v.isTimestamp(); };
+        if (esFecha(x) && esFecha(y)) return x.asDay() == y.asDay();
+        return texto(x) == texto(y);
+    };
+    static const Value vacio = Value::text(std::string());
     std::int64_t docum = 0;
-    std::string dia, asiento;
+    const Value* dia = &vacio;
+    const Value* asiento = &vacio;
     for (auto& cell : rs.rows->items) {
         Fila& r = fila(cell);
-        std::string f = texto(r[2]), a = texto(r[0]);
-        if (f != dia) {
+        if (!mismoTexto(r[2], *dia)) {
             docum = 1;
-        } else if (a != asiento) {
+        } else if (!mismoTexto(r[0], *asiento)) {
             ++docum;
         }
-        dia = f;
-        asiento = a;
+        dia = &r[2];
+        asiento = &r[0];
         r[7] = Value::integer(docum);
     }
     auto ds = std::make_unique<DataSet>("ListadoDiario");
