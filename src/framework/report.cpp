@@ -399,12 +399,19 @@ struct XReport::Run {
 
     // --- lines ---------------------------------------------------------------
 
+    // A row's values and fonts, their room kept from row to row.
+    std::vector<std::vector<Value>> rowVals;
+    std::vector<int> rowFonts;
+
     void printRow() {
         std::size_t n = r.columns.size();
         std::size_t lines = 1;
         for (const ReportColumn& c : r.columns) lines = std::max(lines, c.data.size());
-        std::vector<std::vector<Value>> vals(n);
-        std::vector<int> fontOf(n, 1);
+        std::vector<std::vector<Value>>& vals = rowVals;
+        vals.resize(n);
+        for (std::vector<Value>& v : vals) v.clear();
+        std::vector<int>& fontOf = rowFonts;
+        fontOf.assign(n, 1);
         double lh = lineH(1);
         for (std::size_t i = 0; i < n; ++i) {
             const ReportColumn& c = r.columns[i];
@@ -432,6 +439,7 @@ struct XReport::Run {
         pageHasBody = true;
         for (std::size_t k = 0; k < lines; ++k) {
             SheetRow row{SheetRowKind::Data, {}};
+            row.cells.reserve(n);
             for (std::size_t i = 0; i < n; ++i) {
                 if (k >= vals[i].size()) continue;
                 const Value& v = vals[i][k];
