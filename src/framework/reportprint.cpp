@@ -13,6 +13,8 @@
 #include <QTextLayout>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -47,23 +49,12 @@ public:
     double textWidth(const ReportFont& f, std::string_view text) const override {
         Face& fc = face(f);
         double w = 0;
-        if (!fc.additiveWidth(text, w)) {
-            // Shaping a text is the dear part of laying a book out, and its
-            // dates, accounts and names come again and again: widths are
-            // remembered.
-            auto it = fc.widths.find(text);
-            if (it == fc.widths.end()) {
-                if (fc.widths.size() >= kMaxWidths) fc.widths.clear();
-                it = fc.widths.emplace(std::string(text), fc.metrics.horizontalAdvance(qstr(std::string(text)))).first;
-            }
-            w = it->second;
-        }
+        if (!fc.plainWidth(text, w)) w = fc.shapedWidth(text);
         return w * f.size / kDesign;
     }
 
 private:
     static constexpr int kDesign = 200;
-    static constexpr std::size_t kMaxWidths = 200000;
     // Amounts, dates, account codes and numbers: the texts of a book that are
     // seldom the same twice.
     static constexpr std::string_view kPlain = "0123456789.,- ";
@@ -78,36 +69,96 @@ private:
                 slot[static_cast<unsigned char>(kPlain[i])] = static_cast<std::int8_t>(i);
                 advance[i] = metrics.horizontalAdvance(QString(QLatin1Char(kPlain[i])));
             }
-            // A pair the font kerns (or shapes otherwise) is not the sum of
-            // its characters: texts holding one are measured whole. The
-            // advances are whole 64ths, so a sum is exactly the shaped width.
+            // What the font kerns between two of them ("11"), as shaping a
+            // text would. Advances and kerning are whole 64ths, so their sum
+            // is exactly the shaped width.
             for (std::size_t a = 0; a < kPlain.size(); ++a)
                 for (std::size_t b = 0; b < kPlain.size(); ++b) {
                     const QString pair = QString(QLatin1Char(kPlain[a])) + QLatin1Char(kPlain[b]);
-                    additive[a][b] = metrics.horizontalAdvance(pair) == advance[a] + advance[b];
+                    kern[a][b] = metrics.horizontalAdvance(pair) - advance[a] - advance[b];
                 }
         }
         // The width of a text of plain characters from their advances; false
         // for any other text.
-        bool additiveWidth(std::string_view text, double& width) const {
+        bool plainWidth(std::string_view text, double& width) const {
             if (text.empty()) return false;
             int prev = -1;
             double w = 0;
             for (char c : text) {
                 int k = slot[static_cast<unsigned char>(c)];
-                if (k < 0 || (prev >= 0 && !additive[prev][k])) return false;
+                if (k < 0) return false;
                 w += advance[k];
+                if (prev >= 0) w += kern[prev][k];
                 prev = k;
             }
             width = w;
             return true;
         }
+        // Shaping a text is the dear part of laying a book out, and its
+        // descriptions and names come again and again: widths are
+        // remembered, the short texts in one flat table (one look into
+        // memory for each), the long ones in a map.
+        double shapedWidth(std::string_view text) {
+            if (text.size() > kShortText) {
+                auto it = longWidths.find(text);
+                if (it == longWidths.end()) {
+                    if (longWidths.size() >= kMaxLong) longWidths.clear();
+                    it = longWidths.emplace(std::string(text), shape(text)).first;
+                }
+                return it->second;
+            }
+            const std::uint64_t h = Hash()(text);
+            if (shortCount * 2 >= table.size()) grow();
+            const std::size_t mask = table.size() - 1;
+            for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+                Short& e = table[i];
+                if (e.size == kFree) {
+                    e.hash = h;
+                    e.size = static_cast<std::uint8_t>(text.size());
+                    std::memcpy(e.text, text.data(), text.size());
+                    e.width = shape(text);
+                    ++shortCount;
+                    return e.width;
+                }
+                if (e.hash == h && e.size == text.size() && std::memcmp(e.text, text.data(), text.size()) == 0)
+                    return e.width;
+            }
+        }
+        double shape(std::string_view text) const { return metrics.horizontalAdvance(qstr(std::string(text))); }
+        void grow() {
+            std::vector<Short> old;
+            old.swap(table);
+            // A table at its largest starts again empty rather than grow on.
+            table.assign(old.empty() || old.size() >= kMaxSlots ? kMinSlots : old.size() * 2, Short{});
+            shortCount = 0;
+            if (table.size() == kMinSlots) return;
+            const std::size_t mask = table.size() - 1;
+            for (const Short& e : old) {
+                if (e.size == kFree) continue;
+                std::size_t i = e.hash & mask;
+                while (table[i].size != kFree) i = (i + 1) & mask;
+                table[i] = e;
+                ++shortCount;
+            }
+        }
+        static constexpr std::size_t kShortText = 46;
+        static constexpr std::uint8_t kFree = 0xFF;
+        static constexpr std::size_t kMinSlots = 1024, kMaxSlots = std::size_t{1} << 18;
+        static constexpr std::size_t kMaxLong = 50000;
+        struct Short {  // one cache line
+            std::uint64_t hash = 0;
+            double width = 0;  // at kDesign pixels
+            std::uint8_t size = kFree;
+            char text[kShortText];
+        };
         QFontMetricsF metrics;
         double lineSpacing;
         std::array<std::int8_t, 256> slot{};
         std::array<double, kPlain.size()> advance{};
-        std::array<std::array<bool, kPlain.size()>, kPlain.size()> additive{};
-        std::unordered_map<std::string, double, Hash, std::equal_to<>> widths;  // at kDesign pixels
+        std::array<std::array<double, kPlain.size()>, kPlain.size()> kern{};
+        std::vector<Short> table;
+        std::size_t shortCount = 0;
+        std::unordered_map<std::string, double, Hash, std::equal_to<>> longWidths;  // at kDesign pixels
     };
     // A report uses a few faces: a short list searched without building a key.
     Face& face(const ReportFont& f) const {

@@ -267,8 +267,9 @@ TEST_F(ReportOutput, PdfTextsStandWhereTheirBoxesPutThem) {
 }
 
 // The layout measures with the real fonts; amounts, dates and codes are
-// summed from their characters' advances, every other text shaped whole:
-// either way the width is the shaped text's own, to the last bit.
+// summed from their characters' advances and kerning, every other text
+// shaped whole once: either way the width is the shaped text's own, to the
+// last bit.
 TEST_F(ReportOutput, MeasuredWidthsAreTheShapedTextsWidths) {
     const std::vector<ReportFont> fonts{{"Arial Narrow", 10, false},
                                         {"Arial Narrow", 12, true},
@@ -290,7 +291,7 @@ TEST_F(ReportOutput, MeasuredWidthsAreTheShapedTextsWidths) {
                                    "AVATAR",
                                    "Total Doc: 12",
                                    "Total p\xE1gina...",
-                                   "Factura 2024/0001 Garc\xEDa P\xE9rez",
+                                   "Factura 2024/0001 Garc\xED" "a P\xE9rez",
                                    "10.5x"};
     // Texts of the summed characters in every order, pairs the font may kern among them.
     const std::string plain = "0123456789.,- ";
@@ -302,6 +303,12 @@ TEST_F(ReportOutput, MeasuredWidthsAreTheShapedTextsWidths) {
             t += plain[(seed >> 16) % plain.size()];
         }
         texts.push_back(t);
+    }
+    // Descriptions enough to make the remembered widths' table grow, and long
+    // names kept apart.
+    for (int i = 0; i < 1500; ++i) {
+        texts.push_back("Cobro Factura " + std::to_string(i * 7919));
+        if (i % 50 == 0) texts.push_back("Proveedores de Material de Oficina y Consumibles, S.A. n\xBA " + std::to_string(i));
     }
     const ReportMetrics& m = qtReportMetrics();
     for (const ReportFont& f : fonts) {
