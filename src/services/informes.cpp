@@ -8,6 +8,9 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/date.h"
 #include "core/interaction.h"
@@ -535,15 +538,42 @@ std::unique_ptr<DataSet> TContaServicios::ListadoDiario(std::int32_t desde, std:
     DataConnection& cn = conexionInformes();
     Campos campos{num("ASIENTO", 10), txt("DIARIO", 1),      dat("FECHA"),     txt("CUENTA", 10), txt("CONCEPTO", 60),
                   txt("TIPO", 1),     num("IMPORTE", 13, 2), num("DOCUM", 10), txt("NOMCTA", 60), num("COLOR", 10)};
-    // Apuntes_Diario (Diario, Fecha): the journal's range in date order.
+    // Apuntes_Diario (Diario, Fecha): the journal's range in date order. The
+    // accounts' names are read below, once for each account, rather than
+    // joined to every line.
     RowSet rs = consulta(cn,
                          "SELECT a.Asiento AS ASIENTO, a.Diario AS DIARIO, a.Fecha AS FECHA, a.Cuenta AS CUENTA, "
                          "a.Concepto AS CONCEPTO, a.Tipo AS TIPO, a.Importe AS IMPORTE, 0 AS DOCUM, "
-                         "c.Nombre AS NOMCTA, a.Color AS COLOR "
-                         "FROM Apuntes a LEFT JOIN Cuentas c ON c.Codigo = a.Cuenta "
+                         "NULL AS NOMCTA, a.Color AS COLOR "
+                         "FROM Apuntes a "
                          "WHERE a.Diario = ? AND a.Fecha BETWEEN ? AND ? ORDER BY a.Fecha, a.Asiento, a.ID",
                          {Value::text(diario), fecha(desdeOInicio(desde, Periodo())),
                           fecha(hastaOFin(hasta, Periodo()))});
+    // Each account's name (nil when Cuentas lacks it, as the outer join gave),
+    // shared by the account's lines.
+    std::unordered_map<std::string, Value> nombres;
+    std::vector<Value> codigos;
+    for (auto& cell : rs.rows->items) {
+        const Value& c = fila(cell)[3];
+        if (c.isText() && nombres.try_emplace(c.asText()).second) codigos.push_back(c);
+    }
+    constexpr std::size_t kTanda = 500;
+    for (std::size_t i = 0; i < codigos.size(); i += kTanda) {
+        std::vector<Value> tanda(codigos.begin() + static_cast<std::ptrdiff_t>(i),
+                                 codigos.begin() + static_cast<std::ptrdiff_t>(std::min(codigos.size(), i + kTanda)));
+        RowSet leidas = consulta(cn, "SELECT Codigo, Nombre FROM Cuentas WHERE Codigo IN (" +
+                                         sqlcond::placeholders(tanda.size()) + ")",
+                                 tanda);
+        for (auto& cell : leidas.rows->items) {
+            Fila& n = fila(cell);
+            if (!n[0].isText()) continue;
+            if (auto it = nombres.find(n[0].asText()); it != nombres.end()) it->second = n[1];
+        }
+    }
+    for (auto& cell : rs.rows->items) {
+        Fila& r = fila(cell);
+        if (r[3].isText()) r[8] = nombres.find(r[3].asText())->second;
+    }
     // DOCUM numbers the entries of each date. The previous line's values are
     // compared where they stand, as their texts would compare.
     auto mismoTexto = [](const Value& a, const Value& b) {
