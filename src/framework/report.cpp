@@ -22,7 +22,9 @@ std::string rtrim(std::string s) {
 std::string trim(std::string s) {
     s = rtrim(std::move(s));
     std::size_t b = s.find_first_not_of(' ');
-    return b == std::string::npos ? std::string() : s.substr(b);
+    if (b == std::string::npos) return std::string();
+    s.erase(0, b);
+    return s;
 }
 
 // The template's length: what a picture shows at most.
@@ -265,7 +267,10 @@ struct XReport::Run {
 
     void startPage() {
         ++r.pageNumber_;
+        // A page holds about what the one before held: room for it at once.
+        const std::size_t room = doc.pages.empty() ? 0 : doc.pages.back().items.size();
         doc.pages.push_back(ReportPage{r.pageNumber_, {}});
+        doc.pages.back().items.reserve(room);
         pageOpen = true;
         pageHasBody = false;
         lineNo = 0;
