@@ -1,5 +1,7 @@
 #include "core/picture.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -277,9 +279,30 @@ std::string transformNumber(double n, const Value& meta, const Picture& p, const
     return out;
 }
 
+namespace {
+// A report formats every cell of a column under the same picture: the last
+// few pictures are kept read.
+const Picture& readPicture(std::string_view picture) {
+    struct Read {
+        std::string text;
+        Picture picture;
+    };
+    static thread_local std::array<Read, 8> kept;
+    static thread_local std::size_t used = 0, next = 0;
+    for (std::size_t i = 0; i < used; ++i)
+        if (kept[i].text == picture) return kept[i].picture;
+    Read& r = kept[next];
+    next = (next + 1) % kept.size();
+    used = std::max(used, next == 0 ? kept.size() : next);
+    r.text = std::string(picture);
+    r.picture = parsePicture(picture);
+    return r.picture;
+}
+}  // namespace
+
 std::string transform(const Value& value, std::string_view picture, const PictureSettings& s) {
     const Value& v = value.deref();
-    Picture p = parsePicture(picture);
+    const Picture& p = readPicture(picture);
     switch (v.type()) {
     case ValueType::Number:
         return transformNumber(v.asNumber(), v, p, s.number);

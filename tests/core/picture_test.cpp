@@ -108,6 +108,24 @@ TEST(Picture, DigitsAreThoseOfTheRoundedValue) {
     EXPECT_EQ(transform(Value::number(0.004), "@E 99,999,999.99", PictureSettings{}), "         0,00");
 }
 
+// Pictures are kept read from cell to cell: more pictures than are kept, in
+// any order, still give each its own text.
+TEST(Picture, KeptPicturesGiveTheirOwnTexts) {
+    const PictureSettings s;
+    const Value n = Value::number(-1234.5);
+    const std::vector<std::pair<const char*, const char*>> cases{
+        {"@E 99,999.99", "-1.234,50"}, {"99,999.99", "-1,234.50"}, {"@( 9999", "(1235)"},
+        {"@X 9999.9", "1234.5 DB"},   {"@Z 999999", " -1235"},     {"@L 9999999", "*******"},
+        {"@E 9,999,999", "   -1.235"}, {"999999.999", " -1234.500"}, {"@S4 99999", "-123"},
+        {"@B 999999", "-1235 "},       {"", "     -1234.50"}};
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const auto& [pic, expected] = cases[(i * (round + 1)) % cases.size()];
+            SCOPED_TRACE(pic);
+            EXPECT_EQ(transform(n, pic, s), expected);
+        }
+}
+
 TEST(Picture, TransformTextDatesLogicals) {
     PictureSettings s;
     EXPECT_EQ(transform(Value::text("abc"), "@!", s), "ABC");
