@@ -180,6 +180,13 @@ int main(int argc, char** argv) {
         od.hasta = dayNumber(2024, 3, 31);
         double tLectura = mide(5, [&] { filas = static_cast<long>(srv.ListadoDiario(od.desde, od.hasta, "1")->RecCount()); });
         std::printf("%-58s %9.1f ms  (%ld lines)\n", "journal book of a month, its lines read", tLectura, filas);
+        // The first time every description and name is measured; later
+        // layouts find their widths remembered.
+        double tPrimera = mide(1, [&] {
+            auto r = informeDiario(srv.ListadoDiario(od.desde, od.hasta, "1"), od);
+            filas = static_cast<long>(r->layout(qtReportMetrics()).pages.size());
+        });
+        std::printf("%-58s %9.1f ms  (%ld pages)\n", "journal book of a month laid out, the first time", tPrimera, filas);
         double tDiarioLayout = mide(5, [&] {
             auto r = informeDiario(srv.ListadoDiario(od.desde, od.hasta, "1"), od);
             filas = static_cast<long>(r->layout(qtReportMetrics()).pages.size());

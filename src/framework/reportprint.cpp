@@ -13,9 +13,11 @@
 #include <QTextLayout>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -47,10 +49,7 @@ class QtMetrics : public ReportMetrics {
 public:
     double lineHeight(const ReportFont& f) const override { return face(f).lineSpacing * f.size / kDesign; }
     double textWidth(const ReportFont& f, std::string_view text) const override {
-        Face& fc = face(f);
-        double w = 0;
-        if (!fc.plainWidth(text, w)) w = fc.shapedWidth(text);
-        return w * f.size / kDesign;
+        return face(f).width(text) * f.size / kDesign;
     }
 
 private:
@@ -94,10 +93,50 @@ private:
             width = w;
             return true;
         }
-        // Shaping a text is the dear part of laying a book out, and its
-        // descriptions and names come again and again: widths are
-        // remembered, the short texts in one flat table (one look into
-        // memory for each), the long ones in a map.
+        // At kDesign pixels. A text of words is its words' widths and its
+        // spaces', with what the font kerns between a space and its
+        // neighbours: shaping does not reach across a space otherwise, so a
+        // new description of known words needs no shaping.
+        double width(std::string_view text) {
+            double w = 0;
+            if (plainWidth(text, w)) return w;
+            if (text.find(' ') == std::string_view::npos) return shapedWidth(text);
+            int prev = -1;
+            for (std::size_t i = 0; i < text.size();) {
+                if (text[i] == ' ') {
+                    w += advanceOf(' ');
+                    if (prev >= 0) w += spaceKern(static_cast<unsigned char>(prev), true);
+                    prev = ' ';
+                    ++i;
+                    continue;
+                }
+                std::size_t end = std::min(text.find(' ', i), text.size());
+                std::string_view word = text.substr(i, end - i);
+                double ww = 0;
+                w += plainWidth(word, ww) ? ww : shapedWidth(word);
+                if (prev >= 0) w += spaceKern(static_cast<unsigned char>(word.front()), false);
+                prev = static_cast<unsigned char>(word.back());
+                i = end;
+            }
+            return w;
+        }
+        // One character's advance, asked once.
+        double advanceOf(unsigned char c) {
+            if (std::isnan(single[c])) single[c] = shape(std::string_view(reinterpret_cast<const char*>(&c), 1));
+            return single[c];
+        }
+        // What the font kerns between c and a space after it (or before it).
+        double spaceKern(unsigned char c, bool spaceAfter) {
+            double& k = spaceAfter ? kernBeforeSpace[c] : kernAfterSpace[c];
+            if (std::isnan(k)) {
+                const char pair[2] = {spaceAfter ? static_cast<char>(c) : ' ', spaceAfter ? ' ' : static_cast<char>(c)};
+                k = shape(std::string_view(pair, 2)) - advanceOf(c) - advanceOf(' ');
+            }
+            return k;
+        }
+        // Shaping a word is the dear part of laying a book out, and words
+        // come again and again: widths are remembered, the short in one flat
+        // table (one look into memory for each), the long in a map.
         double shapedWidth(std::string_view text) {
             if (text.size() > kShortText) {
                 auto it = longWidths.find(text);
@@ -156,6 +195,14 @@ private:
         std::array<std::int8_t, 256> slot{};
         std::array<double, kPlain.size()> advance{};
         std::array<std::array<double, kPlain.size()>, kPlain.size()> kern{};
+        static constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
+        std::array<double, 256> single = filled(kUnknown), kernBeforeSpace = filled(kUnknown),
+                                kernAfterSpace = filled(kUnknown);
+        static std::array<double, 256> filled(double v) {
+            std::array<double, 256> a;
+            a.fill(v);
+            return a;
+        }
         std::vector<Short> table;
         std::size_t shortCount = 0;
         std::unordered_map<std::string, double, Hash, std::equal_to<>> longWidths;  // at kDesign pixels

@@ -267,9 +267,9 @@ TEST_F(ReportOutput, PdfTextsStandWhereTheirBoxesPutThem) {
 }
 
 // The layout measures with the real fonts; amounts, dates and codes are
-// summed from their characters' advances and kerning, every other text
-// shaped whole once: either way the width is the shaped text's own, to the
-// last bit.
+// summed from their characters' advances and kerning, other texts from
+// their words shaped once and their spaces: either way the width is the
+// shaped text's own, to the last bit.
 TEST_F(ReportOutput, MeasuredWidthsAreTheShapedTextsWidths) {
     const std::vector<ReportFont> fonts{{"Arial Narrow", 10, false},
                                         {"Arial Narrow", 12, true},
@@ -309,6 +309,18 @@ TEST_F(ReportOutput, MeasuredWidthsAreTheShapedTextsWidths) {
     for (int i = 0; i < 1500; ++i) {
         texts.push_back("Cobro Factura " + std::to_string(i * 7919));
         if (i % 50 == 0) texts.push_back("Proveedores de Material de Oficina y Consumibles, S.A. n\xBA " + std::to_string(i));
+    }
+    // Words of letters, accents, ligatures and signs between single, double,
+    // leading and trailing spaces.
+    const std::string letters = "abcdefghijklmnopqrstuvwxyzAVTWYLPF0123456789\xE1\xE9\xED\xF3\xFA\xF1\xD1\xE7\xBA/.,-:;()&'\"";
+    for (int i = 0; i < 1500; ++i) {
+        std::string t;
+        for (int n = 1 + i % 31; n > 0; --n) {
+            seed = seed * 1103515245u + 12345u;
+            const std::uint32_t r = seed >> 16;
+            t += r % 5 == 0 ? std::string(" ") : r % 17 == 1 ? std::string("ffi") : std::string(1, letters[r % letters.size()]);
+        }
+        texts.push_back(t);
     }
     const ReportMetrics& m = qtReportMetrics();
     for (const ReportFont& f : fonts) {
