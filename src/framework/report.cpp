@@ -150,11 +150,11 @@ struct XReport::Run {
     }
 
     // Cuts a text to what fits in the width.
-    std::string fit(std::string s, int f, double width) const {
+    void fit(std::string& s, int f, double width) const {
         const ReportFont& fo = font(f);
         double scale = doc.hscale;
         auto fits = [&](std::size_t n) { return m.textWidth(fo, std::string_view(s).substr(0, n)) * scale <= width + kEps; };
-        if (fits(s.size())) return s;
+        if (fits(s.size())) return;
         // The longest beginning that fits: a longer beginning is never
         // narrower, so halving finds it in a few measures.
         std::size_t lo = 0, hi = s.size() - 1;  // lo fits (an empty text does), s.size() does not
@@ -164,16 +164,17 @@ struct XReport::Run {
             else hi = mid - 1;
         }
         s.resize(lo);
-        return s;
     }
 
     ReportPage& page() { return doc.pages.back(); }
 
+    // The item is made in its place and the text moved into it once: a book
+    // has hundreds of thousands.
     void putText(double x, double top, double w, double h, std::string s, int f, ReportAlign a) {
         if (s.empty()) return;
-        s = fit(std::move(s), f, w);
+        fit(s, f, w);
         if (s.empty()) return;
-        ReportItem it;
+        ReportItem& it = page().items.emplace_back();
         it.kind = ReportItem::Kind::Text;
         it.x = x;
         it.y = top;
@@ -182,7 +183,6 @@ struct XReport::Run {
         it.text = std::move(s);
         it.font = f;
         it.align = a;
-        page().items.push_back(std::move(it));
     }
     void putFill(double x, double top, double w, double h, std::int32_t color) {
         ReportItem it;
