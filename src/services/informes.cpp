@@ -553,9 +553,13 @@ std::unique_ptr<DataSet> TContaServicios::ListadoDiario(std::int32_t desde, std:
     // shared by the account's lines.
     std::unordered_map<std::string, Value> nombres;
     std::vector<Value> codigos;
-    for (auto& cell : rs.rows->items) {
-        const Value& c = fila(cell)[3];
-        if (c.isText() && nombres.try_emplace(c.asText()).second) codigos.push_back(c);
+    std::vector<const Value*> nombreDe(rs.rows->items.size(), nullptr);  // each line's, in the map
+    for (std::size_t i = 0; i < nombreDe.size(); ++i) {
+        const Value& c = fila(rs.rows->items[i])[3];
+        if (!c.isText()) continue;
+        auto [it, nueva] = nombres.try_emplace(c.asText());
+        if (nueva) codigos.push_back(c);
+        nombreDe[i] = &it->second;
     }
     constexpr std::size_t kTanda = 500;
     for (std::size_t i = 0; i < codigos.size(); i += kTanda) {
@@ -570,10 +574,8 @@ std::unique_ptr<DataSet> TContaServicios::ListadoDiario(std::int32_t desde, std:
             if (auto it = nombres.find(n[0].asText()); it != nombres.end()) it->second = n[1];
         }
     }
-    for (auto& cell : rs.rows->items) {
-        Fila& r = fila(cell);
-        if (r[3].isText()) r[8] = nombres.find(r[3].asText())->second;
-    }
+    for (std::size_t i = 0; i < nombreDe.size(); ++i)
+        if (nombreDe[i]) fila(rs.rows->items[i])[8] = *nombreDe[i];
     // DOCUM numbers the entries of each date. The previous line's values are
     // compared where they stand, as their texts would compare.
     auto mismoTexto = [](const Value& a, const Value& b) {
