@@ -281,30 +281,43 @@ std::string transformNumber(double n, const Value& meta, const Picture& p, const
 
 namespace {
 // A report formats every cell of a column under the same picture: the last
-// few pictures are kept read.
-const Picture& readPicture(std::string_view picture) {
-    struct Read {
-        std::string text;
-        Picture picture;
-    };
-    static thread_local std::array<Read, 8> kept;
+// few pictures are kept read, with what a zero shows under a template (an
+// amount column's every other cell; the settings do not change it).
+struct ReadPicture {
+    std::string text;
+    Picture picture;
+    bool zeroKnown = false;
+    std::string zero;
+};
+ReadPicture& readPicture(std::string_view picture) {
+    static thread_local std::array<ReadPicture, 8> kept;
     static thread_local std::size_t used = 0, next = 0;
     for (std::size_t i = 0; i < used; ++i)
-        if (kept[i].text == picture) return kept[i].picture;
-    Read& r = kept[next];
+        if (kept[i].text == picture) return kept[i];
+    ReadPicture& r = kept[next];
     next = (next + 1) % kept.size();
     used = std::max(used, next == 0 ? kept.size() : next);
     r.text = std::string(picture);
     r.picture = parsePicture(picture);
-    return r.picture;
+    r.zeroKnown = false;
+    r.zero.clear();
+    return r;
 }
 }  // namespace
 
 std::string transform(const Value& value, std::string_view picture, const PictureSettings& s) {
     const Value& v = value.deref();
-    const Picture& p = readPicture(picture);
+    ReadPicture& read = readPicture(picture);
+    const Picture& p = read.picture;
     switch (v.type()) {
     case ValueType::Number:
+        if (v.asNumber() == 0 && p.hasMask()) {
+            if (!read.zeroKnown) {
+                read.zero = transformNumber(v.asNumber(), v, p, s.number);
+                read.zeroKnown = true;
+            }
+            return read.zero;
+        }
         return transformNumber(v.asNumber(), v, p, s.number);
     case ValueType::Text: {
         std::string out = p.hasMask() ? applyTextMask(v.asText(), p) : v.asText();

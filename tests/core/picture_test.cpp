@@ -108,21 +108,30 @@ TEST(Picture, DigitsAreThoseOfTheRoundedValue) {
     EXPECT_EQ(transform(Value::number(0.004), "@E 99,999,999.99", PictureSettings{}), "         0,00");
 }
 
-// Pictures are kept read from cell to cell: more pictures than are kept, in
-// any order, still give each its own text.
+// Pictures are kept read from cell to cell, and what a zero shows under
+// each: more pictures than are kept, in any order, still give each its own
+// texts.
 TEST(Picture, KeptPicturesGiveTheirOwnTexts) {
     const PictureSettings s;
-    const Value n = Value::number(-1234.5);
-    const std::vector<std::pair<const char*, const char*>> cases{
-        {"@E 99,999.99", "-1.234,50"}, {"99,999.99", "-1,234.50"}, {"@( 9999", "(1235)"},
-        {"@X 9999.9", "1234.5 DB"},   {"@Z 999999", " -1235"},     {"@L 9999999", "*******"},
-        {"@E 9,999,999", "   -1.235"}, {"999999.999", " -1234.500"}, {"@S4 99999", "-123"},
-        {"@B 999999", "-1235 "},       {"", "     -1234.50"}};
+    struct Case {
+        const char* pic;
+        const char* negative;  // -1234.5
+        const char* zero;      // 0 and -0
+    };
+    const std::vector<Case> cases{
+        {"@E 99,999.99", "-1.234,50", "     0,00"},   {"99,999.99", "-1,234.50", "     0.00"},
+        {"@( 9999", "(1235)", "   0"},                 {"@X 9999.9", "1234.5 DB", "   0.0"},
+        {"@Z 999999", " -1235", "      "},              {"@L 9999999", "*******", "0000000"},
+        {"@E 9,999,999", "   -1.235", "        0"},     {"999999.999", " -1234.500", "     0.000"},
+        {"@S4 99999", "-123", "    "},                  {"@B 999999", "-1235 ", "0     "},
+        {"", "     -1234.50", "         0.00"}};
     for (int round = 0; round < 3; ++round)
         for (std::size_t i = 0; i < cases.size(); ++i) {
-            const auto& [pic, expected] = cases[(i * (round + 1)) % cases.size()];
-            SCOPED_TRACE(pic);
-            EXPECT_EQ(transform(n, pic, s), expected);
+            const Case& c = cases[(i * (round + 1)) % cases.size()];
+            SCOPED_TRACE(c.pic);
+            EXPECT_EQ(transform(Value::number(-1234.5), c.pic, s), c.negative);
+            EXPECT_EQ(transform(Value::number(0), c.pic, s), c.zero);
+            EXPECT_EQ(transform(Value::number(-0.0), c.pic, s), c.zero);
         }
 }
 
