@@ -444,7 +444,9 @@ struct XReport::Run {
         pageHasBody = true;
         for (std::size_t k = 0; k < lines; ++k) {
             SheetRow row{SheetRowKind::Data, {}};
-            row.cells.reserve(n);
+            std::size_t cells = 0;
+            for (std::size_t i = 0; i < n; ++i) cells += k < vals[i].size() ? 1 : 0;
+            row.cells.reserve(cells);
             for (std::size_t i = 0; i < n; ++i) {
                 if (k >= vals[i].size()) continue;
                 const Value& v = vals[i][k];
