@@ -21,9 +21,11 @@
 // the report freed): 890-1140 ms the first time and 950-1070 ms again
 // before its widths were remembered in a flat table, its plain texts and
 // words measured from their characters and its numbers formatted from
-// whole units; now 355-380 ms the first time and 310-330 ms again. Its
-// lines alone: 176-259 ms before, 114-124 ms with each account's name read
-// once rather than joined to every line.
+// whole units; now 350-400 ms the first time (most of the difference is
+// fresh memory) and 300-330 ms again. Its lines alone: 176-259 ms before,
+// 114-135 ms with each account's name read once rather than joined to
+// every line. The journal to PDF went from 3.85-4.03 s to 3.11-3.25 s with
+// it, its painting unchanged.
 // TALLYRA_BENCH_LINEAS sets the company's lines (default 1,000,000; its file
 // is kept under its own name). TALLYRA_BENCH_DUMP names a file for the
 // laid-out journal book, to compare two builds' layouts.
