@@ -12,8 +12,9 @@
 //     lines, 2,824 pages: 7.4-9.5 s drawing every text anew through the
 //     painter's PDF output, 4.7-5.7 s with each distinct text shaped once,
 //     3.9-4.4 s with a page's texts of one face sent as one run, 1.55-1.69 s
-//     through the report's own PDF writer, 1.80 s of it on one core; about
-//     0.65 s of that is the writer, the rest reading and laying out);
+//     through the report's own PDF writer (about 0.65 s of it the writer,
+//     the rest reading and laying out), 0.80-0.89 s with the faster layout
+//     below (1.14 s on one core; 0.22 s at 300,000 lines, 848 pages));
 //  3. the trial balance of the year to PDF (goal: under 2 s).
 // For information, the statement's data set alone and each report's layout
 // without the PDF, and the statement's data set read again without and with
@@ -26,15 +27,26 @@
 // 1,000,000, 2.69 -> 1.20 at 5,000,000 (2,401 -> 1,072 ms: the rows read as
 // the grid scrolls were appended with an exact reserve, moving every row
 // read so far at each batch); 35,111 lines of an account at 5,000,000: 37 ms.
+// The journal book's layout at 1,000,000 lines (its lines read, laid out,
+// the report freed): 890-1140 ms the first time and 950-1070 ms again
+// before its widths were remembered in a flat table, its plain texts and
+// words measured from their characters and its numbers formatted from
+// whole units; now 350-400 ms the first time (most of the difference is
+// fresh memory) and 300-330 ms again. Its lines alone: 176-259 ms before,
+// 114-135 ms with each account's name read once rather than joined to
+// every line. The journal to PDF went from 3.85-4.03 s to 3.11-3.25 s with
+// it, its painting unchanged.
 // TALLYRA_BENCH_LINEAS sets the company's lines (default 1,000,000; its file
-// is kept under its own name).
+// is kept under its own name). TALLYRA_BENCH_DUMP names a file for the
+// laid-out journal book, to compare two builds' layouts.
 //
 // Run by hand, from a release build:
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build/release --target template bench_books
-//   build/release/bench/bench_books [folder] [statement|journal|balance]
+//   build/release/bench/bench_books [folder] [statement|journal|layout|balance]
 // The company file is kept in the folder for later runs; a second argument
-// runs only that figure (for a profiler).
+// runs only that figure (for a profiler; "layout": the journal book without
+// its PDF).
 #include <QApplication>
 #include <QCoreApplication>
 #include <cstdio>
@@ -203,17 +215,63 @@ int main(int argc, char** argv) {
 
     // 2. The journal book of March.
     const fs::path pdf = dir / "libro.pdf";
+    if (corre("journal") || solo == "layout") {
+        OpcionesDiario od;
+        od.empresa = empresa;
+        od.nombreDiario = "General";
+        od.desde = dayNumber(2024, 3, 1);
+        od.hasta = dayNumber(2024, 3, 31);
+        double tLectura = mide(5, [&] { filas = static_cast<long>(srv.ListadoDiario(od.desde, od.hasta, "1")->RecCount()); });
+        std::printf("%-58s %9.1f ms  (%ld lines; was 176-259)\n", "journal book of a month, its lines read", tLectura,
+                    filas);
+        // TALLYRA_BENCH_DUMP names a file that gets the laid-out book, every
+        // item and spreadsheet cell to the last bit: two builds' files compare.
+        if (const char* dump = std::getenv("TALLYRA_BENCH_DUMP")) {
+            auto r = informeDiario(srv.ListadoDiario(od.desde, od.hasta, "1"), od);
+            const ReportDocument& doc = r->layout(qtReportMetrics());
+            if (FILE* out = std::fopen(dump, "w")) {
+                std::fprintf(out, "%a %a %a %zu\n", doc.pageWidth, doc.pageHeight, doc.hscale, doc.pages.size());
+                for (const ReportPage& p : doc.pages) {
+                    std::fprintf(out, "page %d\n", p.number);
+                    for (const ReportItem& it : p.items)
+                        std::fprintf(out, "%d %a %a %a %a %d %d %d %s\n", static_cast<int>(it.kind), it.x, it.y, it.w,
+                                     it.h, it.font, static_cast<int>(it.align), it.color, it.text.c_str());
+                }
+                for (const SheetRow& row : doc.sheet) {
+                    std::fprintf(out, "row %d", static_cast<int>(row.kind));
+                    for (const SheetCell& c : row.cells) {
+                        char n[64];
+                        std::snprintf(n, sizeof n, "%a %d", c.value.isNumber() ? c.value.asNumber() : 0.0,
+                                      c.value.isDate() ? c.value.asDay() : 0);
+                        std::fprintf(out, " | %d %c %s %s %s", c.column, c.value.typeLetter(), n,
+                                     c.value.isText() ? c.value.asText().c_str() : "", c.picture.c_str());
+                    }
+                    std::fprintf(out, "\n");
+                }
+                std::fclose(out);
+            }
+        }
+        // The first time every description and name is measured; later
+        // layouts find their widths remembered.
+        double tPrimera = mide(1, [&] {
+            auto r = informeDiario(srv.ListadoDiario(od.desde, od.hasta, "1"), od);
+            filas = static_cast<long>(r->layout(qtReportMetrics()).pages.size());
+        });
+        std::printf("%-58s %9.1f ms  (%ld pages; was 890-1140)\n", "journal book of a month laid out, the first time",
+                    tPrimera, filas);
+        double tDiarioLayout = mide(5, [&] {
+            auto r = informeDiario(srv.ListadoDiario(od.desde, od.hasta, "1"), od);
+            filas = static_cast<long>(r->layout(qtReportMetrics()).pages.size());
+        });
+        std::printf("%-58s %9.1f ms  (%ld pages; was 950-1070 at 1,000,000 lines)\n", "journal book of a month laid out",
+                    tDiarioLayout, filas);
+    }
     if (corre("journal")) {
         OpcionesDiario od;
         od.empresa = empresa;
         od.nombreDiario = "General";
         od.desde = dayNumber(2024, 3, 1);
         od.hasta = dayNumber(2024, 3, 31);
-        double tDiarioLayout = mide(3, [&] {
-            auto r = informeDiario(srv.ListadoDiario(od.desde, od.hasta, "1"), od);
-            filas = static_cast<long>(r->layout(qtReportMetrics()).pages.size());
-        });
-        std::printf("%-58s %9.1f ms  (%ld pages)\n", "journal book of a month laid out", tDiarioLayout, filas);
         double tDiario = mide(3, [&] {
             auto r = informeDiario(srv.ListadoDiario(od.desde, od.hasta, "1"), od);
             reportToPdf(*r, pdf.string());

@@ -1,7 +1,10 @@
 #include "core/picture.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "core/round.h"
@@ -20,6 +23,28 @@ std::string plainDigits(double n, int decimals) {
     if (!std::isfinite(n)) return {};
     if (decimals > 60) decimals = 60;
     double r = Round(std::fabs(n), decimals);
+    // A book formats an amount in every cell. The rounded value is the double
+    // nearest k / 10^decimals; while k is well within the double's 53 bits
+    // its digits are k's, which printf would only find the long way.
+    if (decimals >= 0 && decimals <= 8) {
+        static constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+        static constexpr std::uint64_t kPow10i[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+        const double k = std::nearbyint(r * kPow10[decimals]);
+        if (k < 1e15 && k / kPow10[decimals] == r) {
+            const auto whole = static_cast<std::uint64_t>(k);
+            char buf[32];
+            char* e = buf + sizeof buf;
+            char* b = e;
+            std::uint64_t frac = whole % kPow10i[decimals], intPart = whole / kPow10i[decimals];
+            for (int i = 0; i < decimals; ++i, frac /= 10) *--b = static_cast<char>('0' + frac % 10);
+            if (decimals > 0) *--b = '.';
+            do {
+                *--b = static_cast<char>('0' + intPart % 10);
+                intPart /= 10;
+            } while (intPart > 0);
+            return std::string(b, e);
+        }
+    }
     char buf[400];
     int len = std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
     if (len < 0 || len >= static_cast<int>(sizeof buf)) return {};
@@ -70,7 +95,7 @@ std::string applyTextMask(const std::string& s, const Picture& p) {
     return out;
 }
 
-std::string formatMask(double n, const Picture& p, bool& overflow, bool& negative) {
+std::string formatMask(double n, const Picture& p, bool& overflow, bool& negative, bool& zero) {
     const std::string& mask = p.mask;
     std::size_t dot = mask.find('.');
     std::size_t intEnd = dot == std::string::npos ? mask.size() : dot;
@@ -82,7 +107,7 @@ std::string formatMask(double n, const Picture& p, bool& overflow, bool& negativ
         intPart = digits.substr(0, d);
         fracPart = digits.substr(d + 1);
     }
-    bool zero = digits.find_first_not_of("0.") == std::string::npos;
+    zero = digits.find_first_not_of("0.") == std::string::npos;
     negative = n < 0 && !zero;
     // With no integer slots a zero integer part is simply not shown.
     if (intPart == "0") {
@@ -221,9 +246,7 @@ std::string transformNumber(double n, const Value& meta, const Picture& p, const
     bool zero = false;
     if (p.hasMask()) {
         bool overflow = false;
-        out = formatMask(n, p, overflow, negative);
-        std::string digits = plainDigits(n, p.maskDecimals());
-        zero = digits.find_first_not_of("0.") == std::string::npos;
+        out = formatMask(n, p, overflow, negative, zero);
     } else {
         NumberLayout l = numberLayout(meta.isNumber() ? meta : Value::number(n), d);
         std::string digits = plainDigits(n, l.decimals);
@@ -256,11 +279,45 @@ std::string transformNumber(double n, const Value& meta, const Picture& p, const
     return out;
 }
 
+namespace {
+// A report formats every cell of a column under the same picture: the last
+// few pictures are kept read, with what a zero shows under a template (an
+// amount column's every other cell; the settings do not change it).
+struct ReadPicture {
+    std::string text;
+    Picture picture;
+    bool zeroKnown = false;
+    std::string zero;
+};
+ReadPicture& readPicture(std::string_view picture) {
+    static thread_local std::array<ReadPicture, 8> kept;
+    static thread_local std::size_t used = 0, next = 0;
+    for (std::size_t i = 0; i < used; ++i)
+        if (kept[i].text == picture) return kept[i];
+    ReadPicture& r = kept[next];
+    next = (next + 1) % kept.size();
+    used = std::max(used, next == 0 ? kept.size() : next);
+    r.text = std::string(picture);
+    r.picture = parsePicture(picture);
+    r.zeroKnown = false;
+    r.zero.clear();
+    return r;
+}
+}  // namespace
+
 std::string transform(const Value& value, std::string_view picture, const PictureSettings& s) {
     const Value& v = value.deref();
-    Picture p = parsePicture(picture);
+    ReadPicture& read = readPicture(picture);
+    const Picture& p = read.picture;
     switch (v.type()) {
     case ValueType::Number:
+        if (v.asNumber() == 0 && p.hasMask()) {
+            if (!read.zeroKnown) {
+                read.zero = transformNumber(v.asNumber(), v, p, s.number);
+                read.zeroKnown = true;
+            }
+            return read.zero;
+        }
         return transformNumber(v.asNumber(), v, p, s.number);
     case ValueType::Text: {
         std::string out = p.hasMask() ? applyTextMask(v.asText(), p) : v.asText();

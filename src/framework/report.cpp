@@ -22,7 +22,9 @@ std::string rtrim(std::string s) {
 std::string trim(std::string s) {
     s = rtrim(std::move(s));
     std::size_t b = s.find_first_not_of(' ');
-    return b == std::string::npos ? std::string() : s.substr(b);
+    if (b == std::string::npos) return std::string();
+    s.erase(0, b);
+    return s;
 }
 
 // The template's length: what a picture shows at most.
@@ -118,14 +120,23 @@ struct XReport::Run {
     std::vector<Cell> lineCells;
     std::string exportPending;
 
-    Run(XReport& report, const ReportMetrics& metrics, ReportDocument& d) : r(report), m(metrics), doc(d) {}
+    // The fonts do not change while a report runs: their line heights are
+    // asked once, not for every cell.
+    std::vector<double> lineHeights;
+
+    Run(XReport& report, const ReportMetrics& metrics, ReportDocument& d) : r(report), m(metrics), doc(d) {
+        for (const ReportFont& f : r.fonts) lineHeights.push_back(m.lineHeight(f));
+    }
 
     const ReportFont& font(int i) const {
         static const ReportFont fallback;
         if (i >= 1 && i <= static_cast<int>(r.fonts.size())) return r.fonts[i - 1];
         return r.fonts.empty() ? fallback : r.fonts[0];
     }
-    double lineH(int f) const { return m.lineHeight(font(f)); }
+    double lineH(int f) const {
+        if (f >= 1 && f <= static_cast<int>(lineHeights.size())) return lineHeights[static_cast<std::size_t>(f - 1)];
+        return m.lineHeight(font(f));
+    }
     bool totalsWanted() const {
         return std::any_of(r.columns.begin(), r.columns.end(), [](const ReportColumn& c) { return c.total; });
     }
@@ -139,11 +150,11 @@ struct XReport::Run {
     }
 
     // Cuts a text to what fits in the width.
-    std::string fit(std::string s, int f, double width) const {
+    void fit(std::string& s, int f, double width) const {
         const ReportFont& fo = font(f);
         double scale = doc.hscale;
         auto fits = [&](std::size_t n) { return m.textWidth(fo, std::string_view(s).substr(0, n)) * scale <= width + kEps; };
-        if (fits(s.size())) return s;
+        if (fits(s.size())) return;
         // The longest beginning that fits: a longer beginning is never
         // narrower, so halving finds it in a few measures.
         std::size_t lo = 0, hi = s.size() - 1;  // lo fits (an empty text does), s.size() does not
@@ -153,16 +164,17 @@ struct XReport::Run {
             else hi = mid - 1;
         }
         s.resize(lo);
-        return s;
     }
 
     ReportPage& page() { return doc.pages.back(); }
 
+    // The item is made in its place and the text moved into it once: a book
+    // has hundreds of thousands.
     void putText(double x, double top, double w, double h, std::string s, int f, ReportAlign a) {
         if (s.empty()) return;
-        s = fit(std::move(s), f, w);
+        fit(s, f, w);
         if (s.empty()) return;
-        ReportItem it;
+        ReportItem& it = page().items.emplace_back();
         it.kind = ReportItem::Kind::Text;
         it.x = x;
         it.y = top;
@@ -171,7 +183,6 @@ struct XReport::Run {
         it.text = std::move(s);
         it.font = f;
         it.align = a;
-        page().items.push_back(std::move(it));
     }
     void putFill(double x, double top, double w, double h, std::int32_t color) {
         ReportItem it;
@@ -256,7 +267,10 @@ struct XReport::Run {
 
     void startPage() {
         ++r.pageNumber_;
+        // A page holds about what the one before held: room for it at once.
+        const std::size_t room = doc.pages.empty() ? 0 : doc.pages.back().items.size();
         doc.pages.push_back(ReportPage{r.pageNumber_, {}});
+        doc.pages.back().items.reserve(room);
         pageOpen = true;
         pageHasBody = false;
         lineNo = 0;
@@ -390,12 +404,19 @@ struct XReport::Run {
 
     // --- lines ---------------------------------------------------------------
 
+    // A row's values and fonts, their room kept from row to row.
+    std::vector<std::vector<Value>> rowVals;
+    std::vector<int> rowFonts;
+
     void printRow() {
         std::size_t n = r.columns.size();
         std::size_t lines = 1;
         for (const ReportColumn& c : r.columns) lines = std::max(lines, c.data.size());
-        std::vector<std::vector<Value>> vals(n);
-        std::vector<int> fontOf(n, 1);
+        std::vector<std::vector<Value>>& vals = rowVals;
+        vals.resize(n);
+        for (std::vector<Value>& v : vals) v.clear();
+        std::vector<int>& fontOf = rowFonts;
+        fontOf.assign(n, 1);
         double lh = lineH(1);
         for (std::size_t i = 0; i < n; ++i) {
             const ReportColumn& c = r.columns[i];
@@ -423,6 +444,9 @@ struct XReport::Run {
         pageHasBody = true;
         for (std::size_t k = 0; k < lines; ++k) {
             SheetRow row{SheetRowKind::Data, {}};
+            std::size_t cells = 0;
+            for (std::size_t i = 0; i < n; ++i) cells += k < vals[i].size() ? 1 : 0;
+            row.cells.reserve(cells);
             for (std::size_t i = 0; i < n; ++i) {
                 if (k >= vals[i].size()) continue;
                 const Value& v = vals[i][k];

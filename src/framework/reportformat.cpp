@@ -26,6 +26,7 @@ std::string reportTransform(const Value& value, std::string_view picture) {
     if ((v.isDate() || v.isTimestamp()) && v.asDay() == kEmptyDay) return std::string();
     if (picture.empty()) {
         switch (v.type()) {
+        case ValueType::Text: return v.asText();  // as transform answers it, without reading a picture
         case ValueType::Number: return trimmed(strValue(v, programSettings().number));
         case ValueType::Date:
         case ValueType::Timestamp: return formatDate(v.asDay());

@@ -12,11 +12,19 @@
 #include <QPrinterInfo>
 #include <QTextLayout>
 
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "core/interaction.h"
 #include "core/text.h"
@@ -44,41 +52,176 @@ namespace {
 // Measures at a large pixel size so the answer does not depend on any screen.
 class QtMetrics : public ReportMetrics {
 public:
-    double lineHeight(const ReportFont& f) const override { return metrics(f).metrics.lineSpacing() * f.size / kDesign; }
+    double lineHeight(const ReportFont& f) const override { return face(f).lineSpacing * f.size / kDesign; }
     double textWidth(const ReportFont& f, std::string_view text) const override {
-        Face& face = metrics(f);
-        // Shaping a text is the dear part of laying a book out, and its dates,
-        // accounts and names come again and again: widths are remembered.
-        auto it = face.widths.find(text);
-        if (it == face.widths.end()) {
-            if (face.widths.size() >= kMaxWidths) face.widths.clear();
-            it = face.widths.emplace(std::string(text), face.metrics.horizontalAdvance(qstr(std::string(text)))).first;
-        }
-        return it->second * f.size / kDesign;
+        return face(f).width(text) * f.size / kDesign;
     }
 
 private:
     static constexpr int kDesign = 200;
-    static constexpr std::size_t kMaxWidths = 200000;
+    // Amounts, dates, account codes and numbers: the texts of a book that are
+    // seldom the same twice.
+    static constexpr std::string_view kPlain = "0123456789.,- ";
     struct Hash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
     };
     struct Face {
-        QFontMetricsF metrics;
-        std::unordered_map<std::string, double, Hash, std::equal_to<>> widths;  // at kDesign pixels
-    };
-    Face& metrics(const ReportFont& f) const {
-        auto key = std::make_tuple(f.name, f.bold, f.italic);
-        auto it = cache_.find(key);
-        if (it == cache_.end()) {
-            QFont font = reportQFont(f);
-            font.setPixelSize(kDesign);
-            it = cache_.emplace(key, Face{QFontMetricsF(font), {}}).first;
+        explicit Face(const QFont& font) : metrics(font), lineSpacing(metrics.lineSpacing()) {
+            slot.fill(-1);
+            for (std::size_t i = 0; i < kPlain.size(); ++i) {
+                slot[static_cast<unsigned char>(kPlain[i])] = static_cast<std::int8_t>(i);
+                advance[i] = metrics.horizontalAdvance(QString(QLatin1Char(kPlain[i])));
+            }
+            // What the font kerns between two of them ("11"), as shaping a
+            // text would. Advances and kerning are whole 64ths, so their sum
+            // is exactly the shaped width.
+            for (std::size_t a = 0; a < kPlain.size(); ++a)
+                for (std::size_t b = 0; b < kPlain.size(); ++b) {
+                    const QString pair = QString(QLatin1Char(kPlain[a])) + QLatin1Char(kPlain[b]);
+                    kern[a][b] = metrics.horizontalAdvance(pair) - advance[a] - advance[b];
+                }
         }
-        return it->second;
+        // The width of a text of plain characters from their advances; false
+        // for any other text.
+        bool plainWidth(std::string_view text, double& width) const {
+            if (text.empty()) return false;
+            int prev = -1;
+            double w = 0;
+            for (char c : text) {
+                int k = slot[static_cast<unsigned char>(c)];
+                if (k < 0) return false;
+                w += advance[k];
+                if (prev >= 0) w += kern[prev][k];
+                prev = k;
+            }
+            width = w;
+            return true;
+        }
+        // At kDesign pixels. A text of words is its words' widths and its
+        // spaces', with what the font kerns between a space and its
+        // neighbours: shaping does not reach across a space otherwise, so a
+        // new description of known words needs no shaping.
+        double width(std::string_view text) {
+            double w = 0;
+            if (plainWidth(text, w)) return w;
+            if (text.find(' ') == std::string_view::npos) return shapedWidth(text);
+            int prev = -1;
+            for (std::size_t i = 0; i < text.size();) {
+                if (text[i] == ' ') {
+                    w += advanceOf(' ');
+                    if (prev >= 0) w += spaceKern(static_cast<unsigned char>(prev), true);
+                    prev = ' ';
+                    ++i;
+                    continue;
+                }
+                std::size_t end = std::min(text.find(' ', i), text.size());
+                std::string_view word = text.substr(i, end - i);
+                double ww = 0;
+                w += plainWidth(word, ww) ? ww : shapedWidth(word);
+                if (prev >= 0) w += spaceKern(static_cast<unsigned char>(word.front()), false);
+                prev = static_cast<unsigned char>(word.back());
+                i = end;
+            }
+            return w;
+        }
+        // One character's advance, asked once.
+        double advanceOf(unsigned char c) {
+            if (std::isnan(single[c])) single[c] = shape(std::string_view(reinterpret_cast<const char*>(&c), 1));
+            return single[c];
+        }
+        // What the font kerns between c and a space after it (or before it).
+        double spaceKern(unsigned char c, bool spaceAfter) {
+            double& k = spaceAfter ? kernBeforeSpace[c] : kernAfterSpace[c];
+            if (std::isnan(k)) {
+                const char pair[2] = {spaceAfter ? static_cast<char>(c) : ' ', spaceAfter ? ' ' : static_cast<char>(c)};
+                k = shape(std::string_view(pair, 2)) - advanceOf(c) - advanceOf(' ');
+            }
+            return k;
+        }
+        // Shaping a word is the dear part of laying a book out, and words
+        // come again and again: widths are remembered, the short in one flat
+        // table (one look into memory for each), the long in a map.
+        double shapedWidth(std::string_view text) {
+            if (text.size() > kShortText) {
+                auto it = longWidths.find(text);
+                if (it == longWidths.end()) {
+                    if (longWidths.size() >= kMaxLong) longWidths.clear();
+                    it = longWidths.emplace(std::string(text), shape(text)).first;
+                }
+                return it->second;
+            }
+            const std::uint64_t h = Hash()(text);
+            if (shortCount * 2 >= table.size()) grow();
+            const std::size_t mask = table.size() - 1;
+            for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+                Short& e = table[i];
+                if (e.size == kFree) {
+                    e.hash = h;
+                    e.size = static_cast<std::uint8_t>(text.size());
+                    std::memcpy(e.text, text.data(), text.size());
+                    e.width = shape(text);
+                    ++shortCount;
+                    return e.width;
+                }
+                if (e.hash == h && e.size == text.size() && std::memcmp(e.text, text.data(), text.size()) == 0)
+                    return e.width;
+            }
+        }
+        double shape(std::string_view text) const { return metrics.horizontalAdvance(qstr(std::string(text))); }
+        void grow() {
+            std::vector<Short> old;
+            old.swap(table);
+            // A table at its largest starts again empty rather than grow on.
+            table.assign(old.empty() || old.size() >= kMaxSlots ? kMinSlots : old.size() * 2, Short{});
+            shortCount = 0;
+            if (table.size() == kMinSlots) return;
+            const std::size_t mask = table.size() - 1;
+            for (const Short& e : old) {
+                if (e.size == kFree) continue;
+                std::size_t i = e.hash & mask;
+                while (table[i].size != kFree) i = (i + 1) & mask;
+                table[i] = e;
+                ++shortCount;
+            }
+        }
+        static constexpr std::size_t kShortText = 46;
+        static constexpr std::uint8_t kFree = 0xFF;
+        static constexpr std::size_t kMinSlots = 1024, kMaxSlots = std::size_t{1} << 18;
+        static constexpr std::size_t kMaxLong = 50000;
+        struct Short {  // one cache line
+            std::uint64_t hash = 0;
+            double width = 0;  // at kDesign pixels
+            std::uint8_t size = kFree;
+            char text[kShortText];
+        };
+        QFontMetricsF metrics;
+        double lineSpacing;
+        std::array<std::int8_t, 256> slot{};
+        std::array<double, kPlain.size()> advance{};
+        std::array<std::array<double, kPlain.size()>, kPlain.size()> kern{};
+        static constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
+        std::array<double, 256> single = filled(kUnknown), kernBeforeSpace = filled(kUnknown),
+                                kernAfterSpace = filled(kUnknown);
+        static std::array<double, 256> filled(double v) {
+            std::array<double, 256> a;
+            a.fill(v);
+            return a;
+        }
+        std::vector<Short> table;
+        std::size_t shortCount = 0;
+        std::unordered_map<std::string, double, Hash, std::equal_to<>> longWidths;  // at kDesign pixels
+    };
+    // A report uses a few faces: a short list searched without building a key.
+    Face& face(const ReportFont& f) const {
+        for (const auto& [key, fc] : faces_)
+            if (key.bold == f.bold && key.italic == f.italic && key.name == f.name) return *fc;
+        QFont font = reportQFont(f);
+        font.setPixelSize(kDesign);
+        faces_.emplace_back(ReportFont{f.name, 0, f.bold, f.italic}, std::make_unique<Face>(font));
+        return *faces_.back().second;
     }
-    mutable std::map<std::tuple<std::string, bool, bool>, Face> cache_;
+    mutable std::vector<std::pair<ReportFont, std::unique_ptr<Face>>> faces_;
 };
 
 QColor fromColorref(std::int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }

@@ -46,7 +46,13 @@ std::unique_ptr<TReport> informeDiario(std::unique_ptr<DataSet> ds, const Opcion
 
     auto fila = [&r] { return r.currentRow(); };
     auto importe = [e, fila](const char* lado) {
-        return Value::number(e->filas.texto(fila(), e->pTipo) == lado ? e->filas.numero(fila(), e->pImporte) : 0.0);
+        const Value& tipo = e->filas.valor(fila(), e->pTipo);
+        return Value::number(tipo.isText() && tipo.asText() == lado ? e->filas.numero(fila(), e->pImporte) : 0.0);
+    };
+    // The data set's own texts, shared rather than copied for every line.
+    auto texto = [e, fila](int pos) {
+        const Value& v = e->filas.valor(fila(), pos);
+        return v.isText() ? v : Value::text(std::string());
     };
     r.addColumn({"Fecha"}, ReportValue([e, fila] { return Value::date(e->filas.fecha(fila(), e->pFecha)); }),
                 "99-99-9999", 8)
@@ -54,11 +60,11 @@ std::unique_ptr<TReport> informeDiario(std::unique_ptr<DataSet> ds, const Opcion
     r.addColumn({"Doc."}, ReportValue([e, fila] { return Value::integer(e->filas.entero(fila(), e->pDocum)); }),
                 "@E 999", 4)
         .align = ReportAlign::Right;
-    r.addColumn({"Cuenta"}, ReportValue([e, fila] { return Value::text(e->filas.texto(fila(), e->pCuenta)); }), {}, 9)
+    r.addColumn({"Cuenta"}, ReportValue([e, texto] { return texto(e->pCuenta); }), {}, 9)
         .align = ReportAlign::Left;
     r.addColumn({ansi(u8"Descripción / Nombre de la Cuenta")},
-                std::vector<ReportValue>{[e, fila] { return Value::text(e->filas.texto(fila(), e->pConcepto)); },
-                                         [e, fila] { return Value::text(e->filas.texto(fila(), e->pNomCta)); }},
+                std::vector<ReportValue>{[e, texto] { return texto(e->pConcepto); },
+                                         [e, texto] { return texto(e->pNomCta); }},
                 {}, 40)
         .align = ReportAlign::Left;
     r.addColumn({"Debe"}, ReportValue([importe] { return importe("D"); }), kPicImporte, 10, true);

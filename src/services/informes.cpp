@@ -8,6 +8,9 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/date.h"
 #include "core/interaction.h"
@@ -561,28 +564,71 @@ std::unique_ptr<DataSet> TContaServicios::ListadoDiario(std::int32_t desde, std:
     DataConnection& cn = conexionInformes();
     Campos campos{num("ASIENTO", 10), txt("DIARIO", 1),      dat("FECHA"),     txt("CUENTA", 10), txt("CONCEPTO", 60),
                   txt("TIPO", 1),     num("IMPORTE", 13, 2), num("DOCUM", 10), txt("NOMCTA", 60), num("COLOR", 10)};
-    // Apuntes_Diario (Diario, Fecha): the journal's range in date order.
+    // Apuntes_Diario (Diario, Fecha): the journal's range in date order. The
+    // accounts' names are read below, once for each account, rather than
+    // joined to every line.
     RowSet rs = consulta(cn,
                          "SELECT a.Asiento AS ASIENTO, a.Diario AS DIARIO, a.Fecha AS FECHA, a.Cuenta AS CUENTA, "
                          "a.Concepto AS CONCEPTO, a.Tipo AS TIPO, a.Importe AS IMPORTE, 0 AS DOCUM, "
-                         "c.Nombre AS NOMCTA, a.Color AS COLOR "
-                         "FROM Apuntes a LEFT JOIN Cuentas c ON c.Codigo = a.Cuenta "
+                         "NULL AS NOMCTA, a.Color AS COLOR "
+                         "FROM Apuntes a "
                          "WHERE a.Diario = ? AND a.Fecha BETWEEN ? AND ? ORDER BY a.Fecha, a.Asiento, a.ID",
                          {Value::text(diario), fecha(desdeOInicio(desde, Periodo())),
                           fecha(hastaOFin(hasta, Periodo()))});
-    // DOCUM numbers the entries of each date.
+    // Each account's name (nil when Cuentas lacks it, as the outer join gave),
+    // shared by the account's lines.
+    std::unordered_map<std::string, Value> nombres;
+    std::vector<Value> codigos;
+    std::vector<const Value*> nombreDe(rs.rows->items.size(), nullptr);  // each line's, in the map
+    for (std::size_t i = 0; i < nombreDe.size(); ++i) {
+        const Value& c = fila(rs.rows->items[i])[3];
+        if (!c.isText()) continue;
+        auto [it, nueva] = nombres.try_emplace(c.asText());
+        if (nueva) codigos.push_back(c);
+        nombreDe[i] = &it->second;
+    }
+    constexpr std::size_t kTanda = 500;
+    for (std::size_t i = 0; i < codigos.size(); i += kTanda) {
+        std::vector<Value> tanda(codigos.begin() + static_cast<std::ptrdiff_t>(i),
+                                 codigos.begin() + static_cast<std::ptrdiff_t>(std::min(codigos.size(), i + kTanda)));
+        RowSet leidas = consulta(cn, "SELECT Codigo, Nombre FROM Cuentas WHERE Codigo IN (" +
+                                         sqlcond::placeholders(tanda.size()) + ")",
+                                 tanda);
+        for (auto& cell : leidas.rows->items) {
+            Fila& n = fila(cell);
+            if (!n[0].isText()) continue;
+            if (auto it = nombres.find(n[0].asText()); it != nombres.end()) it->second = n[1];
+        }
+    }
+    for (std::size_t i = 0; i < nombreDe.size(); ++i)
+        if (nombreDe[i]) fila(rs.rows->items[i])[8] = *nombreDe[i];
+    // DOCUM numbers the entries of each date. The previous line's values are
+    // compared where they stand, as their texts would compare.
+    auto mismoTexto = [](const Value& a, const Value& b) {
+        const Value& x = a.deref();
+        const Value& y = b.deref();
+        if (x.isText() && y.isText()) return x.asText() == y.asText();
+        auto entero = [](const Value& v) {
+            return v.isNumber() && v.asNumber() == std::floor(v.asNumber()) && std::fabs(v.asNumber()) < 1e15;
+        };
+        if (entero(x) && entero(y)) return x.asNumber() == y.asNumber();
+        auto esFecha = [](const Value& v) { return v.isDate() || v.isTimestamp(); };
+        if (esFecha(x) && esFecha(y)) return x.asDay() == y.asDay();
+        return texto(x) == texto(y);
+    };
+    static const Value vacio = Value::text(std::string());
     std::int64_t docum = 0;
-    std::string dia, asiento;
+    const Value* dia = &vacio;
+    const Value* asiento = &vacio;
     for (auto& cell : rs.rows->items) {
         Fila& r = fila(cell);
-        std::string f = texto(r[2]), a = texto(r[0]);
-        if (f != dia) {
+        if (!mismoTexto(r[2], *dia)) {
             docum = 1;
-        } else if (a != asiento) {
+        } else if (!mismoTexto(r[0], *asiento)) {
             ++docum;
         }
-        dia = f;
-        asiento = a;
+        dia = &r[2];
+        asiento = &r[0];
         r[7] = Value::integer(docum);
     }
     auto ds = std::make_unique<DataSet>("ListadoDiario");

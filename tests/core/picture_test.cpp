@@ -1,7 +1,14 @@
 // Str and Transform pictures: the cases the program's screens and reports use.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "core/picture.h"
+#include "core/round.h"
 
 namespace tallyra {
 namespace {
@@ -63,6 +70,69 @@ TEST(Picture, TransformNumbers) {
         Value v = Value::number(c.n);
         EXPECT_EQ(transform(v, c.pic, s), c.expected);
     }
+}
+
+// Numbers are printed from their rounded whole units where that is exact;
+// the digits stay those printf gives for the rounded value.
+TEST(Picture, DigitsAreThoseOfTheRoundedValue) {
+    auto reference = [](double n, int width, int decimals) {
+        char buf[400];
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, Round(std::fabs(n), decimals));
+        std::string digits = buf;
+        if (n < 0 && digits.find_first_not_of("0.") != std::string::npos) digits.insert(digits.begin(), '-');
+        if (static_cast<int>(digits.size()) > width) return std::string(static_cast<std::size_t>(width), '*');
+        return std::string(static_cast<std::size_t>(width) - digits.size(), ' ') + digits;
+    };
+    std::vector<double> values{0.0,     -0.0,      0.5,       1.5,       2.5,      -2.5,     2.675,    1.005,
+                               -1.005,  0.001,     0.004999,  0.005,     -0.005,   1e-9,     123.456,  99999999.99,
+                               1e12,    1e13 + .01, 9.99999999999e14, 1e15, 1.23456789e15, 1e16, 4.5e17, 1e300,
+                               -7.125,  1234567.891, 0.1 + 0.2, 1.0 / 3,  2.0 / 3,  -1e14 - 0.07};
+    std::uint64_t seed = 42;
+    auto next = [&seed] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return seed >> 11;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const double cents = static_cast<double>(next() % 100000000000000ull) / 100.0;  // amounts
+        const double any = static_cast<double>(next()) / static_cast<double>(1 + next() % 1000000000ull);
+        values.push_back(i % 2 ? cents : -cents);
+        values.push_back(i % 3 ? any : -any);
+        values.push_back(std::ldexp(static_cast<double>(next() % 1000), -static_cast<int>(next() % 12)));  // halves
+    }
+    for (double n : values)
+        for (int decimals = 0; decimals <= 10; ++decimals) {
+            SCOPED_TRACE(std::to_string(n) + " at " + std::to_string(decimals));
+            EXPECT_EQ(strNumber(n, 40, decimals), reference(n, 40, decimals));
+        }
+    EXPECT_EQ(transform(Value::number(-1234567.891), "@E 99,999,999.99", PictureSettings{}), "-1.234.567,89");
+    EXPECT_EQ(transform(Value::number(0.004), "@E 99,999,999.99", PictureSettings{}), "         0,00");
+}
+
+// Pictures are kept read from cell to cell, and what a zero shows under
+// each: more pictures than are kept, in any order, still give each its own
+// texts.
+TEST(Picture, KeptPicturesGiveTheirOwnTexts) {
+    const PictureSettings s;
+    struct Case {
+        const char* pic;
+        const char* negative;  // -1234.5
+        const char* zero;      // 0 and -0
+    };
+    const std::vector<Case> cases{
+        {"@E 99,999.99", "-1.234,50", "     0,00"},   {"99,999.99", "-1,234.50", "     0.00"},
+        {"@( 9999", "(1235)", "   0"},                 {"@X 9999.9", "1234.5 DB", "   0.0"},
+        {"@Z 999999", " -1235", "      "},              {"@L 9999999", "*******", "0000000"},
+        {"@E 9,999,999", "   -1.235", "        0"},     {"999999.999", " -1234.500", "     0.000"},
+        {"@S4 99999", "-123", "    "},                  {"@B 999999", "-1235 ", "0     "},
+        {"", "     -1234.50", "         0.00"}};
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const Case& c = cases[(i * (round + 1)) % cases.size()];
+            SCOPED_TRACE(c.pic);
+            EXPECT_EQ(transform(Value::number(-1234.5), c.pic, s), c.negative);
+            EXPECT_EQ(transform(Value::number(0), c.pic, s), c.zero);
+            EXPECT_EQ(transform(Value::number(-0.0), c.pic, s), c.zero);
+        }
 }
 
 TEST(Picture, TransformTextDatesLogicals) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -306,6 +307,79 @@ TEST_F(ReportOutput, PdfTextsStandWhereTheirBoxesPutThem) {
             EXPECT_GT(inkA, 1000);
             EXPECT_NEAR(static_cast<double>(inkB), static_cast<double>(inkA), 0.1 * static_cast<double>(inkA)) << "page " << page;
         }
+    }
+}
+
+// The layout measures with the real fonts; amounts, dates and codes are
+// summed from their characters' advances and kerning, other texts from
+// their words shaped once and their spaces: either way the width is the
+// shaped text's own, to the last bit.
+TEST_F(ReportOutput, MeasuredWidthsAreTheShapedTextsWidths) {
+    const std::vector<ReportFont> fonts{{"Arial Narrow", 10, false},
+                                        {"Arial Narrow", 12, true},
+                                        {"Arial Narrow", 8, false},
+                                        {"Arial", 9, false, true},
+                                        {"Courier New", 9, false}};
+    std::vector<std::string> texts{"",
+                                   "0",
+                                   "11",
+                                   "1.111,11",
+                                   "-1.234.567,89",
+                                   "99.999.999,99",
+                                   "1,234.56",
+                                   "01-03-2024",
+                                   "4300000123",
+                                   " 12 ",
+                                   "  ",
+                                   "7-",
+                                   "AVATAR",
+                                   "Total Doc: 12",
+                                   "Total p\xE1gina...",
+                                   "Factura 2024/0001 Garc\xED" "a P\xE9rez",
+                                   "10.5x"};
+    // Texts of the summed characters in every order, pairs the font may kern among them.
+    const std::string plain = "0123456789.,- ";
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 400; ++i) {
+        std::string t;
+        for (int n = 1 + i % 14; n > 0; --n) {
+            seed = seed * 1103515245u + 12345u;
+            t += plain[(seed >> 16) % plain.size()];
+        }
+        texts.push_back(t);
+    }
+    // Descriptions enough to make the remembered widths' table grow, and long
+    // names kept apart.
+    for (int i = 0; i < 1500; ++i) {
+        texts.push_back("Cobro Factura " + std::to_string(i * 7919));
+        if (i % 50 == 0) texts.push_back("Proveedores de Material de Oficina y Consumibles, S.A. n\xBA " + std::to_string(i));
+    }
+    // Words of letters, accents, ligatures and signs between single, double,
+    // leading and trailing spaces.
+    const std::string letters = "abcdefghijklmnopqrstuvwxyzAVTWYLPF0123456789\xE1\xE9\xED\xF3\xFA\xF1\xD1\xE7\xBA/.,-:;()&'\"";
+    for (int i = 0; i < 1500; ++i) {
+        std::string t;
+        for (int n = 1 + i % 31; n > 0; --n) {
+            seed = seed * 1103515245u + 12345u;
+            const std::uint32_t r = seed >> 16;
+            t += r % 5 == 0 ? std::string(" ") : r % 17 == 1 ? std::string("ffi") : std::string(1, letters[r % letters.size()]);
+        }
+        texts.push_back(t);
+    }
+    const ReportMetrics& m = qtReportMetrics();
+    for (const ReportFont& f : fonts) {
+        QFont font(QString::fromStdString(f.name));
+        font.setBold(f.bold);
+        font.setItalic(f.italic);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        font.setPixelSize(200);
+        const QFontMetricsF shaped(font);
+        EXPECT_EQ(m.lineHeight(f), shaped.lineSpacing() * f.size / 200);
+        for (int round = 0; round < 2; ++round)  // measured, then remembered
+            for (const std::string& t : texts) {
+                SCOPED_TRACE(f.name + " \"" + t + "\"");
+                EXPECT_EQ(m.textWidth(f, t), shaped.horizontalAdvance(QString::fromStdString(toUtf8(t))) * f.size / 200);
+            }
     }
 }
 

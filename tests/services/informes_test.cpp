@@ -5,7 +5,9 @@
 // and the lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "core/interaction.h"
 #include "core/round.h"
@@ -237,6 +239,30 @@ TEST_F(InformesTest, StatementListingAndJournalBook) {
     EXPECT_EQ(numeros(*diario, "DOCUM"), (Numbers{1, 1, 1, 1, 2, 2}));
     EXPECT_EQ(textos(*diario, "NOMCTA")[0], ansi(u8"Bancos e instituciones de crédito c/c vista, euros"));
     EXPECT_EQ(srv.ListadoDiario(kEmptyDay, kEmptyDay, "A")->RecCount(), 2);
+}
+
+// The journal book reads its accounts' names apart from its lines: each line
+// still shows its account's name, none for an account Cuentas lacks or one
+// without a name, however many accounts there are.
+TEST_F(InformesTest, JournalBookNamesEveryLinesAccount) {
+    db().BeginTrans();
+    for (int i = 0; i < 1200; ++i) {
+        char cuenta[16];
+        std::snprintf(cuenta, sizeof cuenta, "62%08d", (i * 7) % 1200);
+        if (i % 100 != 7)
+            db().Execute("INSERT OR IGNORE INTO Cuentas (Codigo, Nombre) VALUES (?, ?)",
+                         Params{Value::text(cuenta), i % 100 == 13 ? Value() : Value::text("Gasto " + std::to_string(i))});
+        linea(5000 + i / 2, "7", i < 600 ? "2024-05-02" : "2024-05-03", cuenta, i % 2 ? "H" : "D", 1, "Gasto");
+    }
+    db().CommitTrans();
+    Strings esperados;
+    for (const Row& r : db().QueryArray("SELECT c.Nombre FROM Apuntes a LEFT JOIN Cuentas c ON c.Codigo = a.Cuenta "
+                                        "WHERE a.Diario = '7' ORDER BY a.Fecha, a.Asiento, a.ID"))
+        esperados.push_back(r[0].isText() ? r[0].asText() : "");
+    ASSERT_EQ(esperados.size(), 1200u);
+    EXPECT_EQ(std::count(esperados.begin(), esperados.end(), ""), 24);
+    auto diario = srv.ListadoDiario(dia(2024, 5, 1), dia(2024, 5, 31), "7");
+    EXPECT_EQ(textos(*diario, "NOMCTA"), esperados);
 }
 
 TEST_F(InformesTest, AnalyticSearchCombinesItsCriteria) {
