@@ -368,13 +368,7 @@ private:
 
     void shapeByLayout(std::size_t font, const QString& q, ShapedText& s) {
         QTextLayout layout(q, fonts_[font]);
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        if (line.isValid()) line.setLineWidth(1e7);
-        layout.endLayout();
+        QTextLine line = layOutOneLine(layout);
         if (!line.isValid()) return;
         s.width = line.naturalTextWidth();
         s.height = line.height();

@@ -39,6 +39,17 @@ QString qstr(const std::string& ansiText) { return QString::fromStdString(toUtf8
 
 }  // namespace
 
+QTextLine layOutOneLine(QTextLayout& layout) {
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) line.setLineWidth(1e7);
+    layout.endLayout();
+    return line;
+}
+
 QFont reportQFont(const ReportFont& f) {
     QFont font(qstr(f.name));
     font.setBold(f.bold);
@@ -257,13 +268,7 @@ public:
         if (it != face.end()) return it->second;
         if (face.size() >= kMax) face.clear();
         QTextLayout layout(qstr(text), font, device);
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        if (line.isValid()) line.setLineWidth(1e6);
-        layout.endLayout();
+        QTextLine line = layOutOneLine(layout);
         Shaped s;
         if (line.isValid()) {
             s.runs = layout.glyphRuns();

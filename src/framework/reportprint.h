@@ -10,6 +10,8 @@
 
 class QFont;
 class QPainter;
+class QTextLayout;
+class QTextLine;
 class QPrinter;
 class QWidget;
 
@@ -20,6 +22,9 @@ inline constexpr const char* kPdfPrinter = "Imprimir a archivo (PDF)";
 
 // The Qt font of a report font, without its size.
 QFont reportQFont(const ReportFont& f);
+
+// Lays the layout's text out as one line that never wraps.
+QTextLine layOutOneLine(QTextLayout& layout);
 
 // Metrics of the installed fonts (needs a QGuiApplication).
 const ReportMetrics& qtReportMetrics();
