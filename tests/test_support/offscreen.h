@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,20 +18,26 @@ inline constexpr int kScreenHeight = 768;
 // Sets QT_QPA_PLATFORM for the QApplication about to be made.
 inline void useOffscreenScreen() {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path();
-    const fs::path file = dir / ("tallyra-screen-" + std::to_string(kScreenWidth) + "x" +
-                                 std::to_string(kScreenHeight) + ".json");
-    // Written beside and renamed: test programs start at once and read it.
-    const fs::path part = dir / (file.filename().string() + "." + std::to_string(::getpid()));
+    // One file for each test program, gone when it ends: test programs start
+    // by the dozen at once, and a file they all shared was once missing for
+    // one of them.
+    static const fs::path file =
+        fs::temp_directory_path() / ("tallyra-screen-" + std::to_string(kScreenWidth) + "x" +
+                                     std::to_string(kScreenHeight) + "-" + std::to_string(::getpid()) + ".json");
     {
-        std::ofstream out(part, std::ios::trunc);
+        std::ofstream out(file, std::ios::trunc);
         out << R"({"synchronous": false, "windowFrameMargins": true, "screens": [{"name": "Tallyra", "x": 0, "y": 0, )"
             << R"("width": )" << kScreenWidth << R"(, "height": )" << kScreenHeight
             << R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
     }
-    std::error_code ec;
-    fs::rename(part, file, ec);
-    if (ec) fs::remove(part, ec);
+    static const bool removedAtExit = [] {
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove(file, ec);
+        });
+        return true;
+    }();
+    (void)removedAtExit;
     qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray::fromStdString(file.string()));
 }
 
