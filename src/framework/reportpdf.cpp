@@ -171,7 +171,8 @@ public:
         int currentFace = -1;
         double currentSize = -1;
         std::int64_t lastX = 0, lastY = 0;  // the text line's origin, in hundredths
-        for (const ReportItem& it : doc_.pages[index].items) {
+        static const std::vector<ReportItem> blank;
+        for (const ReportItem& it : index < doc_.pages.size() ? doc_.pages[index].items : blank) {
             if (it.kind != ReportItem::Kind::Text && inText) {
                 out += "ET\n";
                 inText = false;
@@ -719,7 +720,8 @@ PdfWriteResult writeReportPdf(const ReportDocument& doc, const std::filesystem::
 
     // Pages are laid out here in order (shaping fills one cache) and their
     // streams compressed on the machine's other cores, a batch at a time.
-    const std::size_t count = doc.pages.size();
+    // A document without pages still makes a file: one blank page.
+    const std::size_t count = std::max<std::size_t>(1, doc.pages.size());
     const unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
     const std::size_t batch = 64;
     for (std::size_t first = 0; first < count && writer.supported(); first += batch) {

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "core/text.h"
@@ -314,6 +315,25 @@ TEST_F(ReportOutput, PdfTextsStandWhereTheirBoxesPutThem) {
 // summed from their characters' advances and kerning, other texts from
 // their words shaped once and their spaces: either way the width is the
 // shaped text's own, to the last bit.
+// A file that cannot be written is reported and leaves nothing behind; one
+// that exists is replaced only by a whole new file; a document without pages
+// still makes a file a reader opens.
+TEST_F(ReportOutput, PdfWriterFailsCleanlyAndWritesEmptyDocuments) {
+    ReportDocument doc;
+    doc.pageWidth = 595;
+    doc.pageHeight = 842;
+    doc.jobName = "Vacio";
+    const fs::path missing = outputDir() / "no-such-folder" / "x.pdf";
+    EXPECT_EQ(writeReportPdf(doc, missing, 595, 842), PdfWriteResult::Failed);
+    EXPECT_FALSE(fs::exists(missing.parent_path()));
+
+    const fs::path empty = outputDir() / "report_empty.pdf";
+    { std::ofstream(empty) << "not a pdf"; }
+    ASSERT_EQ(writeReportPdf(doc, empty, 595, 842), PdfWriteResult::Written);
+    EXPECT_TRUE(std::regex_search(run("pdfinfo " + quote(empty)), std::regex("Pages: +1\n")));
+    EXPECT_FALSE(fs::exists(outputDir() / "report_empty.pdf.part"));
+}
+
 TEST_F(ReportOutput, MeasuredWidthsAreTheShapedTextsWidths) {
     const std::vector<ReportFont> fonts{{"Arial Narrow", 10, false},
                                         {"Arial Narrow", 12, true},
