@@ -163,7 +163,9 @@ public:
         // texts, rules and fills keep their places and only narrow.
         out += "q\n";
         if (hs < 1) {
-            appendNumber(out, hs);
+            char scale[24];
+            std::snprintf(scale, sizeof scale, "%.6f", hs);  // to the full width of a page
+            out += scale;
             out += " 0 0 1 0 0 cm\n";
         }
         out += "2 J 0 j\n";

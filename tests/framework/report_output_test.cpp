@@ -226,7 +226,7 @@ TEST_F(ReportOutput, PdfTextsStandWhereTheirBoxesPutThem) {
     ReportDocument doc;
     doc.pageWidth = 595;
     doc.pageHeight = 842;
-    doc.hscale = 0.9;
+    doc.hscale = 0.8765;  // more digits than a point's hundredths
     doc.jobName = "Cajas";
     doc.fonts = {{"Arial", 9, false, false}, {"Arial", 9, true, false}, {"Arial", 14, false, true}};
     for (int page = 0; page < 2; ++page) {
@@ -273,23 +273,35 @@ TEST_F(ReportOutput, PdfTextsStandWhereTheirBoxesPutThem) {
 
     auto expected = pdfWords(drawn);
     ASSERT_FALSE(expected.empty());
+    const std::size_t perPage = expected.size() / 2;  // both pages hold the same texts
+    // Where the text of a word is anchored: its box's left, right or centre.
+    auto anchor = [&](std::size_t word) {
+        const auto& b = expected[word].second;
+        const double cy = (b[1] + b[3]) / 2 - (word < perPage ? 0 : 5), cx = (b[0] + b[2]) / 2;
+        for (const Case& c : cases)
+            if (cy >= c.y && cy <= c.y + c.h && cx >= c.x && cx <= c.x + c.w)
+                return c.align == ReportAlign::Left ? c.x : c.align == ReportAlign::Right ? c.x + c.w : c.x + c.w / 2;
+        ADD_FAILURE() << "no box holds " << expected[word].first;
+        return 0.0;
+    };
     for (const fs::path& pdf : {written, direct}) {
         SCOPED_TRACE(pdf.filename().string());
         // The painter rounds each glyph's advance to its device's pixels; the
         // writer keeps the font's own advances, so along a text its words may
-        // drift by a few thousandths of their distance from where it starts.
+        // drift by a few thousandths of their distance from the text's anchor.
         const double drift = pdf == direct ? 0.004 : 0;
         auto got = pdfWords(pdf);
         ASSERT_EQ(got.size(), expected.size());
         for (std::size_t i = 0; i < got.size(); ++i) {
             SCOPED_TRACE(expected[i].first);
             EXPECT_EQ(got[i].first, expected[i].first);
+            const double from = anchor(i);
             for (int k = 0; k < 4; ++k)
-                EXPECT_NEAR(got[i].second[k], expected[i].second[k], 0.1 + (k % 2 == 0 ? drift * expected[i].second[k] : 0));
+                EXPECT_NEAR(got[i].second[k], expected[i].second[k],
+                            0.1 + (k % 2 == 0 ? drift * std::abs(expected[i].second[k] - from) : 0));
         }
     }
     // Each word is drawn with the same glyphs: as much ink in its box.
-    const std::size_t perPage = expected.size() / 2;  // both pages hold the same texts
     for (int page : {1, 2}) {
         QImage a = renderPdfPage(drawn, page), b = renderPdfPage(direct, page);
         ASSERT_EQ(a.size(), b.size());
