@@ -286,9 +286,10 @@ TEST_F(ReportOutput, PdfTextsStandWhereTheirBoxesPutThem) {
     };
     for (const fs::path& pdf : {written, direct}) {
         SCOPED_TRACE(pdf.filename().string());
-        // The painter rounds each glyph's advance to its device's pixels; the
-        // writer keeps the font's own advances, so along a text its words may
-        // drift by a few thousandths of their distance from the text's anchor.
+        // The painter sizes a font in its device's whole pixels (10 points at
+        // 600 dpi: 83 pixels, not 83.33); the writer at its exact size, so
+        // along a text its words may drift by a few thousandths of their
+        // distance from the text's anchor.
         const double drift = pdf == direct ? 0.004 : 0;
         auto got = pdfWords(pdf);
         ASSERT_EQ(got.size(), expected.size());
