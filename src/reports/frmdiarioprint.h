@@ -49,6 +49,9 @@ public:
     SalidaInforme oSalida;
     // Whether the printer prints both sides (tests set it).
     std::function<bool()> lDuplex;
+
+protected:
+    bool StartsOnAFront() const override { return nTipo != 3 && lDuplex && lDuplex(); }
 };
 
 }  // namespace tallyra

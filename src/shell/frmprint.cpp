@@ -33,7 +33,7 @@ void TFormPrint::showEvent(QShowEvent* e) {
     TForm::showEvent(e);  // builds the controls the first time
     if (lOpened) return;
     lOpened = true;
-    if (oEdNumPag) oEdNumPag->setValue(FirstPage(cLibro));
+    if (oEdNumPag) oEdNumPag->setValue(nextFirstPage(FirstPage(cLibro) - 1, StartsOnAFront()));
 }
 
 std::optional<ReportCompany> empresaInforme() {

@@ -39,6 +39,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    // Whether the book's next printout starts on the front of a sheet (an odd
+    // page) because it goes to a printer that prints both sides.
+    virtual bool StartsOnAFront() const { return false; }
 };
 
 // The open company as a report's header and footer show it (none without one).

@@ -336,6 +336,29 @@ TEST_F(LibrosUi, TheJournalBookFromTheDailyJournalPrintsEveryJournalInOrder) {
     EXPECT_TRUE(total);
 }
 
+// A journal dialog opened afresh proposes the page after the journal's last
+// printed one, raised to an odd page when the printer prints both sides.
+TEST_F(LibrosUi, AFreshJournalDialogStartsOnAFrontWhenThePrinterPrintsBothSides) {
+    struct Case {
+        int ultima;
+        bool duplex;
+        int tipo;
+        int propuesta;
+    } casos[] = {{0, true, 1, 1}, {6, true, 1, 7}, {7, true, 1, 9}, {7, false, 1, 8}, {7, true, 3, 8}};
+    for (const Case& c : casos) {
+        SCOPED_TRACE(std::to_string(c.ultima) + (c.duplex ? " duplex" : "") + " tipo " + std::to_string(c.tipo));
+        TFormPrint::LastPagePrinted(c.ultima, kLibroDiario);
+        TFrmDiarioPrint dlg(window.get());
+        dlg.SetTipo(c.tipo);
+        dlg.lDuplex = [&c] { return c.duplex; };
+        dlg.show();
+        ASSERT_NE(dlg.oEdNumPag, nullptr);
+        EXPECT_EQ(dlg.oEdNumPag->value(), c.propuesta);
+        dlg.close();
+    }
+    TFormPrint::LastPagePrinted(0, kLibroDiario);
+}
+
 // No printer on the machine (offscreen, no print queue): "Imprimir" writes
 // the journal book to the PDF file the user names, every page of it.
 TEST_F(LibrosUi, TheJournalBookPrintedWithoutAPrinterGoesToAPdfFile) {
