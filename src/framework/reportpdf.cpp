@@ -152,7 +152,7 @@ public:
     Writer& operator=(const Writer&) = delete;
 
     bool supported() const { return supported_; }
-    std::vector<PdfFace>& faces() { return faces_; }
+    const std::vector<PdfFace>& faces() const { return faces_; }
 
     // The content stream of a page, in points from the bottom-left corner.
     std::string page(std::size_t index, double pageHeight) {
@@ -306,9 +306,7 @@ private:
             s->face = faceOf(s->raw);
         }
         QTextLayout layout(QStringLiteral("X"), fonts_[font]);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        layout.endLayout();
+        QTextLine line = layOutOneLine(layout);
         s->ascent = line.ascent();
         s->height = line.height();
         return *s;
@@ -353,15 +351,16 @@ private:
             glyphs[i] = info[i].codepoint;
             at[i] = QPointF((pen + pos[i].x_offset) / 64.0, s.ascent - pos[i].y_offset / 64.0);
             pen += pos[i].x_advance;
-            // Trailing spaces take no width, as in the layout's lines.
+            // The characters of the glyph's cluster; trailing spaces take no
+            // width, as in the layout's lines.
             const unsigned end = i + 1 < n ? info[i + 1].cluster : static_cast<unsigned>(q.size());
-            bool blank = true;
-            for (unsigned c = info[i].cluster; c < end && c < static_cast<unsigned>(q.size()); ++c)
-                if (!q[c].isSpace()) blank = false;
-            if (!blank) inked = pen / 64.0;
             std::u16string chars;
-            for (unsigned c = info[i].cluster; c < end && c < static_cast<unsigned>(q.size()); ++c)
+            bool blank = true;
+            for (unsigned c = info[i].cluster; c < end && c < static_cast<unsigned>(q.size()); ++c) {
                 chars += static_cast<char16_t>(q[c].unicode());
+                if (!q[c].isSpace()) blank = false;
+            }
+            if (!blank) inked = pen / 64.0;
             if (!chars.empty()) pf.unicode.try_emplace(glyphs[i], std::move(chars));
         }
         s.width = inked;
@@ -541,6 +540,7 @@ std::string fontProgram(const PdfFace& face) {
     return font;
 }
 
+// Empty when it fails (compressed data never is).
 std::string deflate(std::string_view data, int level) {
     uLongf size = compressBound(static_cast<uLong>(data.size()));
     std::string out(size, '\0');
@@ -622,7 +622,8 @@ std::string ref(int n) { return std::to_string(n) + " 0 R"; }
 
 // The face's font dictionaries: a composite font over its TrueType glyphs,
 // addressed by glyph number, with the widths and characters of those used.
-void writeFace(PdfFile& pdf, const PdfFace& face, int index, int fontObj) {
+// False when its streams cannot be compressed.
+bool writeFace(PdfFile& pdf, const PdfFace& face, int index, int fontObj) {
     const QByteArray head = face.raw.fontTable("head");
     const double unitsPerEm = be16(head, 18) > 0 ? be16(head, 18) : 1000;
     auto fu = [&](int at) { return static_cast<std::int16_t>(be16(head, at)) * 1000.0 / unitsPerEm; };
@@ -632,8 +633,9 @@ void writeFace(PdfFile& pdf, const PdfFace& face, int index, int fontObj) {
     const int cid = pdf.reserve(), descriptor = pdf.reserve(), program = pdf.reserve(), toUnicode = pdf.reserve();
 
     const std::string fontData = fontProgram(face);
-    pdf.stream(program, "/Length1 " + std::to_string(fontData.size()) + " /Filter /FlateDecode",
-               deflate(fontData, Z_DEFAULT_COMPRESSION));
+    const std::string packedFont = deflate(fontData, Z_DEFAULT_COMPRESSION);
+    if (packedFont.empty()) return false;
+    pdf.stream(program, "/Length1 " + std::to_string(fontData.size()) + " /Filter /FlateDecode", packedFont);
     const bool italic = face.raw.style() != QFont::StyleNormal;
     std::string d = "<< /Type /FontDescriptor /FontName /" + name + " /Flags " + std::to_string(italic ? 96 : 32) +
                     " /FontBBox [";
@@ -657,7 +659,7 @@ void writeFace(PdfFile& pdf, const PdfFace& face, int index, int fontObj) {
         w += std::to_string(first) + " [";
         quint32 next = first;
         while (it != face.used.end() && *it == next) {
-            appendNumber(w, const_cast<PdfFace&>(face).width(*it));
+            appendNumber(w, face.widths[*it]);  // asked when the glyph was placed
             w += ' ';
             ++it;
             ++next;
@@ -694,10 +696,13 @@ void writeFace(PdfFile& pdf, const PdfFace& face, int index, int fontObj) {
         cmap += "endbfchar\n";
     }
     cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
-    pdf.stream(toUnicode, " /Filter /FlateDecode", deflate(cmap, Z_DEFAULT_COMPRESSION));
+    const std::string packedCmap = deflate(cmap, Z_DEFAULT_COMPRESSION);
+    if (packedCmap.empty()) return false;
+    pdf.stream(toUnicode, " /Filter /FlateDecode", packedCmap);
     pdf.object(fontObj, "<< /Type /Font /Subtype /Type0 /BaseFont /" + name +
                             " /Encoding /Identity-H /DescendantFonts [" + ref(cid) + "] /ToUnicode " + ref(toUnicode) +
                             " >>");
+    return true;
 }
 
 }  // namespace
@@ -739,6 +744,12 @@ PdfWriteResult writeReportPdf(const ReportDocument& doc, const std::filesystem::
         for (unsigned t = 0; t < helpers; ++t) workers.emplace_back(pack, t + 1, helpers + 1);
         pack(0, helpers + 1);
         for (std::thread& t : workers) t.join();
+        if (std::any_of(packed.begin(), packed.end(), [](const std::string& p) { return p.empty(); })) {
+            std::fclose(f);
+            std::error_code ec;
+            std::filesystem::remove(part, ec);
+            return PdfWriteResult::Failed;  // out of memory compressing
+        }
         for (std::size_t i = 0; i < n; ++i) {
             const int page = pdf.reserve(), content = pdf.reserve();
             pdf.stream(content, " /Filter /FlateDecode", packed[i]);
@@ -749,14 +760,16 @@ PdfWriteResult writeReportPdf(const ReportDocument& doc, const std::filesystem::
     }
     if (!writer.supported()) {
         std::fclose(f);
-        std::filesystem::remove(part);
+        std::error_code ec;
+        std::filesystem::remove(part, ec);
         return PdfWriteResult::Unsupported;
     }
 
     std::string fonts = "<< /ProcSet [/PDF /Text] /Font <<";
-    for (std::size_t i = 0; i < writer.faces().size(); ++i) {
+    bool facesWritten = true;
+    for (std::size_t i = 0; i < writer.faces().size() && facesWritten; ++i) {
         const int font = pdf.reserve();
-        writeFace(pdf, writer.faces()[i], static_cast<int>(i), font);
+        facesWritten = writeFace(pdf, writer.faces()[i], static_cast<int>(i), font);
         fonts += " /F" + std::to_string(i + 1) + " " + ref(font);
     }
     pdf.object(resources, fonts + " >> >>");
@@ -770,7 +783,7 @@ PdfWriteResult writeReportPdf(const ReportDocument& doc, const std::filesystem::
     const bool ok = pdf.finish(catalog, info);
     const bool closed = std::fclose(f) == 0;
     std::error_code ec;
-    if (!ok || !closed) {
+    if (!ok || !closed || !facesWritten) {
         std::filesystem::remove(part, ec);
         return PdfWriteResult::Failed;
     }

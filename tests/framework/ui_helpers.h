@@ -20,9 +20,20 @@
 
 #include <gtest/gtest.h>
 
+#include "core/interaction.h"
 #include "framework/qtext.h"
 
 namespace tallyra::test {
+
+// Records what the program shows, and lets window messages really run while a
+// process runs (so a click on "Parar proceso" arrives).
+class PumpingRecorder : public ScopedRecordingInteraction {
+public:
+    void processEvents() override {
+        ++eventsProcessed;
+        QCoreApplication::processEvents();
+    }
+};
 
 // Runs `act` on the next modal window (a message box, a dialog) once it shows.
 // The wait is long: on a loaded machine a dialog may take seconds to appear,

@@ -52,17 +52,9 @@
 namespace tallyra::scripting {
 namespace {
 
+using test::PumpingRecorder;
 using test::whenModal;
 
-// Records what the page shows, and lets window messages really run while a
-// process runs (so a click on "Parar proceso" arrives).
-class PumpingRecorder : public ScopedRecordingInteraction {
-public:
-    void processEvents() override {
-        ++eventsProcessed;
-        QCoreApplication::processEvents();
-    }
-};
 
 class ScriptPage : public ::testing::Test {
 protected:

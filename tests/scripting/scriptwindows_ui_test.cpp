@@ -40,16 +40,9 @@
 namespace tallyra::scripting {
 namespace {
 
+using test::PumpingRecorder;
 using test::whenModal;
 
-// Records the boxes and lets window messages run while a process runs.
-class PumpingRecorder : public ScopedRecordingInteraction {
-public:
-    void processEvents() override {
-        ++eventsProcessed;
-        QCoreApplication::processEvents();
-    }
-};
 
 QPushButton* button(QWidget* w, const char* caption) {
     for (QPushButton* b : w->findChildren<QPushButton*>())
