@@ -1,5 +1,9 @@
 #include "xbase/engine.h"
 
+#include <pthread.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 
@@ -30,6 +34,25 @@ public:
 private:
     std::function<Value(const Value*, std::size_t)> f_;
 };
+
+// The address below which a call refuses to go deeper: the thread's stack
+// end plus a reserve for what runs between two calls (an expression of the
+// tallest tree the parser allows, a dialog). Calls nest at most
+// kMaxCallDepth deep, but each can hold a tall expression; 0 when unknown.
+std::uintptr_t callFloor() {
+    thread_local const std::uintptr_t floor = [] {
+        std::uintptr_t f = 0;
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) != 0) return f;
+        void* low = nullptr;
+        std::size_t size = 0;
+        if (pthread_attr_getstack(&attr, &low, &size) == 0 && low)
+            f = reinterpret_cast<std::uintptr_t>(low) + std::min<std::size_t>(size / 4, std::size_t{4} << 20);
+        pthread_attr_destroy(&attr);
+        return f;
+    }();
+    return floor;
+}
 }  // namespace
 
 Value nativeBlock(std::function<Value(const Value*, std::size_t)> f) {
@@ -327,7 +350,7 @@ void checkNesting(std::size_t depth, const char* operation) {
 }
 
 Engine::Depth::Depth(Engine& e) : e_(e) {
-    if (++e.depth_ > kMaxCallDepth) {
+    if (++e.depth_ > kMaxCallDepth || reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < callFloor()) {
         --e.depth_;
         throw RuntimeError(baseError(gencode::Limit, subcode::Recursion, "recursion", {}, false));
     }

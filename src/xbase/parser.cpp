@@ -44,11 +44,31 @@ private:
     // Nesting beyond this is refused rather than risking the machine stack
     // (macro texts come from files).
     static constexpr int kMaxDepth = 256;
+    // Height of the tree: a chain of operators ("1+1+...", "a[1][1]...",
+    // "x:y:y...") is parsed by a loop but makes a tree one level deeper per
+    // term, which the compiler and the evaluator walk recursively.
+    static constexpr int kMaxHeight = 1000;
+
+    [[noreturn]] void tooComplex() {
+        throw RuntimeError(baseError(gencode::CompTooBig, subcode::Syntax, std::string(text_), {}, false));
+    }
+    void grow(Ast& parent, const Ast& kid) {
+        if (kid.height < parent.height) return;
+        parent.height = kid.height + 1;
+        if (parent.height > kMaxHeight) tooComplex();
+    }
+    void add(Ast& parent, AstPtr kid) {
+        grow(parent, *kid);
+        parent.kids.push_back(std::move(kid));
+    }
+
     struct Nest {
         Parser& p;
         explicit Nest(Parser& parser) : p(parser) {
-            if (++p.depth_ > kMaxDepth)
-                throw RuntimeError(baseError(gencode::CompTooBig, subcode::Syntax, std::string(p.text_), {}, false));
+            if (++p.depth_ > kMaxDepth) {
+                --p.depth_;
+                p.tooComplex();
+            }
         }
         ~Nest() { --p.depth_; }
     };
@@ -73,8 +93,8 @@ private:
         AstPtr first = expr();
         if (peek().kind != Tok::Comma) return first;
         AstPtr l = node(Kind::List, pos);
-        l->kids.push_back(std::move(first));
-        while (accept(Tok::Comma)) l->kids.push_back(expr());
+        add(*l, std::move(first));
+        while (accept(Tok::Comma)) add(*l, expr());
         return l;
     }
 
@@ -100,8 +120,10 @@ private:
             if (!lhs->isLvalue()) fail();
             AstPtr a = node(Kind::Assign, lhs->pos);
             a->op = op;
-            a->kids.push_back(std::move(lhs));
-            a->kids.push_back(assignment());
+            add(*a, std::move(lhs));
+            // "a := b := c ..." nests to the right.
+            Nest nest(*this);
+            add(*a, assignment());
             return a;
         }
         return lhs;
@@ -112,8 +134,8 @@ private:
         while (peek().kind == Tok::Or) {
             next();
             AstPtr n = node(Kind::Or, l->pos);
-            n->kids.push_back(std::move(l));
-            n->kids.push_back(andExpr());
+            add(*n, std::move(l));
+            add(*n, andExpr());
             l = std::move(n);
         }
         return l;
@@ -124,8 +146,8 @@ private:
         while (peek().kind == Tok::And) {
             next();
             AstPtr n = node(Kind::And, l->pos);
-            n->kids.push_back(std::move(l));
-            n->kids.push_back(notExpr());
+            add(*n, std::move(l));
+            add(*n, notExpr());
             l = std::move(n);
         }
         return l;
@@ -136,7 +158,7 @@ private:
         if (peek().kind == Tok::Not) {
             int pos = next().pos;
             AstPtr n = node(Kind::Not, pos);
-            n->kids.push_back(notExpr());
+            add(*n, notExpr());
             return n;
         }
         return relational();
@@ -155,8 +177,8 @@ private:
     AstPtr binary(AstPtr l, Tok op, AstPtr r) {
         AstPtr n = node(Kind::Binary, l->pos);
         n->op = op;
-        n->kids.push_back(std::move(l));
-        n->kids.push_back(std::move(r));
+        add(*n, std::move(l));
+        add(*n, std::move(r));
         return n;
     }
 
@@ -209,7 +231,7 @@ private:
             }
             AstPtr n = node(Kind::Unary, pos);
             n->op = Tok::Minus;
-            n->kids.push_back(std::move(operand));
+            add(*n, std::move(operand));
             return n;
         }
         if (k == Tok::Inc || k == Tok::Dec) {
@@ -218,7 +240,7 @@ private:
             if (!target->isLvalue()) fail();
             AstPtr n = node(Kind::IncDec, pos);
             n->op = k;
-            n->kids.push_back(std::move(target));
+            add(*n, std::move(target));
             return n;
         }
         if (k == Tok::Not) return notExpr();
@@ -226,11 +248,11 @@ private:
     }
 
     // Arguments of a call up to ")": empty ones are NIL, "@name" passes by reference.
-    void arguments(std::vector<AstPtr>& out) {
+    void arguments(Ast& parent) {
         if (accept(Tok::RParen)) return;
         for (;;) {
             if (peek().kind == Tok::Comma || peek().kind == Tok::RParen) {
-                out.push_back(node(Kind::Empty, peek().pos));
+                add(parent, node(Kind::Empty, peek().pos));
             } else if (peek().kind == Tok::At) {
                 int pos = next().pos;
                 AstPtr target = postfix();
@@ -238,10 +260,10 @@ private:
                     target->kind != Kind::MacroExpr)
                     fail();
                 AstPtr r = node(Kind::Ref, pos);
-                r->kids.push_back(std::move(target));
-                out.push_back(std::move(r));
+                add(*r, std::move(target));
+                add(parent, std::move(r));
             } else {
-                out.push_back(expr());
+                add(parent, expr());
             }
             if (accept(Tok::RParen)) return;
             expect(Tok::Comma);
@@ -256,28 +278,30 @@ private:
                 next();
                 do {
                     AstPtr ix = node(Kind::Index, e->pos);
-                    ix->kids.push_back(std::move(e));
-                    ix->kids.push_back(expr());
+                    add(*ix, std::move(e));
+                    add(*ix, expr());
                     e = std::move(ix);
                 } while (accept(Tok::Comma));
                 expect(Tok::RBracket);
             } else if (k == Tok::Colon) {
                 next();
                 AstPtr s = node(Kind::Send, e->pos);
-                s->kids.push_back(std::move(e));
+                add(*s, std::move(e));
                 if (peek().kind == Tok::Ident) {
                     s->name = next().text;
                 } else if (peek().kind == Tok::Macro) {
                     s->message = macro(next());
+                    grow(*s, *s->message);
                 } else if (peek().kind == Tok::Amp) {
                     next();
                     s->message = macroExpr();
+                    grow(*s, *s->message);
                 } else {
                     fail();
                 }
                 if (accept(Tok::LParen)) {
                     s->call = true;
-                    arguments(s->kids);
+                    arguments(*s);
                 }
                 e = std::move(s);
             } else if ((k == Tok::Inc || k == Tok::Dec) && e->isLvalue()) {
@@ -285,7 +309,7 @@ private:
                 AstPtr n = node(Kind::IncDec, e->pos);
                 n->op = k;
                 n->post = true;
-                n->kids.push_back(std::move(e));
+                add(*n, std::move(e));
                 e = std::move(n);
             } else {
                 return e;
@@ -297,7 +321,7 @@ private:
         AstPtr m = node(Kind::Macro, t.pos);
         AstPtr var = node(Kind::Var, t.pos);
         var->name = t.text;
-        m->kids.push_back(std::move(var));
+        add(*m, std::move(var));
         m->suffix = t.suffix;
         return m;
     }
@@ -306,7 +330,7 @@ private:
         int pos = peek().pos;
         expect(Tok::LParen);
         AstPtr m = node(Kind::MacroExpr, pos);
-        m->kids.push_back(list());
+        add(*m, list());
         expect(Tok::RParen);
         return m;
     }
@@ -314,8 +338,8 @@ private:
     AstPtr maybeMacroCall(AstPtr m) {
         if (!accept(Tok::LParen)) return m;
         AstPtr c = node(Kind::MacroCall, m->pos);
-        c->kids.push_back(std::move(m));
-        arguments(c->kids);
+        add(*c, std::move(m));
+        arguments(*c);
         return c;
     }
 
@@ -379,7 +403,7 @@ private:
         if (accept(Tok::LParen)) {
             if (t.text == "IIF" || t.text == "IF") {
                 AstPtr n = node(Kind::IIf, t.pos);
-                arguments(n->kids);
+                arguments(*n);
                 if (n->kids.size() != 3) fail();
                 for (auto& k : n->kids)
                     if (k->kind == Kind::Ref) fail();
@@ -387,7 +411,7 @@ private:
             }
             AstPtr c = node(Kind::Call, t.pos);
             c->name = t.text;
-            arguments(c->kids);
+            arguments(*c);
             return c;
         }
         AstPtr v = node(Kind::Var, t.pos);
@@ -408,8 +432,8 @@ private:
                 }
             }
             if (accept(Tok::RBrace)) return b;
-            b->kids.push_back(expr());
-            while (accept(Tok::Comma)) b->kids.push_back(expr());
+            add(*b, expr());
+            while (accept(Tok::Comma)) add(*b, expr());
             expect(Tok::RBrace);
             return b;
         }
@@ -425,23 +449,23 @@ private:
             AstPtr first = expr();
             if (accept(Tok::Arrow)) {
                 AstPtr h = node(Kind::HashLit, pos);
-                h->kids.push_back(std::move(first));
-                h->kids.push_back(expr());
+                add(*h, std::move(first));
+                add(*h, expr());
                 while (accept(Tok::Comma)) {
-                    h->kids.push_back(expr());
+                    add(*h, expr());
                     expect(Tok::Arrow);
-                    h->kids.push_back(expr());
+                    add(*h, expr());
                 }
                 expect(Tok::RBrace);
                 return h;
             }
-            a->kids.push_back(std::move(first));
+            add(*a, std::move(first));
         } else {
-            a->kids.push_back(node(Kind::Empty, pos));
+            add(*a, node(Kind::Empty, pos));
         }
         while (accept(Tok::Comma)) {
-            if (peek().kind == Tok::Comma || peek().kind == Tok::RBrace) a->kids.push_back(node(Kind::Empty, pos));
-            else a->kids.push_back(expr());
+            if (peek().kind == Tok::Comma || peek().kind == Tok::RBrace) add(*a, node(Kind::Empty, pos));
+            else add(*a, expr());
         }
         expect(Tok::RBrace);
         return a;

@@ -52,6 +52,10 @@ struct Ast {
     std::vector<std::string> params;
     std::vector<std::unique_ptr<Ast>> kids;
     int pos = 0;
+    // Levels of the tree from this node down: every walk over the tree
+    // (compiling, evaluating, freeing) recurses once per level, so the parser
+    // refuses trees taller than a bound.
+    int height = 1;
 
     bool isLvalue() const {
         return kind == Kind::Var || kind == Kind::Memvar || kind == Kind::Macro || kind == Kind::MacroExpr ||

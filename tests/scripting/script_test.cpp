@@ -254,6 +254,26 @@ TEST(ScriptEngine, SavedTextFormRoundTrip) {
     setInteraction(previous);
 }
 
+TEST(ScriptEngine, LongOperatorChainsInTheSourceAndTheSavedFormAreRefused) {
+    TestScripts t;
+    RecordingInteraction ui;
+    Interaction* previous = setInteraction(&ui);
+    std::string chain = "x := ";
+    for (int i = 0; i < 100000; ++i) chain += "x + ";
+    chain += "1";
+    TScript s(t.runtime);
+    s.lPreprocess = true;
+    s.cIncludePath = ".";
+    EXPECT_FALSE(s.Compile("FUNCTION Main()\r\n   LOCAL x := 0\r\n   " + chain + "\r\nRETURN x\r\n"));
+    EXPECT_EQ(s.cError.substr(0, 45), ansi(u8"Error BASE/1449  Operación demasiado compleja"));
+    EXPECT_EQ(s.nLine, 3);
+    s.Reset();
+    s.LoadPCode("FUNCTION MAIN\x01\r\n  1\x01" + chain + "\r\n  2\x01x\r\n");
+    EXPECT_TRUE(s.IsError());
+    EXPECT_FALSE(s.IsFunction("MAIN"));
+    setInteraction(previous);
+}
+
 TEST(ScriptEngine, TheErrorLogSeesTheScriptCallStack) {
     TestScripts t;
     std::vector<std::string> seen;

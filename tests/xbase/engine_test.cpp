@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/error.h"
+#include "core/text.h"
 #include "xbase/engine.h"
 #include "xbase/errors.h"
 #include "xbase/library.h"
@@ -258,6 +259,87 @@ TEST(XbaseEngine, DeeplyNestedTextIsRefusedNotACrash) {
     }
     EXPECT_EQ(e.evaluate(std::string(50, '(') + "2" + std::string(50, ')')).asNumber(), 2);
     EXPECT_THROW(e.evaluate(std::string(100000, '-') + "1"), RuntimeError);
+}
+
+}  // namespace
+}  // namespace tallyra::xbase
+
+namespace tallyra::xbase {
+namespace {
+
+// A chain of one operator is parsed by a loop but is a tree one level deeper
+// per term; the walks over the tree must not exhaust the machine stack.
+TEST(XbaseEngine, LongOperatorChainsAreRefusedNotACrash) {
+    struct Chain {
+        const char* head;  // what the chain starts with
+        const char* link;  // what each term adds
+        const char* tail;  // what closes it
+        int fine;                // terms of a chain that still runs
+        const char* fineValue;   // its value ("": not checked)
+    };
+    const Chain chains[] = {
+        {"", "1+", "1", 900, "901"},
+        {"1000", "-1", "", 900, "100"},
+        {"", "1*", "1", 900, "1"},
+        {"", "2^", "0", 900, "1.00"},
+        {"", ".T. .AND. ", ".T.", 900, ".T."},
+        {"", ".F. .OR. ", ".T.", 900, ".T."},
+        {"", ".T. == ", ".T.", 900, ".T."},
+        {"", "1 < ", "2", 900, ""},  // (1 < 1) < 2 compares a logical with a number
+        {"'a'", " $ 'abc'", "", 900, ""},
+        {"aChain", "[1]", "", 900, "{{{{{{{{{{...}}}}}}}}}}"},
+        {"oChain", ":cargo", "", 900, ""},
+        // Assignments nest to the right, as parentheses do.
+        {"", "xChain := ", "7", 50, "7"},
+    };
+    Engine e;
+    e.evaluate("aChain := {}, AAdd(aChain, aChain)");
+    e.evaluate("oChain := ErrorNew(), oChain:cargo := oChain");
+    for (const Chain& c : chains) {
+        auto text = [&](int terms) {
+            std::string s = c.head;
+            for (int i = 0; i < terms; ++i) s += c.link;
+            return s + c.tail;
+        };
+        SCOPED_TRACE(text(3));
+        const std::string longChain = text(100000);
+        e.setVariable("cChain", Value::text(longChain));
+        try {
+            e.evaluate("&cChain");
+            ADD_FAILURE();
+        } catch (const RuntimeError& err) {
+            EXPECT_EQ(err.info().genCode, gencode::CompTooBig);
+        }
+        EXPECT_EQ(e.evaluate("Type(cChain)").asText(), "UE");
+        // A long chain of a reasonable length still runs.
+        e.setVariable("cChain", Value::text(text(c.fine)));
+        EXPECT_NE(e.evaluate("Type(cChain)").asText(), "UE");
+        if (*c.fineValue) {
+            EXPECT_EQ(toUtf8(literalForm(e, e.evaluate("&cChain"))), c.fineValue);
+        }
+    }
+    // Inside a code block made by a macro.
+    std::string block = "{|| ";
+    for (int i = 0; i < 100000; ++i) block += "1+";
+    e.setVariable("cChain", Value::text(block + "1}"));
+    try {
+        e.evaluate("Eval(&cChain)");
+        ADD_FAILURE();
+    } catch (const RuntimeError& err) {
+        EXPECT_EQ(err.info().genCode, gencode::CompTooBig);
+    }
+    // Calls that each hold a deeply nested expression run out of machine
+    // stack before the call limit: that is the recursion error too.
+    std::string nested = "Eval(bDeep, n + 1)";
+    for (int i = 0; i < 80; ++i) nested = "Max(" + nested + ", 0)";
+    e.evaluate("bDeep := {|n| " + nested + "}");
+    try {
+        e.evaluate("Eval(bDeep, 1)");
+        ADD_FAILURE();
+    } catch (const RuntimeError& err) {
+        EXPECT_EQ(err.info().genCode, gencode::Limit);
+    }
+    EXPECT_EQ(e.evaluate("1 + 1").asNumber(), 2);
 }
 
 }  // namespace
