@@ -23,6 +23,13 @@ const std::string kCrLf = "\r\n";
 
 Value estado(EstadoMov e) { return Value::integer(static_cast<int>(e)); }
 
+// The number of the entry an entry or invoice object stands for; 0 for a new one.
+std::int64_t numeroAsiento(const Object& o) {
+    if (auto* a = dynamic_cast<const TAsientoContable*>(&o)) return a->nAsiento;
+    if (auto* f = dynamic_cast<const TFacturaContable*>(&o)) return f->nAsiento;
+    return 0;
+}
+
 }  // namespace
 
 std::unique_ptr<scripting::TScript> motorReglas(TContaServicios& srv, scripting::ScriptRuntime& runtime) {
@@ -53,6 +60,10 @@ std::shared_ptr<Object> ejecutaScript(scripting::TScript& motor, TContaServicios
             mensaje = motor.cError + kCrLf;
         else if (!(obj = ImportacionBancaria::objetoDe(r)))
             mensaje = msgSinScript() + kCrLf;
+        // Posting saves an object with a number over that entry: a rule
+        // builds a new one.
+        else if (const std::int64_t n = numeroAsiento(*obj))
+            mensaje = msgAsientoExistente(n) + kCrLf;
     }
     motor.Reset();
     if (!mensaje.empty()) return nullptr;
@@ -404,6 +415,9 @@ std::string msgEliminaRegistro() {
            "\r\n\r\n" + ansi(u8"¿Desea continuar?");
 }
 std::string tituloEliminaRegistro() { return ansi(u8"Eliminación de registro bancario"); }
+std::string msgAsientoExistente(std::int64_t asiento) {
+    return ansi(u8"Un automatismo sólo crea asientos nuevos: el script devolvió el asiento ") + std::to_string(asiento);
+}
 std::string msgReglaNoEncontrada(const std::string& alias) {
     return ansi(u8"No se encontró el automatismo '") + alias + "'. Imposible continuar.";
 }

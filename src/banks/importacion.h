@@ -15,6 +15,7 @@
 // sees another's functions), with oConta declared for the run only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -156,8 +157,9 @@ bool motorLibre(scripting::TScript& motor);
 // (by `compila` when given), ScriptBancos called with the movement and the
 // assisted flag while oConta is declared, the engine emptied again. The
 // object the script answered, or null with `mensaje`: the compile error
-// with its line, the engine's error (an object answered is dropped), or
-// "Salida del Script sin creación del apunte"; each + CR LF.
+// with its line, the engine's error (an object answered is dropped),
+// "Salida del Script sin creación del apunte", or msgAsientoExistente for an
+// object that carries an entry's number; each + CR LF.
 std::shared_ptr<Object> ejecutaScript(scripting::TScript& motor, TContaServicios& srv, const std::string& texto,
                                       const DataSet::Row& movimiento, bool asistido, std::string& mensaje,
                                       const std::function<bool(const std::string&)>& compila = {});
@@ -173,6 +175,8 @@ std::string msgErrorGrabacion();        // "Error en grabación de apunte. Impor
 std::string msgEliminaRegistro();       // the question of "&Eliminar registro"
 std::string tituloEliminaRegistro();    // "Eliminación de registro bancario"
 std::string msgReglaNoEncontrada(const std::string& alias);  // "No se encontró el automatismo '...'. Imposible continuar."
+// "Un automatismo sólo crea asientos nuevos: el script devolvió el asiento " + number
+std::string msgAsientoExistente(std::int64_t asiento);
 // The rule the engines add: LogError(text [, zap]) puts a failure text into the engine's error.
 inline constexpr const char* kReglaLogError =
     "#xtranslate LogError( <cText> [, <lZap> ] ) => Scr_AddCustomError( <cText>, <lZap> )";

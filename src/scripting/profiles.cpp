@@ -13,7 +13,7 @@ unsigned deniedFlags(ScriptProfile p) {
     unsigned always = xbase::kRunsCommands;
     if (!isRestricted(p)) return always;
     return always | xbase::kWritesFiles | xbase::kReadsEnvironment | xbase::kSendsMail | xbase::kManagesCompanies |
-           xbase::kDeletesBooks;
+           xbase::kDeletesBooks | xbase::kWritesBooks;
 }
 
 bool isRestricted(ScriptProfile p) { return p != ScriptProfile::UserProcess; }

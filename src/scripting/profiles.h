@@ -3,8 +3,9 @@
 // model scripts and integrity expressions arrive in files from elsewhere:
 // they get no file writing or deletion, no file reading outside the script
 // folder, no environment variables and no mail, and of the host objects
-// nothing that administers companies or users or deletes from the books
-// (they build entries, invoices and collections). No profile may start an
+// nothing that administers companies or users, deletes from the books or
+// writes to them: they read, and build the entry or invoice the user will
+// post, creating a missing sub-account at most. No profile may start an
 // operating-system command.
 //
 // A profile is applied to the engine for the duration of a compile or a run

@@ -93,10 +93,19 @@ inline unsigned capacidades(std::string_view n) {
                               // What is loaded can be saved over: an entry emptied, an invoice rewritten.
                               "CargaAsiento", "CargaFactura", "CargaEfecto", "CargaRemesa"})
             t[upperAscii(m)] = xbase::kDeletesBooks;
+        // Given a record it writes a party, over an existing one of that code too.
+        t["NUEVOTERCERO"] = xbase::kWritesBooks;
         return t;
     }();
     auto it = tabla.find(upperAscii(n));
     return it == tabla.end() ? 0u : it->second;
+}
+
+// What a member that writes needs: every write to the company is denied to
+// those scripts, except creating the sub-account the entry they build
+// lacks.
+inline unsigned escritura(std::string_view n) {
+    return upperAscii(n) == "NUEVACUENTA" ? 0u : xbase::kWritesBooks;
 }
 
 class Registro {
@@ -116,7 +125,7 @@ public:
                 if (escrituraDenegada(o.srv())) return fallo;
                 return f(o.srv(), a);
             },
-            std::move(d), capacidades(n));
+            std::move(d), capacidades(n) | escritura(n));
     }
     // A read-only member.
     void dato(std::string_view n, MemberDoc d, std::function<Value(TContaServicios&)> g) {

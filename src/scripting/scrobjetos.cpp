@@ -237,15 +237,15 @@ void registerAsiento(HostRegistry& r) {
     c.method("CargaAsiento", [](ScrAsiento& o, HostArgs& a) {
         o.obj().CargaAsiento(intArg(a, 0));
         return Value();
-    });
+    }, {}, xbase::kDeletesBooks);
     c.method("GrabaAsiento", [](ScrAsiento& o, HostArgs& a) {
         if (escrituraDenegada(o.obj().Servicios())) return Value::logical(false);
         return Value::logical(o.obj().GrabaAsiento(logArg(a, 0, true)));
-    });
+    }, {}, xbase::kWritesBooks);
     c.method("GrabaEtiquetas", [](ScrAsiento& o, HostArgs& a) {
         if (escrituraDenegada(o.obj().Servicios())) return Value::logical(false);
         return Value::logical(o.obj().GrabaEtiquetas(logArg(a, 0, true)));
-    });
+    }, {}, xbase::kWritesBooks);
     c.method("ValidaAsiento", [](ScrAsiento& o, HostArgs& a) {
         std::string mensajes;
         bool ok = o.obj().ValidaAsiento(mensajes);
@@ -285,11 +285,11 @@ void registerAsiento(HostRegistry& r) {
         bool ok = o.obj().GrabarRetencion(mensaje);
         a.setRef(0, Value::text(mensaje));
         return Value::logical(ok);
-    });
+    }, {}, xbase::kWritesBooks);
     c.method("GrabarCriterioCaja", [](ScrAsiento& o, HostArgs&) {
         if (escrituraDenegada(o.obj().Servicios())) return Value::logical(false);
         return Value::logical(o.obj().GrabarCriterioCaja());
-    });
+    }, {}, xbase::kWritesBooks);
     c.method("ShowError", [](ScrAsiento& o, HostArgs& a) {
         o.obj().ShowError(textArg(a, 0), textArg(a, 1));
         return Value();
@@ -334,11 +334,11 @@ void registerFactura(HostRegistry& r) {
     });
     c.method("CargaFactura", [](ScrFactura& o, HostArgs& a) {
         return Value::logical(o.obj().CargaFactura(intArg(a, 0), logArg(a, 1, false)));
-    });
+    }, {}, xbase::kDeletesBooks);
     c.method("GrabarFactura", [](ScrFactura& o, HostArgs& a) {
         if (escrituraDenegada(o.obj().Servicios())) return Value::logical(false);
         return Value::logical(o.obj().GrabarFactura(logArg(a, 0, true)));
-    });
+    }, {}, xbase::kWritesBooks);
     c.method("ValidaFactura", [](ScrFactura& o, HostArgs& a) {
         std::string mensajes;
         bool ok = o.obj().ValidaFactura(mensajes);
@@ -382,16 +382,16 @@ void registerFactura(HostRegistry& r) {
         if (escrituraDenegada(o.obj().Servicios())) return Value::logical(false);
         o.obj().GrabarAsiento();
         return Value::logical(true);
-    });
+    }, {}, xbase::kWritesBooks);
     c.method("GrabarRetencion", [](ScrFactura& o, HostArgs&) {
         if (escrituraDenegada(o.obj().Servicios())) return Value::logical(false);
         o.obj().GrabarRetencion();
         return Value::logical(true);
-    });
+    }, {}, xbase::kWritesBooks);
     c.method("GrabaEtiquetas", [](ScrFactura& o, HostArgs& a) {
         if (escrituraDenegada(o.obj().Servicios())) return Value::logical(false);
         return Value::logical(o.obj().GrabaEtiquetas(logArg(a, 0, true)));
-    });
+    }, {}, xbase::kWritesBooks);
     c.method("ShowError", [](ScrFactura& o, HostArgs& a) {
         o.obj().ShowError(textArg(a, 0), textArg(a, 1));
         return Value();
@@ -445,7 +445,7 @@ void registerEfectoOper(HostRegistry& r) {
     c.method("GrabaEfecto", [](ScrEfectoOper& o, HostArgs& a) {
         if (escrituraDenegada(o.obj().Servicios())) return Value::logical(false);
         return Value::logical(o.obj().GrabaEfecto(logArg(a, 0, true)));
-    });
+    }, {}, xbase::kWritesBooks);
     c.method("ValidaEfecto", [](ScrEfectoOper& o, HostArgs&) { return Value::logical(o.obj().ValidaEfecto()); });
     c.method("MezClaCuenta", [](ScrEfectoOper& o, HostArgs& a) {
         // May create the sub-account.
@@ -493,7 +493,7 @@ void registerEfecto(HostRegistry& r) {
         Value banco = a.given(3) ? a[3] : Value::text("");
         return Value::logical(o.obj().NuevoEstado(static_cast<int>(intArg(a, 0)), static_cast<int>(intArg(a, 1)),
                                                   fecha, banco, logArg(a, 4, true)));
-    });
+    }, {}, xbase::kWritesBooks);
     c.method("BorraUltimoEstado", [](ScrEfecto& o, HostArgs& a) {
         if (escrituraDenegada(o.srv())) return Value::logical(false);
         return Value::logical(o.obj().BorraUltimoEstado(logArg(a, 0, true)));
@@ -585,7 +585,7 @@ void registerRemesa(HostRegistry& r) {
     c.method("Validar", [](ScrRemesa& o, HostArgs&) { return Value::logical(o.obj().Validar()); });
     // The members that write to the books refuse a read-only user.
     using Paso = std::function<bool(TRemesa&, HostArgs&)>;
-    auto escribe = [&c](std::string_view n, Paso f, unsigned flags = 0) {
+    auto escribe = [&c](std::string_view n, Paso f, unsigned flags = xbase::kWritesBooks) {
         c.method(
             n,
             [f](ScrRemesa& o, HostArgs& a) {
@@ -594,7 +594,7 @@ void registerRemesa(HostRegistry& r) {
             },
             {}, flags);
     };
-    escribe("Suprimir", [](TRemesa& t, HostArgs&) { return t.Suprimir(); }, xbase::kDeletesBooks);
+    escribe("Suprimir", [](TRemesa& t, HostArgs&) { return t.Suprimir(); }, xbase::kDeletesBooks | xbase::kWritesBooks);
     escribe("Grabar", [](TRemesa& t, HostArgs&) { return t.Grabar(); });
     escribe("Enviar", [](TRemesa& t, HostArgs& a) { return t.Enviar(fechaArg(a, 0)); });
     escribe("CobrarGestionCobro", [](TRemesa& t, HostArgs& a) {

@@ -53,6 +53,11 @@ enum FunctionFlag : unsigned {
     kManagesCompanies = 1u << 5,
     // Host members that delete or undo what the books hold.
     kDeletesBooks = 1u << 6,
+    // Host members that save or change what the books hold (entries,
+    // invoices, collections, states and notes of lines), run the year-end
+    // processes, or change the company's settings, layouts, master data or
+    // rules.
+    kWritesBooks = 1u << 7,
 };
 
 // The arguments of a native function call, as the caller pushed them. A

@@ -271,12 +271,32 @@ TEST_F(Reglas, WhatAScriptsOutcomeLeavesOnTheMovement) {
     }
 }
 
-TEST_F(Reglas, ARuleScriptCannotDeleteCopyOrReplaceCompanies) {
+TEST_F(Reglas, ARuleScriptCannotDeleteCopyOrReplaceCompaniesNorWriteTheBooks) {
     namespace fs = std::filesystem;
     const fs::path datos = root.path() / "Data";
     nuevaEmpresa("Otra.db");
     const fs::path fuera = root.path() / "fuera.db";
-    const std::string antes = volcado({"Apuntes", "Cuentas", "Terceros", "BancosAuto"});
+    regla(directa("OTRA", 10));
+    // Every table of the company, as it was.
+    auto libros = [this] {
+        std::string out;
+        for (const Row& t : db().QueryArray("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+            const std::string tabla = t[0].asText();
+            out += "[" + tabla + "]";
+            for (const Row& r : db().QueryArray("SELECT * FROM " + tabla + " ORDER BY rowid")) {
+                for (const Value& v : r) out += (v.isNil() ? std::string("NULL") : v.asText()) + "|";
+                out += "\n";
+            }
+        }
+        return out;
+    };
+    const std::string antes = libros();
+    // An entry of two lines of 1.00 on the bank, for the calls that save one.
+    const std::string unEuro =
+        "oAsi := oConta:NuevoAsiento()\r\n"
+        "   oAsi:dFecha := oReg:FechaOp\r\n"
+        "   AAdd( oAsi:aApuntes, { '6280000000', 'Uno', 'D', 1, 0, '', 0, .F., 0, CToD(''), CToD(''), 0, 0, '' } )\r\n"
+        "   AAdd( oAsi:aApuntes, { oReg:CtaContaBco, 'Uno', 'H', 1, 0, '', 0, .F., 0, CToD(''), CToD(''), 0, 0, '' } )\r\n   ";
     const std::vector<std::string> llamadas = {
         "oConta:BorraMovimientos()",
         "oConta:BorraTodo()",
@@ -294,6 +314,27 @@ TEST_F(Reglas, ARuleScriptCannotDeleteCopyOrReplaceCompanies) {
         "oConta:CerrarEmpresa( .F. )",
         "oConta:DesConectar()",
         "oConta:RestaurarDefecto( 'Cuentas' )",
+        // An entry is not saved by a rule, nor replaced through an object of its own.
+        unEuro + "oAsi:GrabaAsiento()",
+        unEuro + "oAsi:nAsiento := 9001\r\n   oAsi:GrabaAsiento()",
+        "oAsi := oConta:NuevoAsiento()\r\n   oAsi:CargaAsiento( 9001 )\r\n   oAsi:GrabaAsiento()",
+        unEuro + "oAsi:GrabaEtiquetas()",
+        "oFac := oConta:NuevaFactura()\r\n   oFac:CargaFactura( 9001, .T. )",
+        "oConta:NuevaFactura():GrabarFactura()",
+        "oConta:NuevoEfectoOper():GrabaEfecto()",
+        // Nor the year-end processes, the layouts and settings, the states
+        // and notes of lines, parties, rules or remittances.
+        "oConta:Regulariza( 0d20241231, '1290000000', 'Regularizacion' )",
+        "oConta:Cierra( 'Cierre', 'Apertura' )",
+        "oConta:SetBalSitConfig( 1, '', '' )",
+        "oConta:SetPyGConfig( 1, '', '' )",
+        "oConta:CambiaEstadoConc( 1, .T., 0d20240501 )",
+        "oConta:GuardaNota( 9001, 'Nota' )",
+        "oConta:NuevoTercero( hb_Hash( 'Nombre', 'Tercero nuevo', 'Cif', 'B99999999' ) )",
+        "oConta:SetTerceroFPago( 1, 6 )",
+        "oConta:BancosAutoSetPrioridad( 'OTRA', 99 )",
+        "oConta:NuevaRemesa( 1, 0d20240601 )",
+        "oConta:ActivoGeneraDotEj( 0d20241231 )",
     };
     for (const std::string& l : llamadas) {
         SCOPED_TRACE(l);
@@ -302,7 +343,7 @@ TEST_F(Reglas, ARuleScriptCannotDeleteCopyOrReplaceCompanies) {
         EXPECT_EQ(imp->Construye(script("S", texto), movimientoLuz(), false, mensaje), nullptr);
         EXPECT_NE(mensaje.find(ansi(u8"Operación no permitida en este script")), std::string::npos) << mensaje;
         EXPECT_TRUE(srv.HayEmpresaActiva());
-        EXPECT_EQ(volcado({"Apuntes", "Cuentas", "Terceros", "BancosAuto"}), antes);
+        EXPECT_EQ(libros(), antes);
         EXPECT_TRUE(fs::exists(datos / "Otra.db"));
         EXPECT_FALSE(fs::exists(fuera));
         EXPECT_FALSE(fs::exists(datos / "Nueva.db"));
@@ -312,18 +353,37 @@ TEST_F(Reglas, ARuleScriptCannotDeleteCopyOrReplaceCompanies) {
         std::sort(ficheros.begin(), ficheros.end());
         EXPECT_EQ(ficheros, (std::vector<std::string>{"Empresa.db", "General.db", "Otra.db"}));
     }
-    // What a rule needs still works: building the entry, reading accounts.
+    // What a rule needs still works: building the entry, reading accounts,
+    // creating the sub-account it lacks.
     std::string mensaje;
     const std::string lee =
         "FUNCTION ScriptBancos( oReg, lAsistido )\r\n"
         "   LOCAL oAsi := oConta:NuevoAsiento()\r\n"
         "   IF !oConta:ExisteCuenta( '6280000000' )\r\n      LogError( 'sin cuenta' )\r\n   ENDIF\r\n"
+        "   IF !oConta:ExisteCuenta( '6280000001' )\r\n      oConta:NuevaCuenta( '6280000001', 'Luz' )\r\n   ENDIF\r\n"
         "   oAsi:cDiario := oReg:Diario\r\n"
         "   oAsi:dFecha := oReg:FechaOp\r\n"
-        "   AAdd( oAsi:aApuntes, { '6280000000', 'Luz', 'D', oReg:Importe, 0, '', 0, .F., 0, CToD(''), CToD(''), 0, 0, '' } )\r\n"
+        "   AAdd( oAsi:aApuntes, { '6280000001', 'Luz', 'D', oReg:Importe, 0, '', 0, .F., 0, CToD(''), CToD(''), 0, 0, '' } )\r\n"
         "   AAdd( oAsi:aApuntes, { oReg:CtaContaBco, 'Luz', 'H', oReg:Importe, 0, '', 0, .F., 0, CToD(''), CToD(''), 0, 0, '' } )\r\n"
         "RETURN oAsi\r\n";
     EXPECT_NE(imp->Construye(script("S", lee), movimientoLuz(), false, mensaje), nullptr) << mensaje;
+    EXPECT_EQ(entero("SELECT COUNT(*) FROM Cuentas WHERE Codigo = '6280000001'"), 1);
+
+    // An entry answered with the number of one in the books would be posted
+    // over it: it is refused, and the search leaves the movement to correct.
+    const std::string numerado =
+        "FUNCTION ScriptBancos( oReg, lAsistido )\r\n   LOCAL oAsi\r\n   " + unEuro +
+        "oAsi:nAsiento := 9001\r\nRETURN oAsi\r\n";
+    ReglaBancaria r = script("NUMERADO", numerado);
+    r.prioridad = 50;
+    regla(r);
+    carga({movimientoLuz()});
+    imp->BuscaAuto();
+    EXPECT_EQ(estado(1), 2);
+    EXPECT_EQ(msg(1), msgAsientoExistente(9001) + "\r\n");
+    EXPECT_FALSE(imp->Importa());
+    EXPECT_EQ(texto("SELECT group_concat(Cuenta || ' ' || Tipo || ' ' || Importe, '|') FROM Apuntes WHERE Asiento = 9001"),
+              "5720000001 D 1500.0|6000000000 H 1500.0");
 }
 
 TEST_F(Reglas, PostingTheFirstMovementOnlyWhenItIsReady) {

@@ -78,7 +78,8 @@ TEST(ScriptProfiles, RestrictedScriptsReadOnlyInsideTheirFolders) {
     EXPECT_EQ(deniedFlags(ScriptProfile::UserProcess), unsigned(xbase::kRunsCommands));
     for (ScriptProfile p : {ScriptProfile::BankRule, ScriptProfile::TaxModel, ScriptProfile::Integrity})
         EXPECT_EQ(deniedFlags(p), unsigned(xbase::kRunsCommands | xbase::kWritesFiles | xbase::kReadsEnvironment |
-                                           xbase::kSendsMail | xbase::kManagesCompanies | xbase::kDeletesBooks));
+                                           xbase::kSendsMail | xbase::kManagesCompanies | xbase::kDeletesBooks |
+                                           xbase::kWritesBooks));
 
     xbase::Engine e;
     {
