@@ -170,7 +170,7 @@ void TFrmActivosTipo::CreateForm() {
     QPushButton* cancelar = botonCancelar(this);
     for (auto [cuenta, boton, nom] : {std::tuple{oCuentaDot, oBtnCuentaDot, oNomCuentaDot},
                                       std::tuple{oCuentaAcum, oBtnCuentaAcum, oNomCuentaAcum}}) {
-        cuenta->SetPicture("9999999999");
+        mascaraCuenta(cuenta);
         anchoCampo(cuenta, 11);
         connect(boton, &QPushButton::clicked, cuenta, [this, cuenta, nom] { eligeCuenta(cuenta, nom); });
         new FieldLeave(cuenta, cancelar, [this, cuenta, nom] { saleCuenta(cuenta, nom); });
@@ -221,9 +221,7 @@ void TFrmActivosTipo::saleCuenta(TEdit* cuenta, QLineEdit* nom) {
         nom->clear();
         return;
     }
-    // A short code is widened too, as the form always did; then looked up.
-    if (codigo.size() < 4) codigo = FORMATCUENTA(codigo);
-    saleCampoCuenta(*OSRV, codigo, nombre, /*buscaCortos=*/false);
+    saleCampoCuenta(*OSRV, codigo, nombre, /*buscaCortos=*/true);
     cuenta->SetText(codigo);
     cuenta->StoreToField();
     nom->setText(toQString(nombre));
@@ -251,8 +249,8 @@ void TFrmActivosTipo::Accept() {
     // A code typed and accepted without leaving its field is widened too.
     for (TEdit* c : {oCuentaDot, oCuentaAcum}) {
         const std::string tecleada = sqlcond::allTrim(c->GetText());
-        if (tecleada.size() >= 4 && FORMATCUENTA(tecleada) != tecleada) {
-            c->SetText(FORMATCUENTA(tecleada));
+        if (cuentaTecleada(tecleada) != tecleada) {
+            c->SetText(cuentaTecleada(tecleada));
             c->StoreToField();
         }
     }

@@ -3,8 +3,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <algorithm>
-
 #include "framework/controls.h"
 #include "framework/qtext.h"
 #include "masterdata/busquedas.h"
@@ -31,9 +29,8 @@ std::string nombreCuenta(const std::string& codigo) {
     return OSRV->GetCuentaInfo(c, n, debe, haber) && c == codigo ? n : std::string();
 }
 
-CuentaConNombre::CuentaConNombre(TEdit* cuenta, QPushButton* boton, QLineEdit* nombre, QWidget* cancelar,
-                                 bool comoAsiento)
-    : oCuenta(cuenta), oBoton(boton), oNombre(nombre), lComoAsiento(comoAsiento) {
+CuentaConNombre::CuentaConNombre(TEdit* cuenta, QPushButton* boton, QLineEdit* nombre, QWidget* cancelar)
+    : oCuenta(cuenta), oBoton(boton), oNombre(nombre) {
     QObject::connect(boton, &QPushButton::clicked, cuenta, [this] { Selector(); });
     new FieldLeave(cuenta, cancelar, [this] { Salida(); });
 }
@@ -50,25 +47,9 @@ void CuentaConNombre::MuestraNombre() {
     oNombre->setCursorPosition(0);
 }
 
-std::string cuentaConPunto(const std::string& codigo) {
-    const std::size_t punto = codigo.find('.');
-    if (punto == std::string::npos || codigo.find('.', punto + 1) != std::string::npos || codigo.size() > 11)
-        return codigo;
-    const std::string izq = codigo.substr(0, punto), der = codigo.substr(punto + 1);
-    const auto digitos = [](const std::string& s) {
-        return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    if (izq.empty() || !digitos(izq) || !digitos(der)) return codigo;
-    return izq + std::string(10 - izq.size() - der.size(), '0') + der;
-}
-
 void CuentaConNombre::Salida() {
-    std::string codigo = sqlcond::allTrim(oCuenta->GetText());
-    // As the entry page takes a code: a dot filled with zeros, a short code
-    // taken as the beginning of the one account it names.
-    if (lComoAsiento) codigo = cuentaConPunto(codigo);
-    if (codigo.size() < (lComoAsiento ? 1u : 4u)) return;
-    if (codigo.size() >= 4) codigo = FORMATCUENTA(codigo);
+    std::string codigo = cuentaTecleada(oCuenta->GetText());
+    if (codigo.empty()) return;
     std::string nombre;
     double saldo = 0;
     if (BUSCACUENTA(codigo, nombre, saldo))

@@ -16,6 +16,7 @@
 #include "framework/qtext.h"
 #include "framework/treport.h"
 #include "masterdata/busquedas.h"
+#include "masterdata/paginas.h"
 #include "services/contaservicios.h"
 #include "services/cuentas.h"
 #include "services/sqlconditions.h"
@@ -139,6 +140,7 @@ void TFrmBancos::CreateForm() {
     auto* hc = new QHBoxLayout(cta);
     hc->setContentsMargins(0, 0, 0, 0);
     oCtaConta = campoAjustado(cta, "CtaConta", "9999999999");
+    mascaraCuenta(oCtaConta);
     oBtnCuenta = botonPuntos(cta);
     oNomCuenta = nombreAlLado(cta);
     hc->addWidget(oCtaConta);

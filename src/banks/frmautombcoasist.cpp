@@ -274,8 +274,8 @@ void TFrmAutomBcoAsist::CreateForm() {
     oBtnAnterior->setText("Anterior");
     oBtnAnterior->setAutoDefault(false);
 
-    oCtaDebe_ = std::make_unique<CuentaConNombre>(oDebe, oBtnDebe, oNomDebe, oBtnAnterior, /*comoAsiento=*/true);
-    oCtaHaber_ = std::make_unique<CuentaConNombre>(oHaber, oBtnHaber, oNomHaber, oBtnAnterior, /*comoAsiento=*/true);
+    oCtaDebe_ = std::make_unique<CuentaConNombre>(oDebe, oBtnDebe, oNomDebe, oBtnAnterior);
+    oCtaHaber_ = std::make_unique<CuentaConNombre>(oHaber, oBtnHaber, oNomHaber, oBtnAnterior);
     for (QComboBox* c : {oImporteOp, oDocumentoOp, oReferencia1Op, oReferencia2Op, oConcepto1Op, oConcepto2Op})
         connect(c, &QComboBox::currentIndexChanged, this, [this] { habilita(); });
     connect(oBtnTestDirecto, &QPushButton::clicked, this, [this] { BtnTestDirecto(); });

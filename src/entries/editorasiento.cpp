@@ -163,7 +163,7 @@ bool EditorAsiento::ponCuenta(bool encontrada, const std::string& codigo, const 
 
 bool EditorAsiento::SalidaCuenta() {
     std::string codigo = recorta(texto(oRSMain.FieldGet(linea::CUENTA + 1)));
-    if (codigo.size() >= 4) codigo = FORMATCUENTA(codigo);
+    codigo = cuentaTecleada(codigo);
     std::string nombre;
     double saldo = 0;
     bool ok = buscaCuenta(srv_, codigo, nombre, saldo);

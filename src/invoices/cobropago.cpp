@@ -336,7 +336,7 @@ bool CobroPago::SalidaBanco(bool forzar) {
         CalculaImportes();
         return false;
     }
-    if (codigo.size() >= 4) codigo = FORMATCUENTA(codigo);
+    codigo = cuentaTecleada(codigo);
     std::string nombre;
     double saldo = 0;
     if (tallyra::buscaCuenta(srv_, codigo, nombre, saldo, forzar)) {
@@ -358,7 +358,7 @@ void CobroPago::SalidaGastos(bool boton) {
         cCtaGastos.clear();
         cNomGastos.clear();
     } else {
-        if (codigo.size() >= 4) codigo = FORMATCUENTA(codigo);
+        codigo = cuentaTecleada(codigo);
         std::string nombre;
         double saldo = 0;
         if (tallyra::buscaCuenta(srv_, codigo, nombre, saldo, false, 4)) {

@@ -637,7 +637,7 @@ void EditorFactura::SalidaTraspaso(int linea, bool forzar) {
         return;
     }
     std::string codigo = recorta(t.cuenta), nombre;
-    if (codigo.size() >= 4) codigo = FORMATCUENTA(codigo);
+    codigo = cuentaTecleada(codigo);
     double saldo = 0;
     if (buscaCuenta(srv_, codigo, nombre, saldo, forzar, cTipo == "S" ? 4 : 5)) {
         t.cuenta = codigo;
@@ -657,7 +657,7 @@ void EditorFactura::SalidaDirecto(bool forzar) {
         return;
     }
     std::string codigo = recorta(cCtaDirecto), nombre;
-    if (codigo.size() >= 4) codigo = FORMATCUENTA(codigo);
+    codigo = cuentaTecleada(codigo);
     double saldo = 0;
     if (buscaCuenta(srv_, codigo, nombre, saldo, forzar)) {
         cCtaDirecto = codigo;

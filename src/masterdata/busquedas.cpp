@@ -58,7 +58,8 @@ Selectores* selectores() { return instalados; }
 bool buscaCuenta(TContaServicios& srv, std::string& codigo, std::string& nombre, double& saldo, bool forzar,
                  int rango) {
     if (!srv.EstaConectado()) return false;
-    const std::string texto = allTrim(codigo);
+    // "430.1" is the code 4300000001 for the lookup and the selector too.
+    const std::string texto = cuentaConPunto(allTrim(codigo));
     const bool numerico = valorPositivo(texto);
     double debe = 0, haber = 0;
     if (numerico) {
@@ -108,13 +109,13 @@ bool buscaCuenta(TContaServicios& srv, std::string& codigo, std::string& nombre,
 
 void saleCampoCuenta(TContaServicios& srv, std::string& codigo, std::string& nombre, bool buscaCortos) {
     std::string c = upperAscii(codigo);
-    const std::size_t largo = allTrim(c).size();
-    if (largo == 0 || (largo < 4 && !buscaCortos)) {
+    const std::string tecleada = cuentaTecleada(c);
+    if (tecleada.empty() || (tecleada.size() < 4 && !buscaCortos)) {
         codigo = c;
         return;
     }
-    if (largo >= 4) c = FORMATCUENTA(c);
-    std::string encontrada = allTrim(c), n;
+    c = tecleada;
+    std::string encontrada = c, n;
     double saldo = 0;
     if (buscaCuenta(srv, encontrada, n, saldo)) {
         codigo = encontrada;

@@ -72,13 +72,13 @@ bool BUSCACUENTA(std::string& codigo, std::string& nombre, double& saldo, bool f
 bool buscaCuenta(TContaServicios& srv, std::string& codigo, std::string& nombre, double& saldo, bool forzar = false,
                  int rango = 0);
 
-// A dialog's account field left with `codigo` typed (upper-cased): a code of
-// 4 or more characters is widened (FORMATCUENTA) and looked up (BUSCACUENTA,
+// A dialog's account field left with `codigo` typed (upper-cased): read as
+// every account field reads it (cuentaTecleada) and looked up (BUSCACUENTA,
 // whose selector opens when no account answers to it); found or chosen, code
-// and name are the account's, else the code stays widened and the name is
-// emptied. A shorter code is looked up too (by code or name) with
-// `buscaCortos`, else it stays as typed with the name as it was; an empty
-// field changes nothing.
+// and name are the account's, else the code stays as read and the name is
+// emptied. A code of fewer than 4 characters is looked up (by code or name)
+// only with `buscaCortos`, else it stays as typed with the name as it was; an
+// empty field changes nothing.
 void saleCampoCuenta(TContaServicios& srv, std::string& codigo, std::string& nombre, bool buscaCortos);
 // A dialog's "..." button beside an account field: the selector forced from
 // the typed code; the chosen account's code and name, a cancel changes nothing

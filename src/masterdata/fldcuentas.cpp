@@ -79,6 +79,7 @@ TFrmCuentas::TFrmCuentas(QWidget* owner, DataSet* ds) : TFormInput(owner, ds) {
 void TFrmCuentas::CreateForm() {
     CamposCuenta c = formularioCuenta(*this, "9999999999");
     oCodigo = c.codigo;
+    mascaraCuenta(oCodigo);
     oNombre = c.nombre;
     oTipo = c.tipo;
     oBtnCancel = botonCancelar(this);

@@ -20,6 +20,7 @@
 #include "framework/treport.h"
 #include "masterdata/busquedas.h"
 #include "masterdata/ftpempresa.h"
+#include "masterdata/paginas.h"
 #include "services/cuentas.h"
 #include "services/sqlitecontaservicios.h"
 #include "shell/contashellservices.h"
@@ -409,6 +410,7 @@ void TFrmEmpresas::CreateForm() {
         };
         for (const Cuenta& c : cuentas) {
             TEdit* e = edit(w, c.campo, 10, "9999999999");
+            mascaraCuenta(e);
             e->setMaximumWidth(110);
             auto* b = tresPuntos(w);
             QLabel* l = f.fila(q(c.etiqueta), e, b);
@@ -611,7 +613,7 @@ void TFrmEmpresas::BtnCancelClick() { End(kResultCancel); }
 void TFrmEmpresas::AjustaCuenta(TEdit* campo) {
     if (!campo) return;
     std::string ahora = campo->GetText();
-    std::string ancha = FORMATCUENTA(ahora);
+    std::string ancha = cuentaTecleada(ahora, /*seBusca=*/false);
     if (ancha == ahora) return;
     campo->SetText(ancha);
     if (campo->oDataSet()) campo->StoreToField();

@@ -82,7 +82,7 @@ void TFrmNuevaCuenta::CreateForm() {
     auto* v = new QVBoxLayout(this);
     auto* g = new QGridLayout;
     oCodigo = new TEdit(this);
-    oCodigo->SetPicture("9999999999");
+    mascaraCuenta(oCodigo);
     oCodigo->setFixedWidth(oCodigo->fontMetrics().horizontalAdvance(QStringLiteral("99999999999")) + 16);
     oBtnClase = new QToolButton(this);
     oBtnClase->setText(QStringLiteral("..."));

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QWidget>
 #include <optional>
@@ -87,15 +88,22 @@ void eligeCuenta(TEdit* cuenta, int rango) {
     cuenta->setFocus();
 }
 
+void mascaraCuenta(TEdit* cuenta) {
+    cuenta->SetPicture({});
+    cuenta->SetMaxLen(10);
+    static const QRegularExpression kCodigo(QStringLiteral("[0-9]*(\\.[0-9]*)?"));
+    cuenta->setValidator(new QRegularExpressionValidator(kCodigo, cuenta));
+}
+
 void campoCuenta(TEdit* cuenta, QPushButton* boton, QWidget* cancelar, int rango) {
-    cuenta->SetPicture("9999999999");
+    mascaraCuenta(cuenta);
     cuenta->setFixedWidth(cuenta->fontMetrics().horizontalAdvance(QStringLiteral("99999999999")) + 16);
     QObject::connect(boton, &QPushButton::clicked, cuenta, [cuenta, rango] { eligeCuenta(cuenta, rango); });
     new FieldLeave(cuenta, cancelar, [cuenta] {
         // A short code is widened as every account field does.
         std::string t = cuenta->GetText();
         if (t.find_first_not_of(' ') == std::string::npos) return;
-        std::string ancho = FORMATCUENTA(t);
+        std::string ancho = cuentaTecleada(t, /*seBusca=*/false);
         if (ancho != t) {
             cuenta->SetText(ancho);
             cuenta->StoreToField();

@@ -83,9 +83,12 @@ void anchoCampo(QWidget* campo, int caracteres);
 void seleccionaAlEntrar(QLineEdit* campo);
 // A "..." button beside a field.
 QPushButton* botonPuntos(QWidget* parent);
-// An account field: ten digits, widened (FORMATCUENTA) when it is left with
-// a short code, and its "..." opening the account selector (forced, on
-// `rango`) that puts the chosen code into it.
+// An account code field: up to ten digits, or a code with the dot shorthand
+// ("430.1"); its text is read with cuentaTecleada.
+void mascaraCuenta(TEdit* cuenta);
+// An account field (mascaraCuenta), read (cuentaTecleada) when it is left,
+// and its "..." opening the account selector (forced, on `rango`) that puts
+// the chosen code into it.
 void campoCuenta(TEdit* cuenta, QPushButton* boton, QWidget* cancelar, int rango = 0);
 void eligeCuenta(TEdit* cuenta, int rango);
 

@@ -14,7 +14,7 @@ std::string msgCodigoInvalido() { return ansi(u8"Código de cuenta inválido"); 
 
 CodigoCuentaRevisado revisaCodigoCuenta(TContaServicios& srv, std::string_view tecleado) {
     CodigoCuentaRevisado r;
-    r.codigo = FORMATCUENTA(tecleado);
+    r.codigo = cuentaTecleada(tecleado, /*seBusca=*/false);
     if (srv.ExisteCuenta(r.codigo)) {
         r.error = msgCuentaExiste();
     } else {

@@ -282,7 +282,7 @@ void TFldExtracto::EdCodigoExit() {
     if (!oExtracto || lClosing) return;
     std::string codigo = allTrim(oEdCodigo->GetText());
     if (codigo.empty()) return;
-    if (codigo.size() >= 4) codigo = FORMATCUENTA(codigo);
+    codigo = cuentaTecleada(codigo);
     std::string nombre;
     double saldo = 0;
     leeFechas();

@@ -272,7 +272,7 @@ void TFldGraficos::CbTipoChange() {
 void TFldGraficos::EdCodigo1Exit() {
     std::string codigo = allTrim(oEdCodigo1->GetText());
     if (codigo.empty()) return;
-    if (codigo.size() >= 4) codigo = FORMATCUENTA(codigo);
+    codigo = cuentaTecleada(codigo);
     std::string nombre;
     double saldo = 0;
     if (BUSCACUENTA(codigo, nombre, saldo)) {

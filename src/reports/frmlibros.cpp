@@ -68,7 +68,7 @@ void CampoCuentaRango::Exit() {
         oNoNombre->setText(toQString(cVacio));
         return;
     }
-    if (codigo.size() >= 4) codigo = FORMATCUENTA(codigo);
+    codigo = cuentaTecleada(codigo);
     std::string buscado = codigo, nombre;
     double saldo = 0;
     if (BUSCACUENTA(buscado, nombre, saldo)) {

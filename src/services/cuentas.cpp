@@ -38,6 +38,28 @@ std::string FORMATCUENTA(std::string_view codigo) {
     return out;
 }
 
+std::string cuentaConPunto(std::string_view codigo) {
+    const std::size_t punto = codigo.find('.');
+    if (punto == std::string_view::npos || codigo.find('.', punto + 1) != std::string_view::npos ||
+        codigo.size() > 11)
+        return std::string(codigo);
+    const std::string_view izq = codigo.substr(0, punto), der = codigo.substr(punto + 1);
+    const auto digitos = [](std::string_view s) {
+        for (char c : s)
+            if (!isDigit(c)) return false;
+        return true;
+    };
+    if (izq.empty() || !digitos(izq) || !digitos(der)) return std::string(codigo);
+    return std::string(izq) + std::string(10 - izq.size() - der.size(), '0') + std::string(der);
+}
+
+std::string cuentaTecleada(std::string_view texto, bool seBusca) {
+    const std::string_view t = allTrim(texto);
+    // A dot that is no shorthand is not widened into another code either.
+    if (t.find('.') != std::string_view::npos) return cuentaConPunto(t);
+    return t.size() >= 4 || !seBusca ? FORMATCUENTA(t) : std::string(t);
+}
+
 std::string GETTIPO(std::string_view codigo) {
     static constexpr std::array<std::string_view, 25> kAcreedoras = {
         "10", "11", "12", "13", "14", "15", "16", "17", "18", "40", "41", "46", "47",

@@ -43,6 +43,7 @@
 #include "scripting/scrconta.h"
 #include "scripting/scrconv.h"
 #include "services/contaservicios.h"
+#include "services/cuentas.h"
 #include "test_support/files.h"
 
 namespace tallyra::test {

@@ -310,8 +310,9 @@ TEST_F(BancosAutoUi, TheRulesPageAndFormByKeyboard) {
         elige(dlg->oImporteOp, 0);
         elige(dlg->oOperacion, 2);  // "Salidas"
         EXPECT_EQ(acepta(dlg->oContraDebe), "Debe asignar la cuenta contable cuando el tipo es directo");
+        // A beginning names the one account it begins, as on the entry page.
         typeAndTab(dlg->oContraDebe, QStringLiteral("628"));
-        EXPECT_EQ(dlg->oContraDebe->GetText(), "628");
+        EXPECT_EQ(dlg->oContraDebe->GetText(), "6280000000");
         typeAndTab(dlg->oContraDebe, QStringLiteral("6280"));
         EXPECT_EQ(dlg->oContraDebe->GetText(), "6280000000");
         EXPECT_EQ(dlg->oNomDebe->text(), QStringLiteral("Suministros"));

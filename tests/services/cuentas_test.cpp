@@ -23,6 +23,27 @@ TEST(FormatCuenta, WidensCodesAfterTheirFirstFourCharacters) {
     }
 }
 
+TEST(CuentaTecleada, TheDotStandsForZerosAndFourCharactersAreWidened) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"430.1", "4300000001"}, {"57.1", "5700000001"},   {"700.", "7000000000"},   {" 57.1 ", "5700000001"},
+        {"4.12345", "4000012345"}, {"4300000001.", "4300000001"}, {"4300", "4300000000"}, {"43001", "4300000001"},
+        {"4300000001", "4300000001"}, {"430", "430"},       {"57", "57"},             {"Caja", "Caja"},
+        {"", ""},                {".25", ".25"},           {"4.3.1", "4.3.1"},       {"43a.1", "43a.1"},
+        {"4300.1234567", "4300.1234567"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(cuentaTecleada(c.in), c.out);
+    }
+    // A field whose code is not looked up widens a short one too.
+    for (auto [in, out] : {std::pair{"430", "4300000000"}, std::pair{"57.1", "5700000001"}, std::pair{"Caja", "Caja"},
+                           std::pair{"4.3.1", "4.3.1"}})
+        EXPECT_EQ(cuentaTecleada(in, false), out) << in;
+}
+
 TEST(GetTipo, CreditNatureOnlyForTheListedSubgroups) {
     struct Case {
         const char* code;
