@@ -291,14 +291,18 @@ std::optional<RechazoTipo> revisaTipoActivo(TContaServicios& srv, const TipoActi
         if (sinBlancos(t.cuentaAcum).empty())
             return RechazoTipo{"Debe indicar la cuenta de acumulado.", CampoTipo::CuentaAcum};
         // Found now rather than at the year's amortization.
-        if (!srv.ExisteCuenta(sinBlancos(t.cuentaDot)))
-            return RechazoTipo{ansi(u8"La cuenta de dotación ") + sinBlancos(t.cuentaDot) + " no existe.",
-                               CampoTipo::CuentaDot};
-        if (!srv.ExisteCuenta(sinBlancos(t.cuentaAcum)))
-            return RechazoTipo{"La cuenta de acumulado " + sinBlancos(t.cuentaAcum) + " no existe.",
-                               CampoTipo::CuentaAcum};
+        for (auto [campo, cuenta] : {std::pair{CampoTipo::CuentaDot, &t.cuentaDot},
+                                     std::pair{CampoTipo::CuentaAcum, &t.cuentaAcum}})
+            if (auto no = cuentaTipoInexistente(srv, campo, *cuenta)) return RechazoTipo{*no, campo};
     }
     return std::nullopt;
+}
+
+std::optional<std::string> cuentaTipoInexistente(TContaServicios& srv, CampoTipo campo, std::string_view cuenta) {
+    const std::string c = sinBlancos(std::string(cuenta));
+    if (srv.ExisteCuenta(c)) return std::nullopt;
+    return (campo == CampoTipo::CuentaDot ? ansi(u8"La cuenta de dotación ") : std::string("La cuenta de acumulado ")) +
+           c + " no existe.";
 }
 
 // The year's amortization entries -----------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "assets/amortizacion.h"
@@ -141,6 +142,9 @@ struct RechazoTipo {
     CampoTipo campo;
 };
 std::optional<RechazoTipo> revisaTipoActivo(TContaServicios& srv, const TipoActivo& t, bool nuevo);
+// Why the type's expense (CuentaDot) or accumulated (CuentaAcum) account
+// given is refused: it does not exist. Nothing when it exists.
+std::optional<std::string> cuentaTipoInexistente(TContaServicios& srv, CampoTipo campo, std::string_view cuenta);
 
 // The date of the year's amortization entries: within the open fiscal year.
 bool fechaDotacionValida(std::int32_t fecha, int periodo);

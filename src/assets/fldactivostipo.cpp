@@ -226,6 +226,14 @@ void TFrmActivosTipo::saleCuenta(TEdit* cuenta, QLineEdit* nom) {
     cuenta->StoreToField();
     nom->setText(toQString(nombre));
     nom->setCursorPosition(0);
+    // A code that names no account (the selector left with Escape) is told
+    // now, not only on "Aceptar".
+    if (!nombre.empty()) return;
+    const CampoTipo campo = cuenta == oCuentaDot ? CampoTipo::CuentaDot : CampoTipo::CuentaAcum;
+    if (auto no = cuentaTipoInexistente(*OSRV, campo, codigo)) {
+        interaction().warning(*no, "");
+        refocus(cuenta);
+    }
 }
 
 void TFrmActivosTipo::eligeCuenta(TEdit* cuenta, QLineEdit* nom) {

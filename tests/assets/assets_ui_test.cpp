@@ -281,15 +281,27 @@ TEST_F(AssetsUi, TypesAreBoundToTheirCodesAndATypeInUseIsKept) {
         typeAndTab(dlg.oCoefMax, QStringLiteral("20"));
         typeAndTab(dlg.oPerMax, QStringLiteral("10"));
         // An account that does not exist: widened, no name (the selector
-        // cancelled), refused on "Aceptar".
-        Selectores* selectores = setSelectores(nullptr);
+        // left with Escape), told at once with the focus kept there, and
+        // refused on "Aceptar" when it is accepted without leaving the field.
+        bool selector = false;
+        whenModal([&](QWidget* w) {
+            selector = true;
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        ui.messages.clear();
         typeAndTab(dlg.oCuentaDot, QStringLiteral("6812"));
-        setSelectores(selectores);
+        EXPECT_TRUE(selector);
         EXPECT_EQ(dlg.oCuentaDot->GetText(), "6812000000");
         EXPECT_TRUE(dlg.oNomCuentaDot->text().isEmpty());
+        EXPECT_EQ(ui.last(), ansi(u8"La cuenta de dotación 6812000000 no existe."));
+        EXPECT_EQ(dlg.focusWidget(), dlg.oCuentaDot);
+        typeAndTab(dlg.oCuentaDot, QString());
         typeAndTab(dlg.oCuentaAcum, QStringLiteral("2819"));
         EXPECT_EQ(fromQString(dlg.oNomCuentaAcum->text()),
                   ansi(u8"Amortización acumulada de otro inmovilizado material"));
+        dlg.oCuentaDot->setFocus();
+        typeText(dlg.oCuentaDot, QStringLiteral("6812000000"));
+        ui.messages.clear();
         dlg.oBtnOk->click();
         EXPECT_EQ(ui.last(), ansi(u8"La cuenta de dotación 6812000000 no existe."));
         EXPECT_EQ(dlg.focusWidget(), dlg.oCuentaDot);
