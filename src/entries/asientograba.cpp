@@ -111,7 +111,8 @@ bool TAsientoContable::GrabaAsiento(bool lTrans) {
     }
     if (!lTrans) vigilaTransaccion(nuevo, retencionAntes);
     lError = false;
-    if (!aviso.empty()) interaction().info(aviso, ansi(u8"Información"));
+    // A withholding problem was shown as a warning while saving: not again.
+    if (!aviso.empty() && !avisoMostrado_) interaction().info(aviso, ansi(u8"Información"));
     return true;
 }
 
@@ -209,6 +210,7 @@ void TAsientoContable::grabaLineas(bool nuevo, std::string& aviso) {
 
 bool TAsientoContable::GrabarRetencion(std::string& mensaje) {
     mensaje.clear();
+    avisoMostrado_ = false;
     if (!lCheckReten) return false;
     const long lineas = NumLineas();
     if (lineas < 3 || lineas > 5) return false;
@@ -300,6 +302,7 @@ bool TAsientoContable::GrabarRetencion(std::string& mensaje) {
                                    ansi(u8"debería revisar:") + kCrLf + kCrLf + problema
                              : problema;
         srv_.ShowWarning(mensaje);
+        avisoMostrado_ = true;
     } else if (conTercero && srv_.lShowInfo) {
         mensaje = resumen;
     }

@@ -171,6 +171,7 @@ private:
     DataSet* oDataset_ = nullptr;
     std::unique_ptr<DataSet> ownDataset_;
     bool numeroNuevo_ = false;  // the save under way has just issued nAsiento
+    bool avisoMostrado_ = false;  // GrabarRetencion's text went out as a warning
     // Alive while the object is: a rollback listener checks it first.
     std::shared_ptr<int> vida_ = std::make_shared<int>(0);
 };

@@ -441,11 +441,10 @@ TEST_F(AsientoTest, AWithholdingThatDoesNotMatchTheSupplierIsWarnedAboutAndSaved
     db().Execute("UPDATE Terceros SET PorcentIrpf = 19 WHERE Codigo = 7");
     auto a = entrada(factura(100, 15));
     ASSERT_TRUE(a->GrabaAsiento());
-    ASSERT_EQ(ui.messages.size(), 2u);
+    // Once, as a warning: not again as information after the commit.
+    ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].kind, "warning");
-    EXPECT_EQ(ui.messages[1].kind, "info");
-    EXPECT_EQ(ui.messages[0].text, ui.messages[1].text);
-    const std::string& t = ui.messages[1].text;
+    const std::string& t = ui.messages[0].text;
     EXPECT_NE(t.find("No obstante, se ha encontrado la siguiente incongruencia que " + ansi(u8"debería revisar:") +
                      "\r\n\r\n" + ansi(u8"Posible error en base y/o porcentaje de IRPF ya que el porcentaje no ") +
                      "coincide con el del tercero. (Real: 15.00, Tercero: 19.00)"),
@@ -458,6 +457,7 @@ TEST_F(AsientoTest, AWithholdingThatDoesNotMatchTheSupplierIsWarnedAboutAndSaved
     auto b = entrada({{"2170000000", "Equipo", "D", 100}, {"4751000000", "Equipo", "H", 19},
                       {"4000000001", "Equipo", "H", 81}});
     ASSERT_TRUE(b->GrabaAsiento()) << srv.cErrorMsg;
+    ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.last().find(ansi(u8"No se encontró la base de la retención en el apunte.")), std::string::npos);
     EXPECT_EQ(volcado("SELECT BaseIrpf, PorIrpf FROM Retenciones WHERE Asiento = 43"), "100.000000|19.000000|\n");
 }
@@ -488,15 +488,34 @@ TEST_F(AsientoTest, WithholdingRecordFollowsTheLines) {
     EXPECT_EQ(cuenta("SELECT COUNT(*) FROM Apuntes WHERE Asiento = 42 AND Retencion = 1"), 0);
     EXPECT_TRUE(ui.messages.empty());
 
-    // The withholding account on the wrong side: no third party, a warning, no record.
-    auto mal = entrada({{"6230000000", "Servicios", "D", 100}, {"4751000000", "Servicios", "D", 15},
-                        {"4000000001", "Servicios", "H", 115}});
-    ASSERT_TRUE(mal->GrabaAsiento());
-    EXPECT_EQ(ui.messages.front().kind, "warning");
-    EXPECT_EQ(ui.messages.front().text,
-              "No se pudo hacer el asiento de retenciones por no encontrase el tercero en el apunte");
-    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM Retenciones"), 0);
-    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM Apuntes WHERE Asiento = 43 AND Retencion = 0"), 3);
+    // The withholding account on the wrong side, and a payroll entry whose
+    // only account of group 4 is no third party's: the warning once, no record.
+    struct Caso {
+        const char* nombre;
+        std::vector<Linea> lineas;
+    };
+    const std::vector<Caso> casos = {
+        {"lado contrario",
+         {{"6230000000", "Servicios", "D", 100}, {"4751000000", "Servicios", "D", 15},
+          {"4000000001", "Servicios", "H", 115}}},
+        {"nomina",
+         {{"6400000000", "Nomina marzo", "D", 1000}, {"4751000000", "Nomina marzo", "H", 150},
+          {"4760000000", "Nomina marzo", "H", 63.5}, {"4650000000", "Nomina marzo", "H", 786.5}}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ui.messages.clear();
+        auto mal = entrada(c.lineas);
+        ASSERT_TRUE(mal->GrabaAsiento()) << srv.cErrorMsg;
+        ASSERT_EQ(ui.messages.size(), 1u) << ui.last();
+        EXPECT_EQ(ui.messages.front().kind, "warning");
+        EXPECT_EQ(ui.messages.front().text,
+                  "No se pudo hacer el asiento de retenciones por no encontrase el tercero en el apunte");
+        EXPECT_EQ(cuenta("SELECT COUNT(*) FROM Retenciones"), 0);
+        EXPECT_EQ(cuenta("SELECT COUNT(*) FROM Apuntes WHERE Asiento = " + std::to_string(mal->nAsiento) +
+                         " AND Retencion = 0"),
+                  static_cast<std::int64_t>(c.lineas.size()));
+    }
 }
 
 // Cash-basis payments ------------------------------------------------------------------------------
