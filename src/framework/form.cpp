@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QPushButton>
@@ -107,23 +108,62 @@ void fitToScreen(QWidget* w) {
     frame = QRect(w->frameGeometry().topLeft(), w->size() + decoration);
     int x = std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - frame.width()));
     int y = std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()));
-    if (x != frame.left() || y != frame.top()) w->move(x, y);
+    if (x == frame.left() && y == frame.top()) return;
+    if (w->testAttribute(Qt::WA_WState_Created) && w->frameGeometry() == w->geometry()) {
+        // A window on the screen but not framed yet: a move places its
+        // client area, so the frame the window manager adds goes around it.
+        const QMargins m = windowFrameMargins(w);
+        w->move(x + m.left(), y + m.top());
+    } else {
+        w->move(x, y);
+    }
 }
 
-QSize windowDecoration(const QWidget* w) {
-    // The frame's own width and height. Until the window manager has framed
-    // the window the system does not tell it: the parent window's frame
+QMargins windowFrameMargins(const QWidget* w) {
+    // The frame's own borders. Until the window manager has framed the
+    // window the system does not tell them: the parent window's frame
     // stands in, and without one a title bar and borders are reserved, or
     // a window as tall as the screen would open with its title bar above it.
-    QSize decoration = w->frameGeometry().size() - w->geometry().size();
-    if (!decoration.isNull()) return decoration;
+    auto known = [](const QWidget* x) {
+        const QRect f = x->frameGeometry(), g = x->geometry();
+        return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    };
+    QMargins m = known(w);
+    if (!m.isNull()) return m;
+    if (w->windowFlags() & Qt::FramelessWindowHint) return {};
     if (const QWidget* p = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
-        decoration = p->frameGeometry().size() - p->geometry().size();
-        if (!decoration.isNull()) return decoration;
+        m = known(p);
+        if (!m.isNull()) return m;
     }
     const int title = std::max(w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w), 30);
     constexpr int kBorder = 4;
-    return {2 * kBorder, title + 2 * kBorder};
+    return {kBorder, title + kBorder, kBorder, kBorder};
+}
+
+QSize windowDecoration(const QWidget* w) {
+    const QMargins m = windowFrameMargins(w);
+    return {m.left() + m.right(), m.top() + m.bottom()};
+}
+
+QRect firstWindowGeometry(const QRect& available, const QSize& wanted, const QMargins& frame) {
+    const QSize decoration(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize outer = (wanted + decoration).boundedTo(available.size());
+    const QPoint corner = available.topLeft() + QPoint((available.width() - outer.width()) / 2,
+                                                        (available.height() - outer.height()) / 2);
+    return QRect(corner + QPoint(frame.left(), frame.top()), (outer - decoration).expandedTo(QSize(1, 1)));
+}
+
+bool startsMaximized(const QSize& screen) { return screen.width() <= 1366 || screen.height() <= 768; }
+
+int captionWidth(const QWidget* w) {
+    const QString title = w->windowTitle();
+    if (title.isEmpty()) return 0;
+    // Title bars draw larger and bolder than the program's 8 points.
+    QFont f = QApplication::font();
+    f.setPointSizeF(std::max(f.pointSizeF(), 10.0));
+    f.setBold(true);
+    constexpr int kIconAndButtons = 130;
+    return QFontMetrics(f).horizontalAdvance(title) + kIconAndButtons;
 }
 
 QEvent::Type DeferredEvent::type() {
@@ -153,10 +193,17 @@ void TForm::showEvent(QShowEvent* e) {
     fitToScreen(this);
 }
 
+// The window manager cuts a caption wider than its dialog ("Previsualiz...").
+static void widenForCaption(QWidget* w) {
+    const int need = captionWidth(w);
+    if (w->width() < need && w->maximumWidth() >= need) w->resize(need, w->height());
+}
+
 void TForm::Centre() {
     // The size the layout gives the built form, as showing it would.
     if (layout()) layout()->activate();
     if (!testAttribute(Qt::WA_Resized)) adjustSize();
+    widenForCaption(this);
     fitToScreen(this);
     QWidget* p = parentWidget() ? parentWidget()->window() : nullptr;
     if (p && p != this) {
@@ -173,20 +220,24 @@ void TForm::Centre() {
 
 void TForm::Show(bool centre) {
     EnsureCreated();
-    if (centre)
+    if (centre) {
         Centre();
-    else
+    } else {
+        widenForCaption(this);
         fitToScreen(this);
+    }
     show();
 }
 
 int TForm::ShowModal(bool centre) {
     EnsureCreated();
     nModalResult = 0;
-    if (centre)
+    if (centre) {
         Centre();
-    else
+    } else {
+        widenForCaption(this);
         fitToScreen(this);
+    }
     exec();
     return nModalResult;
 }

@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFont>
+#include <QMargins>
+#include <QRect>
 #include <QWidget>
 
 class QLayout;
@@ -42,6 +44,18 @@ void fitToScreen(QWidget* window);
 // The width and height a window's frame adds to it (an estimate until the
 // window manager has framed it).
 QSize windowDecoration(const QWidget* window);
+// The frame's borders on each side, title bar included (the same estimate).
+QMargins windowFrameMargins(const QWidget* window);
+// Where a first window (no stored place) goes: the client rectangle of a
+// window of `wanted` size, centred with its frame in the screen's free area
+// and, with that frame, wholly inside it.
+QRect firstWindowGeometry(const QRect& available, const QSize& wanted, const QMargins& frame);
+// Whether a first window starts maximized: on a screen of 1366 x 768 or
+// smaller in either direction the program needs all of it.
+bool startsMaximized(const QSize& screen);
+// A dialog's width that shows its whole caption in the title bar, with the
+// bar's icon and buttons.
+int captionWidth(const QWidget* window);
 
 // The deferred message: the first user message, 1025, with a value.
 class DeferredEvent : public QEvent {

@@ -241,7 +241,8 @@ std::string PYGDESCRIP(std::string_view idRaw, std::string_view descrip) {
     return sangria + etiqueta + d;
 }
 
-ColoresFila coloresFila(std::string_view idRaw, int calculo, std::string_view cuentas, bool balance) {
+ColoresFila coloresFila(std::string_view idRaw, int calculo, std::string_view cuentas, bool balance,
+                        std::pair<double, double> importes) {
     ColoresFila c;
     if (calculo <= 0) return c;
     c.negrita = true;
@@ -250,8 +251,11 @@ ColoresFila coloresFila(std::string_view idRaw, int calculo, std::string_view cu
         if (id.find('-') != std::string::npos) return c;
         auto puntos = std::count(id.begin(), id.end(), '.');
         if (id == "DIF") {
-            c.fondo = 255;
-            c.texto = 16777215;
+            // Balanced: nothing to point at.
+            if (toCents(importes.first) != 0 || toCents(importes.second) != 0) {
+                c.fondo = 255;
+                c.texto = 16777215;
+            }
         } else if (puntos == 0) {
             c.fondo = 8421376;
         } else if (puntos == 1) {

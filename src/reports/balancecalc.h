@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tallyra {
@@ -76,7 +77,10 @@ struct ColoresFila {
     long texto = -1;
     bool negrita = false;
 };
-ColoresFila coloresFila(std::string_view id, int calculo, std::string_view cuentas, bool balance);
+// `importes`: the row's two amounts; the difference row ("DIF") is red only
+// while one of them is not 0 at the cent.
+ColoresFila coloresFila(std::string_view id, int calculo, std::string_view cuentas, bool balance,
+                        std::pair<double, double> importes = {});
 
 // The calculation over the page's data set (fields CODIGO, ID, CALCULO,
 // CUENTAS, IMPACT, IMPANT and, on the balance sheet, DETACT and DETANT).

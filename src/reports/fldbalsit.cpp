@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -129,10 +130,12 @@ void TFldLayout::CreateForm() {
     oBrowse->setEditTriggers(QAbstractItemView::NoEditTriggers);  // EditRecordValue decides
     columnas();
     int pi = oRSBal.FieldPos("ID"), pk = oRSBal.FieldPos("CALCULO"), pf = oRSBal.FieldPos("CUENTAS");
-    auto colores = [this, pi, pk, pf](const DataSet::Row& r) {
+    int pn = oRSBal.FieldPos("IMPACT"), pa = oRSBal.FieldPos("IMPANT");
+    auto colores = [this, pi, pk, pf, pn, pa](const DataSet::Row& r) {
         if (pi == 0) return ColoresFila{};
+        auto importe = [&r](int p) { return p > 0 ? r[p - 1].deref().asNumber() : 0.0; };
         return coloresFila(texto(r[pi - 1]), static_cast<int>(r[pk - 1].deref().asNumber()), texto(r[pf - 1]),
-                           lBalance);
+                           lBalance, {importe(pn), importe(pa)});
     };
     oBrowse->SetRowColors([colores](const DataSet::Row& r) { return colores(r).fondo; },
                           [colores](const DataSet::Row& r) { return colores(r).texto; });
@@ -195,6 +198,18 @@ void TFldLayout::columnas() {
     nota.nWidth = 60;
     int anio = nPer();
     oBrowse->SetColumns({desc, importe(anio, "IMPACT"), importe(anio - 1, "IMPANT"), nota});
+    // The longest description whole (totals are bold), the amounts still in
+    // view on the smallest screen.
+    QFont negrita = oBrowse->font();
+    negrita.setBold(true);
+    const QFontMetrics fm(negrita);
+    int ancho = desc.nWidth;
+    for (int i = 0; pi > 0 && pd > 0 && i < oBrowse->gridModel()->rowCount(); ++i)
+        if (const DataSet::Row* r = oBrowse->gridModel()->rowAt(i))
+            ancho = std::max(ancho, fm.horizontalAdvance(toQString(
+                                        descripcionFila(texto((*r)[pi - 1]), texto((*r)[pd - 1]), balance))) + 16);
+    constexpr int kAnchoMaximo = 720;
+    oBrowse->setColumnWidth(0, std::min(ancho, kAnchoMaximo));
 }
 
 int TFldLayout::nPer() const { return oPeriodo ? oPeriodo->value() : 0; }

@@ -53,15 +53,18 @@ namespace tallyra {
 
 namespace {
 
-// The work area's background: the product picture, faint, in the centre.
+// The work area's background: the product picture, faint, in the centre,
+// while no page is open (a page's groups would show it through).
 class WorkArea : public QWidget {
 public:
     using QWidget::QWidget;
+    QPointer<QWidget> pages;
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), QColor(236, 240, 246));
+        if (pages && pages->isVisible()) return;
         QPixmap pm = productPicture(256);
         p.setOpacity(0.12);
         p.drawPixmap((width() - pm.width()) / 2, (height() - pm.height()) / 2, pm);
@@ -264,6 +267,7 @@ void TFrmMain::CreateForm() {
     oSplBar->setStretchFactor(1, 1);
     oSplBar->setChildrenCollapsible(false);
     v->addWidget(oSplBar, 1);
+    work->pages = oSplBar;
 
     // The note box while no page is open.
     auto* note = new QGroupBox(QStringLiteral("Nota Importante sobre Tallyra Local"), work);

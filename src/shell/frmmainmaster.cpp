@@ -269,6 +269,11 @@ std::string TFrmMainMaster::HelpFile() {
 }
 
 void TFrmMainMaster::ShowHelp(int helpId) {
+    // A modal dialog blocks every window but its own: help asked for while
+    // one is open is a window of that dialog, usable while the dialog stays.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner || owner == help_) owner = this;
+    if (help_ && help_->parentWidget() != owner) giveHelpTo(owner);
     if (!help_) {
         std::string file = HelpFile();
         std::error_code ec;
@@ -276,7 +281,7 @@ void TFrmMainMaster::ShowHelp(int helpId) {
             interaction().warning(ansi(u8"No se encontró el fichero de ayuda:") + "\r\n\r\n" + file, "");
             return;
         }
-        auto* viewer = new QTextBrowser(this);
+        auto* viewer = new QTextBrowser(owner);
         viewer->setWindowFlag(Qt::Window);
         viewer->setAttribute(Qt::WA_DeleteOnClose);
         viewer->setOpenExternalLinks(true);
@@ -296,6 +301,13 @@ void TFrmMainMaster::ShowHelp(int helpId) {
     helpTopic_ = helpId;
     help_->show();
     help_->raise();
+}
+
+void TFrmMainMaster::giveHelpTo(QWidget* owner) {
+    const QRect place = help_->geometry();
+    help_->setParent(owner, help_->windowFlags() | Qt::Window);
+    help_->setGeometry(place);
+    help_->show();
 }
 
 void TFrmMainMaster::FrmAbout(bool splash) {
@@ -362,6 +374,18 @@ bool TFrmMainMaster::WMSysKeyDown(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 bool TFrmMainMaster::eventFilter(QObject* watched, QEvent* event) {
+    if (help_ && watched->isWidgetType()) {
+        QWidget* owner = help_->parentWidget();
+        // Closing the help goes back to the window it was asked from.
+        if (watched == help_ && event->type() == QEvent::Close && owner && owner->isVisible()) {
+            QTimer::singleShot(0, owner, [owner] {
+                owner->raise();
+                owner->activateWindow();
+            });
+        }
+        // The dialog it belonged to goes: the help stays, the main window's.
+        if (watched == owner && owner != this && event->type() == QEvent::Hide) giveHelpTo(this);
+    }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return QMainWindow::eventFilter(watched, event);
     auto* k = static_cast<QKeyEvent*>(event);
     auto* w = static_cast<QWidget*>(watched);
@@ -419,15 +443,18 @@ void TFrmMainMaster::setSplitterPosition(int left) {
 }
 
 void TFrmMainMaster::placeDefault() {
-    setGeometry(0, 0, 1024, 768);
-    fitToScreen(this);
-    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
-        QRect area = s->availableGeometry();
-        // Centred with its frame, which the window manager adds once it shows.
-        QSize frame = size() + windowDecoration(this);
-        move(area.center() - QPoint(frame.width() / 2, frame.height() / 2));
+    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s) {
+        resize(1024, 768);
+        return;
     }
-    fitToScreen(this);
+    // 1024 x 768 centred with the frame the window manager adds (its title
+    // bar inside the screen too); the client area is what is asked for, so
+    // the frame goes around it wherever the window manager puts frames.
+    setGeometry(firstWindowGeometry(s->availableGeometry(), QSize(1024, 768), windowFrameMargins(this)));
+    // A small screen: the pages need all of it (and that place is kept when
+    // the user restores the window).
+    if (startsMaximized(s->geometry().size())) setWindowState(QWidget::windowState() | Qt::WindowMaximized);
 }
 
 std::vector<std::string> TFrmMainMaster::printers() {

@@ -176,6 +176,9 @@ private:
     bool closed_ = false;
     bool everOpened_ = false;
     bool keysInstalled_ = false;
+
+    // The open help window becomes a window of `owner`, where it was.
+    void giveHelpTo(QWidget* owner);
 };
 
 // The application's main form; null before it exists and after it is gone.

@@ -126,7 +126,11 @@ bool MainLifecycle::start(const std::vector<std::string>& args) {
     std::string current = window_.currentPrinter();
     if (std::optional<MainWindowSettings> m = loadMainWindowSettings(userSettings_, current)) {
         settings = *m;
-        if (!settings.frmCoors.empty()) window_.restoreWindowState(settings.frmCoors);
+        // No stored place (a settings file written by something else): the first one.
+        if (!settings.frmCoors.empty())
+            window_.restoreWindowState(settings.frmCoors);
+        else
+            window_.placeDefault();
         if (settings.splCoors != 0) window_.setSplitterPosition(static_cast<int>(std::lround(settings.splCoors)));
     } else {
         settings = MainWindowSettings{};

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -123,6 +124,62 @@ TEST(Forms, AnUnframedWindowKeepsRoomForItsTitleBar) {
     EXPECT_GE(decoration.height(), 30);
     EXPECT_LE(w.height() + decoration.height(), area.height());
     EXPECT_GE(w.frameGeometry().top(), area.top());
+}
+
+// The first window's place, against the free area of screens with panels and
+// the frames of real window managers (the offscreen platform has none): the
+// frame, title bar included, is wholly on the screen.
+TEST(Forms, TheFirstWindowIsPlacedWithItsFrameInsideTheFreeArea) {
+    struct Case {
+        QRect area;
+        QMargins frame;
+        bool fullSize;  // room for 1024 x 768 and its frame
+    };
+    const std::vector<Case> cases = {
+        {{0, 0, 1366, 768}, {1, 20, 1, 1}, false},     // a title bar of 20 on the smallest screen
+        {{0, 28, 1366, 740}, {4, 34, 4, 4}, false},    // a panel at the top, the estimated frame
+        {{0, 0, 1280, 1024}, {1, 20, 1, 1}, true},
+        {{0, 0, 1920, 1050}, {5, 30, 5, 5}, true},
+        {{1920, 0, 1600, 870}, {0, 0, 0, 0}, true},    // a second screen, no frame
+        {{0, 0, 800, 600}, {4, 34, 4, 4}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1,%2 %3x%4").arg(c.area.x()).arg(c.area.y()).arg(c.area.width())
+                         .arg(c.area.height()).toStdString());
+        const QRect client = firstWindowGeometry(c.area, QSize(1024, 768), c.frame);
+        const QRect outer = client.marginsAdded(c.frame);
+        EXPECT_TRUE(c.area.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x"
+                                            << outer.height();
+        EXPECT_GE(client.top() - c.frame.top(), c.area.top());  // the title bar is on the screen
+        EXPECT_LE(client.width(), 1024);
+        EXPECT_LE(client.height(), 768);
+        EXPECT_EQ(client.size() == QSize(1024, 768), c.fullSize);
+        // Centred: the free room on either side differs by a pixel at most.
+        EXPECT_LE(std::abs((outer.left() - c.area.left()) - (c.area.right() - outer.right())), 1);
+        EXPECT_LE(std::abs((outer.top() - c.area.top()) - (c.area.bottom() - outer.bottom())), 1);
+    }
+    // Screens of 1366 x 768 or smaller in either direction start it maximized.
+    const std::vector<std::pair<QSize, bool>> screens = {
+        {{1366, 768}, true}, {{1280, 800}, true}, {{1024, 768}, true}, {{1920, 768}, true},
+        {{1440, 900}, false}, {{1920, 1080}, false}, {{1600, 900}, false}};
+    for (const auto& [size, maximized] : screens)
+        EXPECT_EQ(startsMaximized(size), maximized) << size.width() << "x" << size.height();
+}
+
+// A dialog narrower than its caption is widened so the title bar shows it whole.
+TEST(Forms, ADialogIsAsWideAsItsCaption) {
+    for (const char8_t* caption : {u8"Previsualización de diarios", u8"Impresión de Pérdidas y ganancias", u8"Aviso"}) {
+        TForm small;
+        small.setWindowTitle(test::u8q(caption));
+        auto* v = new QVBoxLayout(&small);
+        v->addWidget(new QPushButton(QStringLiteral("Aceptar")));
+        small.Centre();
+        EXPECT_GE(small.width(), captionWidth(&small)) << small.windowTitle().toStdString();
+        // Wider than the words alone in the title bar's own type.
+        QFont f = QApplication::font();
+        f.setBold(true);
+        EXPECT_GT(small.width(), QFontMetrics(f).horizontalAdvance(small.windowTitle()) + 60);
+    }
 }
 
 TEST(Messages, BoxesWithTheProgramsTitlesAndButtons) {

@@ -262,8 +262,14 @@ TEST(Descripciones, PageAndReport) {
 }
 
 TEST(Colores, TotalRows) {
-    EXPECT_EQ(coloresFila("DIF", 5, "P+-A", true).fondo, 255);
-    EXPECT_EQ(coloresFila("DIF", 5, "P+-A", true).texto, 16777215);
+    // The difference row is red while either year's amount is not 0 at the cent.
+    for (auto [importes, rojo] : std::vector<std::pair<std::pair<double, double>, bool>>{
+             {{0, 0}, false}, {{0.004, -0.001}, false}, {{0.01, 0}, true}, {{0, -125.3}, true}}) {
+        SCOPED_TRACE(importes.first);
+        EXPECT_EQ(coloresFila("DIF", 5, "P+-A", true, importes).fondo, rojo ? 255 : -1);
+        EXPECT_EQ(coloresFila("DIF", 5, "P+-A", true, importes).texto, rojo ? 16777215 : -1);
+        EXPECT_TRUE(coloresFila("DIF", 5, "P+-A", true, importes).negrita);
+    }
     EXPECT_EQ(coloresFila("A", 3, "A.A+A.B", true).fondo, 8421376);
     EXPECT_EQ(coloresFila("A.B", 2, "x", true).fondo, 12632256);
     EXPECT_EQ(coloresFila("A.B.II", 1, "x", true).fondo, -1);

@@ -27,6 +27,9 @@
 #include "framework/reportprint.h"
 #include "framework/treport.h"
 #include "framework/ui_helpers.h"
+#include <QColor>
+#include <QFontMetrics>
+
 #include "reports/fldbalsit.h"
 #include "reports/fldpyg.h"
 #include "reports/reportsclasses.h"
@@ -133,6 +136,14 @@ protected:
     std::string file;
 };
 
+// The background of a layout row by its Id, as the browse paints it.
+QColor fondo(TFldLayout& p, const char* id) {
+    KeepPosition keep(p.oRSBal);
+    if (!p.oRSBal.Locate("ID", Value::text(id))) return {};
+    return p.oBrowse->gridModel()->index(static_cast<int>(p.oRSBal.RecNo() - 1), 0).data(Qt::BackgroundRole)
+        .value<QColor>();
+}
+
 TEST_F(Pages, AnAccountInNoLineIsNamedAndShownOnTheDifference) {
     {
         TSqliteContaServicios srv;
@@ -150,6 +161,7 @@ TEST_F(Pages, AnAccountInNoLineIsNamedAndShownOnTheDifference) {
     ui.messages.clear();
     QTest::mouseClick(p.oBtnCalcular, Qt::LeftButton);
     EXPECT_EQ(importes(p, "DIF").first, -40);
+    EXPECT_EQ(fondo(p, "DIF"), QColor(Qt::red));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].kind, "warning");
     EXPECT_EQ(ui.last(), ansi(u8"Cuenta 1330000001 [Ajuste de valor] con saldo y sin línea en el balance.\r\n"));
@@ -351,6 +363,30 @@ TEST_F(Pages, ProfitAndLossConfigurationIntegrityAndRestore) {
     EXPECT_NE(strings.find("D) RESULTADO DEL EJERCICIO"), std::string::npos);
     EXPECT_EQ(strings.find("2023"), std::string::npos);
     fs::remove(written);
+}
+
+TEST_F(Pages, DescriptionsShowWholeAndABalancedDifferenceIsNotRed) {
+    // On the smallest screen the longest description fits its column, the amounts still in view.
+    auto& pyg = open<TFldPyG>("PyG");
+    QCoreApplication::processEvents();
+    QFont bold = pyg.oBrowse->font();
+    bold.setBold(true);
+    QString widest;
+    for (int i = 0; i < pyg.oBrowse->gridModel()->rowCount(); ++i) {
+        QString d = pyg.oBrowse->gridModel()->index(i, 0).data().toString();
+        if (d.size() > widest.size()) widest = d;
+    }
+    EXPECT_TRUE(widest.contains(QStringLiteral("RESULTADO DE EXPLOTACI"))) << widest.toStdString();
+    EXPECT_GE(pyg.oBrowse->columnWidth(0), QFontMetrics(bold).horizontalAdvance(widest));
+    EXPECT_LE(pyg.oBrowse->columnViewportPosition(2) + pyg.oBrowse->columnWidth(2),
+              pyg.oBrowse->viewport()->width());
+
+    // The difference row of the balance sheet is not red at 0,00, before and after calculating.
+    auto& bal = open<TFldBalSit>("BalSit");
+    EXPECT_NE(fondo(bal, "DIF"), QColor(Qt::red));
+    QTest::mouseClick(bal.oBtnCalcular, Qt::LeftButton);
+    EXPECT_EQ(importes(bal, "DIF"), std::make_pair(0.0, 0.0));
+    EXPECT_NE(fondo(bal, "DIF"), QColor(Qt::red));
 }
 
 TEST_F(Pages, ReadOnlyUsersCannotChangeTheLayout) {

@@ -21,6 +21,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <set>
 
 #include "core/interaction.h"
@@ -306,6 +307,63 @@ TEST_F(MainWindowMenus, HelpOpensAtTheSectionOfThePageOrDialog) {
     w.helpWindow()->close();
 }
 
+// Counts the mouse presses a widget receives.
+class Presses : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonPress) ++count;
+        return false;
+    }
+};
+
+// A click as the window system delivers it (a window a modal dialog blocks
+// never gets it).
+int clickThroughTheSystem(QWidget* target) {
+    Presses presses;
+    target->installEventFilter(&presses);
+    QWindow* window = target->window()->windowHandle();
+    QTest::mouseClick(window, Qt::LeftButton, {}, target->mapTo(target->window(), QPoint(20, 20)));
+    QCoreApplication::processEvents();
+    target->removeEventFilter(&presses);
+    return presses.count;
+}
+
+TEST_F(MainWindowMenus, HelpAskedFromAModalDialogIsUsableWhileTheDialogStaysOpen) {
+    TFrmMain& w = startWithCompany();
+    bool checked = false;
+    whenModal([&](QWidget* dlg) {
+        QWidget* focused = dlg->focusWidget() ? dlg->focusWidget() : dlg;
+        QTest::keyClick(focused, Qt::Key_F1);
+        QTextBrowser* help = w.helpWindow();
+        ASSERT_NE(help, nullptr);
+        EXPECT_TRUE(help->isVisible());
+        EXPECT_EQ(w.helpTopic(), 1050);
+        // The dialog blocks the main window, not the help.
+        EXPECT_EQ(clickThroughTheSystem(w.centralWidget()), 0);
+        EXPECT_EQ(clickThroughTheSystem(help->viewport()), 1);
+        // Closing the help goes back to the dialog, still open.
+        help->close();
+        for (int i = 0; i < 5 && QApplication::activeWindow() != dlg; ++i) QTest::qWait(20);
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(QApplication::activeWindow(), dlg);
+        // Asked again, then the dialog closes: the help stays open, now the main window's.
+        QTest::keyClick(dlg->focusWidget() ? dlg->focusWidget() : dlg, Qt::Key_F1);
+        ASSERT_NE(w.helpWindow(), nullptr);
+        checked = true;
+        dlg->close();
+    });
+    w.RunCommand("Config");
+    EXPECT_TRUE(checked);
+    ASSERT_NE(w.helpWindow(), nullptr);
+    EXPECT_TRUE(w.helpWindow()->isVisible());
+    EXPECT_EQ(w.helpWindow()->parentWidget(), &w);
+    EXPECT_EQ(clickThroughTheSystem(w.helpWindow()->viewport()), 1);
+    w.helpWindow()->close();
+}
+
 TEST_F(MainWindowMenus, AnErrorEscapingAPageActionLetsTheUserGoOnAndNamesThePlace) {
     registerPage<TFldFalla>("TFldSesion");
     TFrmMain& w = startWithCompany();
@@ -376,6 +434,34 @@ TEST_F(MainWindowMenus, WindowsAndDialogsFitTheScreenTheyOpenOn) {
         dlg->close();
     });
     small.ShowModal();
+}
+
+// What the work area paints itself, under the pages: one colour but for the
+// product picture.
+bool paintsThePicture(QWidget* work) {
+    QPixmap own(work->size());
+    own.fill(Qt::black);
+    work->render(&own, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    const QImage image = own.toImage();
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            if (image.pixel(x, y) != first) return true;
+    return false;
+}
+
+TEST_F(MainWindowMenus, TheProductPictureShowsOnlyWhileNoPageIsOpen) {
+    registerPage<TFldEmpresas>("TFldEmpresas");
+    TFrmMain& w = startWithCompany();
+    QWidget* work = w.centralWidget();
+    EXPECT_TRUE(paintsThePicture(work));
+    // A page's groups would show it through.
+    w.OpenFolderPage("Empresas", true, false);
+    ASSERT_EQ(pages("Empresas"), 1);
+    EXPECT_FALSE(paintsThePicture(work));
+    w.CloseTabs();
+    EXPECT_TRUE(paintsThePicture(work));
+    unregisterClass("TFldEmpresas");
 }
 
 TEST_F(MainWindowMenus, QtsOwnTextsAreSpanish) {

@@ -110,11 +110,19 @@ protected:
 TEST_F(MainWindow, FirstStartShowsTheSplashAndTheNoteAndExitWritesTheSettings) {
     TFrmMain& w = start();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Tallyra - Ninguna empresa activa"));
-    // 1024 x 768, kept on the screen (the test screen is narrower).
+    // The test screen is 1366 x 768: the window takes all of it, its frame
+    // inside; restored, it is 1024 x 768 at most, centred with its frame.
     const QRect area = w.screen()->availableGeometry();
-    const QSize frame = w.frameGeometry().size() - w.size();
-    EXPECT_EQ(w.size(), QSize(1024, 768).boundedTo(area.size() - frame));
+    EXPECT_TRUE(w.isMaximized());
+    QCoreApplication::processEvents();  // the platform's answer
     EXPECT_TRUE(area.contains(w.frameGeometry()));
+    EXPECT_GE(w.width(), area.width() - 10);
+    w.setWindowState(Qt::WindowNoState);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(area.contains(w.frameGeometry()));
+    EXPECT_LE(w.width(), 1024);
+    EXPECT_LE(w.height(), 768);
+    EXPECT_LE(std::abs(w.frameGeometry().center().x() - area.center().x()), 2);
     ASSERT_NE(w.splash(), nullptr);
     EXPECT_TRUE(w.splash()->isVisible());
     EXPECT_FALSE(w.isEnabled());
