@@ -1,5 +1,10 @@
 #include "shell/descarga.h"
 
+#include <openssl/evp.h>
+
+#include <cctype>
+#include <fstream>
+#include <memory>
 #include <system_error>
 
 #include "core/text.h"
@@ -61,6 +66,58 @@ std::filesystem::path nombreLibre(const std::filesystem::path& carpeta, const st
     for (int n = 1; std::filesystem::exists(std::filesystem::symlink_status(p, ec)); ++n)
         p = carpeta / (base.stem().string() + " (" + std::to_string(n) + ")" + base.extension().string());
     return p;
+}
+
+std::string sha256Fichero(const std::filesystem::path& fichero) {
+    std::ifstream in(fichero, std::ios::binary);
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> h(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!in || !h || EVP_DigestInit_ex(h.get(), EVP_sha256(), nullptr) != 1) return {};
+    std::string buf(1 << 16, '\0');
+    while (in) {
+        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+        if (in.gcount() > 0 && EVP_DigestUpdate(h.get(), buf.data(), static_cast<std::size_t>(in.gcount())) != 1)
+            return {};
+    }
+    if (in.bad()) return {};
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (EVP_DigestFinal_ex(h.get(), md, &len) != 1) return {};
+    static const char* const kHex = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < len; ++i) {
+        out += kHex[md[i] >> 4];
+        out += kHex[md[i] & 15];
+    }
+    return out;
+}
+
+Verificacion verificaInstalador(const std::filesystem::path& fichero, std::string_view sha256) {
+    std::string esperada;
+    for (char c : sha256) {
+        const auto u = static_cast<unsigned char>(c);
+        if (!std::isspace(u)) esperada += static_cast<char>(std::tolower(u));
+    }
+    if (esperada.empty()) return Verificacion::SinHuella;
+    const std::string real = sha256Fichero(fichero);
+    if (real.empty()) return Verificacion::Ilegible;
+    return real == esperada ? Verificacion::Correcta : Verificacion::Distinta;
+}
+
+std::string motivoNoVerificado(Verificacion v) {
+    const std::string queda = ansi(u8" El fichero de instalación no se ha iniciado y se encuentra en su escritorio.");
+    switch (v) {
+    case Verificacion::SinHuella:
+        return ansi(u8"La nueva versión no publica la huella (SHA-256) de su instalación: no se puede verificar.") +
+               queda;
+    case Verificacion::Distinta:
+        return ansi(u8"El fichero descargado no coincide con la huella (SHA-256) publicada para la nueva versión.") +
+               queda;
+    case Verificacion::Ilegible:
+        return ansi(u8"No se pudo leer el fichero descargado para verificarlo.") + queda;
+    case Verificacion::Correcta:
+        break;
+    }
+    return {};
 }
 
 }  // namespace tallyra

@@ -1,6 +1,7 @@
 // Where the new version's installer is downloaded to: a name taken from the
 // address's path alone, made safe for a file of the desktop, and a free name
-// beside the desktop's own files (none is ever replaced). Headless.
+// beside the desktop's own files (none is ever replaced); and the check a
+// downloaded installer passes before it is started. Headless.
 #pragma once
 
 #include <filesystem>
@@ -21,5 +22,19 @@ std::string nombreDescarga(std::string_view url);
 // `nombre` in the folder when nothing has that name; else the first free of
 // "base (1).ext", "base (2).ext", ...
 std::filesystem::path nombreLibre(const std::filesystem::path& carpeta, const std::string& nombre);
+
+// The installer is started only when its SHA-256 is the digest published
+// with the version record (64 hexadecimal digits, either case).
+enum class Verificacion {
+    Correcta,    // the digests agree
+    SinHuella,   // the record published none: not verified
+    Distinta,    // another file than the one published
+    Ilegible,    // the file could not be read
+};
+Verificacion verificaInstalador(const std::filesystem::path& fichero, std::string_view sha256);
+// The file's SHA-256 in lower-case hexadecimal; empty when it cannot be read.
+std::string sha256Fichero(const std::filesystem::path& fichero);
+// Why an installer that failed its check is not started (program text).
+std::string motivoNoVerificado(Verificacion v);
 
 }  // namespace tallyra

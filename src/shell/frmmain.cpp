@@ -556,7 +556,7 @@ void TFrmMain::showInternalButton(bool visible) {
 
 bool TFrmMain::Descargando() const { return download_ != nullptr; }
 
-void TFrmMain::Descarga(const std::string& url, const std::string& caFile) {
+void TFrmMain::Descarga(const std::string& url, const std::string& sha256, const std::string& caFile) {
     if (download_) return;  // one at a time
     const QUrl address(toQString(url), QUrl::StrictMode);
     // Only over an encrypted connection: what arrives is an installer.
@@ -603,7 +603,7 @@ void TFrmMain::Descarga(const std::string& url, const std::string& caFile) {
         opbDescarga->setValue(static_cast<int>(std::min<qint64>(received, INT_MAX)));
     });
     const std::string name = nombreDescarga(url);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, file, writeError, folder, name] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, file, writeError, folder, name, sha256] {
         obvDescarga->hide();
         QByteArray rest = reply->readAll();
         if (writeError->isEmpty() && file->write(rest) != rest.size()) *writeError = file->errorString();
@@ -630,11 +630,32 @@ void TFrmMain::Descarga(const std::string& url, const std::string& caFile) {
             avisoDescarga(fromQString(reason));
             return;
         }
-        // The installer is never started from here: the user installs it after leaving.
+        Instalar(done, sha256);
+    });
+}
+
+void TFrmMain::Instalar(const std::filesystem::path& installer, const std::string& sha256) {
+    if (!interaction().yesNo(
+            ansi(u8"La nueva versión de Tallyra ya ha sido descargada. ¿Desea insalarla inmediatamente?"), "")) {
         interaction().info(ansi(u8"El fichero de instalación de la nueva versión de Tallyra se encuentra en su "
                                 u8"escritorio. Deberá salir de la aplicación para proceder a su instalación"),
                            "");
-    });
+        return;
+    }
+    // Nothing downloaded starts unless it is the file the update server published.
+    const Verificacion v = verificaInstalador(installer, sha256);
+    if (v != Verificacion::Correcta) {
+        interaction().warning(motivoNoVerificado(v), "");
+        return;
+    }
+    if (!OpenWithDesktop(pathToAnsi(installer))) {
+        interaction().warning(ansi(u8"No se pudo iniciar la instalación de la nueva versión de Tallyra. El fichero "
+                                   u8"de instalación se encuentra en su escritorio: ") +
+                                  pathToAnsi(installer),
+                              "");
+        return;
+    }
+    close();
 }
 
 }  // namespace tallyra

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QPointer>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -89,9 +90,15 @@ public:
     void RunHrb(const std::string& file);
 
     // The new version's installer downloaded to the desktop under a name of
-    // its own (never started here). `caFile`: trust only that certificate.
-    void Descarga(const std::string& url, const std::string& caFile = {});
+    // its own; then, on the user's yes, Instalar. `sha256`: the digest the
+    // version record published (empty: none). `caFile`: trust only that
+    // certificate.
+    void Descarga(const std::string& url, const std::string& sha256 = {}, const std::string& caFile = {});
     bool Descargando() const;
+    // Starts the downloaded installer with the desktop's program for it and
+    // closes the window, only when its SHA-256 is the published one;
+    // otherwise it stays on the desktop and the user is told why.
+    void Instalar(const std::filesystem::path& installer, const std::string& sha256);
 
     // MainWindowPort --------------------------------------------------------------------
     void setUserProcs(const std::vector<std::string>& captions, const std::vector<ProcFile>& files) override {

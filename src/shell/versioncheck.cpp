@@ -68,6 +68,7 @@ std::optional<NewVersion> queryNewVersion(const UpdateServer& server, std::strin
     QJsonValue b = row.value(QStringLiteral("Build"));
     v.build = b.isString() ? b.toString().toLongLong() : static_cast<long long>(b.toDouble());
     v.url = fromUtf8(row.value(QStringLiteral("URL")).toString().toStdString());
+    v.sha256 = row.value(QStringLiteral("SHA256")).toString().trimmed().toStdString();
     // Only a newer build counts, whatever the server answered.
     if (v.build <= std::atoll(std::string(build).c_str()) || v.url.empty()) return std::nullopt;
     return v;
@@ -97,7 +98,7 @@ void checkForNewVersion(const UpdateServer& server, std::string_view build) {
         return;
     }
     if (!interaction().yesNo(ansi(u8"Existe una nueva versión de Tallyra. ¿Desea descargarla?"), "")) return;
-    if (auto* main = dynamic_cast<TFrmMain*>(mainForm())) main->Descarga(v->url, server.caFile);
+    if (auto* main = dynamic_cast<TFrmMain*>(mainForm())) main->Descarga(v->url, v->sha256, server.caFile);
 }
 
 void checkForNewVersion() { checkForNewVersion(updateServerFromSettings(), programBuild()); }

@@ -1,7 +1,8 @@
 // The new-version check made when the user dismisses the about box. It asks
 // the maker's update server for the newest build above the program's own and
 // offers to download its installer; the main window downloads it to the
-// desktop, where it stays: the program never starts what it downloaded.
+// desktop and, when the user wants it installed at once, starts it only if
+// its SHA-256 is the digest the version record publishes.
 //
 // Off until the program settings name the server ([Soporte]
 // "ServidorActualizaciones" = "https://host[:port][/path]"), and off when the
@@ -12,8 +13,10 @@
 // <server>/php/webdatasource.php of
 //   {"database": <name>, "statement": "SELECT * FROM Actualizaciones WHERE
 //    Build > ? ORDER BY Build DESC LIMIT 1", "params": [<build>]}
-// answered by {"rows": [{"Build": <number>, "URL": "https://..."}]} (no rows:
-// no newer build). Failures end the check silently.
+// answered by {"rows": [{"Build": <number>, "URL": "https://...",
+// "SHA256": <64 hexadecimal digits>}]} (no rows: no newer build; a row
+// without SHA256: an installer that cannot be verified and is never started).
+// Failures end the check silently.
 #pragma once
 
 #include <optional>
@@ -33,6 +36,7 @@ struct UpdateServer {
 struct NewVersion {
     long long build = 0;
     std::string url;
+    std::string sha256;  // the installer's digest, as published (empty: none)
 };
 
 // The server from the program settings.

@@ -5,9 +5,11 @@ Arguments: certificate, key, port file, record folder. It writes the port it
 listens on to the port file, and for each POST the path, the headers, the raw
 body and the log text (params[3] of the JSON body, in Windows-1252) into the
 record folder. It answers with the status read from <record folder>/status
-(200 when the file is missing). A GET is answered with the file of that name
-in the record folder (its length announced, sent in small pieces so that
-progress shows), or 404 when there is none.
+(200 when the file is missing) and the body <record folder>/answer ("ok"
+when there is none: the update server's rows are written there). A GET is
+answered with the file of that name in the record folder (its length
+announced, sent in small pieces so that progress shows), or 404 when there is
+none; a HEAD the same without the body.
 """
 import http.server
 import json
@@ -41,12 +43,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 status = int(f.read().strip())
         except OSError:
             status = 200
+        try:
+            with open(os.path.join(folder, "answer"), "rb") as f:
+                answer = f.read()
+        except OSError:
+            answer = b"ok"
         self.send_response(status)
-        self.send_header("Content-Length", "2")
+        self.send_header("Content-Length", str(len(answer)))
         self.end_headers()
-        self.wfile.write(b"ok")
+        self.wfile.write(answer)
 
-    def do_GET(self):
+    def do_HEAD(self):
+        self.do_GET(body=False)
+
+    def do_GET(self, body=True):
         name = os.path.basename(urllib.parse.unquote(urllib.parse.urlsplit(self.path).path))
         path = os.path.join(folder, name)
         if not name or not os.path.isfile(path):
@@ -58,6 +68,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Type", "application/octet-stream")
         self.send_header("Content-Length", str(len(data)))
         self.end_headers()
+        if not body:
+            return
         for at in range(0, len(data), 16384):
             self.wfile.write(data[at:at + 16384])
             self.wfile.flush()

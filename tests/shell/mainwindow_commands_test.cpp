@@ -10,6 +10,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,12 +20,14 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QTest>
+#include <QUrl>
 #include <chrono>
 #include <filesystem>
 #include <set>
 #include <thread>
 
 #include "core/interaction.h"
+#include "core/text.h"
 #include "framework/dialogs.h"
 #include "framework/ini.h"
 #include "framework/installation.h"
@@ -34,10 +38,12 @@
 #include "services/mydatasource.h"
 #include "shell/comandosempresa.h"
 #include "shell/contashellservices.h"
+#include "shell/descarga.h"
 #include "shell/frmmain.h"
 #include "shell/menutable.h"
 #include "shell/shell_ui_support.h"
 #include "shell/shellclasses.h"
+#include "shell/versioncheck.h"
 #include "test_support/files.h"
 #include "test_support/process.h"
 
@@ -406,7 +412,7 @@ public:
     pid_t pid = -1;
 };
 
-TEST_F(MainWindowCommands, TheNewVersionDownloadsToAFreeNameOnTheDesktopAndIsNeverStarted) {
+TEST_F(MainWindowCommands, TheNewVersionDownloadsToAFreeNameOnTheDesktopAndStaysThereWhenNotInstalledNow) {
     TFrmMain& w = start();
     DownloadServer server(root.dir.path());
     ASSERT_GT(server.pid, 0);
@@ -425,13 +431,13 @@ TEST_F(MainWindowCommands, TheNewVersionDownloadsToAFreeNameOnTheDesktopAndIsNev
     });
     auto download = [&](const std::string& url) {
         ui.messages.clear();
-        w.Descarga(url, server.cert);
+        w.Descarga(url, {}, server.cert);
         EXPECT_TRUE(w.Descargando() || !ui.messages.empty());
         if (w.Descargando()) { EXPECT_TRUE(w.obvDescarga->isVisible()); }
         EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Descargando(); }, 30000));
         EXPECT_FALSE(w.obvDescarga->isVisible());
     };
-    // Progress follows the announced length to the end.
+    // Progress follows the announced length to the end; not installed now, it stays on the desktop.
     download(server.url + "Tallyra-Setup.exe?version=2");
     EXPECT_EQ(ui.last(), ansi(u8"El fichero de instalación de la nueva versión de Tallyra se encuentra en su "
                               u8"escritorio. Deberá salir de la aplicación para proceder a su instalación"));
@@ -456,6 +462,87 @@ TEST_F(MainWindowCommands, TheNewVersionDownloadsToAFreeNameOnTheDesktopAndIsNev
     std::set<std::string> left;
     for (const auto& e : fs::directory_iterator(desktop)) left.insert(e.path().filename().string());
     EXPECT_EQ(left, (std::set<std::string>{"Tallyra-Setup.exe", "Tallyra-Setup (1).exe"}));
+}
+
+// Takes the files the program hands to the desktop to open.
+class Opened : public QObject {
+    Q_OBJECT
+public:
+    std::vector<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.push_back(url); }
+};
+
+TEST_F(MainWindowCommands, TheNewVersionIsInstalledOnlyWhenItsDigestIsThePublishedOne) {
+    TFrmMain& w = start();
+    DownloadServer server(root.dir.path());
+    ASSERT_GT(server.pid, 0);
+    ASSERT_NE(server.url, "https://127.0.0.1:/") << "the test server did not start";
+    const std::string installer = "MZ instalador de prueba\n" + std::string(70000, 'x');
+    ASSERT_TRUE(writeFileAtomic(server.files / "Tallyra-Setup.exe", installer));
+    const std::string digest = sha256Fichero(server.files / "Tallyra-Setup.exe");
+    ASSERT_TRUE(writeFileAtomic(server.files / "abc", "abc"));
+    ASSERT_EQ(sha256Fichero(server.files / "abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    Opened opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+    // The window closes at the end: the tests after this one still need the event loop.
+    const bool quits = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
+    UpdateServer update;
+    update.server = server.url;
+    update.database = "Tallyra";
+    update.key = "K3y-0f-13chr!";
+    update.caFile = server.cert;
+    update.timeoutSeconds = 10;
+
+    std::string wrong = digest;
+    wrong[10] = wrong[10] == '0' ? '1' : '0';
+    struct Case {
+        const char* name;
+        std::string published;  // the record's SHA256 (none when empty)
+        Verificacion check;
+        const char* file;       // where it lands on the desktop
+    };
+    const std::vector<Case> cases = {
+        {"a record without a digest", "", Verificacion::SinHuella, "Tallyra-Setup.exe"},
+        {"another file's digest", wrong, Verificacion::Distinta, "Tallyra-Setup (1).exe"},
+        {"the published digest", upperAscii(digest), Verificacion::Correcta, "Tallyra-Setup (2).exe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string row = R"({"rows":[{"Build":"101","URL":")" + server.url + R"(Tallyra-Setup.exe")";
+        if (!c.published.empty()) row += R"(,"SHA256":")" + c.published + "\"";
+        ASSERT_TRUE(writeFileAtomic(server.files / "answer", row + "}]}"));
+        ui.messages.clear();
+        ui.answers = {true, true};  // download it; install it at once
+        checkForNewVersion(update, "100");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Descargando(); }, 30000));
+        ASSERT_GE(ui.messages.size(), 2u) << ui.last();
+        EXPECT_EQ(ui.messages[0].text, ansi(u8"Existe una nueva versión de Tallyra. ¿Desea descargarla?"));
+        EXPECT_EQ(ui.messages[1].text,
+                  ansi(u8"La nueva versión de Tallyra ya ha sido descargada. ¿Desea insalarla inmediatamente?"));
+        const fs::path landed = desktop / c.file;
+        EXPECT_EQ(slurp(landed), installer);
+        if (c.check == Verificacion::Correcta) {
+            // Opened with the desktop's program for it, and the program closes.
+            EXPECT_EQ(ui.messages.size(), 2u) << ui.last();
+            ASSERT_EQ(opened.urls.size(), 1u);
+            EXPECT_EQ(opened.urls[0], QUrl::fromLocalFile(pathToQString(pathToAnsi(landed))));
+            EXPECT_FALSE(w.isVisible());
+            EXPECT_TRUE(w.closing());
+        } else {
+            // Not started: it stays on the desktop, the user is told why, the program goes on.
+            ASSERT_EQ(ui.messages.size(), 3u);
+            EXPECT_EQ(ui.messages[2].kind, "warning");
+            EXPECT_EQ(ui.last(), motivoNoVerificado(c.check));
+            EXPECT_NE(ui.last().find("escritorio"), std::string::npos);
+            EXPECT_TRUE(opened.urls.empty());
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_FALSE(w.closing());
+        }
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QApplication::setQuitOnLastWindowClosed(quits);
 }
 
 TEST_F(MainWindowCommands, APictureOfEachMenuOfTheBar) {
@@ -484,3 +571,5 @@ TEST_F(MainWindowCommands, APictureOfEachMenuOfTheBar) {
 
 }  // namespace
 }  // namespace tallyra
+
+#include "mainwindow_commands_test.moc"
