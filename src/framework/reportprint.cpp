@@ -29,6 +29,7 @@
 #include "core/interaction.h"
 #include "core/text.h"
 #include "framework/dialogs.h"
+#include "framework/reportfonts.h"
 #include "framework/reportpdf.h"
 
 namespace tallyra {
@@ -51,7 +52,7 @@ QTextLine layOutOneLine(QTextLayout& layout) {
 }
 
 QFont reportQFont(const ReportFont& f) {
-    QFont font(qstr(f.name));
+    QFont font(reportFontFamily(f.name));
     font.setBold(f.bold);
     font.setItalic(f.italic);
     font.setHintingPreference(QFont::PreferNoHinting);
@@ -400,7 +401,9 @@ std::string pdfFileName(const std::string& jobName) {
     return (name.empty() ? std::string("Informe") : name) + ".pdf";
 }
 
-bool writePdf(const ReportDocument& doc, const std::string& path) {
+}  // namespace
+
+bool writeDocumentPdf(const ReportDocument& doc, const std::string& path) {
     const QRectF page = pageLayout(doc).fullRectPoints();
     switch (writeReportPdf(doc, ansiToPath(path), page.width(), page.height())) {
     case PdfWriteResult::Written: return true;
@@ -413,8 +416,6 @@ bool writePdf(const ReportDocument& doc, const std::string& path) {
     printer.setCreator("Tallyra");
     return printReportDocument(doc, printer);
 }
-
-}  // namespace
 
 bool printsToPdf(const std::string& printerName) {
     return printerName == kPdfPrinter || QPrinterInfo::availablePrinterNames().isEmpty();
@@ -433,7 +434,7 @@ std::string askPdfFile(const std::string& jobName, QWidget* parent) {
 bool saveDocumentAsPdf(const ReportDocument& doc, QWidget* parent) {
     std::string path = askPdfFile(doc.jobName, parent);
     if (path.empty()) return false;
-    if (!writePdf(doc, path)) {
+    if (!writeDocumentPdf(doc, path)) {
         interaction().stop("No se pudo guardar el informe en el fichero " + path + ".", "Guardar como PDF");
         return false;
     }
@@ -461,7 +462,7 @@ bool printReport(XReport& report, const std::string& printerName, QWidget* paren
     return true;
 }
 
-bool reportToPdf(XReport& report, const std::string& path) { return writePdf(report.layout(qtReportMetrics()), path); }
+bool reportToPdf(XReport& report, const std::string& path) { return writeDocumentPdf(report.layout(qtReportMetrics()), path); }
 
 bool printerDuplex(const std::string& printerName) {
     QPrinterInfo info = printerName.empty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(qstr(printerName));

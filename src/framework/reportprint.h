@@ -20,7 +20,8 @@ namespace tallyra {
 // The printer choice's entry that prints to a PDF file the user names.
 inline constexpr const char* kPdfPrinter = "Imprimir a archivo (PDF)";
 
-// The Qt font of a report font, without its size.
+// The Qt font of a report font, without its size: the names of the fonts
+// the program carries drawn with those (reportfonts.h).
 QFont reportQFont(const ReportFont& f);
 
 // Lays the layout's text out as one line that never wraps.
@@ -51,6 +52,11 @@ std::string askPdfFile(const std::string& jobName, QWidget* parent = nullptr);
 // Asks the user for a PDF file (the job name proposed) and writes the
 // document's pages to it. Answers false when cancelled or not written.
 bool saveDocumentAsPdf(const ReportDocument& doc, QWidget* parent = nullptr);
+
+// Writes the document's pages to a PDF file (path in Windows-1252): the
+// report's own writer, or the painter's PDF output for a face that writer
+// cannot embed. False when the file could not be written.
+bool writeDocumentPdf(const ReportDocument& doc, const std::string& path);
 
 // Lays the report out and writes it as a PDF file (path in Windows-1252).
 bool reportToPdf(XReport& report, const std::string& path);

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QPrinterInfo>
 #include <QProgressDialog>
@@ -17,7 +18,9 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 
@@ -38,11 +41,14 @@
 #include "reports/frmbalances.h"
 #include "reports/frmdiarioprint.h"
 #include "reports/frmfacturasprint.h"
+#include "reports/librodiario.h"
 #include "reports/reportsclasses.h"
 #include "services/contaservicios.h"
 #include "shell/contashellservices.h"
 #include "shell/frmmainmaster.h"
+#include "test_support/child.h"
 #include "test_support/readback.h"
+#include "test_support/tempdir.h"
 
 namespace tallyra {
 namespace {
@@ -79,7 +85,9 @@ struct Salidas {
     }
 };
 
+// Every font embedded, and nothing a reader complains of.
 bool fuentesIncrustadas(const fs::path& pdf) {
+    EXPECT_EQ(test::readerComplaints(pdf), "") << pdf.filename();
     std::string out = test::run("pdffonts " + test::quote(pdf));
     std::istringstream in(out);
     std::string line;
@@ -411,6 +419,64 @@ TEST_F(LibrosUi, TheJournalBookPrintedWithoutAPrinterGoesToAPdfFile) {
     EXPECT_EQ(TFormPrint::FirstPage(kLibroIvaRepercutido), 1);
     EXPECT_EQ(TFormPrint::FirstPage(kLibroBalances), 1);
     EXPECT_EQ(TFormPrint::FirstPage(), 1);
+}
+
+// The journal book's pages do not depend on the machine's fonts: laid out
+// by a program that sees none of them (an empty font configuration, in a
+// process of its own) it has the same pages and text as here, its fonts
+// the ones the program carries.
+TEST_F(LibrosUi, TheJournalBookHasTheSamePagesWithoutTheMachinesFonts) {
+    db->BeginTrans();
+    for (int i = 0; i < 150; ++i) {
+        const std::string fecha = "2024-06-" + std::string(i % 30 < 9 ? "0" : "") + std::to_string(i % 30 + 1);
+        const std::string concepto = "Factura " + std::to_string(1000 + i * 37) +
+                                     (i % 3 ? " de Suministros y Material de Oficina Reunidos del Levante" : " cobro");
+        linea(100 + i, "1", fecha.c_str(), "6000000000", "D", 10.5 * i + 1, concepto.c_str());
+        linea(100 + i, "1", fecha.c_str(), "5720000000", "H", 10.5 * i + 1, concepto.c_str());
+    }
+    db->CommitTrans();
+    auto escribe = [](const fs::path& pdf) {
+        OpcionesDiario o;
+        o.empresa = ReportCompany{"ACME S.L.", "B12345678", 2024};
+        o.nombreDiario = "General";
+        o.desde = dayNumber(2024, 1, 1);
+        o.hasta = dayNumber(2024, 12, 31);
+        o.subFecha = true;
+        std::unique_ptr<TReport> r = informeDiario(OSRV->ListadoDiario(o.desde, o.hasta, "1"), o);
+        return reportToPdf(*r, pdf.string());
+    };
+    if (const char* salida = std::getenv("TALLYRA_TEST_DIARIO_PDF")) {
+        // The process without fonts: none of the machine's, only the carried.
+        EXPECT_FALSE(QFontDatabase::families().contains(QStringLiteral("DejaVu Sans")));
+        ASSERT_TRUE(escribe(salida));
+        return;
+    }
+    TempDir dir;
+    const fs::path conf = dir.path() / "fonts.conf";
+    std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                           "<fontconfig><cachedir>" << (dir.path() / "cache").string() << "</cachedir></fontconfig>\n";
+    const fs::path aqui = test::outputDir() / "books_diario_fuentes_maquina.pdf";
+    const fs::path sinFuentes = test::outputDir() / "books_diario_sin_fuentes.pdf";
+    fs::remove(sinFuentes);
+    ASSERT_TRUE(escribe(aqui));
+    const pid_t hijo = test::spawnChildTest(
+        "LibrosUi.TheJournalBookHasTheSamePagesWithoutTheMachinesFonts",
+        {{"FONTCONFIG_FILE", conf.string()}, {"TALLYRA_TEST_DIARIO_PDF", sinFuentes.string()}});
+    ASSERT_EQ(test::waitChild(hijo), 0);
+    const std::vector<std::string> esperadas = test::pdfPages(aqui), paginas = test::pdfPages(sinFuentes);
+    ASSERT_GE(esperadas.size(), 3u);
+    ASSERT_EQ(paginas.size(), esperadas.size());
+    for (std::size_t i = 0; i < paginas.size(); ++i)
+        if (paginas[i] != esperadas[i]) {
+            ADD_FAILURE() << "page " << i + 1 << " differs:\n" << paginas[i] << "\n-- here --\n" << esperadas[i];
+            break;
+        }
+    for (const fs::path& pdf : {aqui, sinFuentes}) {
+        SCOPED_TRACE(pdf.filename().string());
+        const std::string fuentes = test::run("pdffonts " + test::quote(pdf));
+        EXPECT_EQ(test::occurrences(fuentes, "LiberationSansNarrow"), 2) << fuentes;  // regular and bold
+        EXPECT_TRUE(fuentesIncrustadas(pdf)) << fuentes;
+    }
 }
 
 TEST_F(LibrosUi, TheVatBookFromTheInvoiceListsPresets) {

@@ -3,6 +3,7 @@
 // the folder that test outputs for people to look at go to.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,91 @@ inline std::vector<std::string> pdfPages(const std::filesystem::path& pdf) {
     for (std::size_t ff; (ff = text.find('\f', start)) != std::string::npos; start = ff + 1)
         pages.push_back(text.substr(start, ff - start));
     return pages;
+}
+
+// What the readers say of a PDF: the messages pdftoppm, pdffonts and
+// qpdf --check print on their error output (and qpdf's verdict when it finds
+// a fault), and what is wrong with the font programs embedded in it; "" for
+// a file every reader takes without a word.
+inline std::string embeddedFontFaults(const std::filesystem::path& pdf);
+inline std::string readerComplaints(const std::filesystem::path& pdf) {
+    std::string out = run("pdftoppm -r 20 " + quote(pdf) + " 2>&1 >/dev/null");
+    out += run("pdffonts " + quote(pdf) + " 2>&1 >/dev/null");
+    out += run("qpdf --check " + quote(pdf) + " 2>&1 >/dev/null; r=$?; [ $r -eq 0 ] || echo \"qpdf --check: exit $r\"");
+    return out + embeddedFontFaults(pdf);
+}
+
+// The faults of the TrueType and OpenType programs a PDF embeds (FontFile2,
+// FontFile3): a table missing that the glyphs need, a table outside the
+// file, a table's checksum or the whole file's that does not add up.
+// Renderers take such a font quietly or put the installed one of its name in
+// its place, so the page still looks right.
+inline std::string embeddedFontFaults(const std::filesystem::path& pdf) {
+    std::string text;
+    {
+        std::FILE* f = std::fopen(pdf.c_str(), "rb");
+        if (!f) return "cannot read " + pdf.string() + "\n";
+        char buf[65536];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+        std::fclose(f);
+    }
+    std::string faults;
+    for (std::size_t p = text.find("/FontFile"); p != std::string::npos; p = text.find("/FontFile", p + 1)) {
+        std::size_t digits = p + 9;
+        if (digits < text.size() && (text[digits] == '2' || text[digits] == '3')) ++digits;
+        while (digits < text.size() && text[digits] == ' ') ++digits;
+        std::size_t end = digits;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+        if (end == digits) continue;
+        const std::string object = text.substr(digits, end - digits);
+        const std::string font = run("qpdf --show-object=" + object + " --filtered-stream-data " + quote(pdf));
+        const std::string where = "font object " + object + ": ";
+        auto u16 = [&](std::size_t at) -> std::uint32_t {
+            return at + 2 <= font.size() ? (std::uint32_t{static_cast<unsigned char>(font[at])} << 8) |
+                                               static_cast<unsigned char>(font[at + 1])
+                                         : 0;
+        };
+        auto u32 = [&](std::size_t at) { return (u16(at) << 16) | u16(at + 2); };
+        auto sum = [&](std::size_t from, std::size_t length) {
+            std::uint32_t s = 0;
+            for (std::size_t i = 0; i < length; i += 4) {
+                std::uint32_t word = 0;
+                for (std::size_t k = 0; k < 4; ++k)
+                    word = (word << 8) | (i + k < length ? static_cast<unsigned char>(font[from + i + k]) : 0);
+                s += word;
+            }
+            return s;
+        };
+        if (font.size() < 12) {
+            faults += where + "no font program\n";
+            continue;
+        }
+        const std::size_t count = u16(4);
+        std::map<std::string, std::pair<std::uint32_t, std::uint32_t>> tables;  // offset, length
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t at = 12 + 16 * i;
+            const std::string tag = font.substr(at, 4);
+            const std::uint32_t offset = u32(at + 8), length = u32(at + 12);
+            if (offset + std::uint64_t{length} > font.size()) {
+                faults += where + "table " + tag + " outside the file\n";
+                continue;
+            }
+            std::uint32_t expected = sum(offset, length);
+            if (tag == "head" && length >= 12) expected -= u32(offset + 8);  // the adjustment is not counted
+            if (u32(at + 4) != expected) faults += where + "table " + tag + " checksum\n";
+            tables[tag] = {offset, length};
+        }
+        const bool cff = tables.count("CFF ") || tables.count("CFF2");
+        for (const char* tag : {"head", "hhea", "hmtx", "maxp"})
+            if (!tables.count(tag)) faults += where + "no " + tag + " table\n";
+        if (!cff)
+            for (const char* tag : {"loca", "glyf"})
+                if (!tables.count(tag)) faults += where + "no " + tag + " table\n";
+        if (tables.count("head") && tables["head"].second >= 12 && sum(0, font.size()) != 0xB1B0AFBA)
+            faults += where + "whole-file checksum\n";
+    }
+    return faults;
 }
 
 inline int occurrences(const std::string& s, const std::string& what) {
