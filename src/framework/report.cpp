@@ -172,6 +172,11 @@ struct XReport::Run {
     // has hundreds of thousands.
     void putText(double x, double top, double w, double h, std::string s, int f, ReportAlign a) {
         if (s.empty()) return;
+        // A tab or another control character is a space: measured and
+        // drawn alike by every output (a shaper gives a tab no width, a
+        // painter's layout the distance to its next tab stop).
+        for (char& c : s)
+            if (static_cast<unsigned char>(c) < 0x20) c = ' ';
         fit(s, f, w);
         if (s.empty()) return;
         ReportItem& it = page().items.emplace_back();

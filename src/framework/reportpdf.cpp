@@ -9,18 +9,22 @@
 #include <QTextLayout>
 
 #include <hb-ot.h>
+#include <hb-subset.h>
 #include <hb.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -77,31 +81,131 @@ std::uint16_t be16(const QByteArray& t, int at) {
     return static_cast<std::uint16_t>((static_cast<unsigned char>(t[at]) << 8) | static_cast<unsigned char>(t[at + 1]));
 }
 std::uint32_t be32(const QByteArray& t, int at) { return (std::uint32_t{be16(t, at)} << 16) | be16(t, at + 2); }
-void put16(std::string& s, std::uint16_t v) {
-    s += static_cast<char>(v >> 8);
-    s += static_cast<char>(v & 0xFF);
+// How a face's glyphs are drawn, and so how it is embedded.
+enum class Outlines { None, TrueType, Cff };
+
+Outlines outlinesOf(const QRawFont& raw) {
+    if (raw.fontTable("head").size() < 54) return Outlines::None;
+    // A variable face's tables hold its default instance; the instance asked
+    // for (a bold one) is drawn by the painter, which has it.
+    if (!raw.fontTable("fvar").isEmpty()) return Outlines::None;
+    if (!raw.fontTable("glyf").isEmpty() && !raw.fontTable("loca").isEmpty()) return Outlines::TrueType;
+    if (!raw.fontTable("CFF ").isEmpty()) return Outlines::Cff;
+    return Outlines::None;
 }
-void put32(std::string& s, std::uint32_t v) {
-    put16(s, static_cast<std::uint16_t>(v >> 16));
-    put16(s, static_cast<std::uint16_t>(v & 0xFFFF));
-}
-void set32(std::string& s, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
-}
-std::uint32_t checksum(std::string_view data) {
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < data.size(); i += 4) {
-        std::uint32_t word = 0;
-        for (std::size_t k = 0; k < 4; ++k)
-            word = (word << 8) | (i + k < data.size() ? static_cast<unsigned char>(data[i + k]) : 0);
-        sum += word;
+
+// The CID of each glyph of a CID-keyed CFF face (the codes a PDF shows such
+// a face's glyphs by), from its charset; empty for a face keyed by glyph
+// names, whose codes are its glyph numbers.
+std::vector<std::uint16_t> cffCids(const QByteArray& cff, int glyphCount) {
+    const auto size = static_cast<std::size_t>(cff.size());
+    auto u8 = [&](std::size_t at) -> std::uint32_t { return at < size ? static_cast<unsigned char>(cff[at]) : 0; };
+    auto u16 = [&](std::size_t at) { return (u8(at) << 8) | u8(at + 1); };
+    auto offsetAt = [&](std::size_t at, std::uint32_t bytes) {
+        std::uint32_t v = 0;
+        for (std::uint32_t k = 0; k < bytes; ++k) v = (v << 8) | u8(at + k);
+        return v;
+    };
+    // An INDEX: where its first item's data start and end, and where it ends.
+    struct Index {
+        std::size_t first = 0, firstEnd = 0, end = 0;
+    };
+    auto index = [&](std::size_t at) {
+        Index ix;
+        const std::uint32_t count = u16(at);
+        if (count == 0) {
+            ix.end = at + 2;
+            return ix;
+        }
+        const std::uint32_t offSize = u8(at + 2);
+        const std::size_t base = at + 2 + (count + 1) * offSize;  // offsets count from 1
+        ix.first = base + offsetAt(at + 3, offSize);
+        ix.firstEnd = base + offsetAt(at + 3 + offSize, offSize);
+        ix.end = base + offsetAt(at + 3 + count * offSize, offSize);
+        return ix;
+    };
+    const Index names = index(u8(2));
+    const Index top = index(names.end);
+    // The top dictionary: whether it names a registry (a CID-keyed face)
+    // and where the charset is.
+    bool cidKeyed = false;
+    std::int64_t charset = 0;
+    std::vector<std::int64_t> operands;
+    for (std::size_t at = top.first; at < top.firstEnd && at < size;) {
+        const std::uint32_t b = u8(at);
+        if (b <= 21) {
+            std::uint32_t op = b;
+            if (b == 12) op = 1200 + u8(++at);
+            ++at;
+            if (op == 1230) cidKeyed = true;
+            if (op == 15 && !operands.empty()) charset = operands.back();
+            operands.clear();
+        } else if (b == 28) {
+            operands.push_back(static_cast<std::int16_t>(u16(at + 1)));
+            at += 3;
+        } else if (b == 29) {
+            operands.push_back(static_cast<std::int32_t>((u16(at + 1) << 16) | u16(at + 3)));
+            at += 5;
+        } else if (b == 30) {  // a real: nibbles up to an 0xF
+            operands.push_back(0);
+            for (++at; at < top.firstEnd && (u8(at) & 0x0F) != 0x0F && (u8(at) >> 4) != 0x0F; ++at) {
+            }
+            ++at;
+        } else if (b >= 32 && b <= 246) {
+            operands.push_back(static_cast<std::int64_t>(b) - 139);
+            ++at;
+        } else if (b >= 247 && b <= 250) {
+            operands.push_back((static_cast<std::int64_t>(b) - 247) * 256 + u8(at + 1) + 108);
+            at += 2;
+        } else if (b >= 251 && b <= 254) {
+            operands.push_back(-(static_cast<std::int64_t>(b) - 251) * 256 - u8(at + 1) - 108);
+            at += 2;
+        } else {
+            ++at;
+        }
     }
-    return sum;
+    if (!cidKeyed || charset <= 2 || static_cast<std::size_t>(charset) >= size) return {};
+    std::vector<std::uint16_t> cids(static_cast<std::size_t>(std::max(glyphCount, 1)), 0);
+    auto at = static_cast<std::size_t>(charset);
+    const std::uint32_t format = u8(at++);
+    for (std::size_t g = 1; g < cids.size() && at < size;) {
+        if (format == 0) {
+            cids[g++] = static_cast<std::uint16_t>(u16(at));
+            at += 2;
+            continue;
+        }
+        const std::uint32_t first = u16(at);
+        const std::uint32_t left = format == 1 ? u8(at + 2) : u16(at + 2);
+        at += format == 1 ? 3 : 4;
+        for (std::uint32_t k = 0; k <= left && g < cids.size(); ++k) cids[g++] = static_cast<std::uint16_t>(first + k);
+    }
+    return cids;
 }
 
 // One face as embedded: the glyphs used and the characters they stand for.
 struct PdfFace {
+    PdfFace(const QRawFont& r, Outlines o) : raw(r), outlines(o) {
+        if (o == Outlines::Cff) {
+            const QByteArray maxp = raw.fontTable("maxp");
+            cids = cffCids(raw.fontTable("CFF "), maxp.size() >= 6 ? be16(maxp, 4) : 0);
+        }
+        // A style asked of a face that lacks it is made up, as the painter
+        // makes it up: bold by widening the outlines (not for a face of fixed
+        // pitch, whose columns would not stay put), italic by slanting them.
+        // The face's own style is in its head and OS/2 tables.
+        const QByteArray head = raw.fontTable("head"), os2 = raw.fontTable("OS/2"), post = raw.fontTable("post");
+        const std::uint16_t macStyle = head.size() >= 46 ? be16(head, 44) : 0;
+        const std::uint16_t selection = os2.size() >= 64 ? be16(os2, 62) : 0;
+        const bool fixedPitch = post.size() >= 16 && be32(post, 12) != 0;
+        const bool bold = (macStyle & 1) || (selection & 0x20);
+        const bool italic = (macStyle & 2) || (selection & 1);
+        emboldened = raw.weight() >= QFont::Bold && !bold && !fixedPitch;
+        slanted = raw.style() != QFont::StyleNormal && !italic;
+    }
     QRawFont raw;
+    Outlines outlines = Outlines::None;
+    bool emboldened = false, slanted = false;  // a bold or italic made up
+    std::vector<std::uint16_t> cids;  // a CID-keyed face's CID of each glyph; empty: the glyph's number
     std::vector<double> widths;  // advance of each glyph in thousandths of an em (-1: not yet asked)
     std::set<quint32> used;
     std::map<quint32, std::u16string> unicode;
@@ -116,6 +220,8 @@ struct PdfFace {
         }
         return widths[gid];
     }
+    // The glyph's code in the page's texts.
+    quint32 code(quint32 gid) const { return gid < cids.size() ? cids[gid] : gid; }
 };
 
 // A text as the page writes it: runs of glyphs of one face, each with its
@@ -173,6 +279,9 @@ public:
         int currentFace = -1;
         double currentSize = -1;
         std::int64_t lastX = 0, lastY = 0;  // the text line's origin, in hundredths
+        int textMode = 0;                   // 0 fill, 2 fill and stroke (a made-up bold)
+        double strokeWidth = -1;            // the line width set, when it is the text's
+        bool slanting = false;              // the text matrix is slanted
         static const std::vector<ReportItem> blank;
         for (const ReportItem& it : index < doc_.pages.size() ? doc_.pages[index].items : blank) {
             if (it.kind != ReportItem::Kind::Text && inText) {
@@ -199,6 +308,7 @@ public:
                 break;
             }
             case ReportItem::Kind::Rule:
+                strokeWidth = -1;
                 out += "0.5 w 0 G ";
                 appendNumber(out, it.x / hs);
                 out += ' ';
@@ -225,8 +335,10 @@ public:
                     inText = true;
                     currentFace = -1;
                     lastX = lastY = 0;
+                    slanting = false;
                 }
                 for (const ShapedText::Run& run : s.runs) {
+                    const PdfFace& face = faces_[static_cast<std::size_t>(run.face)];
                     if (run.face != currentFace || size != currentSize) {
                         out += "/F";
                         out += std::to_string(run.face + 1);
@@ -236,14 +348,37 @@ public:
                         currentFace = run.face;
                         currentSize = size;
                     }
-                    // Moves are relative to the last text's origin, from
-                    // positions rounded once, so no error builds up.
+                    // A made-up bold is filled and stroked, as wide as the
+                    // painter widens it (a 24th of an em).
+                    const int mode = face.emboldened ? 2 : 0;
+                    if (mode == 2 && size / 24 != strokeWidth) {
+                        appendNumber(out, size / 24);
+                        out += " w ";
+                        strokeWidth = size / 24;
+                    }
+                    if (mode != textMode) {
+                        out += mode == 2 ? "2 Tr " : "0 Tr ";
+                        textMode = mode;
+                    }
                     const std::int64_t px = hundredths(x + run.dx * k);
                     const std::int64_t py = hundredths(pageHeight - baseline - run.dy * k);
-                    appendHundredths(out, px - lastX);
-                    out += ' ';
-                    appendHundredths(out, py - lastY);
-                    out += " Td";
+                    if (face.slanted || slanting) {
+                        // A made-up italic: the glyphs slanted by the
+                        // painter's shear, placed by a whole text matrix.
+                        out += face.slanted ? "1 0 0.2126 1 " : "1 0 0 1 ";
+                        appendHundredths(out, px);
+                        out += ' ';
+                        appendHundredths(out, py);
+                        out += " Tm";
+                        slanting = face.slanted;
+                    } else {
+                        // Moves are relative to the last text's origin, from
+                        // positions rounded once, so no error builds up.
+                        appendHundredths(out, px - lastX);
+                        out += ' ';
+                        appendHundredths(out, py - lastY);
+                        out += " Td";
+                    }
                     out += run.show;
                     out += '\n';
                     lastX = px;
@@ -262,9 +397,9 @@ private:
     int faceOf(const QRawFont& raw) {
         for (std::size_t i = 0; i < faces_.size(); ++i)
             if (faces_[i].raw == raw) return static_cast<int>(i);
-        if (raw.fontTable("glyf").isEmpty() || raw.fontTable("loca").isEmpty() || raw.fontTable("head").size() < 54)
-            supported_ = false;
-        faces_.push_back(PdfFace{raw, {}, {}, {}});
+        const Outlines outlines = outlinesOf(raw);
+        if (outlines == Outlines::None) supported_ = false;
+        faces_.emplace_back(raw, outlines);
         return static_cast<int>(faces_.size() - 1);
     }
 
@@ -297,7 +432,7 @@ private:
         if (s) return *s;
         s = std::make_unique<Shaper>();
         s->raw = QRawFont::fromFont(fonts_[font]);
-        if (s->raw.isValid() && !s->raw.fontTable("glyf").isEmpty()) {
+        if (s->raw.isValid() && outlinesOf(s->raw) != Outlines::None) {
             hb_face_t* face = hb_face_create_for_tables(table, &s->raw, nullptr);
             s->font = hb_font_create(face);
             hb_face_destroy(face);
@@ -408,7 +543,7 @@ private:
                     codes += '(';
                     adjusted = true;
                 }
-                appendCode(codes, glyphs[j]);
+                appendCode(codes, pf.code(glyphs[j]));
                 pf.used.insert(glyphs[j]);
                 pen = pos[j].x() + pf.width(glyphs[j]);
             }
@@ -450,100 +585,56 @@ private:
     bool supported_ = true;
 };
 
-// The face's TrueType program with only the used glyphs' outlines (the
-// others empty, so glyph numbers stay as shaped).
+// The face's program with only the used glyphs' outlines, cut by the
+// shaper's subsetter from the tables the glyphs need: glyph numbers kept as
+// shaped, and .notdef's outline kept (the box drawn for a character the face
+// lacks). Empty when there is none.
 std::string fontProgram(const PdfFace& face) {
-    const QByteArray head = face.raw.fontTable("head");
-    const QByteArray maxp = face.raw.fontTable("maxp");
-    const QByteArray loca = face.raw.fontTable("loca");
-    const QByteArray glyf = face.raw.fontTable("glyf");
-    const bool longLoca = be16(head, 50) != 0;
-    const int glyphCount = maxp.size() >= 6 ? be16(maxp, 4) : 0;
-    auto offset = [&](int g) -> std::uint32_t {
-        if (longLoca) return 4 * g + 3 < loca.size() ? be32(loca, 4 * g) : 0;
-        return 2 * g + 1 < loca.size() ? 2u * be16(loca, 2 * g) : 0;
+    static constexpr const char* kTrueType[] = {"head", "hhea", "hmtx", "maxp", "loca", "glyf", "cvt ", "fpgm", "prep"};
+    static constexpr const char* kCff[] = {"head", "hhea", "hmtx", "maxp", "CFF ", "OS/2", "post"};
+    using Face = std::unique_ptr<hb_face_t, decltype(&hb_face_destroy)>;
+    using Blob = std::unique_ptr<hb_blob_t, decltype(&hb_blob_destroy)>;
+    std::vector<QByteArray> tables;  // alive while the builder reads them
+    Face builder(hb_face_builder_create(), hb_face_destroy);
+    auto add = [&](const char* tag) {
+        tables.push_back(face.raw.fontTable(tag));
+        const QByteArray& t = tables.back();
+        if (t.isEmpty()) return;
+        Blob blob(hb_blob_create(t.constData(), static_cast<unsigned>(t.size()), HB_MEMORY_MODE_READONLY, nullptr,
+                                 nullptr),
+                  hb_blob_destroy);
+        hb_face_builder_add_table(builder.get(), hb_tag_from_string(tag, 4), blob.get());
     };
-    // Composite glyphs bring their parts.
-    std::set<quint32> keep(face.used.begin(), face.used.end());
-    keep.insert(0);
-    std::vector<quint32> pending(keep.begin(), keep.end());
-    while (!pending.empty()) {
-        const quint32 g = pending.back();
-        pending.pop_back();
-        if (static_cast<int>(g) >= glyphCount) continue;
-        const std::uint32_t from = offset(static_cast<int>(g)), to = offset(static_cast<int>(g) + 1);
-        if (to <= from + 10 || to > static_cast<std::uint32_t>(glyf.size())) continue;
-        if (static_cast<std::int16_t>(be16(glyf, static_cast<int>(from))) >= 0) continue;
-        std::uint32_t at = from + 10;
-        for (;;) {
-            if (at + 4 > to) break;
-            const std::uint16_t flags = be16(glyf, static_cast<int>(at));
-            const quint32 part = be16(glyf, static_cast<int>(at + 2));
-            if (keep.insert(part).second) pending.push_back(part);
-            at += 4 + ((flags & 0x0001) ? 4 : 2);
-            if (flags & 0x0008) at += 2;
-            else if (flags & 0x0040) at += 4;
-            else if (flags & 0x0080) at += 8;
-            if (!(flags & 0x0020)) break;
-        }
-    }
-    std::string newGlyf, newLoca;
-    for (int g = 0; g < glyphCount; ++g) {
-        put32(newLoca, static_cast<std::uint32_t>(newGlyf.size()));
-        if (!keep.count(static_cast<quint32>(g))) continue;
-        const std::uint32_t from = offset(g), to = offset(g + 1);
-        if (to > from && to <= static_cast<std::uint32_t>(glyf.size()))
-            newGlyf.append(glyf.constData() + from, to - from);
-        while (newGlyf.size() % 4) newGlyf += '\0';
-    }
-    put32(newLoca, static_cast<std::uint32_t>(newGlyf.size()));
-    std::string newHead(head.constData(), static_cast<std::size_t>(head.size()));
-    set32(newHead, 8, 0);  // checkSumAdjustment, set below
-    newHead[50] = 0;
-    newHead[51] = 1;  // long offsets
-
-    std::map<std::string, std::string> tables;  // by tag, in the order they are listed
-    tables["head"] = newHead;
-    tables["loca"] = newLoca;
-    tables["glyf"] = newGlyf;
-    for (const char* tag : {"hhea", "maxp", "hmtx", "cvt ", "fpgm", "prep"}) {
-        const QByteArray t = face.raw.fontTable(tag);
-        if (!t.isEmpty()) tables[tag] = std::string(t.constData(), static_cast<std::size_t>(t.size()));
-    }
-    std::string font;
-    const auto n = static_cast<std::uint16_t>(tables.size());
-    std::uint16_t power = 1, log2 = 0;
-    while (power * 2 <= n) {
-        power *= 2;
-        ++log2;
-    }
-    put32(font, 0x00010000);
-    put16(font, n);
-    put16(font, static_cast<std::uint16_t>(power * 16));
-    put16(font, log2);
-    put16(font, static_cast<std::uint16_t>(n * 16 - power * 16));
-    std::uint32_t at = 12 + 16u * n;
-    std::size_t headAt = 0;
-    for (const auto& [tag, data] : tables) {
-        font += tag;
-        put32(font, checksum(data));
-        put32(font, at);
-        put32(font, static_cast<std::uint32_t>(data.size()));
-        if (tag == "head") headAt = at;
-        at += static_cast<std::uint32_t>((data.size() + 3) / 4 * 4);
-    }
-    for (const auto& [tag, data] : tables) {
-        font += data;
-        while (font.size() % 4) font += '\0';
-    }
-    set32(font, headAt + 8, 0xB1B0AFBA - checksum(font));
-    return font;
+    if (face.outlines == Outlines::Cff)
+        for (const char* tag : kCff) add(tag);
+    else
+        for (const char* tag : kTrueType) add(tag);
+    Blob whole(hb_face_reference_blob(builder.get()), hb_blob_destroy);
+    Face source(hb_face_create(whole.get(), 0), hb_face_destroy);
+    std::unique_ptr<hb_subset_input_t, decltype(&hb_subset_input_destroy)> input(hb_subset_input_create_or_fail(),
+                                                                                 hb_subset_input_destroy);
+    if (!input) return {};
+    hb_set_t* glyphs = hb_subset_input_glyph_set(input.get());
+    hb_set_add(glyphs, 0);
+    for (quint32 g : face.used) hb_set_add(glyphs, g);
+    hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NOTDEF_OUTLINE);
+    Face subset(hb_subset_or_fail(source.get(), input.get()), hb_face_destroy);
+    // A face the subsetter cannot cut goes in whole.
+    Blob out(subset ? hb_face_reference_blob(subset.get()) : hb_blob_reference(whole.get()), hb_blob_destroy);
+    unsigned length = 0;
+    const char* data = hb_blob_get_data(out.get(), &length);
+    return data ? std::string(data, length) : std::string();
 }
 
 // Empty when it fails (compressed data never is).
 std::string deflate(std::string_view data, int level) {
     uLongf size = compressBound(static_cast<uLong>(data.size()));
-    std::string out(size, '\0');
+    std::string out;
+    try {
+        out.resize(size);
+    } catch (const std::bad_alloc&) {
+        return {};  // on a compressing thread an exception would end the program
+    }
     if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
                   static_cast<uLong>(data.size()), level) != Z_OK)
         return {};
@@ -574,7 +665,7 @@ std::string postScriptName(const QRawFont& raw) {
 
 class PdfFile {
 public:
-    explicit PdfFile(std::FILE* f) : f_(f) { write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"); }
+    explicit PdfFile(std::FILE* f) : f_(f) { write("%PDF-1.6\n%\xE2\xE3\xCF\xD3\n"); }
     int reserve() {
         offsets_.push_back(0);
         return static_cast<int>(offsets_.size());
@@ -632,10 +723,14 @@ bool writeFace(PdfFile& pdf, const PdfFace& face, int index, int fontObj) {
     const std::string name = tag + "+" + postScriptName(face.raw);
     const int cid = pdf.reserve(), descriptor = pdf.reserve(), program = pdf.reserve(), toUnicode = pdf.reserve();
 
+    const bool cff = face.outlines == Outlines::Cff;
     const std::string fontData = fontProgram(face);
     const std::string packedFont = deflate(fontData, Z_DEFAULT_COMPRESSION);
-    if (packedFont.empty()) return false;
-    pdf.stream(program, "/Length1 " + std::to_string(fontData.size()) + " /Filter /FlateDecode", packedFont);
+    if (fontData.empty() || packedFont.empty()) return false;
+    pdf.stream(program,
+               (cff ? std::string("/Subtype /OpenType") : "/Length1 " + std::to_string(fontData.size())) +
+                   " /Filter /FlateDecode",
+               packedFont);
     const bool italic = face.raw.style() != QFont::StyleNormal;
     std::string d = "<< /Type /FontDescriptor /FontName /" + name + " /Flags " + std::to_string(italic ? 96 : 32) +
                     " /FontBBox [";
@@ -649,37 +744,39 @@ bool writeFace(PdfFile& pdf, const PdfFace& face, int index, int fontObj) {
     appendNumber(d, -face.raw.descent() * 1000.0 / face.raw.pixelSize());
     d += " /CapHeight ";
     appendNumber(d, face.raw.capHeight() * 1000.0 / face.raw.pixelSize());
-    d += " /StemV " + std::string(face.raw.weight() >= QFont::Bold ? "120" : "80") + " /FontFile2 " + ref(program) +
-         " >>";
+    d += " /StemV " + std::string(face.raw.weight() >= QFont::Bold ? "120" : "80") + (cff ? " /FontFile3 " : " /FontFile2 ") +
+         ref(program) + " >>";
     pdf.object(descriptor, d);
 
+    // Widths and characters by the glyphs' codes.
+    std::map<quint32, double> widths;
+    std::vector<std::pair<quint32, std::u16string>> entries;
+    for (quint32 g : face.used) {
+        widths.emplace(face.code(g), face.widths[g]);  // asked when the glyph was placed
+        auto u = face.unicode.find(g);
+        if (u != face.unicode.end() && !u->second.empty()) entries.emplace_back(face.code(g), u->second);
+    }
+    std::sort(entries.begin(), entries.end());
     std::string w = " /W [";
-    for (auto it = face.used.begin(); it != face.used.end();) {
-        quint32 first = *it;
-        w += std::to_string(first) + " [";
-        quint32 next = first;
-        while (it != face.used.end() && *it == next) {
-            appendNumber(w, face.widths[*it]);  // asked when the glyph was placed
+    for (auto it = widths.begin(); it != widths.end();) {
+        quint32 next = it->first;
+        w += std::to_string(next) + " [";
+        for (; it != widths.end() && it->first == next; ++it, ++next) {
+            appendNumber(w, it->second);
             w += ' ';
-            ++it;
-            ++next;
         }
         w += "] ";
     }
     w += "]";
-    pdf.object(cid, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
+    pdf.object(cid, "<< /Type /Font /Subtype /" + std::string(cff ? "CIDFontType0" : "CIDFontType2") +
+                        " /BaseFont /" + name +
                         " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
-                        ref(descriptor) + " /DW 0" + w + " /CIDToGIDMap /Identity >>");
+                        ref(descriptor) + " /DW 0" + w + (cff ? " >>" : " /CIDToGIDMap /Identity >>"));
 
     std::string cmap =
         "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n/CIDSystemInfo << /Registry (Adobe) "
         "/Ordering (UCS) /Supplement 0 >> def\n/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
         "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-    std::vector<std::pair<quint32, std::u16string>> entries;
-    for (quint32 g : face.used) {
-        auto u = face.unicode.find(g);
-        if (u != face.unicode.end() && !u->second.empty()) entries.emplace_back(g, u->second);
-    }
     char buf[16];
     for (std::size_t i = 0; i < entries.size(); i += 100) {
         const std::size_t n = std::min<std::size_t>(100, entries.size() - i);
@@ -736,13 +833,22 @@ PdfWriteResult writeReportPdf(const ReportDocument& doc, const std::filesystem::
         std::vector<std::string> contents(n), packed(n);
         for (std::size_t i = 0; i < n; ++i) contents[i] = writer.page(first + i, pageHeight);
         if (!writer.supported()) break;
-        auto pack = [&](std::size_t from, std::size_t step) {
-            for (std::size_t i = from; i < n; i += step) packed[i] = deflate(contents[i], Z_DEFAULT_COMPRESSION);
+        // Each thread takes the next page left; when no helper can be
+        // started this thread compresses them all.
+        std::atomic<std::size_t> next{0};
+        auto pack = [&] {
+            for (std::size_t i; (i = next++) < n;) packed[i] = deflate(contents[i], Z_DEFAULT_COMPRESSION);
         };
         std::vector<std::thread> workers;
         const unsigned helpers = static_cast<unsigned>(std::min<std::size_t>(threads, n)) - 1;
-        for (unsigned t = 0; t < helpers; ++t) workers.emplace_back(pack, t + 1, helpers + 1);
-        pack(0, helpers + 1);
+        for (unsigned t = 0; t < helpers; ++t) {
+            try {
+                workers.emplace_back(pack);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        pack();
         for (std::thread& t : workers) t.join();
         if (std::any_of(packed.begin(), packed.end(), [](const std::string& p) { return p.empty(); })) {
             std::fclose(f);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -17,6 +18,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 
 #include "core/text.h"
@@ -66,6 +68,7 @@ TEST_F(ReportOutput, LedgerPdfReadsBackWithHeadersTotalsAndContinuedNumbering) {
     ASSERT_TRUE(reportToPdf(first, pdf.string()));
     const ReportDocument& doc = first.document();
 
+    EXPECT_EQ(test::readerComplaints(pdf), "");
     std::vector<std::string> pages = pdfPages(pdf);
     ASSERT_EQ(pages.size(), doc.pages.size());
     ASSERT_GT(pages.size(), 3u);
@@ -270,6 +273,7 @@ TEST_F(ReportOutput, PdfTextsStandWhereTheirBoxesPutThem) {
     ASSERT_EQ(writeReportPdf(doc, direct, 595, 842), PdfWriteResult::Written);
     EXPECT_EQ(test::pdfPages(direct).size(), 2u);
     EXPECT_EQ(occurrences(run("pdffonts " + quote(direct)), " yes yes yes "), 3);  // embedded, subset, with its characters
+    for (const fs::path& pdf : {written, direct}) EXPECT_EQ(test::readerComplaints(pdf), "") << pdf.filename();
 
     auto expected = pdfWords(drawn);
     ASSERT_FALSE(expected.empty());
@@ -324,6 +328,134 @@ TEST_F(ReportOutput, PdfTextsStandWhereTheirBoxesPutThem) {
     }
 }
 
+// Faces of the writer's tests that no report uses (scripts/setup unpacks
+// them outside the machine's font configuration).
+const fs::path kTestFonts = "/usr/local/share/tallyra/test-fonts";
+
+// A face loaded from its file for one test, and gone after it.
+class TestFace {
+public:
+    explicit TestFace(const fs::path& file)
+        : id_(QFontDatabase::addApplicationFont(QString::fromStdString(file.string()))) {}
+    ~TestFace() {
+        if (id_ >= 0) QFontDatabase::removeApplicationFont(id_);
+    }
+    TestFace(const TestFace&) = delete;
+    TestFace& operator=(const TestFace&) = delete;
+    bool loaded() const { return id_ >= 0; }
+
+private:
+    int id_;
+};
+
+// The page painted on an image at dpi, as the screen's preview paints it.
+QImage paintedPage(const ReportDocument& doc, int dpi) {
+    QImage img(static_cast<int>(doc.pageWidth * dpi / 72), static_cast<int>(doc.pageHeight * dpi / 72),
+               QImage::Format_Grayscale8);
+    img.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
+    img.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    paintReportPage(painter, doc, 0);
+    return img;
+}
+
+// The ink of a band of an image: how much, and where it starts and ends.
+struct Ink {
+    long amount = 0;
+    int left = -1, right = -1;
+};
+Ink inkIn(const QImage& img, int top, int bottom) {
+    Ink ink;
+    for (int y = std::max(0, top); y < std::min(img.height(), bottom); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const int v = 255 - qGray(img.pixel(x, y));
+            if (v < 64) continue;
+            ink.amount += v;
+            if (ink.left < 0 || x < ink.left) ink.left = x;
+            ink.right = std::max(ink.right, x);
+        }
+    return ink;
+}
+
+// Each kind of face through the PDF writers, read back: the file passes every
+// reader without a word, embeds its faces whole enough that no reader puts
+// an installed font in their place, gives back its text, and draws the same
+// ink at the same places as the painter on the screen.
+TEST_F(ReportOutput, EveryKindOfFaceIsEmbeddedAndDrawnAsPainted) {
+    ASSERT_TRUE(fs::exists(kTestFonts / "Inter-Regular.otf")) << "run scripts/setup";
+    struct Case {
+        const char* name;
+        fs::path file;  // a face loaded for the case
+        ReportFont font;
+        const char8_t* text;
+        PdfWriteResult direct;  // what the report's own writer makes of it
+        int faces;              // the faces the file embeds
+    };
+    const Case cases[] = {
+        {"truetype", {}, {"Arial", 14}, u8"Año contable 1.234,56 € (ffi)", PdfWriteResult::Written, 1},
+        {"truetype_bold_italic", {}, {"Arial Narrow", 14, true, true}, u8"Total página... 99.999,99", PdfWriteResult::Written, 1},
+        {"cff", kTestFonts / "Inter-Regular.otf", {"Inter", 14}, u8"Año contable 1.234,56 € (ffi)", PdfWriteResult::Written, 1},
+        // Characters the face lacks come from a second face.
+        {"second_face", {}, {"DejaVu Math TeX Gyre", 14}, u8"Nave de 120 m² (½ planta)", PdfWriteResult::Written, 2},
+        // Styles the face lacks, made up as the painter makes them up.
+        {"made_up_bold", {}, {"DejaVu Math TeX Gyre", 14, true}, u8"Total general 1.234,56", PdfWriteResult::Written, 1},
+        {"made_up_italic", {}, {"DejaVu Math TeX Gyre", 14, false, true}, u8"Total general 1.234,56", PdfWriteResult::Written, 1},
+        {"made_up_bold_italic", {}, {"DejaVu Math TeX Gyre", 14, true, true}, u8"Total general 1.234,56", PdfWriteResult::Written, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<TestFace> face;
+        if (!c.file.empty()) {
+            face.emplace(c.file);
+            ASSERT_TRUE(face->loaded());
+        }
+        ReportDocument doc;
+        doc.pageWidth = 420;
+        doc.pageHeight = 120;
+        doc.landscape = true;
+        doc.jobName = c.name;
+        doc.fonts = {c.font};
+        ReportPage page;
+        page.number = 1;
+        ReportItem it;
+        it.text = ansi(c.text);
+        it.x = 20;
+        it.y = 40;
+        it.w = 380;
+        it.h = 24;
+        page.items.push_back(it);
+        doc.pages.push_back(page);
+
+        const fs::path direct = outputDir() / (std::string("report_face_") + c.name + "_direct.pdf");
+        fs::remove(direct);
+        EXPECT_EQ(writeReportPdf(doc, direct, doc.pageWidth, doc.pageHeight), c.direct);
+        const fs::path pdf = outputDir() / (std::string("report_face_") + c.name + ".pdf");
+        ASSERT_TRUE(writeDocumentPdf(doc, pdf.string()));
+        EXPECT_EQ(test::readerComplaints(pdf), "");
+        const std::string fonts = run("pdffonts " + quote(pdf));
+        EXPECT_EQ(occurrences(fonts, " yes yes yes "), c.faces) << fonts;  // embedded, subset, with its characters
+        std::vector<std::string> pages = pdfPages(pdf);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_NE(pages[0].find(u8s(c.text)), std::string::npos) << pages[0];
+
+        const int dpi = 150;
+        const QImage painted = paintedPage(doc, dpi);
+        painted.save(QString::fromStdString((outputDir() / (std::string("report_face_") + c.name + "_painted.png")).string()));
+        const QImage written = renderPdfPage(pdf, 1).convertToFormat(QImage::Format_Grayscale8);
+        ASSERT_EQ(written.size(), painted.size());
+        const int top = 40 * dpi / 72, bottom = 64 * dpi / 72;
+        const Ink a = inkIn(painted, top, bottom), b = inkIn(written, top, bottom);
+        EXPECT_GT(a.amount, 10000);
+        // The reader draws a CFF face's stems a little darker than the screen.
+        const bool cff = c.file.extension() == ".otf";
+        EXPECT_NEAR(static_cast<double>(b.amount), static_cast<double>(a.amount),
+                    (cff ? 0.2 : 0.12) * static_cast<double>(a.amount));
+        EXPECT_NEAR(b.left, a.left, 2);
+        EXPECT_NEAR(b.right, a.right, cff ? 3 : 2);
+    }
+}
+
 // The layout measures with the real fonts; amounts, dates and codes are
 // summed from their characters' advances and kerning, other texts from
 // their words shaped once and their spaces: either way the width is the
@@ -344,6 +476,7 @@ TEST_F(ReportOutput, PdfWriterFailsCleanlyAndWritesEmptyDocuments) {
     { std::ofstream(empty) << "not a pdf"; }
     ASSERT_EQ(writeReportPdf(doc, empty, 595, 842), PdfWriteResult::Written);
     EXPECT_TRUE(std::regex_search(run("pdfinfo " + quote(empty)), std::regex("Pages: +1\n")));
+    EXPECT_EQ(test::readerComplaints(empty), "");
     EXPECT_FALSE(fs::exists(outputDir() / "report_empty.pdf.part"));
 }
 
@@ -401,10 +534,7 @@ TEST_F(ReportOutput, MeasuredWidthsAreTheShapedTextsWidths) {
     }
     const ReportMetrics& m = qtReportMetrics();
     for (const ReportFont& f : fonts) {
-        QFont font(QString::fromStdString(f.name));
-        font.setBold(f.bold);
-        font.setItalic(f.italic);
-        font.setHintingPreference(QFont::PreferNoHinting);
+        QFont font = reportQFont(f);
         font.setPixelSize(200);
         const QFontMetricsF shaped(font);
         EXPECT_EQ(m.lineHeight(f), shaped.lineSpacing() * f.size / 200);

@@ -277,6 +277,25 @@ TEST(ReportLayout, FreeLinesFilterAndExportText) {
     EXPECT_TRUE(saldo);
 }
 
+// A tab or a line break inside a text prints as a space, so that every
+// output measures and draws it alike; the spreadsheet keeps the value.
+TEST(ReportLayout, ControlCharactersPrintAsSpaces) {
+    const std::vector<std::string> texts = {"Cobro\tfactura 7", "Linea\r\nsegunda", "\tsangrado", "sin cambios"};
+    const std::vector<std::string> printed = {"Cobro factura 7", "Linea  segunda", " sangrado", "sin cambios"};
+    TReport rep(ReportCompany{"ACME", "B1", 2023});
+    rep.addColumn({"Concepto"}, [&] { return Value::text(texts[rep.currentRow()]); }, "", 30);
+    rep.setRows(texts.size());
+    const ReportDocument& doc = rep.layout();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(printed[i]);
+        EXPECT_TRUE(hasText(doc.pages[0], printed[i]));
+    }
+    std::vector<std::string> sheet;
+    for (const SheetRow& r : doc.sheet)
+        if (r.kind == SheetRowKind::Data) sheet.push_back(r.cells.at(0).value.asText());
+    EXPECT_EQ(sheet, texts);
+}
+
 TEST(ReportLayout, EmptyReportPrintsTitlesAndZeroTotals) {
     TReport rep(ReportCompany{"ACME", "B1", 2023});
     rep.addHeader("");
