@@ -4,6 +4,7 @@
 #include "core/text.h"
 #include "scripting/scrdataset.h"
 #include "services/scriptcontext.h"
+#include "xbase/classes.h"
 #include "xbase/errors.h"
 
 namespace tallyra::scripting {
@@ -50,6 +51,13 @@ ErrorInfo deniedError(const HostObject& o, const std::string& message) {
 }  // namespace
 
 bool calledFromScript() { return servingScript > 0; }
+
+HostObject* hostPartOf(const Value& v) {
+    Object* o = v.deref().asObject();
+    if (auto* h = dynamic_cast<HostObject*>(o)) return h;
+    if (auto* c = dynamic_cast<xbase::ClassObject*>(o)) return hostPartOf(c->native());
+    return nullptr;
+}
 
 HostClass& HostClass::property(std::string_view name, HostGetter get, HostSetter set, MemberDoc doc) {
     properties_[upperAscii(name)] = {std::move(get), std::move(set), std::string(name), std::move(doc)};
@@ -145,6 +153,8 @@ bool HostObject::send(xbase::Engine& e, const xbase::Symbol& m, xbase::Args& a, 
         }
     } catch (const ErrorBreak&) {
         throw;  // already through an error handler
+    } catch (const xbase::BreakSignal&) {
+        throw;  // a stop, or a BREAK from a block the member ran
     } catch (const RuntimeError& err) {
         r = e.raise(err.info());
     } catch (const std::exception& x) {
@@ -166,6 +176,8 @@ bool HostObject::assign(xbase::Engine& e, const xbase::Symbol& m, const Value& v
         CallScope scope;
         prop->set(*this, v.deref());
     } catch (const ErrorBreak&) {
+        throw;
+    } catch (const xbase::BreakSignal&) {
         throw;
     } catch (const RuntimeError& err) {
         e.raise(err.info());

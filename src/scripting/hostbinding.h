@@ -164,7 +164,14 @@ public:
     // Ends the object; scripts get an error from it afterwards.
     void End();
     bool ended() const { return ended_; }
-    Value value() { return Value::object(shared_from_this()); }
+    // The object as scripts hold it: the script object derived from its class
+    // (CLASS ... FROM) when it is that object's native part, so what it hands
+    // out (itself from New, the argument of its event blocks) is the derived one.
+    Value value() {
+        if (auto o = outer_.lock()) return Value::object(std::move(o));
+        return Value::object(shared_from_this());
+    }
+    void setOuter(std::weak_ptr<Object> outer) { outer_ = std::move(outer); }
 
 protected:
     // Releases what the object holds (called once, by End).
@@ -173,7 +180,17 @@ protected:
 private:
     std::string class_;
     bool ended_ = false;
+    std::weak_ptr<Object> outer_;
 };
+
+// The host object of a script value: the object itself, or the native part of
+// a script object whose class derives from a program class. Null when the
+// value is neither, or of another class.
+HostObject* hostPartOf(const Value& v);
+template <class T>
+T* hostPart(const Value& v) {
+    return dynamic_cast<T*>(hostPartOf(v));
+}
 
 template <class T>
 T& HostClassOf<T>::cast(HostObject& o) {

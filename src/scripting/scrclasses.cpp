@@ -1,6 +1,7 @@
 #include "scripting/scrclasses.h"
 
 #include "core/text.h"
+#include "scripting/hostbinding.h"
 #include "scripting/scrtext.h"
 #include "scripting/tscript.h"
 #include "xbase/classes.h"
@@ -40,6 +41,24 @@ Value classError(xbase::Engine& e, const std::string& description, const std::st
     return e.raise(std::move(err));
 }
 
+// A program class scripts can create (a class of the host registry made by a
+// function of its own name that this script may call) as a script class's
+// parent: each instance gets a new object of it as its native part.
+xbase::NativeParent nativeParent(ScriptRuntime& rt, const std::string& name) {
+    if (!hostRegistry().find(name) || !rt.engine().function(name)) return {};
+    ScriptRuntime* r = &rt;
+    return [r, name](const std::shared_ptr<xbase::ClassObject>& instance) -> Value {
+        xbase::Engine& e = r->engine();
+        Value part = e.call(name, {});
+        if (auto* h = dynamic_cast<HostObject*>(part.deref().asObject())) {
+            h->setOuter(instance);
+            return part.deref();
+        }
+        classError(e, "Parent class not found", name);
+        return Value();
+    };
+}
+
 }  // namespace
 
 void registerClassFunctions(ScriptRuntime& rt) {
@@ -54,19 +73,22 @@ void registerClassFunctions(ScriptRuntime& rt) {
             return Value();
         }
         std::shared_ptr<xbase::XClass> parent;
+        xbase::NativeParent native;
+        std::string nativeName;
         if (a.isText(1) && !trim(a.text(1)).empty()) {
             std::string pname = upperAscii(trim(a.text(1)));
             parent = r->findClass(pname);
-            if (!parent) {
+            if (!parent && (native = nativeParent(*r, pname))) nativeName = pname;
+            if (!parent && !native) {
                 // The parent is declared by calling its class function once.
                 auto saved = r->declaring;
                 a.engine().call(pname, {});
                 r->declaring = saved;
                 parent = r->findClass(pname);
             }
-            if (!parent) return classError(a.engine(), "Parent class not found", pname);
+            if (!parent && !native) return classError(a.engine(), "Parent class not found", pname);
         }
-        auto c = std::make_shared<xbase::XClass>(name, parent);
+        auto c = std::make_shared<xbase::XClass>(name, parent, std::move(native), std::move(nativeName));
         r->classes.push_back(c);
         r->declaring = c;
         return Value();

@@ -39,9 +39,9 @@ ScriptDialogs setScriptDialogs(ScriptDialogs dialogs);
 void scriptRunEnded();
 
 // The classes of the forms scripts build.
-inline constexpr const char* kWindowClasses[] = {"TFORM",     "TLABEL",      "TEDIT",  "TEDITCUENTA",
-                                                 "TDATEEDIT", "TCHECKBOX",   "TRADIOGROUP", "TCOMBOBOX",
-                                                 "TMEMO",     "TBUTTON",     "TBROWSE"};
+inline constexpr const char* kWindowClasses[] = {"TFORM",     "TLABEL",    "TEDIT",       "TEDITCUENTA",
+                                                 "TDATEEDIT", "TCHECKBOX", "TRADIOGROUP", "TCOMBOBOX",
+                                                 "TMEMO",     "TBUTTON",   "TBROWSE",     "TDBBROWSE"};
 
 // MSGINFO, MSGALERT, MSGSTOP, MSGYESNO, MSGNOYES, MSGRETRYCANCEL, MSGINPUT,
 // MSGEDITVALID, MSGARRAY, MSGDATASET and the form classes (without windows

@@ -20,6 +20,7 @@
 #include "core/interaction.h"
 #include "core/text.h"
 #include "framework/browse.h"
+#include "framework/colors.h"
 #include "framework/controls.h"
 #include "framework/dataset.h"
 #include "framework/form.h"
@@ -189,7 +190,7 @@ void setRows(ScrWin& o, const Value& rows, const std::vector<std::string>& title
 
 void setDataSet(ScrWin& o, const Value& v) {
     auto* b = qobject_cast<TBrowse*>(o.w);
-    auto* s = dynamic_cast<ScrDataSet*>(v.deref().asObject());
+    auto* s = hostPart<ScrDataSet>(v);
     if (!b || !s) return;
     std::vector<FieldDef> fields;
     for (const std::string& f : s->fields()) fields.push_back({f, '?', 0, 0});
@@ -210,7 +211,7 @@ void setDataSet(ScrWin& o, const Value& v) {
 // [nWidth], [nHeight], ...) with the class's own arguments after those.
 Value newControl(ScrWin& o, HostArgs& a) {
     if (o.w) return o.value();
-    auto* parent = dynamic_cast<ScrWin*>(a[0].deref().asObject());
+    auto* parent = hostPart<ScrWin>(a[0]);
     ScriptForm* form = parent ? dynamic_cast<ScriptForm*>(parent->w.data()) : nullptr;
     if (!form) {
         ErrorInfo err;
@@ -299,8 +300,9 @@ Value newControl(ScrWin& o, HostArgs& a) {
                          });
         w = e;
         width = 90;
-    } else if (c == "TBROWSE") {
-        auto* b = new TBrowse(form);
+    } else if (c == "TBROWSE" || c == "TDBBROWSE") {
+        // The data-set grid seeks as the user types (lAutoSeek), as the pages' grids do.
+        TBrowse* b = c == "TDBBROWSE" ? new TDBBrowse(form) : new TBrowse(form);
         b->SetReadOnly(true);
         b->SetRecordSelector(true);
         std::weak_ptr<ScrWin> wp = std::static_pointer_cast<ScrWin>(o.shared_from_this());
@@ -363,11 +365,18 @@ void setValue(ScrWin& o, const Value& vr) {
     else if (o.data) o.data->GoTo(intArg(v, 1));
 }
 
-int showModal(ScrWin& o) {
+// Show and ShowModal centre the form over its parent form by lCentered
+// unless their argument says otherwise.
+bool centre(ScrWin& o, HostArgs& a) {
+    auto* f = qobject_cast<TForm*>(o.w);
+    return a.given(0) ? a.logical(0) : f && f->lCentered;
+}
+
+int showModal(ScrWin& o, bool centred) {
     auto* f = dynamic_cast<ScriptForm*>(o.w.data());
     if (!f || programClosing()) return 0;
     f->pending = nullptr;
-    int r = f->ShowModal();
+    int r = f->ShowModal(centred);
     if (f->pending) {
         std::exception_ptr p = f->pending;
         f->pending = nullptr;
@@ -386,19 +395,21 @@ void defineClasses() {
         base.property(name,
                       [which](ScrWin& o) -> Value {
                           if (!o.w) return Value::integer(0);
-                          QRect g = o.w->geometry();
+                          QRect g = o.w->isWindow() ? QRect(o.w->pos(), o.w->size()) : o.w->geometry();
                           int v[] = {g.top(), g.left(), g.width(), g.height()};
                           return Value::integer(v[which]);
                       },
                       [which](ScrWin& o, const Value& v) {
                           if (!o.w) return;
-                          QRect g = o.w->geometry();
+                          QRect g = o.w->isWindow() ? QRect(o.w->pos(), o.w->size()) : o.w->geometry();
                           int n = intArg(v, 0);
                           if (which == 0) g.moveTop(n);
                           else if (which == 1) g.moveLeft(n);
                           else if (which == 2) g.setWidth(n);
                           else g.setHeight(n);
-                          if (o.w->isWindow()) o.w->resize(g.size());
+                          // A form is placed on the screen (where it shows when not centred).
+                          if (o.w->isWindow() && which < 2) o.w->move(g.topLeft());
+                          else if (o.w->isWindow()) o.w->resize(g.size());
                           else o.w->setGeometry(g);
                       });
     };
@@ -432,7 +443,7 @@ void defineClasses() {
     base.method("New", [](ScrWin& o, HostArgs& a) { return newControl(o, a); });
 
     for (const char* cls : kWindowClasses)
-        if (std::string(cls) != "TFORM") r.define(cls, "TCONTROL");
+        if (std::string(cls) != "TFORM" && std::string(cls) != "TDBBROWSE") r.define(cls, "TCONTROL");
 
     // Texts of labels, edits, check boxes, memos and buttons; the chosen
     // item's text of a combo box.
@@ -496,6 +507,27 @@ void defineClasses() {
         .method("SetDataSet", [](ScrWin& o, HostArgs& a) {
             setDataSet(o, a.value(0));
             return Value();
+        })
+        .property("nClrPane", [](ScrWin& o) {
+            auto* b = qobject_cast<TBrowse*>(o.w);
+            return Value::integer(b ? toColorRef(b->gridModel()->clrPane) : 0);
+        }, [](ScrWin& o, const Value& v) {
+            if (auto* b = qobject_cast<TBrowse*>(o.w)) b->SetPaneColor(fromColorRef(intArg(v, 0)));
+        })
+        .property("lAutoSeek", [](ScrWin& o) {
+            auto* b = qobject_cast<TBrowse*>(o.w);
+            return Value::logical(b && b->lAutoSeek);
+        }, [](ScrWin& o, const Value& v) {
+            if (auto* b = qobject_cast<TBrowse*>(o.w)) b->lAutoSeek = v.deref().isLogical() && v.deref().asLogical();
+        });
+    r.define("TDBBROWSE", "TBROWSE");
+    // The focus colour of the edits (TEdit, and the account and date edits built on it).
+    for (const char* cls : {"TEDIT", "TEDITCUENTA", "TDATEEDIT"})
+        r.defineFor<ScrWin>(cls).property("nClrPaneFocus", [](ScrWin& o) {
+            auto* e = qobject_cast<TEdit*>(o.w);
+            return Value::integer(e ? e->nClrPaneFocus : 0);
+        }, [](ScrWin& o, const Value& v) {
+            if (auto* e = qobject_cast<TEdit*>(o.w)) e->nClrPaneFocus = intArg(v, 0);
         });
 
     auto form = r.defineFor<ScrWin>("TFORM", "TCONTROL");
@@ -531,9 +563,15 @@ void defineClasses() {
     });
     form.property("OnClose", [](ScrWin& o) { return o.onClose; }, [](ScrWin& o, const Value& v) { o.onClose = v.deref(); });
     form.property("OnInit", [](ScrWin& o) { return o.onInit; }, [](ScrWin& o, const Value& v) { o.onInit = v.deref(); });
-    form.method("ShowModal", [](ScrWin& o, HostArgs&) { return Value::integer(showModal(o)); });
-    form.method("Show", [](ScrWin& o, HostArgs&) {
-        if (auto* f = dynamic_cast<ScriptForm*>(o.w.data()); f && !programClosing()) f->Show();
+    form.property("lCentered", [](ScrWin& o) {
+        auto* f = qobject_cast<TForm*>(o.w);
+        return Value::logical(f && f->lCentered);
+    }, [](ScrWin& o, const Value& v) {
+        if (auto* f = qobject_cast<TForm*>(o.w)) f->lCentered = v.deref().isLogical() && v.deref().asLogical();
+    });
+    form.method("ShowModal", [](ScrWin& o, HostArgs& a) { return Value::integer(showModal(o, centre(o, a))); });
+    form.method("Show", [](ScrWin& o, HostArgs& a) {
+        if (auto* f = dynamic_cast<ScriptForm*>(o.w.data()); f && !programClosing()) f->Show(centre(o, a));
         return Value();
     });
     // End([nResult]): closes with a result (Aceptar, 1, checks the form first).

@@ -53,7 +53,10 @@ private:
 
 Value cloneValue(const Value& v) { return cloneDepth(v, 0); }
 
-XClass::XClass(std::string name, std::shared_ptr<XClass> parent) : name_(std::move(name)), parent_(std::move(parent)) {}
+XClass::XClass(std::string name, std::shared_ptr<XClass> parent, NativeParent native, std::string nativeName)
+    : name_(std::move(name)), parent_(std::move(parent)), native_(std::move(native)), nativeName_(std::move(nativeName)) {}
+
+const std::string& XClass::nativeName() const { return root().nativeName_; }
 
 bool XClass::hasData(const std::string& name) const {
     for (const auto& [n, v] : data_)
@@ -109,7 +112,9 @@ void XClass::initialData(std::map<std::string, Value>& out) const {
 }
 
 Value XClass::newObject(const std::shared_ptr<XClass>& self) const {
-    return Value::object(std::make_shared<ClassObject>(self));
+    auto o = std::make_shared<ClassObject>(self);
+    if (const NativeParent& make = root().native_) o->setNative(make(o));
+    return Value::object(o);
 }
 
 ClassObject::ClassObject(std::shared_ptr<XClass> cls) : cls_(std::move(cls)) { cls_->initialData(data_); }
@@ -153,20 +158,38 @@ bool ClassObject::sendFrom(const XClass* from, Engine& engine, const Symbol& mes
     }
     if (m == "__SUPER") {
         const XClass* base = running_.empty() ? from : running_.back();
-        if (!base->parent()) return false;
-        result = Value::object(std::make_shared<SuperObject>(shared_from_this(), base->parent()));
+        if (base->parent()) {
+            result = Value::object(std::make_shared<SuperObject>(shared_from_this(), base->parent()));
+            return true;
+        }
+        // Above the class that names a native parent: the native part itself.
+        if (!native_.deref().isObject()) return false;
+        result = native_.deref();
         return true;
     }
-    return false;
+    return sendNative(engine, message, args, result);
 }
 
-bool ClassObject::assign(Engine&, const Symbol& member, const Value& value) {
+bool ClassObject::sendNative(Engine& engine, const Symbol& message, Args& args, Value& result) {
+    auto* part = dynamic_cast<XObject*>(native_.deref().asObject());
+    if (!part) return false;
+    std::shared_ptr<Object> keep = native_.deref().objectShared();
+    if (!part->send(engine, message, args, result)) return false;
+    // A member that answers its object (New, a setter that chains) answers this one.
+    if (result.deref().asObject() == part) result = Value::object(shared_from_this());
+    return true;
+}
+
+bool ClassObject::assign(Engine& engine, const Symbol& member, const Value& value) {
     auto it = data_.find(member.name);
     if (it != data_.end()) {
         it->second = value.deref();
         return true;
     }
-    if (!cls_->hasData(member.name)) return false;
+    if (!cls_->hasData(member.name)) {
+        auto* part = dynamic_cast<XObject*>(native_.deref().asObject());
+        return part && part->assign(engine, member, value);
+    }
     data_[member.name] = value.deref();
     return true;
 }

@@ -3,8 +3,14 @@
 // blocks called with the object first. An instance answers its data members,
 // its methods (climbing to the parent's), ClassName and __Super (the same
 // object seen from the parent class, for Super: calls).
+//
+// The parent may also be one of the program's own classes (a native parent):
+// each instance then carries an object of that class, made with it, which
+// answers the messages the script classes do not, and is what Super: reaches
+// from the class that names it.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,12 +21,20 @@
 
 namespace tallyra::xbase {
 
+class ClassObject;
+
+// Makes the native part of a new instance, given the instance it belongs to.
+using NativeParent = std::function<Value(const std::shared_ptr<ClassObject>& instance)>;
+
 class XClass {
 public:
-    XClass(std::string name, std::shared_ptr<XClass> parent);
+    XClass(std::string name, std::shared_ptr<XClass> parent, NativeParent native = {},
+           std::string nativeName = {});
 
     const std::string& name() const { return name_; }  // upper case
     const std::shared_ptr<XClass>& parent() const { return parent_; }
+    // The program's class this class derives from (its own or its parents'), "" when none.
+    const std::string& nativeName() const;
 
     // Data members, in declaration order; an instance gets a copy of each
     // initial value (arrays and hashes cloned, so instances never share one).
@@ -43,8 +57,12 @@ public:
     void initialData(std::map<std::string, Value>& out) const;
 
 private:
+    const XClass& root() const { return parent_ ? parent_->root() : *this; }
+
     std::string name_;
     std::shared_ptr<XClass> parent_;
+    NativeParent native_;
+    std::string nativeName_;
     std::vector<std::pair<std::string, Value>> data_;
     std::map<std::string, Value> methods_;
     bool created_ = false;
@@ -61,8 +79,15 @@ public:
     // A message resolved from `from` (the object's class, or a parent for Super:).
     bool sendFrom(const XClass* from, Engine& engine, const Symbol& message, Args& args, Value& result);
 
+    // The native part (NIL without a native parent).
+    const Value& native() const { return native_; }
+    void setNative(Value v) { native_ = std::move(v); }
+
 private:
+    bool sendNative(Engine& engine, const Symbol& message, Args& args, Value& result);
+
     std::shared_ptr<XClass> cls_;
+    Value native_;
     std::map<std::string, Value> data_;
     // The classes holding the methods running on this object, innermost
     // last: Super: is the parent of the innermost one, so a parent's method

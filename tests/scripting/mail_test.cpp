@@ -139,6 +139,49 @@ TEST_F(ScriptMail, RefusalsAnswerFalseWithTheReasonAndNeverThePassword) {
     EXPECT_EQ(server.count(), 0);
 }
 
+// A script class derived from the mail class: its own Send adds the
+// signature and a copy to the office, and Super:Send() sends through the
+// program's class; the server receives what the derived object was given.
+TEST_F(ScriptMail, AScriptClassDerivedFromTheMailClassSendsThroughIt) {
+    tallyra::test::SmtpServer server(tallyra::test::SmtpServer::Mode::Plain);
+    if (!server.running()) GTEST_SKIP() << "python3-aiosmtpd is not installed (scripts/setup installs it)";
+    TestScripts t;
+    TScript s(t.runtime);
+    s.lPreprocess = true;
+    ASSERT_TRUE(s.Compile("FUNCTION Main(cServer, cPort, cFile)\r\n"
+                          "   LOCAL oMail := TMiCorreo():New()\r\n"
+                          "   oMail:Create()\r\n"
+                          "   oMail:cServer := cServer\r\n"
+                          "   oMail:nPort := Val(cPort)\r\n"
+                          "   oMail:cTO := \"gestoria@tallyra.test\"\r\n"
+                          "   oMail:cSubject := \"Balance del a\xF1o\"\r\n"
+                          "   oMail:cMessage := \"Adjunto el balance.\"\r\n"
+                          "   AAdd(oMail:aAttachments, cFile)\r\n"
+                          "   QQOut(oMail:Send(), oMail:cError, oMail:nEnviados, oMail:ClassName())\r\n"
+                          "RETURN NIL\r\n"
+                          "CLASS TMiCorreo FROM TCDOMail\r\n"
+                          "   DATA cFirma INIT \"Un saludo, Mu\xF1oz\"\r\n"
+                          "   DATA nEnviados INIT 0\r\n"
+                          "   METHOD Send()\r\n"
+                          "ENDCLASS\r\n"
+                          "METHOD Send() CLASS TMiCorreo\r\n"
+                          "   LOCAL lOk\r\n"
+                          "   ::cFrom := \"Contabilidad <conta@tallyra.test>\"\r\n"
+                          "   ::cCC := \"Socio Uno <socio@tallyra.test>\"\r\n"
+                          "   ::cBCC := \"oculto@tallyra.test\"\r\n"
+                          "   ::cMessage += hb_eol() + ::cFirma\r\n"
+                          "   lOk := Super:Send()\r\n"
+                          "   IF lOk\r\n"
+                          "      ::nEnviados++\r\n"
+                          "   ENDIF\r\n"
+                          "RETURN lOk\r\n"))
+        << s.cError;
+    s.Run("Main", {Value::text(server.address()), Value::text(server.port()), Value::text(pathToAnsi(attachment))});
+    EXPECT_FALSE(s.IsError()) << s.GetError();
+    EXPECT_EQ(t.console.text, ".T.  1 TMICORREO");
+    expectReceived(server, "");
+}
+
 // The provider's class takes its server from the program settings, never
 // from the code, with the provider's port, SSL and authentication.
 TEST(ScriptMailClasses, TheProviderClassTakesItsServerFromTheSettings) {

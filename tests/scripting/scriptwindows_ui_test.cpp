@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include "core/interaction.h"
 #include "core/text.h"
 #include "framework/browse.h"
+#include "framework/colors.h"
 #include "framework/controls.h"
 #include "framework/qtext.h"
 #include "framework/qtinteraction.h"
@@ -220,6 +222,117 @@ TEST_F(ScriptWindows, TheSampleProcessAsksAnAccountAndDatesAndListsTheStatement)
               "Apuntes 1 Debe 100.00 Haber 0\r\n")
 ;
     EXPECT_EQ(openScriptForms(), 0);
+}
+
+// A script class derived from the program's form: its own data and
+// methods, the form's members through Self, controls made on Self, and the
+// derived object (not the bare form) handed to the form's event blocks.
+TEST_F(ScriptWindows, AScriptClassDerivedFromTheFormBuildsAndShowsItself) {
+    whenModal([](QWidget* w) {
+        EXPECT_EQ(fromQString(w->windowTitle()), "Alta de cliente");
+        auto* edit = w->findChild<TEdit*>();
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        QTest::keyClicks(edit, "Ana Ruiz");
+        QTest::keyClick(edit, Qt::Key_Tab);
+        button(w, "Aceptar")->click();
+    });
+    std::string out = run(
+        "FUNCTION Main()\r\n"
+        "   LOCAL oForm := TFicha():New()\r\n"
+        "   ? oForm:ShowModal(), oForm:Nombre(), oForm:ClassName(), oForm:nVeces\r\n"
+        "RETURN NIL\r\n"
+        "CLASS TFicha FROM TForm\r\n"
+        "   DATA oNombre\r\n"
+        "   DATA nVeces INIT 0\r\n"
+        "   METHOD New()\r\n"
+        "   METHOD Nombre() INLINE Upper(::oNombre:cText)\r\n"
+        "ENDCLASS\r\n"
+        "METHOD New() CLASS TFicha\r\n"
+        "   Super:New(\"Alta de cliente\", 320, 150)\r\n"
+        "   TLabel():New(Self, 20, 10, 80, 20, \"Nombre:\")\r\n"
+        "   ::oNombre := TEdit():New(Self, 16, 100, 180, 24, \"\")\r\n"
+        "   ::oNombre:bValid := {|o| !Empty(o:cText)}\r\n"
+        "   TButton():New(Self, 100, 210, 90, 28, \"&Aceptar\", NIL, 1)\r\n"
+        "   ::OnInit := {|o| o:nVeces++, QOut(o:ClassName(), o:cCaption)}\r\n"
+        "RETURN Self\r\n");
+    EXPECT_EQ(out, "TFICHA Alta de cliente\r\n1 ANA RUIZ TFICHA 1\r\n");
+    EXPECT_EQ(openScriptForms(), 0);
+}
+
+// The form members scripts set, with the program's defaults: a form is
+// centred over the main window unless lCentered or Show's argument says
+// otherwise; an edit's background while it has the focus; a grid's
+// background; the data-set grid seeks what the user types, the plain grid
+// does not.
+TEST_F(ScriptWindows, TheFormMembersOfTheProgramsClassesWithTheirDefaults) {
+    std::string out = run(
+        "oForm := TForm():New(\"Ficha\", 300, 200)\r\n"
+        "oEdit := TEdit():New(oForm, 10, 10, 120, 24, \"\")\r\n"
+        "oBrw := TBrowse():New(oForm, 40, 10, 280, 100, {{\"Luz\"}, {\"Agua\"}})\r\n"
+        "oDbBrw := TDBBrowse():New(oForm, 40, 10, 280, 100, {{\"Agua\"}, {\"Gas\"}, {\"Luz\"}})\r\n"
+        "? oForm:lCentered, oEdit:nClrPaneFocus, oBrw:nClrPane, oBrw:lAutoSeek, oDbBrw:lAutoSeek, oDbBrw:ClassName()\r\n");
+    QColor base = QApplication::palette().color(QPalette::Base);
+    long pane = toColorRef(base) - 197379;
+    EXPECT_EQ(out, ".T. 16772810 " + std::to_string(pane) + " .F. .T. TDBBROWSE\r\n");
+
+    // Centred over the main window by default; otherwise where nTop and nLeft
+    // put it. (The main window settles its size first.)
+    QCoreApplication::processEvents();
+    struct Place {
+        const char* how;
+        bool centred;
+    } places[] = {{"oForm:ShowModal(.F.)", false}, {"oForm:ShowModal()", true},
+                  {"oForm:lCentered := .F.\r\noForm:ShowModal()", false},
+                  {"oForm:lCentered := .F.\r\noForm:ShowModal(.T.)", true}};
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.how);
+        QRect frame, main;
+        QSize size;
+        whenModal([&](QWidget* w) {
+            frame = w->frameGeometry();
+            size = w->size();
+            main = window->frameGeometry();
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        run(std::string("oForm := TForm():New(\"Ficha\", 300, 200)\r\noForm:nTop := 40\r\noForm:nLeft := 30\r\n") + p.how +
+            "\r\n");
+        if (p.centred) {
+            EXPECT_EQ(frame.topLeft(), QPoint(main.left() + std::max((main.width() - size.width()) / 2, 0),
+                                              main.top() + std::max((main.height() - size.height()) / 2, 0)));
+        } else {
+            EXPECT_EQ(frame.topLeft(), QPoint(30, 40));
+        }
+    }
+
+    // Typing in the data-set grid moves to the row that begins so.
+    whenModal([](QWidget* w) {
+        auto* grid = w->findChild<TDBBrowse*>();
+        ASSERT_NE(grid, nullptr);
+        auto* edit = w->findChild<TEdit*>();
+        ASSERT_NE(edit, nullptr);
+        // Given the focus (the window need not be the active one here).
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(edit, &in);
+        EXPECT_EQ(toColorRef(edit->palette().color(QPalette::Base)), 255);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(edit, &out);
+        EXPECT_EQ(edit->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
+        grid->setFocus();
+        QTest::keyClicks(grid, "Ga");
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    out = run(
+        "oForm := TForm():New(\"Rejillas\", 400, 300)\r\n"
+        "oEdit := TEdit():New(oForm, 10, 10, 120, 24, \"\")\r\n"
+        "oEdit:nClrPaneFocus := 255\r\n"
+        "oBrw := TBrowse():New(oForm, 40, 10, 380, 100, {{\"Agua\"}, {\"Gas\"}, {\"Luz\"}})\r\n"
+        "oBrw:nClrPane := 65535\r\n"
+        "oDbBrw := TDBBrowse():New(oForm, 150, 10, 380, 100, {{\"Agua\"}, {\"Gas\"}, {\"Luz\"}})\r\n"
+        "oForm:ShowModal()\r\n"
+        "oDbBrw:lAutoSeek := .F.\r\n"
+        "? oDbBrw:nRecNo, oBrw:nClrPane, oDbBrw:lAutoSeek\r\n");
+    EXPECT_EQ(out, "2 65535 .F.\r\n");
 }
 
 TEST_F(ScriptWindows, AFormLeftOpenClosesWhenTheRunEndsAndBlocksAnswerEvents) {
