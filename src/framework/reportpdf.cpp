@@ -84,11 +84,32 @@ std::uint32_t be32(const QByteArray& t, int at) { return (std::uint32_t{be16(t, 
 // How a face's glyphs are drawn, and so how it is embedded.
 enum class Outlines { None, TrueType, Cff };
 
+// Whether a variable face is drawn at its default instance, the one its
+// tables hold: its glyphs have the advances of its metrics table.
+bool atDefaultInstance(const QRawFont& raw) {
+    const QByteArray head = raw.fontTable("head"), hhea = raw.fontTable("hhea"), hmtx = raw.fontTable("hmtx");
+    const int unitsPerEm = head.size() >= 20 ? be16(head, 18) : 0;
+    const int metrics = hhea.size() >= 36 ? be16(hhea, 34) : 0;
+    if (unitsPerEm <= 0 || metrics <= 0 || hmtx.size() < 4 * metrics) return false;
+    const QString probe = QStringLiteral("HOnmo0A");  // stems that an instance widens
+    std::vector<quint32> glyphs(static_cast<std::size_t>(probe.size()));
+    int n = static_cast<int>(glyphs.size());
+    if (!raw.glyphIndexesForChars(probe.constData(), static_cast<int>(probe.size()), glyphs.data(), &n)) return false;
+    std::vector<QPointF> advances(static_cast<std::size_t>(n));
+    raw.advancesForGlyphIndexes(glyphs.data(), advances.data(), n, QRawFont::UseDesignMetrics);
+    for (int i = 0; i < n; ++i) {
+        const int g = std::min(static_cast<int>(glyphs[static_cast<std::size_t>(i)]), metrics - 1);
+        const double own = be16(hmtx, 4 * g) * raw.pixelSize() / unitsPerEm;
+        if (std::abs(advances[static_cast<std::size_t>(i)].x() - own) > 0.05) return false;
+    }
+    return true;
+}
+
 Outlines outlinesOf(const QRawFont& raw) {
     if (raw.fontTable("head").size() < 54) return Outlines::None;
-    // A variable face's tables hold its default instance; the instance asked
-    // for (a bold one) is drawn by the painter, which has it.
-    if (!raw.fontTable("fvar").isEmpty()) return Outlines::None;
+    // A variable face's tables hold its default instance: another instance
+    // (a bold one) is drawn by the painter.
+    if (!raw.fontTable("fvar").isEmpty() && !atDefaultInstance(raw)) return Outlines::None;
     if (!raw.fontTable("glyf").isEmpty() && !raw.fontTable("loca").isEmpty()) return Outlines::TrueType;
     if (!raw.fontTable("CFF ").isEmpty()) return Outlines::Cff;
     return Outlines::None;

@@ -402,6 +402,8 @@ TEST_F(ReportOutput, EveryKindOfFaceIsEmbeddedAndDrawnAsPainted) {
         {"made_up_bold", {}, {"DejaVu Math TeX Gyre", 14, true}, u8"Total general 1.234,56", PdfWriteResult::Written, 1},
         {"made_up_italic", {}, {"DejaVu Math TeX Gyre", 14, false, true}, u8"Total general 1.234,56", PdfWriteResult::Written, 1},
         {"made_up_bold_italic", {}, {"DejaVu Math TeX Gyre", 14, true, true}, u8"Total general 1.234,56", PdfWriteResult::Written, 1},
+        // A variable face at its default instance, bold made up from it.
+        {"variable_made_up_bold", kTestFonts / "Inter.var.ttf", {"Inter", 14, true}, u8"Año contable 1.234,56 €", PdfWriteResult::Written, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
