@@ -267,7 +267,7 @@ std::string TextoXml(const Value& vr, const CampoImpExp& c) {
         case 'N': return numeroTexto(comoNumero(v), c.dec);
         case 'D': return fechaCompacta(v);
         case 'L': return verdadero(v) ? "S" : "N";
-        default: return trimBlancos(EscapaC(textoDe(v)));
+        default: return EscapaC(textoDe(v));  // blanks at its ends are part of it
     }
 }
 

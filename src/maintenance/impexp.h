@@ -64,13 +64,15 @@ std::string EscapaC(std::string_view bytes);
 std::string DesescapaC(std::string_view texto);
 
 // Value <-> text in the two formats.
-// XML: the value as text, trimmed: NULL "#NULL#", texts escaped, numbers
-// with the column's decimals, dates YYYYMMDD, logicals "S"/"N".
+// XML: the value as text: NULL "#NULL#", texts escaped (blanks at their
+// ends kept), numbers with the column's decimals, dates YYYYMMDD, logicals
+// "S"/"N".
 std::string TextoXml(const Value& v, const CampoImpExp& c);
 // Fixed width: exactly ancho() characters.
 std::string TextoFijo(const Value& v, const CampoImpExp& c);
 
-// The placeholder of a memo in the fixed-width format.
+// The placeholder of a memo in the fixed-width format (memos do not travel
+// in it: an import leaves the company's as they are).
 inline constexpr const char* kMemoNoTraspasado = "NO TRASPASADO POR SER DE LONGITUD VARIABLE";
 
 class ImpExp {

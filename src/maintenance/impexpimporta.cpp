@@ -137,6 +137,13 @@ bool leeLinea(std::istream& in, std::string& linea, std::size_t maximo) {
     return algo;
 }
 
+// The characters of a fixed-width line of a table: its name and every column.
+std::size_t anchoRegistro(const std::vector<CampoImpExp>& campos) {
+    std::size_t ancho = 25;
+    for (const CampoImpExp& c : campos) ancho += static_cast<std::size_t>(c.ancho());
+    return ancho;
+}
+
 // The encoding a file's XML declaration names (lower case), "" when none.
 std::string codificacionDeclarada(const std::string& buf) {
     if (buf.rfind("<?xml", 0) != 0) return {};
@@ -149,6 +156,45 @@ std::string codificacionDeclarada(const std::string& buf) {
     std::size_t end = decl.find(decl[at], at + 1);
     return end == std::string::npos ? std::string() : decl.substr(at + 1, end - at - 1);
 }
+
+// Tables without a key of their own: what tells one of their rows from
+// another, so that the merge's options act on them as on keyed tables
+// instead of appending them again. A key may hold for some rows only: a
+// model's box by its number, a line of the model without a box (a title, a
+// section) by its place. "?." stands for the row's table.
+struct ClaveNatural {
+    std::vector<std::string> columnas;
+    std::string condicion;  // empty: every row
+};
+const std::map<std::string, std::vector<ClaveNatural>>& clavesNaturales() {
+    static const std::map<std::string, std::vector<ClaveNatural>> claves = {
+        {"MODELOSCAMPOS",
+         {{{"Modelo", "Version", "Casilla"}, "?.Casilla <> 0"},
+          {{"Modelo", "Version", "Pagina", "Orden"}, "?.Casilla = 0"}}},
+        {"MODELOSHISTORICO", {{{"Modelo", "Ejercicio", "Periodo", "Casilla"}, ""}}},
+    };
+    return claves;
+}
+
+// The condition over the row of `alias` (none: the table's own columns).
+std::string conAlias(std::string condicion, const std::string& alias) {
+    const std::string prefijo = alias.empty() ? std::string() : alias + ".";
+    for (std::size_t at = condicion.find("?."); at != std::string::npos; at = condicion.find("?.", at + prefijo.size()))
+        condicion.replace(at, 2, prefijo);
+    return condicion;
+}
+
+// The columns that hold entry numbers. After a merge the entry counters are
+// moved past every number present, so that a new entry never takes the
+// number of an imported one (and its lines never join the imported ones).
+const std::pair<const char*, const char*> kNumerosAsiento[] = {
+    {"Apuntes", "Asiento"},         {"Apuntes", "PunteoAsiento"},     {"ApuntesEtiquetas", "Asiento"},
+    {"Notas", "AsientoID"},         {"Cierres", "AsientoCierre"},     {"Cierres", "AsientoApertura"},
+    {"Facturas", "Asiento"},        {"CriterioCaja", "AsientoFac"},   {"CriterioCaja", "AsientoPag"},
+    {"Retenciones", "Asiento"},     {"Efectos", "Asiento"},           {"Efectos", "AsientoGen"},
+    {"Remesas", "AsiEnviada"},      {"Remesas", "AsiCobrada"},        {"Remesas", "AsiVencida"},
+    {"ActivosApuntes", "Asiento"},
+};
 
 }  // namespace
 
@@ -175,6 +221,16 @@ private:
     std::vector<Regla> reglas(const std::string& tabla);
     bool existeReferencia(const std::string& referencia, const Value& valor);
     bool fusiona(const std::string& tabla);
+    void fusionaSinClave(const std::string& tabla, const std::string& lista, const std::string& valores,
+                         const std::string& coincide);
+    // The columns of the table's primary key, else of its first unique
+    // index; none when it has no key of its own.
+    static std::vector<std::string> clavePropia(XSQLiteDataSource& ds, const std::string& tabla,
+                                                const std::vector<CampoImpExp>& campos);
+    // The condition that a company row `m` is the file's row `i`: the key
+    // given, else the table's natural key, else every column.
+    std::string coincidencia(const std::string& tabla, const std::vector<std::string>& clave);
+    bool ajustaContadores();
     bool marcada(const std::string& tabla) const {
         return std::find(tablas_.begin(), tablas_.end(), tabla) != tablas_.end();
     }
@@ -189,6 +245,9 @@ private:
     std::string ruta_;
     std::unique_ptr<TMyDataSource> tmp_;
     std::map<std::string, std::vector<CampoImpExp>> campos_;  // of the scratch tables
+    // Tables read from fixed-width lines with long texts, which the lines
+    // do not carry: those of the company's rows are kept.
+    std::set<std::string> largos_;
     // References found already: reference + value.
     std::set<std::pair<std::string, std::string>> encontradas_;
     long escritas_ = 0;  // rows written into the scratch database
@@ -239,6 +298,17 @@ bool ImpExp::Importacion::abreTemporal() {
                                        {Value::text(t)});
             tmp_->Execute(sql.asText());
             campos_[t] = CamposImpExp(*tmp_, t);
+            // A row named twice in the file is refused as a keyed table's would be.
+            auto natural = clavesNaturales().find(upperAscii(t));
+            if (natural == clavesNaturales().end()) continue;
+            int n = 0;
+            for (const ClaveNatural& k : natural->second) {
+                std::string columnas;
+                for (const std::string& c : k.columnas) columnas += (columnas.empty() ? "" : ", ") + quoteIdentifier(c);
+                tmp_->Execute("CREATE UNIQUE INDEX " + quoteIdentifier(t + "_Clave" + std::to_string(++n)) + " ON " +
+                              quoteIdentifier(t) + " (" + columnas + ")" +
+                              (k.condicion.empty() ? std::string() : " WHERE " + conAlias(k.condicion, "")));
+            }
         }
         tmp_->CommitTrans();
     } catch (const RuntimeError& e) {
@@ -291,6 +361,8 @@ bool ImpExp::Importacion::ejecuta() {
         } catch (const RuntimeError&) {
             emp.ClearErrors();
         }
+        // Whatever was merged, the counters hand out no number present.
+        if (!ajustaContadores()) ok = false;
     }
     return ok;
 }
@@ -299,17 +371,30 @@ bool ImpExp::Importacion::ejecuta() {
 
 bool ImpExp::Importacion::escribeFila(const std::string& tabla, const std::vector<Par>& pares, bool xml, long fila) {
     const std::vector<CampoImpExp>& campos = campos_[tabla];
+    // Where the messages say the row is.
+    const std::string donde = xml ? "el registro " + std::to_string(fila) + " de la tabla " + tabla
+                                  : ansi(u8"la línea ") + std::to_string(fila) + " del fichero";
     std::string columnas, marcas;
     Params valores;
+    std::set<const CampoImpExp*> vistos;
     for (const auto& [nombre, dato] : pares) {
         const CampoImpExp* c = campoDe(campos, nombre);
         if (!c) {
             log("Campo no encontrado: " + nombre);
             return false;
         }
+        if (!vistos.insert(c).second) {
+            log("El campo " + c->nombre + " aparece dos veces en " + donde + ".");
+            return false;
+        }
         Value v;
         // "#NULL#" is written as NULL: leaving the column out would give it its default.
         const std::string texto = dato.value_or(std::string());
+        // A value that is not there is never written as 0 or "N" over one that is.
+        if (dato && (c->tipo == 'N' || c->tipo == 'L') && trim(texto).empty()) {
+            log("Campo " + c->nombre + ansi(u8" vacío en ") + donde + ".");
+            return false;
+        }
         switch (dato ? c->tipo : '\0') {
             case '\0': break;
             case 'M':
@@ -319,7 +404,7 @@ bool ImpExp::Importacion::escribeFila(const std::string& tabla, const std::vecto
                 if (!t.empty() && t.front() == '+') t.erase(0, 1);
                 double n = 0;
                 auto r = std::from_chars(t.data(), t.data() + t.size(), n);
-                if (!t.empty() && (r.ec != std::errc() || r.ptr != t.data() + t.size())) {
+                if (r.ec != std::errc() || r.ptr != t.data() + t.size()) {
                     log(ansi(u8"Valor numérico incorrecto en campo ") + c->nombre + ": " + texto);
                     return false;
                 }
@@ -348,7 +433,9 @@ bool ImpExp::Importacion::escribeFila(const std::string& tabla, const std::vecto
                 break;
             }
             case 'L': v = Value::integer(trim(texto) == "S" ? 1 : 0); break;
-            default: v = Value::text(xml ? DesescapaC(texto) : texto); break;
+            // A fixed-width value's trailing blanks are the line's padding,
+            // not the value: the program stores its texts without them.
+            default: v = Value::text(xml ? DesescapaC(texto) : rtrim(texto)); break;
         }
         // A text wider than its column would go in whole (SQLite does not cut it).
         if (c->tipo == 'C' && c->len > 0 && v.isText() && rtrim(v.asText()).size() > static_cast<std::size_t>(c->len)) {
@@ -361,6 +448,13 @@ bool ImpExp::Importacion::escribeFila(const std::string& tabla, const std::vecto
         marcas += marcas.empty() ? "?" : ", ?";
         valores.push_back(std::move(v));
     }
+    // A column left out would take its default over the company's value.
+    // (A fixed-width line holds every column: one cut short is refused before.)
+    for (const CampoImpExp& c : campos)
+        if (xml && !vistos.count(&c)) {
+            log("Falta el campo " + c.nombre + " en " + donde + ".");
+            return false;
+        }
     const std::string sql = columnas.empty()
                                 ? "INSERT INTO " + quoteIdentifier(tabla) + " DEFAULT VALUES"
                                 : "INSERT INTO " + quoteIdentifier(tabla) + " (" + columnas + ") VALUES (" + marcas + ")";
@@ -465,11 +559,7 @@ bool ImpExp::Importacion::leeTexto() {
     long leidas = 0;
     // The widest record a line can hold: the table's name and every column.
     std::size_t maximo = 25;
-    for (const auto& [t, campos] : campos_) {
-        std::size_t ancho = 25;
-        for (const CampoImpExp& c : campos) ancho += static_cast<std::size_t>(c.ancho());
-        maximo = std::max(maximo, ancho);
-    }
+    for (const auto& [t, campos] : campos_) maximo = std::max(maximo, anchoRegistro(campos));
     while (leeLinea(in, linea, maximo + 2)) {
         if (linea.size() > maximo + 1) {
             log(ansi(u8"La línea ") + std::to_string(leidas + 1) +
@@ -485,15 +575,32 @@ bool ImpExp::Importacion::leeTexto() {
         if (tabla != actual) {
             log("Importando tabla " + tabla + " ...");
             actual = tabla;
+            std::string nombres;
+            for (const CampoImpExp& c : campos_[tabla])
+                if (c.tipo == 'M' || c.tipo == 'B') nombres += (nombres.empty() ? "" : ", ") + c.nombre;
+            if (!nombres.empty() && largos_.insert(tabla).second)
+                log("Los campos de longitud variable de la tabla " + tabla + " (" + nombres +
+                    ansi(u8") no viajan en este formato: los registros que ya existen conservan los suyos."));
+        }
+        // A line cut short would blank the columns it lacks.
+        const std::size_t ancho = anchoRegistro(campos_[tabla]);
+        if (linea.size() < ancho) {
+            log(ansi(u8"La línea ") + std::to_string(leidas) + ansi(u8" del fichero está incompleta: tiene ") +
+                std::to_string(linea.size()) + " caracteres y un registro de la tabla " + tabla + " ocupa " +
+                std::to_string(ancho) + ".");
+            ok = false;
+            continue;
         }
         std::vector<Par> pares;
         std::size_t pos = 25;
         for (const CampoImpExp& c : campos_[tabla]) {
             const auto ancho = static_cast<std::size_t>(c.ancho());
-            std::string valor = pos < linea.size() ? linea.substr(pos, ancho) : std::string();
+            std::string valor = linea.substr(pos, ancho);
             pos += ancho;
             const std::string nulo = std::string(kNulo).substr(0, ancho);
             if (!nulo.empty() && valor.rfind(nulo, 0) == 0) pares.emplace_back(c.nombre, std::nullopt);
+            // The placeholder of a long text is no value: a new row takes the column's default.
+            else if ((c.tipo == 'M' || c.tipo == 'B') && rtrim(valor) == kMemoNoTraspasado) continue;
             else pares.emplace_back(c.nombre, std::move(valor));
         }
         if (!escribeFila(tabla, pares, false, leidas)) ok = false;
@@ -635,18 +742,30 @@ bool ImpExp::Importacion::integridad(const std::string& tabla) {
 
 bool ImpExp::Importacion::fusiona(const std::string& tabla) {
     TMyDataSource& emp = *srv_.GetDSEmpresa();
-    std::vector<std::string> columnas;
+    std::vector<CampoImpExp> campos;
+    std::vector<std::string> clave;
     try {
-        for (const CampoImpExp& c : CamposImpExp(emp, tabla)) columnas.push_back(quoteIdentifier(c.nombre));
+        campos = CamposImpExp(emp, tabla);
+        clave = clavePropia(emp, tabla, campos);
     } catch (const RuntimeError&) {
         emp.ClearErrors();
     }
-    if (columnas.empty()) return false;
-    std::string lista;
-    for (const std::string& c : columnas) lista += (lista.empty() ? "" : ", ") + c;
-    const char* conflicto = actualizacion_ == ActualizacionImpExp::Reemplazar  ? "INSERT OR REPLACE"
-                            : actualizacion_ == ActualizacionImpExp::Descartar ? "INSERT OR IGNORE"
-                                                                                : "INSERT OR ABORT";
+    if (campos.empty()) return false;
+    const std::string destino = "main." + quoteIdentifier(tabla), origen = "Import." + quoteIdentifier(tabla);
+    const std::string coincide = coincidencia(tabla, clave);
+    // What each column takes. Long texts do not travel in fixed-width lines:
+    // a row the company has keeps its own.
+    std::string lista, valores;
+    for (const CampoImpExp& c : campos) {
+        const std::string q = quoteIdentifier(c.nombre);
+        lista += (lista.empty() ? "" : ", ") + q;
+        valores += valores.empty() ? "" : ", ";
+        if (largos_.count(tabla) && (c.tipo == 'M' || c.tipo == 'B'))
+            valores += "CASE WHEN EXISTS (SELECT 1 FROM " + destino + " AS m WHERE " + coincide + ") THEN (SELECT m." +
+                       q + " FROM " + destino + " AS m WHERE " + coincide + " LIMIT 1) ELSE i." + q + " END";
+        else
+            valores += "i." + q;
+    }
     bool comenzada = false;
     try {
         // A replaced journal line must leave the balances through their delete trigger.
@@ -654,8 +773,15 @@ bool ImpExp::Importacion::fusiona(const std::string& tabla) {
             emp.Execute("PRAGMA recursive_triggers = ON");
         comenzada = emp.BeginTrans();
         log("Fusionando tabla " + tabla + " ...");
-        emp.Execute(std::string(conflicto) + " INTO main." + quoteIdentifier(tabla) + " (" + lista + ") SELECT " +
-                    lista + " FROM Import." + quoteIdentifier(tabla));
+        if (!clave.empty()) {
+            const char* conflicto = actualizacion_ == ActualizacionImpExp::Reemplazar  ? "INSERT OR REPLACE"
+                                    : actualizacion_ == ActualizacionImpExp::Descartar ? "INSERT OR IGNORE"
+                                                                                        : "INSERT OR ABORT";
+            emp.Execute(std::string(conflicto) + " INTO " + destino + " (" + lista + ") SELECT " + valores +
+                        " FROM " + origen + " AS i");
+        } else {
+            fusionaSinClave(tabla, lista, valores, coincide);
+        }
         emp.CommitTrans();
         return true;
     } catch (const RuntimeError& e) {
@@ -671,6 +797,106 @@ bool ImpExp::Importacion::fusiona(const std::string& tabla) {
         if (!motivo.empty()) log(motivo);
         return false;
     }
+}
+
+// The update options over a table without a key of its own, inside the
+// caller's transaction: a row of the file that the company has already
+// replaces it, is passed over, or stops the table.
+void ImpExp::Importacion::fusionaSinClave(const std::string& tabla, const std::string& lista,
+                                          const std::string& valores, const std::string& coincide) {
+    TMyDataSource& emp = *srv_.GetDSEmpresa();
+    const std::string destino = "main." + quoteIdentifier(tabla), origen = "Import." + quoteIdentifier(tabla);
+    const std::string existe = "EXISTS (SELECT 1 FROM " + destino + " AS m WHERE " + coincide + ")";
+    // A row written twice in the file goes in once.
+    const std::string inserta =
+        "INSERT INTO " + destino + " (" + lista + ") SELECT DISTINCT " + valores + " FROM " + origen + " AS i";
+    switch (actualizacion_) {
+        case ActualizacionImpExp::Reemplazar: {
+            // The file's rows go in (reading what they keep of the old ones),
+            // then the old rows they replace go.
+            const Value ultima = emp.QueryValue("SELECT IFNULL(MAX(rowid), 0) FROM " + destino);
+            emp.Execute(inserta);
+            emp.Execute("DELETE FROM " + destino + " WHERE rowid <= ? AND rowid IN (SELECT m.rowid FROM " + destino +
+                            " AS m JOIN " + origen + " AS i ON " + coincide + ")",
+                        {ultima});
+            break;
+        }
+        case ActualizacionImpExp::Descartar: emp.Execute(inserta + " WHERE NOT " + existe); break;
+        case ActualizacionImpExp::Cancelar:
+            if (!emp.QueryRow("SELECT 1 FROM " + origen + " AS i WHERE " + existe + " LIMIT 1").empty()) {
+                ErrorInfo e;
+                e.description = "La empresa ya tiene registros de la tabla " + tabla + " que trae el fichero.";
+                throw RuntimeError(std::move(e));
+            }
+            emp.Execute(inserta);
+            break;
+    }
+}
+
+std::vector<std::string> ImpExp::Importacion::clavePropia(XSQLiteDataSource& ds, const std::string& tabla,
+                                                          const std::vector<CampoImpExp>& campos) {
+    std::vector<std::string> out;
+    for (const CampoImpExp& c : campos)
+        if (c.primaria) out.push_back(c.nombre);
+    if (!out.empty()) return out;
+    const Value indice =
+        ds.QueryValue("SELECT name FROM pragma_index_list(?) WHERE \"unique\" = 1 ORDER BY seq LIMIT 1",
+                      {Value::text(tabla)});
+    if (indice.isText())
+        for (const Row& r : ds.QueryArray("SELECT name FROM pragma_index_info(?) ORDER BY seqno", {indice}))
+            out.push_back(r.front().asText());
+    return out;
+}
+
+std::string ImpExp::Importacion::coincidencia(const std::string& tabla, const std::vector<std::string>& clave) {
+    auto iguales = [](const std::vector<std::string>& nombres, const char* igual) {
+        std::string out;
+        for (const std::string& c : nombres)
+            out += (out.empty() ? "" : " AND ") + ("m." + quoteIdentifier(c)) + igual + ("i." + quoteIdentifier(c));
+        return out;
+    };
+    if (!clave.empty()) return iguales(clave, " = ");
+    auto natural = clavesNaturales().find(upperAscii(tabla));
+    if (natural == clavesNaturales().end()) {
+        // No key known: a row is the company's when every column that
+        // travelled is the same.
+        std::vector<std::string> todas;
+        for (const CampoImpExp& c : campos_[tabla])
+            if (!largos_.count(tabla) || (c.tipo != 'M' && c.tipo != 'B')) todas.push_back(c.nombre);
+        return iguales(todas, " IS ");
+    }
+    std::string out;
+    for (const ClaveNatural& k : natural->second) {
+        std::string una = iguales(k.columnas, " = ");
+        if (!k.condicion.empty()) una += " AND " + conAlias(k.condicion, "m") + " AND " + conAlias(k.condicion, "i");
+        out += (out.empty() ? "(" : " OR (") + una + ")";
+    }
+    return out;
+}
+
+bool ImpExp::Importacion::ajustaContadores() {
+    TMyDataSource& emp = *srv_.GetDSEmpresa();
+    std::string mayores, menores;
+    std::map<std::string, std::vector<CampoImpExp>> tablas;
+    try {
+        for (const auto& [t, c] : kNumerosAsiento) {
+            auto it = tablas.find(t);
+            if (it == tablas.end()) it = tablas.emplace(t, CamposImpExp(emp, t)).first;
+            if (!campoDe(it->second, c)) continue;  // not a table or column of this company
+            const std::string de = quoteIdentifier(c) + ") AS n FROM " + quoteIdentifier(t);
+            mayores += (mayores.empty() ? "SELECT MAX(" : " UNION ALL SELECT MAX(") + de;
+            menores += (menores.empty() ? "SELECT MIN(" : " UNION ALL SELECT MIN(") + de;
+        }
+        if (mayores.empty()) return true;
+        emp.Execute("UPDATE Config SET AsientoID = MAX(AsientoID, IFNULL((SELECT MAX(n) FROM (" + mayores +
+                    ")), 0)), AsientoIDNeg = MIN(AsientoIDNeg, IFNULL((SELECT MIN(n) FROM (" + menores + ")), 0))");
+        if (srv_.oRSConfig().IsOpen()) srv_.oRSConfig().Refresh();
+    } catch (const RuntimeError& e) {
+        log(e.info().description.empty() ? emp.cLastError() : e.info().description);
+        emp.ClearErrors();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace tallyra

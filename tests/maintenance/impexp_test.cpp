@@ -19,9 +19,11 @@
 #include "core/text.h"
 #include "framework/report.h"
 #include "framework/treport.h"
+#include "invoices/tfacturacontable.h"
 #include "maintenance/yearend_fixture.h"
 #include "services/services_fixture.h"
 #include "test_support/files.h"
+#include "test_support/libros.h"
 #include "test_support/tempdir.h"
 
 namespace tallyra::test {
@@ -72,6 +74,17 @@ protected:
     bool contiene(const ImpExp& ie, const std::string& linea) const {
         return ie.cLog.find(linea + "\r\n") != std::string::npos;
     }
+    // An XML record of the table with every column: the values given, the
+    // others "" (0 for numbers, N for logicals).
+    std::string registroXml(const std::string& tabla, const std::map<std::string, std::string>& valores) {
+        std::string out = "<Registro>";
+        for (const CampoImpExp& c : CamposImpExp(db(), tabla)) {
+            auto v = valores.find(c.nombre);
+            std::string texto = v != valores.end() ? v->second : c.tipo == 'N' ? "0" : c.tipo == 'L' ? "N" : "";
+            out += "<" + c.nombre + ">" + texto + "</" + c.nombre + ">";
+        }
+        return out + "</Registro>";
+    }
 
     TempDir temp, out;
     std::string tempAntes;
@@ -91,6 +104,8 @@ TEST_F(TableExchange, EscapesGiveBackEveryByte) {
 }
 
 TEST_F(TableExchange, XmlRoundTripGivesTheSameRowsNullsAndEmptyTextsIncluded) {
+    // Blanks at both ends are part of a value.
+    db().Execute("UPDATE Terceros SET Direccion = ' con blancos \t' WHERE Codigo = 3");
     const Foto antes = foto({"Cuentas", "Terceros"});
     ImpExp ie(srv);
     const std::string xml = fichero("datos.xml");
@@ -166,12 +181,17 @@ TEST_F(TableExchange, FixedWidthLinesCutPadAndLeaveMemosOut) {
     EXPECT_FALSE(contiene(ie, "Importando tabla Cuentas ..."));
     EXPECT_EQ(foto({"Cuentas"}), cuentas);
     EXPECT_EQ(db().QueryValue("SELECT COUNT(*) FROM Terceros").asInteger(), 3);
-    // Texts keep their padding; the memo is the placeholder; NULLs stay NULL.
-    EXPECT_EQ(db().QueryValue("SELECT Nombre FROM Terceros WHERE Codigo = 1").asText(),
-              "Acme & <Hijos>" + std::string(26, ' '));
+    // Texts come back without the line's padding; the memo is the
+    // placeholder; NULLs stay NULL.
+    EXPECT_EQ(db().QueryValue("SELECT Nombre FROM Terceros WHERE Codigo = 1").asText(), "Acme & <Hijos>");
+    EXPECT_EQ(db().QueryValue("SELECT Email FROM Terceros WHERE Codigo = 2").asText(), "");
     Row p = db().QueryRow("SELECT Texto, Memo, Fecha || '', Activo + 0, Importe FROM Prueba WHERE Id = 1");
     EXPECT_EQ(p[0].asText(), std::string(30, 'x'));
-    EXPECT_EQ(p[1].asText(), "NO TRASPASADO POR SER DE LONGITUD VARIABLE        ");
+    // The placeholder is no value: the new row's memo has the column's default.
+    EXPECT_TRUE(p[1].isNil());
+    EXPECT_TRUE(contiene(ie, "Los campos de longitud variable de la tabla Prueba (Memo) no viajan en este formato: "
+                             "los registros que ya existen conservan los suyos."))
+        << ie.cLog;
     EXPECT_EQ(p[2].asText(), "2024-02-29");
     EXPECT_EQ(p[3].asInteger(), 1);
     EXPECT_DOUBLE_EQ(p[4].asNumber(), -12.5);
@@ -179,9 +199,12 @@ TEST_F(TableExchange, FixedWidthLinesCutPadAndLeaveMemosOut) {
     EXPECT_EQ(q, (Row{Value::text("null"), Value::text("null"), Value::text("null")}));
 
     // XML keeps the whole value.
+    db().Execute("UPDATE Prueba SET Texto = ?, Memo = ? WHERE Id = 1",
+                 {Value::text(std::string(40, 'x')), Value::text("un memo\r\nlargo")});
     ImpExp ix(srv);
     ASSERT_EQ(ix.Exporta({"Prueba"}, FormatoImpExp::Xml, true, fichero("p.xml")), std::nullopt);
-    EXPECT_NE(slurp(fichero("p.xml")).find("<Memo>NO TRASPASADO"), std::string::npos);
+    EXPECT_NE(slurp(fichero("p.xml")).find("<Texto>" + std::string(40, 'x') + "</Texto>"), std::string::npos);
+    EXPECT_NE(slurp(fichero("p.xml")).find("<Memo>un memo\\r\\nlargo</Memo>"), std::string::npos);
 }
 
 TEST_F(TableExchange, OneFilePerTableInAFolder) {
@@ -232,14 +255,14 @@ TEST_F(TableExchange, RefusalsBeforeAStartAndACancelledExport) {
 TEST_F(TableExchange, BrokenXmlFilesAreRefusedAndLeaveTheCompany) {
     const Foto antes = foto({"Terceros"});
     struct Caso {
-        const char* contenido;
+        std::string contenido;
         const char* linea;
     };
     for (const Caso& c : {Caso{"<?xml version=\"1.0\"?><Otra/>", "Archivo XML inv\xE1lido. No se encontr\xF3 la etiqueta <Empresa>."},
                           Caso{"<Empresa>\r\n</Empresa>", "Archivo XML inv\xE1lido. No se encontr\xF3 ninguna tabla a importar."},
                           Caso{"<Empresa><Terceros><Registro><Codigo>9</Codigo>", nullptr},
-                          Caso{"<Empresa><Terceros><Registro><Codigo>9</Codigo></Registro><Registro><Codigo>9"
-                               "</Codigo></Registro></Terceros></Empresa>",
+                          Caso{"<Empresa><Terceros>" + registroXml("Terceros", {{"Codigo", "9"}}) +
+                                   registroXml("Terceros", {{"Codigo", "9"}}) + "</Terceros></Empresa>",
                                "UNIQUE constraint failed: Terceros.Codigo"},
                           Caso{"<Empresa><Terceros><Registro><Codigo>9</Codigo><Clave>x</Clave></Registro></Terceros>"
                                "</Empresa>",
@@ -263,7 +286,8 @@ TEST_F(TableExchange, BrokenXmlFilesAreRefusedAndLeaveTheCompany) {
     const std::string f = fichero("dtd.xml");
     std::ofstream(ansiToPath(f), std::ios::binary | std::ios::trunc)
         << "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>"
-           "<Empresa><Terceros><Registro><Codigo>9</Codigo><Nombre>&e; &#241;</Nombre></Registro></Terceros></Empresa>";
+           "<Empresa><Terceros>" + registroXml("Terceros", {{"Codigo", "9"}, {"Nombre", "&e; &#241;"}}) +
+               "</Terceros></Empresa>";
     ImpExp ie(srv);
     ASSERT_EQ(ie.Importa({"Terceros"}, FormatoImpExp::Xml, ActualizacionImpExp::Reemplazar, f), std::nullopt);
     EXPECT_TRUE(ie.lExito) << ie.cLog;
@@ -288,8 +312,8 @@ TEST_F(TableExchange, FilesWithOverWideValuesNoRecordsOrAHugeSizeAreRefused) {
     };
     const std::vector<Caso> casos = {
         {"a name wider than its column", FormatoImpExp::Xml,
-         "<Empresa><Terceros><Registro><Codigo>8</Codigo></Registro><Registro><Codigo>9</Codigo><Nombre>" + largo +
-             "</Nombre></Registro></Terceros></Empresa>",
+         "<Empresa><Terceros>" + registroXml("Terceros", {{"Codigo", "8"}}) +
+             registroXml("Terceros", {{"Codigo", "9"}, {"Nombre", largo}}) + "</Terceros></Empresa>",
          0, "Valor demasiado largo en la fila 2 de la tabla Terceros, campo Nombre"},
         {"random bytes as text", FormatoImpExp::Texto, aleatorio, 0,
          "El fichero no contiene ning\xFAn registro v\xE1lido de las tablas seleccionadas."},
@@ -310,6 +334,69 @@ TEST_F(TableExchange, FilesWithOverWideValuesNoRecordsOrAHugeSizeAreRefused) {
         EXPECT_FALSE(ie.lExito);
         EXPECT_NE(ie.cLog.find(c.mensaje), std::string::npos) << ie.cLog.substr(0, 2000);
         EXPECT_TRUE(contiene(ie, "Proceso terminado con errores"));
+        EXPECT_EQ(foto({"Terceros"}), antes);
+    }
+}
+
+TEST_F(TableExchange, RecordsThatWouldWriteBlanksOverValuesAreRefused) {
+    ImpExp ie(srv);
+    const std::string xml = fichero("t.xml"), txt = fichero("t.txt");
+    ASSERT_EQ(ie.Exporta({"Terceros"}, FormatoImpExp::Xml, true, xml), std::nullopt);
+    ASSERT_EQ(ie.Exporta({"Terceros"}, FormatoImpExp::Texto, true, txt), std::nullopt);
+    // The company has moved on since: a file taken whole would change it.
+    db().Execute("UPDATE Terceros SET PorcentIrpf = 21, Cliente = 1, Cif = 'B99999999'");
+    const Foto antes = foto({"Terceros"});
+    const std::string bytesXml = slurp(xml), bytesTxt = slurp(txt);
+    auto cambia = [](std::string t, const std::string& de, const std::string& a) {
+        const std::size_t at = t.find(de);
+        EXPECT_NE(at, std::string::npos) << de;
+        return at == std::string::npos ? t : t.replace(at, de.size(), a);
+    };
+    // The first line with one column's characters blanked, and the second cut short.
+    const std::string linea1 = bytesTxt.substr(0, bytesTxt.find("\r\n"));
+    std::size_t offset = 25, ancho = 0;
+    for (const CampoImpExp& c : CamposImpExp(db(), "Terceros")) {
+        if (c.nombre == "PorcentIrpf") {
+            ancho = static_cast<std::size_t>(c.ancho());
+            break;
+        }
+        offset += static_cast<std::size_t>(c.ancho());
+    }
+    ASSERT_GT(ancho, 0u);
+    const std::size_t fin2 = bytesTxt.find("\r\n", linea1.size() + 2);
+    struct Caso {
+        const char* que;
+        FormatoImpExp formato;
+        std::string contenido;
+        std::string mensaje;
+    };
+    const std::vector<Caso> casos = {
+        {"a line cut short", FormatoImpExp::Texto, bytesTxt.substr(0, fin2 - 30) + bytesTxt.substr(fin2),
+         "La l\xEDnea 2 del fichero est\xE1 incompleta: tiene " + std::to_string(fin2 - 30 - linea1.size() - 2) +
+             " caracteres y un registro de la tabla Terceros ocupa " + std::to_string(linea1.size()) + "."},
+        {"a blank number in a line", FormatoImpExp::Texto,
+         std::string(bytesTxt).replace(offset, ancho, std::string(ancho, ' ')),
+         "Campo PorcentIrpf vac\xEDo en la l\xEDnea 1 del fichero."},
+        {"an empty number element", FormatoImpExp::Xml,
+         cambia(bytesXml, "<PorcentIrpf>15.00</PorcentIrpf>", "<PorcentIrpf></PorcentIrpf>"),
+         "Campo PorcentIrpf vac\xEDo en el registro 1 de la tabla Terceros."},
+        {"an empty logical element", FormatoImpExp::Xml, cambia(bytesXml, "<Cliente>S</Cliente>", "<Cliente/>"),
+         "Campo Cliente vac\xEDo en el registro 1 de la tabla Terceros."},
+        {"a record without a column", FormatoImpExp::Xml, cambia(bytesXml, "<Cif>B12345678</Cif>", ""),
+         "Falta el campo Cif en el registro 1 de la tabla Terceros."},
+        {"a record with a column twice", FormatoImpExp::Xml,
+         cambia(bytesXml, "<Cif>B12345678</Cif>", "<Cif>B12345678</Cif><Cif>X</Cif>"),
+         "El campo Cif aparece dos veces en el registro 1 de la tabla Terceros."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        const std::string f = fichero("malo.dat");
+        std::ofstream(ansiToPath(f), std::ios::binary | std::ios::trunc) << c.contenido;
+        ImpExp imp(srv);
+        ASSERT_EQ(imp.Importa({"Terceros"}, c.formato, ActualizacionImpExp::Reemplazar, f), std::nullopt);
+        EXPECT_FALSE(imp.lExito);
+        EXPECT_TRUE(contiene(imp, c.mensaje)) << imp.cLog;
+        EXPECT_TRUE(contiene(imp, "Proceso terminado con errores"));
         EXPECT_EQ(foto({"Terceros"}), antes);
     }
 }
@@ -452,6 +539,253 @@ TEST_F(TableExchange, TheLayoutReportHasAPagePerTableWithOffsetsAndRules) {
     EXPECT_NE(p2.find("|114|"), std::string::npos) << p2;  // the table's total length
     EXPECT_EQ(ImpExp::ReglaLegible("!Empty(Valor) .and. Valor $ \"DH\" .or. .F."),
               "NoVacio(Valor)  y Valor Incluido en  \"DH\"  o .F.");
+}
+
+// A company with the books a user keeps: entries and invoices saved through
+// their objects, a withholding entered by hand (a negative number), a
+// portfolio item, a remittance, an asset and its amortization, a note and a
+// label, stored model values and the template's tax models with their
+// scripts; and what a picture of it leaves out when the file cannot carry it.
+class CompanyExchange : public TableExchange {
+protected:
+    void SetUp() override {
+        TableExchange::SetUp();
+        if (HasFatalFailure()) return;
+        srv.setUserReadOnly(false);
+        db().Execute("DROP TABLE Prueba");
+        // Control bytes do not travel in fixed-width lines.
+        db().Execute("UPDATE Terceros SET Direccion = 'C/ Mayor 3, bajo' WHERE Codigo = 2");
+        ASSERT_TRUE(db().ExecuteScript(
+            "UPDATE Config SET FecRangoIni = '2024-01-01', FecRangoFin = '2024-12-31';"
+            "INSERT INTO Cuentas (Codigo, Nombre, Tipo) VALUES ('4000000001', 'Proveedor uno', 'H');"
+            "INSERT INTO Terceros (Codigo, Nombre, Cif, Proveedor, CuentaProveedor) VALUES "
+            "(7, 'Proveedor uno', 'B33333333', 1, '4000000001');"
+            "INSERT INTO Bancos (Codigo, Nombre, CodIban, CodBanco, CodSuc, CodDC, CodCuenta, CtaConta) VALUES "
+            "(1, 'Banco uno', 'ES76', '0049', '1500', '05', '1234567892', '5720000000');"));
+        ASSERT_TRUE(srv.oRSConfig().Refresh());
+        for (int i = 0; i < 4; ++i) {
+            auto a = srv.NuevoAsiento();
+            a->dFecha = dayNumber(2024, 2, 1 + i);
+            a->AddLinea({"5720000000", "Aportación " + std::to_string(i), "D", 1000.5 + i});
+            a->AddLinea({"1000000000", "Aportación " + std::to_string(i), "H", 1000.5 + i});
+            ASSERT_TRUE(a->GrabaAsiento()) << srv.cErrorMsg;
+        }
+        for (int i = 0; i < 3; ++i) {
+            const std::int64_t emitida = factura(true, i), recibida = factura(false, i);
+            ASSERT_NE(emitida, 0);
+            ASSERT_NE(recibida, 0);
+        }
+        const std::int64_t negativo = srv.GetSiguienteAsientoNeg(true);
+        ASSERT_LT(negativo, 0);
+        const Value cliente = db().QueryValue("SELECT MIN(ID) FROM Apuntes WHERE Cuenta = '4300000001'");
+        const Value primera = db().QueryValue("SELECT MIN(Asiento) FROM Facturas WHERE Tipo = 'R'");
+        ASSERT_TRUE(db().ExecuteScript(
+            "INSERT INTO Retenciones (Asiento, Tipo, Fecha, Sujeto, BaseIrpf, PorIrpf, CuotaIrpf) VALUES (" +
+            std::to_string(negativo) + ", 1, '2024-03-31', 7, 400, 15, 60);"
+            "INSERT INTO Efectos (ApunteID, Asiento, Tipo, NewEstadoID, OldEstadoID, FechaOp) VALUES (" +
+            std::to_string(cliente.asInteger()) + ", " + std::to_string(primera.asInteger()) +
+            ", 1, 1, 0, '2024-03-01');"
+            "INSERT INTO Remesas (Operacion, Fecha, BancoID, Observ) VALUES (1, '2024-03-15', 1, 'Primera remesa');"
+            "INSERT INTO Activos (Nombre, FechaCompra, ValorCompra, Tipo, Anios, Observ) "
+            "SELECT 'Furgoneta', '2024-01-10', 24000, MIN(ActivoID), 8, 'Con rotulación' FROM ActivosTipo;"
+            "INSERT INTO ActivosApuntes (Activo, Periodo, Importe, Dias) SELECT MAX(Id), 2024, 2905.21, 356 FROM Activos;"
+            "INSERT INTO Notas (AsientoID, Nota) VALUES (1, 'Aportación de los socios');"
+            "INSERT INTO Etiquetas (Nombre) VALUES ('SOCIOS');"
+            "INSERT INTO ApuntesEtiquetas (Asiento, Etiqueta) VALUES (1, 'SOCIOS');"
+            "INSERT INTO ModelosHistorico (Modelo, Ejercicio, Periodo, Casilla, Tipo, Valor) VALUES "
+            "(111, 2024, '1T', 1, 2, '3'), (111, 2024, '1T', 2, 2, '1200.00');"));
+        ASSERT_GT(cuenta(db(), "ModelosCampos"), 100);
+    }
+
+    // An invoice of three lines, issued to the first customer or received
+    // from the supplier; its entry number.
+    std::int64_t factura(bool emitida, int i) {
+        auto f = srv.NuevaFactura();
+        const double base = 500 + 10 * i, iva = Round(base * 0.21, 2);
+        f->cTipo = emitida ? "R" : "S";
+        f->cDocum = (emitida ? "E-" : "R-") + std::to_string(i + 1);
+        f->nSujeto = emitida ? 1 : 7;
+        f->cCtaSujeto = emitida ? "4300000001" : "4000000001";
+        f->cConcepto = (emitida ? "N/ Factura " : "S/ Factura ") + f->cDocum;
+        f->dFecha = dayNumber(2024, 3, 1 + i);
+        f->cTrasCta1 = emitida ? "7000000000" : "6000000000";
+        f->nTrasImp1 = base;
+        f->nCodIva1 = emitida ? 1 : 6;
+        f->nBase1 = base;
+        f->nIva1 = iva;
+        f->nFPagoID = emitida ? 2 : 1;
+        if (emitida) {
+            f->nPago1 = Round(base + iva, 2);
+            f->dVto1 = dayNumber(2024, 4, 1 + i);
+        } else {
+            f->nContado = Round(base + iva, 2);
+        }
+        EXPECT_TRUE(f->GrabarFactura()) << srv.cErrorMsg;
+        return f->nAsiento;
+    }
+
+    static std::int64_t cuenta(TMyDataSource& ds, const std::string& tabla) {
+        return ds.QueryValue("SELECT COUNT(*) FROM " + quoteIdentifier(tabla)).asInteger();
+    }
+    static std::int64_t entero(TMyDataSource& ds, const std::string& sql) {
+        return ds.QueryValue(sql).deref().asInteger();
+    }
+
+    // Every row of every table the exchange offers, as text and sorted; the
+    // long texts left out when the file is fixed-width (they do not travel).
+    static Foto todo(TMyDataSource& ds, bool sinLargos) {
+        Foto out;
+        for (const std::string& t : TablasImpExp(ds)) {
+            std::string expr;
+            for (const CampoImpExp& c : CamposImpExp(ds, t)) {
+                if (sinLargos && (c.tipo == 'M' || c.tipo == 'B')) continue;
+                expr += (expr.empty() ? "" : " || '|' || ") + ("quote(" + quoteIdentifier(c.nombre) + ")");
+            }
+            auto& filas = out[t];
+            for (const Row& r : ds.QueryArray("SELECT " + expr + " FROM " + quoteIdentifier(t)))
+                filas.push_back(r.front().asText());
+            std::sort(filas.begin(), filas.end());
+        }
+        return out;
+    }
+    // Boxes named twice in one model: none in a model that passes its check.
+    static std::int64_t casillasRepetidas(TMyDataSource& ds) {
+        return entero(ds, "SELECT COUNT(*) FROM (SELECT 1 FROM ModelosCampos WHERE Casilla <> 0 "
+                          "GROUP BY Modelo, Version, Casilla HAVING COUNT(*) > 1)");
+    }
+};
+
+TEST_F(CompanyExchange, ACompanyCarriedToAnotherKeepsItsBooksAndItsNumbersMoveOn) {
+    const std::int64_t ultimo = entero(db(), "SELECT MAX(Asiento) FROM Apuntes");
+    const std::int64_t negativo = entero(db(), "SELECT MIN(Asiento) FROM Retenciones");
+    ASSERT_GT(ultimo, 6);
+    for (FormatoImpExp formato : {FormatoImpExp::Xml, FormatoImpExp::Texto}) {
+        const bool texto = formato == FormatoImpExp::Texto;
+        SCOPED_TRACE(texto ? "text" : "XML");
+        const std::string f = fichero(texto ? "empresa.txt" : "empresa.xml");
+        ImpExp ie(srv);
+        ASSERT_EQ(ie.Exporta(TablasImpExp(db()), formato, true, f), std::nullopt);
+
+        Servicios otra;
+        ASSERT_TRUE(otra.abre(nuevaEmpresa(texto ? "Texto.db" : "Xml.db")));
+        otra.setUserReadOnly(false);
+        otra.cUserName = srv.cUserName;
+        ImpExp imp(otra);
+        ASSERT_EQ(imp.Importa(TablasImpExp(otra.empresa()), formato, ActualizacionImpExp::Reemplazar, f),
+                  std::nullopt);
+        EXPECT_TRUE(imp.lExito) << imp.cLog;
+        EXPECT_EQ(todo(otra.empresa(), texto), todo(db(), texto));
+        // The models' scripts are whole (the other company had them already).
+        EXPECT_EQ(fotoDe(otra.empresa(), {"Modelos", "ModelosCampos"}), fotoDe(db(), {"Modelos", "ModelosCampos"}));
+        compruebaLibros(otra.empresa());
+        EXPECT_EQ(casillasRepetidas(otra.empresa()), 0);
+
+        // The counters stand at the highest numbers the file brought.
+        EXPECT_EQ(entero(otra.empresa(), "SELECT AsientoID FROM Config"), ultimo);
+        EXPECT_EQ(entero(otra.empresa(), "SELECT AsientoIDNeg FROM Config"), negativo);
+        // An invoice saved afterwards takes a number of its own, its lines alone.
+        auto fac = otra.NuevaFactura();
+        fac->cTipo = "R";
+        fac->cDocum = "E-9";
+        fac->nSujeto = 1;
+        fac->cCtaSujeto = "4300000001";
+        fac->cConcepto = "N/ Factura E-9";
+        fac->dFecha = dayNumber(2024, 5, 2);
+        fac->cTrasCta1 = "7000000000";
+        fac->nTrasImp1 = 100;
+        fac->nCodIva1 = 1;
+        fac->nBase1 = 100;
+        fac->nIva1 = 21;
+        fac->nFPagoID = 1;
+        fac->nContado = 121;
+        ASSERT_TRUE(fac->GrabarFactura()) << otra.cErrorMsg;
+        EXPECT_EQ(fac->nAsiento, ultimo + 1);
+        EXPECT_EQ(entero(otra.empresa(), "SELECT COUNT(*) FROM Apuntes WHERE Asiento = " + std::to_string(ultimo + 1)),
+                  entero(otra.empresa(), "SELECT COUNT(*) FROM Apuntes WHERE Concepto LIKE '%E-9%'"));
+        // A new journal line takes an id no imported line had.
+        EXPECT_GT(entero(otra.empresa(), "SELECT MIN(ID) FROM Apuntes WHERE Asiento = " + std::to_string(ultimo + 1)),
+                  entero(db(), "SELECT MAX(ID) FROM Apuntes"));
+        compruebaLibros(otra.empresa());
+        otra.CerrarEmpresa();
+    }
+}
+
+TEST_F(CompanyExchange, TheSameFileImportedAgainChangesNothingUnderEveryOption) {
+    for (FormatoImpExp formato : {FormatoImpExp::Xml, FormatoImpExp::Texto}) {
+        const bool texto = formato == FormatoImpExp::Texto;
+        const std::string f = fichero(texto ? "empresa.txt" : "empresa.xml");
+        ImpExp ie(srv);
+        ASSERT_EQ(ie.Exporta(TablasImpExp(db()), formato, true, f), std::nullopt);
+        // Long texts included: those of the rows the company has stay whole.
+        const Foto antes = todo(db(), false);
+        const std::int64_t boxes = cuenta(db(), "ModelosCampos");
+        for (ActualizacionImpExp opcion :
+             {ActualizacionImpExp::Reemplazar, ActualizacionImpExp::Descartar, ActualizacionImpExp::Cancelar}) {
+            for (int vez = 1; vez <= 2; ++vez) {
+                SCOPED_TRACE(std::string(texto ? "text, option " : "XML, option ") +
+                             std::to_string(static_cast<int>(opcion)) + ", import " + std::to_string(vez));
+                ImpExp imp(srv);
+                ASSERT_EQ(imp.Importa(TablasImpExp(db()), formato, opcion, f), std::nullopt);
+                // Every row is there already: cancelling refuses each table.
+                EXPECT_EQ(imp.lExito, opcion != ActualizacionImpExp::Cancelar) << imp.cLog;
+                if (opcion == ActualizacionImpExp::Cancelar) {
+                    EXPECT_TRUE(contiene(imp, "Error fusionando tabla ModelosCampos ...")) << imp.cLog;
+                    EXPECT_TRUE(contiene(imp, "Error fusionando tabla Cuentas ..."));
+                }
+                EXPECT_EQ(cuenta(db(), "ModelosCampos"), boxes);
+                EXPECT_EQ(casillasRepetidas(db()), 0);
+                EXPECT_EQ(todo(db(), false), antes);
+                compruebaLibros(db());
+            }
+        }
+    }
+}
+
+TEST_F(CompanyExchange, ModelBoxesMatchByModelAndBox) {
+    // The file's model 111 has one box more and one box changed.
+    db().Execute("UPDATE ModelosCampos SET Nombre = 'Del fichero' WHERE Modelo = 111 AND Casilla = "
+                 "(SELECT MIN(Casilla) FROM ModelosCampos WHERE Modelo = 111 AND Casilla <> 0)");
+    db().Execute("INSERT INTO ModelosCampos (Modelo, Version, Pagina, Orden, Nombre, Casilla) "
+                 "SELECT Modelo, Version, 9, 1, 'Nueva', 999 FROM Modelos WHERE Modelo = 111");
+    ImpExp ie(srv);
+    const std::string f = fichero("modelos.xml");
+    ASSERT_EQ(ie.Exporta({"ModelosCampos"}, FormatoImpExp::Xml, true, f), std::nullopt);
+    db().Execute("UPDATE ModelosCampos SET Nombre = 'De la empresa' WHERE Nombre = 'Del fichero'");
+    db().Execute("DELETE FROM ModelosCampos WHERE Casilla = 999");
+    const std::int64_t boxes = cuenta(db(), "ModelosCampos");
+    auto nombre = [this] {
+        return db()
+            .QueryValue("SELECT group_concat(Nombre) FROM ModelosCampos WHERE Nombre IN ('De la empresa', 'Del fichero')")
+            .asText();
+    };
+
+    ImpExp imp(srv);
+    imp.Importa({"ModelosCampos"}, FormatoImpExp::Xml, ActualizacionImpExp::Descartar, f);
+    EXPECT_TRUE(imp.lExito) << imp.cLog;
+    EXPECT_EQ(nombre(), "De la empresa");
+    EXPECT_EQ(cuenta(db(), "ModelosCampos"), boxes + 1);
+
+    imp.Importa({"ModelosCampos"}, FormatoImpExp::Xml, ActualizacionImpExp::Reemplazar, f);
+    EXPECT_TRUE(imp.lExito) << imp.cLog;
+    EXPECT_EQ(nombre(), "Del fichero");
+    EXPECT_EQ(cuenta(db(), "ModelosCampos"), boxes + 1);
+    EXPECT_EQ(casillasRepetidas(db()), 0);
+
+    // A file that names a box twice is refused before the company is touched.
+    const std::string doble = fichero("doble.xml");
+    std::string bytes = slurp(f);
+    const std::size_t a = bytes.find("<Registro>"), b = bytes.find("</Registro>") + 11;
+    bytes.insert(b, bytes.substr(a, b - a));
+    std::ofstream(ansiToPath(doble), std::ios::binary | std::ios::trunc) << bytes;
+    const Foto antes = foto({"ModelosCampos"});
+    imp.Importa({"ModelosCampos"}, FormatoImpExp::Xml, ActualizacionImpExp::Reemplazar, doble);
+    EXPECT_FALSE(imp.lExito);
+    EXPECT_TRUE(contiene(imp, "UNIQUE constraint failed: ModelosCampos.Modelo, ModelosCampos.Version, "
+                              "ModelosCampos.Pagina, ModelosCampos.Orden") ||
+                contiene(imp, "UNIQUE constraint failed: ModelosCampos.Modelo, ModelosCampos.Version, "
+                              "ModelosCampos.Casilla"))
+        << imp.cLog;
+    EXPECT_EQ(foto({"ModelosCampos"}), antes);
 }
 
 }  // namespace
