@@ -1,12 +1,12 @@
 // The import of tables: the file read into the scratch database, the
 // integrity rules checked there, and the merge into the company.
-#include <pugixml.hpp>
+#include <QString>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -118,11 +118,6 @@ std::string textoClave(const Value& v) {
     return {};
 }
 
-std::string nombreXml(const char* utf8) { return fromUtf8(utf8); }
-
-// The largest XML file imported (it is held whole in memory while read).
-constexpr std::uintmax_t kMaxXmlImportacion = std::uintmax_t{32} * 1024 * 1024;
-
 // One line of at most `maximo` characters (a longer one is cut there, so the
 // caller sees it is too long without holding it whole); false at the end.
 bool leeLinea(std::istream& in, std::string& linea, std::size_t maximo) {
@@ -156,6 +151,56 @@ std::string codificacionDeclarada(const std::string& buf) {
     std::size_t end = decl.find(decl[at], at + 1);
     return end == std::string::npos ? std::string() : decl.substr(at + 1, end - at - 1);
 }
+
+// An XML file read a piece at a time: the reader holds one piece and the
+// record being read, whatever the file's size. The program's files are in
+// its code page whatever they declare (the bytes go to the reader as the
+// characters they stand for); a file that declares UTF-8 is taken as such.
+class LectorXml {
+public:
+    explicit LectorXml(std::istream& in) : in_(in) {}
+
+    // The next token; Invalid with the reader's error when the file is not
+    // well formed (a file cut short included).
+    QXmlStreamReader::TokenType siguiente() {
+        for (;;) {
+            const QXmlStreamReader::TokenType t = r_.readNext();
+            if (t != QXmlStreamReader::Invalid || r_.error() != QXmlStreamReader::PrematureEndOfDocumentError ||
+                !carga())
+                return t;
+        }
+    }
+    QXmlStreamReader& reader() { return r_; }
+
+private:
+    // The next piece to the reader; false at the end of the file.
+    bool carga() {
+        std::string trozo(std::size_t{1} << 16, '\0');
+        in_.read(trozo.data(), static_cast<std::streamsize>(trozo.size()));
+        trozo.resize(static_cast<std::size_t>(in_.gcount()));
+        if (trozo.empty()) return false;
+        if (primero_) {
+            primero_ = false;
+            const std::string cod = codificacionDeclarada(trozo);
+            utf8_ = cod == "utf-8" || cod == "utf8" || trozo.rfind("\xEF\xBB\xBF", 0) == 0;
+        }
+        if (utf8_) {
+            r_.addData(QByteArray(trozo.data(), static_cast<qsizetype>(trozo.size())));
+        } else {
+            QString texto(static_cast<qsizetype>(trozo.size()), Qt::Uninitialized);
+            for (std::size_t i = 0; i < trozo.size(); ++i)
+                texto[static_cast<qsizetype>(i)] = QChar(static_cast<char16_t>(ansiToUnicode(static_cast<unsigned char>(trozo[i]))));
+            r_.addData(texto);
+        }
+        return true;
+    }
+
+    std::istream& in_;
+    QXmlStreamReader r_;
+    bool primero_ = true, utf8_ = false;
+};
+
+std::string textoDeXml(QStringView s) { return fromXmlText(s.toUtf8().toStdString()); }
 
 // Tables without a key of their own: what tells one of their rows from
 // another, so that the merge's options act on them as on keyed tables
@@ -471,75 +516,119 @@ bool ImpExp::Importacion::escribeFila(const std::string& tabla, const std::vecto
 
 bool ImpExp::Importacion::leeXml() {
     log("Abriendo archivo XML. Espere por favor ...");
-    // The whole document is held in memory while it is read: a file above
-    // the bound is refused (the text format is read line by line).
-    std::error_code ec;
-    if (fs::file_size(ansiToPath(fichero_), ec) > kMaxXmlImportacion && !ec) {
-        log(ansi(u8"El archivo XML ocupa más de ") + std::to_string(kMaxXmlImportacion / (1024 * 1024)) +
-            ansi(u8" MB y no se puede importar en este formato; exporte los datos en formato texto."));
-        return false;
-    }
     std::ifstream in(ansiToPath(fichero_), std::ios::binary);
-    std::string buf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // The program's files are in the ANSI code page whatever they declare;
-    // a file that declares UTF-8 is taken as such.
-    const std::string cod = codificacionDeclarada(buf);
-    const bool utf8 = cod == "utf-8" || cod == "utf8";
-    if (!utf8) buf = toUtf8(buf);
-    pugi::xml_document doc;
-    // No document type is read and no entity of its own expanded; line ends stay.
-    pugi::xml_parse_result res =
-        doc.load_buffer(buf.data(), buf.size(), pugi::parse_default & ~pugi::parse_eol, pugi::encoding_utf8);
-    if (!res) {
-        log(ansi(u8"Archivo XML inválido. Error de formato en la posición ") + std::to_string(res.offset) + ".");
-        return false;
-    }
-    pugi::xml_node empresa = doc.child("Empresa");
-    if (!empresa) {
-        log(ansi(u8"Archivo XML inválido. No se encontró la etiqueta <Empresa>."));
-        return false;
-    }
-    if (!empresa.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; })) {
-        log(ansi(u8"Archivo XML inválido. No se encontró ninguna tabla a importar."));
-        return false;
-    }
-    bool ok = true;
-    for (pugi::xml_node t : empresa.children()) {
-        if (t.type() != pugi::node_element) continue;
-        const std::string tabla = nombreXml(t.name());
-        if (!marcada(tabla)) continue;
-        if (ie_.cancelado()) {
-            log("Procseso abortado por el propio usuario.");
-            return false;
-        }
-        log("Importando tabla " + tabla + " ...");
-        if (!ok) continue;  // after a failure nothing more is written
-        bool bien = true;
-        try {
-            tmp_->BeginTrans();
-            long fila = 0;
-            for (pugi::xml_node r : t.children("Registro")) {
-                ++fila;
-                std::vector<Par> pares;
-                for (pugi::xml_node c : r.children()) {
-                    if (c.type() != pugi::node_element) continue;
-                    std::string texto = fromUtf8(c.text().get());
-                    if (texto == kNulo) pares.emplace_back(nombreXml(c.name()), std::nullopt);
-                    else pares.emplace_back(nombreXml(c.name()), std::move(texto));
-                }
-                if (!escribeFila(tabla, pares, true, fila)) {
-                    bien = false;
+    LectorXml lector(in);
+    QXmlStreamReader& r = lector.reader();
+    const std::string invalido = ansi(u8"Archivo XML inválido. ");
+    bool ok = true;                  // nothing failed so far
+    bool hayEmpresa = false, hayTabla = false;
+    int nivel = 0;                   // 1 Empresa, 2 a table, 3 a record, 4 a column
+    std::string tabla;               // the table being read
+    bool escribe = false;            // its records go into the scratch table
+    bool abierta = false;            // its transaction is open
+    bool bien = true;                // its records went in so far
+    bool enRegistro = false, enColumna = false;
+    long fila = 0;
+    std::vector<Par> pares;
+    std::string columna;
+    QString texto;
+    auto cierra = [&](bool confirma) {
+        if (!abierta) return;
+        abierta = false;
+        if (confirma) tmp_->CommitTrans();
+        else tmp_->RollBackTrans();
+    };
+    try {
+        for (;;) {
+            const QXmlStreamReader::TokenType t = lector.siguiente();
+            if (t == QXmlStreamReader::EndDocument) break;
+            switch (t) {
+                case QXmlStreamReader::Invalid:
+                    cierra(false);
+                    log(invalido + ansi(u8"Error de formato en la línea ") + std::to_string(r.lineNumber()) +
+                        ", columna " + std::to_string(r.columnNumber()) + ".");
+                    return false;
+                case QXmlStreamReader::DTD:
+                    // Declarations could make the reader expand entities of their own.
+                    log(invalido + "No se admiten declaraciones de tipo de documento (<!DOCTYPE>) ni de entidades.");
+                    return false;
+                case QXmlStreamReader::StartElement: {
+                    ++nivel;
+                    const std::string nombre = textoDeXml(r.name());
+                    if (nivel == 1) {
+                        if (nombre != "Empresa") {
+                            log(invalido + ansi(u8"No se encontró la etiqueta <Empresa>."));
+                            return false;
+                        }
+                        hayEmpresa = true;
+                    } else if (nivel == 2) {
+                        hayTabla = true;
+                        tabla = nombre;
+                        escribe = false;
+                        if (!marcada(tabla)) break;
+                        if (ie_.cancelado()) {
+                            log("Procseso abortado por el propio usuario.");
+                            return false;
+                        }
+                        log("Importando tabla " + tabla + " ...");
+                        // After a failure nothing more is written.
+                        escribe = ok;
+                        if (!escribe) break;
+                        tmp_->BeginTrans();
+                        abierta = true;
+                        bien = true;
+                        fila = 0;
+                    } else if (nivel == 3 && escribe && bien && nombre == "Registro") {
+                        enRegistro = true;
+                        pares.clear();
+                        if (++fila % 1000 == 0) interaction().repaint();
+                    } else if (nivel == 4 && enRegistro) {
+                        enColumna = true;
+                        columna = nombre;
+                        texto.clear();
+                    }
                     break;
                 }
+                case QXmlStreamReader::Characters:
+                    if (enColumna && nivel == 4) texto += r.text();
+                    break;
+                case QXmlStreamReader::EndElement:
+                    if (nivel == 4 && enColumna) {
+                        enColumna = false;
+                        std::string valor = textoDeXml(texto);
+                        // An absent text is ""; "#NULL#" leaves the column NULL.
+                        if (valor == kNulo) pares.emplace_back(columna, std::nullopt);
+                        else pares.emplace_back(columna, std::move(valor));
+                    } else if (nivel == 3 && enRegistro) {
+                        enRegistro = false;
+                        if (!escribeFila(tabla, pares, true, fila)) bien = false;
+                    } else if (nivel == 2 && escribe) {
+                        cierra(bien);
+                        if (!bien) ok = false;
+                        escribe = false;
+                    }
+                    --nivel;
+                    break;
+                default: break;
             }
-            if (bien) tmp_->CommitTrans();
-            else tmp_->RollBackTrans();
-        } catch (const RuntimeError& e) {
-            log(e.info().description);
-            tmp_->ClearErrors();
-            bien = false;
         }
-        if (!bien) ok = false;
+    } catch (const RuntimeError& e) {
+        log(e.info().description.empty() ? tmp_->cLastError() : e.info().description);
+        tmp_->ClearErrors();
+        try {
+            cierra(false);
+        } catch (const RuntimeError&) {
+            tmp_->ClearErrors();
+        }
+        return false;
+    }
+    if (!hayEmpresa) {
+        log(invalido + ansi(u8"No se encontró la etiqueta <Empresa>."));
+        return false;
+    }
+    if (!hayTabla) {
+        log(invalido + ansi(u8"No se encontró ninguna tabla a importar."));
+        return false;
     }
     return ok;
 }
@@ -666,16 +755,14 @@ bool ImpExp::Importacion::existeReferencia(const std::string& referencia, const 
 }
 
 bool ImpExp::Importacion::integridad(const std::string& tabla) {
-    std::vector<std::string> nombres;
-    Rows filas;
+    const std::string todas = "SELECT * FROM " + quoteIdentifier(tabla);
     try {
-        filas = tmp_->QueryArray("SELECT * FROM " + quoteIdentifier(tabla), {}, &nombres);
+        if (tmp_->QueryRow(todas + " LIMIT 1").empty()) return true;
     } catch (const RuntimeError& e) {
         log(e.info().description);
         tmp_->ClearErrors();
         return false;
     }
-    if (filas.empty()) return true;
     std::vector<Regla> rs = reglas(tabla);
 
     xbase::Engine& engine = scripting::programScripts().engine();
@@ -700,7 +787,12 @@ bool ImpExp::Importacion::integridad(const std::string& tabla) {
         }
     }
     log("Controlando integridad en tabla " + tabla + " ...");
+    // The column each rule reads; rules of columns the table lacks are passed over.
     const std::vector<CampoImpExp>& campos = campos_[tabla];
+    std::vector<std::pair<const Regla*, std::size_t>> aplicables;
+    for (const Regla& r : rs)
+        if (const CampoImpExp* c = campoDe(campos, r.campo))
+            aplicables.emplace_back(&r, static_cast<std::size_t>(c - campos.data()));
     auto evalua = [&](const xbase::Expression& e, const Value& valor, bool siError) {
         try {
             xbase::Activation act(engine, ambito.size());
@@ -713,27 +805,31 @@ bool ImpExp::Importacion::integridad(const std::string& tabla) {
     };
     bool ok = true;
     long n = 0;
-    for (const Row& fila : filas) {
-        if (++n % 1000 == 0) interaction().repaint();
-        for (const Regla& r : rs) {
-            std::size_t i = 0;
-            while (i < nombres.size() && upperAscii(nombres[i]) != upperAscii(r.campo)) ++i;
-            const CampoImpExp* c = campoDe(campos, r.campo);
-            if (i >= nombres.size() || i >= fila.size() || !c) continue;  // not a column of this table
-            const Value& crudo = fila[i];
-            const Value valor = valorTipado(crudo, *c);
-            if (r.exprValidar && !evalua(*r.exprValidar, valor, false)) {
-                log(ansi(u8"Error de validación en campo ") + r.campo + ". Valor: " +
-                    trim(xbase::plainText(engine, valor)) + ansi(u8" - Validación: ") + r.validar);
-                ok = false;
+    try {
+        // A page of rows at a time: a big table is never held whole.
+        RecorreFilas(*tmp_, todas, [&](const Row& fila) {
+            if (++n % 1000 == 0) interaction().repaint();
+            for (const auto& [r, i] : aplicables) {
+                if (i >= fila.size()) continue;
+                const Value& crudo = fila[i];
+                const Value valor = valorTipado(crudo, campos[i]);
+                if (r->exprValidar && !evalua(*r->exprValidar, valor, false)) {
+                    log(ansi(u8"Error de validación en campo ") + r->campo + ". Valor: " +
+                        trim(xbase::plainText(engine, valor)) + ansi(u8" - Validación: ") + r->validar);
+                    ok = false;
+                }
+                if ((!r->exprClave || evalua(*r->exprClave, valor, true)) && !r->clave.empty() && !vacio(valor) &&
+                    !existeReferencia(r->clave, crudo)) {
+                    log("Error de clave foranea en campo " + r->campo + ". Valor: " +
+                        trim(xbase::plainText(engine, valor)) + " - Clave: " + r->clave);
+                    ok = false;
+                }
             }
-            if ((!r.exprClave || evalua(*r.exprClave, valor, true)) && !r.clave.empty() && !vacio(valor) &&
-                !existeReferencia(r.clave, crudo)) {
-                log("Error de clave foranea en campo " + r.campo + ". Valor: " + trim(xbase::plainText(engine, valor)) +
-                    " - Clave: " + r.clave);
-                ok = false;
-            }
-        }
+        });
+    } catch (const RuntimeError& e) {
+        log(e.info().description.empty() ? tmp_->cLastError() : e.info().description);
+        tmp_->ClearErrors();
+        return false;
     }
     return ok;
 }

@@ -104,8 +104,8 @@ TEST_F(TableExchange, EscapesGiveBackEveryByte) {
 }
 
 TEST_F(TableExchange, XmlRoundTripGivesTheSameRowsNullsAndEmptyTextsIncluded) {
-    // Blanks at both ends are part of a value.
-    db().Execute("UPDATE Terceros SET Direccion = ' con blancos \t' WHERE Codigo = 3");
+    // Blanks at both ends are part of a value; the euro sign is a character of the code page.
+    db().Execute("UPDATE Terceros SET Direccion = ' 5 \x80 con blancos \t' WHERE Codigo = 3");
     const Foto antes = foto({"Cuentas", "Terceros"});
     ImpExp ie(srv);
     const std::string xml = fichero("datos.xml");
@@ -150,6 +150,17 @@ TEST_F(TableExchange, XmlRoundTripGivesTheSameRowsNullsAndEmptyTextsIncluded) {
     EXPECT_EQ(ui.beeps, 1);
     // The scratch database's folder is gone.
     EXPECT_TRUE(fs::is_empty(temp.path()));
+
+    // A file that declares UTF-8 is read as such, into the code page.
+    const std::string utf8 = fichero("utf8.xml");
+    std::ofstream(ansiToPath(utf8), std::ios::binary | std::ios::trunc)
+        << "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Empresa><Terceros>" +
+               registroXml("Terceros", {{"Codigo", "9"}, {"Nombre", "Ca\xC3\xB1" "a \xE2\x82\xAC"}}) +
+               "</Terceros></Empresa>";
+    ImpExp iu(srv);
+    ASSERT_EQ(iu.Importa({"Terceros"}, FormatoImpExp::Xml, ActualizacionImpExp::Reemplazar, utf8), std::nullopt);
+    EXPECT_TRUE(iu.lExito) << iu.cLog;
+    EXPECT_EQ(db().QueryValue("SELECT Nombre FROM Terceros WHERE Codigo = 9").asText(), "Ca\xF1" "a \x80");
 }
 
 TEST_F(TableExchange, FixedWidthLinesCutPadAndLeaveMemosOut) {
@@ -282,16 +293,41 @@ TEST_F(TableExchange, BrokenXmlFilesAreRefusedAndLeaveTheCompany) {
         EXPECT_FALSE(contiene(ie, "FASE 3/3: Fusi\xF3n de archivo de importaci\xF3n")) << ie.cLog;
         EXPECT_EQ(foto({"Terceros"}), antes);
     }
-    // An entity of a document type is never expanded: it stays as text.
-    const std::string f = fichero("dtd.xml");
+    // A document type could make the reader expand entities of its own (a
+    // file of the system, or a few bytes grown to gigabytes): refused.
+    for (const char* dtd : {"<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>",
+                            "<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY e \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>"}) {
+        const std::string f = fichero("dtd.xml");
+        std::ofstream(ansiToPath(f), std::ios::binary | std::ios::trunc)
+            << "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>" << dtd
+            << "<Empresa><Terceros>" + registroXml("Terceros", {{"Codigo", "9"}, {"Nombre", "&e; &#241;"}}) +
+                   "</Terceros></Empresa>";
+        ImpExp ie(srv);
+        ASSERT_EQ(ie.Importa({"Terceros"}, FormatoImpExp::Xml, ActualizacionImpExp::Reemplazar, f), std::nullopt);
+        EXPECT_FALSE(ie.lExito);
+        EXPECT_TRUE(contiene(ie, "Archivo XML inv\xE1lido. No se admiten declaraciones de tipo de documento "
+                                 "(<!DOCTYPE>) ni de entidades."))
+            << ie.cLog;
+        EXPECT_EQ(foto({"Terceros"}), antes);
+    }
+    // Without one, an entity reference is no XML; a character reference is.
+    const std::string f = fichero("referencias.xml");
     std::ofstream(ansiToPath(f), std::ios::binary | std::ios::trunc)
-        << "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>"
-           "<Empresa><Terceros>" + registroXml("Terceros", {{"Codigo", "9"}, {"Nombre", "&e; &#241;"}}) +
+        << "<Empresa><Terceros>" + registroXml("Terceros", {{"Codigo", "9"}, {"Nombre", "&e; &#241;"}}) +
                "</Terceros></Empresa>";
     ImpExp ie(srv);
     ASSERT_EQ(ie.Importa({"Terceros"}, FormatoImpExp::Xml, ActualizacionImpExp::Reemplazar, f), std::nullopt);
-    EXPECT_TRUE(ie.lExito) << ie.cLog;
-    EXPECT_EQ(db().QueryValue("SELECT Nombre FROM Terceros WHERE Codigo = 9").asText(), "&e; \xF1");
+    EXPECT_FALSE(ie.lExito);
+    EXPECT_NE(ie.cLog.find("Archivo XML inv\xE1lido. Error de formato en la l\xEDnea 1, columna "), std::string::npos)
+        << ie.cLog;
+    EXPECT_EQ(foto({"Terceros"}), antes);
+    std::ofstream(ansiToPath(f), std::ios::binary | std::ios::trunc)
+        << "<Empresa><Terceros>" + registroXml("Terceros", {{"Codigo", "9"}, {"Nombre", "&lt;e&gt; &#241;"}}) +
+               "</Terceros></Empresa>";
+    ImpExp bien(srv);
+    ASSERT_EQ(bien.Importa({"Terceros"}, FormatoImpExp::Xml, ActualizacionImpExp::Reemplazar, f), std::nullopt);
+    EXPECT_TRUE(bien.lExito) << bien.cLog;
+    EXPECT_EQ(db().QueryValue("SELECT Nombre FROM Terceros WHERE Codigo = 9").asText(), "<e> \xF1");
 }
 
 TEST_F(TableExchange, FilesWithOverWideValuesNoRecordsOrAHugeSizeAreRefused) {
@@ -321,8 +357,8 @@ TEST_F(TableExchange, FilesWithOverWideValuesNoRecordsOrAHugeSizeAreRefused) {
          "del fichero es m\xE1s larga que cualquier registro"},
         {"a table without records", FormatoImpExp::Xml, "<Empresa><Terceros></Terceros></Empresa>", 0,
          "El fichero no contiene ning\xFAn registro v\xE1lido de las tablas seleccionadas."},
-        {"an XML file beyond the bound", FormatoImpExp::Xml, "<Empresa>", std::uintmax_t{33} * 1024 * 1024,
-         "El archivo XML ocupa m\xE1s de 32 MB"},
+        {"a big file of zeros", FormatoImpExp::Xml, "<Empresa>", std::uintmax_t{33} * 1024 * 1024,
+         "Archivo XML inv\xE1lido. Error de formato en la l\xEDnea 1, columna "},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
