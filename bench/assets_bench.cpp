@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "assets/activos.h"
+#include "bench_checks.h"
 #include "bench_company.h"
 #include "core/interaction.h"
 #include "core/round.h"
@@ -35,13 +36,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kActivos = 1000;
+const int kActivos = static_cast<int>(bench::tamano(1000, 4));
 
 double ms(Clock::time_point a) { return std::chrono::duration<double, std::milli>(Clock::now() - a).count(); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::objetivo("every table of 1,000 assets calculated in under 50 ms; the year's amortization posted in under "
+                    "2000 ms");
     fs::path dir = fs::path(argc > 1 ? argv[1] : fs::temp_directory_path()) / "tallyra-assets-bench";
     bench::nuevaRaiz(dir, TALLYRA_BUILD_DATA_ROOT);
     RecordingInteraction callado;  // a failure is printed below, not shown
@@ -56,7 +59,8 @@ int main(int argc, char** argv) {
     for (const char* t : {"Actualizaciones", "FacturasClaveOperacion", "Integridad", "PerceptorClave"})
         db.Execute(std::string("DROP TABLE ") + t);
     db.Execute("INSERT INTO Config (Version, Periodo, FecRangoIni, FecRangoFin) "
-               "VALUES (13, 2024, '2024-01-01', '2024-12-31')");
+               "VALUES (?, 2024, '2024-01-01', '2024-12-31')",
+               {Value::integer(TContaServicios::kDBVersion)});
     srv.releeConfig();
 
     auto tiposDs = srv.DatasetActivosTipo();
@@ -104,10 +108,7 @@ int main(int argc, char** argv) {
         filas += static_cast<long>(t.cuotas.size());
     }
     const double calculo = ms(a);
-    if (!cuadra) {
-        std::printf("a table does not add up to its base\n");
-        return 1;
-    }
+    bench::comprueba(cuadra && filas > 0, "every table adds up to its base");
 
     // 2. Every table as the dialog computes it into its own table; then
     // saved with its asset in one transaction, as the dialog saves it.
@@ -157,6 +158,8 @@ int main(int argc, char** argv) {
                 "the 2024 amortization posted", dotacion, asientos, descuadre);
     std::printf("%-52s %8.1f ms  (%lld lines left)\n", "its undo", anulacion,
                 cuenta("SELECT COUNT(*) FROM Apuntes"));
+    bench::comprueba(asientos == kActivos && descuadre == 0, "one balanced amortization entry per asset");
+    bench::comprueba(cuenta("SELECT COUNT(*) FROM Apuntes WHERE Diario = 'M'") == 0, "the undo takes the entries away");
     setInteraction(nullptr);
-    return asientos == kActivos && descuadre == 0 ? 0 : 1;
+    return bench::resultado();
 }

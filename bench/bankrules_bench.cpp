@@ -10,6 +10,8 @@
 //     median of 5 runs (goal: under a second);
 //  2. posting all 10,000, each the first of the list in a transaction of
 //     its own, as "Importar" does; once, with the balance checked after.
+// Checks that every movement is ready (a fifth by scripts), that every one is
+// posted and that the bank's balance ends at the statement's final one.
 // Run by hand, from a release build:
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build/release --target bench_bankrules && build/release/bench/bench_bankrules [folder]
@@ -25,7 +27,9 @@
 #include "core/round.h"
 #include "core/text.h"
 #include "scripting/scrconta.h"
+#include "bench_checks.h"
 #include "bench_company.h"
+#include "norma43_writer.h"
 
 using namespace tallyra;
 using bench::Servicios;
@@ -34,47 +38,37 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kMovimientos = 10000;
 constexpr int kDirectas = 25;
 constexpr int kScripts = 5;
 constexpr long long kSaldoInicial = 100000000;  // 1,000,000.00 in cents
 const char* const kCuentaBanco = "0200051332";
 const char* const kBanco = "5720000001";
 
-std::string reg(std::string r) {
-    r.resize(80, ' ');
-    return r + "\r\n";
-}
-
-std::string cifras(long long n, int ancho) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%0*lld", ancho, n);
-    return b;
-}
-
 // Every fifth movement goes to one of the script rules (bank concepts 101 to
 // 105); the others to one of the direct rules (001 to 025).
-std::string conceptoDe(int i) { return i % 5 == 0 ? cifras(101 + (i / 5) % kScripts, 3) : cifras(1 + i % kDirectas, 3); }
+std::string conceptoDe(long i) {
+    return i % 5 == 0 ? bench::EscritorN43::cifras(101 + (i / 5) % kScripts, 3)
+                      : bench::EscritorN43::cifras(1 + i % kDirectas, 3);
+}
 
 // Answers the balance after the last movement, in cents.
-long long escribeExtracto(const fs::path& file) {
-    long long saldo = kSaldoInicial;
+long long escribeExtracto(const fs::path& file, long movimientos) {
     std::ofstream out(file, std::ios::binary);
-    out << reg("11" "2100" "0418" + std::string(kCuentaBanco) + "240101" "241231" "2" + cifras(kSaldoInicial, 14) +
-               "9783TITULAR");
-    for (int i = 0; i < kMovimientos; ++i) {
+    bench::EscritorN43 n43(out);
+    n43.cabecera("2100", "0418", kCuentaBanco, kSaldoInicial, "TITULAR");
+    for (long i = 0; i < movimientos; ++i) {
         const bool sale = i % 3 != 0;
         const long long c = 100 + (i * 37) % 50000;
-        saldo += sale ? -c : c;
-        const int dia = 1 + i % 28, mes = 1 + (i / 28) % 12;
-        const std::string fecha = "24" + cifras(mes, 2) + cifras(dia, 2);
-        out << reg("22" "    " "0418" + fecha + fecha + "02" + conceptoDe(i) + (sale ? "1" : "2") + cifras(c, 14) +
-                   cifras(i + 1, 10) + cifras(5678, 12) + "REF " + std::to_string(i));
-        out << reg("2301RECIBO " + std::to_string(i) + std::string(30, ' ') + "PROVEEDOR DE PRUEBA SA");
+        const long dia = 1 + i % 28, mes = 1 + (i / 28) % 12;
+        const std::string fecha = "24" + bench::EscritorN43::cifras(mes, 2) + bench::EscritorN43::cifras(dia, 2);
+        n43.movimiento(fecha, fecha, "02", conceptoDe(i), sale, c,
+                       bench::EscritorN43::cifras(i + 1, 10) + bench::EscritorN43::cifras(5678, 12) + "REF " +
+                           std::to_string(i));
+        n43.concepto("01", "RECIBO " + std::to_string(i) + std::string(30, ' ') + "PROVEEDOR DE PRUEBA SA");
     }
-    out << reg("33" "2100" "0418" + std::string(kCuentaBanco));
-    out << reg("88" "999999999999999999");
-    return saldo;
+    n43.pie();
+    n43.fin();
+    return n43.saldo();
 }
 
 const char* const kScript =
@@ -97,7 +91,8 @@ const char* const kScript =
 bool genera(Servicios& srv) {
     TMyDataSource& db = srv.empresa();
     db.BeginTrans();
-    db.Execute("INSERT INTO Config (Version, TipPyG, TipBalSit, Periodo, AsientoID) VALUES (13, 3, 3, 2024, 0)");
+    db.Execute("INSERT INTO Config (Version, TipPyG, TipBalSit, Periodo, AsientoID) VALUES (?, 3, 3, 2024, 0)",
+               {Value::integer(TContaServicios::kDBVersion)});
     for (const char* c : {kBanco, "6280000000", "6290000000", "7590000000", "1000000000"})
         db.Execute("INSERT OR IGNORE INTO Cuentas (Codigo, Nombre, Tipo) VALUES (?, ?, 'D')",
                    Params{Value::text(c), Value::text(std::string("Cuenta ") + c)});
@@ -113,12 +108,13 @@ bool genera(Servicios& srv) {
                    "ContraHaber, DescripDebe, DescripHaber) VALUES (?, ?, 1, ?, '02', ?, '6280000000', '7590000000', "
                    "'Recibo <DOCUMENTO>', '<CONCEPTO1[1]> <REFERENCIA2>')",
                    Params{Value::text("D" + std::to_string(i)), Value::text("Directa " + std::to_string(i)),
-                          Value::integer(i), Value::text(cifras(i, 3))});
+                          Value::integer(i), Value::text(bench::EscritorN43::cifras(i, 3))});
     for (int i = 1; i <= kScripts; ++i)
         db.Execute("INSERT INTO BancosAuto (Alias, Nombre, Tipo, Prioridad, CptoComun, CptoPropio, Script) "
                    "VALUES (?, ?, 2, ?, '02', ?, ?)",
                    Params{Value::text("S" + std::to_string(i)), Value::text("Script " + std::to_string(i)),
-                          Value::integer(100 + i), Value::text(cifras(100 + i, 3)), Value::text(kScript)});
+                          Value::integer(100 + i), Value::text(bench::EscritorN43::cifras(100 + i, 3)),
+                          Value::text(kScript)});
     return db.CommitTrans();
 }
 
@@ -127,10 +123,13 @@ double segundos(Clock::time_point a, Clock::time_point b) { return std::chrono::
 }  // namespace
 
 int main(int argc, char** argv) {
+    const long movimientos = bench::tamano(10000, 10);
+    bench::objetivo("reading 10,000 movements and the rule search over them in under 1000 ms; every one ready "
+                    "and posted, the bank's balance then the statement's final one");
     const fs::path dir = fs::path(argc > 1 ? argv[1] : fs::temp_directory_path()) / "tallyra-bankrules-bench";
     bench::nuevaRaiz(dir, TALLYRA_BUILD_DATA_ROOT);
     const fs::path extracto = dir / "extracto.n43";
-    const long long saldoFinal = escribeExtracto(extracto);
+    const long long saldoFinal = escribeExtracto(extracto, movimientos);
     Servicios srv;
     srv.cUserName = "BENCH";
     srv.setUserReadOnly(false);
@@ -139,14 +138,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     scripting::registerContaBindings();
-    std::printf("statement: %.1f MB, %d movements; rules: %d direct, %d scripts\n",
-                static_cast<double>(fs::file_size(extracto)) / 1e6, kMovimientos, kDirectas, kScripts);
+    std::printf("statement: %.1f MB, %ld movements; rules: %d direct, %d scripts\n",
+                static_cast<double>(fs::file_size(extracto)) / 1e6, movimientos, kDirectas, kScripts);
 
     ImportacionBancaria imp(srv);
     long correctos = 0, scripts = 0;
+    bool cargado = false;
     const double buscar = bench::mide(5, [&] {
         CargaBancaria carga;
-        if (!cargaMovimientos(srv, 1, pathToAnsi(extracto), "1", imp.oRsMain, carga)) return;
+        cargado = cargaMovimientos(srv, 1, pathToAnsi(extracto), "1", imp.oRsMain, carga);
+        if (!cargado) return;
         imp.Cargado(carga);
         correctos = scripts = 0;
         for (long i = 0; i < imp.oRsMain.RecCount(); ++i) {
@@ -155,8 +156,12 @@ int main(int argc, char** argv) {
             scripts += textoMov(m, mov::AUTO)[0] == 'S';
         }
     });
-    std::printf("reading + rule search: %8.1f ms (%ld ready, %ld by scripts)%s\n", buscar, correctos, scripts,
-                buscar < 1000 ? "" : "  ** over 1 s **");
+    std::printf("reading + rule search: %8.1f ms (%ld ready, %ld by scripts; %s the goal)\n", buscar, correctos, scripts,
+                bench::frente(buscar, 1000));
+    bench::comprueba(cargado, "the statement is read");
+    bench::comprueba(correctos == movimientos, "every movement is ready to post (" + std::to_string(correctos) + " of " +
+                                                   std::to_string(movimientos) + ")");
+    bench::comprueba(scripts == (movimientos + 4) / 5, "every fifth movement goes to a script rule");
 
     const auto a = Clock::now();
     long posted = 0;
@@ -164,7 +169,9 @@ int main(int argc, char** argv) {
     const double post = segundos(a, Clock::now());
     std::printf("posting %ld movements:  %8.1f s (%.0f per second); balance %.2f, the statement's final %.2f\n",
                 posted, post, posted / post, imp.nSaldo, saldoFinal / 100.0);
+    bench::comprueba(posted == movimientos, "every movement is posted (" + std::to_string(posted) + ")");
+    bench::comprueba(toCents(imp.nSaldo) == saldoFinal, "the bank's balance is the statement's final one");
     srv.CerrarEmpresa();
     fs::remove_all(dir);
-    return buscar < 1000 ? 0 : 1;
+    return bench::resultado();
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_checks.h"
 #include "core/date.h"
 #include "core/text.h"
 #include "framework/installation.h"
@@ -63,9 +64,11 @@ inline void preparaRaiz(const std::filesystem::path& built, const std::filesyste
 
 // Opens the company file `file` of the data root; when it does not exist yet
 // it is made from the template as company creation makes it and filled by
-// `genera` first (and kept, so later runs skip the generation).
+// `genera` first (and kept, so later runs skip the generation). A reduced
+// run always generates it: what it checks includes the generation.
 inline bool abreOGenera(Servicios& srv, const std::filesystem::path& file, const std::function<bool(Servicios&)>& genera) {
     namespace fs = std::filesystem;
+    if (reducido()) fs::remove(file);
     if (!fs::exists(file)) {
         std::printf("generating %s ...\n", file.string().c_str());
         auto a = std::chrono::steady_clock::now();

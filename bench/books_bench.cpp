@@ -36,6 +36,8 @@
 // 114-135 ms with each account's name read once rather than joined to
 // every line. The journal to PDF went from 3.85-4.03 s to 3.11-3.25 s with
 // it, its painting unchanged.
+// Checks that the statements hold the account's lines, that the journal
+// book reads the month's lines and that each report is written.
 // TALLYRA_BENCH_LINEAS sets the company's lines (default 1,000,000; its file
 // is kept under its own name). TALLYRA_BENCH_DUMP names a file for the
 // laid-out journal book, to compare two builds' layouts.
@@ -56,6 +58,7 @@
 #include <optional>
 #include <string>
 
+#include "bench_checks.h"
 #include "bench_company.h"
 #include "core/date.h"
 #include "framework/browse.h"
@@ -69,6 +72,7 @@
 #include "shell/tabsfolder.h"
 
 using namespace tallyra;
+using bench::comprueba;
 using bench::mide;
 using bench::Servicios;
 namespace fs = std::filesystem;
@@ -76,19 +80,23 @@ namespace fs = std::filesystem;
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     QApplication app(argc, argv);
+    bench::objetivo("the statement page's first screen of a year of the busiest account under 100 ms; the journal "
+                    "book of a month to PDF and the trial balance to PDF, each under 2000 ms");
     fs::path dir = fs::path(argc > 1 ? argv[1] : fs::temp_directory_path()) / "tallyra-books-bench";
     bench::preparaRaiz(TALLYRA_BUILD_DATA_ROOT, dir);
     Servicios srv;
     srv.lShowErrors = srv.lShowWarnings = srv.lShowInfo = false;
     const char* lineasEnv = std::getenv("TALLYRA_BENCH_LINEAS");
-    const int lineasLibro = lineasEnv ? std::atoi(lineasEnv) : 1000000;
-    const fs::path fichero =
-        dir / "Data" / (lineasEnv ? "Libros-" + std::to_string(lineasLibro) + ".db" : std::string("Libros.db"));
+    const int lineasLibro = lineasEnv ? std::atoi(lineasEnv) : static_cast<int>(bench::tamano(1000000, 2000));
+    const fs::path fichero = dir / "Data" /
+                             (lineasEnv || bench::reducido() ? "Libros-" + std::to_string(lineasLibro) + ".db"
+                                                             : std::string("Libros.db"));
     bool ok = bench::abreOGenera(srv, fichero, [lineasLibro](Servicios& s) {
         TMyDataSource& db = s.empresa();
         db.BeginTrans();
         db.Execute("DELETE FROM Config");
-        db.Execute("INSERT INTO Config (Version, TipPyG, TipBalSit, Periodo, AsientoID) VALUES (13, 3, 3, 2024, 0)");
+        db.Execute("INSERT INTO Config (Version, TipPyG, TipBalSit, Periodo, AsientoID) VALUES (?, 3, 3, 2024, 0)",
+                   {Value::integer(TContaServicios::kDBVersion)});
         bench::Libro l;
         l.lineas = lineasLibro;
         l.desde = dayNumber(2024, 1, 1);
@@ -105,6 +113,7 @@ int main(int argc, char** argv) {
     TMyDataSource& db = srv.empresa();
     Row busiest = db.QueryRow("SELECT Cuenta, COUNT(*) FROM Apuntes GROUP BY Cuenta ORDER BY 2 DESC LIMIT 1");
     const std::string cuenta = busiest.at(0).asText();
+    const long lineasCuenta = static_cast<long>(busiest.at(1).asInteger());
     std::printf("journal lines: %lld; busiest account %s: %lld lines\n",
                 static_cast<long long>(db.QueryValue("SELECT COUNT(*) FROM Apuntes").asInteger()), cuenta.c_str(),
                 static_cast<long long>(busiest.at(1).asInteger()));
@@ -127,6 +136,7 @@ int main(int argc, char** argv) {
             m.CalculaTotales();
         });
         std::printf("%-58s %9.1f ms  (%ld rows)\n", "statement data set of the year, with totals", tDatos, filas);
+        comprueba(filas >= lineasCuenta, "the statement holds the account's lines");
         // Read again without the covering index (a seek into the table for
         // each line, the account's rows spread over the whole file) and with it.
         auto leeDeNuevo = [&] {
@@ -143,6 +153,7 @@ int main(int argc, char** argv) {
         db.Execute("CREATE INDEX Apuntes_Extracto ON Apuntes (Cuenta, Fecha, Asiento, ID, Diario, Concepto, Tipo, "
                    "Importe, Punteo, FecVencim, FecPago, Color, Etiquetas, Iva, Nota)");
         const double tCon = leeDeNuevo();
+        comprueba(filas >= lineasCuenta, "the statement read again holds the account's lines");
         std::printf("%-58s %9.1f ms  (%ld rows, %.2f us a row)\n", "statement read again, without the covering index", tSin,
                     filas, tSin * 1000.0 / static_cast<double>(filas));
         std::printf("%-58s %9.1f ms  (%ld rows, %.2f us a row; file %.0f MB)\n", "statement read again, covering index",
@@ -200,6 +211,7 @@ int main(int argc, char** argv) {
         });
         std::printf("%-58s %9.1f ms  (%ld rows read; goal < 100; before 358-386 at 1M lines, 250 at 5M)\n",
                     "statement page, first screen of the busiest account's year", tPagina, filas);
+        comprueba(filas > 0, "the statement page shows the account's first lines");
         // Then to the last line: every line read into the grid.
         double tTodo = mide(5, [&] {
             page->VerCuenta(cuenta, "IVA repercutido");
@@ -210,6 +222,7 @@ int main(int argc, char** argv) {
         });
         std::printf("%-58s %9.1f ms  (%ld rows)\n", "statement page, first screen and then its last line", tTodo,
                     filas);
+        comprueba(filas >= lineasCuenta, "the statement page reaches the account's last line");
         delete page;
     }
 
@@ -224,6 +237,11 @@ int main(int argc, char** argv) {
         double tLectura = mide(5, [&] { filas = static_cast<long>(srv.ListadoDiario(od.desde, od.hasta, "1")->RecCount()); });
         std::printf("%-58s %9.1f ms  (%ld lines; was 176-259)\n", "journal book of a month, its lines read", tLectura,
                     filas);
+        comprueba(filas == db.QueryValue("SELECT COUNT(*) FROM Apuntes WHERE Diario = '1' AND Fecha BETWEEN "
+                                         "'2024-03-01' AND '2024-03-31'")
+                               .asInteger() &&
+                      filas > 0,
+                  "the journal book reads the month's lines");
         // TALLYRA_BENCH_DUMP names a file that gets the laid-out book, every
         // item and spreadsheet cell to the last bit: two builds' files compare.
         if (const char* dump = std::getenv("TALLYRA_BENCH_DUMP")) {
@@ -265,6 +283,7 @@ int main(int argc, char** argv) {
         });
         std::printf("%-58s %9.1f ms  (%ld pages; was 950-1070 at 1,000,000 lines)\n", "journal book of a month laid out",
                     tDiarioLayout, filas);
+        comprueba(filas > 0, "the journal book is laid out");
     }
     if (corre("journal")) {
         OpcionesDiario od;
@@ -281,6 +300,7 @@ int main(int argc, char** argv) {
             db.QueryValue("SELECT COUNT(*) FROM Apuntes WHERE Fecha BETWEEN '2024-03-01' AND '2024-03-31'").asInteger();
         std::printf("%-58s %9.1f ms  (%d pages, %lld lines; goal < 2000; was 3900-4400 at 1,000,000 lines, 7400-9500 at first)\n",
                     "journal book of a month to PDF", tDiario, paginas, lineas);
+        comprueba(paginas > 0 && fs::exists(pdf) && fs::file_size(pdf) > 0, "the journal book is written to PDF");
     }
 
     // 3. The trial balance of the year.
@@ -295,8 +315,9 @@ int main(int argc, char** argv) {
             paginas = r->lastPage();
         });
         std::printf("%-58s %9.1f ms  (%d pages; goal < 2000)\n", "trial balance of the year to PDF", tBalance, paginas);
+        comprueba(paginas > 0 && fs::exists(pdf) && fs::file_size(pdf) > 0, "the trial balance is written to PDF");
     }
     OSRV = nullptr;
     fs::remove(pdf);
-    return 0;
+    return bench::resultado();
 }

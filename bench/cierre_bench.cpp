@@ -5,7 +5,8 @@
 // cash-basis invoices of 2022 left half paid. Then, a few rounds of:
 // the regularization of 2023, its close (goal: under 5 s), the undo of the
 // close and the undo of the regularization. Prints the median of the rounds
-// and checks after each round that the books are as they were.
+// and checks after each round that the books are as they were; checks too
+// that the close wrote its entries and settled the cash-basis invoices.
 //
 // Run by hand, from a release build:
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -26,6 +27,7 @@
 #include "core/interaction.h"
 #include "framework/installation.h"
 #include "framework/platform.h"
+#include "bench_checks.h"
 #include "bench_company.h"
 
 using namespace tallyra;
@@ -35,19 +37,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kLines = 1000000;
-constexpr int kClientes = 3248;
-constexpr int kProveedores = 1400;
-constexpr int kVentas = 150;
-constexpr int kCompras = 150;
-constexpr int kBancos = 50;
-constexpr int kFacturasCaja = 2000;
+const int kLines = static_cast<int>(bench::tamano(1000000, 1000));
+const int kClientes = static_cast<int>(bench::tamano(3248, 10));
+const int kProveedores = static_cast<int>(bench::tamano(1400, 5));
+const int kVentas = static_cast<int>(bench::tamano(150, 2));
+const int kCompras = static_cast<int>(bench::tamano(150, 2));
+const int kBancos = static_cast<int>(bench::tamano(50, 2));
+const int kFacturasCaja = static_cast<int>(bench::tamano(2000, 2));
 
 bool genera(Servicios& srv) {
     TMyDataSource& db = srv.empresa();
     db.BeginTrans();
     db.Execute("INSERT INTO Config (Version, Periodo, FecRangoIni, FecRangoFin) "
-               "VALUES (13, 2023, '2023-01-01', '2023-12-31')");
+               "VALUES (?, 2023, '2023-01-01', '2023-12-31')",
+               {Value::integer(TContaServicios::kDBVersion)});
     bench::Libro libro;
     libro.lineas = kLines;
     libro.clientes = kClientes;
@@ -85,12 +88,13 @@ double mediana(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::objetivo("the close of a year of 1,000,000 lines and its opening in under 5000 ms");
     fs::path dir = fs::path(argc > 1 ? argv[1] : fs::temp_directory_path()) / "tallyra-cierre-bench";
     bench::preparaRaiz(TALLYRA_BUILD_DATA_ROOT, dir);
     RecordingInteraction callado;  // a failure is printed below, not shown
     setInteraction(&callado);
 
-    fs::path file = dir / "Data" / "Cierre1M.db";
+    fs::path file = dir / "Data" / ("Cierre" + std::to_string(kLines) + ".db");
     Servicios srv;
     if (!bench::abreOGenera(srv, file, genera)) return 1;
     TMyDataSource& db = srv.empresa();
@@ -118,6 +122,9 @@ int main(int argc, char** argv) {
         cierre.push_back(ms(a));
         lineasCierre = cuenta("SELECT COUNT(*) FROM Apuntes WHERE Diario = 'C'");
         vencidas = cuenta("SELECT COUNT(*) FROM CriterioCaja WHERE AsientoPag = -1");
+        bench::comprueba(lineasCierre > 0 && vencidas == kFacturasCaja,
+                         "the close writes its entries and settles every cash-basis invoice left (" +
+                             std::to_string(vencidas) + " of " + std::to_string(kFacturasCaja) + ")");
         a = Clock::now();
         if (!srv.AnulaCierre()) {
             std::printf("undo of the close failed: %s\n", srv.cErrorMsg.c_str());
@@ -144,5 +151,5 @@ int main(int argc, char** argv) {
     std::printf("%-52s %8.1f ms\n", "undo of the close", mediana(anulaCierre));
     std::printf("%-52s %8.1f ms\n", "undo of the regularization", mediana(anulaRegul));
     setInteraction(nullptr);
-    return 0;
+    return bench::resultado();
 }

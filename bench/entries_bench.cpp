@@ -23,6 +23,8 @@
 //     statement for the year (DatasetExtracto; goal: under 0.05 s) for a
 //     customer account and, for information, for the busiest bank account;
 // and, for information, loading one entry with its accounts' balances.
+// Checks that every entry is saved with its lines, that the file holds the
+// lines it was filled to, and that the reads answer them.
 // With TALLYRA_BENCH_SOLO_GRABAR set it stops after 1 and 2.
 // Run by hand, from a release build:
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -46,19 +48,21 @@
 #include "framework/dataset.h"
 #include "framework/installation.h"
 #include "framework/platform.h"
+#include "bench_checks.h"
 #include "bench_company.h"
 #include "services/sqlitecontaservicios.h"
 
 using namespace tallyra;
+using bench::comprueba;
 using bench::Servicios;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kEntradas = 10000;
-constexpr int kLineasTotales = 1000000;
-constexpr int kClientes = 1000;
+const int kEntradas = static_cast<int>(bench::tamano(10000, 40));
+const int kLineasTotales = static_cast<int>(bench::tamano(1000000, 1000));
+const int kClientes = static_cast<int>(bench::tamano(1000, 20));
 constexpr int kBancos = 5;
 constexpr int kRepeticiones = 20;
 
@@ -79,7 +83,8 @@ fs::path nuevaEmpresa(const fs::path& root) {
     for (const char* t : {"Actualizaciones", "FacturasClaveOperacion", "Integridad", "PerceptorClave"})
         ds->Execute(std::string("DROP TABLE ") + t);
     ds->Execute("INSERT INTO Config (Version, TipPyG, TipBalSit, Periodo, AsientoID, CtaRetenRec, CtaRetenEmi) "
-                "VALUES (13, 3, 3, 2024, 0, '4751000000', '4730000000')");
+                "VALUES (?, 3, 3, 2024, 0, '4751000000', '4730000000')",
+                {Value::integer(TContaServicios::kDBVersion)});
     for (int i = 0; i < kClientes; ++i)
         ds->Execute("INSERT OR IGNORE INTO Cuentas (Codigo, Nombre, Tipo) VALUES (?, ?, 'D')",
                     Params{Value::text(cliente(i)), Value::text("Cliente " + std::to_string(i + 1))});
@@ -233,10 +238,10 @@ public:
             sqlite3_reset(cta);
         }
         sqlite3_finalize(cta);
-        sqlite3_exec(db_,
-                     "INSERT INTO Config (Version, TipPyG, TipBalSit, Periodo, AsientoID, CtaRetenRec, CtaRetenEmi) "
-                     "VALUES (13, 3, 3, 2024, 0, '4751000000', '4730000000')",
-                     nullptr, nullptr, nullptr);
+        const std::string config =
+            "INSERT INTO Config (Version, TipPyG, TipBalSit, Periodo, AsientoID, CtaRetenRec, CtaRetenEmi) VALUES (" +
+            std::to_string(TContaServicios::kDBVersion) + ", 3, 3, 2024, 0, '4751000000', '4730000000')";
+        sqlite3_exec(db_, config.c_str(), nullptr, nullptr, nullptr);
         sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
         std::string ins =
             "INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe, Iva, Retencion, Punteo, "
@@ -319,6 +324,9 @@ long extracto(TContaServicios& srv, const std::string& cuenta) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::objetivo("entries saved one by one at 80 % or more of plain SQLite doing the same SQL work (1,500 or more "
+                    "a second on tmpfs); 20,000 lines a second in one transaction; at 1,000,000 lines the trial "
+                    "balance under 100 ms and a customer's statement under 50 ms");
     const fs::path built = TALLYRA_BUILD_DATA_ROOT;
     fs::path root = (argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path()) / "tallyra-bench-entries";
     fs::remove_all(root);
@@ -346,7 +354,7 @@ int main(int argc, char** argv) {
     // 1 and 2. Entries saved one by one, in rounds alternating with plain
     // SQLite's transactions, so that both see the file system in the same
     // state (a shared disk's speed drifts within a minute).
-    constexpr int kRondas = 40;
+    const int kRondas = std::min(40, kEntradas);
     double tGrabar = 0, tPlano = 0, tMismo = 0;
     {
         SqlitePlano plano(root, modo);
@@ -368,11 +376,13 @@ int main(int argc, char** argv) {
         }
     }
     const double porSegundo = kEntradas / tGrabar, plano = kEntradas / tPlano, mismo = kEntradas / tMismo;
+    const std::int64_t grabadas = db.QueryValue("SELECT COUNT(*) FROM Apuntes").asInteger();
+    comprueba(grabadas == 4LL * kEntradas, "every entry saved one by one is in the file with its four lines");
     if (std::getenv("TALLYRA_BENCH_SOLO_GRABAR")) {
         std::printf("plain %.0f/s, same SQL work %.0f/s, entries %.0f/s = %.0f %% / %.0f %%\n", plano, mismo, porSegundo,
                     100 * porSegundo / plano, 100 * porSegundo / mismo);
         fs::remove_all(root);
-        return 0;
+        return bench::resultado();
     }
     double tRollback = 0;
     {
@@ -394,6 +404,8 @@ int main(int argc, char** argv) {
     }
     db.CommitTrans();
     double tUnaTransaccion = segundos(t2, Clock::now());
+    comprueba(db.QueryValue("SELECT COUNT(*) FROM Apuntes").asInteger() == 8LL * kEntradas,
+              "every entry saved in one transaction is in the file with its four lines");
 
     // Up to a million lines: the rest written straight, in one transaction
     // (the balance triggers keep Saldos as a save would).
@@ -425,6 +437,7 @@ int main(int argc, char** argv) {
     db.CommitTrans();
     double tRelleno = segundos(t1, Clock::now());
     std::int64_t total = db.QueryValue("SELECT COUNT(*) FROM Apuntes").asInteger();
+    comprueba(total == std::max(kLineasTotales, 8 * kEntradas), "the file holds the lines it was filled to");
 
     long cuentas = 0, lineasCliente = 0, lineasBanco = 0;
     double tBalance = mejor([&] { cuentas = balanceSumas(srv); });
@@ -451,6 +464,15 @@ int main(int argc, char** argv) {
     std::printf("statement of a customer for the year, %ld lines: %.4f s (goal < 0.05)\n", lineasCliente, tCliente);
     std::printf("statement of the busiest bank for the year, %ld lines: %.4f s\n", lineasBanco, tBanco);
     std::printf("one entry loaded (%ld lines, with account names and balances): %.4f s\n", lineasCargadas, tCarga);
+    const auto lineasDe = [&](const std::string& c) {
+        return static_cast<long>(
+            db.QueryValue("SELECT COUNT(*) FROM Apuntes WHERE Cuenta = ?", {Value::text(c)}).asInteger());
+    };
+    comprueba(cuentas > 0, "the trial balance has the accounts");
+    comprueba(lineasCliente >= lineasDe(cliente(17)) && lineasDe(cliente(17)) > 0,
+              "the customer's statement has its lines");
+    comprueba(lineasBanco >= lineasDe(banco(0)) && lineasDe(banco(0)) > 0, "the bank's statement has its lines");
+    comprueba(lineasCargadas == 4, "the entry is loaded with its four lines");
     fs::remove_all(root);
-    return 0;
+    return bench::resultado();
 }

@@ -10,7 +10,8 @@
 // For information, the same two reads without the pages (the lists alone).
 // The pages are made offscreen on a tab control of their own; the daily
 // journal page opens, as it always does, on today's day and month in the
-// fiscal year, which is the busy day.
+// fiscal year, which is the busy day. Checks that each read and page holds
+// the day's lines and the big entry's.
 //
 // Run by hand, from a release build:
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -18,10 +19,12 @@
 //   build/release/bench/bench_entrypages [folder]
 #include <QApplication>
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "bench_checks.h"
 #include "bench_company.h"
 #include "core/date.h"
 #include "entries/editorasiento.h"
@@ -34,16 +37,17 @@
 #include "shell/tabsfolder.h"
 
 using namespace tallyra;
+using bench::comprueba;
 using bench::mide;
 using bench::Servicios;
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kLineas = 1000000;
-constexpr int kDia = 2000;        // lines of the busy day
-constexpr int kGrande = 500;      // lines of the big entry
-constexpr int kCuentas = 3000;    // accounts the lines spread over
+const int kLineas = static_cast<int>(bench::tamano(1000000, 2000));
+const int kDia = static_cast<int>(bench::tamano(2000, 4));      // lines of the busy day
+const int kGrande = static_cast<int>(bench::tamano(500, 4));    // lines of the big entry
+const int kCuentas = static_cast<int>(bench::tamano(3000, 10));  // accounts the lines spread over
 
 std::string cuenta(int i) { return std::to_string(4300000001LL + i % kCuentas); }
 
@@ -54,6 +58,8 @@ int main(int argc, char** argv) {
     const std::int32_t kFechaDia = FORCEYEAR(Value(), 2024);
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     QApplication app(argc, argv);
+    bench::objetivo("the daily journal page opening on a day of 2,000 lines, and the entry page loading an entry of "
+                    "500 lines, each in under 100 ms");
     fs::path dir = fs::path(argc > 1 ? argv[1] : fs::temp_directory_path()) / "tallyra-entrypages-bench";
     bench::nuevaRaiz(dir, TALLYRA_BUILD_DATA_ROOT);
     fs::path file = dir / "Data" / "Paginas.db";
@@ -67,7 +73,8 @@ int main(int argc, char** argv) {
     }
     TMyDataSource& db = srv.empresa();
     db.BeginTrans();
-    db.Execute("INSERT INTO Config (Version, TipPyG, TipBalSit, Periodo, AsientoID) VALUES (13, 3, 3, 2024, 0)");
+    db.Execute("INSERT INTO Config (Version, TipPyG, TipBalSit, Periodo, AsientoID) VALUES (?, 3, 3, 2024, 0)",
+               {Value::integer(TContaServicios::kDBVersion)});
     for (int i = 0; i < kCuentas; ++i)
         db.Execute("INSERT OR IGNORE INTO Cuentas (Codigo, Nombre, Tipo) VALUES (?, ?, 'D')",
                    Params{Value::text(cuenta(i)), Value::text("Cliente " + std::to_string(i + 1))});
@@ -82,9 +89,11 @@ int main(int argc, char** argv) {
                           Value::text("Factura " + std::to_string(a)), Value::text(tipo), Value::number(imp)});
         ++escritas;
     };
+    // One entry in every 400 falls on the busy day (fewer in a small book).
+    const int cada = std::max(2, std::min(400, kLineas / kDia));
     while (escritas < kLineas - kGrande) {
         ++asiento;
-        bool dia = delDia < kDia && asiento % 400 == 0;
+        bool dia = delDia < kDia && asiento % cada == 0;
         std::int32_t fecha = dia ? kFechaDia : dayNumber(2024, 1, 1) + static_cast<int>(asiento % 366);
         if (!dia && fecha == kFechaDia) ++fecha;
         double imp = 100 + asiento % 977;
@@ -118,6 +127,7 @@ int main(int argc, char** argv) {
         m.CalculaTotales();
     });
     std::printf("%-62s %8.2f ms  (%ld lines)\n", "daily journal lines of the day, with totals", tLista, filas);
+    comprueba(filas == delDia && delDia > 0, "the daily journal holds the day's lines");
     double tEditor = mide(21, [&] {
         EditorAsiento e(srv);
         e.Edit(grande);
@@ -125,6 +135,7 @@ int main(int argc, char** argv) {
         e.ActualizaTotales();
     });
     std::printf("%-62s %8.2f ms  (%ld lines)\n", "entry loaded for editing, with totals", tEditor, filas);
+    comprueba(filas == kGrande, "the entry is loaded with its lines");
 
     // The pages, made as the main window makes them.
     OSRV = &srv;
@@ -140,6 +151,7 @@ int main(int argc, char** argv) {
         delete p;
     });
     std::printf("%-62s %8.2f ms  (%ld lines; goal < 100)\n", "daily journal page opening on the day", tDiario, filas);
+    comprueba(filas == delDia, "the daily journal page shows the day's lines");
     double tAsiento = mide(11, [&] {
         auto* p = new TFldAsiento(&tabs);
         p->New(&tabs);
@@ -149,7 +161,8 @@ int main(int argc, char** argv) {
         delete p;
     });
     std::printf("%-62s %8.2f ms  (%ld lines; goal < 100)\n", "entry page loading the big entry", tAsiento, filas);
+    comprueba(filas == kGrande, "the entry page shows the entry's lines");
     OSRV = nullptr;
     fs::remove_all(dir);
-    return 0;
+    return bench::resultado();
 }

@@ -6,8 +6,13 @@
 // their references, merge with the balance triggers). Then a Conta Plus
 // journal of 20,000 entries (60,000 records, half of them invoices) written
 // as dBase tables: reading them, the journal check and the import through
-// the entry and invoice objects. Goal: each step in seconds, not minutes.
-// Prints the median of the runs.
+// the entry and invoice objects. Goal: each step in seconds, not minutes;
+// the XML import of the 300,000 lines in under 30 s and 300 MB of peak
+// memory (the process's, from the import's start). Prints the median of
+// the runs. Checks that each export writes every line, that both imports
+// succeed with the lines and balances as they were, that the peak memory
+// of the XML import stays within its bound, and that the Conta Plus
+// journal passes its checks and comes in whole.
 //
 // Run by hand, from a release build:
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -19,6 +24,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_checks.h"
 #include "bench_company.h"
 #include "core/interaction.h"
 #include "framework/dbfdataset.h"
@@ -26,6 +32,7 @@
 #include "maintenance/impexp.h"
 
 using namespace tallyra;
+using bench::comprueba;
 using bench::mide;
 using bench::Servicios;
 namespace fs = std::filesystem;
@@ -79,15 +86,19 @@ void dbf(const fs::path& f, const std::vector<Campo>& campos, const std::vector<
 
 int main(int argc, char** argv) {
     fs::path dir = fs::path(argc > 1 ? argv[1] : fs::temp_directory_path()) / "tallyra-impexp-bench";
-    const int lineas = argc > 2 ? std::atoi(argv[2]) : 300000;
-    const int asientos = argc > 3 ? std::atoi(argv[3]) : 20000;
+    const int lineas = argc > 2 ? std::atoi(argv[2]) : static_cast<int>(bench::tamano(300000, 100));
+    const int asientos = argc > 3 ? std::atoi(argv[3]) : static_cast<int>(bench::tamano(20000, 10));
+    constexpr double kPicoMb = 300;
+    bench::objetivo("each step in seconds, not minutes; the XML import of 300,000 lines in under 30000 ms and " +
+                    std::to_string(static_cast<int>(kPicoMb)) + " MB of peak memory");
     bench::nuevaRaiz(dir, TALLYRA_BUILD_DATA_ROOT);
     const fs::path file = dir / "Data" / "Grande.db";
     Servicios srv;
     if (!bench::abreOGenera(srv, file, [&](Servicios& s) {
             TMyDataSource& db = s.empresa();
             db.BeginTrans();
-            db.Execute("INSERT INTO Config (Version, Periodo) VALUES (13, 2024)");
+            db.Execute("INSERT INTO Config (Version, Periodo) VALUES (?, 2024)",
+                       {Value::integer(TContaServicios::kDBVersion)});
             bench::Libro l;
             l.lineas = lineas;
             l.desde = dayNumber(2024, 1, 1);
@@ -99,22 +110,54 @@ int main(int argc, char** argv) {
         return 1;
     setenv("TEMP", (dir / "tmp").c_str(), 1);
     fs::create_directories(dir / "tmp");
+    TMyDataSource& db = srv.empresa();
+    auto cuenta = [&](const char* sql) { return static_cast<long long>(db.QueryValue(sql).deref().asInteger()); };
+    const long long filas = cuenta("SELECT COUNT(*) FROM Apuntes");
+    // The books as they must stay: the lines' sums per account and the balances.
+    const char* kSumas = "SELECT SUM(CAST(round(Importe * 100) AS INTEGER) * (CASE Tipo WHEN 'D' THEN 1 ELSE -1 END) "
+                         "* (length(Cuenta) + ID % 7)) FROM Apuntes";
+    const char* kSaldos = "SELECT SUM(CAST(round(Debe * 100) AS INTEGER)) * 3 + SUM(CAST(round(Haber * 100) AS INTEGER)) "
+                          "FROM Saldos";
+    const long long sumas = cuenta(kSumas), saldos = cuenta(kSaldos);
+    auto igual = [&](const char* que) {
+        comprueba(cuenta("SELECT COUNT(*) FROM Apuntes") == filas && cuenta(kSumas) == sumas &&
+                      cuenta(kSaldos) == saldos,
+                  std::string(que) + ": the lines and balances are as they were");
+    };
 
     ImpExp ie(srv);
     const std::string xml = (dir / "apuntes.xml").string(), txt = (dir / "apuntes.txt").string();
-    std::printf("export Apuntes XML: %.0f ms\n",
-                mide(3, [&] { ie.Exporta({"Apuntes"}, FormatoImpExp::Xml, true, xml); }));
-    std::printf("export Apuntes text: %.0f ms\n",
-                mide(3, [&] { ie.Exporta({"Apuntes"}, FormatoImpExp::Texto, true, txt); }));
-    std::printf("import Apuntes XML (replace): %.0f ms\n", mide(1, [&] {
-                    ie.cLog.clear();
-                    ie.Importa({"Apuntes"}, FormatoImpExp::Xml, ActualizacionImpExp::Reemplazar, xml);
-                }));
-    if (!ie.lExito) std::printf("%s\n", ie.cLog.c_str());
-    std::printf("import Apuntes text (ignore): %.0f ms\n", mide(1, [&] {
-                    ie.cLog.clear();
-                    ie.Importa({"Apuntes"}, FormatoImpExp::Texto, ActualizacionImpExp::Descartar, txt);
-                }));
+    const std::string escritas = "Fin exportaci\xF3n tabla: Apuntes (" + std::to_string(filas) + " registros)";
+    auto exporta = [&](const char* nombre, FormatoImpExp formato, const std::string& f) {
+        const double t = mide(3, [&] {
+            ie.cLog.clear();
+            ie.Exporta({"Apuntes"}, formato, true, f);
+        });
+        std::printf("export Apuntes %s: %.0f ms\n", nombre, t);
+        comprueba(ie.cLog.find(escritas) != std::string::npos, std::string("the ") + nombre + " export writes every line");
+    };
+    exporta("XML", FormatoImpExp::Xml, xml);
+    exporta("text", FormatoImpExp::Texto, txt);
+
+    bench::reiniciaPico();
+    const double tXml = mide(1, [&] {
+        ie.cLog.clear();
+        ie.Importa({"Apuntes"}, FormatoImpExp::Xml, ActualizacionImpExp::Reemplazar, xml);
+    });
+    const double pico = bench::picoMemoriaMb();
+    std::printf("import Apuntes XML (replace): %.0f ms, peak memory %.0f MB (goal %.0f MB)\n", tXml, pico, kPicoMb);
+    if (!ie.lExito) std::printf("%s\n", ie.cLog.substr(0, 4000).c_str());
+    comprueba(ie.lExito, "the XML import succeeds");
+    comprueba(pico > 0 && pico < kPicoMb, "the XML import's peak memory is within its bound");
+    igual("after the XML import");
+    const double tTxt = mide(1, [&] {
+        ie.cLog.clear();
+        ie.Importa({"Apuntes"}, FormatoImpExp::Texto, ActualizacionImpExp::Descartar, txt);
+    });
+    std::printf("import Apuntes text (ignore): %.0f ms\n", tTxt);
+    if (!ie.lExito) std::printf("%s\n", ie.cLog.substr(0, 4000).c_str());
+    comprueba(ie.lExito, "the text import succeeds");
+    igual("after the text import");
     std::printf("XML %.1f MB, text %.1f MB\n", static_cast<double>(fs::file_size(xml)) / 1e6,
                 static_cast<double>(fs::file_size(txt)) / 1e6);
 
@@ -146,17 +189,25 @@ int main(int argc, char** argv) {
         dia);
     ImportacionContaPlus imp(srv);
     imp.cCarpeta = cp.string();
+    std::string leida;
     std::printf("read the journal (%zu records): %.0f ms\n", dia.size(), mide(3, [&] {
-                    imp.LeeEmpresas();
-                    imp.AbreEmpresa(0);
+                    leida = imp.LeeEmpresas();
+                    if (leida.empty()) leida = imp.AbreEmpresa(0);
                 }));
+    comprueba(leida.empty() && imp.aDiario.size() == dia.size(), "the Conta Plus journal is read whole: " + leida);
     imp.aIvaSopTab.push_back({21, 0, 6});
     std::printf("ledger and journal checks: %.0f ms\n", mide(3, [&] {
                     imp.CompruebaMayor();
                     imp.CompruebaDiario();
                 }));
+    comprueba(imp.nCheckMayor == 1 && imp.nCheckDiario == 1, "the Conta Plus ledger and journal pass their checks");
     ScopedRecordingInteraction ui;
-    std::printf("import %d entries: %.0f ms (%s)\n", asientos, mide(1, [&] { imp.Importa(); }),
+    const long long antes = cuenta("SELECT COUNT(*) FROM Apuntes"), facturas = cuenta("SELECT COUNT(*) FROM Facturas");
+    bool importado = false;
+    std::printf("import %d entries: %.0f ms (%s)\n", asientos, mide(1, [&] { importado = imp.Importa(); }),
                 ui.last().c_str());
-    return 0;
+    comprueba(importado && cuenta("SELECT COUNT(*) FROM Apuntes") == antes + static_cast<long long>(dia.size()) &&
+                  cuenta("SELECT COUNT(*) FROM Facturas") == facturas + (asientos + 1) / 2,
+              "every Conta Plus entry comes in, the purchases as invoices");
+    return bench::resultado();
 }

@@ -5,7 +5,8 @@
 // and sending it (2,000 effect changes, each with its entry, in one
 // transaction; goal: under 10 s), and a transfer remittance of the 2,000
 // payments sent and written as a Norma 34-14 file (goal for the file: under
-// 1 s). Prints the median of the rounds.
+// 1 s). Prints the median of the rounds. Checks that both remittances are
+// sent with every item in them and that the transfer file is written.
 //
 // Run by hand, from a release build:
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_checks.h"
 #include "bench_company.h"
 #include "core/date.h"
 #include "core/interaction.h"
@@ -32,14 +34,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kLines = 500000;
-constexpr int kEfectos = 2000;
+const int kLines = static_cast<int>(bench::tamano(500000, 1000));
+const int kEfectos = static_cast<int>(bench::tamano(2000, 4));
 
 bool genera(Servicios& srv) {
     TMyDataSource& db = srv.empresa();
     db.BeginTrans();
     db.Execute("INSERT INTO Config (Version, Periodo, FecRangoIni, FecRangoFin, AsientoID) "
-               "VALUES (13, 2024, '2024-01-01', '2024-12-31', 0)");
+               "VALUES (?, 2024, '2024-01-01', '2024-12-31', 0)",
+               {Value::integer(TContaServicios::kDBVersion)});
     bench::Libro libro;
     libro.lineas = kLines;
     libro.desde = dayNumber(2024, 1, 1);
@@ -75,10 +78,13 @@ bool genera(Servicios& srv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::objetivo("a collection remittance of 2,000 receipts created and sent in under 10000 ms; the transfer file "
+                    "of 2,000 payments in under 1000 ms");
     const fs::path dir = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "tallyra-bench-remesas";
     bench::preparaRaiz(TALLYRA_BUILD_DATA_ROOT, dir);
     registraCartera();
-    const fs::path base = dir / "Data" / "Remesas.db";
+    const fs::path base =
+        dir / "Data" / (bench::reducido() ? "Remesas-" + std::to_string(kEfectos) + ".db" : std::string("Remesas.db"));
     {
         Servicios srv;
         if (!bench::abreOGenera(srv, base, genera)) {
@@ -93,18 +99,31 @@ int main(int argc, char** argv) {
         fs::copy_file(base, trabajo, fs::copy_options::overwrite_existing);
         Servicios srv;
         if (!srv.abre(trabajo)) return 1;
+        bool enviada = false, escrita = false;
         envios.push_back(bench::mide(1, [&] {
             srv.NuevaRemesa(1, dayNumber(2024, 4, 1), 1);
             auto r = srv.CargaRemesa(1);
-            if (!r->Enviar(dayNumber(2024, 5, 2))) std::fprintf(stderr, "Enviar: %s\n", r->cError.c_str());
+            enviada = r->Enviar(dayNumber(2024, 5, 2));
+            if (!enviada) std::fprintf(stderr, "Enviar: %s\n", r->cError.c_str());
         }));
+        auto enRemesa = [&](int remesa) {
+            return static_cast<long>(
+                srv.empresa().QueryValue("SELECT COUNT(*) FROM Apuntes WHERE RemesaID = ?", {Value::integer(remesa)})
+                    .asInteger());
+        };
+        bench::comprueba(enviada && enRemesa(1) == kEfectos, "the collection remittance is sent with every receipt");
         srv.NuevaRemesa(5, dayNumber(2024, 4, 1), 1);
         auto t = srv.CargaRemesa(2);
-        if (!t->Enviar(dayNumber(2024, 5, 2))) std::fprintf(stderr, "Enviar: %s\n", t->cError.c_str());
+        const bool transferida = t->Enviar(dayNumber(2024, 5, 2));
+        if (!transferida) std::fprintf(stderr, "Enviar: %s\n", t->cError.c_str());
+        bench::comprueba(transferida && enRemesa(2) == kEfectos, "the transfer remittance is sent with every payment");
+        const fs::path remesa = dir / "Remesa.txt";
+        fs::remove(remesa);
         ficheros.push_back(bench::mide(1, [&] {
-            if (!t->ExportTransfer((dir / "Remesa.txt").string(), dayNumber(2024, 6, 3), false))
-                std::fprintf(stderr, "ExportTransfer: %s\n", t->cError.c_str());
+            escrita = t->ExportTransfer(remesa.string(), dayNumber(2024, 6, 3), false);
+            if (!escrita) std::fprintf(stderr, "ExportTransfer: %s\n", t->cError.c_str());
         }));
+        bench::comprueba(escrita && fs::exists(remesa) && fs::file_size(remesa) > 0, "the transfer file is written");
     }
     std::sort(envios.begin(), envios.end());
     std::sort(ficheros.begin(), ficheros.end());
@@ -113,5 +132,5 @@ int main(int argc, char** argv) {
                 envio);
     std::printf("transfer file of %d payments: %.1f ms (goal < 1000)\n", kEfectos, fichero);
     fs::remove(trabajo);
-    return 0;
+    return bench::resultado();
 }

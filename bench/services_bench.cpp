@@ -5,7 +5,7 @@
 // under 0.1 s) and one account's statement for a year (goal: under 0.05 s;
 // a bank account's of about 7,000 lines in the 1,000,000-line file: under
 // 0.02 s warm), with a few other reads for comparison. Prints the median of
-// repeated runs.
+// repeated runs. Checks that each read answers the rows the books hold.
 //
 // Run by hand, from a release build:
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -29,9 +29,11 @@
 #include "core/date.h"
 #include "framework/installation.h"
 #include "framework/platform.h"
+#include "bench_checks.h"
 #include "bench_company.h"
 
 using namespace tallyra;
+using bench::comprueba;
 using bench::mide;
 using bench::Servicios;
 using Clock = std::chrono::steady_clock;
@@ -40,14 +42,14 @@ namespace fs = std::filesystem;
 namespace {
 
 int kLines = 1000000;
-constexpr int kClientes = 1000;
-constexpr int kProveedores = 200;
+const int kClientes = static_cast<int>(bench::tamano(1000, 10));
+const int kProveedores = static_cast<int>(bench::tamano(200, 5));
 
 // Two years of the benchmarks' ledger, 2023 and 2024.
 bool genera(Servicios& srv) {
     TMyDataSource& db = srv.empresa();
     db.BeginTrans();
-    db.Execute("INSERT INTO Config (Version, Periodo) VALUES (13, 2024)");
+    db.Execute("INSERT INTO Config (Version, Periodo) VALUES (?, 2024)", {Value::integer(TContaServicios::kDBVersion)});
     bench::Libro libro;
     libro.lineas = kLines;
     libro.clientes = kClientes;
@@ -61,7 +63,8 @@ bool genera(Servicios& srv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 2) kLines = std::max(1000, std::atoi(argv[2]));
+    kLines = argc > 2 ? std::max(1000, std::atoi(argv[2])) : static_cast<int>(bench::tamano(kLines, 1000));
+    bench::objetivo("the trial balance of every account under 100 ms; a customer's statement for a year under 50 ms");
     fs::path dir = fs::path(argc > 1 ? argv[1] : fs::temp_directory_path()) / "tallyra-ledger-bench";
     bench::preparaRaiz(TALLYRA_BUILD_DATA_ROOT, dir);
 
@@ -76,7 +79,7 @@ int main(int argc, char** argv) {
                 static_cast<double>(fs::file_size(file)) / 1e6,
                 installation::databasePassword().value_or("").empty() ? "no" : "yes", db.JournalMode().c_str());
 
-    const std::string cliente = "4300000500", banco = "5720000003";
+    const std::string cliente = std::to_string(4300000000LL + std::min(500, kClientes)), banco = "5720000003";
     long n = 0;
     auto lineas = [&](const std::string& c) {
         return db.QueryValue("SELECT COUNT(*) FROM Apuntes WHERE Cuenta = ? AND Fecha BETWEEN '2024-01-01' AND "
@@ -87,6 +90,10 @@ int main(int argc, char** argv) {
     double t;
     t = mide(21, [&] { n = srv.BalComprobacion(2024)->RecCount(); });
     std::printf("%-58s %8.2f ms  (%ld rows; goal 100 ms)\n", "trial balance of every account, 2024", t, n);
+    const long conLineas = static_cast<long>(
+        db.QueryValue("SELECT COUNT(DISTINCT Cuenta) FROM Apuntes WHERE Fecha BETWEEN '2024-01-01' AND '2024-12-31'")
+            .asInteger());
+    comprueba(n >= conLineas && conLineas > 0, "the trial balance has every account with lines in the year");
     t = mide(21, [&] { n = srv.BalComprobacion(2024, 12, true)->RecCount(); });
     std::printf("%-58s %8.2f ms  (%ld rows)\n", "  with the previous year's balance", t, n);
     t = mide(21, [&] { n = srv.BalSumas(2024, 12, false, true, "", "", 3)->RecCount(); });
@@ -97,6 +104,7 @@ int main(int argc, char** argv) {
         n = ds.RecCount();
     });
     std::printf("%-58s %8.2f ms  (%ld rows; goal 50 ms)\n", "statement of a customer for 2024", t, n);
+    comprueba(n >= lineas(cliente) && lineas(cliente) > 0, "the customer's statement has its lines of the year");
     t = mide(51, [&] {
         srv.DatasetExtracto(ds, cliente, dayNumber(2024, 7, 1), dayNumber(2024, 12, 31));
         n = ds.RecCount();
@@ -108,12 +116,17 @@ int main(int argc, char** argv) {
     });
     std::printf("%-58s %8.2f ms  (%ld rows, %lld lines in the year)\n", "statement of a bank account for 2024", t, n,
                 static_cast<long long>(lineas(banco)));
+    comprueba(n >= lineas(banco) && lineas(banco) > 0, "the bank's statement has its lines of the year");
     std::int32_t dia = dayNumber(2024, 6, 14);
     t = mide(21, [&] {
         srv.DatasetDiario(ds, dia, "1");
         n = ds.RecCount();
     });
     std::printf("%-58s %8.2f ms  (%ld rows)\n", "daily journal of one day", t, n);
+    comprueba(n == db.QueryValue("SELECT COUNT(*) FROM Apuntes WHERE Fecha = ? AND Diario = '1'",
+                                 {Value::text(toIso(dia))})
+                       .asInteger(),
+              "the daily journal has the day's lines");
     TContaServicios::CriteriosAnalitica k;
     k.texto = "pago factura 25";
     t = mide(5, [&] {
@@ -121,5 +134,5 @@ int main(int argc, char** argv) {
         n = ds.RecCount();
     });
     std::printf("%-58s %8.2f ms  (%ld rows)\n", "analytic search of a text over 2024 (reads the year)", t, n);
-    return 0;
+    return bench::resultado();
 }

@@ -1,7 +1,8 @@
 // What the file cipher costs: 200,000 rows inserted in one transaction and
 // read back, on a plain and on an enciphered file, in rollback-journal and
 // in write-ahead-log mode. Prints the times and their ratio (goal: at most
-// 1.3). Run by hand, from a release build:
+// 1.3). Checks that every row is read back each time. Run by hand, from a
+// release build:
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build/release --target bench_storage && build/release/bench/bench_storage [folder]
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_checks.h"
 #include "core/date.h"
 #include "storage/datasource.h"
 
@@ -17,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kRows = 200000;
+const int kRows = static_cast<int>(tallyra::bench::tamano(200000, 100));
 
 struct Times {
     double insert = 0;
@@ -36,7 +38,7 @@ Times once(const std::filesystem::path& file, const std::string& password, bool 
     ds.SetPassword(password);
     Times t;
     auto start = Clock::now();
-    if (!ds.Connect(file.string())) return t;
+    if (!bench::comprueba(ds.Connect(file.string()), "the file is made")) return t;
     if (wal) ds.UseWriteAheadLog();
     ds.Execute("CREATE TABLE Apuntes(Id INTEGER PRIMARY KEY, Asiento INTEGER, Fecha DATE, Cuenta TEXT, "
                "Concepto TEXT, Importe REAL)");
@@ -53,7 +55,8 @@ Times once(const std::filesystem::path& file, const std::string& password, bool 
     if (!ds.Connect()) return t;
     Rows rows = ds.QueryArray("SELECT * FROM Apuntes");
     auto read = Clock::now();
-    if (rows.size() != kRows) std::fprintf(stderr, "read %zu rows\n", rows.size());
+    bench::comprueba(rows.size() == static_cast<std::size_t>(kRows),
+                     "every row is read back (" + std::to_string(rows.size()) + " of " + std::to_string(kRows) + ")");
     t.insert = seconds(start, inserted);
     t.read = seconds(inserted, read);
     return t;
@@ -62,7 +65,9 @@ Times once(const std::filesystem::path& file, const std::string& password, bool 
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::objetivo("the enciphered file at most 1.3 times the plain file's time");
     std::filesystem::path dir = argc > 1 ? argv[1] : std::filesystem::temp_directory_path();
+    std::filesystem::create_directories(dir);
     std::filesystem::path file = dir / "tallyra-bench.db";
     for (bool wal : {false, true}) {
         // Alternating rounds, best of three each, so both see the same machine.
@@ -81,5 +86,5 @@ int main(int argc, char** argv) {
                     ciphered.read / plain.read, ciphered.total() / plain.total());
     }
     for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + s);
-    return 0;
+    return bench::resultado();
 }

@@ -4,7 +4,9 @@
 // the agency's file written from its rows (goal: under 2 s together); and
 // the VAT return 303 of the last quarter (some 25,000 invoices) from the
 // template's model: loaded, calculated by its field scripts and its file
-// laid out (goal: under 1 s). Prints the median of repeated runs.
+// laid out (goal: under 1 s). Prints the median of repeated runs. Checks
+// that the 347 declares third parties and its file holds their records, and
+// that the 303 is calculated (its box 27 holds the quarter's VAT).
 //
 // Run by hand, from a release build:
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -28,27 +30,30 @@
 #include "framework/dataset.h"
 #include "framework/installation.h"
 #include "framework/platform.h"
+#include "bench_checks.h"
 #include "bench_company.h"
 #include "taxreturns/aeat347.h"
 #include "taxreturns/aeatdatos.h"
 #include "taxreturns/taeatmodelo.h"
 
 using namespace tallyra;
+using bench::comprueba;
 using bench::mide;
 using bench::Servicios;
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFacturas = 100000;
-constexpr int kTerceros = 5000;
+const int kFacturas = static_cast<int>(bench::tamano(100000, 40));
+const int kTerceros = static_cast<int>(bench::tamano(5000, 5));
 
 bool genera(Servicios& srv) {
     TMyDataSource& db = srv.empresa();
     sqlite3* h = db.Handle();
     db.BeginTrans();
-    db.Execute("INSERT INTO Config (Version, Periodo, Nombre, Nif) VALUES (13, 2024, 'Banco de pruebas SL', "
-               "'B12345678')");
+    db.Execute("INSERT INTO Config (Version, Periodo, Nombre, Nif) VALUES (?, 2024, 'Banco de pruebas SL', "
+               "'B12345678')",
+               {Value::integer(TContaServicios::kDBVersion)});
     std::mt19937 rnd(347);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(h,
@@ -107,11 +112,14 @@ bool genera(Servicios& srv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::objetivo("the 347 of 100,000 invoices and its file in under 2000 ms; the 303 of a quarter loaded and "
+                    "calculated in under 1000 ms");
     fs::path dir = fs::path(argc > 1 ? argv[1] : fs::temp_directory_path()) / "tallyra-347-bench";
     bench::preparaRaiz(TALLYRA_BUILD_DATA_ROOT, dir);
 
     Servicios srv;
-    if (!bench::abreOGenera(srv, dir / "Data" / "Bench347.db", genera)) return 1;
+    const std::string nombre = bench::reducido() ? "Bench347-" + std::to_string(kFacturas) + ".db" : "Bench347.db";
+    if (!bench::abreOGenera(srv, dir / "Data" / nombre, genera)) return 1;
     TMyDataSource& db = srv.empresa();
     std::printf("invoices: %lld, third parties: %lld, enciphered: %s\n",
                 static_cast<long long>(db.QueryValue("SELECT COUNT(*) FROM Facturas").asInteger()),
@@ -127,6 +135,8 @@ int main(int argc, char** argv) {
     t = mide(7, [&] { GrabaAeat347(salida, 2024, d, filas); });
     std::printf("%-50s %8.1f ms  (%lld bytes)\n", "  the file from its rows", t,
                 static_cast<long long>(fs::file_size(salida)));
+    comprueba(declarados > 0 && filas.size() == declarados, "the 347 declares third parties");
+    comprueba(fs::file_size(salida) >= (declarados + 1) * 500, "the 347 file holds a record of each");
     t = mide(7, [&] {
         std::unique_ptr<DataSet> ds = srv.Aeat347(2024);
         GrabaAeat347(salida, 2024, d, filasAeat347(*ds));
@@ -146,11 +156,12 @@ int main(int argc, char** argv) {
     });
     std::printf("%-50s %8.1f ms  (%zu bytes, [27] %.2f; goal 1000 ms)\n", "Model 303 of 4T 2024: loaded and calculated",
                 t, largo, casilla27);
+    comprueba(largo > 0 && casilla27 != 0, "the 303 is calculated from the quarter's invoices");
     t = mide(7, [&] {
         auto m = TAeatModelo::New(srv, 303, 2025);
         m->LoadData(2024, "4T");
         m->End();
     });
     std::printf("%-50s %8.1f ms\n", "  of which the period's data", t);
-    return 0;
+    return bench::resultado();
 }

@@ -11,13 +11,16 @@
 // as script variables are; and the same with local slots.
 //
 // Arguments name the tasks to run (script, private, local, strings, sort);
-// none runs them all. Each task reports the best of three runs.
+// none runs them all. Each task reports the best of three runs and checks
+// its result (a wrong one ends the run with status 1). Goal: the loop and
+// the sort at most as slow as Lua's (bench/run-xbase-vs-lua.sh).
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
 
+#include "bench_checks.h"
 #include "core/error.h"
 #include "scripting/tscript.h"
 #include "xbase/engine.h"
@@ -47,6 +50,12 @@ void check(bool ok, const char* what) {
 }
 
 const int kRuns = 3;
+// The sizes of the tasks (smaller in a reduced run, see bench_checks.h).
+const long kLoop = bench::tamano(10000000, 1000);
+const long kPieces = bench::tamano(100000, 100);
+const long kSort = bench::tamano(100000, 100);
+const double kLoopSum = static_cast<double>(kLoop) * static_cast<double>(kLoop + 1) / 2;
+const std::string kLoopEnd = std::to_string(kLoop);
 
 void scriptLoop(Engine& e) {
     scripting::ScriptRuntime rt(e);
@@ -54,22 +63,22 @@ void scriptLoop(Engine& e) {
     bool compiled = script.Compile(
         "FUNCTION Suma()\r\n"
         "   LOCAL n := 0, i\r\n"
-        "   FOR i := 1 TO 10000000\r\n"
+        "   FOR i := 1 TO " + kLoopEnd + "\r\n"
         "      n := n + i\r\n"
         "   NEXT\r\n"
         "RETURN n\r\n");
     check(compiled, "script compile");
     Value sum;
     double t = bestOf(kRuns, [&] { sum = script.Run("Suma"); });
-    check(script.cError.empty() && sum.asNumber() == 50000005000000.0, "script loop");
+    check(script.cError.empty() && sum.asNumber() == kLoopSum, "script loop");
     std::printf("script FOR loop 1..10^7 (TScript):      %.3f s\n", t);
 }
 
 void privateLoop(Engine& e) {
     auto start = e.compile("n := 0, i := 1");
-    auto test = e.compile("i <= 10000000");
+    auto test = e.compile("i <= " + kLoopEnd);
     auto body = e.compile("n := n + i");
-    auto step = e.compile("i := i + 1, i <= 10000000");
+    auto step = e.compile("i := i + 1, i <= " + kLoopEnd);
     double t = bestOf(kRuns, [&] {
         e.eval(*start);
         if (e.test(*test)) {
@@ -77,7 +86,7 @@ void privateLoop(Engine& e) {
             while (e.test(*step));
         }
     });
-    check(e.evaluate("n").asNumber() == 50000005000000.0, "loop");
+    check(e.evaluate("n").asNumber() == kLoopSum, "loop");
     std::printf("xbase loop 1..10^7 (private variables): %.3f s\n", t);
 }
 
@@ -86,9 +95,9 @@ void localLoop(Engine& e) {
     scope.add(e.symbol("ln"));
     scope.add(e.symbol("li"));
     auto lstart = e.compile("ln := 0, li := 1", &scope);
-    auto ltest = e.compile("li <= 10000000", &scope);
+    auto ltest = e.compile("li <= " + kLoopEnd, &scope);
     auto lbody = e.compile("ln := ln + li", &scope);
-    auto lstep = e.compile("li := li + 1, li <= 10000000", &scope);
+    auto lstep = e.compile("li := li + 1, li <= " + kLoopEnd, &scope);
     double sum = 0;
     double t = bestOf(kRuns, [&] {
         Activation act(e, scope.size());
@@ -99,32 +108,37 @@ void localLoop(Engine& e) {
         }
         sum = act.get(0).asNumber();
     });
-    check(sum == 50000005000000.0, "local loop");
+    check(sum == kLoopSum, "local loop");
     std::printf("xbase loop 1..10^7 (local slots):       %.3f s\n", t);
 }
 
 void strings(Engine& e) {
     auto sStart = e.compile("s := '', k := 1");
     auto sBody = e.compile("s += AllTrim(Str(k)) + ';'");
-    auto sStep = e.compile("k := k + 1, k <= 100000");
+    auto sStep = e.compile("k := k + 1, k <= " + std::to_string(kPieces));
     double t = bestOf(kRuns, [&] {
         e.eval(*sStart);
         do e.exec(*sBody);
         while (e.test(*sStep));
     });
-    check(e.evaluate("Len(s)").asNumber() == 588895, "string building");
+    long largo = 0;  // each number's digits and its ";"
+    for (long k = 1; k <= kPieces; ++k) largo += static_cast<long>(std::to_string(k).size()) + 1;
+    check(e.evaluate("Len(s)").asNumber() == static_cast<double>(largo), "string building");
     std::printf("xbase string of 100,000 pieces:         %.3f s\n", t);
 }
 
 void sorting(Engine& e) {
     // The numbers come from a fixed linear congruential sequence, as in the Lua script.
-    auto fill = e.compile("a := Array(100000), x := 12345, AEval(a, {|v, j| x := (x * 1103515245 + 12345) % 2147483648, a[j] := x})");
+    auto fill = e.compile("a := Array(" + std::to_string(kSort) +
+                          "), x := 12345, AEval(a, {|v, j| x := (x * 1103515245 + 12345) % 2147483648, a[j] := x})");
     auto sort = e.compile("ASort(a, , , {|p, q| p < q})");
     double both = bestOf(kRuns, [&] {
         e.eval(*fill);
         e.eval(*sort);
     });
-    check(e.evaluate("a[1] <= a[2] .AND. a[99999] <= a[100000]").asLogical(), "sort");
+    check(e.evaluate("o := .T., AEval(a, {|v, j| o := o .AND. (j == 1 .OR. a[j - 1] <= v)}), o").asLogical() &&
+              e.evaluate("Len(a)").asNumber() == static_cast<double>(kSort),
+          "sort");
     double fillOnly = bestOf(kRuns, [&] { e.eval(*fill); });
     // The fill is timed alone and taken off, so only the sort is compared.
     std::printf("xbase sort 100,000 numbers with block:  %.3f s\n", both - fillOnly);
@@ -139,6 +153,7 @@ int main(int argc, char** argv) {
             if (std::strcmp(argv[i], task) == 0) return true;
         return false;
     };
+    bench::objetivo("the loop and the sort with a block at most as slow as Lua 5.4's");
     try {
         Engine e;
         if (wanted("script")) scriptLoop(e);
@@ -150,5 +165,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench: %s\n", xbase::errorText(err.info()).c_str());
         return 1;
     }
-    return 0;
+    return bench::resultado();
 }

@@ -55,9 +55,14 @@ function(tallyra_test name)
   endif()
 endfunction()
 
-# tallyra_bench(name SOURCES ... DEPENDS ...): built always, run by hand.
+# tallyra_bench(name SOURCES ... DEPENDS ... [NO_FOLDER] [CHECK_ARGS ...]):
+# built always, run by hand at full size. With the tests it is a ctest run
+# too, at a tiny size (TALLYRA_BENCH_ESCALA), that fails when the benchmark
+# no longer does the work it times (never on a time). Its first argument
+# there is a folder of its own in the build tree (none with NO_FOLDER), then
+# CHECK_ARGS.
 function(tallyra_bench name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "NO_FOLDER" "" "SOURCES;DEPENDS;CHECK_ARGS" ${ARGN})
   find_package(benchmark QUIET)
   add_executable(bench_${name} ${A_SOURCES})
   target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
@@ -66,4 +71,13 @@ function(tallyra_bench name)
     target_link_libraries(bench_${name} PRIVATE benchmark::benchmark)
   endif()
   tallyra_flags(bench_${name})
+  if(TALLYRA_BUILD_TESTS)
+    set(args ${A_CHECK_ARGS})
+    if(NOT A_NO_FOLDER)
+      list(PREPEND args ${CMAKE_CURRENT_BINARY_DIR}/run/${name})
+    endif()
+    add_test(NAME bench_${name} COMMAND bench_${name} ${args})
+    set_tests_properties(bench_${name} PROPERTIES LABELS bench
+      ENVIRONMENT "TALLYRA_BENCH_ESCALA=0.001;QT_QPA_PLATFORM=offscreen")
+  endif()
 endfunction()

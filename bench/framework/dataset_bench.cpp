@@ -1,17 +1,19 @@
 // Data set over 100,000 journal-like rows: filling from a query result,
-// walking with FieldGet, locating, filtering and ordering.
+// walking with FieldGet, locating, filtering and ordering. Goal: each in
+// milliseconds, not seconds. Checks that each one works on every row.
 // Run: build/release/bench/framework/bench_dataset (any build type works).
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "../bench_checks.h"
 #include "core/date.h"
 #include "framework/dataset.h"
 
 using namespace tallyra;
 
 namespace {
-constexpr long kRows = 100000;
+const long kRows = bench::tamano(100000, 10);
 
 RowSet journalRows() {
     std::vector<std::vector<Value>> rows;
@@ -43,6 +45,7 @@ void FillTyped(benchmark::State& state) {
         state.ResumeTiming();
         ds.Fill(std::move(rs));
         benchmark::DoNotOptimize(ds.RecCount());
+        bench::comprueba(ds.RecCount() == kRows, "a typed fill holds every row");
     }
 }
 BENCHMARK(FillTyped)->Unit(benchmark::kMillisecond);
@@ -55,6 +58,7 @@ void FillAdopted(benchmark::State& state) {
         state.ResumeTiming();
         ds.Fill(std::move(rs));
         benchmark::DoNotOptimize(ds.RecCount());
+        bench::comprueba(ds.RecCount() == kRows, "an adopted fill holds every row");
     }
 }
 BENCHMARK(FillAdopted)->Unit(benchmark::kMillisecond);
@@ -71,15 +75,22 @@ void WalkFieldGet(benchmark::State& state) {
     Loaded l;
     for (auto _ : state) {
         double sum = 0;
-        for (l.ds.GoTop(); !l.ds.Eof(); l.ds.Skip()) sum += l.ds.FieldGet("IMPORTE").asNumber();
+        long n = 0;
+        for (l.ds.GoTop(); !l.ds.Eof(); l.ds.Skip(), ++n) sum += l.ds.FieldGet("IMPORTE").asNumber();
         benchmark::DoNotOptimize(sum);
+        bench::comprueba(n == kRows && sum > 0, "the walk reads every row");
     }
 }
 BENCHMARK(WalkFieldGet)->Unit(benchmark::kMillisecond);
 
 void LocateLast(benchmark::State& state) {
     Loaded l;
-    for (auto _ : state) benchmark::DoNotOptimize(l.ds.Locate("CONCEPTO", Value::text("factura 99999")));
+    const std::string ultima = "factura " + std::to_string(kRows - 1);
+    for (auto _ : state) {
+        const bool hallada = l.ds.Locate("CONCEPTO", Value::text(ultima));
+        benchmark::DoNotOptimize(hallada);
+        bench::comprueba(hallada && l.ds.RecNo() == kRows, "the last row is located");
+    }
 }
 BENCHMARK(LocateLast)->Unit(benchmark::kMillisecond);
 
@@ -89,6 +100,7 @@ void FilterAndSort(benchmark::State& state) {
         l.ds.SetFilter([](const DataSet::Row& r) { return r[6].asText() == "D"; });
         l.ds.Sort(5);
         benchmark::DoNotOptimize(l.ds.RecCount());
+        bench::comprueba(l.ds.RecCount() == kRows / 2, "the filter keeps the debit half");
         l.ds.ClearSort();
         l.ds.ClearFilter();
     }
@@ -96,4 +108,10 @@ void FilterAndSort(benchmark::State& state) {
 BENCHMARK(FilterAndSort)->Unit(benchmark::kMillisecond);
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    bench::objetivo("each operation over 100,000 rows in milliseconds");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return bench::resultado();
+}
