@@ -46,6 +46,8 @@ namespace tallyra {
 namespace {
 
 constexpr const char* kPicImporte = "@E 999,999,999.99";
+
+std::string textoBuscando() { return "Buscando automatismos..."; }
 constexpr long kAzul = 0xFF0000;      // colour values: red in the low byte
 constexpr long kGranate = 0x000080;
 
@@ -319,7 +321,7 @@ void TFldBancosImport::CargaArchivo() {
     CargaBancaria carga;
     if (DialogoImportacion && DialogoImportacion(oImport->oRsMain, carga)) {
         ocupado(true);
-        oImport->Cargado(carga, oProgreso);
+        conCancelar(textoBuscando(), [&](Progress* barra) { oImport->Cargado(carga, barra); });
         ocupado(false);
     } else {
         oImport->Vacia();
@@ -329,17 +331,28 @@ void TFldBancosImport::CargaArchivo() {
     Muestra();
 }
 
+void TFldBancosImport::conCancelar(const std::string& texto, const std::function<void(Progress*)>& paso) {
+    TProgressBox caja(this, toQString(texto));
+    oImport->Limite.cancelado = [&caja] { return caja.cancelled(); };
+    struct Suelta {
+        ImportacionBancaria& i;
+        ~Suelta() { i.Limite.cancelado = nullptr; }
+    } suelta{*oImport};
+    paso(&caja);
+}
+
 void TFldBancosImport::BuscaAuto(bool soloActual) {
     if (!oImport || buscando()) return;
     ocupado(true);
-    oImport->BuscaAuto(soloActual, oProgreso);
+    conCancelar(textoBuscando(), [&](Progress* barra) { oImport->BuscaAuto(soloActual, barra); });
     ocupado(false);
     Muestra();
 }
 
 void TFldBancosImport::BorrarAuto(bool buscar) {
     if (!oImport || buscando()) return;
-    oImport->BorrarAuto(buscar);
+    if (buscar) conCancelar(textoBuscando(), [&](Progress*) { oImport->BorrarAuto(true); });
+    else oImport->BorrarAuto(false);
     Muestra();
 }
 

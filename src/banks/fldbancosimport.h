@@ -102,6 +102,9 @@ private:
     void muestraBarra();
     void ocupado(bool si);
     bool buscando() const;
+    // Runs `paso` (which may run rules' scripts) under the progress box
+    // whose "Cancelar" stops the script under way; `paso` gets the box's bar.
+    void conCancelar(const std::string& texto, const std::function<void(Progress*)>& paso);
 };
 
 }  // namespace tallyra

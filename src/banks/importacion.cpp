@@ -46,6 +46,7 @@ bool motorLibre(scripting::TScript& motor) {
 }
 
 std::shared_ptr<Object> ejecutaScript(scripting::TScript& motor, TContaServicios& srv, const std::string& texto,
+                                      const std::string& alias, const scripting::LimiteScript& limite,
                                       const DataSet::Row& m, bool asistido, std::string& mensaje,
                                       const std::function<bool(const std::string&)>& compila) {
     mensaje.clear();
@@ -55,8 +56,11 @@ std::shared_ptr<Object> ejecutaScript(scripting::TScript& motor, TContaServicios
     if (!(compila ? compila(texto) : motor.Compile(texto))) {
         mensaje = motor.cError + msgEnLinea() + std::to_string(motor.nLine) + kCrLf;
     } else {
+        scripting::VigilaScript vigila(motor, limite);
         Value r = motor.Run("ScriptBancos", {scripting::recordValue(registroMov(m)), Value::logical(asistido)});
-        if (!motor.cError.empty())
+        if (vigila.motivo() != scripting::VigilaScript::Motivo::Ninguno)
+            mensaje = vigila.mensaje(nombreAutomatismo(alias)) + kCrLf;
+        else if (!motor.cError.empty())
             mensaje = motor.cError + kCrLf;
         else if (!(obj = ImportacionBancaria::objetoDe(r)))
             mensaje = msgSinScript() + kCrLf;
@@ -78,6 +82,7 @@ ImportacionBancaria::ImportacionBancaria(TContaServicios& srv, scripting::Script
     oRsMain.Open();
     oScript = motorReglas(srv, runtime);
     cBanco = msgBancoSinAsignar();
+    Limite.maximo = scripting::tiempoMaximoScripts();
 }
 
 ImportacionBancaria::~ImportacionBancaria() {
@@ -220,6 +225,7 @@ void ImportacionBancaria::BuscaAuto(bool soloActual, Progress* barra) {
             buscaEn(i, reglas);
             if (barra) barra->setValue(static_cast<int>(i + 1));
             interaction().processEvents();
+            if (Limite.cancelado && Limite.cancelado()) break;
         }
     }
     oRsMain.Refresh();
@@ -238,7 +244,7 @@ std::shared_ptr<Object> ImportacionBancaria::Construye(const ReglaBancaria& regl
     if (regla.directa()) {
         obj = asientoDirecto(srv_, regla, m, cDiario, cuentaBanco(m));
     } else {
-        obj = ejecutaScript(*oScript, srv_, regla.script, m, asistido, mensaje,
+        obj = ejecutaScript(*oScript, srv_, regla.script, regla.alias, Limite, m, asistido, mensaje,
                             [this](const std::string& texto) { return compila(texto); });
         if (!obj) return nullptr;
     }
@@ -418,6 +424,7 @@ std::string tituloEliminaRegistro() { return ansi(u8"Eliminación de registro ba
 std::string msgAsientoExistente(std::int64_t asiento) {
     return ansi(u8"Un automatismo sólo crea asientos nuevos: el script devolvió el asiento ") + std::to_string(asiento);
 }
+std::string nombreAutomatismo(const std::string& alias) { return "El automatismo '" + alias + "'"; }
 std::string msgReglaNoEncontrada(const std::string& alias) {
     return ansi(u8"No se encontró el automatismo '") + alias + "'. Imposible continuar.";
 }

@@ -25,6 +25,7 @@
 #include "banks/reglas.h"
 #include "core/value.h"
 #include "framework/dataset.h"
+#include "scripting/vigilancia.h"
 
 namespace tallyra {
 
@@ -60,6 +61,10 @@ public:
     std::string cBanco;   // the bank's name ("Banco sin asignar" without one)
     double nSaldo = 0;    // the ledger balance shown ("Saldo:")
     bool lBuscando = false;  // a rule search is under way
+    // The stop and the time bound of the rules' scripts: the bound from the
+    // settings; `cancelado` is the page's progress box. A search the user
+    // cancels ends after the movement under way.
+    scripting::LimiteScript Limite;
 
     // Loading ----------------------------------------------------------------------------
     // After the import dialog loaded the movements into oRsMain: the bank,
@@ -155,12 +160,14 @@ std::unique_ptr<scripting::TScript> motorReglas(TContaServicios& srv, scripting:
 bool motorLibre(scripting::TScript& motor);
 // A rule's script run for a movement: the engine emptied, the text compiled
 // (by `compila` when given), ScriptBancos called with the movement and the
-// assisted flag while oConta is declared, the engine emptied again. The
-// object the script answered, or null with `mensaje`: the compile error
-// with its line, the engine's error (an object answered is dropped),
-// "Salida del Script sin creación del apunte", or msgAsientoExistente for an
-// object that carries an entry's number; each + CR LF.
+// assisted flag while oConta is declared and `limite` watches it, the engine
+// emptied again. The object the script answered, or null with `mensaje`: the
+// compile error with its line, why the run was stopped (naming the rule
+// `alias`), the engine's error (an object answered is dropped), "Salida del
+// Script sin creación del apunte", or msgAsientoExistente for an object that
+// carries an entry's number; each + CR LF.
 std::shared_ptr<Object> ejecutaScript(scripting::TScript& motor, TContaServicios& srv, const std::string& texto,
+                                      const std::string& alias, const scripting::LimiteScript& limite,
                                       const DataSet::Row& movimiento, bool asistido, std::string& mensaje,
                                       const std::function<bool(const std::string&)>& compila = {});
 
@@ -177,6 +184,8 @@ std::string tituloEliminaRegistro();    // "Eliminación de registro bancario"
 std::string msgReglaNoEncontrada(const std::string& alias);  // "No se encontró el automatismo '...'. Imposible continuar."
 // "Un automatismo sólo crea asientos nuevos: el script devolvió el asiento " + number
 std::string msgAsientoExistente(std::int64_t asiento);
+// "El automatismo '" + alias + "'": how a stopped run names the rule.
+std::string nombreAutomatismo(const std::string& alias);
 // The rule the engines add: LogError(text [, zap]) puts a failure text into the engine's error.
 inline constexpr const char* kReglaLogError =
     "#xtranslate LogError( <cText> [, <lZap> ] ) => Scr_AddCustomError( <cText>, <lZap> )";

@@ -191,7 +191,10 @@ bool ReglaAsistida::TestScript(bool silencio) {
         return false;
     }
     std::string mensaje;
-    std::shared_ptr<Object> obj = ejecutaScript(*oScript, srv_, cScript, oRegBanco, true, mensaje);
+    scripting::LimiteScript limite;
+    limite.maximo = scripting::tiempoMaximoScripts();
+    std::shared_ptr<Object> obj =
+        ejecutaScript(*oScript, srv_, cScript, sqlcond::allTrim(cAlias), limite, oRegBanco, true, mensaje);
     if (!obj) {
         interaction().warning(mensaje, tituloErrorEjecucion());
         return false;

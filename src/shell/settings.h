@@ -113,6 +113,12 @@ public:
     std::string webServiceKey() const;
     bool setWebServiceKey(std::string_view v);
 
+    // [Scripts] "TiempoMaximo": the processor time, in seconds, one run of a
+    // bank rule's or tax model's script may take before it is stopped (10;
+    // 0 or less: no bound).
+    double tiempoMaximoScripts() const { return ini_.readNumber("Scripts", "TiempoMaximo", 10); }
+    bool setTiempoMaximoScripts(double v) { return ini_.writeNumber("Scripts", "TiempoMaximo", v); }
+
     // [Correo] "ServidorProveedor": the SMTP host of the public mail provider
     // that TCDOGMail proposes (empty: none).
     std::string mailProviderServer() const { return ini_.readText("Correo", "ServidorProveedor"); }

@@ -16,6 +16,7 @@
 #include "core/interaction.h"
 #include "core/text.h"
 #include "framework/controls.h"
+#include "framework/progressbar.h"
 #include "framework/qtext.h"
 #include "services/contaservicios.h"
 #include "shell/settings.h"
@@ -177,7 +178,12 @@ void TFrmAeatModelo::Calcular() {
                              ""))
         return;
     ActModelo();
-    oModelo->Calculate(true);
+    {
+        TProgressBox caja(this, toQString(ansi(u8"Calculando el modelo...")));
+        oModelo->Limite.cancelado = [&caja] { return caja.cancelled(); };
+        oModelo->Calculate(true);
+        oModelo->Limite.cancelado = nullptr;
+    }
     muestraCalculados();
 }
 

@@ -12,6 +12,7 @@
 #include "core/text.h"
 #include "framework/colors.h"
 #include "framework/controls.h"
+#include "framework/progressbar.h"
 #include "framework/qtext.h"
 #include "services/contaservicios.h"
 #include "shell/contashellservices.h"
@@ -128,7 +129,10 @@ void TFrmRunAeatLiquid::BtnOKClick() {
     if (!OSRV || !oFecha->IsValidInput()) return;
     ModeloElegido m = modeloDeTexto(fromQString(oModelos->currentText()));
     std::string periodo = periodoDeTexto(fromQString(oPeriodo->currentText()));
-    ejecutaModelo(*OSRV, m, oEjercicio->value(), periodo, oFecha->GetDate().value_or(todayDay()));
+    TProgressBox caja(this, toQString(ansi(u8"Calculando el modelo...")));
+    ejecutaModelo(
+        *OSRV, m, oEjercicio->value(), periodo, oFecha->GetDate().value_or(todayDay()),
+        [&caja] { return caja.cancelled(); }, [&caja] { caja.done(); });
     End(kResultOk);
 }
 

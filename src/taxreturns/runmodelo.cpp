@@ -37,11 +37,15 @@ const std::vector<std::string>& periodosLiquidacion() {
 }
 
 std::shared_ptr<TAeatModelo> ejecutaModelo(TContaServicios& srv, const ModeloElegido& m, int ejercicio,
-                                           const std::string& periodo, std::int32_t fecha) {
+                                           const std::string& periodo, std::int32_t fecha,
+                                           std::function<bool()> cancelado, const std::function<void()>& calculado) {
     std::shared_ptr<TAeatModelo> modelo = TAeatModelo::New(srv, m.modelo, m.version);
     modelo->dFecha = fecha;
     modelo->LoadData(ejercicio, periodo);
+    modelo->Limite.cancelado = std::move(cancelado);
     modelo->Calculate();
+    modelo->Limite.cancelado = nullptr;
+    if (calculado) calculado();
     modelo->Edit();
     modelo->End();
     return modelo;

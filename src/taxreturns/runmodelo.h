@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,10 +30,13 @@ std::string periodoDeTexto(const std::string& texto);
 // The run dialog's period items, the first selected.
 const std::vector<std::string>& periodosLiquidacion();
 
-// The run of the dialog's OK: New, dFecha, LoadData, Calculate (all fields),
-// Edit (the boxes form) and End. Answers the model (ended) for the caller's checks.
+// The run of the dialog's OK: New, dFecha, LoadData, Calculate (all fields;
+// `cancelado` stops its scripts, `calculado` is told when it ended), Edit
+// (the boxes form) and End. Answers the model (ended) for the caller's checks.
 std::shared_ptr<TAeatModelo> ejecutaModelo(TContaServicios& srv, const ModeloElegido& m, int ejercicio,
-                                           const std::string& periodo, std::int32_t fecha);
+                                           const std::string& periodo, std::int32_t fecha,
+                                           std::function<bool()> cancelado = {},
+                                           const std::function<void()>& calculado = {});
 
 // The boxes form ------------------------------------------------------------------------
 

@@ -179,6 +179,7 @@ TAeatModelo::TAeatModelo(TContaServicios& srv, std::int64_t modelo, double versi
     oScript->lPreprocess = true;
     oScript->profile = scripting::ScriptProfile::TaxModel;
     oScript->cIncludePath = scripting::rutaInclude(srv.cScriptDir());
+    Limite.maximo = scripting::tiempoMaximoScripts();
 }
 
 TAeatModelo::~TAeatModelo() = default;
@@ -522,10 +523,23 @@ bool TAeatModelo::Calculate(bool soloNoEditables) {
     // Every calculation starts from an empty engine: no function or public
     // variable of an earlier run (of this model or another script) is left.
     oScript->Reset();
+    scripting::VigilaScript vigila(*oScript, Limite);
+    vigila_ = &vigila;
+    struct Suelta {
+        scripting::VigilaScript*& v;
+        ~Suelta() { v = nullptr; }
+    } suelta{vigila_};
+    // A stopped calculation says why and goes no further.
+    auto detenido = [this] {
+        const std::string por = detencion();
+        if (!por.empty()) interaction().stop(por, "");
+        return !por.empty();
+    };
     bool ok = true;
     const std::string post = ansi(u8"Error de ejecución en evento de post-cálculo ") + kCrLf + kCrLf + "Error: ";
     if (!sqlcond::allTrim(cPreCalc).empty()) {
-        if (oScript->Compile(ini)) oScript->Run("ScriptIni");
+        if (oScript->Compile(ini)) corre("ScriptIni");
+        if (detenido()) return false;
         if (oScript->IsError()) {
             interaction().stop(ansi(u8"Error de ejecución en evento de pre-cálculo ") + kCrLf + kCrLf + "Error: " +
                                    oScript->GetError(),
@@ -539,7 +553,8 @@ bool TAeatModelo::Calculate(bool soloNoEditables) {
     }
     for (int nivel = 0; ok && nivel <= 4; ++nivel) ok = CalcLevel(nivel, soloNoEditables);
     if (ok && !sqlcond::allTrim(cPostCalc).empty()) {
-        oScript->Run("ScriptEnd");
+        corre("ScriptEnd");
+        if (detenido()) return false;
         if (oScript->IsError()) {
             interaction().stop(post + oScript->GetError(), "");
             ok = false;
@@ -548,13 +563,27 @@ bool TAeatModelo::Calculate(bool soloNoEditables) {
     return ok;
 }
 
+Value TAeatModelo::corre(const char* funcion) {
+    if (vigila_) vigila_->empieza();
+    return oScript->Run(funcion);
+}
+
+std::string TAeatModelo::detencion() const {
+    if (!vigila_) return {};
+    return vigila_->mensaje(ansi(u8"El cálculo del modelo ") + std::to_string(nModelo) + " (" + cNombre + ")");
+}
+
 bool TAeatModelo::pasoDeScript(long f, int nivel, std::string& error) {
     std::string orden = numeroTexto(entero(Campo(f, kOrden)));
     std::string cuerpo = texto(Campo(f, kCalculo));
     std::string fuente = std::string("FUNCTION ScriptCampo()") + kCrLf + cuerpo + kCrLf +
                          ansi(u8"RETURN \"Sin <RETURN> en cálculo de ordinal ") + orden + "'\"";
     Value r;
-    if (oScript->Compile(fuente)) r = oScript->Run("ScriptCampo");
+    if (oScript->Compile(fuente)) r = corre("ScriptCampo");
+    if (std::string por = detencion(); !por.empty()) {
+        error = por;
+        return false;
+    }
     if (oScript->IsError()) {
         error = ansi(u8"Error de ejecución en página ") + numeroTexto(entero(Campo(f, kPagina))) + ", ordinal " +
                 orden + " :" + kCrLf + kCrLf + cuerpo + kCrLf + kCrLf + "Error: " + oScript->GetError();

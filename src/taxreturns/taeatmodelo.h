@@ -21,6 +21,7 @@
 #include "core/value.h"
 #include "framework/dataset.h"
 #include "scripting/hostbinding.h"
+#include "scripting/vigilancia.h"
 
 namespace tallyra {
 
@@ -70,6 +71,9 @@ public:
     double nVersion = 0;
     std::int64_t nOrigenDatos = 0;
     bool lExportable = false;
+    // The stop and the time bound of each run of the model's scripts: the
+    // bound from the settings, `cancelado` the caller's progress box.
+    scripting::LimiteScript Limite;
 
     TContaServicios& srv() const { return *srv_; }
 
@@ -142,8 +146,13 @@ private:
     long filaDeCasilla(std::int64_t nCasilla) const;
     void separaAbonos();
     bool pasoDeScript(long fila, int nivel, std::string& error);
+    // Runs a function of the calculation under the guard of Calculate.
+    Value corre(const char* funcion);
+    // Why the guard stopped the calculation; "" when it did not.
+    std::string detencion() const;
 
     TContaServicios* srv_;
+    scripting::VigilaScript* vigila_ = nullptr;
 };
 
 // The value text the printout shows (VALTRANS): a type 2 number with

@@ -227,8 +227,10 @@ std::shared_ptr<const Expression> Engine::compile(std::string_view text, const L
         return std::make_shared<Expression>(std::move(r.root), std::string(text), r.callsUnknown,
                                             scope ? scope->size() : 0);
     } catch (RuntimeError& e) {
+        // The text that failed, as far as a person reads it in a message.
+        constexpr std::size_t kShown = 200;
         if (e.info().genCode == gencode::Syntax || e.info().genCode == gencode::CompTooBig)
-            e.info().operation = std::string(text);
+            e.info().operation = text.size() <= kShown ? std::string(text) : std::string(text.substr(0, kShown)) + "...";
         throw;
     }
 }

@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -202,6 +203,45 @@ TEST_F(BancosAutoUi, MovementsAreMatchedResolvedByHandAndPosted) {
     EXPECT_EQ(p->oImport->oRsMain.RecCount(), 0);
     EXPECT_EQ(ui.last(), msgSinSaldoParcial());
     EXPECT_EQ(p->oLblBanco->text(), QStringLiteral("Banco sin asignar"));
+}
+
+TEST_F(BancosAutoUi, ARuleThatLoopsIsStoppedWithCancelarOnTheLoadsBox) {
+    db->Execute("INSERT INTO BancosAuto (Alias, Nombre, Tipo, Prioridad, CptoComun, Operacion, Comentario1Op, "
+                "Comentario1, Script) VALUES ('BUCLE', 'Sin fin', 2, 20, '02', 3, 4, 'luz', ?)",
+                {Value::text("FUNCTION ScriptBancos( oReg, lAsistido )\r\n   DO WHILE .T.\r\n   ENDDO\r\n"
+                             "RETURN NIL\r\n")});
+    regla("INTERES", 10, 2, "intereses");
+    ASSERT_TRUE(window->RunCommand("BancosImport"));
+    auto* p = dynamic_cast<TFldBancosImport*>(window->oFolder->currentWidget());
+    ASSERT_NE(p, nullptr);
+    p->DialogoImportacion = [this](DataSet& movs, CargaBancaria& carga) {
+        return cargaMovimientos(*OSRV, 1, extracto, "1", movs, carga);
+    };
+    // The box comes up while the rule runs; Escape is its "Cancelar".
+    QString titulo;
+    whenModal([&](QWidget* w) {
+        auto* caja = qobject_cast<QProgressDialog*>(w);
+        ASSERT_NE(caja, nullptr);
+        titulo = caja->labelText();
+        QTest::keyClick(caja, Qt::Key_Escape);
+    });
+    ASSERT_TRUE(window->oExpBar->oOpManten->Click("&Abrir archivo"));
+    EXPECT_EQ(titulo, QStringLiteral("Buscando automatismos..."));
+    ASSERT_EQ(p->oImport->oRsMain.RecCount(), 2);
+    EXPECT_EQ(estado(*p, 1), 2);
+    EXPECT_EQ(textoMov(p->oImport->Actual(), mov::MSGERROR),
+              ansi(u8"El automatismo 'BUCLE' se ha detenido a petición del usuario\r\n"));
+    // The search stopped there; searching again finds the second movement's rule.
+    EXPECT_EQ(estado(*p, 2), 0);
+    EXPECT_EQ(valor("SELECT count(*) FROM Apuntes WHERE Asiento < 9000"), "0");
+    p->oImport->Limite.maximo = std::chrono::milliseconds(50);
+    ASSERT_TRUE(window->oExpBar->oOpOther->Click("&Buscar automatismos"));
+    EXPECT_EQ(estado(*p, 2), 3);
+    EXPECT_NE(textoMov(p->oImport->oRsMain.viewRow(0), mov::MSGERROR).find(ansi(u8"superó el tiempo máximo")),
+              std::string::npos);
+    // The page works on: the box is gone and the page is enabled.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(p->oBtnResuelve->isEnabled());
 }
 
 TEST_F(BancosAutoUi, AnInvoiceOfAScriptRuleIsCorrectedOnTheInvoicePage) {

@@ -25,6 +25,7 @@
 #include "scripting/scrconta.h"
 #include "scripting/tscript.h"
 #include "services/maestros_fixture.h"
+#include "shell/settings.h"
 #include "test_support/files.h"
 
 namespace tallyra::test {
@@ -140,6 +141,13 @@ protected:
         for (DataSet::Row& m : movs) imp->oRsMain.AddRow(std::move(m));
         imp->oRsMain.GoTop();
     }
+    // The movements alone, those of a search before gone.
+    void nuevaCarga(std::vector<DataSet::Row> movs) {
+        imp->Vacia();
+        imp->cCuenta = kBanco;
+        imp->cDiario = "1";
+        carga(std::move(movs));
+    }
     std::string msg(long n) {
         imp->oRsMain.GoTo(n);
         return textoMov(imp->Actual(), mov::MSGERROR);
@@ -241,8 +249,16 @@ TEST_F(Reglas, WhatAScriptsOutcomeLeavesOnTheMovement) {
         EXPECT_EQ(mensaje, c.mensaje);
         EXPECT_EQ(o != nullptr, c.mensaje.empty());
     }
-    // The assisted flag reaches the script.
+    // A chain of 100,000 operators is too complex to compile, not a crash;
+    // the message shows the start of the text.
+    std::string cadena = "FUNCTION ScriptBancos( oReg, lAsistido )\r\n   LOCAL n := 1";
+    for (int i = 0; i < 100000; ++i) cadena += " + n";
     std::string mensaje;
+    EXPECT_EQ(imp->Construye(script("S", cadena + "\r\nRETURN NIL\r\n"), movimientoLuz(), false, mensaje), nullptr);
+    EXPECT_EQ(mensaje.substr(0, 45), ansi(u8"Error BASE/1449  Operación demasiado compleja"));
+    EXPECT_LT(mensaje.size(), 300u);
+    EXPECT_EQ(mensaje.substr(mensaje.size() - 13), msgEnLinea() + "2\r\n");
+    // The assisted flag reaches the script.
     auto o = imp->Construye(script("S", bueno), movimientoLuz(), true, mensaje);
     ASSERT_NE(o, nullptr) << mensaje;
     EXPECT_EQ(lineas(o.get())[0], "6280000000 D 123.45 A mano");
@@ -384,6 +400,71 @@ TEST_F(Reglas, ARuleScriptCannotDeleteCopyOrReplaceCompaniesNorWriteTheBooks) {
     EXPECT_FALSE(imp->Importa());
     EXPECT_EQ(texto("SELECT group_concat(Cuenta || ' ' || Tipo || ' ' || Importe, '|') FROM Apuntes WHERE Asiento = 9001"),
               "5720000001 D 1500.0|6000000000 H 1500.0");
+}
+
+TEST_F(Reglas, ARuleThatLoopsIsStoppedByTheTimeBoundOrByCancelar) {
+    // The bound comes from the program's settings, in seconds.
+    ASSERT_TRUE(ProgramSettings().setTiempoMaximoScripts(0.1));
+    imp = std::make_unique<ImportacionBancaria>(srv);
+    imp->cCuenta = kBanco;
+    imp->cDiario = "1";
+    EXPECT_EQ(imp->Limite.maximo, std::chrono::milliseconds(100));
+    const std::string cabeza = "FUNCTION ScriptBancos( oReg, lAsistido )\r\n   LOCAL n := 0, i\r\n";
+    const std::vector<std::pair<const char*, std::string>> bucles = {
+        {"DO WHILE", "   DO WHILE .T.\r\n      n++\r\n   ENDDO\r\n"},
+        {"FOR", "   FOR i := 1 TO 10^15\r\n      n := n + 1\r\n   NEXT\r\n"},
+        // A script that catches the stop is stopped again at its next statement.
+        {"TRY", "   DO WHILE .T.\r\n      TRY\r\n         DO WHILE .T.\r\n         ENDDO\r\n      CATCH\r\n"
+                "      END\r\n   ENDDO\r\n"},
+        {"AEval", "   DO WHILE .T.\r\n      AEval( Array( 100000 ), {|x| n++ } )\r\n   ENDDO\r\n"},
+    };
+    const std::string antes = volcado({"Apuntes", "Cuentas"});
+    for (const auto& [que, bucle] : bucles) {
+        SCOPED_TRACE(que);
+        exec("DELETE FROM BancosAuto");
+        ReglaBancaria r = script("BUCLE", cabeza + "   oConta:NuevaCuenta( '6280000009', 'Nueva' )\r\n" + bucle +
+                                              "RETURN oConta:NuevoAsiento()\r\n");
+        r.operacion = 3;
+        regla(r);
+        ReglaBancaria entrada = directa("ENTRADA", 5);
+        entrada.operacion = 2;
+        regla(entrada);
+        nuevaCarga({movimientoLuz(), movimiento("E", 50.00, 1376.55, 77)});
+        imp->BuscaAuto();
+        EXPECT_EQ(estado(1), 2);
+        EXPECT_EQ(msg(1), ansi(u8"El automatismo 'BUCLE' superó el tiempo máximo de ejecución de los scripts "
+                               u8"(0,1 segundos) y se ha detenido\r\n"));
+        // The search goes on with the next movement.
+        EXPECT_EQ(estado(2), 3) << msg(2);
+        // Nothing is half-posted: only the sub-account the rule created is there.
+        exec("DELETE FROM Cuentas WHERE Codigo = '6280000009'");
+        EXPECT_EQ(volcado({"Apuntes", "Cuentas"}), antes);
+    }
+
+    // Without a bound, "Cancelar" stops the script under way and the search.
+    imp->Limite.maximo = std::chrono::milliseconds(0);
+    int preguntas = 0;
+    imp->Limite.cancelado = [&preguntas] { return ++preguntas > 20; };
+    nuevaCarga({movimientoLuz(), movimiento("E", 50.00, 1376.55, 77)});
+    imp->BuscaAuto();
+    EXPECT_EQ(estado(1), 2);
+    EXPECT_EQ(msg(1), ansi(u8"El automatismo 'BUCLE' se ha detenido a petición del usuario\r\n"));
+    EXPECT_EQ(estado(2), 0);
+    exec("DELETE FROM Cuentas WHERE Codigo = '6280000009'");
+    EXPECT_EQ(volcado({"Apuntes", "Cuentas"}), antes);
+    // The engine is free for the next run.
+    imp->Limite.cancelado = nullptr;
+    ReglaBancaria entrada = directa("ENTRADA", 5);
+    entrada.operacion = 2;
+    std::string mensaje;
+    EXPECT_NE(imp->Construye(entrada, movimiento("E", 50.00, 1376.55, 77), false, mensaje), nullptr) << mensaje;
+    const std::string bueno =
+        "FUNCTION ScriptBancos( oReg, lAsistido )\r\n   LOCAL oAsi := oConta:NuevoAsiento()\r\n"
+        "   oAsi:dFecha := oReg:FechaOp\r\n"
+        "   AAdd( oAsi:aApuntes, { '6280000000', 'Luz', 'D', oReg:Importe, 0, '', 0, .F., 0, CToD(''), CToD(''), 0, 0, '' } )\r\n"
+        "   AAdd( oAsi:aApuntes, { oReg:CtaContaBco, 'Luz', 'H', oReg:Importe, 0, '', 0, .F., 0, CToD(''), CToD(''), 0, 0, '' } )\r\n"
+        "RETURN oAsi\r\n";
+    EXPECT_NE(imp->Construye(script("BUENO", bueno), movimientoLuz(), false, mensaje), nullptr) << mensaje;
 }
 
 TEST_F(Reglas, PostingTheFirstMovementOnlyWhenItIsReady) {

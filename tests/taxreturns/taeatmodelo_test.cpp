@@ -14,6 +14,7 @@
 #include "taxreturns/modelosdef.h"
 #include "taxreturns/runmodelo.h"
 #include "services/sqlconditions.h"
+#include "shell/settings.h"
 #include "shell/smallfuncs.h"
 #include "test_support/tempdir.h"
 
@@ -423,6 +424,46 @@ TEST_F(Motor, FieldScriptsRunUnderTheTaxModelProfile) {
     modelo(923, 2024, 1, {{0, "Entorno", 2, 1, 0, 0, "", "RETURN GetEnv('HOME')", 0}});
     m = carga(923, 2024);
     EXPECT_FALSE(m->Calculate());
+    m->End();
+}
+
+TEST_F(Motor, AModelScriptThatLoopsIsStoppedByTheTimeBoundOrByCancelar) {
+    ASSERT_TRUE(ProgramSettings().setTiempoMaximoScripts(0.1));
+    const std::string bucle = "DO WHILE .T.\r\nENDDO\r\n";
+    struct Caso {
+        const char* que;
+        std::string pre, campo, post;
+    };
+    const Caso casos[] = {
+        {"pre-calculation", bucle, "RETURN 1", ""},
+        {"a field", "", bucle + "RETURN 1", ""},
+        {"post-calculation", "", "RETURN 1", bucle},
+    };
+    int numero = 930;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        modelo(numero, 2024, 1, {{0, "Uno", 1, 4, 0, 0, "", c.campo, 0}}, "Bucle", c.pre, c.post);
+        auto m = carga(numero, 2024);
+        EXPECT_EQ(m->Limite.maximo, std::chrono::milliseconds(100));
+        recorder.messages.clear();
+        EXPECT_FALSE(m->Calculate());
+        ASSERT_EQ(recorder.messages.size(), 1u);
+        EXPECT_EQ(recorder.last(), ansi(u8"El cálculo del modelo ") + std::to_string(numero) +
+                                       ansi(u8" (Bucle) superó el tiempo máximo de ejecución de los scripts "
+                                            u8"(0,1 segundos) y se ha detenido"));
+        m->End();
+        ++numero;
+    }
+    // "Cancelar" stops the calculation without a bound.
+    int preguntas = 0;
+    modelo(936, 2024, 1, {{0, "Uno", 1, 4, 0, 0, "", bucle + "RETURN 1", 0}}, "Sin fin");
+    auto m = carga(936, 2024);
+    m->Limite.maximo = std::chrono::milliseconds(0);
+    m->Limite.cancelado = [&preguntas] { return ++preguntas > 5; };
+    recorder.messages.clear();
+    EXPECT_FALSE(m->Calculate());
+    EXPECT_EQ(recorder.last(),
+              ansi(u8"El cálculo del modelo 936 (Sin fin) se ha detenido a petición del usuario"));
     m->End();
 }
 
