@@ -82,7 +82,9 @@ inline std::filesystem::path newCompany(const std::string& name = "Empresa.db") 
     for (const char* t : {"Actualizaciones", "FacturasClaveOperacion", "Integridad", "PerceptorClave"})
         ds->Execute(std::string("DROP TABLE ") + t);
     ds->CommitTrans();
-    ds->Execute("INSERT INTO Config (Version, TipPyG, TipBalSit) VALUES (13, 3, 3)");
+    // The schema version the program wants: another one would be refused (or upgraded).
+    ds->Execute("INSERT INTO Config (Version, TipPyG, TipBalSit) VALUES (" +
+                std::to_string(TContaServicios::kDBVersion) + ", 3, 3)");
     ds->Disconnect();
     return file;
 }

@@ -17,7 +17,7 @@ int fuzz::xbase(const std::uint8_t* data, std::size_t size) {
         s.Compile(texto);
         s.Reset();
     }
-    if (size < 4096) {
+    {
         TScript s(programScripts());
         (void)s.compileExpression(texto);
     }

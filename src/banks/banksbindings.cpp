@@ -4,6 +4,8 @@
 
 #include "banks/bancos.h"
 #include "banks/norma43.h"
+#include "core/text.h"
+#include "shell/filefuncs.h"
 
 namespace tallyra {
 
@@ -13,12 +15,13 @@ const UtilityFunction kFunciones[] = {
     {"LOADFILE",
      [](std::span<const Value> a) {
          std::string cuenta = bindingText(a, 1);
-         Value filas = LOADFILE(bindingText(a, 0), cuenta, bindingArg(a, 2).asNumber(), bindingText(a, 3),
+         Value filas = LOADFILE(pathToAnsi(rutaDeTexto(bindingText(a, 0))), cuenta, bindingArg(a, 2).asNumber(), bindingText(a, 3),
                                 bindingText(a, 4), sigloEmpresa());
          bindingReturn(a, 1, Value::text(cuenta));
          return filas;
      }},
-    {"LOADFILEINFO", [](std::span<const Value> a) { return LOADFILEINFO(bindingText(a, 0), sigloEmpresa()); }},
+    {"LOADFILEINFO",
+     [](std::span<const Value> a) { return LOADFILEINFO(pathToAnsi(rutaDeTexto(bindingText(a, 0))), sigloEmpresa()); }},
     {"BCOTODECIMAL", [](std::span<const Value> a) { return Value::number(BCOTODECIMAL(bindingText(a, 0)), 0, 2); }},
     {"BCOTODATE", [](std::span<const Value> a) { return Value::date(BCOTODATE(bindingText(a, 0), sigloEmpresa())); }},
 };

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 
 #include "core/date.h"
@@ -200,12 +201,27 @@ std::string msgXmlSinRaiz(std::string_view raiz) {
     return ansi(u8"Archivo XML inválido. No se encontró la etiqueta <") + std::string(raiz) + ">.";
 }
 
+std::string msgXmlConDoctype() {
+    return ansi(u8"Archivo XML inválido. No se admiten declaraciones de tipo de documento ni de entidades.");
+}
+
+std::string msgXmlColumnaRepetida(std::size_t registro, std::string_view alias, std::string_view columna) {
+    return ansi(u8"Archivo XML inválido. El registro ") + std::to_string(registro) +
+           (alias.empty() ? std::string() : " (" + std::string(alias) + ")") + " repite la columna <" +
+           std::string(columna) + ">.";
+}
+
 LecturaXml leeXml(std::string_view contenido, std::string_view raiz) {
     LecturaXml l;
     pugi::xml_document doc;
-    // No document type, no entities beyond XML's own, line ends as written.
-    const unsigned opciones = pugi::parse_default & ~pugi::parse_eol & ~pugi::parse_doctype;
+    // Line ends as written; the document type is read only to refuse it.
+    const unsigned opciones = (pugi::parse_default | pugi::parse_doctype) & ~pugi::parse_eol;
     pugi::xml_parse_result r = doc.load_buffer(contenido.data(), contenido.size(), opciones, pugi::encoding_auto);
+    for (pugi::xml_node n : doc.children())
+        if (n.type() == pugi::node_doctype) {
+            l.error = msgXmlConDoctype();
+            return l;
+        }
     const std::string nombre(raiz);
     pugi::xml_node root;
     if (r)
@@ -216,14 +232,26 @@ LecturaXml leeXml(std::string_view contenido, std::string_view raiz) {
         l.error = msgXmlSinRaiz(raiz);
         return l;
     }
+    std::size_t numero = 0;
     for (pugi::xml_node reg : root.children()) {
         if (reg.type() != pugi::node_element) continue;
+        ++numero;
         RegistroXml campos;
+        std::set<std::string> vistas;
+        std::string repetida, alias;
         for (pugi::xml_node c : reg.children()) {
             if (c.type() != pugi::node_element) continue;
             std::string texto = fromXmlText(c.text().get());
+            const std::string nombre = upperAscii(c.name());
+            if (nombre == "ALIAS" && alias.empty()) alias = texto;
+            if (!vistas.insert(nombre).second && repetida.empty()) repetida = c.name();
             if (texto == kNulo) continue;
             campos.emplace_back(c.name(), std::move(texto));
+        }
+        if (!repetida.empty()) {
+            l.registros.clear();
+            l.error = msgXmlColumnaRepetida(numero, alias, repetida);
+            return l;
         }
         l.registros.push_back(std::move(campos));
     }

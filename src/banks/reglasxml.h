@@ -5,7 +5,9 @@
 // decimals, dates as YYYYMMDD, logical values as "S" or "N", every value
 // trimmed. The file declares iso-8859-1 and holds the program's code page.
 //
-// Reading is plain data: no document type, no entities beyond XML's own.
+// Reading is plain data: a file that declares a document type (or
+// entities) is refused, and so is one whose record repeats a column (two
+// scripts: the one the user would be shown and the one kept could differ).
 // A record is written with GRABARREC, which takes only element names that
 // are columns of the table and binds every value, so nothing from a file
 // reaches SQL but as a bound value. An import writes its records in one
@@ -55,8 +57,10 @@ struct LecturaXml {
     std::string error;  // set when the file was refused
 };
 // Reads the records under the first element named `raiz`; refused without
-// it ("Archivo XML inválido. No se encontró la etiqueta <" + raiz + ">.") or
-// without any record ("... <Registro>.").
+// it ("Archivo XML inválido. No se encontró la etiqueta <" + raiz + ">."),
+// without any record ("... <Registro>."), with a document type
+// (msgXmlConDoctype) or with a record that names a column twice, whatever
+// the letter case (msgXmlColumnaRepetida).
 LecturaXml leeXml(std::string_view contenido, std::string_view raiz);
 LecturaXml leeFicheroXml(const std::string& fichero, std::string_view raiz);
 // The line the check list shows for a record: its first value + " (" + its second value + ")".
@@ -80,5 +84,9 @@ bool importaReglas(TContaServicios& srv, const std::vector<RegistroXml>& registr
 bool aceptaScripts(const std::vector<RegistroXml>& registros, std::vector<bool>& elegidos);
 
 std::string msgXmlSinRaiz(std::string_view raiz);  // "Archivo XML inválido. No se encontró la etiqueta <...>."
+// "Archivo XML inválido. No se admiten declaraciones de tipo de documento ni de entidades."
+std::string msgXmlConDoctype();
+// "Archivo XML inválido. El registro " + n + " (" + alias + ") repite la columna <" + columna + ">."
+std::string msgXmlColumnaRepetida(std::size_t registro, std::string_view alias, std::string_view columna);
 
 }  // namespace tallyra

@@ -54,7 +54,7 @@ bool ProcesoUsuario::compila(const std::string& texto) {
     return compiladoOk_;
 }
 
-void ProcesoUsuario::aborta() { throw xbase::BreakSignal(Value()); }
+void ProcesoUsuario::aborta() { throw xbase::BreakSignal(Value(), true); }
 
 std::function<bool(TScrLin&, int)> ProcesoUsuario::ganchoNormal(std::function<void()> procesaMensajes) {
     using Reloj = std::chrono::steady_clock;

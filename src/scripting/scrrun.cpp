@@ -191,28 +191,38 @@ void TScrFun::Call(Frame& f) {
                     rt.pending = {err.shared(), f.current ? f.current->cLine : std::string(), f.current ? f.current->nLine : 0};
                 throw;
             }
-            // The innermost TRY of this call takes the error: the failing
-            // statement is abandoned and its CATCH runs.
-            Frame::ActiveTry t = f.tries.back();
-            f.tries.pop_back();
-            rt.pending = {};
-            if (rt.enumIndex.size() > t.enumDepth) rt.enumIndex.resize(t.enumDepth);
-            std::vector<Value>& w = f.with.items();
-            if (w.size() > t.withDepth) w.resize(t.withDepth);
-            if (t.catchOrder) {
-                TScrLin& c = line(t.catchOrder);
-                if (c.catchVar) setVar(rt.engine(), c.catchVar, xbase::errorValue(err.shared()));
-            }
-            f.falseJump = false;
-            pc = t.handler;
-        } catch (const xbase::BreakSignal&) {
-            // BREAK ends the run: the statement that broke is the one to show,
+            pc = recover(f, xbase::errorValue(err.shared()));
+        } catch (const xbase::BreakSignal& b) {
+            // BREAK with a value is caught as an error is, the CATCH variable
+            // receiving the value; a stop of the run is no TRY's. Uncaught,
+            // it ends the run: the statement that broke is the one to show,
             // not the last one an earlier call finished on.
-            if (!rt.pending.error && rt.pending.lineNo == 0 && f.current)
-                rt.pending = {nullptr, f.current->cLine, f.current->nLine};
-            throw;
+            if (b.stop() || f.tries.empty()) {
+                if (!rt.pending.error && rt.pending.lineNo == 0 && f.current)
+                    rt.pending = {nullptr, f.current->cLine, f.current->nLine};
+                throw;
+            }
+            pc = recover(f, b.value());
         }
     }
+}
+
+// The innermost TRY of the call takes what was thrown: the failing statement
+// is abandoned, the CATCH variable receives `caught` and the CATCH runs.
+int TScrFun::recover(Frame& f, const Value& caught) {
+    ScriptRuntime& rt = rt_ ? *rt_ : oScript->runtime();
+    Frame::ActiveTry t = f.tries.back();
+    f.tries.pop_back();
+    rt.pending = {};
+    if (rt.enumIndex.size() > t.enumDepth) rt.enumIndex.resize(t.enumDepth);
+    std::vector<Value>& w = f.with.items();
+    if (w.size() > t.withDepth) w.resize(t.withDepth);
+    if (t.catchOrder) {
+        TScrLin& c = line(t.catchOrder);
+        if (c.catchVar) setVar(rt.engine(), c.catchVar, caught);
+    }
+    f.falseJump = false;
+    return t.handler;
 }
 
 int TScrFun::runLine(TScrLin& l, Frame& f) {

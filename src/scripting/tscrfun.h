@@ -151,6 +151,7 @@ private:
     friend struct Frame;
     void Call(Frame& f);
     int runLine(TScrLin& l, Frame& f);
+    int recover(Frame& f, const Value& caught);
     int tightLoop(TScrLin& l, Frame& f);
     void register_();
     bool checkClose();

@@ -78,7 +78,7 @@ void VigilaScript::comprueba() {
     }
     // Stopped: every later statement stops again, so a script that catches
     // the stop cannot go on.
-    throw xbase::BreakSignal(Value());
+    throw xbase::BreakSignal(Value(), true);
 }
 
 std::string VigilaScript::mensaje(std::string_view que) const {

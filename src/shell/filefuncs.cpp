@@ -12,8 +12,15 @@ namespace fs = std::filesystem;
 
 namespace tallyra {
 
+fs::path rutaDeTexto(std::string_view fileName) {
+    std::string p(fileName);
+    for (char& c : p)
+        if (c == '\\') c = '/';
+    return ansiToPath(p);
+}
+
 bool MEMOWRIT(std::string_view fileName, std::string_view text) {
-    std::FILE* f = std::fopen(ansiToPath(fileName).c_str(), "wb");
+    std::FILE* f = std::fopen(rutaDeTexto(fileName).c_str(), "wb");
     if (!f) return false;
     bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     // The close flushes; a full disk shows up only there.
@@ -24,12 +31,12 @@ bool MEMOWRIT(std::string_view fileName, std::string_view text) {
 bool LISDIR(std::string_view path) {
     if (path.empty()) return false;
     std::error_code ec;
-    return fs::exists(ansiToPath(path), ec);
+    return fs::exists(rutaDeTexto(path), ec);
 }
 
 Value FILEINFO(std::string_view fileName, int column) {
     if (column < kInfoName || column > kInfoAttr || fileName.empty()) return Value();
-    fs::path path = ansiToPath(fileName);
+    fs::path path = rutaDeTexto(fileName);
     std::error_code ec;
     fs::file_status st = fs::status(path, ec);
     if (ec || !fs::exists(st) || fs::is_directory(st)) return Value();

@@ -1,14 +1,20 @@
 // Small file functions: writing a whole text file, testing for a directory
 // entry, and the columns of a file's directory entry (name, size, date, time,
-// attributes). Names are the program's Windows-1252 text.
+// attributes). Names are the program's Windows-1252 text, in which both "\"
+// and "/" separate folders, as scripts write them.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "core/value.h"
 
 namespace tallyra {
+
+// A file name of the program's text for the system: "\" separates folders
+// as "/" does.
+std::filesystem::path rutaDeTexto(std::string_view fileName);
 
 // Creates (or truncates) the file and writes the text as it is; true only when
 // every byte was written and the file closed.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "core/date.h"
@@ -150,9 +151,14 @@ std::optional<DefinicionModelo> leeModeloXml(const std::string& bytes, std::stri
         return std::nullopt;
     }
     pugi::xml_document doc;
-    // No document type, no entities beyond XML's own, line ends as written.
-    unsigned opciones = pugi::parse_default & ~pugi::parse_eol & ~pugi::parse_doctype;
+    // Line ends as written; the document type is read only to refuse it.
+    unsigned opciones = (pugi::parse_default | pugi::parse_doctype) & ~pugi::parse_eol;
     pugi::xml_parse_result r = doc.load_buffer(bytes.data(), bytes.size(), opciones, pugi::encoding_auto);
+    for (pugi::xml_node n : doc.children())
+        if (n.type() == pugi::node_doctype) {
+            error = ansi(u8"El fichero declara un tipo de documento o entidades: no es un modelo");
+            return std::nullopt;
+        }
     pugi::xml_node root = doc.child("Root");
     if (!r || !root) {
         error = r ? "El fichero no contiene un modelo" : r.description();
@@ -163,6 +169,25 @@ std::optional<DefinicionModelo> leeModeloXml(const std::string& bytes, std::stri
         error = ansi(u8"El fichero anida elementos a más de ") + std::to_string(kMaxNivelesModelo) +
                 " niveles: no es un modelo";
         return std::nullopt;
+    }
+    // A column given twice: which one the user saw is not which one is kept.
+    auto repetida = [](pugi::xml_node registro) {
+        std::set<std::string> vistas;
+        for (pugi::xml_node n : registro.children())
+            if (n.type() == pugi::node_element && !vistas.insert(upperAscii(n.name())).second) return std::string(n.name());
+        return std::string();
+    };
+    if (std::string c = repetida(root.child("Estructura")); !c.empty()) {
+        error = "La estructura del modelo repite la columna " + c;
+        return std::nullopt;
+    }
+    std::size_t numero = 0;
+    for (pugi::xml_node campo : root.child("Campos").children("Campo")) {
+        ++numero;
+        if (std::string c = repetida(campo); !c.empty()) {
+            error = "El campo " + std::to_string(numero) + " del modelo repite la columna " + c;
+            return std::nullopt;
+        }
     }
     DefinicionModelo def;
     for (pugi::xml_node n : root.child("Estructura").children()) {

@@ -6,9 +6,11 @@
 // "N", "C" or "L". The list page writes it, the model editor and the
 // template build read it.
 //
-// Reading is plain data: no document type, no entity expansion, and only
-// the known column names are taken (anything else is skipped), so nothing
-// from a file reaches SQL but as a bound value.
+// Reading is plain data: a file that declares a document type (or
+// entities) is refused, and so is one that gives a column twice in the
+// structure or in a field (which one would count?); only the known column
+// names are taken (anything else is skipped), so nothing from a file
+// reaches SQL but as a bound value.
 #pragma once
 
 #include <cstdint>

@@ -89,14 +89,18 @@ std::shared_ptr<ErrorInfo> errorOf(const Value& v);
 
 // Break(value) with a value that is not an error object: leaves the
 // evaluation carrying that value (an error object travels as RuntimeError).
+// A stop of the whole run (the stop button, a script's time bound) travels
+// the same way, marked, and no TRY of the script takes it.
 class BreakSignal : public std::exception {
 public:
-    explicit BreakSignal(Value v) : value_(std::move(v)) {}
+    explicit BreakSignal(Value v, bool stop = false) : value_(std::move(v)), stop_(stop) {}
     const char* what() const noexcept override { return "BREAK"; }
     const Value& value() const { return value_; }
+    bool stop() const { return stop_; }
 
 private:
     Value value_;
+    bool stop_;
 };
 
 }  // namespace tallyra::xbase

@@ -13,6 +13,7 @@
 #include "core/date.h"
 #include "core/text.h"
 #include "xbase/engine.h"
+#include "xbase/errors.h"
 #include "xbase/library.h"
 #include "xbase/object.h"
 
@@ -114,6 +115,11 @@ std::string timestampDigits(const Value& t) {
     return dtos(t.asDay()) + buf;
 }
 
+// A value that holds itself has no end to write.
+[[noreturn]] void holdsItself(const char* operation) {
+    throw RuntimeError(baseError(gencode::Limit, subcode::Recursion, operation, {}, false));
+}
+
 std::string valToExp(Engine& e, const Value& vr, std::set<const void*>& open) {
     const Value& v = vr.deref();
     switch (v.type()) {
@@ -124,8 +130,9 @@ std::string valToExp(Engine& e, const Value& vr, std::set<const void*>& open) {
     case ValueType::Date: return "0d" + dtos(v.asDay());
     case ValueType::Timestamp: return "hb_SToT(\"" + timestampDigits(v) + "\")";
     case ValueType::Array: {
-        // An array that holds itself cannot be written out: NIL stands for it.
-        if (!open.insert(v.arrayData()).second) return "NIL";
+        // An array that holds itself cannot be written out: the run time's
+        // recursion error, as AClone gives.
+        if (!open.insert(v.arrayData()).second) holdsItself("HB_VALTOEXP");
         checkNesting(open.size(), "HB_VALTOEXP");
         std::string s = "{";
         for (std::size_t i = 0; i < v.items().size(); ++i) s += (i ? ", " : "") + valToExp(e, v.items()[i], open);
@@ -135,7 +142,7 @@ std::string valToExp(Engine& e, const Value& vr, std::set<const void*>& open) {
     case ValueType::Hash: {
         const HashData* h = v.hashData();
         if (h->items.empty()) return "{=>}";
-        if (!open.insert(h).second) return "NIL";
+        if (!open.insert(h).second) holdsItself("HB_VALTOEXP");
         checkNesting(open.size(), "HB_VALTOEXP");
         std::string s = "{";
         for (std::size_t i = 0; i < h->items.size(); ++i)
@@ -342,10 +349,7 @@ void jsonEncode(Engine& e, const Value& vr, std::string& out, int indent, std::s
         break;
     }
     case ValueType::Array: {
-        if (!open.insert(v.arrayData()).second) {
-            out += "null";
-            break;
-        }
+        if (!open.insert(v.arrayData()).second) holdsItself("HB_JSONENCODE");
         checkNesting(open.size(), "HB_JSONENCODE");
         out += '[';
         const auto& items = v.items();
@@ -361,10 +365,7 @@ void jsonEncode(Engine& e, const Value& vr, std::string& out, int indent, std::s
     }
     case ValueType::Hash: {
         const HashData* h = v.hashData();
-        if (!open.insert(h).second) {
-            out += "null";
-            break;
-        }
+        if (!open.insert(h).second) holdsItself("HB_JSONENCODE");
         checkNesting(open.size(), "HB_JSONENCODE");
         out += '{';
         bool first = true;

@@ -2,6 +2,7 @@
 // rounding (half away from zero on the shortest decimal form).
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 
 #include "core/round.h"
@@ -42,6 +43,23 @@ Value extreme(Args& a, int sub, bool wantMax) {
     if (x.isLogical() && y.isLogical()) return Value::logical(wantMax ? (x.asLogical() || y.asLogical())
                                                                      : (x.asLogical() && y.asLogical()));
     return a.argError(sub);
+}
+
+// A bit function's operand as the 64 bits it stands for: the number cut
+// toward zero, without the clamp of Args::integer (which garbles the sign
+// bit); numbers from 2^63 up to 2^64 are the unsigned patterns of those
+// bits, anything further out the nearest end. (A number holds 53
+// significant bits, so past 2^53 its lowest bits are already gone.)
+std::int64_t bitsOf(const Args& a, int i) {
+    const double d = a[i].asNumber();
+    if (d != d) return 0;
+    constexpr double k2To63 = 9223372036854775808.0;
+    if (d >= k2To63) {
+        if (d < 2 * k2To63) return static_cast<std::int64_t>(static_cast<std::uint64_t>(d));
+        return -1;
+    }
+    if (d < -k2To63) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(d);
 }
 
 }  // namespace
@@ -108,10 +126,10 @@ void registerNumberFunctions(Engine& e) {
     auto bits = [](std::int64_t (*op)(std::int64_t, std::int64_t)) {
         return [op](Args& a) -> Value {
             if (!a.isNumber(0)) return a.argError(1089);
-            std::int64_t r = a.integer(0);
+            std::int64_t r = bitsOf(a, 0);
             for (int i = 1; i < a.count(); ++i) {
                 if (!a.isNumber(i)) return a.argError(1089);
-                r = op(r, a.integer(i));
+                r = op(r, bitsOf(a, i));
             }
             return Value::integer(r);
         };
@@ -121,12 +139,12 @@ void registerNumberFunctions(Engine& e) {
     e.registerFunction("HB_BITXOR", bits([](std::int64_t x, std::int64_t y) { return x ^ y; }));
     e.registerFunction("HB_BITNOT", [](Args& a) -> Value {
         if (!a.isNumber(0)) return a.argError(1089);
-        return Value::integer(~static_cast<std::int64_t>(a.integer(0)));
+        return Value::integer(~bitsOf(a, 0));
     });
     // Positive counts shift left, negative ones right (keeping the sign).
     e.registerFunction("HB_BITSHIFT", [](Args& a) -> Value {
         if (!a.isNumber(0) || !a.isNumber(1)) return a.argError(1089);
-        std::int64_t x = a.integer(0);
+        std::int64_t x = bitsOf(a, 0);
         long long n = a.integer(1);
         if (n >= 64 || n <= -64) return Value::integer(n > 0 || x >= 0 ? 0 : -1);
         if (n >= 0) return Value::integer(static_cast<std::int64_t>(static_cast<std::uint64_t>(x) << n));
@@ -135,7 +153,7 @@ void registerNumberFunctions(Engine& e) {
     auto bit = [](int mode) {  // 0 test, 1 set, 2 reset
         return [mode](Args& a) -> Value {
             if (!a.isNumber(0) || !a.isNumber(1)) return a.argError(1089);
-            std::int64_t x = a.integer(0);
+            std::int64_t x = bitsOf(a, 0);
             long long n = a.integer(1);
             std::uint64_t m = n >= 0 && n < 64 ? std::uint64_t{1} << n : 0;
             if (mode == 0) return Value::logical((static_cast<std::uint64_t>(x) & m) != 0);
@@ -148,7 +166,7 @@ void registerNumberFunctions(Engine& e) {
     e.registerFunction("HB_BITRESET", bit(2));
     e.registerFunction("HB_NUMTOHEX", [](Args& a) -> Value {
         if (!a.isNumber(0)) return Value::text("");
-        std::uint64_t x = static_cast<std::uint64_t>(static_cast<std::int64_t>(a.integer(0)));
+        std::uint64_t x = static_cast<std::uint64_t>(bitsOf(a, 0));
         static const char digits[] = "0123456789ABCDEF";
         std::string out;
         do {

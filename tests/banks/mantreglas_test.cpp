@@ -228,6 +228,19 @@ TEST_F(MantRegla, ARuleFromAFileRunsItsScriptOnlyOnceTheUserAcceptsIt) {
         }
         if (c.preguntas == 2) { EXPECT_NE(ui.messages[1].text.find("Recibo\r\n\tde luz"), std::string::npos); }
     }
+    // A record with two scripts: the user would be shown one and the other
+    // kept. The file is refused before anything is asked or written.
+    std::string doble = xmlReglas();
+    const std::size_t fin = doble.find("</Registro>");
+    ASSERT_NE(fin, std::string::npos);
+    doble.insert(fin, "<Script>oConta:BorraTodo()</Script>");
+    ui.messages.clear();
+    const std::string antes = reglas();
+    LecturaXml d = leeXml(doble, kRaizReglas);
+    EXPECT_EQ(d.error, ansi(u8"Archivo XML inválido. El registro 1 (GAS) repite la columna <Script>."));
+    EXPECT_TRUE(d.registros.empty());
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(reglas(), antes);
 }
 
 TEST_F(MantRegla, AnImportThatFailsLeavesTheTableAsItWas) {
@@ -261,18 +274,30 @@ TEST_F(MantRegla, AnImportThatFailsLeavesTheTableAsItWas) {
              {"not XML", "Alias;Nombre", ansi(u8"Archivo XML inválido. No se encontró la etiqueta <AutomatismosBancarios>.")},
              {"no record", "<AutomatismosBancarios/>", ansi(u8"Archivo XML inválido. No se encontró la etiqueta <Registro>.")},
              {"a nested root", "<x><AutomatismosBancarios><R><Alias>X</Alias></R></AutomatismosBancarios></x>", ""},
-             {"a document type with an entity",
-              "<!DOCTYPE a [<!ENTITY e \"peligro\">]><AutomatismosBancarios><R><Alias>&e;</Alias></R>"
+             {"an entity declared", "<!DOCTYPE a [<!ENTITY e \"peligro\">]><AutomatismosBancarios><R><Alias>&e;</Alias></R>"
               "</AutomatismosBancarios>",
-              ""},
+              msgXmlConDoctype()},
+             {"an outside entity", "<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><AutomatismosBancarios><R>"
+              "<Alias>&e;</Alias></R></AutomatismosBancarios>",
+              msgXmlConDoctype()},
+             {"a document type alone", "<?xml version=\"1.0\"?>\n<!DOCTYPE AutomatismosBancarios SYSTEM \"reglas.dtd\">"
+              "<AutomatismosBancarios><R><Alias>X</Alias></R></AutomatismosBancarios>",
+              msgXmlConDoctype()},
+             {"a record that repeats a column",
+              "<AutomatismosBancarios><Registro><Alias>A</Alias></Registro><Registro><Alias>LUZ</Alias>"
+              "<Script>RETURN NIL</Script><Nombre>x</Nombre><Script>oConta:BorraTodo()</Script></Registro>"
+              "</AutomatismosBancarios>",
+              ansi(u8"Archivo XML inválido. El registro 2 (LUZ) repite la columna <Script>.")},
+             {"the same column in another letter case",
+              "<AutomatismosBancarios><Registro><SCRIPT/><Alias>GAS</Alias><Script>x</Script></Registro>"
+              "</AutomatismosBancarios>",
+              ansi(u8"Archivo XML inválido. El registro 1 (GAS) repite la columna <Script>.")},
          }) {
         SCOPED_TRACE(c.que);
         LecturaXml r = leeXml(c.texto, kRaizReglas);
         EXPECT_EQ(r.error, c.error);
-        if (c.error.empty()) {
-            ASSERT_EQ(r.registros.size(), 1u);
-            EXPECT_NE(r.registros[0][0].second, "peligro");
-        }
+        if (c.error.empty()) ASSERT_EQ(r.registros.size(), 1u);
+        else EXPECT_TRUE(r.registros.empty());
     }
 }
 

@@ -6,6 +6,7 @@
 // the reader as scripts call it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -514,6 +515,10 @@ TEST_F(Norma43, ScriptsCallTheReader) {
     // Without a company the century is the current one.
     EXPECT_EQ(v.asText(), "1|S|123.45|0200051332|0|" + msgSinApuntes() + "| 1376.55| 1500.00|20991231")
         << s.cError;
+    // A backslash separates folders, as in every file function of scripts.
+    std::string barras = f;
+    std::replace(barras.begin(), barras.end(), '/', '\\');
+    EXPECT_EQ(s.Run("Main", {Value::text(barras)}).asText(), v.asText()) << s.cError;
 }
 
 }  // namespace

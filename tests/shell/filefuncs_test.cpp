@@ -85,3 +85,28 @@ TEST_F(FileFunctions, EntryColumns) {
     EXPECT_TRUE(FILEINFO(file, 0).isNil());
     EXPECT_TRUE(FILEINFO(file, 6).isNil());
 }
+
+TEST_F(FileFunctions, ABackslashSeparatesFoldersAsASlashDoes) {
+    fs::create_directories(dir_ / "carpeta");
+    const std::string barra = path("carpeta") + "\\f.txt";
+    EXPECT_TRUE(MEMOWRIT(barra, "12345"));
+    // The file is inside the folder, not one named with the backslash.
+    EXPECT_EQ(read(path("carpeta/f.txt")), "12345");
+    EXPECT_FALSE(fs::exists(dir_ / "carpeta\\f.txt"));
+    struct Caso {
+        const char* que;
+        Value valor;
+        Value esperado;
+    };
+    for (const Caso& c : {Caso{"FileSize", FILESIZE(barra), Value::integer(5)},
+                          Caso{"FileAttr", FILEATTR(barra), Value::text("A")},
+                          Caso{"FileInfo", FILEINFO(barra, kInfoName), Value::text("f.txt")},
+                          Caso{"LIsDir of the file", Value::logical(LISDIR(barra)), Value::logical(true)},
+                          Caso{"LIsDir of the folder", Value::logical(LISDIR(pathToAnsi(dir_) + "\\carpeta\\")),
+                               Value::logical(true)}}) {
+        SCOPED_TRACE(c.que);
+        EXPECT_EQ(c.valor, c.esperado);
+    }
+    EXPECT_TRUE(FILEDATE(barra).isDate());
+    EXPECT_TRUE(FILETIME(barra).isText());
+}

@@ -199,11 +199,11 @@ TEST_F(MainWindowCommands, CopyingTheOpenCompanyNeverOverwritesItAndGivesAnIdent
     const fs::path general = company.parent_path() / "General.db";
     const std::string generalBefore = slurp(general);
     ui.messages.clear();
-    {
-        std::string title;
-        answerSaveOver(general, &title);
-    }
+    // The dialog writes its title when it shows: the text must outlive the command.
+    std::string generalTitle;
+    answerSaveOver(general, &generalTitle);
     ASSERT_TRUE(w.RunCommand("CopiaEmpresa"));
+    EXPECT_EQ(generalTitle, "Indique el nombre para el nuevo archivo");
     EXPECT_EQ(ui.last(), msgFicheroDelPrograma("General.db"));
     EXPECT_EQ(slurp(general), generalBefore);
 

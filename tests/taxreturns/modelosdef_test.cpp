@@ -167,7 +167,6 @@ TEST_F(Definiciones, ExportAndImportKeepTheFieldsByteForByte) {
 TEST_F(Definiciones, ReadingIgnoresUnknownElementsAndEntities) {
     std::string xml =
         "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n"
-        "<!DOCTYPE Root [<!ENTITY x \"EXPANDIDO\"><!ENTITY ext SYSTEM \"file:///etc/passwd\">]>\n"
         "<Root><Estructura><Modelo Tipo=\"N\">7</Modelo><Nombre Tipo=\"C\">Mod &x;</Nombre>"
         "<Version Tipo=\"N\">2026.00</Version><Raro Tipo=\"C\">nada</Raro></Estructura>"
         "<Campos><Campo><Pagina Tipo=\"N\">1</Pagina><Nombre Tipo=\"C\">Caf\xE9 &ext;</Nombre>"
@@ -205,6 +204,20 @@ TEST_F(Definiciones, ReadingIgnoresUnknownElementsAndEntities) {
              {"deep nesting", anidado, ansi(u8"El fichero anida elementos a más de 16 niveles: no es un modelo")},
              {"no model number", "<Root><Estructura><Nombre Tipo=\"C\">x</Nombre></Estructura></Root>",
               "El fichero no contiene un modelo"},
+             {"entities declared",
+              "<!DOCTYPE Root [<!ENTITY x \"EXPANDIDO\"><!ENTITY ext SYSTEM \"file:///etc/passwd\">]>\n"
+              "<Root><Estructura><Modelo Tipo=\"N\">7</Modelo><Nombre Tipo=\"C\">Mod &x;</Nombre></Estructura></Root>",
+              ansi(u8"El fichero declara un tipo de documento o entidades: no es un modelo")},
+             {"the pre-calculation twice",
+              "<Root><Estructura><Modelo Tipo=\"N\">7</Modelo><PreCalc Tipo=\"C\">RETURN 1</PreCalc>"
+              "<PreCalc Tipo=\"C\">MemoWrit('x', 'y')</PreCalc></Estructura></Root>",
+              "La estructura del modelo repite la columna PreCalc"},
+             {"a field's calculation twice",
+              "<Root><Estructura><Modelo Tipo=\"N\">7</Modelo></Estructura><Campos>"
+              "<Campo><Calculo Tipo=\"C\">RETURN 1</Calculo></Campo>"
+              "<Campo><Calculo Tipo=\"C\">RETURN 2</Calculo><CALCULO Tipo=\"C\">RETURN 3</CALCULO></Campo>"
+              "</Campos></Root>",
+              "El campo 2 del modelo repite la columna CALCULO"},
          }) {
         SCOPED_TRACE(m.que);
         error.clear();
