@@ -1,6 +1,7 @@
 #include "scripting/procesousuario.h"
 
 #include "scripting/scriptdialogs.h"
+#include "scripting/scrreport.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -27,6 +28,8 @@ ProcesoUsuario::ProcesoUsuario(ScriptRuntime& runtime, std::string scriptDir)
     std::string path = std::move(scriptDir);
     if (const char* inc = std::getenv("INCLUDE"); inc && *inc) path += std::string(";") + inc;
     script_->cIncludePath = path;
+    // The report commands are the user processes' (rule scripts cannot print).
+    for (const std::string& rule : reportCommandRules()) script_->AddRule(rule);
 }
 
 ProcesoUsuario::~ProcesoUsuario() = default;

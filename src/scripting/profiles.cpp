@@ -13,7 +13,7 @@ unsigned deniedFlags(ScriptProfile p) {
     unsigned always = xbase::kRunsCommands;
     if (!isRestricted(p)) return always;
     return always | xbase::kWritesFiles | xbase::kReadsEnvironment | xbase::kSendsMail | xbase::kManagesCompanies |
-           xbase::kDeletesBooks | xbase::kWritesBooks;
+           xbase::kDeletesBooks | xbase::kWritesBooks | xbase::kPrints;
 }
 
 bool isRestricted(ScriptProfile p) { return p != ScriptProfile::UserProcess; }

@@ -2,7 +2,7 @@
 // user runs on purpose) get the full function set. Bank-rule scripts, tax
 // model scripts and integrity expressions arrive in files from elsewhere:
 // they get no file writing or deletion, no file reading outside the script
-// folder, no environment variables and no mail, and of the host objects
+// folder, no environment variables, no mail and no printing, and of the host objects
 // nothing that administers companies or users, deletes from the books or
 // writes to them: they read, and build the entry or invoice the user will
 // post, creating a missing sub-account at most. No profile may start an

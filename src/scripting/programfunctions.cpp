@@ -11,6 +11,7 @@
 #include "scripting/scrdataset.h"
 #include "scripting/scriptdialogs.h"
 #include "scripting/scrmail.h"
+#include "scripting/scrreport.h"
 #include "scripting/tscript.h"
 #include "services/cuentas.h"
 #include "shell/utilbindings.h"
@@ -180,6 +181,7 @@ void registerProgramFunctions(xbase::Engine& e) {
     e.registerFunction("CTOB", [](xbase::Args& a) -> Value { return Value::text(CTOB(a[0])); });
     registerDialogFunctions(e);
     registerMailFunctions(e);
+    registerReportFunctions(e);
 }
 
 ScriptRuntime& programScripts() {

@@ -47,7 +47,7 @@ void registerConsoleFunctions(xbase::Engine& e);
 // BCOTODECIMAL, BCOTODATE), the data services' module functions
 // (FORMATCUENTA, GETTIPO, ATOTAL), the tax returns' AEATFORMAT and the bank
 // files' NTOB, DTOB and CTOB, with the capability flags of those that touch
-// files.
+// files; the dialogs and forms, the mail classes and the report classes.
 void registerProgramFunctions(xbase::Engine& e);
 
 }  // namespace tallyra::scripting

@@ -6,6 +6,7 @@
 
 #include "core/text.h"
 #include "scripting/programfunctions.h"
+#include "scripting/scrreport.h"
 
 namespace tallyra::scripting {
 
@@ -31,6 +32,7 @@ ScriptFileResult runScriptFile(ScriptRuntime& runtime, const std::string& path, 
     TScript script(runtime);
     script.lPreprocess = true;
     script.cIncludePath = folder;
+    for (const std::string& rule : reportCommandRules()) script.AddRule(rule);
     script.Reset();
     if (script.Compile(ss.str())) {
         r.result = script.Run(function, std::move(args));

@@ -1,6 +1,7 @@
 // Compiling and running a script file the way the developer harness does:
-// preprocessing on, the file's folder as include folder, the console output
-// collected, and the engine's error text on failure.
+// preprocessing on, the file's folder as include folder, the report
+// commands, the console output collected, and the engine's error text on
+// failure.
 #pragma once
 
 #include <string>

@@ -2,6 +2,8 @@
 #include "scripting/hostbinding.h"
 #include "scripting/scrdataset.h"
 #include "scripting/scriptdialogs.h"
+#include "scripting/scriptreports.h"
+#include "scripting/scrreport.h"
 #include "scripting/scriptwindows.h"
 #include "xbase/errors.h"
 
@@ -25,9 +27,13 @@
 #include "framework/dataset.h"
 #include "framework/form.h"
 #include "framework/qtext.h"
+#include "framework/reportpreview.h"
+#include "framework/reportprint.h"
+#include "framework/reportxlsx.h"
 #include "scripting/editcuenta.h"
 #include "shell/frmmainmaster.h"
 #include "shell/genericdialogs.h"
+#include "shell/settings.h"
 #include "shell/windowfuncs.h"
 
 namespace tallyra::scripting {
@@ -584,6 +590,13 @@ void defineClasses() {
     });
 }
 
+// A report's preview or printing dialog opens over the script's modal form, if one is open.
+QWidget* reportParent() {
+    if (QWidget* w = QApplication::activeModalWidget()) return w;
+    if (QWidget* w = QApplication::activeWindow()) return w;
+    return mainForm();
+}
+
 void closeRunForms() {
     std::vector<QPointer<ScriptForm>> forms = std::move(openForms());
     openForms().clear();
@@ -645,6 +658,21 @@ void installScriptWindows() {
     };
     d.runEnded = closeRunForms;
     setScriptDialogs(std::move(d));
+
+    // The reports: the files, and the program's preview, printer and spreadsheet.
+    installScriptReportFiles();
+    ScriptReportOutput o = setScriptReportOutput({});
+    o.pijama = [] { return mainForm() ? mainForm()->lReportPijama : UserSettings().pijama(); };
+    o.preview = [](TReport& r) {
+        if (programClosing()) return false;
+        previewReport(r, mainForm() ? mainForm()->cPrinter : std::string(), reportParent());
+        return true;
+    };
+    o.print = [](TReport& r) {
+        return !programClosing() && printReport(r, mainForm() ? mainForm()->cPrinter : std::string(), reportParent());
+    };
+    o.excel = [](TReport& r) { return programClosing() ? std::string() : excelReport(r); };
+    setScriptReportOutput(std::move(o));
 }
 
 }  // namespace tallyra::scripting

@@ -4,7 +4,8 @@
 // TDateEdit, TCheckBox, TRadioGroup, TComboBox, TMemo, TButton, TBrowse):
 // the program's own controls, their properties as members, their events as
 // code blocks. A run's windows close when the run ends or is stopped, and
-// none opens while the program is closing.
+// none opens while the program is closing. It also installs the outputs of
+// the scripts' reports: the preview, the printer and the spreadsheet.
 #pragma once
 
 namespace tallyra::scripting {

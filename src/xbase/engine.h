@@ -58,6 +58,8 @@ enum FunctionFlag : unsigned {
     // processes, or change the company's settings, layouts, master data or
     // rules.
     kWritesBooks = 1u << 7,
+    // Prints or writes reports (the report classes).
+    kPrints = 1u << 8,
 };
 
 // The arguments of a native function call, as the caller pushed them. A

@@ -4,7 +4,7 @@
 // first, a stop request, the step window with the function's variables and
 // Esc, the shortcuts (the editor dialog, a shortcut that runs a process at
 // once, a compiled module), adding the process to the menu, the routine help
-// builder and the account field.
+// builder, the account field, and a process's report in the preview.
 #include "scripting/procesousuario.h"
 #include "scripting/tscript.h"
 #include "xbase/engine.h"
@@ -34,6 +34,7 @@
 #include "framework/platform.h"
 #include "framework/qtext.h"
 #include "framework/registry.h"
+#include "framework/reportpreview.h"
 #include "framework/ui_helpers.h"
 #include "scripting/editcuenta.h"
 #include "scripting/fldscript.h"
@@ -48,6 +49,8 @@
 #include "shell/shell_ui_support.h"
 #include "shell/shellclasses.h"
 #include "shell/tabsfolder.h"
+#include "test_support/offscreen.h"
+#include "test_support/readback.h"
 
 namespace tallyra::scripting {
 namespace {
@@ -141,6 +144,61 @@ TEST_F(ScriptPage, ATypedProcessRunsWithF9AsProcMainAndShowsItsConsole) {
     EXPECT_EQ(ui.messages.back().title, "vxScript Error");
     EXPECT_NE(ui.last().find(" on line: 3:"), std::string::npos) << ui.last();
     EXPECT_EQ(p.oEdProc->textCursor().blockNumber(), 2);
+}
+
+// A process's report in the page's preview, driven with the keys a person
+// uses: the pages of a two-level report with its totals, and the PDF saved
+// from the preview read back.
+TEST_F(ScriptPage, AProcesssReportShowsInThePreviewAndIsSavedFromIt) {
+    TFldScript& p = page();
+    ui.messages.clear();
+    p.SetEditorText(
+        "FUNCTION Ventas()\r\n"
+        "   LOCAL aFilas := {}, n, nFila := 1, oRep\r\n"
+        "   FOR n := 1 TO 70\r\n"
+        "      AAdd(aFilas, {IIf(n <= 40, \"Norte\", \"Sur\"), \"Cliente \" + StrZero(n, 3), n * 10.5, n % 3})\r\n"
+        "   NEXT\r\n"
+        "   REPORT oRep TITLE \"Ventas por zona\" CAPTION \"Ventas por zona\" PREVIEW\r\n"
+        "   COLUMN TITLE \"Cliente\" DATA aFilas[nFila, 2] SIZE 20\r\n"
+        "   COLUMN TITLE \"Importe\" DATA aFilas[nFila, 3] PICTURE \"@E 999,999.99\" TOTAL\r\n"
+        "   GROUP ON aFilas[nFila, 1] HEADER \"Zona \" + xGroup FOOTER \"Total zona \" + xGroup\r\n"
+        "   END REPORT\r\n"
+        "   ACTIVATE REPORT oRep WHILE nFila <= Len(aFilas) ON INIT nFila := 1 ON CHANGE nFila++ ;\r\n"
+        "      ON STARTLINE oRep:ChangeLineColor(aFilas[nFila, 4])\r\n"
+        "   ? \"Informe de\", oRep:nPage, \"p\xE1ginas\"\r\n"
+        "RETURN NIL\r\n");
+    const std::filesystem::path pdf = root.dir.path() / "ventas.pdf";
+    std::vector<QString> seen;
+    whenModal([&](QWidget* w) {
+        auto* preview = dynamic_cast<ReportPreviewDialog*>(w);
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(preview->windowTitle(), QStringLiteral("Ventas por zona"));
+        EXPECT_LE(w->frameGeometry().width(), test::kScreenWidth);
+        EXPECT_LE(w->frameGeometry().height(), test::kScreenHeight);
+        seen.push_back(preview->pageText());
+        for (Qt::Key k : {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp}) {
+            QTest::keyClick(w, k);
+            seen.push_back(preview->pageText());
+        }
+        test::answerSaveDialog(pdf);
+        preview->findChild<QPushButton*>(QStringLiteral("guardarPdf"))->click();
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    QTest::keyClick(p.oEdProc, Qt::Key_F9);
+    EXPECT_EQ(p.ConsoleText(), ansi(u8"Informe de 2 páginas\r\n"));
+    EXPECT_TRUE(ui.messages.empty()) << ui.last();
+    const QString uno = test::u8q(u8"Página 1 de 2"), dos = test::u8q(u8"Página 2 de 2");
+    EXPECT_EQ(seen, (std::vector<QString>{uno, dos, dos, uno, dos, uno}));
+
+    std::vector<std::string> pages = test::pdfPages(pdf);
+    EXPECT_EQ(test::readerComplaints(pdf), "");
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_NE(pages[0].find("Ventas por zona"), std::string::npos);
+    EXPECT_NE(pages[0].find("P\xC3\xA1gina: 1"), std::string::npos) << pages[0];
+    EXPECT_NE(pages[1].find("P\xC3\xA1gina: 2"), std::string::npos) << pages[1];
+    EXPECT_NE(pages[1].find("Total zona Sur"), std::string::npos);
+    EXPECT_NE(pages[1].find("17.482,50"), std::string::npos);
+    EXPECT_NE(pages[1].find("26.092,50"), std::string::npos);
 }
 
 TEST_F(ScriptPage, F9SavesAChangedProcessToItsFileBeforeRunning) {

@@ -1,12 +1,15 @@
 // The developer harness run as a program on a company file: a process with
 // oConta prints its console output; the login is the program's (none
 // without users, the user and password given otherwise, a wrong one refused);
-// a read-only user's writes are refused on standard error.
+// a read-only user's writes are refused on standard error; with no windows a
+// process's report goes to the PDF or spreadsheet file it names, read back
+// here.
 #include <fstream>
 
 #include "conta_fixture.h"
 #include "services/login.h"
 #include "test_support/process.h"
+#include "test_support/readback.h"
 #include "test_support/tempdir.h"
 
 namespace tallyra::scripting::test {
@@ -60,6 +63,88 @@ TEST_F(ScriptHarness, LogsInAsTheProgramDoesAndKeepsReadOnlyUsersFromWriting) {
     r = run(company() + "--user ANA --password clave " + write);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, ".T.\n");
+}
+
+// A two-level report (customers by zone, each zone's total, the grand
+// total, a line colour) written headless as PDF and as a spreadsheet.
+TEST_F(ScriptHarness, WritesAProcesssReportToAPdfAndASpreadsheetFile) {
+    periodo(2024);
+    ASSERT_TRUE(db().Execute("UPDATE Config SET Nombre = 'Comercial Norte, S.L.', Nif = 'B12345674'"));
+    srv.cierra();
+    const std::string empresa = "Comercial Norte, S.L.";
+    const std::filesystem::path pdf = root.path() / "Ventas.pdf", xlsx = root.path() / "Ventas.xlsx";
+    std::string text =
+        "FUNCTION Main(cPdf, cXlsx)\r\n"
+        "   LOCAL aFilas := {}, n, nFila := 1, oRep\r\n"
+        "   FOR n := 1 TO 70\r\n"
+        "      AAdd(aFilas, {IIf(n <= 40, \"Norte\", \"Sur\"), \"Cliente \" + StrZero(n, 3), n * 10.5, n % 3})\r\n"
+        "   NEXT\r\n"
+        "   REPORT oRep TITLE \"Ventas por zona\" TO FILE cPdf\r\n"
+        "   COLUMN TITLE \"Cliente\" DATA aFilas[nFila, 2] SIZE 20\r\n"
+        "   COLUMN TITLE \"Importe\" DATA aFilas[nFila, 3] PICTURE \"@E 999,999.99\" TOTAL\r\n"
+        "   GROUP ON aFilas[nFila, 1] HEADER \"Zona \" + xGroup FOOTER \"Total zona \" + xGroup\r\n"
+        "   END REPORT\r\n"
+        "   oRep:lPageTotals := .F.\r\n"
+        "   ACTIVATE REPORT oRep WHILE nFila <= Len(aFilas) ON INIT nFila := 1 ON CHANGE nFila++ ;\r\n"
+        "      ON STARTLINE oRep:ChangeLineColor(aFilas[nFila, 4])\r\n"
+        "   ? oRep:nPage, oRep:ToExcel(cXlsx) == cXlsx\r\n"
+        "RETURN NIL\r\n";
+    ToolRun r = run(company() + script(text) + " Main '" + pdf.string() + "' '" + xlsx.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "2 .T.\n");
+
+    std::vector<std::string> pages = tallyra::test::pdfPages(pdf);
+    EXPECT_EQ(tallyra::test::readerComplaints(pdf), "");
+    ASSERT_EQ(pages.size(), 2u);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(pages[i].find(empresa + " (2024)"), std::string::npos) << pages[i];
+        EXPECT_NE(pages[i].find("P\xC3\xA1gina: " + std::to_string(i + 1)), std::string::npos) << pages[i];
+        EXPECT_NE(pages[i].find("Ventas por zona"), std::string::npos);
+        EXPECT_NE(pages[i].find("* CIF: B12345674 *"), std::string::npos);
+    }
+    EXPECT_NE(pages[0].find("Zona Norte"), std::string::npos);
+    EXPECT_NE(pages[0].find("Cliente 001"), std::string::npos);
+    const std::string all = pages[0] + pages[1];
+    EXPECT_EQ(tallyra::test::occurrences(all, "Cliente 0"), 70);
+    EXPECT_NE(all.find("Total zona Norte"), std::string::npos);
+    EXPECT_NE(all.find("8.610,00"), std::string::npos);
+    EXPECT_NE(pages[1].find("Total zona Sur"), std::string::npos);
+    EXPECT_NE(pages[1].find("17.482,50"), std::string::npos);
+    EXPECT_NE(pages[1].find("Total general..."), std::string::npos);
+    EXPECT_NE(pages[1].find("26.092,50"), std::string::npos);
+
+    // The spreadsheet: the company and year, the title, the column titles,
+    // the rows as typed numbers and the totals; no page lines.
+    tallyra::test::XlsxSheet sheet = tallyra::test::readXlsx(xlsx);
+    ASSERT_NE(sheet.at(1, "A"), nullptr);
+    EXPECT_EQ(sheet.at(1, "A")->text, empresa + " (2024)");
+    ASSERT_NE(sheet.at(2, "A"), nullptr);
+    EXPECT_EQ(sheet.at(2, "A")->text, "Ventas por zona");
+    int row = 0, north = 0, south = 0, grand = 0;
+    for (const auto& [at, cell] : sheet.cells) {
+        if (at.second != "A" || !cell.isString) continue;
+        if (cell.text == "Cliente" && !row) row = at.first;
+        if (cell.text == "Total zona Norte") north = at.first;
+        if (cell.text == "Total zona Sur") south = at.first;
+        if (cell.text == "Total general...") grand = at.first;
+        EXPECT_EQ(cell.text.find("gina"), std::string::npos) << cell.text;
+    }
+    ASSERT_GT(row, 0);
+    ASSERT_NE(sheet.at(row + 1, "A"), nullptr);
+    EXPECT_EQ(sheet.at(row + 1, "A")->text, "Zona Norte");
+    ASSERT_NE(sheet.at(row + 2, "B"), nullptr);
+    EXPECT_FALSE(sheet.at(row + 2, "B")->isString);
+    EXPECT_EQ(sheet.at(row + 2, "B")->text, "10.5");
+    ASSERT_TRUE(north && south && grand);
+    EXPECT_EQ(sheet.at(north, "B")->text, "8610");
+    EXPECT_EQ(sheet.at(south, "B")->text, "17482.5");
+    EXPECT_EQ(sheet.at(grand, "B")->text, "26092.5");
+
+    // Without windows a report that is not sent to a file says so.
+    r = run(company() + script("REPORT oRep TITLE 'x' PREVIEW\r\nCOLUMN DATA 1\r\nEND REPORT\r\nACTIVATE REPORT oRep\r\n"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Sin ventanas el informe s\xC3\xB3lo puede ir a un fichero (TO FILE)"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST(ScriptProfiles, RestrictedScriptsReadOnlyInsideTheirFolders) {
     for (ScriptProfile p : {ScriptProfile::BankRule, ScriptProfile::TaxModel, ScriptProfile::Integrity})
         EXPECT_EQ(deniedFlags(p), unsigned(xbase::kRunsCommands | xbase::kWritesFiles | xbase::kReadsEnvironment |
                                            xbase::kSendsMail | xbase::kManagesCompanies | xbase::kDeletesBooks |
-                                           xbase::kWritesBooks));
+                                           xbase::kWritesBooks | xbase::kPrints));
 
     xbase::Engine e;
     {

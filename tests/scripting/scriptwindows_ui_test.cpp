@@ -2,8 +2,9 @@
 // the main window on a company of its own: the value prompt and the array
 // grid answering the script, the program's message boxes with their new
 // buttons, and the sample process that builds its own forms (an account and
-// a date range asked, the statement listed), whose values the script reads
-// back after ShowModal; the run's windows close when the run ends.
+// a date range asked, the statement printed to the preview and saved from it
+// as PDF), whose values the script reads back after ShowModal; the run's
+// windows close when the run ends.
 #include "scripting/procesousuario.h"
 #include "scripting/tscript.h"
 #include "xbase/engine.h"
@@ -26,6 +27,7 @@
 #include "framework/controls.h"
 #include "framework/qtext.h"
 #include "framework/qtinteraction.h"
+#include "framework/reportpreview.h"
 #include "framework/ui_helpers.h"
 #include "scripting/editcuenta.h"
 #include "scripting/fldscript.h"
@@ -38,6 +40,7 @@
 #include "shell/shell_ui_support.h"
 #include "shell/shellclasses.h"
 #include "shell/tabsfolder.h"
+#include "test_support/readback.h"
 
 namespace tallyra::scripting {
 namespace {
@@ -161,7 +164,7 @@ TEST_F(ScriptWindows, TheQuestionBoxesDefaultAndAnswerAsTheirButtonsSay) {
     setInteraction(previous);
 }
 
-TEST_F(ScriptWindows, TheSampleProcessAsksAnAccountAndDatesAndListsTheStatement) {
+TEST_F(ScriptWindows, TheSampleProcessAsksAnAccountAndDatesAndPrintsTheStatement) {
     ASSERT_EQ(run("? oConta:NuevaCuenta(\"5720000001\", \"Banco Uno\"), oConta:NuevaCuenta(\"7000000001\", \"Ventas\")\r\n"
                   "oAsi := oConta:NuevoAsiento()\r\n"
                   "AAdd(oAsi:aApuntes, {'5720000001', 'Cobro', 'D', 100, 0, '', 0, .F., 0, CToD(''), CToD(''), 0, 0, ''})\r\n"
@@ -175,6 +178,7 @@ TEST_F(ScriptWindows, TheSampleProcessAsksAnAccountAndDatesAndListsTheStatement)
     ASSERT_FALSE(sample.empty());
     ui.messages.clear();
     bool listed = false;
+    const std::filesystem::path pdf = root.dir.path() / "extracto.pdf";
     whenModal([&](QWidget* w) {
         EXPECT_EQ(fromQString(w->windowTitle()), "Extracto de una cuenta");
         auto* cuenta = w->findChild<TEditCuenta*>();
@@ -203,30 +207,34 @@ TEST_F(ScriptWindows, TheSampleProcessAsksAnAccountAndDatesAndListsTheStatement)
         QCoreApplication::processEvents();
         w->findChild<QCheckBox*>()->click();
         screenshot(w, "scripting_sample_form.png");
-        whenModal([&](QWidget* list) {
-            auto* grid = list->findChild<TBrowse*>();
-            ASSERT_NE(grid, nullptr);
-            ASSERT_NE(grid->oDataSet(), nullptr);
-            EXPECT_EQ(grid->oDataSet()->RecCount(), 1);
-            screenshot(list, "scripting_sample_statement.png");
+        whenModal([&](QWidget* preview) {
+            auto* p = dynamic_cast<ReportPreviewDialog*>(preview);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(fromQString(p->windowTitle()), "Extracto de 5720000001");
+            EXPECT_EQ(fromQString(p->pageText()), ansi(u8"Página 1 de 1"));
+            screenshot(p, "scripting_sample_statement.png");
+            test::answerSaveDialog(pdf);
+            p->findChild<QPushButton*>(QStringLiteral("guardarPdf"))->click();
             listed = true;
-            button(list, "Cerrar")->click();
+            QTest::keyClick(p, Qt::Key_Escape);
         });
         button(w, "Aceptar")->click();
     });
     std::string out = run(sample);
     EXPECT_TRUE(listed);
-    EXPECT_EQ(out,
-              "Cuenta 5720000001 Banco Uno\r\n"
-              "Del 01-01-2024 al 30-06-2024\r\n"
-              "Apuntes 1 Debe 100.00 Haber 0\r\n")
-;
+    EXPECT_EQ(out, "");
     EXPECT_EQ(openScriptForms(), 0);
+    // The statement as printed: the account, the period, its line (the debits
+    // only, as asked: not the opening balance) and the sums.
+    std::vector<std::string> pages = test::pdfPages(pdf);
+    EXPECT_EQ(test::readerComplaints(pdf), "");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].find("Saldo anterior"), std::string::npos);
+    for (const char* text : {"Extracto de la cuenta 5720000001 Banco Uno", "Del 01-01-2024 al 30-06-2024",
+                             "01-03-2024", "Cobro", "100,00", "Total general..."})
+        EXPECT_NE(pages[0].find(text), std::string::npos) << text << "\n" << pages[0];
 }
 
-// A script class derived from the program's form: its own data and
-// methods, the form's members through Self, controls made on Self, and the
-// derived object (not the bare form) handed to the form's event blocks.
 TEST_F(ScriptWindows, AScriptClassDerivedFromTheFormBuildsAndShowsItself) {
     whenModal([](QWidget* w) {
         EXPECT_EQ(fromQString(w->windowTitle()), "Alta de cliente");

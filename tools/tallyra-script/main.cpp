@@ -17,6 +17,9 @@
 // Evaluates each expression (given in UTF-8) in one engine with the program's
 // start-up settings and prints its value in literal form, as UTF-8. On an
 // error prints the error text to standard error and exits with 1.
+//
+// There are no windows: a process's reports go to the PDF or spreadsheet
+// file it names (TO FILE), laid out with the installed fonts.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -39,6 +42,9 @@
 #include "xbase/engine.h"
 #include "xbase/errors.h"
 #include "xbase/library.h"
+#include "scripting/scriptreports.h"
+// Qt after the engine, whose headers use the name "slots".
+#include <QApplication>
 
 using namespace tallyra;
 
@@ -184,6 +190,13 @@ int main(int argc, char** argv) {
         }
         return evaluate(exprs);
     }
+    // Reports are measured and written with the fonts, which need the
+    // application (on no screen).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    scripting::installScriptReportFiles();
+
     std::string company, user, password;
     int i = 1;
     for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {

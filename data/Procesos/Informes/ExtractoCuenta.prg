@@ -1,16 +1,18 @@
 // Tallyra - Extracto de una cuenta entre dos fechas, con un formulario propio.
 //
-// Pide la cuenta (la lupa o F2 abren la lista de cuentas) y las fechas, y
-// muestra en una rejilla los apuntes de la cuenta en ese periodo con su saldo
-// acumulado; al cerrar, escribe en la consola la cuenta y sus sumas. Es un
-// ejemplo de formulario hecho desde un proceso: modifíquelo a su gusto.
+// Pide la cuenta (la lupa o F2 abren la lista de cuentas), las fechas y la
+// salida, e imprime el extracto de la cuenta en ese periodo: la fecha, el
+// asiento, el concepto, el debe, el haber y el saldo acumulado de cada apunte,
+// con las sumas del debe y del haber. Cada línea lleva el color de su apunte.
+// Es un ejemplo de formulario y de informe hechos desde un proceso:
+// modifíquelo a su gusto.
 
 FUNCTION ExtractoCuenta()
    LOCAL nAnio := oConta:Periodo
-   LOCAL oForm, oCuenta, oDesde, oHasta, oSoloDebe, oBrw
-   LOCAL oDs, aFilas := {}, nDebe := 0, nHaber := 0
+   LOCAL oForm, oCuenta, oDesde, oHasta, oSoloDebe, oSalida
+   LOCAL oDs, oRep, oLetra, oNegrita
 
-   oForm := TForm():New("Extracto de una cuenta", 420, 190)
+   oForm := TForm():New("Extracto de una cuenta", 420, 260)
    TLabel():New(oForm, 20, 20, 80, 20, "Cuenta:")
    oCuenta := TEditCuenta():New(oForm, 16, 110, 130, 24)
    oCuenta:bValid := {|o| CuentaValida(o)}
@@ -20,37 +22,40 @@ FUNCTION ExtractoCuenta()
    oHasta := TDateEdit():New(oForm, 88, 110, 110, 24, SToD(Str(nAnio, 4) + "1231"))
    oHasta:bValid := {|o| FechasValidas(oDesde:xValue, o:xValue)}
    oSoloDebe := TCheckBox():New(oForm, 124, 20, 200, 24, "Sólo apuntes al debe", .F.)
-   TButton():New(oForm, 150, 210, 95, 28, "&Aceptar", NIL, 1)
-   TButton():New(oForm, 150, 310, 95, 28, "&Cancelar", NIL, 2)
+   TLabel():New(oForm, 156, 20, 80, 20, "Salida:")
+   oSalida := TRadioGroup():New(oForm, 152, 110, 180, 72, {"Previsualización", "Impresora", "Hoja de cálculo"}, 1)
+   TButton():New(oForm, 226, 210, 95, 28, "&Aceptar", NIL, 1)
+   TButton():New(oForm, 226, 310, 95, 28, "&Cancelar", NIL, 2)
    IF oForm:ShowModal() <> 1
       RETURN NIL
    ENDIF
 
    oConta:DatasetExtracto(@oDs, oCuenta:cText, oDesde:xValue, oHasta:xValue)
-   oDs:GoTop()
-   DO WHILE !oDs:Eof()
-      IF !oSoloDebe:lChecked .OR. oDs:TIPO == "D"
-         AAdd(aFilas, {DToC(oDs:FECHA), oDs:CONCEPTO, oDs:TIPO, ;
-                       Transform(oDs:IMPORTE, "@E 999,999,999.99"), Transform(oDs:SALDO, "@E 999,999,999.99")})
-         IF oDs:TIPO == "D"
-            nDebe += oDs:IMPORTE
-         ELSE
-            nHaber += oDs:IMPORTE
-         ENDIF
-      ENDIF
-      oDs:Skip()
-   ENDDO
 
-   oForm := TForm():New("Extracto de " + oCuenta:cText + " " + oCuenta:cNombre, 640, 400)
-   oBrw := TBrowse():New(oForm, 10, 10, 620, 300, aFilas, {"Fecha", "Concepto", "D/H", "Importe", "Saldo"})
-   TLabel():New(oForm, 320, 10, 400, 20, "Debe: " + AllTrim(Transform(nDebe, "@E 999,999,999.99")) + ;
-                "   Haber: " + AllTrim(Transform(nHaber, "@E 999,999,999.99")))
-   TButton():New(oForm, 360, 530, 95, 28, "&Cerrar", NIL, 2)
-   oForm:ShowModal()
+   DEFINE FONT oLetra NAME "Arial" SIZE 0, -9
+   DEFINE FONT oNegrita NAME "Arial" SIZE 0, -10 BOLD
 
-   ? "Cuenta", oCuenta:cText, oCuenta:cNombre
-   ? "Del", oDesde:xValue, "al", oHasta:xValue
-   ? "Apuntes", Len(aFilas), "Debe", nDebe, "Haber", nHaber
+   REPORT oRep ;
+      TITLE "Extracto de la cuenta " + oCuenta:cText + " " + oCuenta:cNombre, ;
+            "Del " + DToC(oDesde:xValue) + " al " + DToC(oHasta:xValue) ;
+      FONT oLetra, oNegrita ;
+      CAPTION "Extracto de " + oCuenta:cText
+
+   COLUMN TITLE "Fecha" DATA oDs:FECHA SIZE 10
+   COLUMN TITLE "Asiento" DATA oDs:ASIENTO PICTURE "9999999" SIZE 7
+   COLUMN TITLE "Concepto" DATA oDs:CONCEPTO SIZE 40
+   COLUMN TITLE "Debe" DATA IIf(oDs:TIPO == "D", oDs:IMPORTE, 0) PICTURE "@EZ 999,999,999.99" TOTAL
+   COLUMN TITLE "Haber" DATA IIf(oDs:TIPO == "H", oDs:IMPORTE, 0) PICTURE "@EZ 999,999,999.99" TOTAL
+   COLUMN TITLE "Saldo" DATA oDs:SALDO PICTURE "@E 999,999,999.99"
+
+   END REPORT
+
+   // Las filas son las del extracto; la salida, la elegida en el formulario.
+   oRep:oDataSet := oDs
+   oRep:nOutput := oSalida:nOption
+   ACTIVATE REPORT oRep ;
+      FOR !oSoloDebe:lChecked .OR. oDs:TIPO == "D" ;
+      ON STARTLINE oRep:ChangeLineColor(oDs:COLOR)
 RETURN NIL
 
 STATIC FUNCTION CuentaValida(oCuenta)

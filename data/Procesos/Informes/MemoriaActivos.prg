@@ -1,10 +1,11 @@
 // Tallyra - Resumen para la memoria: movimientos del inmovilizado.
 //
-// A partir de la contabilidad del ejercicio activo, muestra en la consola el
-// saldo inicial, las entradas, las salidas y el saldo final del inmovilizado
-// intangible, del inmovilizado material y de las inversiones inmobiliarias,
-// y de sus amortizaciones acumuladas, tal como los pide la memoria de las
-// cuentas anuales.
+// A partir de la contabilidad del ejercicio activo, imprime el saldo inicial,
+// las entradas, las salidas y el saldo final del inmovilizado intangible, del
+// inmovilizado material y de las inversiones inmobiliarias (el valor de
+// coste) y de sus amortizaciones acumuladas, con las sumas de cada bloque, tal
+// como los pide la memoria de las cuentas anuales. El informe se abre en la
+// previsualización, desde la que se imprime o se guarda como PDF.
 //
 // El saldo inicial es el del asiento de apertura (diario "A"); las entradas y
 // las salidas son los cargos y los abonos del ejercicio en los demás diarios,
@@ -15,15 +16,9 @@
 
 FUNCTION MemoriaActivos()
    LOCAL nAnio := oConta:Periodo
-   LOCAL aGrupo, aInicial, aMovim, nInicial, nEntradas, nSalidas
-   LOCAL aTotal := {0, 0, 0, 0}
+   LOCAL aCoste := {}, aAmortizacion := {}, aFilas, aGrupo, aInicial, aMovim
+   LOCAL nInicial, nEntradas, nSalidas, oRep, nFila := 1
 
-   ? oConta:Empresa
-   ? "Movimientos del inmovilizado. Ejercicio " + AllTrim(Str(nAnio))
-   ? Replicate("-", 118)
-   ? PadR("Cuentas", 58) + PadL("Saldo inicial", 15) + PadL("Entradas", 15) + PadL("Salidas", 15) + ;
-     PadL("Saldo final", 15)
-   ? Replicate("-", 118)
    FOR EACH aGrupo IN Grupos()
       aInicial := oConta:GetMovCuenta(aGrupo[1], 0, 12, {"A"}, .T.)
       aMovim := oConta:GetMovCuenta(aGrupo[1], 0, 12, {"NOT", "A", "C"}, .T.)
@@ -37,18 +32,36 @@ FUNCTION MemoriaActivos()
          nEntradas := aMovim[1]
          nSalidas := aMovim[2]
       ENDIF
-      ? PadR(aGrupo[1] + " " + aGrupo[2], 58) + Importe(nInicial) + Importe(nEntradas) + ;
-        Importe(nSalidas) + Importe(nInicial + nEntradas - nSalidas)
-      IF !aGrupo[3]
-         aTotal[1] += nInicial
-         aTotal[2] += nEntradas
-         aTotal[3] += nSalidas
-         aTotal[4] += nInicial + nEntradas - nSalidas
-      ENDIF
+      AAdd(IIf(aGrupo[3], aAmortizacion, aCoste), ;
+           {IIf(aGrupo[3], "Amortización acumulada", "Valor de coste"), aGrupo[1] + " " + aGrupo[2], ;
+            nInicial, nEntradas, nSalidas, nInicial + nEntradas - nSalidas})
    NEXT
-   ? Replicate("-", 118)
-   ? PadR("Total valor de coste", 58) + Importe(aTotal[1]) + Importe(aTotal[2]) + Importe(aTotal[3]) + ;
-     Importe(aTotal[4])
+   // Primero el valor de coste, después las amortizaciones.
+   aFilas := aCoste
+   FOR EACH aGrupo IN aAmortizacion
+      AAdd(aFilas, aGrupo)
+   NEXT
+
+   REPORT oRep ;
+      TITLE "Movimientos del inmovilizado. Ejercicio " + AllTrim(Str(nAnio)) ;
+      CAPTION "Movimientos del inmovilizado" ;
+      PREVIEW
+
+   COLUMN TITLE "Cuentas" DATA aFilas[nFila, 2] SIZE 50
+   COLUMN TITLE "Saldo inicial" DATA aFilas[nFila, 3] PICTURE "@E 999,999,999.99" TOTAL
+   COLUMN TITLE "Entradas" DATA aFilas[nFila, 4] PICTURE "@E 999,999,999.99" TOTAL
+   COLUMN TITLE "Salidas" DATA aFilas[nFila, 5] PICTURE "@E 999,999,999.99" TOTAL
+   COLUMN TITLE "Saldo final" DATA aFilas[nFila, 6] PICTURE "@E 999,999,999.99" TOTAL
+
+   // xGroup es el valor del grupo: el bloque de las filas.
+   GROUP ON aFilas[nFila, 1] HEADER xGroup FOOTER "Total " + Lower(xGroup)
+
+   END REPORT
+
+   // Las sumas son las de cada bloque: el coste y su amortización no se suman.
+   oRep:lPageTotals := .F.
+   oRep:lGrandTotals := .F.
+   ACTIVATE REPORT oRep WHILE nFila <= Len(aFilas) ON INIT nFila := 1 ON CHANGE nFila++
 RETURN NIL
 
 // Principio del código, descripción y si es amortización acumulada.
@@ -60,6 +73,3 @@ RETURN { ;
    {"281", "Amortización acumulada del inmovilizado material", .T.}, ;
    {"22", "Inversiones inmobiliarias", .F.}, ;
    {"282", "Amortización acumulada de las inversiones inmobiliarias", .T.} }
-
-STATIC FUNCTION Importe(nImporte)
-RETURN PadL(Transform(nImporte, "@E 999,999,999.99"), 15)
