@@ -14,6 +14,14 @@ endif()
 
 function(tallyra_flags target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  # GCC 12 at -O2 reports -Wrestrict inside the standard library's
+  # char_traits.h where it inlines std::string copies: a known false positive
+  # of that compiler that would bury the optimized builds' real warnings (the
+  # Debug build, at -Og, has none and keeps the warning).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
+  endif()
 endfunction()
 
 # tallyra_library(name SOURCES ... DEPENDS ... [QT])

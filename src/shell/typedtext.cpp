@@ -19,10 +19,13 @@ const DateFormat& listDateFormat() {
 }
 
 std::string printFixed(double n, int decimals) {
-    int size = std::snprintf(nullptr, 0, "%.*f", decimals, n);
-    std::string out(static_cast<std::size_t>(size) + 1, '\0');
-    std::snprintf(out.data(), out.size(), "%.*f", decimals, n);
-    out.resize(static_cast<std::size_t>(size));
+    char small[64];
+    const int size = std::snprintf(small, sizeof small, "%.*f", decimals, n);
+    if (size < 0) return {};
+    if (size < static_cast<int>(sizeof small)) return std::string(small, static_cast<std::size_t>(size));
+    // Longer (a huge number): written again whole; the terminator goes where the string keeps its own.
+    std::string out(static_cast<std::size_t>(size), '\0');
+    std::snprintf(out.data(), out.size() + 1, "%.*f", decimals, n);
     return out;
 }
 

@@ -29,6 +29,8 @@ TEST(TypedText, ValueTexts) {
         {Value::number(-0.0001), "-0.0001"},
         {Value::number(1234567.891), "1234567.891"},
         {Value::number(-0.0, 0, 2), "0"},
+        // Longer than a line of digits: written whole.
+        {Value::number(1e70), "10000000000000000725314363815292351261583744096465219555182101554790400"},
         {Value::logical(true), ".T."},
         {Value::logical(false), ".F."},
         {Value::date(dayNumber(2024, 2, 29)), "2024.02.29"},
