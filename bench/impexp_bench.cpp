@@ -86,7 +86,7 @@ void dbf(const fs::path& f, const std::vector<Campo>& campos, const std::vector<
 
 int main(int argc, char** argv) {
     fs::path dir = fs::path(argc > 1 ? argv[1] : fs::temp_directory_path()) / "tallyra-impexp-bench";
-    const int lineas = argc > 2 ? std::atoi(argv[2]) : static_cast<int>(bench::tamano(300000, 100));
+    const int lineas = argc > 2 ? std::atoi(argv[2]) : static_cast<int>(bench::tamano(300000, 2500));
     const int asientos = argc > 3 ? std::atoi(argv[3]) : static_cast<int>(bench::tamano(20000, 10));
     constexpr double kPicoMb = 300;
     bench::objetivo("each step in seconds, not minutes; the XML import of 300,000 lines in under 30000 ms and " +

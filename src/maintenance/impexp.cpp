@@ -435,9 +435,9 @@ std::string ahoraTexto() {
     return buf;
 }
 
-}  // namespace
-
-long RecorreFilas(XSQLiteDataSource& ds, const std::string& sql, const std::function<void(const Row&)>& f) {
+// Every row of the statement, a page at a time; answers how many.
+template <class F>
+long recorreFilas(XSQLiteDataSource& ds, const std::string& sql, F&& f) {
     Statement st = ds.Prepare(sql);
     if (!st) throw RuntimeError(ErrorInfo{});
     long n = 0;
@@ -459,8 +459,6 @@ long RecorreFilas(XSQLiteDataSource& ds, const std::string& sql, const std::func
     }
     return n;
 }
-
-namespace {
 
 class Salida {
 public:
@@ -490,7 +488,7 @@ public:
     long tabla(XSQLiteDataSource& ds, const std::string& nombre, const std::vector<CampoImpExp>& campos) {
         if (xml_) out_ << "\t<" << nombre << ">\r\n";
         const std::string prefijo = pad(nombre, 25);
-        long n = RecorreFilas(ds, "SELECT * FROM " + quoteIdentifier(nombre), [&](const Row& r) {
+        long n = recorreFilas(ds, "SELECT * FROM " + quoteIdentifier(nombre), [&](const Row& r) {
             std::string linea;
             if (xml_) {
                 linea = "\t\t<Registro>\r\n";

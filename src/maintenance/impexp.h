@@ -53,10 +53,6 @@ std::vector<std::string> TablasImpExp(XSQLiteDataSource& ds);
 // The columns of a table in their order; empty when there is no such table.
 std::vector<CampoImpExp> CamposImpExp(XSQLiteDataSource& ds, std::string_view tabla);
 
-// Every row of a statement, a page at a time (a big table is never held
-// whole); answers how many. A database error is raised.
-long RecorreFilas(XSQLiteDataSource& ds, const std::string& sql, const std::function<void(const Row&)>& f);
-
 // The integrity rules of the general database: rows {Tabla, Campo,
 // ValidarCampo, ClaveForanea, ValidarClave}, of one table or (empty) of all.
 Rows ReglasIntegridad(TContaServicios& srv, std::string_view tabla = {});

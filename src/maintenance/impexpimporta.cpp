@@ -7,6 +7,8 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -199,6 +201,26 @@ private:
     QXmlStreamReader r_;
     bool primero_ = true, utf8_ = false;
 };
+
+// Every row of a scratch table in rowid order, a page at a time (a big
+// table is never held whole). Each page is a query of its own: `f` may
+// query the database between pages (a statement left open across them
+// would be stopped by the next one's end).
+void recorrePorPaginas(XSQLiteDataSource& ds, const std::string& tabla, const std::function<void(const Row&)>& f) {
+    constexpr std::int64_t kPagina = 1024;
+    Value ultima = Value::integer(std::numeric_limits<std::int64_t>::min());
+    for (;;) {
+        Rows pagina = ds.QueryArray("SELECT rowid, * FROM " + quoteIdentifier(tabla) +
+                                        " WHERE rowid > ? ORDER BY rowid LIMIT " + std::to_string(kPagina),
+                                    {ultima});
+        for (Row& fila : pagina) {
+            ultima = fila.front();
+            fila.erase(fila.begin());
+            f(fila);
+        }
+        if (static_cast<std::int64_t>(pagina.size()) < kPagina) return;
+    }
+}
 
 std::string textoDeXml(QStringView s) { return fromXmlText(s.toUtf8().toStdString()); }
 
@@ -806,8 +828,7 @@ bool ImpExp::Importacion::integridad(const std::string& tabla) {
     bool ok = true;
     long n = 0;
     try {
-        // A page of rows at a time: a big table is never held whole.
-        RecorreFilas(*tmp_, todas, [&](const Row& fila) {
+        recorrePorPaginas(*tmp_, tabla, [&](const Row& fila) {
             if (++n % 1000 == 0) interaction().repaint();
             for (const auto& [r, i] : aplicables) {
                 if (i >= fila.size()) continue;

@@ -456,6 +456,33 @@ TEST_F(TableExchange, IntegrityRulesRefuseTheWholeImport) {
     EXPECT_EQ(foto({"Terceros", "Cuentas"}), antes);
 }
 
+TEST_F(TableExchange, EveryRowOfABigTableIsChecked) {
+    // More rows than the check reads at a time, with the fault in the last one.
+    auto fichero1500 = [this](const char* ultima) {
+        std::string xml = "<Empresa><Terceros>";
+        for (int i = 10; i < 1510; ++i)
+            xml += registroXml("Terceros", {{"Codigo", std::to_string(i)},
+                                            {"Nombre", "Tercero " + std::to_string(i)},
+                                            {"CuentaCliente", i == 1509 ? ultima : "4300000001"}});
+        const std::string f = fichero("grande.xml");
+        std::ofstream(ansiToPath(f), std::ios::binary | std::ios::trunc) << xml + "</Terceros></Empresa>";
+        return f;
+    };
+    const Foto antes = foto({"Terceros"});
+    ImpExp ie(srv);
+    ASSERT_EQ(ie.Importa({"Terceros"}, FormatoImpExp::Xml, ActualizacionImpExp::Reemplazar, fichero1500("4309999999")),
+              std::nullopt);
+    EXPECT_FALSE(ie.lExito);
+    EXPECT_TRUE(contiene(ie, "Error de clave foranea en campo CuentaCliente. Valor: 4309999999 - Clave: Cuentas:Codigo"))
+        << ie.cLog.substr(0, 2000);
+    EXPECT_EQ(foto({"Terceros"}), antes);
+    ImpExp bien(srv);
+    ASSERT_EQ(bien.Importa({"Terceros"}, FormatoImpExp::Xml, ActualizacionImpExp::Reemplazar, fichero1500("4300000002")),
+              std::nullopt);
+    EXPECT_TRUE(bien.lExito) << bien.cLog.substr(0, 2000);
+    EXPECT_EQ(db().QueryValue("SELECT COUNT(*) FROM Terceros").asInteger(), 1503);
+}
+
 TEST_F(TableExchange, ValuesReachTheRulesOnlyAsData) {
     db().Execute("UPDATE Terceros SET Nombre = ? WHERE Codigo = 1", {Value::text("&(QUIT()) \" + '")});
     db().Execute("UPDATE Terceros SET Nombre = 'Dos' WHERE Codigo = 2");
