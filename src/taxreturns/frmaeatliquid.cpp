@@ -481,6 +481,9 @@ std::vector<std::string> TFrmAeatLiqCampos::Miembros(int origen) {
     m.insert(m.end(), extra.begin(), extra.end());
     // The books, for the returns that come from the accounts.
     m.push_back("SaldoCuenta( cCuenta, lAcumulado )");
+    // Earlier returns and what the person must know of the result.
+    m.push_back("Exportado( cPeriodo, nEjercicio )");
+    m.push_back("Aviso( cTexto )");
     return m;
 }
 

@@ -88,7 +88,6 @@ void TFrmAeatModelo::Construye(TAeatModelo& modelo) {
         if (!logico(modelo.Campo(f, TAeatModelo::kVisible))) continue;
         int tipo = modelo.TipoCampo(f);
         int largo = static_cast<int>(valorNumerico(modelo.Campo(f, TAeatModelo::kImpLong)));
-        Value valor = modelo.Campo(f, TAeatModelo::kValor);
         auto* etiqueta = new QLabel(toQString(valorComoTexto(modelo.Campo(f, TAeatModelo::kNombre))), area);
         etiqueta->setWordWrap(true);
         g->addWidget(etiqueta, fila, 0);
@@ -99,18 +98,13 @@ void TFrmAeatModelo::Construye(TAeatModelo& modelo) {
         if (logico(modelo.Campo(f, TAeatModelo::kEditable)) && !lineas.empty()) {
             c.lista = new QComboBox(area);
             for (const std::string& l : lineas) c.lista->addItem(toQString(l));
-            int sel = seleccionLista(lineas, valor, tipo);
-            c.lista->setCurrentIndex(sel >= 1 && sel <= static_cast<int>(lineas.size()) ? sel - 1 : -1);
             c.widget = c.lista;
         } else if (logico(modelo.Campo(f, TAeatModelo::kEditable))) {
             std::string pic = pictureCasilla(tipo, largo);
             if (!pic.empty()) {
-                auto* e = new TNumEdit(area, {}, pic);
-                e->SetValue(valorNumerico(valor));
-                c.edit = e;
+                c.edit = new TNumEdit(area, {}, pic);
             } else {
                 auto* e = new TEdit(area);
-                e->SetText(valorComoTexto(valor));
                 if (numero) e->setAlignment(Qt::AlignRight);
                 c.edit = e;
             }
@@ -122,10 +116,10 @@ void TFrmAeatModelo::Construye(TAeatModelo& modelo) {
             QPalette gris = c.lectura->palette();
             gris.setColor(QPalette::Base, gris.color(QPalette::Window));
             c.lectura->setPalette(gris);
-            c.lectura->setText(toQString(textoCasilla(valor, tipo, largo)));
             if (numero) c.lectura->setAlignment(Qt::AlignRight);
             c.widget = c.lectura;
         }
+        muestra(c);
         g->addWidget(c.widget, fila, 1);
         aControles.push_back(c);
         ++fila;
@@ -145,10 +139,37 @@ QWidget* TFrmAeatModelo::ControlDe(int casilla) const {
     return nullptr;
 }
 
+void TFrmAeatModelo::muestra(Control& c) {
+    const int tipo = oModelo->TipoCampo(c.fila);
+    const int largo = static_cast<int>(valorNumerico(oModelo->Campo(c.fila, TAeatModelo::kImpLong)));
+    const Value valor = oModelo->Campo(c.fila, TAeatModelo::kValor);
+    if (c.lista) {
+        std::vector<std::string> lineas;
+        for (int i = 0; i < c.lista->count(); ++i) lineas.push_back(fromQString(c.lista->itemText(i)));
+        int sel = seleccionLista(lineas, valor, tipo);
+        c.lista->setCurrentIndex(sel >= 1 && sel <= static_cast<int>(lineas.size()) ? sel - 1 : -1);
+    } else if (auto* n = dynamic_cast<TNumEdit*>(c.edit)) {
+        n->SetValue(valorNumerico(valor));
+    } else if (auto* e = dynamic_cast<TEdit*>(c.edit)) {
+        e->SetText(valorComoTexto(valor));
+    } else if (c.lectura) {
+        c.lectura->setText(toQString(textoCasilla(valor, tipo, largo)));
+    }
+    c.mostrado = texto(c);
+}
+
+QString TFrmAeatModelo::texto(const Control& c) {
+    if (c.lista) return c.lista->currentIndex() < 0 ? QString() : c.lista->currentText();
+    if (c.edit) return c.edit->text();
+    return c.lectura ? c.lectura->text() : QString();
+}
+
 void TFrmAeatModelo::ActModelo() {
     if (!oModelo) return;
+    // Only what the person changed: a control left as shown holds the
+    // model's value already (and a number only as the picture rounds it).
     for (const Control& c : aControles) {
-        if (!logico(oModelo->Campo(c.fila, TAeatModelo::kEditable))) continue;
+        if (!logico(oModelo->Campo(c.fila, TAeatModelo::kEditable)) || texto(c) == c.mostrado) continue;
         int tipo = oModelo->TipoCampo(c.fila);
         if (c.lista) {
             if (c.lista->currentIndex() < 0) continue;
@@ -162,13 +183,8 @@ void TFrmAeatModelo::ActModelo() {
     }
 }
 
-void TFrmAeatModelo::muestraCalculados() {
-    for (const Control& c : aControles) {
-        if (!c.lectura) continue;
-        int tipo = oModelo->TipoCampo(c.fila);
-        int largo = static_cast<int>(valorNumerico(oModelo->Campo(c.fila, TAeatModelo::kImpLong)));
-        c.lectura->setText(toQString(textoCasilla(oModelo->Campo(c.fila, TAeatModelo::kValor), tipo, largo)));
-    }
+void TFrmAeatModelo::muestraValores() {
+    for (Control& c : aControles) muestra(c);
 }
 
 void TFrmAeatModelo::Calcular() {
@@ -184,7 +200,9 @@ void TFrmAeatModelo::Calcular() {
         oModelo->Calculate(true);
         oModelo->Limite.cancelado = nullptr;
     }
-    muestraCalculados();
+    // Every field as the model holds it now: the calculated ones, and the
+    // editable ones the recalculation set again.
+    muestraValores();
 }
 
 void TFrmAeatModelo::Check() {
@@ -192,6 +210,8 @@ void TFrmAeatModelo::Check() {
     if (!interaction().yesNo(ansi(u8"A través de este proceso se comprueba la validez del modelo. ¿Desea continuar? "),
                              ""))
         return;
+    // What is checked is what the form shows, typed or not recalculated.
+    ActModelo();
     std::string errores = oModelo->Check();
     if (errores.empty()) {
         interaction().info("Modelo correcto", "");

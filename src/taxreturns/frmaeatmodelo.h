@@ -5,6 +5,7 @@
 // engine through ActModelo before each of those.
 #pragma once
 
+#include <QString>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,12 +54,16 @@ public:
         QComboBox* lista = nullptr;
         QLineEdit* edit = nullptr;
         QLineEdit* lectura = nullptr;
+        // The text shown from the model: the person changed the field when it differs.
+        QString mostrado;
     };
     std::vector<Control> aControles;
     QWidget* ControlDe(int casilla) const;
 
 private:
-    void muestraCalculados();
+    void muestra(Control& c);
+    void muestraValores();
+    static QString texto(const Control& c);
 };
 
 }  // namespace tallyra

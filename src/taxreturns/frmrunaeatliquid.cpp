@@ -44,6 +44,7 @@ void TFrmRunAeatLiquid::CreateForm() {
     oPeriodo = new QComboBox(gPeriodo);
     for (const std::string& p : periodosLiquidacion()) oPeriodo->addItem(toQString(p));
     oPeriodo->setCurrentIndex(0);
+    connect(oModelos, &QComboBox::currentIndexChanged, this, [this] { PeriodosDelModelo(); });
     lp->addWidget(new QLabel(QStringLiteral("Ejercicio:"), gPeriodo), 0, 0);
     lp->addWidget(oEjercicio, 0, 1, Qt::AlignLeft);
     lp->addWidget(new QLabel(QStringLiteral("Periodo:"), gPeriodo), 1, 0);
@@ -118,6 +119,22 @@ void TFrmRunAeatLiquid::ProponDiseno() {
         }
     }
     oModelos->setCurrentIndex(vigente >= 0 ? vigente : primero);
+}
+
+void TFrmRunAeatLiquid::PeriodosDelModelo() {
+    if (!oPeriodo || !oModelos) return;
+    std::vector<std::string> items = periodosLiquidacion();
+    if (OSRV && OSRV->HayEmpresaActiva() && oModelos->currentIndex() >= 0)
+        items = periodosDeModelo(*OSRV, modeloDeTexto(fromQString(oModelos->currentText())));
+    // The period chosen stays when the model has it.
+    const std::string antes = periodoDeTexto(fromQString(oPeriodo->currentText()));
+    oPeriodo->clear();
+    int sel = 0;
+    for (const std::string& p : items) {
+        if (periodoDeTexto(p) == antes) sel = oPeriodo->count();
+        oPeriodo->addItem(toQString(p));
+    }
+    oPeriodo->setCurrentIndex(sel);
 }
 
 void TFrmRunAeatLiquid::SetEjercicio(int anio) {

@@ -29,6 +29,8 @@ public:
     // Among the designs of the chosen model, the one valid for the year:
     // the latest whose year is not after it (the earliest when all are).
     void ProponDiseno();
+    // The period list holds the chosen model's periods only.
+    void PeriodosDelModelo();
 
     void BtnOKClick();
 

@@ -1,6 +1,7 @@
 // MODELO as the field scripts of a tax-return model see it: the company's
 // data, the period, the source data of the period (invoices or withholdings),
-// the boxes of this run and of the previous period's export, and the books.
+// the boxes of this run and of the previous period's export, whether a
+// period was exported, the notices for the person, and the books.
 // What could write files or show windows (Export, Print, Edit) is not a
 // member: a model's scripts come from files of unknown origin.
 #include <mutex>
@@ -203,6 +204,16 @@ void registra() {
                 })
         .method("PosicionTipo",
                 [](M& m, HostArgs& a) { return Value::integer(m.PosicionTipo(static_cast<long>(a.integer(0)))); })
+        .method("Exportado",
+                [](M& m, HostArgs& a) {
+                    int anio = a.given(1) ? static_cast<int>(a.integer(1)) : m.nEjercicio;
+                    return Value::logical(m.Exportado(a.text(0), anio));
+                })
+        .method("Aviso",
+                [](M& m, HostArgs& a) {
+                    m.Aviso(a.text(0));
+                    return Value();
+                })
         .method("SaldoCuenta",
                 [](M& m, HostArgs& a) { return Value::number(m.SaldoCuenta(a.text(0), a.logical(1, false)), 0, 2); });
 }

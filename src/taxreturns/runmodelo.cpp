@@ -36,6 +36,18 @@ const std::vector<std::string>& periodosLiquidacion() {
     return p;
 }
 
+std::vector<std::string> periodosDeModelo(TContaServicios& srv, const ModeloElegido& m) {
+    if (m.modelo == 0) return periodosLiquidacion();
+    std::shared_ptr<TAeatModelo> modelo = TAeatModelo::New(srv, m.modelo, m.version);
+    const std::vector<std::string> codigos = modelo->Periodos();
+    modelo->End();
+    if (codigos.empty()) return periodosLiquidacion();
+    std::vector<std::string> out;
+    for (const std::string& p : periodosLiquidacion())
+        if (std::find(codigos.begin(), codigos.end(), periodoDeTexto(p)) != codigos.end()) out.push_back(p);
+    return out.empty() ? periodosLiquidacion() : out;
+}
+
 std::shared_ptr<TAeatModelo> ejecutaModelo(TContaServicios& srv, const ModeloElegido& m, int ejercicio,
                                            const std::string& periodo, std::int32_t fecha,
                                            std::function<bool()> cancelado, const std::function<void()>& calculado) {

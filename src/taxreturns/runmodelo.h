@@ -29,6 +29,9 @@ ModeloElegido modeloDeTexto(const std::string& texto);
 std::string periodoDeTexto(const std::string& texto);
 // The run dialog's period items, the first selected.
 const std::vector<std::string>& periodosLiquidacion();
+// The items of the periods the model has (its Periodos()), in the same
+// order; every item when the model does not say or there is no model.
+std::vector<std::string> periodosDeModelo(TContaServicios& srv, const ModeloElegido& m);
 
 // The run of the dialog's OK: New, dFecha, LoadData, Calculate (all fields;
 // `cancelado` stops its scripts, `calculado` is told when it ended), Edit

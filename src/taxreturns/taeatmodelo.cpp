@@ -1,6 +1,7 @@
 #include "taxreturns/taeatmodelo.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -208,7 +209,22 @@ Value TAeatModelo::Campo(long fila, int columna) const {
 
 void TAeatModelo::SetValor(long fila, Value v) {
     if (fila < 0 || fila >= NumCampos()) return;
+    if (calculando_) {
+        if (calculado_.size() < static_cast<std::size_t>(NumCampos()))
+            calculado_.resize(static_cast<std::size_t>(NumCampos()));
+        calculado_[static_cast<std::size_t>(fila)] = v.deref();
+    }
     celda(fila, kValor) = std::move(v);
+}
+
+bool TAeatModelo::cambiadoTrasCalculo(long fila) const {
+    // Never calculated: what it holds is not the calculation's.
+    if (static_cast<std::size_t>(fila) >= calculado_.size() || !calculado_[static_cast<std::size_t>(fila)])
+        return true;
+    const Value& antes = *calculado_[static_cast<std::size_t>(fila)];
+    const Value ahora = Campo(fila, kValor);
+    if (TipoCampo(fila) >= 2) return std::fabs(valorNumerico(antes) - valorNumerico(ahora)) > 1e-9;
+    return sqlcond::allTrim(texto(antes)) != sqlcond::allTrim(texto(ahora));
 }
 
 int TAeatModelo::TipoCampo(long fila) const { return static_cast<int>(entero(Campo(fila, kTipo))); }
@@ -523,6 +539,16 @@ bool TAeatModelo::Calculate(bool soloNoEditables) {
     // Every calculation starts from an empty engine: no function or public
     // variable of an earlier run (of this model or another script) is left.
     oScript->Reset();
+    aAvisos.clear();
+    // A recalculation keeps what the person changed after the last one; a
+    // whole calculation starts the record of calculated values again.
+    conserva_.assign(static_cast<std::size_t>(NumCampos()), 0);
+    if (soloNoEditables) {
+        for (long f = 0; f < NumCampos(); ++f)
+            conserva_[static_cast<std::size_t>(f)] = logico(Campo(f, kEditable)) && cambiadoTrasCalculo(f);
+    } else {
+        calculado_.assign(static_cast<std::size_t>(NumCampos()), std::nullopt);
+    }
     scripting::VigilaScript vigila(*oScript, Limite);
     vigila_ = &vigila;
     struct Suelta {
@@ -551,7 +577,9 @@ bool TAeatModelo::Calculate(bool soloNoEditables) {
         interaction().stop(post + oScript->GetError(), "");
         ok = false;
     }
+    calculando_ = true;
     for (int nivel = 0; ok && nivel <= 4; ++nivel) ok = CalcLevel(nivel, soloNoEditables);
+    calculando_ = false;
     if (ok && !sqlcond::allTrim(cPostCalc).empty()) {
         corre("ScriptEnd");
         if (detenido()) return false;
@@ -559,6 +587,11 @@ bool TAeatModelo::Calculate(bool soloNoEditables) {
             interaction().stop(post + oScript->GetError(), "");
             ok = false;
         }
+    }
+    if (!aAvisos.empty()) {
+        std::string texto;
+        for (const std::string& a : aAvisos) texto += (texto.empty() ? "" : kCrLf) + a;
+        interaction().warning(texto, "");
     }
     return ok;
 }
@@ -601,7 +634,9 @@ bool TAeatModelo::CalcLevel(int nivel, bool soloNoEditables) {
     xbase::PrivateScope privadas(e.variables());
     e.variables().declarePrivate(e.symbol("MODELO"), value());
     for (long f = 0; f < NumCampos(); ++f) {
-        if (soloNoEditables && logico(Campo(f, kEditable))) continue;
+        if (soloNoEditables && logico(Campo(f, kEditable)) &&
+            (static_cast<std::size_t>(f) >= conserva_.size() || conserva_[static_cast<std::size_t>(f)]))
+            continue;
         int tipo = TipoCampo(f);
         std::string fijo = texto(Campo(f, kValorFijo));
         if (nivel == 0 && !sqlcond::allTrim(fijo).empty()) {
@@ -662,7 +697,65 @@ std::string TAeatModelo::Check() {
         }
     }
     out += Desbordes();
+    out += Reglas();
     return out;
+}
+
+bool TAeatModelo::preparaPreCalc() {
+    if (oScript->IsFunction("ScriptIni")) return true;
+    return oScript->Compile(std::string("FUNCTION ScriptIni()") + kCrLf + cPreCalc + kCrLf + "RETURN nil");
+}
+
+Value TAeatModelo::correModelo(const char* funcion, std::string& detenido) {
+    scripting::VigilaScript vigila(*oScript, Limite);
+    vigila_ = &vigila;
+    xbase::Engine& e = oScript->engine();
+    xbase::PrivateScope privadas(e.variables());
+    e.variables().declarePrivate(e.symbol("MODELO"), value());
+    Value r = corre(funcion);
+    detenido = detencion();
+    vigila_ = nullptr;
+    return r.deref();
+}
+
+std::string TAeatModelo::Reglas() {
+    if (!oScript || sqlcond::allTrim(cPreCalc).empty()) return {};
+    const std::string error = ansi(u8"Error de ejecución en las reglas de validación del modelo: ");
+    if (!preparaPreCalc()) return error + oScript->GetError() + kCrLf;
+    if (!oScript->IsFunction("Validar")) return {};
+    std::string por;
+    Value r = correModelo("Validar", por);
+    if (!por.empty()) return por + kCrLf;
+    if (oScript->IsError()) return error + oScript->GetError() + kCrLf;
+    std::vector<std::string> lineas;
+    if (r.isArray()) {
+        for (const Value& v : r.items()) lineas.push_back(texto(v.deref()));
+    } else if (r.isText()) {
+        lineas = lineasValores(r.asText());
+    }
+    std::string out;
+    for (const std::string& l : lineas)
+        if (!sqlcond::allTrim(l).empty()) out += sqlcond::allTrim(l) + kCrLf;
+    return out;
+}
+
+std::vector<std::string> TAeatModelo::Periodos() {
+    std::vector<std::string> out;
+    if (!oScript || sqlcond::allTrim(cPreCalc).empty()) return out;
+    oScript->Reset();
+    if (!preparaPreCalc() || !oScript->IsFunction("Periodos")) return out;
+    std::string por;
+    Value r = correModelo("Periodos", por);
+    if (!por.empty() || oScript->IsError() || !r.isArray()) return {};
+    for (const Value& v : r.items()) {
+        std::string codigo = sqlcond::allTrim(texto(v.deref()));
+        if (!codigo.empty()) out.push_back(codigo);
+    }
+    return out;
+}
+
+bool TAeatModelo::Exportado(const std::string& periodo, int ejercicio) {
+    return srv().HayDatosEnModelo(nModelo, ejercicio, periodo);
 }
 
 std::string TAeatModelo::Desbordes() {

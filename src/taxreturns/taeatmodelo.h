@@ -110,10 +110,28 @@ public:
     Value Posicion(long nPos, const Value* nuevo = nullptr);
     int PosicionTipo(long nPos);
 
+    // With soloNoEditables an editable field keeps its value when it is no
+    // longer what the last calculation gave it (the person changed it);
+    // one that still holds it is calculated again, so a calculated default
+    // (the declaration type) follows the result.
     bool Calculate(bool soloNoEditables = false);
     bool CalcLevel(int nivel, bool soloNoEditables);
     void Edit();
     std::string Check();
+    // The problems the model's own rules find: the pre-calculation may
+    // define Validar(), run with MODELO, answering them (an array of texts
+    // or a text of lines). One line each; empty when there is none.
+    std::string Reglas();
+    // The period codes the model has: the pre-calculation may define
+    // Periodos(), answering them as an array of texts. Empty when it does
+    // not say (every period).
+    std::vector<std::string> Periodos();
+    // True when the history keeps an export of this model for that year and period.
+    bool Exportado(const std::string& periodo, int ejercicio);
+    // What a calculation's scripts ask to tell the person (MODELO:Aviso):
+    // shown together once the calculation ends.
+    void Aviso(const std::string& texto) { aAvisos.push_back(texto); }
+    std::vector<std::string> aAvisos;
     // The fields whose value does not fit in the file (too wide, or a
     // negative integer), one line each; empty when every value fits.
     std::string Desbordes();
@@ -146,6 +164,14 @@ private:
     long filaDeCasilla(std::int64_t nCasilla) const;
     void separaAbonos();
     bool pasoDeScript(long fila, int nivel, std::string& error);
+    // The model's pre-calculation compiled (ScriptIni and its functions),
+    // unless the engine already holds it; false with the engine's error.
+    bool preparaPreCalc();
+    // Runs a function of the pre-calculation with MODELO, under the guard;
+    // `detenido` says why the guard stopped it ("" when it did not).
+    Value correModelo(const char* funcion, std::string& detenido);
+    // An editable field whose value is no longer what the last calculation gave it.
+    bool cambiadoTrasCalculo(long fila) const;
     // Runs a function of the calculation under the guard of Calculate.
     Value corre(const char* funcion);
     // Why the guard stopped the calculation; "" when it did not.
@@ -153,6 +179,11 @@ private:
 
     TContaServicios* srv_;
     scripting::VigilaScript* vigila_ = nullptr;
+    // The value each field got from the last calculation that set it.
+    std::vector<std::optional<Value>> calculado_;
+    bool calculando_ = false;
+    // The editable fields a recalculation keeps (decided when it starts).
+    std::vector<char> conserva_;
 };
 
 // The value text the printout shows (VALTRANS): a type 2 number with

@@ -44,6 +44,7 @@
 #include "taxreturns/frmaeatmodelo.h"
 #include "taxreturns/frmrunaeatliquid.h"
 #include "taxreturns/modelosui.h"
+#include "taxreturns/runmodelo.h"
 #include "taxreturns/taxreturnsclasses.h"
 
 namespace tallyra {
@@ -327,6 +328,98 @@ TEST_F(Modelos, TheRunDialogProposesTheDesignOfThePeriodsYear) {
         EXPECT_TRUE(run->oModelos->currentText().startsWith(QString::fromLatin1(c.diseno)))
             << run->oModelos->currentText().toStdString();
     }
+}
+
+// The period list holds the chosen model's periods; a period the next
+// model has too stays chosen.
+TEST_F(Modelos, TheRunDialogOffersOnlyTheModelsPeriods) {
+    std::unique_ptr<TForm> d{createDialog("RunAeatLiquid", window.get())};
+    auto* run = dynamic_cast<TFrmRunAeatLiquid*>(d.get());
+    ASSERT_NE(run, nullptr);
+    run->SetEjercicio(2025);
+    auto periodos = [run] {
+        std::vector<std::string> out;
+        for (int i = 0; i < run->oPeriodo->count(); ++i) out.push_back(fromQString(run->oPeriodo->itemText(i)));
+        return out;
+    };
+    auto elige = [run](const char* modelo) {
+        int i = run->oModelos->findText(QString::fromLatin1(modelo), Qt::MatchStartsWith);
+        ASSERT_GE(i, 0) << modelo;
+        run->oModelos->setCurrentIndex(i);
+    };
+    std::vector<std::string> trimestres(periodosLiquidacion().begin(), periodosLiquidacion().begin() + 4);
+    std::vector<std::string> yMeses(periodosLiquidacion().begin(), periodosLiquidacion().end() - 1);
+    const struct {
+        int origen;
+        const char* modelo;
+        std::vector<std::string> periodos;
+    } casos[] = {{2, "111", yMeses}, {2, "115", yMeses}, {2, "130", trimestres}, {1, "303", yMeses}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.modelo);
+        run->SetDataType(c.origen);
+        elige(c.modelo);
+        EXPECT_EQ(periodos(), c.periodos);
+    }
+    run->SetDataType(2);
+    elige("111");
+    run->oPeriodo->setCurrentIndex(run->oPeriodo->findText(QStringLiteral("05 - Mayo")));
+    elige("115");
+    EXPECT_EQ(run->oPeriodo->currentText(), QStringLiteral("05 - Mayo"));
+    elige("130");
+    EXPECT_EQ(run->oPeriodo->currentText(), QStringLiteral("1T - Primer trimestre"));
+    run->oPeriodo->setCurrentIndex(3);
+    elige("111");
+    EXPECT_EQ(run->oPeriodo->currentText(), QStringLiteral("4T - Cuarto trimestre"));
+}
+
+// In the boxes form the type follows what the person typed on "Recalcular";
+// once the person chose it, it stays, and "Validar" checks it against the
+// result as the form shows it.
+TEST_F(Modelos, TheTypeFollowsTheTypedBoxesUntilThePersonChoosesIt) {
+    auto m = TAeatModelo::New(*OSRV, 111, 2025);
+    m->LoadData(2024, "3T");
+    ASSERT_TRUE(m->Calculate());
+    TFrmAeatModelo form(window.get());
+    form.Construye(*m);
+    form.show();
+    auto* tipo = qobject_cast<QComboBox*>(form.ControlDe(900));
+    auto* especie = qobject_cast<TNumEdit*>(form.ControlDe(6));
+    auto* resultado = qobject_cast<QLineEdit*>(form.ControlDe(30));
+    ASSERT_TRUE(tipo && especie && resultado);
+    EXPECT_EQ(tipo->currentText(), QStringLiteral("N Negativa"));
+
+    especie->setFocus();
+    especie->selectAll();
+    QTest::keyClicks(especie, QStringLiteral("150"));
+    ui.answers = {true};
+    QTest::mouseClick(form.oBtnRecalcular, Qt::LeftButton);
+    EXPECT_EQ(resultado->text().trimmed(), QStringLiteral("150,00"));
+    EXPECT_EQ(tipo->currentText(), QStringLiteral("I Ingreso"));
+    ui.answers = {true};
+    QTest::mouseClick(form.oBtnValidar, Qt::LeftButton);
+    EXPECT_EQ(ui.last(), "Modelo correcto");
+
+    // The person chooses "Negativa": "Validar" refuses it at once (without
+    // a recalculation), and a recalculation keeps the choice.
+    tipo->setCurrentIndex(tipo->findText(QStringLiteral("N Negativa")));
+    ui.answers = {true};
+    QTest::mouseClick(form.oBtnValidar, Qt::LeftButton);
+    ASSERT_EQ(abiertos.size(), 1u);
+    EXPECT_EQ(slurp(ansiToPath(abiertos[0])),
+              "El tipo de declaraci\xF3n N no corresponde al resultado [30] de 150,00: debe ser I, U o G.\r\n");
+    ui.answers = {true};
+    QTest::mouseClick(form.oBtnRecalcular, Qt::LeftButton);
+    EXPECT_EQ(tipo->currentText(), QStringLiteral("N Negativa"));
+    // The withholding typed away: nothing to pay, and the choice agrees.
+    especie->selectAll();
+    QTest::keyClicks(especie, QStringLiteral("0"));
+    ui.answers = {true};
+    QTest::mouseClick(form.oBtnRecalcular, Qt::LeftButton);
+    EXPECT_EQ(resultado->text().trimmed(), QStringLiteral("0,00"));
+    ui.answers = {true};
+    QTest::mouseClick(form.oBtnValidar, Qt::LeftButton);
+    EXPECT_EQ(ui.last(), "Modelo correcto");
+    m->End();
 }
 
 TEST_F(Modelos, RunningAModelShowsCalculatesChecksExportsAndPrints) {

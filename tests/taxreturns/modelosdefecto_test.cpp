@@ -5,11 +5,13 @@
 // own tables (positions, lengths, fixed values), independently of the models.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "aeat_support.h"
 #include "modelos_fixture.h"
 #include "taxreturns/modeloxml.h"
+#include "taxreturns/runmodelo.h"
 #include "test_support/tempdir.h"
 
 namespace tallyra::test {
@@ -117,6 +119,37 @@ protected:
     // The withholdings of the second quarter of 2025 of the 111 tests: three
     // employees, and two professionals of whom one is a farmer too.
     void datos111();
+
+    // A calculated model (the run dialog's first calculation), not exported.
+    std::shared_ptr<TAeatModelo> calcula(int numero, int anio, const std::string& periodo) {
+        auto m = TAeatModelo::New(srv, numero, 2025);
+        m->LoadData(anio, periodo);
+        EXPECT_TRUE(m->Calculate());
+        return m;
+    }
+
+    // What the boxes form does on "Recalcular": the values the person typed,
+    // then the recalculation that keeps them.
+    static void recalcula(TAeatModelo& m, const std::vector<std::pair<int, Value>>& tecleado) {
+        for (const auto& [c, v] : tecleado) m.Casilla(c, &v);
+        EXPECT_TRUE(m.Calculate(true));
+    }
+
+    // The 130's income of a quarter: a sale with no withholding.
+    void venta130(int asiento, const char* fecha, double importe) {
+        db().Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe) VALUES "
+                     "(?, '1', ?, '7050000000', 'Venta', 'H', ?), (?, '1', ?, '4300000001', 'Venta', 'D', ?)",
+                     Params{Value::integer(asiento), Value::text(fecha), Value::number(importe),
+                            Value::integer(asiento), Value::text(fecha), Value::number(importe)});
+    }
+
+    // The withholdings on rents of the 115 tests: 570.00 withheld in the first quarter.
+    void datos115() {
+        periodo(2025);
+        tercero(8, "Arrendador", "44444444A", "ES", "28001", "Z");
+        for (int mes = 1; mes <= 3; ++mes)
+            retencion(-mes, 1, ("2025-0" + std::to_string(mes) + "-05").c_str(), 8, 1000, 19);
+    }
 
     void esperaCasillas(TAeatModelo& m, const std::map<int, double>& casillas) {
         for (auto [c, v] : casillas) {
@@ -402,6 +435,212 @@ TEST_F(ModelosDefecto, NegativeFractionalPayment130) {
     EXPECT_EQ(m->Casilla(900).asText(), "N");
     EXPECT_EQ(f.substr(328 + 210, 17), "N0000000000026000");
     m->End();
+}
+
+Value txt(const char* s) { return Value::text(s); }
+Value num(double n) { return Value::number(n); }
+
+// The declaration type follows the result on every recalculation, unless
+// the person chose it after the last one.
+TEST_F(ModelosDefecto, TheDeclarationTypeFollowsTheResultOnRecalculation) {
+    datos115();
+    venta130(1, "2025-05-10", 1000);
+    venta130(2, "2025-11-10", 1000);
+    const struct {
+        int modelo;
+        const char* periodo;
+        const char* antes;
+        std::vector<std::pair<int, Value>> tecleado;
+        int resultado;
+        double esperado;
+        const char* despues;
+    } casos[] = {
+        // An empty quarter of the 111, then a withholding in kind to pay.
+        {111, "3T", "N", {{6, num(150)}}, 30, 150, "I"},
+        // The 115's withholdings cancelled by a complementary return.
+        {115, "1T", "I", {{901, txt("X")}, {4, num(570)}}, 5, 0, "N"},
+        // The 130's reduction above a nothing to pay: negative, to deduct later.
+        {130, "1T", "N", {{13, num(100)}}, 19, -100, "B"},
+        // A complementary 130 whose earlier return paid more: B before the
+        // last quarter, N in it.
+        {130, "2T", "I", {{903, txt("X")}, {18, num(5537.03)}}, 19, -5347.03, "B"},
+        {130, "4T", "I", {{903, txt("X")}, {18, num(5727.03)}}, 19, -5347.03, "N"},
+        // The person's own choice stays while it is the person's.
+        {115, "1T", "I", {{900, txt("G")}, {901, txt("X")}, {4, num(70)}}, 5, 500, "G"},
+        {111, "3T", "N", {{900, txt("U")}, {6, num(150)}}, 30, 150, "U"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.modelo) + " " + c.periodo + " " + c.despues);
+        auto m = calcula(c.modelo, 2025, c.periodo);
+        EXPECT_EQ(m->Casilla(900).asText(), c.antes);
+        recalcula(*m, c.tecleado);
+        EXPECT_NEAR(m->Casilla(c.resultado).asNumber(), c.esperado, 0.001);
+        EXPECT_EQ(m->Casilla(900).asText(), c.despues);
+        // And again: a second recalculation changes nothing.
+        recalcula(*m, {});
+        EXPECT_EQ(m->Casilla(900).asText(), c.despues);
+        m->End();
+    }
+    // The type the person chose, set back to the calculated one, follows the result again.
+    auto m = calcula(115, 2025, "1T");
+    recalcula(*m, {{900, txt("U")}});
+    EXPECT_EQ(m->Casilla(900).asText(), "U");
+    recalcula(*m, {{900, txt("I")}, {901, txt("X")}, {4, num(570)}});
+    EXPECT_EQ(m->Casilla(900).asText(), "N");
+    m->End();
+}
+
+// "Validar" refuses what each model's own rules say its boxes cannot hold,
+// and a type that contradicts the result.
+TEST_F(ModelosDefecto, ValidarRefusesWhatTheModelsRulesForbid) {
+    datos115();
+    venta130(1, "2025-11-10", 1000);
+    const struct {
+        int modelo;
+        const char* periodo;
+        std::vector<std::pair<int, Value>> tecleado;
+        const char* error;  // "" passes
+        // Typed after the first recalculation (the type, once it showed).
+        std::vector<std::pair<int, Value>> luego = {};
+    } casos[] = {
+        {115, "1T", {{4, num(100)}},
+         "La casilla [04] solo admite importe en una autoliquidaci\xF3n complementaria."},
+        {115, "1T", {{901, txt("X")}, {4, num(600)}},
+         "El resultado [05] no puede ser negativo: lo que se deduce en [04] no puede pasar de [03]."},
+        {115, "1T", {{901, txt("X")}, {4, num(-1)}}, "La casilla [04] no puede ser negativa."},
+        {115, "1T", {{901, txt("X")}, {4, num(100)}}, ""},
+        {111, "4T", {{6, num(150)}, {29, num(100)}},
+         "La casilla [29] solo admite importe en una autoliquidaci\xF3n complementaria."},
+        {111, "4T", {{6, num(150)}},
+         "El tipo de declaraci\xF3n N no corresponde al resultado [30] de 150,00: debe ser I, U o G.",
+         {{900, txt("N")}}},
+        {111, "4T", {{6, num(2625.5)}}, "", {{900, txt("U")}}},
+        {130, "4T", {{13, num(10000)}},
+         "La minoraci\xF3n [13] del art\xED" "culo 110.3 del Reglamento del IRPF no puede pasar de 100,00 por "
+         "trimestre."},
+        {130, "4T", {{13, num(-5)}}, "La casilla [13] no puede ser negativa."},
+        {130, "4T", {{13, num(100)}}, ""},
+        {130, "4T", {{18, num(50)}},
+         "La casilla [18] solo admite importe en una autoliquidaci\xF3n complementaria."},
+        {130, "4T", {{16, num(700)}},
+         "La deducci\xF3n por vivienda [16] no puede pasar de 660,14 por trimestre.\r\nLa deducci\xF3n por vivienda "
+         "[16] no puede pasar de [14] menos [15]."},
+        {130, "4T", {{16, num(150)}}, ""},
+        {130, "4T", {{903, txt("X")}, {18, num(5537.03)}},
+         "Una autoliquidaci\xF3n complementaria no puede tener resultado [19] negativo.\r\nEl tipo de "
+         "declaraci\xF3n I no corresponde al resultado [19] de -5.347,03: debe ser N.",
+         {{900, txt("I")}}},
+        {130, "4T", {{13, num(100)}},
+         "El tipo de declaraci\xF3n N no corresponde al resultado [19] de 90,00: debe ser I, U o G.",
+         {{900, txt("N")}}},
+        {130, "1T", {{13, num(100)}},
+         "El tipo de declaraci\xF3n I no corresponde al resultado [19] de -100,00: debe ser B.", {{900, txt("I")}}},
+        {130, "1T", {{13, num(100)}}, "", {{900, txt("B")}}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.modelo) + " " + c.error);
+        auto m = calcula(c.modelo, 2025, c.periodo);
+        recalcula(*m, c.tecleado);
+        if (!c.luego.empty()) recalcula(*m, c.luego);
+        const std::string esperado = *c.error ? std::string(c.error) + "\r\n" : "";
+        EXPECT_EQ(m->Check(), esperado);
+        m->End();
+    }
+}
+
+// The run offers only the periods a model has, and the file's closing tag
+// repeats the period of its header, padded as there.
+TEST_F(ModelosDefecto, EachModelHasItsPeriodsAndTheClosingTagMatchesTheHeader) {
+    const std::vector<std::string> trimestres{"1T", "2T", "3T", "4T"};
+    std::vector<std::string> yMeses = trimestres;
+    for (const char* mes : {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12"})
+        yMeses.push_back(mes);
+    const struct {
+        int modelo;
+        double version;
+        std::vector<std::string> periodos;
+    } modelos[] = {{111, 2025, yMeses}, {115, 2025, yMeses}, {130, 2025, trimestres}, {303, 2025, yMeses},
+                   {303, 2026, yMeses}};
+    for (const auto& c : modelos) {
+        SCOPED_TRACE(c.modelo);
+        auto m = TAeatModelo::New(srv, c.modelo, c.version);
+        EXPECT_EQ(m->Periodos(), c.periodos);
+        m->End();
+        // Whatever the period (even one the model does not offer), the
+        // closing tag is the header's.
+        for (const char* periodo : {"2T", "05", "A"}) {
+            SCOPED_TRACE(periodo);
+            m = TAeatModelo::New(srv, c.modelo, c.version);
+            m->LoadData(static_cast<int>(c.version), periodo);
+            ASSERT_TRUE(m->Calculate());
+            std::string f = m->Contenido();
+            m->End();
+            if (f.size() >= 2 && f.substr(f.size() - 2) == "\r\n") f.resize(f.size() - 2);
+            const std::string modelo = std::to_string(c.modelo);
+            const std::string cabecera = f.substr(0, 17);
+            const std::string p = std::string(periodo) + (std::strlen(periodo) == 1 ? " " : "");
+            EXPECT_EQ(cabecera, "<T" + modelo + "0" + std::to_string(static_cast<int>(c.version)) + p + "0000>");
+            ASSERT_GE(f.size(), 18u);
+            EXPECT_EQ(f.substr(f.size() - 18), "</" + cabecera.substr(1));
+        }
+    }
+    // A model that does not say has every period.
+    modelo(940, 2025, 2, {{0, "Nada", 1, 2, 1, 4}}, "Sin periodos", "RETURN nil");
+    auto m = TAeatModelo::New(srv, 940, 2025);
+    EXPECT_TRUE(m->Periodos().empty());
+    m->End();
+    ModeloElegido elegido{940, 2025};
+    EXPECT_EQ(periodosDeModelo(srv, elegido), periodosLiquidacion());
+    elegido = {130, 2025};
+    EXPECT_EQ(periodosDeModelo(srv, elegido),
+              (std::vector<std::string>{"1T - Primer trimestre", "2T - Segundo trimestre", "3T - Tercer trimestre",
+                                        "4T - Cuarto trimestre"}));
+}
+
+// The 130's [05] deducts the payments of the earlier quarters kept in the
+// history of exports: a quarter never exported is named in a notice.
+TEST_F(ModelosDefecto, The130NamesTheEarlierQuartersWithoutAnExportedReturn) {
+    venta130(1, "2025-11-10", 1000);
+    const struct {
+        const char* periodo;
+        std::vector<const char*> exportados;
+        const char* aviso;  // "" none
+    } casos[] = {
+        {"4T", {},
+         "Modelo 130 de 2025: no hay declaraci\xF3n exportada de 1T, 2T y 3T. La casilla [05] solo descuenta los pagos "
+         "fraccionados de los trimestres exportados: calcule y exporte antes esos trimestres o revise el resultado."},
+        {"4T", {"2T"},
+         "Modelo 130 de 2025: no hay declaraci\xF3n exportada de 1T y 3T. La casilla [05] solo descuenta los pagos "
+         "fraccionados de los trimestres exportados: calcule y exporte antes esos trimestres o revise el resultado."},
+        {"2T", {},
+         "Modelo 130 de 2025: no hay declaraci\xF3n exportada de 1T. La casilla [05] solo descuenta los pagos "
+         "fraccionados de los trimestres exportados: calcule y exporte antes ese trimestre o revise el resultado."},
+        {"4T", {"1T", "2T", "3T"}, ""},
+        {"1T", {}, ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.periodo) + " " + c.aviso);
+        db().Execute("DELETE FROM ModelosHistorico");
+        for (const char* p : c.exportados) historico(130, 2025, p, 19, 5, "0.00");
+        recorder.messages.clear();
+        auto m = calcula(130, 2025, c.periodo);
+        if (*c.aviso) {
+            ASSERT_EQ(recorder.messages.size(), 1u);
+            EXPECT_EQ(recorder.messages[0].kind, "warning");
+            EXPECT_EQ(recorder.messages[0].text, c.aviso);
+        } else {
+            EXPECT_TRUE(recorder.messages.empty());
+        }
+        // Without them the whole year's 20 % is asked for.
+        if (std::string(c.periodo) == "4T" && c.exportados.empty()) EXPECT_NEAR(m->Casilla(19).asNumber(), 190, 0.001);
+        m->End();
+    }
+    // Another model year's returns do not count.
+    db().Execute("DELETE FROM ModelosHistorico");
+    for (const char* p : {"1T", "2T", "3T"}) historico(130, 2024, p, 19, 5, "0.00");
+    recorder.messages.clear();
+    calcula(130, 2025, "2T")->End();
+    EXPECT_EQ(recorder.messages.size(), 1u);
 }
 
 TEST_F(ModelosDefecto, TheTemplateFilesAreInTheProgramsFormat) {
