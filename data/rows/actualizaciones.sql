@@ -275,3 +275,53 @@ BEGIN
   RETURN IF(d IS NULL, -2415019, DATEDIFF(d, DATE ''1899-12-30''));
 END //
 DELIMITER ;');
+
+-- 20: the tax-return models of companies made before the models said their
+-- periods and rules. Where a pre-calculation stands as shipped, the 111, 115
+-- and 130 gain their periods and the rules "Validar" checks, and the 303 its
+-- periods; the closing tag of the four repeats the header's padded period
+-- where it is the former one; the 130 names the earlier quarters without an
+-- exported return, and its complementary-return field gets the box (903) its
+-- rules read. Generated from the template's own models, which new companies
+-- and "Importar de configuración por defecto" take.
+INSERT INTO Actualizaciones (Version, Sustituir, SQL, MySQL)
+SELECT 20, '', group_concat(lite, ';' || char(13, 10)), group_concat(my, ';' || char(13, 10))
+  FROM (
+    SELECT 1 AS n, Modelo AS orden,
+           'UPDATE Modelos SET PreCalc = PreCalc || ' || quote(substr(PreCalc, corte)) ||
+           ' WHERE Modelo = ' || Modelo || ' AND Version = ' || Version ||
+           ' AND PreCalc = ' || quote(substr(PreCalc, 1, corte - 1)) AS lite,
+           'UPDATE emp_Modelos SET PreCalc = CONCAT(PreCalc, ' || quote(substr(PreCalc, corte)) ||
+           ') WHERE Modelo = ' || Modelo || ' AND Version = ' || Version ||
+           ' AND PreCalc = ' || quote(substr(PreCalc, 1, corte - 1)) AS my
+      FROM (SELECT Modelo, Version, PreCalc,
+                   instr(PreCalc, char(13, 10) || char(13, 10) || '// Los periodos del modelo') AS corte
+              FROM Modelos WHERE Modelo IN (111, 115, 130, 303))
+     WHERE corte > 0
+    UNION ALL
+    SELECT 2, 0,
+           'UPDATE ModelosCampos SET Calculo = replace(Calculo, ''+ MODELO:Periodo +'', ''+ PadR( MODELO:Periodo, 2 ) +'') ' ||
+           'WHERE Modelo IN (111, 115, 130, 303) AND Pagina = 0 AND Calculo = ''RETURN "</T'' || Modelo || ' ||
+           '''0" + Str( MODELO:Ejercicio, 4 ) + MODELO:Periodo + "0000>"''',
+           'UPDATE emp_ModelosCampos SET Calculo = REPLACE(Calculo, ''+ MODELO:Periodo +'', ''+ PadR( MODELO:Periodo, 2 ) +'') ' ||
+           'WHERE Modelo IN (111, 115, 130, 303) AND Pagina = 0 AND Calculo = CONCAT(''RETURN "</T'', Modelo, ' ||
+           '''0" + Str( MODELO:Ejercicio, 4 ) + MODELO:Periodo + "0000>"'')'
+    UNION ALL
+    SELECT 3, 0,
+           'UPDATE ModelosCampos SET Calculo = ' || quote(Calculo) ||
+           ' WHERE Modelo = 130 AND Version = ' || Version || ' AND Casilla = 5 AND Calculo = ' ||
+           quote(replace(Calculo, 'AvisoTrimestres()' || char(13, 10), '')),
+           'UPDATE emp_ModelosCampos SET Calculo = ' || quote(Calculo) ||
+           ' WHERE Modelo = 130 AND Version = ' || Version || ' AND Casilla = 5 AND Calculo = ' ||
+           quote(replace(Calculo, 'AvisoTrimestres()' || char(13, 10), ''))
+      FROM ModelosCampos WHERE Modelo = 130 AND Casilla = 5
+    UNION ALL
+    SELECT 4, 0,
+           'UPDATE ModelosCampos SET Casilla = 903 WHERE Modelo = 130 AND Version = 2025 AND Pagina = 1 ' ||
+           'AND Casilla = 0 AND ImpOffset = 432 AND ImpLong = 1 AND EXISTS (SELECT 1 FROM Modelos m WHERE ' ||
+           'm.Modelo = 130 AND m.Version = 2025 AND instr(m.PreCalc, ''MODELO:Casilla( 903 )'') > 0)',
+           'UPDATE emp_ModelosCampos c SET c.Casilla = 903 WHERE c.Modelo = 130 AND c.Version = 2025 ' ||
+           'AND c.Pagina = 1 AND c.Casilla = 0 AND c.ImpOffset = 432 AND c.ImpLong = 1 AND EXISTS (SELECT 1 ' ||
+           'FROM emp_Modelos m WHERE m.Empresa = c.Empresa AND m.Modelo = 130 AND m.Version = 2025 AND ' ||
+           'INSTR(m.PreCalc, ''MODELO:Casilla( 903 )'') > 0)'
+     ORDER BY 1, 2);

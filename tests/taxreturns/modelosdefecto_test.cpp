@@ -10,6 +10,7 @@
 
 #include "aeat_support.h"
 #include "modelos_fixture.h"
+#include "taxreturns/expvalor.h"
 #include "taxreturns/modeloxml.h"
 #include "taxreturns/runmodelo.h"
 #include "test_support/tempdir.h"
@@ -53,6 +54,9 @@ std::string sobre(const std::string& modelo, const std::string& ejercicio, const
 std::string cierre(const std::string& modelo, const std::string& ejercicio, const std::string& periodo) {
     return "</T" + modelo + "0" + ejercicio + periodo + "0000>";
 }
+
+Value txt(const char* s) { return Value::text(s); }
+Value num(double n) { return Value::number(n); }
 
 class ModelosDefecto : public ModeloTest {
 protected:
@@ -344,6 +348,74 @@ TEST_F(ModelosDefecto, TheUpgradeMendsThe111OfAnOlderCompany) {
     m->End();
 }
 
+// A company made before the models said their periods and rules gets them
+// from the upgrade step of version 20, but where the user changed them.
+TEST_F(ModelosDefecto, TheUpgradeGivesTheModelsOfAnOlderCompanyTheirPeriodsAndRules) {
+    auto filas = [this](const std::string& sql) {
+        std::vector<std::string> out;
+        for (const Row& r : db().QueryArray(sql)) {
+            std::string linea;
+            for (const Value& v : r) linea += valorComoTexto(v) + "|";
+            out.push_back(linea);
+        }
+        return out;
+    };
+    const std::string modelos = "SELECT Modelo, Version, PreCalc FROM Modelos ORDER BY Modelo, Version";
+    const std::string campos =
+        "SELECT Modelo, Version, Pagina, Orden, Casilla, Calculo FROM ModelosCampos ORDER BY Modelo, Version, Pagina, "
+        "Orden";
+    const std::vector<std::string> modelosAhora = filas(modelos), camposAhora = filas(campos);
+
+    // The definitions as they were shipped before.
+    const std::string marca = "\r\n\r\n// Los periodos del modelo";
+    db().Execute("UPDATE Modelos SET PreCalc = substr(PreCalc, 1, instr(PreCalc, ?) - 1) WHERE instr(PreCalc, ?) > 0",
+                 {Value::text(marca), Value::text(marca)});
+    db().Execute("UPDATE ModelosCampos SET Calculo = replace(Calculo, 'PadR( MODELO:Periodo, 2 )', 'MODELO:Periodo') "
+                 "WHERE Pagina = 0 AND Calculo LIKE 'RETURN \"</T%'");
+    db().Execute("UPDATE ModelosCampos SET Calculo = replace(Calculo, ?, '') WHERE Modelo = 130 AND Casilla = 5",
+                 {Value::text("AvisoTrimestres()\r\n")});
+    db().Execute("UPDATE ModelosCampos SET Casilla = 0 WHERE Modelo = 130 AND Casilla = 903");
+    // The user's own 115: left as it is.
+    db().Execute("UPDATE Modelos SET PreCalc = PreCalc || ? WHERE Modelo = 115", {Value::text("\r\n// Propio")});
+    const std::string propio = db().QueryValue("SELECT PreCalc FROM Modelos WHERE Modelo = 115").asText();
+    ASSERT_NE(filas(modelos), modelosAhora);
+    ASSERT_NE(filas(campos), camposAhora);
+    auto m = TAeatModelo::New(srv, 130, 2025);
+    EXPECT_TRUE(m->Periodos().empty());
+    m->End();
+
+    auto g = srv.NuevaConexion(pathToAnsi(general()));
+    ASSERT_TRUE(g->Connect());
+    const std::string paso = g->QueryValue("SELECT SQL FROM Actualizaciones WHERE Version = 20").asText();
+    g->Disconnect();
+    // One statement a line that starts an UPDATE (a script's own lines may end in a semicolon).
+    std::size_t inicio = 0, fin;
+    int sentencias = 0;
+    do {
+        fin = paso.find(";\r\nUPDATE ", inicio);
+        db().Execute(paso.substr(inicio, fin == std::string::npos ? std::string::npos : fin - inicio));
+        ++sentencias;
+        inicio = fin + 3;
+    } while (fin != std::string::npos);
+    EXPECT_GT(sentencias, 1);
+
+    std::vector<std::string> esperado = modelosAhora;
+    for (std::string& f : esperado)
+        if (f.rfind("115|", 0) == 0) f = "115|2025|" + propio + "|";
+    EXPECT_EQ(filas(modelos), esperado);
+    EXPECT_EQ(filas(campos), camposAhora);
+
+    // The 130 as the template's: its quarters, its rules, its closing tag.
+    m = calcula(130, 2025, "1T");
+    EXPECT_EQ(m->Periodos(), (std::vector<std::string>{"1T", "2T", "3T", "4T"}));
+    recalcula(*m, {{13, num(10000)}});
+    EXPECT_NE(m->Check().find("La minoraci\xF3n [13]"), std::string::npos);
+    m->End();
+    m = TAeatModelo::New(srv, 115, 2025);
+    EXPECT_TRUE(m->Periodos().empty());
+    m->End();
+}
+
 void ModelosDefecto::datos111() {
     periodo(2025);
     for (int i = 1; i <= 3; ++i)
@@ -436,9 +508,6 @@ TEST_F(ModelosDefecto, NegativeFractionalPayment130) {
     EXPECT_EQ(f.substr(328 + 210, 17), "N0000000000026000");
     m->End();
 }
-
-Value txt(const char* s) { return Value::text(s); }
-Value num(double n) { return Value::number(n); }
 
 // The declaration type follows the result on every recalculation, unless
 // the person chose it after the last one.
@@ -632,7 +701,9 @@ TEST_F(ModelosDefecto, The130NamesTheEarlierQuartersWithoutAnExportedReturn) {
             EXPECT_TRUE(recorder.messages.empty());
         }
         // Without them the whole year's 20 % is asked for.
-        if (std::string(c.periodo) == "4T" && c.exportados.empty()) EXPECT_NEAR(m->Casilla(19).asNumber(), 190, 0.001);
+        if (std::string(c.periodo) == "4T" && c.exportados.empty()) {
+            EXPECT_NEAR(m->Casilla(19).asNumber(), 190, 0.001);
+        }
         m->End();
     }
     // Another model year's returns do not count.
