@@ -11,10 +11,13 @@
 // as script variables are; and the same with local slots.
 //
 // Arguments name the tasks to run (script, private, local, strings, sort);
-// none runs them all. Each task reports the best of three runs and checks
-// its result (a wrong one ends the run with status 1). Goal: the loop and
-// the sort at most as slow as Lua's (bench/run-xbase-vs-lua.sh).
+// none runs them all. Each task reports the best of three runs (wall clock)
+// and checks its result (a wrong one ends the run with status 1). With
+// --once each task runs once and reports its processor time, as the Lua
+// scripts do theirs: bench/run-xbase-vs-lua.sh compares the two that way.
+// Goal: the loop and the sort at most as slow as Lua's.
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -31,12 +34,28 @@ using namespace tallyra::xbase;
 
 namespace {
 
-double bestOf(int runs, const std::function<void()>& f) {
+bool gOnce = false;
+
+double processorSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double wallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The time of `work` (after an untimed `prepare`): the best of `runs` by the
+// wall clock, or with --once a single run's processor time.
+double bestOf(int runs, const std::function<void()>& work, const std::function<void()>& prepare = {}) {
+    double (*clock)() = gOnce ? processorSeconds : wallSeconds;
     double best = 1e9;
-    for (int r = 0; r < runs; ++r) {
-        auto t0 = std::chrono::steady_clock::now();
-        f();
-        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    for (int r = 0; r < (gOnce ? 1 : runs); ++r) {
+        if (prepare) prepare();
+        const double t0 = clock();
+        work();
+        const double s = clock() - t0;
         if (s < best) best = s;
     }
     return best;
@@ -71,7 +90,7 @@ void scriptLoop(Engine& e) {
     Value sum;
     double t = bestOf(kRuns, [&] { sum = script.Run("Suma"); });
     check(script.cError.empty() && sum.asNumber() == kLoopSum, "script loop");
-    std::printf("script FOR loop 1..10^7 (TScript):      %.3f s\n", t);
+    std::printf("script FOR loop 1..10^7 (TScript):      %.4f s\n", t);
 }
 
 void privateLoop(Engine& e) {
@@ -87,7 +106,7 @@ void privateLoop(Engine& e) {
         }
     });
     check(e.evaluate("n").asNumber() == kLoopSum, "loop");
-    std::printf("xbase loop 1..10^7 (private variables): %.3f s\n", t);
+    std::printf("xbase loop 1..10^7 (private variables): %.4f s\n", t);
 }
 
 void localLoop(Engine& e) {
@@ -109,7 +128,7 @@ void localLoop(Engine& e) {
         sum = act.get(0).asNumber();
     });
     check(sum == kLoopSum, "local loop");
-    std::printf("xbase loop 1..10^7 (local slots):       %.3f s\n", t);
+    std::printf("xbase loop 1..10^7 (local slots):       %.4f s\n", t);
 }
 
 void strings(Engine& e) {
@@ -124,7 +143,7 @@ void strings(Engine& e) {
     long largo = 0;  // each number's digits and its ";"
     for (long k = 1; k <= kPieces; ++k) largo += static_cast<long>(std::to_string(k).size()) + 1;
     check(e.evaluate("Len(s)").asNumber() == static_cast<double>(largo), "string building");
-    std::printf("xbase string of 100,000 pieces:         %.3f s\n", t);
+    std::printf("xbase string of 100,000 pieces:         %.4f s\n", t);
 }
 
 void sorting(Engine& e) {
@@ -132,23 +151,23 @@ void sorting(Engine& e) {
     auto fill = e.compile("a := Array(" + std::to_string(kSort) +
                           "), x := 12345, AEval(a, {|v, j| x := (x * 1103515245 + 12345) % 2147483648, a[j] := x})");
     auto sort = e.compile("ASort(a, , , {|p, q| p < q})");
-    double both = bestOf(kRuns, [&] {
-        e.eval(*fill);
-        e.eval(*sort);
-    });
+    double t = bestOf(kRuns, [&] { e.eval(*sort); }, [&] { e.eval(*fill); });
     check(e.evaluate("o := .T., AEval(a, {|v, j| o := o .AND. (j == 1 .OR. a[j - 1] <= v)}), o").asLogical() &&
               e.evaluate("Len(a)").asNumber() == static_cast<double>(kSort),
           "sort");
-    double fillOnly = bestOf(kRuns, [&] { e.eval(*fill); });
-    // The fill is timed alone and taken off, so only the sort is compared.
-    std::printf("xbase sort 100,000 numbers with block:  %.3f s\n", both - fillOnly);
+    std::printf("xbase sort 100,000 numbers with block:  %.4f s\n", t);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    int tasks = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--once") == 0) gOnce = true;
+        else ++tasks;
+    }
     auto wanted = [&](const char* task) {
-        if (argc < 2) return true;
+        if (tasks == 0) return true;
         for (int i = 1; i < argc; ++i)
             if (std::strcmp(argv[i], task) == 0) return true;
         return false;

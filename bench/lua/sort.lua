@@ -7,4 +7,4 @@ end
 local t0 = os.clock()
 table.sort(a, function(p, q) return p < q end)
 assert(a[1] <= a[2] and a[99999] <= a[100000])
-print(string.format("lua  sort 100,000 numbers with function:  %.3f s", os.clock() - t0))
+print(string.format("lua  sort 100,000 numbers with function:  %.4f s", os.clock() - t0))
