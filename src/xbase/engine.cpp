@@ -331,16 +331,8 @@ Value Engine::defaultErrorBlock() {
     });
 }
 
-Value* Engine::push(int n) {
-    if (end_ - top_ < n)
-        throw RuntimeError(baseError(gencode::Limit, subcode::Recursion, "stack", {}, false));
-    Value* b = top_;
-    top_ += n;
-    return b;
-}
-
-void Engine::popTo(Value* mark) {
-    while (top_ > mark) *--top_ = Value();
+void Engine::stackExhausted() {
+    throw RuntimeError(baseError(gencode::Limit, subcode::Recursion, "stack", {}, false));
 }
 
 ErrorInfo memoryError(std::string operation) {
@@ -351,11 +343,16 @@ void checkNesting(std::size_t depth, const char* operation) {
     if (depth > kMaxNesting) throw RuntimeError(baseError(gencode::Limit, subcode::Recursion, operation, {}, false));
 }
 
-Engine::Depth::Depth(Engine& e) : e_(e) {
-    if (++e.depth_ > kMaxCallDepth || reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < callFloor()) {
-        --e.depth_;
-        throw RuntimeError(baseError(gencode::Limit, subcode::Recursion, "recursion", {}, false));
+bool Engine::enterCall() {
+    if (++depth_ > kMaxCallDepth || reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < callFloor()) {
+        --depth_;
+        return false;
     }
+    return true;
+}
+
+void Engine::Depth::tooDeep() {
+    throw RuntimeError(baseError(gencode::Limit, subcode::Recursion, "recursion", {}, false));
 }
 
 }  // namespace tallyra::xbase

@@ -248,20 +248,39 @@ public:
     std::function<bool(const std::string& path, bool write)> fileAccessCheck;
 
     // Value stack (arguments, locals) -------------------------------------
-    Value* push(int n);
-    void popTo(Value* mark);
+    // Every call pushes and pops, so these two are inline.
+    Value* push(int n) {
+        if (end_ - top_ < n) [[unlikely]]
+            stackExhausted();
+        Value* b = top_;
+        top_ += n;
+        return b;
+    }
+    void popTo(Value* mark) {
+        while (top_ > mark) *--top_ = Value();
+    }
     Value* stackTop() const { return top_; }
     // Nesting of calls; too deep raises an error instead of crashing.
     class Depth {
     public:
-        explicit Depth(Engine& e);
-        ~Depth() { --e_.depth_; }
+        explicit Depth(Engine& e) : e_(e) {
+            if (!e.enterCall()) [[unlikely]]
+                tooDeep();
+        }
+        ~Depth() { e_.leaveCall(); }
+        // The run time's recursion error.
+        [[noreturn]] static void tooDeep();
 
     private:
         Engine& e_;
     };
+    // One more level of calls; false (and no level) when it would go past
+    // kMaxCallDepth or too near the end of the thread's stack.
+    bool enterCall();
+    void leaveCall() { --depth_; }
 
 private:
+    [[noreturn]] static void stackExhausted();
     SymbolTable symbols_;
     DynamicVariables vars_;
     Settings settings_;

@@ -3,10 +3,13 @@
 // on a copy, so a block that is not a consistent order, or that fails
 // half-way, can neither corrupt memory nor lose elements.
 #include <algorithm>
+#include <memory>
+#include <new>
 
 #include "xbase/classes.h"
 #include "xbase/engine.h"
 #include "xbase/library.h"
+#include "xbase/nodes.h"
 #include "xbase/operators.h"
 
 namespace tallyra::xbase {
@@ -40,23 +43,77 @@ bool range(Args& a, int startArg, std::size_t size, std::size_t& first, std::siz
     return true;
 }
 
-// A stable bottom-up merge sort that stays within bounds whatever the order
-// answers (the library's sorts assume a consistent order and may not).
+// Moves a value into uninitialised storage and ends the source: each value
+// lives in exactly one place, so a merge pass copies it and builds no NIL.
+inline void relocate(Value* to, Value* from) noexcept {
+    new (to) Value(std::move(*from));
+    from->~Value();
+}
+
+// A stable merge sort that stays within bounds whatever the order answers
+// (the library's sorts assume a consistent order and may not): runs of
+// kRun sorted by insertion, then merged bottom-up between `v` and a buffer.
+// When the order throws, the values are put back in `v` (in some order)
+// before the exception goes on.
 template <class Less>
 void mergeSort(std::vector<Value>& v, Less less) {
-    std::size_t n = v.size();
+    const std::size_t n = v.size();
     if (n < 2) return;
-    std::vector<Value> tmp(n);
-    for (std::size_t width = 1; width < n; width *= 2) {
-        for (std::size_t lo = 0; lo < n; lo += 2 * width) {
-            std::size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
-            std::size_t i = lo, j = mid, k = lo;
-            while (i < mid && j < hi) tmp[k++] = less(v[j], v[i]) ? std::move(v[j++]) : std::move(v[i++]);
-            while (i < mid) tmp[k++] = std::move(v[i++]);
-            while (j < hi) tmp[k++] = std::move(v[j++]);
+    constexpr std::size_t kRun = 8;
+    for (std::size_t start = 0; start < n; start += kRun) {
+        const std::size_t end = std::min(start + kRun, n);
+        for (std::size_t i = start + 1; i < end; ++i) {
+            if (!less(v[i], v[i - 1])) continue;
+            Value t = std::move(v[i]);
+            std::size_t j = i;
+            try {
+                do {
+                    v[j] = std::move(v[j - 1]);
+                    --j;
+                } while (j > start && less(t, v[j - 1]));
+            } catch (...) {
+                v[j] = std::move(t);
+                throw;
+            }
+            v[j] = std::move(t);
         }
-        v.swap(tmp);
     }
+    if (n <= kRun) return;
+    struct alignas(Value) Slot {
+        unsigned char bytes[sizeof(Value)];
+    };
+    std::unique_ptr<Slot[]> buffer(new Slot[n]);
+    Value* src = v.data();
+    Value* dst = reinterpret_cast<Value*>(buffer.get());
+    for (std::size_t width = kRun; width < n; width *= 2) {
+        std::size_t lo = 0;
+        try {
+            for (; lo < n; lo += 2 * width) {
+                const std::size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+                std::size_t i = lo, j = mid, k = lo;
+                try {
+                    while (i < mid && j < hi) {
+                        if (less(src[j], src[i])) relocate(&dst[k++], &src[j++]);
+                        else relocate(&dst[k++], &src[i++]);
+                    }
+                } catch (...) {
+                    while (i < mid) relocate(&dst[k++], &src[i++]);
+                    while (j < hi) relocate(&dst[k++], &src[j++]);
+                    throw;
+                }
+                while (i < mid) relocate(&dst[k++], &src[i++]);
+                while (j < hi) relocate(&dst[k++], &src[j++]);
+            }
+        } catch (...) {
+            for (lo += 2 * width; lo < n; ++lo) relocate(&dst[lo], &src[lo]);
+            if (dst != v.data())
+                for (std::size_t k = 0; k < n; ++k) relocate(&v.data()[k], &dst[k]);
+            throw;
+        }
+        std::swap(src, dst);
+    }
+    if (src != v.data())
+        for (std::size_t k = 0; k < n; ++k) relocate(&v.data()[k], &src[k]);
 }
 
 }  // namespace
@@ -192,12 +249,8 @@ void registerArrayFunctions(Engine& e) {
         std::vector<Value> part(items.begin() + static_cast<long>(first),
                                 items.begin() + static_cast<long>(first + count));
         if (a.isBlock(3)) {
-            Engine& e = a.engine();
-            const Value& block = a[3];
-            mergeSort(part, [&](const Value& x, const Value& y) {
-                Value args[2] = {x, y};
-                return e.evalBlock(block, args, 2).asLogical();
-            });
+            BlockRepeater block(a.engine(), a[3]);
+            mergeSort(part, [&](const Value& x, const Value& y) { return block.isTrue(x, y); });
         } else {
             mergeSort(part, defaultLess);
         }

@@ -386,4 +386,46 @@ Value BlockValue::call(const Value* args, std::size_t count) {
     return body.back()->eval(x);
 }
 
+BlockRepeater::BlockRepeater(Engine& e, const Value& block) : engine_(e), block_(block.deref()) {
+    auto* compiled = dynamic_cast<BlockValue*>(block_.asBlock());
+    if (!compiled) return;
+    // The calls nest one level below the caller, as each would on its own.
+    if (!engine_.enterCall()) Engine::Depth::tooDeep();
+    try {
+        frame_ = engine_.push(compiled->proto_->slots);
+    } catch (...) {
+        engine_.leaveCall();
+        throw;
+    }
+    compiled_ = compiled;
+    slots_ = compiled->proto_->slots;
+    params_ = compiled->proto_->params;
+    cells_ = &compiled->cells_;
+    const auto& body = compiled->proto_->body;
+    if (!body.empty()) {
+        for (std::size_t i = 0; i + 1 < body.size(); ++i) before_.push_back(body[i].get());
+        last_ = body.back().get();
+    }
+}
+
+BlockRepeater::~BlockRepeater() {
+    if (!compiled_) return;
+    engine_.popTo(frame_);
+    engine_.leaveCall();
+}
+
+bool BlockRepeater::called(const Value& a, const Value& b) {
+    Value args[2] = {a, b};
+    return engine_.evalBlock(block_, args, 2).asLogical();
+}
+
+// What the last call left in the frame (values, cells a block made inside
+// captured) goes: the parameters get the arguments, every other slot NIL.
+void BlockRepeater::fill(const Value& a, const Value& b) {
+    for (int i = 0; i < slots_; ++i) {
+        if (i < params_ && i < 2) frame_[i] = i == 0 ? a : b;
+        else frame_[i] = Value();
+    }
+}
+
 }  // namespace tallyra::xbase

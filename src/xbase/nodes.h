@@ -40,6 +40,9 @@ public:
     virtual bool test(Exec& x) const;
     // Evaluated for its effect only (a statement): no result is copied out.
     virtual void exec(Exec& x) const { (void)eval(x); }
+    // Whether the value is .T. (anything else, logical or not, is false):
+    // what a caller of a block that answers an order reads.
+    virtual bool isTrue(Exec& x) const { return eval(x).asLogical(); }
     // The stored value of a constant or a variable, without a copy; null for
     // any other node (and for an undefined variable).
     virtual const Value* peek(Exec&) const { return nullptr; }
@@ -300,6 +303,7 @@ public:
         plain_ = lo_.plain() && ro_.plain();
     }
     Value eval(Exec& x) const override { return Value::logical(test(x)); }
+    bool isTrue(Exec& x) const override { return quickTest(x); }
     // Two plain numbers compared inline; anything else goes the general way.
     [[gnu::always_inline]] bool quickTest(Exec& x) const {
         if (plain_) {
@@ -348,6 +352,7 @@ class AndNode final : public Node {
 public:
     AndNode(NodePtr l, NodePtr r) : l_(std::move(l)), r_(std::move(r)) {}
     Value eval(Exec& x) const override { return Value::logical(test(x)); }
+    bool isTrue(Exec& x) const override { return test(x); }
     bool test(Exec& x) const override;
 
 private:
@@ -358,6 +363,7 @@ class OrNode final : public Node {
 public:
     OrNode(NodePtr l, NodePtr r) : l_(std::move(l)), r_(std::move(r)) {}
     Value eval(Exec& x) const override { return Value::logical(test(x)); }
+    bool isTrue(Exec& x) const override { return test(x); }
     bool test(Exec& x) const override;
 
 private:
@@ -368,6 +374,7 @@ class NotNode final : public Node {
 public:
     explicit NotNode(NodePtr operand) : operand_(std::move(operand)) {}
     Value eval(Exec& x) const override { return Value::logical(test(x)); }
+    bool isTrue(Exec& x) const override { return test(x); }
     bool test(Exec& x) const override;
 
 private:
@@ -481,6 +488,17 @@ public:
             }
         }
         const bool subtract = body.subtracts();
+        // No two of them the same variable: the rounds run in registers.
+        if (acc != var && acc != add && acc != lim && var != lim) {
+            switch (inRegisters(acc, add, var, lim, subtract)) {
+            case Stop::Ended: return true;
+            case Stop::BeforeBody: return false;
+            case Stop::BeforeStep:
+                if (!step(x)) return true;
+                break;
+            case Stop::NotWhole: break;
+            }
+        }
         for (;;) {
             if (!acc->isInteger() || !add->isInteger()) return false;
             double n = subtract ? acc->asNumber() - add->asNumber() : acc->asNumber() + add->asNumber();
@@ -501,6 +519,46 @@ public:
     }
 
 private:
+    // Where the rounds in registers stopped: the loop ended; at the start of
+    // a round the body cannot do in place; after the body of a round whose
+    // step must go the general way; or before anything, a value not being a
+    // whole number.
+    enum class Stop { Ended, BeforeBody, BeforeStep, NotWhole };
+    // The rounds with the sum, the counter and the limit held in registers
+    // (nothing else runs meanwhile, so nothing else reads them), written
+    // back when they stop.
+    Stop inRegisters(Value* acc, const Value* add, Value* var, const Value* lim, bool subtract) const {
+        if (!acc->isInteger() || !add->isInteger() || !var->isInteger() || !lim->isNumber()) return Stop::NotWhole;
+        const bool addCounter = add == var;
+        const double k = add->asNumber(), limit = lim->asNumber();
+        double n = acc->asNumber(), i = var->asNumber();
+        bool moved = false;  // a whole round done here
+        for (;;) {
+            const double a = addCounter ? i : k;
+            const double sum = subtract ? n - a : n + a;
+            if (!(std::fabs(sum) < kMaxExactInteger)) {
+                if (moved) {
+                    acc->setIntegral(n);
+                    var->setIntegral(i);
+                }
+                return Stop::BeforeBody;
+            }
+            n = sum;
+            const double next = i + step_;
+            if (!(std::fabs(next) < kMaxExactInteger)) {
+                acc->setIntegral(n);
+                if (moved) var->setIntegral(i);
+                return Stop::BeforeStep;
+            }
+            i = next;
+            moved = true;
+            if (!(ascending_ ? i <= limit : i >= limit)) {
+                acc->setIntegral(n);
+                var->setIntegral(i);
+                return Stop::Ended;
+            }
+        }
+    }
     [[gnu::always_inline]] bool step(Exec& x) const {
         if (Value* st = var_.at(x)) {
             const Value* lim = limit_.peek(x);
@@ -768,9 +826,50 @@ public:
     const std::string& text() const { return proto_->text; }
 
 private:
+    friend class BlockRepeater;
     Engine& engine_;
     std::shared_ptr<const BlockProto> proto_;
     Cells cells_;
+};
+
+// One block called many times in a row (a sort's comparisons): its frame on
+// the value stack is made once and, before each call, filled as a fresh call
+// finds it (the arguments, then NIL). Blocks made in C++ are called the usual way.
+class BlockRepeater {
+public:
+    BlockRepeater(Engine& e, const Value& block);
+    ~BlockRepeater();
+    BlockRepeater(const BlockRepeater&) = delete;
+    BlockRepeater& operator=(const BlockRepeater&) = delete;
+    // Whether the block answers .T. for (a, b).
+    bool isTrue(const Value& a, const Value& b) {
+        if (!compiled_) return called(a, b);
+        engine_.poll();
+        Value* f = frame_;
+        if (params_ >= 2 && slots_ == 2) {
+            f[0] = a;
+            f[1] = b;
+        } else {
+            fill(a, b);
+        }
+        Exec x{engine_, f, cells_};
+        if (last_ == nullptr) return false;
+        for (const Node* n : before_) n->exec(x);
+        return last_->isTrue(x);
+    }
+
+private:
+    bool called(const Value& a, const Value& b);
+    void fill(const Value& a, const Value& b);
+    Engine& engine_;
+    Value block_;  // held for the calls
+    BlockValue* compiled_ = nullptr;
+    Value* frame_ = nullptr;
+    const Cells* cells_ = nullptr;
+    std::vector<const Node*> before_;  // the body's expressions before the last
+    const Node* last_ = nullptr;
+    int slots_ = 0;
+    int params_ = 0;
 };
 
 }  // namespace tallyra::xbase

@@ -3,6 +3,11 @@
 // locals, the function registry, host objects, the error protocol from C++).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "core/error.h"
 #include "core/text.h"
 #include "xbase/engine.h"
@@ -340,6 +345,77 @@ TEST(XbaseEngine, LongOperatorChainsAreRefusedNotACrash) {
         EXPECT_EQ(err.info().genCode, gencode::Limit);
     }
     EXPECT_EQ(e.evaluate("1 + 1").asNumber(), 2);
+}
+
+}  // namespace
+}  // namespace tallyra::xbase
+
+namespace tallyra::xbase {
+namespace {
+
+// Sorts long enough to merge runs: pairs ordered by their first element keep
+// the order of their second (the sort is stable), in whatever range is asked.
+TEST(XbaseEngine, SortWithABlockIsStableInEveryRange) {
+    struct Case {
+        int size, start, count;  // count 0: to the end
+    } cases[] = {{0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {8, 1, 0}, {9, 1, 0}, {17, 1, 0},
+                 {64, 1, 0}, {1000, 1, 0}, {1000, 5, 700}, {77, 9, 60}, {30, 20, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " from " + std::to_string(c.start));
+        Engine e;
+        std::vector<std::pair<int, int>> ref;
+        for (int s = 1; s <= c.size; ++s) ref.emplace_back((s * 7919) % 13, s);
+        e.evaluate("a := Array(" + std::to_string(c.size) + "), AEval(a, {|v, s| a[s] := {(s * 7919) % 13, s}})");
+        const int first = std::min(c.start - 1, c.size);
+        const int count = c.count ? c.count : c.size - first;
+        std::stable_sort(ref.begin() + first, ref.begin() + first + count,
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        e.evaluate("ASort(a, " + std::to_string(c.start) + ", " + (c.count ? std::to_string(c.count) : "") +
+                   ", {|x, y| x[1] < y[1]})");
+        std::string expected;
+        for (const auto& p : ref) expected += std::to_string(p.second) + ",";
+        EXPECT_EQ(e.evaluate("c := '', AEval(a, {|p| c += AllTrim(Str(p[2])) + ','}), c").asText(), expected);
+    }
+}
+
+// The order block is called with a fresh frame each time: blocks made inside
+// keep that call's parameters, parameters beyond the two start as NIL, and a
+// sort inside the block sorts its own array.
+TEST(XbaseEngine, EachCallOfTheOrderBlockStartsAfresh) {
+    Engine e;
+    e.evaluate("a := {15, 3, 9, 1, 7, 2, 8, 6, 4, 20, 11, 5, 13, 12, 14, 10, 19, 17, 16, 18}");
+    e.evaluate("seen := {}, keep := {}, fresh := .T., b := {}");
+    e.evaluate("ASort(a, , , {|x, y, z| fresh := fresh .AND. z == NIL, z := 1, AAdd(seen, x), AAdd(keep, {|| x}),"
+               " b := {3, 1, 2, 9, 7, 8, 6, 5, 4, 10}, ASort(b, , , {|p, q| p > q}), x < y})");
+    EXPECT_TRUE(e.evaluate("fresh").asLogical());
+    EXPECT_GT(e.evaluate("Len(keep)").asNumber(), 20);
+    EXPECT_TRUE(e.evaluate("ok := .T., AEval(keep, {|k, i| ok := ok .AND. Eval(k) == seen[i]}), ok").asLogical());
+    EXPECT_EQ(e.evaluate("c := '', AEval(a, {|v| c += AllTrim(Str(v)) + ','}), c").asText(),
+              "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,");
+    EXPECT_EQ(e.evaluate("c := '', AEval(b, {|v| c += AllTrim(Str(v)) + ','}), c").asText(), "10,9,8,7,6,5,4,3,2,1,");
+}
+
+// A block that fails at any point of the sort (while runs are ordered, in a
+// merge) leaves the array in its order and the engine's stack as it was.
+TEST(XbaseEngine, SortFailingAtAnyCallLeavesTheArrayAsItWas) {
+    Engine e;
+    const std::string fill =
+        "a := Array(40), AEval(a, {|v, s| a[s] := 'e' + StrZero((s * 17) % 41, 2)}), "
+        "o := '', AEval(a, {|v| o += v + ','})";
+    e.evaluate(fill);
+    const std::string order = e.evaluate("o").asText();
+    const double calls = e.evaluate("n := 0, ASort(AClone(a), , , {|x, y| ++n, x < y}), n").asNumber();
+    ASSERT_GT(calls, 100);
+    for (double k : {1.0, calls / 4, calls / 2, calls * 3 / 4, calls}) {
+        SCOPED_TRACE(k);
+        Value* top = e.stackTop();
+        e.evaluate("k := " + std::to_string(static_cast<int>(k)) + ", n := 0");
+        EXPECT_THROW(e.evaluate("ASort(a, , , {|x, y| IIF(++n == k, x + 1, x < y)})"), RuntimeError);
+        EXPECT_EQ(e.stackTop(), top);
+        EXPECT_EQ(e.evaluate("c := '', AEval(a, {|v| c += v + ','}), c").asText(), order);
+    }
+    e.evaluate("ASort(a, , , {|x, y| x < y})");
+    EXPECT_EQ(e.evaluate("a[1] + a[40]").asText(), "e01e40");
 }
 
 }  // namespace
