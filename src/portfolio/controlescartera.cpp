@@ -52,6 +52,13 @@ bool fechaEnRango(TDateEdit* campo) {
     return false;
 }
 
+bool fechaObligatoria(TDateEdit* campo, const std::string& siVacia) {
+    if (campo->GetDate() != kEmptyDay) return fechaEnRango(campo);
+    interaction().warning(siVacia, "");
+    campo->setFocus();
+    return false;
+}
+
 void azul(QWidget* w, bool negrita) {
     QPalette p = w->palette();
     p.setColor(QPalette::Text, Qt::blue);

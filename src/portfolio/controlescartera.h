@@ -33,6 +33,9 @@ std::int32_t fechaPropuesta();
 // Whether the field holds a date inside the working range; if not, says so
 // as the entry page does and puts the focus back on it.
 bool fechaEnRango(TDateEdit* campo);
+// A date a new portfolio object is made with: an empty field is refused with
+// `siVacia` and the focus on it; otherwise fechaEnRango.
+bool fechaObligatoria(TDateEdit* campo, const std::string& siVacia);
 // A read-only display `caracteres` wide; blue (and bold) when it says so.
 QLineEdit* lectura(QWidget* parent, int caracteres, bool azul = false, bool negrita = false);
 void azul(QWidget* w, bool negrita = false);

@@ -350,7 +350,9 @@ void TFrmEfectosAsignar::CreateForm() {
 }
 
 void TFrmEfectosAsignar::BtnOkClick() {
-    if (!OSRV || lTrabajando || !CheckControls() || !cartera::fechaEnRango(oFecApuntes)) return;
+    if (!OSRV || lTrabajando || !CheckControls() ||
+        !cartera::fechaObligatoria(oFecApuntes, ansi(u8"La fecha de los apuntes contables no puede quedar en blanco.")))
+        return;
     AsignacionEfectos a;
     a.nTipo = oRadPagos->isChecked() ? 2 : 1;
     a.dFecIni = oFecIni->GetDate().value_or(kEmptyDay);
@@ -358,7 +360,6 @@ void TFrmEfectosAsignar::BtnOkClick() {
     a.dVtoIni = oVtoIni->GetDate().value_or(kEmptyDay);
     a.dVtoFin = oVtoFin->GetDate().value_or(kEmptyDay);
     a.dFechaApuntes = oFecApuntes->GetDate().value_or(kEmptyDay);
-    if (a.dFechaApuntes == kEmptyDay) a.dFechaApuntes = cartera::fechaPropuesta();
     lTrabajando = true;
     for (QWidget* w : aGrupos) w->setEnabled(false);
     oBtnOk->setEnabled(false);
@@ -840,7 +841,9 @@ void TFrmCarteraFusion::leeVencimientos() {
 }
 
 void TFrmCarteraFusion::BtnOkClick() {
-    if (!oFusion || !CheckControls() || !oFusion->PuedeAceptar() || !cartera::fechaEnRango(oFecha)) return;
+    if (!oFusion || !CheckControls() || !oFusion->PuedeAceptar() ||
+        !cartera::fechaObligatoria(oFecha, ansi(u8"La fecha de la fusión no puede quedar en blanco.")))
+        return;
     leeVencimientos();
     if (auto m = oFusion->Comprueba()) {
         interaction().warning(*m, "");

@@ -264,7 +264,10 @@ void TFrmRemesaNueva::CreateForm() {
 }
 
 void TFrmRemesaNueva::BtnOkClick() {
-    if (!OSRV || !oLista || !CheckControls() || !cartera::fechaEnRango(oFecha)) return;
+    // A remittance without a date would be listed under no range of the page.
+    if (!OSRV || !oLista || !CheckControls() ||
+        !cartera::fechaObligatoria(oFecha, ansi(u8"La fecha de la remesa no puede quedar en blanco.")))
+        return;
     const std::int64_t banco = codigoDeItem(fromQString(oCboBanco->currentText()));
     oLista->Nueva(oRadOperacion->GetOption(), oFecha->GetDate().value_or(kEmptyDay), banco,
                   oFecIni->GetDate().value_or(kEmptyDay), oFecFin->GetDate().value_or(kEmptyDay),

@@ -132,7 +132,10 @@ int TContaServicios::NuevaRemesa(int operacion, std::int32_t fecha, std::int64_t
 bool TContaServicios::DatasetRemesa(DataSet& ds, int operacion, std::int32_t desde, std::int32_t hasta,
                                     bool pendientes) {
     DataConnection& cn = conexionInformes();
-    std::string sql = "SELECT * FROM Remesas WHERE Operacion = ? AND Fecha BETWEEN ? AND ?";
+    // A remittance stored without a date (files of earlier versions) is in
+    // every range: it must stay reachable to be dated or deleted.
+    std::string sql =
+        "SELECT * FROM Remesas WHERE Operacion = ? AND (Fecha BETWEEN ? AND ? OR IFNULL(Fecha, '') = '')";
     if (pendientes) sql += " AND (FecEnviada IS NULL OR FecCobrada IS NULL OR FecVencida IS NULL)";
     sql += " ORDER BY Fecha, RemesaID";
     RowSet rs = consulta(cn, sql,

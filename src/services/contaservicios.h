@@ -699,8 +699,9 @@ public:
     int NuevaRemesa(int operacion, std::int32_t fecha = kEmptyDay, std::int64_t banco = 0,
                     std::int32_t fecIni = kEmptyDay, std::int32_t fecFin = kEmptyDay, std::int32_t vtoIni = kEmptyDay,
                     std::int32_t vtoFin = kEmptyDay);
-    // The remittances of an operation dated in the range, by date; with
-    // `pendientes` only those not yet sent, collected or expired.
+    // The remittances of an operation dated in the range, and those without
+    // a date, by date; with `pendientes` only those not yet sent, collected
+    // or expired.
     bool DatasetRemesa(DataSet& ds, int operacion, std::int32_t desde = kEmptyDay, std::int32_t hasta = kEmptyDay,
                        bool pendientes = false);
     std::unique_ptr<DataSet> DatasetRemesa(int operacion, std::int32_t desde = kEmptyDay,

@@ -428,6 +428,98 @@ TEST_F(PaginasCarteraUi, AnEmptiedRemittanceDateIsRefusedWithTheDialogOpen) {
     EXPECT_EQ(db->QueryValue("SELECT COUNT(*) FROM Apuntes WHERE RemesaID = ?", {Value::integer(id)}).asInteger(), 2);
 }
 
+// Where a portfolio object is made (a remittance, the effects in bulk, a
+// merge) an emptied date is refused with the dialog open and the focus on
+// it, and nothing is stored; a date typed afterwards goes through.
+TEST_F(PaginasCarteraUi, AnEmptiedDateIsRefusedWhereAPortfolioObjectIsMade) {
+    for (double i : {1000.0, 500.0, 436.0}) efecto("4300000001", i, 6, 1);
+    const std::int64_t devuelta = efecto("4300000001", 80, 50);
+    pasa(devuelta, {{0, 1}, {1, 4}, {4, 6}});
+    const std::int64_t sinAsignar = efecto("4300000001", 60, 50);
+    // Emptied with the keyboard, then "Aceptar": refused, told, focus on the date.
+    auto vacia = [&](TDateEdit* fecha, QPushButton* ok, const char* mensaje) {
+        QApplication::setActiveWindow(fecha->window());
+        fecha->setFocus();
+        fecha->selectAll();
+        QTest::keyClick(fecha, Qt::Key_Backspace);
+        ui.messages.clear();
+        QTest::mouseClick(ok, Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(fecha->window()->isVisible()) << mensaje;
+        EXPECT_EQ(ui.last(), ansi(reinterpret_cast<const char8_t*>(mensaje)));
+        EXPECT_TRUE(fecha->hasFocus()) << mensaje;
+    };
+
+    auto& p = page<TFldRemesas>("Remesas");
+    conDialogo<TFrmRemesaNueva>([&] { p.AddRecord(); }, [&](TFrmRemesaNueva& d) {
+        vacia(d.oFecha, d.oBtnOk, "La fecha de la remesa no puede quedar en blanco.");
+        EXPECT_EQ(db->QueryValue("SELECT COUNT(*) FROM Remesas").asInteger(), 0);
+        EXPECT_EQ(db->QueryValue("SELECT COUNT(*) FROM Apuntes WHERE RemesaID IS NOT NULL").asInteger(), 0);
+        QTest::keyClicks(d.oFecha, QStringLiteral("02-04-2024"));
+        QTest::mouseClick(d.oBtnOk, Qt::LeftButton);
+    });
+    EXPECT_TRUE(vio(ansi(u8"Remesa creada con éxito. Se han asignado un total de 3 efectos a la remesa.")));
+    ASSERT_EQ(p.oBrowse->model()->rowCount(), 1);
+    EXPECT_EQ(celda(p.oBrowse, 0, 1), "02-04-2024");
+
+    auto& c = page<TFldCobrosPagos>("CobrosPagos");
+    settle();
+    conDialogo<TFrmEfectosAsignar>([&] { c.CreacionEfectos(); }, [&](TFrmEfectosAsignar& d) {
+        vacia(d.oFecApuntes, d.oBtnOk, "La fecha de los apuntes contables no puede quedar en blanco.");
+    });
+    EXPECT_EQ(estado(sinAsignar), 0);
+    conDialogo<TFrmCarteraFusion>([&] { window->oExpBar->oOpManten->Click(ansi(u8"&Fusión de efectos")); },
+                                  [&](TFrmCarteraFusion& d) {
+                                      typeAndTab(d.oCodigo, QStringLiteral("8"));
+                                      d.oCboForma->setCurrentIndex(d.oCboForma->findText(QStringLiteral("52: Dos plazos")));
+                                      ASSERT_TRUE(d.oBtnOk->isEnabled());
+                                      vacia(d.oFecha, d.oBtnOk, "La fecha de la fusión no puede quedar en blanco.");
+                                  });
+    EXPECT_EQ(estado(devuelta), 6);
+    EXPECT_EQ(db->QueryValue("SELECT COUNT(*) FROM Apuntes WHERE FPagoID = 52").asInteger(), 0);
+}
+
+// A remittance an earlier version stored without a date, its three bills
+// held by it: listed under the page's filters, so it can be dated, and
+// deleted, which frees its bills for another remittance.
+TEST_F(PaginasCarteraUi, ARemittanceStoredWithoutADateIsListedDatedAndDeleted) {
+    for (double i : {1000.0, 500.0, 436.0}) efecto("4300000001", i, 6, 1);
+    ASSERT_EQ(OSRV->NuevaRemesa(1, k1Abril, 1), 3);
+    const std::int64_t id = db->QueryValue("SELECT MAX(RemesaID) FROM Remesas").asInteger();
+    db->Execute("UPDATE Remesas SET Fecha = NULL");
+    auto& p = page<TFldRemesas>("Remesas");
+    for (bool vivas : {true, false}) {
+        p.oChkVivas->setChecked(vivas);
+        settle();
+        ASSERT_EQ(p.oBrowse->model()->rowCount(), 1) << vivas;
+        EXPECT_EQ(celda(p.oBrowse, 0, 0), std::to_string(id));
+        EXPECT_EQ(celda(p.oBrowse, 0, 1), "");
+    }
+    conDialogo<TFrmRemesaEdit>([&] { p.EditRecord(); }, [&](TFrmRemesaEdit& d) {
+        QApplication::setActiveWindow(&d);
+        ASSERT_EQ(d.oEfectos->model()->rowCount(), 3);
+        QTest::mouseClick(d.oBtnOk, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(ui.last(), ansi(u8"La fecha de la remesa no puede quedar en blanco."));
+        EXPECT_TRUE(d.isVisible());
+        d.oFecha->setFocus();
+        QTest::keyClicks(d.oFecha, QStringLiteral("03-04-2024"));
+        QTest::mouseClick(d.oBtnOk, Qt::LeftButton);
+    });
+    EXPECT_EQ(db->QueryValue("SELECT Fecha FROM Remesas WHERE RemesaID = ?", {Value::integer(id)}).asDay(),
+              dayNumber(2024, 4, 3));
+
+    db->Execute("UPDATE Remesas SET Fecha = NULL");
+    p.SetData();
+    ASSERT_EQ(p.oBrowse->model()->rowCount(), 1);
+    ui.answers = {true};
+    p.DeleteRecord();
+    EXPECT_EQ(ui.last(), "Remesa borrada correctamente");
+    EXPECT_EQ(p.oBrowse->model()->rowCount(), 0);
+    EXPECT_EQ(db->QueryValue("SELECT COUNT(*) FROM Apuntes WHERE RemesaID IS NOT NULL").asInteger(), 0);
+    EXPECT_EQ(OSRV->NuevaRemesa(1, k1Abril, 1), 3);
+}
+
 TEST_F(PaginasCarteraUi, ThePortfolioReportBySpreadsheetAndPdf) {
     efecto("4300000001", 100, 50);
     efecto("4300000001", 50, 2);
