@@ -158,6 +158,58 @@ std::size_t readMessage(char* buffer, std::size_t size, std::size_t count, void*
     return n;
 }
 
+// What failed, in the user's words: the transfer library's own text is
+// English and names its internals. `step` is the SMTP command its error
+// names ("RCPT", "MAIL", ...), `code` the server's last reply.
+std::string reason(CURLcode rc, const std::string& step, long code, const MailMessage& m, long port) {
+    const std::string servidor = m.server + ansi(u8" (puerto ") + std::to_string(port) + ")";
+    const std::string respuesta = code > 0 ? ansi(u8" (código ") + std::to_string(code) + ")" : std::string();
+    switch (rc) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return ansi(u8"No se encontró el servidor de correo ") + m.server;
+        case CURLE_COULDNT_CONNECT:
+            return ansi(u8"El servidor de correo ") + servidor +
+                   ansi(u8" rechazó la conexión o no es accesible");
+        case CURLE_OPERATION_TIMEDOUT:
+            return ansi(u8"El servidor de correo ") + servidor + ansi(u8" no respondió en ") +
+                   std::to_string(m.timeoutSeconds) + " segundos";
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+            return ansi(u8"El certificado del servidor de correo ") + m.server +
+                   ansi(u8" no es de confianza o no corresponde a su nombre");
+        case CURLE_SSL_CONNECT_ERROR:
+            return ansi(u8"No se pudo establecer la conexión cifrada (SSL) con el servidor de correo ") + servidor;
+        case CURLE_USE_SSL_FAILED:
+            return ansi(u8"El servidor de correo ") + m.server + ansi(u8" no admite conexiones cifradas (SSL)");
+        case CURLE_LOGIN_DENIED:
+        case CURLE_AUTH_ERROR:
+            return ansi(u8"El servidor de correo rechazó el usuario o la contraseña") + respuesta;
+        case CURLE_REMOTE_ACCESS_DENIED:
+            return ansi(u8"El servidor de correo rechazó la conexión") + respuesta;
+        case CURLE_SEND_ERROR:
+            if (step == "RCPT") return ansi(u8"El servidor de correo rechazó un destinatario") + respuesta;
+            // 530: nothing is taken before STARTTLS or a login.
+            if (step == "MAIL" && code == 530)
+                return ansi(u8"El servidor de correo exige una conexión cifrada (SSL) o usuario y contraseña") +
+                       respuesta;
+            if (step == "MAIL") return ansi(u8"El servidor de correo rechazó el remitente ") + m.from + respuesta;
+            if (step == "DATA") return ansi(u8"El servidor de correo rechazó el mensaje") + respuesta;
+            return ansi(u8"Se perdió la conexión con el servidor de correo ") + servidor;
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING:
+            return ansi(u8"Se perdió la conexión con el servidor de correo ") + servidor;
+        case CURLE_WEIRD_SERVER_REPLY:
+            // A reply out of place: a greeting that is no SMTP server's, or the
+            // message refused once sent.
+            return code >= 400 ? ansi(u8"El servidor de correo rechazó el mensaje") + respuesta
+                               : ansi(u8"El servidor ") + servidor +
+                                     ansi(u8" no responde como un servidor de correo") + respuesta;
+        default:
+            return ansi(u8"No se pudo enviar el correo por el servidor ") + servidor +
+                   ansi(u8" (error ") + std::to_string(static_cast<int>(rc)) + ")";
+    }
+}
+
 }  // namespace
 
 MailResult sendMail(const MailMessage& m) {
@@ -230,7 +282,7 @@ MailResult sendMail(const MailMessage& m) {
     initCurl();
     CURL* curl = curl_easy_init();
     if (!curl) {
-        res.error = "curl_easy_init failed";
+        res.error = "No se pudo preparar el envío del correo";
         return res;
     }
     const bool implicitTls = m.tls && (m.port == 0 || m.port == 465);
@@ -264,7 +316,12 @@ MailResult sendMail(const MailMessage& m) {
     if (rc == CURLE_OK) {
         res.ok = true;
     } else {
-        res.error = redactSecrets(fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc)));
+        long code = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+        // The library names the refused command first ("RCPT failed: 550").
+        const std::string detalle = errbuf;
+        const std::string step = detalle.substr(0, std::min(detalle.find(' '), detalle.size()));
+        res.error = redactSecrets(reason(rc, step, code, m, port));
     }
     curl_slist_free_all(to);
     curl_easy_cleanup(curl);

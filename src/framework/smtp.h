@@ -28,7 +28,7 @@ struct MailMessage {
 
 struct MailResult {
     bool ok = false;
-    std::string error;  // why it failed, in the server's or the transport's words
+    std::string error;  // why it failed, in Spanish (what failed, the server's reply code)
 };
 
 MailResult sendMail(const MailMessage& m);

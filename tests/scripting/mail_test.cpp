@@ -1,7 +1,8 @@
 // Scripts send mail to a real SMTP server on loopback: the message the
 // server received is read back (envelope, headers, body, attachment bytes),
 // plain and over STARTTLS with a certificate the script trusts; the server's
-// refusals come back as .F. with the reason, and the password never shows.
+// refusals come back as .F. with the reason in Spanish (never the transfer
+// library's English), and the password never shows.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -116,23 +117,34 @@ TEST_F(ScriptMail, RefusalsAnswerFalseWithTheReasonAndNeverThePassword) {
     struct Case {
         const char* what;
         std::string settings;
-        std::string reason;  // part of cError
+        std::string reason;  // cError begins so
     } cases[] = {
-        {"wrong password", login + "oMail:cPassword := \"Mala-Clave-77\"" + trusted, "Login denied"},
-        {"certificate not trusted", login + "oMail:cPassword := \"" + server.password() + "\"", "certificate"},
+        {"wrong password", login + "oMail:cPassword := \"Mala-Clave-77\"" + trusted,
+         ansi(u8"El servidor de correo rechazó el usuario o la contraseña")},
+        {"certificate not trusted", login + "oMail:cPassword := \"" + server.password() + "\"",
+         "El certificado del servidor de correo " + server.address() + " no es de confianza"},
         {"recipient refused",
          login + "oMail:cPassword := \"" + server.password() + "\", oMail:cTO := \"rechazo@tallyra.test\"" + trusted,
-         "550"},
+         ansi(u8"El servidor de correo rechazó un destinatario (código 550)")},
+        // Nothing listens on port 1 of the loopback address.
+        {"connection refused", "oMail:nPort := 1",
+         "El servidor de correo " + server.address() + ansi(u8" (puerto 1) rechazó la conexión")},
+        {"plain to a server that wants encryption", "NIL",
+         ansi(u8"El servidor de correo exige una conexión cifrada (SSL) o usuario y contraseña (código 530)")},
+        {"an unknown server", "oMail:cServer := \"nohay.invalid\"",
+         ansi(u8"No se encontró el servidor de correo nohay.invalid")},
         {"login without encryption", "oMail:lAuthenticate := .T., oMail:cPassword := \"Mala-Clave-77\"",
-         "exige una conexi"},
-        {"line break in a header", "oMail:cSubject := \"a\" + Chr(13) + Chr(10) + \"Bcc: x@y.z\"", "salto de l"},
-        {"server with a path", "oMail:cServer := \"127.0.0.1/x\"", "Servidor de correo no v"},
+         ansi(u8"La autenticación exige una conexión cifrada (SSL)")},
+        {"line break in a header", "oMail:cSubject := \"a\" + Chr(13) + Chr(10) + \"Bcc: x@y.z\"",
+         ansi(u8"Un campo de cabecera contiene un salto de línea")},
+        {"server with a path", "oMail:cServer := \"127.0.0.1/x\"", ansi(u8"Servidor de correo no válido: 127.0.0.1/x")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string out = send(server, attachment, c.settings).output;
-        EXPECT_EQ(out.rfind(".T. .F. ", 0), 0u) << out;
-        EXPECT_NE(out.find(c.reason), std::string::npos) << out;
+        EXPECT_EQ(out.rfind(".T. .F. " + c.reason, 0), 0u) << out;
+        for (const char* ingles : {"failed", "denied", "Weird", "reply", "certificate", "Could", "connect to"})
+            EXPECT_EQ(out.find(ingles), std::string::npos) << out;
         EXPECT_EQ(out.find("Mala-Clave-77"), std::string::npos) << out;
         EXPECT_EQ(out.find(server.password()), std::string::npos) << out;
     }
