@@ -23,12 +23,16 @@ std::string conMotivo(const std::string& texto, const std::string& motivo) {
     return motivo.empty() ? texto : texto + kDosLineas + motivo;
 }
 
-// "dd-mm-yyyy hh:mm" of a file's last change.
+// "dd-mm-yyyy hh:mm" of the last change of a company's data: the file's, or
+// its write-ahead log's when newer (while the company is open, its changes
+// wait there until they are copied into the file).
 std::string ultimoCambio(const std::filesystem::path& p) {
     struct stat st {};
     if (::stat(p.c_str(), &st) != 0) return {};
+    std::time_t cambio = st.st_mtime;
+    if (::stat((p.string() + "-wal").c_str(), &st) == 0 && st.st_mtime > cambio) cambio = st.st_mtime;
     std::tm tm{};
-    localtime_r(&st.st_mtime, &tm);
+    localtime_r(&cambio, &tm);
     char buf[32];
     std::strftime(buf, sizeof buf, "%d-%m-%Y %H:%M", &tm);
     return buf;

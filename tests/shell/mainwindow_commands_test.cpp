@@ -21,7 +21,11 @@
 #include <QProgressBar>
 #include <QTest>
 #include <QUrl>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -279,6 +283,26 @@ TEST_F(MainWindowCommands, SendingDecryptingAndReceivingTheOpenCompany) {
     conecta(company)->Execute("DELETE FROM Apuntes");
     const std::string changed = everything(company);
     ASSERT_NE(changed, sent);
+    // The change waits in the open company's log: the question gives the
+    // log's time, not the older one of the file.
+    const fs::path wal = company.string() + "-wal";
+    ASSERT_TRUE(fs::exists(wal));
+    ASSERT_GT(fs::file_size(wal), 0u);
+    auto fija = [](const fs::path& f, std::time_t t) {
+        const timespec ts[2] = {{t, 0}, {t, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, f.c_str(), ts, 0), 0) << f;
+    };
+    auto hora = [](std::time_t t) {
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        char b[32];
+        std::strftime(b, sizeof b, "%d-%m-%Y %H:%M", &tm);
+        return std::string(b);
+    };
+    const std::time_t enLog = std::time(nullptr) - 3600, enFichero = enLog - 24 * 60;
+    fija(company, enFichero);
+    fija(wal, enLog);
+    ASSERT_NE(hora(enLog), hora(enFichero));
     std::string title;
     auto elige = [&] {
         whenModal([&](QWidget* d) {
@@ -296,7 +320,7 @@ TEST_F(MainWindowCommands, SendingDecryptingAndReceivingTheOpenCompany) {
     ASSERT_TRUE(w.RunCommand("EmailRecepcion"));
     EXPECT_EQ(title, "Archivo a importar");
     ASSERT_EQ(ui.messages.size(), 3u);
-    EXPECT_EQ(ui.messages[0].text.rfind(pregunta, 0), 0u) << ui.messages[0].text;
+    EXPECT_EQ(ui.messages[0].text.rfind(pregunta + hora(enLog) + ").", 0), 0u) << ui.messages[0].text;
     EXPECT_EQ(ui.messages[1].text, ansi(u8"¿Desea recibir la empresa con el nombre Empresa (1).db?"));
     EXPECT_EQ(ui.last(), ansi(u8"Recepción de empresa cancelada."));
     EXPECT_EQ(everything(company), changed);
