@@ -53,6 +53,15 @@ RevisionRegla revisaRegla(const ReglaTecleada& r, bool alta, const std::function
             if (allTrim(r.contraHaber).empty()) return rechazo(sinCuenta, C::ContraHaber);
             if (allTrim(r.descripHaber).empty()) return rechazo(sinDescripcion, C::DescripHaber);
         }
+        // The bank's own line takes the other side's description: money in
+        // is posted to the bank's debit, money out to its credit. Without it
+        // the entry is refused every time the rule applies.
+        if (r.operacion == 2 && allTrim(r.descripDebe).empty())
+            return rechazo(ansi(u8"Debe asignar la descripción del Debe, la del apunte del banco en las entradas"),
+                           C::DescripDebe);
+        if (r.operacion == 3 && allTrim(r.descripHaber).empty())
+            return rechazo(ansi(u8"Debe asignar la descripción del Haber, la del apunte del banco en las salidas"),
+                           C::DescripHaber);
     }
     return {true, {}, C::Alias};
 }

@@ -357,6 +357,11 @@ TEST_F(BancosAutoUi, TheRulesPageAndFormByKeyboard) {
         EXPECT_EQ(dlg->oContraDebe->GetText(), "6280000000");
         EXPECT_EQ(dlg->oNomDebe->text(), QStringLiteral("Suministros"));
         typeAndTab(dlg->oDescripDebe, QStringLiteral("Recibo <DOCUMENTO>"));
+        // A payment's bank line is on the credit side: without its
+        // description the rule could never post.
+        EXPECT_EQ(acepta(dlg->oDescripHaber),
+                  ansi(u8"Debe asignar la descripción del Haber, la del apunte del banco en las salidas"));
+        typeAndTab(dlg->oDescripHaber, QStringLiteral("Pago <DOCUMENTO>"));
         elige(dlg->oComentario1Op, 3);
         typeAndTab(dlg->oComentario1, QStringLiteral("luz"));
         screenshot(dlg, "banks_rule_form_filter.png");
@@ -371,9 +376,9 @@ TEST_F(BancosAutoUi, TheRulesPageAndFormByKeyboard) {
     });
     p->AddRecord();
     EXPECT_EQ(valor("SELECT Nombre || '|' || Tipo || '|' || Prioridad || '|' || Operacion || '|' || ContraDebe || '|' "
-                    "|| DescripDebe || '|' || Comentario1Op || '|' || Comentario1 || '|' || CptoComun FROM BancosAuto "
-                    "WHERE Alias = 'LUZ'"),
-              "Recibos de la luz|1|1|3|6280000000|Recibo <DOCUMENTO>|4|luz|01");
+                    "|| DescripDebe || '|' || DescripHaber || '|' || Comentario1Op || '|' || Comentario1 || '|' || "
+                    "CptoComun FROM BancosAuto WHERE Alias = 'LUZ'"),
+              "Recibos de la luz|1|1|3|6280000000|Recibo <DOCUMENTO>|Pago <DOCUMENTO>|4|luz|01");
     EXPECT_NE(valor("SELECT Script FROM BancosAuto WHERE Alias = 'LUZ'").find("ScriptBancos"), std::string::npos);
 
     // Priorities: AGUA 5, GAS 5, LUZ 1. Equal neighbours keep theirs; others swap.
