@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/date.h"
 #include "core/error.h"
 #include "core/interaction.h"
 #include "core/round.h"
@@ -312,6 +313,8 @@ bool fechaDotacionValida(std::int32_t fecha, int periodo) {
 }
 
 std::int32_t fechaDotacionInicial(int periodo) { return dayNumber(periodo, 12, 31); }
+
+std::string msgSinDotaciones(std::int32_t fecha) { return "No hay dotaciones pendientes hasta " + formatDate(fecha); }
 
 std::optional<std::string> activoNoBorrable(TContaServicios& srv, std::int64_t activo) {
     if (srv.ActivoUtilizado(activo))

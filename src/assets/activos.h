@@ -149,6 +149,9 @@ std::optional<std::string> cuentaTipoInexistente(TContaServicios& srv, CampoTipo
 // The date of the year's amortization entries: within the open fiscal year.
 bool fechaDotacionValida(std::int32_t fecha, int periodo);
 std::int32_t fechaDotacionInicial(int periodo);
+// Said when the year's amortization posted nothing: every row of the year up
+// to that date has its entry already.
+std::string msgSinDotaciones(std::int32_t fecha);
 
 // Why an asset may not be deleted from the assets page; nothing when it may.
 std::optional<std::string> activoNoBorrable(TContaServicios& srv, std::int64_t activo);

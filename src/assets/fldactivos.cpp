@@ -742,8 +742,13 @@ void TFrmActivosDot::BtnOkClick() {
     if (!ValidaFecha() || !OSRV) return;
     oBtnOk->setEnabled(false);
     oBtnCancel->setEnabled(false);
-    const bool ok = OSRV->ActivoGeneraDotEj(*oFecha->GetDate(), oBarra);
-    if (ok) interaction().info(ansi(u8"Proceso realizado con éxito"), "");
+    int asientos = 0;
+    const bool ok = OSRV->ActivoGeneraDotEj(*oFecha->GetDate(), oBarra, &asientos);
+    // A run that posts nothing (the year already posted) is no success.
+    if (ok && asientos > 0)
+        interaction().info(ansi(u8"Proceso realizado con éxito"), "");
+    else if (ok)
+        interaction().warning(msgSinDotaciones(*oFecha->GetDate()), "");
     End(ok ? kResultOk : kResultCancel);
 }
 

@@ -18,8 +18,9 @@ using namespace procesos;
 
 // Yearly amortization entries -----------------------------------------------------------------
 
-bool TContaServicios::ActivoGeneraDotEj(std::int32_t fecha, Progress* barra) {
+bool TContaServicios::ActivoGeneraDotEj(std::int32_t fecha, Progress* barra, int* asientos) {
     const std::string titulo = ansi(u8"Generar amortización del ejercicio en curso");
+    if (asientos) *asientos = 0;
     TMyDataSource* ds = empresaAbierta();
     if (!ds) {
         ShowError(titulo, "No hay ninguna empresa activa");
@@ -38,7 +39,8 @@ bool TContaServicios::ActivoGeneraDotEj(std::int32_t fecha, Progress* barra) {
         return false;
     }
     if (barra) barra->setMaximum(static_cast<int>(filas.size()));
-    return Escribe(titulo, true, [&](TMyDataSource& db) {
+    int posted = 0;
+    const bool ok = Escribe(titulo, true, [&](TMyDataSource& db) {
         int hechas = 0;
         for (const Row& r : filas) {
             const double importe = Round(numero(r[1]), 2);
@@ -53,6 +55,7 @@ bool TContaServicios::ActivoGeneraDotEj(std::int32_t fecha, Progress* barra) {
                 if (!grabaEnProceso(*this, *a, titulo)) return false;
                 db.Execute("UPDATE ActivosApuntes SET Asiento = ? WHERE Id = ?",
                            {Value::integer(a->nAsiento), r[0]});
+                ++posted;
             }
             if (barra) barra->setValue(++hechas);
             // The transaction is open: the bar is redrawn, nothing the user
@@ -61,6 +64,8 @@ bool TContaServicios::ActivoGeneraDotEj(std::int32_t fecha, Progress* barra) {
         }
         return true;
     });
+    if (ok && asientos) *asientos = posted;
+    return ok;
 }
 
 // Merging effects --------------------------------------------------------------------------

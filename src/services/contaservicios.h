@@ -671,8 +671,8 @@ public:
     // Posts one entry of journal "M" dated `fecha` for every amortization row
     // of the open year without one (debit the type's CuentaDot, credit its
     // CuentaAcum), all in one transaction; `barra`, when given, shows the
-    // progress.
-    bool ActivoGeneraDotEj(std::int32_t fecha, Progress* barra = nullptr);
+    // progress, and `asientos` receives how many entries were posted.
+    bool ActivoGeneraDotEj(std::int32_t fecha, Progress* barra = nullptr, int* asientos = nullptr);
     // Deletes the open year's amortization entries; their rows go back to entry 0.
     bool ActivoAnulaDotEj();
     // The asset has posted amortization rows (in that year, when `anio` is not 0).

@@ -219,6 +219,16 @@ TEST_F(AssetsUi, AnAssetWithAPostedRowIsKeptAndItsYearIsPostedAndUndone) {
     EXPECT_EQ(valor("SELECT group_concat(Diario || Cuenta || Tipo || printf('%.2f', Importe), ' ') FROM Apuntes "
                     "WHERE Asiento = " + std::to_string(asiento)),
               "M6810000000D1000.00 M2813000000H1000.00");
+    // A second run has nothing left to post and says so, not as a success.
+    ui.messages.clear();
+    conDialogo<TFrmActivosDot>([&] { p.Dotacion(); }, [&](TFrmActivosDot& dlg) {
+        QTest::mouseClick(dlg.oBtnOk, Qt::LeftButton);
+        EXPECT_FALSE(dlg.isVisible());
+    });
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].kind, "warning");
+    EXPECT_EQ(ui.last(), "No hay dotaciones pendientes hasta 31-12-2024");
+    EXPECT_EQ(entero("SELECT COUNT(*) FROM Apuntes"), 2);
 
     ui.answers = {true};
     p.AnularDotacion();
