@@ -400,6 +400,21 @@ bool TEfectoOper::GrabaEfecto(bool lTrans) {
                          nombreEstadoEfecto(texto(r[1]), actual, nTipo_) + "'" + kCrLf;
                 return false;
             }
+            // A bill that a collection or payment entry already settled (by
+            // open-item matching) is not collected or paid a second time.
+            if (nEstadoNew_ == 7) {
+                const Value saldado =
+                    db.QueryValue("SELECT a.PunteoAsiento FROM Apuntes a WHERE a.ID = ? AND a.Punteo <> 0 AND EXISTS "
+                                  "(SELECT 1 FROM Apuntes s WHERE s.Asiento = a.PunteoAsiento)",
+                                  {id})
+                        .deref();
+                if (saldado.isNumber()) {
+                    cError = "El efecto de la cuenta " + cApuCuenta + " del asiento " + std::to_string(nAsiento_) +
+                             ansi(u8" ya está saldado por el asiento ") + std::to_string(saldado.asInteger()) +
+                             ": suprima antes ese asiento" + kCrLf;
+                    return false;
+                }
+            }
             if (!GrabaAsiento()) {
                 // The entry object or the data services have shown the reason.
                 if (cError.empty()) {

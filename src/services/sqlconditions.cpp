@@ -13,6 +13,12 @@ std::string placeholders(std::size_t n) {
     return out;
 }
 
+std::string fueraDeRemesaEnviada(std::string_view alias) {
+    const std::string a(alias);
+    return "(" + a + ".RemesaID IS NULL OR NOT EXISTS (SELECT 1 FROM Remesas rem WHERE rem.RemesaID = " + a +
+           ".RemesaID AND rem.FecEnviada IS NOT NULL AND rem.FecVencida IS NULL))";
+}
+
 std::vector<std::string> columnNames(TSQLiteDataSource& ds, std::string_view table) {
     std::vector<std::string> out;
     for (const Row& r : ds.QueryArray("SELECT name FROM pragma_table_info(?)", {Value::text(table)}))

@@ -37,6 +37,11 @@ std::string nextPrefix(std::string_view prefix);
 std::string likePrefix(std::string_view prefix);
 inline constexpr const char* kLikeEscape = " ESCAPE '\\'";
 
+// A condition on the Apuntes lines aliased `alias`: the line is not held by
+// a remittance already sent and not yet expired. Such a bill is the bank's
+// to collect or pay: settled again by matching, the money would come twice.
+std::string fueraDeRemesaEnviada(std::string_view alias);
+
 // xBase AllTrim: leading and trailing blanks off.
 std::string allTrim(std::string_view s);
 // xBase Val of a code: its leading digits as a number (0 when none).
