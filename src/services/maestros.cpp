@@ -269,17 +269,54 @@ bool TContaServicios::BorraCuenta(std::string_view cuenta, bool lTrans) {
     });
 }
 
+namespace {
+
+// An entry that settled items and left a rest of them open, whose rest a
+// later entry settled: deleted alone, it would open its items whole again
+// while only part of them is owed. Answers the refusal's text, empty when
+// every entry that `seleccion` names may go.
+std::string restoSaldadoDespues(TMyDataSource& db, const std::string& seleccion, const Params& p) {
+    Params tres = p;
+    for (int i = 0; i < 2; ++i) tres.insert(tres.end(), p.begin(), p.end());
+    const Row r = db.QueryRow(
+        "SELECT r.Asiento, r.PunteoAsiento FROM Apuntes r WHERE r.Asiento IN (" + seleccion +
+            ") AND r.PunteoAsiento IS NOT NULL AND r.PunteoAsiento NOT IN (" + seleccion +
+            ") AND EXISTS (SELECT 1 FROM Apuntes s WHERE s.PunteoAsiento = r.Asiento AND s.Asiento NOT IN (" +
+            seleccion + ")) ORDER BY r.Asiento, r.ID LIMIT 1",
+        tres);
+    if (r.empty()) return {};
+    const std::string asiento = std::to_string(r[0].deref().asInteger());
+    const std::string despues = std::to_string(r[1].deref().asInteger());
+    return "No se puede suprimir el asiento " + asiento + ansi(u8": lo que dejó pendiente fue saldado después por "
+                                                                 u8"el asiento ") +
+           despues + ". Suprima antes el asiento " + despues + ".";
+}
+
+}  // namespace
+
 bool TContaServicios::BorraAsiento(std::int64_t asiento, bool lTrans) {
-    return Escribe("Borrado del asiento", lTrans, [&](TMyDataSource& db) {
-        borraAsientos(db, "?", {Value::integer(asiento)});
+    const std::string titulo = "Borrado del asiento";
+    return Escribe(titulo, lTrans, [&](TMyDataSource& db) {
+        const Params p{Value::integer(asiento)};
+        if (std::string motivo = restoSaldadoDespues(db, "?", p); !motivo.empty()) {
+            ShowError(titulo, motivo);
+            return false;
+        }
+        borraAsientos(db, "?", p);
         return true;
     });
 }
 
 bool TContaServicios::BorraDiario(std::string_view diario, std::int32_t fecha) {
-    return Escribe("Borrado del asiento", true, [&](TMyDataSource& db) {
-        borraAsientos(db, "SELECT DISTINCT Asiento FROM Apuntes WHERE Diario = ? AND Fecha = ?",
-                      {Value::text(diario), Value::date(fecha)});
+    const std::string titulo = "Borrado del asiento";
+    return Escribe(titulo, true, [&](TMyDataSource& db) {
+        const std::string seleccion = "SELECT DISTINCT Asiento FROM Apuntes WHERE Diario = ? AND Fecha = ?";
+        const Params p{Value::text(diario), Value::date(fecha)};
+        if (std::string motivo = restoSaldadoDespues(db, seleccion, p); !motivo.empty()) {
+            ShowError(titulo, motivo);
+            return false;
+        }
+        borraAsientos(db, seleccion, p);
         return true;
     });
 }
