@@ -4,6 +4,7 @@
 #include "core/interaction.h"
 #include "core/round.h"
 #include "core/text.h"
+#include "entries/tasientocontable.h"
 #include "entries/valores.h"
 #include "services/contaservicios.h"
 #include "shell/datefuncs.h"
@@ -53,7 +54,7 @@ bool ListaApuntes::Iva() const { return oRSMain.FieldGet("IVA").deref().asLogica
 bool ListaApuntes::periodoCerrado() const {
     std::int32_t f = Fecha();
     if (f == kEmptyDay || fromDayNumber(f).year >= srv_.Periodo()) return false;
-    interaction().info("No se pueden borrar apuntes de periodos cerrados", "");
+    interaction().info(TAsientoContable::MsgPeriodoCerrado(), "");
     return true;
 }
 

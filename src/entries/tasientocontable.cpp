@@ -264,6 +264,8 @@ std::string TAsientoContable::MsgAnioAnterior() {
     return ansi(u8"Fecha inválida: el año ha de ser igual o mayor que el de la empresa");
 }
 
+std::string TAsientoContable::MsgPeriodoCerrado() { return "No se pueden borrar apuntes de periodos cerrados"; }
+
 bool TAsientoContable::ValidaAsiento(std::string& mensajes) {
     std::string t;
     if (cDiario.find_first_not_of(' ') == std::string::npos) t += "Diario no asignado" + kCrLf;

@@ -107,6 +107,9 @@ public:
     // Why a date of a year before the company's active one is refused (every
     // page that posts entries stops on it before saving).
     static std::string MsgAnioAnterior();
+    // Why nothing dated in a closed year may be deleted (the journal's
+    // deletions and the undo of a portfolio change stop on it).
+    static std::string MsgPeriodoCerrado();
     // Finds the one unreconciled line a payment settles: `cCuenta` is an
     // account prefix on the way in and the line's account on the way out;
     // the line's id joins aPunteos. `oMovimiento` is the bank movement (a

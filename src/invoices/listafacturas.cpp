@@ -2,6 +2,7 @@
 
 #include "core/interaction.h"
 #include "core/text.h"
+#include "entries/tasientocontable.h"
 #include "services/contaservicios.h"
 #include "services/sqlconditions.h"
 
@@ -44,7 +45,7 @@ bool ListaFacturas::Suprime() {
     const std::int64_t asiento = Asiento();
     const std::int32_t fecha = Fecha();
     if (fecha == kEmptyDay || fromDayNumber(fecha).year < srv_.Periodo()) {
-        interaction().info("No se pueden borrar apuntes de periodos cerrados", "");
+        interaction().info(TAsientoContable::MsgPeriodoCerrado(), "");
         return false;
     }
     if (!interaction().yesNo(ansi(u8"¿Desea suprimir la factura seleccionada?"), "")) return false;

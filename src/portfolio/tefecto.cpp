@@ -5,9 +5,11 @@
 #include "core/error.h"
 #include "core/round.h"
 #include "core/text.h"
+#include "entries/tasientocontable.h"
 #include "entries/valores.h"
 #include "framework/sqliteconnection.h"
 #include "portfolio/tefectooper.h"
+#include "portfolio/tremesa.h"
 #include "services/cartera.h"
 #include "services/contaservicios.h"
 #include "services/sqlconditions.h"
@@ -174,7 +176,8 @@ TEfecto::Ultimo TEfecto::ultimoCambio() {
     Row r;
     try {
         r = db->QueryRow(
-            "SELECT EfectoID, AsientoGen, OldEstadoID FROM Efectos WHERE ApunteID = ? ORDER BY EfectoID DESC LIMIT 1",
+            "SELECT EfectoID, AsientoGen, OldEstadoID, NewEstadoID, FechaOp FROM Efectos WHERE ApunteID = ? "
+            "ORDER BY EfectoID DESC LIMIT 1",
             {Value::integer(nApunte_)});
     } catch (const RuntimeError&) {
         return u;  // unreadable counts as none
@@ -183,7 +186,56 @@ TEfecto::Ultimo TEfecto::ultimoCambio() {
     u.efecto = r[0].deref().asInteger();
     u.generado = r[1].deref().asInteger();
     u.anterior = static_cast<int>(r[2].deref().asInteger());
+    u.nuevo = static_cast<int>(r[3].deref().asInteger());
+    u.fecha = dia(r[4]);
     return u;
+}
+
+std::string TEfecto::motivoSinDeshacer(const Ultimo& u) {
+    TMyDataSource* db = srv_.GetDSEmpresa();
+    if (!db) return {};
+    const Value id = Value::integer(nApunte_);
+    // A closed year keeps its entries: its closing and opening count on them.
+    std::int32_t fecha = u.fecha;
+    if (u.generado != 0) {
+        const Value f = db->QueryValue("SELECT MIN(Fecha) FROM Apuntes WHERE Asiento = ?",
+                                       {Value::integer(u.generado)}).deref();
+        if (f.isDate() && (fecha == kEmptyDay || f.asDay() < fecha)) fecha = f.asDay();
+    }
+    if (fecha != kEmptyDay && fromDayNumber(fecha).year < srv_.Periodo()) return TAsientoContable::MsgPeriodoCerrado();
+
+    // Once sent, a remittance's own entries (the discount, the returned
+    // bills) count on the states it gave its items, and its next step would
+    // move the item again: the sending and the expiry stay.
+    const Row r = db->QueryRow(
+        "SELECT r.RemesaID, r.FecEnviada IS NOT NULL, r.FecVencida IS NOT NULL FROM Apuntes a "
+        "JOIN Remesas r ON r.RemesaID = a.RemesaID WHERE a.ID = ?",
+        {id});
+    if (!r.empty() && r[1].deref().asInteger() != 0) {
+        const bool deLaRemesa = u.nuevo == 4 || u.nuevo == 5 ||
+                                (r[2].deref().asInteger() != 0 && (u.anterior == 4 || u.anterior == 5));
+        if (deLaRemesa) {
+            const std::int64_t remesa = r[0].deref().asInteger();
+            auto rem = srv_.CargaRemesa(remesa);
+            return ansi(u8"El efecto pertenece a la remesa ") + std::to_string(remesa) + ", ya enviada (estado " +
+                   (rem ? rem->Estado(std::nullopt, false) : std::string()) +
+                   ansi(u8"): su último estado lo dio la remesa y no se puede anular.");
+        }
+    }
+
+    // A merged item is replaced by the merge's new items: undone alone, the
+    // customer would owe both.
+    if (u.nuevo == 9) {
+        const Value fusion =
+            db->QueryValue("SELECT a.PunteoAsiento FROM Apuntes a WHERE a.ID = ? AND EXISTS "
+                           "(SELECT 1 FROM Apuntes n WHERE n.Asiento = a.PunteoAsiento)",
+                           {id})
+                .deref();
+        if (fusion.isNumber())
+            return ansi(u8"El efecto fue renegociado en el asiento ") + std::to_string(fusion.asInteger()) +
+                   ansi(u8", cuyos nuevos efectos lo sustituyen: suprima antes ese asiento.");
+    }
+    return {};
 }
 
 bool TEfecto::BorraUltimoEstado(bool lTrans) {
@@ -194,6 +246,17 @@ bool TEfecto::BorraUltimoEstado(bool lTrans) {
     }
     TMyDataSource* ds = srv_.GetDSEmpresa();
     std::string motivo;
+    try {
+        motivo = motivoSinDeshacer(u);
+    } catch (const RuntimeError&) {
+        motivo = ds ? ds->cLastError() : std::string();
+        if (ds) ds->ClearErrors();
+        if (motivo.empty()) motivo = sinHistoria();
+    }
+    if (!motivo.empty()) {
+        cError = motivo;
+        return false;
+    }
     bool ok = srv_.Escribe(
         ansi(u8"Borrado del último estado"), lTrans,
         [&](TMyDataSource& db) {

@@ -60,7 +60,10 @@ public:
     bool NuevoEstado(int nNuevo, int nViejo, std::optional<std::int32_t> dFecha = std::nullopt,
                      const Value& xBanco = Value::text(""), bool lTrans = true);
     // Undoes the latest change: its entry, its history row, the state (and a
-    // collection's payment date) on the line.
+    // collection's payment date) on the line. Refused, changing nothing, when
+    // the change lies in a closed year, when it is the sending or the expiry
+    // of a remittance already sent (the remittance's own entries count on
+    // it), or when it is a renegotiation whose new items still exist.
     bool BorraUltimoEstado(bool lTrans = true);
     // The state before the latest change; -1 when there is none.
     int AnteriorEstado();
@@ -76,9 +79,13 @@ private:
         std::int64_t efecto = 0;
         std::int64_t generado = 0;
         int anterior = -1;
+        int nuevo = -1;
+        std::int32_t fecha = kEmptyDay;  // the operation date
     };
     // The most recently recorded change of the line; efecto 0 when none.
     Ultimo ultimoCambio();
+    // Why that change may not be undone; empty when it may.
+    std::string motivoSinDeshacer(const Ultimo& u);
 
     TContaServicios& srv_;
     std::int64_t nApunte_ = 0;

@@ -151,6 +151,12 @@ bool TContaServicios::CarteraFusion(std::int64_t tercero, const std::vector<std:
         }
         a->AddLinea({renegociados, descripcion, "H", Round(debe - cargos, 2)});
         if (!grabaEnProceso(*this, *a, titulo)) return false;
+        // The merged items are settled by this entry: while it stands their
+        // renegotiation is not undone, and deleting it opens them again.
+        Params enlace{Value::integer(a->nAsiento)};
+        enlace.insert(enlace.end(), ids.begin(), ids.end());
+        db.Execute("UPDATE Apuntes SET PunteoAsiento = ? WHERE ID IN (" + sqlcond::placeholders(ids.size()) + ")",
+                   enlace);
         // The new items are the customer's: the entry object does not write
         // the third party of its lines.
         if (tercero != 0)
