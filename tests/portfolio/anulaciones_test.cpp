@@ -1,0 +1,380 @@
+// Undoing bills and collections on a real enciphered company file, checked
+// against hand figures: the trial balance (Saldos as the lines say), the
+// customer's balance, the open items the matching page offers and the bank
+// account. Undoing a bill's state in a closed year, inside a remittance
+// already sent or after its merge is refused and changes nothing; bills of a
+// sent remittance are not offered for matching and an expiry never collects
+// a bill twice; a partial collection whose rest was settled later is not
+// deleted before that later collection.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/text.h"
+#include "invoices/cobropago.h"
+#include "maintenance/yearend_fixture.h"
+#include "portfolio/tefecto.h"
+#include "portfolio/tremesa.h"
+#include "services/cartera_fixture.h"
+
+using namespace tallyra;
+using test::k1Abril;
+using test::k2Mayo;
+
+namespace {
+
+using Vs = std::vector<std::string>;
+
+const std::int32_t k15Abril = dayNumber(2024, 4, 15);
+const std::int32_t k3Junio = dayNumber(2024, 6, 3);
+const std::int32_t k1Julio = dayNumber(2024, 7, 1);
+const std::int32_t k15Julio = dayNumber(2024, 7, 15);
+
+const std::string kCliente = "4300000001";
+const std::string kBanco = "5720000001";
+const std::string kCerrado = "No se pueden borrar apuntes de periodos cerrados";
+
+class AnulacionTest : public test::CarteraTest {
+protected:
+    void SetUp() override {
+        CarteraTest::SetUp();
+        if (HasFatalFailure()) return;
+        srv.setUserReadOnly(false);
+        config("CtaCobPag = ?, FecRangoIni = '2024-01-01', FecRangoFin = '2024-12-31'", {Value::text(kBanco)});
+    }
+
+    // A bill of the customer taken into the portfolio ('Por gestionar') on 1 April.
+    std::int64_t enCartera(double importe) {
+        const std::int64_t id = efecto(kCliente, importe);
+        db().Execute("UPDATE Apuntes SET TerceroID = 8 WHERE ID = ?", {Value::integer(id)});
+        TEfecto e(srv, id);
+        EXPECT_TRUE(e.NuevoEstado(1, 0, k1Abril)) << e.cError;
+        return id;
+    }
+    bool cambia(std::int64_t id, int nuevo, std::int32_t fecha) {
+        TEfecto e(srv, id);
+        const bool ok = e.NuevoEstado(nuevo, e.nEstadoID, fecha, Value::integer(1));
+        EXPECT_TRUE(ok) << e.cError;
+        return ok;
+    }
+    // The undo as the effect dialog runs it: a fresh object on the stored
+    // history. Answers cError, "" when it was undone.
+    std::string deshaz(std::int64_t id) {
+        TEfecto e(srv, id);
+        if (e.BorraUltimoEstado()) return "";
+        EXPECT_FALSE(e.cError.empty());
+        return e.cError;
+    }
+
+    // The matching page: a collection into the bank on `fecha` of `importe`,
+    // settling each (line, part) among the customers' open items.
+    std::int64_t cobra(std::int32_t fecha, double importe, const std::vector<std::pair<std::int64_t, double>>& partes) {
+        CobroPago c(srv);
+        c.Alta("1", fecha);
+        c.nImporte = importe;
+        c.BuscaPorCuentasTipo();
+        for (const auto& [id, parte] : partes) {
+            if (!elige(c, id)) {
+                ADD_FAILURE() << "line " << id << " not offered";
+                return 0;
+            }
+            c.oRSMain.FieldPut("IMPORTE", Value::number(parte));
+            c.oRSMain.Update();
+            c.Conciliar();
+        }
+        const CobroPago::Aceptar r = c.BtnOkClick();
+        EXPECT_EQ(r.resultado, CobroPago::Resultado::Siguiente) << ui.last();
+        return entero("SELECT MAX(Asiento) FROM Apuntes");
+    }
+    static bool elige(CobroPago& c, std::int64_t id) {
+        for (c.oRSMain.GoTop(); !c.oRSMain.Eof(); c.oRSMain.Skip())
+            if (c.oRSMain.FieldGet("ID").deref().asInteger() == id) return true;
+        return false;
+    }
+    // Whether the matching page offers the line: by the usual accounts, by
+    // its amount, and with "show all" ticked.
+    bool ofrecido(std::int64_t id) {
+        CobroPago c(srv);
+        c.Alta("1", k15Abril);
+        c.BuscaPorCuentasTipo();
+        bool visto = elige(c, id);
+        c.nImporte = Round(valor("SELECT Importe FROM Apuntes WHERE ID = ?", {Value::integer(id)}).asNumber(), 2);
+        c.BuscaPorImporte();
+        visto = elige(c, id) || visto;
+        c.CambiaTodos(true);
+        return elige(c, id) || visto;
+    }
+
+    // The customer's open items as the matching page lists them.
+    Vs abiertos() {
+        DataSet ds("Conc");
+        srv.DatasetConcCuenta(ds, kCliente, "D");  // false when there is none
+        Vs out;
+        for (ds.GoTop(); !ds.Eof(); ds.Skip()) out.push_back(importe(ds.FieldGet("IMPORTE2").deref().asNumber()));
+        return out;
+    }
+
+    // The books agree: Saldos holds, account by account, what the lines
+    // say, and debits equal credits.
+    void cuadran() {
+        auto porCuenta = [&](const std::string& sql) {
+            std::map<std::string, std::int64_t> m;
+            for (const Row& r : db().QueryArray(sql))
+                if (r[1].deref().asInteger() != 0) m[r[0].deref().asText()] = r[1].deref().asInteger();
+            return m;
+        };
+        const auto lineas = porCuenta(
+            "SELECT Cuenta, SUM(CASE Tipo WHEN 'D' THEN round(Importe * 100) ELSE -round(Importe * 100) END) "
+            "FROM Apuntes GROUP BY Cuenta");
+        EXPECT_EQ(porCuenta("SELECT Cuenta, SUM(round(Debe * 100) - round(Haber * 100)) FROM Saldos GROUP BY Cuenta"),
+                  lineas);
+        std::int64_t total = 0;
+        for (const auto& [cuenta, centimos] : lineas) total += centimos;
+        EXPECT_EQ(total, 0);
+    }
+    // The figures a case is checked against: the customer, the bank, the
+    // customer's open items.
+    struct Cifras {
+        double cliente, banco;
+        Vs abiertos;
+    };
+    void cifras(const Cifras& c) {
+        cuadran();
+        EXPECT_EQ(saldo(kCliente), c.cliente);
+        EXPECT_EQ(saldo(kBanco), c.banco);
+        EXPECT_EQ(abiertos(), c.abiertos);
+    }
+
+    test::Foto foto() { return test::fotoDe(db(), {"Apuntes", "Efectos", "Saldos", "Remesas", "CriterioCaja"}); }
+
+    std::shared_ptr<TRemesa> remesa(int operacion) {
+        EXPECT_GT(srv.NuevaRemesa(operacion, k1Abril, 1), 0);
+        return srv.CargaRemesa(entero("SELECT MAX(RemesaID) FROM Remesas"));
+    }
+};
+
+// A closed year -------------------------------------------------------------------------------
+
+TEST_F(AnulacionTest, UndoInAClosedYearIsRefusedAndChangesNothing) {
+    const std::int64_t a = enCartera(838.67), b = enCartera(282.70);
+    cambia(a, 4, k1Abril);
+    cambia(a, 7, k2Mayo);  // collected into the bank
+    cambia(b, 4, k1Abril);
+    ASSERT_TRUE(srv.Regulariza(dayNumber(2024, 12, 31), "1290000000", "Regularizacion")) << srv.cErrorMsg;
+    ASSERT_TRUE(srv.Cierra("Cierre", "Apertura")) << srv.cErrorMsg;
+    ASSERT_EQ(srv.Periodo(), 2025);
+    // B comes back unpaid in the open year.
+    cambia(b, 6, dayNumber(2025, 1, 15));
+
+    // Every account of the closed year nets to zero with its closing entry.
+    auto cerrado = [&] {
+        return entero("SELECT COUNT(*) FROM (SELECT Cuenta FROM Saldos WHERE Periodo = 2024 GROUP BY Cuenta "
+                      "HAVING SUM(round(Debe * 100) - round(Haber * 100)) <> 0)");
+    };
+    ASSERT_EQ(cerrado(), 0);
+
+    struct Paso {
+        std::int64_t efecto;
+        std::string error;  // "" when undone
+        int estado;         // the bill's state afterwards
+        double gestionCobro, impagados;
+    };
+    const std::vector<Paso> pasos = {
+        {a, kCerrado, 7, 0, 282.70},       // its collection of May 2024
+        {b, "", 4, 282.70, 0},             // its return of 2025 goes
+        {b, kCerrado, 4, 282.70, 0},       // its sending of April 2024 stays
+    };
+    for (const Paso& p : pasos) {
+        SCOPED_TRACE(p.efecto);
+        const test::Foto antes = foto();
+        EXPECT_EQ(deshaz(p.efecto), p.error);
+        if (!p.error.empty()) {
+            EXPECT_EQ(foto(), antes);
+        }
+        EXPECT_EQ(estado(p.efecto), p.estado);
+        EXPECT_EQ(cerrado(), 0);
+        EXPECT_EQ(saldo("4312000000"), p.gestionCobro);
+        EXPECT_EQ(saldo("4315000000"), p.impagados);
+        cifras({0, 838.67, {"282.70"}});
+        EXPECT_EQ(Round(valor("SELECT SUM(Debe - Haber) FROM Saldos WHERE Cuenta = ? AND Periodo = 2025",
+                              {Value::text(kBanco)})
+                            .asNumber(),
+                        2),
+                  838.67);
+    }
+}
+
+// Remittances already sent ---------------------------------------------------------------------
+
+TEST_F(AnulacionTest, ASentBillIsNotMatchedAndAnExpiryNeverCollectsTwice) {
+    const std::int64_t a = enCartera(282.70), b = enCartera(100.00);
+    auto r = remesa(1);
+    ASSERT_EQ(r->oEfectos()->RecCount(), 2);
+    // Before sending the bills are the company's: A is collected by matching.
+    EXPECT_TRUE(ofrecido(b));
+    const std::int64_t cobro = cobra(k15Abril, 282.70, {{a, 282.70}});
+    cifras({-282.70, 282.70, {"100.00"}});
+    EXPECT_EQ(srv.BuscaCuentaParaPunteo(kCliente, 100, "D", kEmptyDay).size(), 1u);
+
+    ASSERT_TRUE(r->Enviar(k2Mayo)) << r->cError;
+    // Sent, the bills are the bank's to collect: neither matching nor the
+    // bank's automatic matching offers them.
+    EXPECT_FALSE(ofrecido(b));
+    EXPECT_TRUE(srv.BuscaCuentaParaPunteo(kCliente, 100, "D", kEmptyDay).empty());
+    cifras({-282.70, 282.70, {}});
+    ASSERT_TRUE(r->CobrarGestionCobro(k3Junio, 0, "")) << r->cError;
+
+    // The expiry would collect A a second time: refused, naming it and its collection.
+    const test::Foto antes = foto();
+    EXPECT_FALSE(r->VencerGestionCobro(k1Julio));
+    EXPECT_EQ(r->cError, "El efecto de la cuenta 4300000001 del asiento " +
+                             std::to_string(entero("SELECT Asiento FROM Apuntes WHERE ID = ?", {Value::integer(a)})) +
+                             ansi(u8" ya está saldado por el asiento ") + std::to_string(cobro) +
+                             ": suprima antes ese asiento\r\n");
+    EXPECT_EQ(foto(), antes);
+    EXPECT_EQ(entero("SELECT PunteoAsiento FROM Apuntes WHERE ID = ?", {Value::integer(a)}), cobro);
+
+    // With that collection gone the remittance expires and the bank has each bill once.
+    ASSERT_TRUE(srv.BorraAsiento(cobro)) << srv.cErrorMsg;
+    cifras({0, 0, {}});
+    EXPECT_EQ(saldo("4312000000"), 382.70);
+    ASSERT_TRUE(r->VencerGestionCobro(k1Julio)) << r->cError;
+    EXPECT_EQ(estado(a), 7);
+    EXPECT_EQ(estado(b), 7);
+    cifras({0, 382.70, {}});
+    EXPECT_EQ(saldo("4312000000"), 0);
+}
+
+TEST_F(AnulacionTest, UndoInsideASentRemittanceIsRefusedNamingIt) {
+    const std::int64_t a = enCartera(282.70), b = enCartera(100.00);
+    auto r = remesa(2);
+    ASSERT_TRUE(r->Enviar(k2Mayo)) << r->cError;
+    ASSERT_TRUE(r->CobrarGestionDto(k3Junio, 382.70, 10.00, 2.00)) << r->cError;
+    const std::string enRemesa = "El efecto pertenece a la remesa " + std::to_string(r->nRemesaID());
+    const std::string noSeAnula = ansi(u8"): su último estado lo dio la remesa y no se puede anular.");
+
+    // Discounted and paid by the bank: the bills' states are the discount's.
+    const std::vector<std::int64_t> descontados = {a, b};
+    for (std::int64_t id : descontados) {
+        const test::Foto antes = foto();
+        EXPECT_EQ(deshaz(id), enRemesa + ", ya enviada (estado Cobrada" + noSeAnula);
+        EXPECT_EQ(foto(), antes);
+        EXPECT_EQ(estado(id), 5);
+    }
+    cifras({0, 370.70, {}});
+    EXPECT_EQ(saldo("5208000000"), -382.70);
+    EXPECT_EQ(saldo("4311000000"), 382.70);
+
+    // Expired with A returned: the bank takes A back once.
+    r->oEfectos()->GoTop();
+    ASSERT_TRUE(r->oEfectos()->FieldPut("ESTADO", Value::integer(2)));
+    ASSERT_TRUE(r->VencerGestionDto(k1Julio, 0)) << r->cError;
+    for (std::int64_t id : descontados) {
+        const test::Foto antes = foto();
+        EXPECT_EQ(deshaz(id), enRemesa + ", ya enviada (estado Vencida" + noSeAnula);
+        EXPECT_EQ(foto(), antes);
+    }
+    cifras({0, 88.00, {"282.70"}});
+    EXPECT_EQ(saldo("5208000000"), 0);
+    EXPECT_EQ(saldo("4311000000"), 0);
+    EXPECT_EQ(saldo("4315000000"), 282.70);
+
+    // What the company did afterwards is its own: A collected from the
+    // customer, and that collection undone.
+    cambia(a, 7, k15Julio);
+    cifras({0, 370.70, {}});
+    EXPECT_EQ(deshaz(a), "");
+    EXPECT_EQ(estado(a), 6);
+    cifras({0, 88.00, {}});  // the undo leaves the bill's reconciled mark
+    EXPECT_EQ(saldo("4315000000"), 282.70);
+}
+
+// Collections -----------------------------------------------------------------------------------
+
+TEST_F(AnulacionTest, APartialCollectionWhoseRestWasSettledLaterGoesOnlyAfterIt) {
+    const std::int64_t factura = efecto(kCliente, 1031.39);
+    const std::int64_t primero = cobra(k15Abril, 600, {{factura, 600}});
+    const std::int64_t resto =
+        entero("SELECT ID FROM Apuntes WHERE Asiento = ? AND Cuenta = ? AND Tipo = 'D'",
+               {Value::integer(primero), Value::text(kCliente)});
+    cifras({431.39, 600, {"431.39"}});
+    const std::int64_t segundo = cobra(k2Mayo, 431.39, {{resto, 431.39}});
+    cifras({0, 1031.39, {}});
+
+    // Deleted alone the first would open the invoice whole while nothing is owed.
+    const std::string motivo = "No se puede suprimir el asiento " + std::to_string(primero) +
+                               ansi(u8": lo que dejó pendiente fue saldado después por el asiento ") +
+                               std::to_string(segundo) + ". Suprima antes el asiento " + std::to_string(segundo) + ".";
+    const std::vector<std::pair<const char*, std::function<bool()>>> borrados = {
+        {"entry", [&] { return srv.BorraAsiento(primero); }},
+        {"day", [&] { return srv.BorraDiario("1", k15Abril); }},
+    };
+    for (const auto& [como, borra] : borrados) {
+        SCOPED_TRACE(como);
+        const test::Foto antes = foto();
+        ui.messages.clear();
+        EXPECT_FALSE(borra());
+        EXPECT_EQ(foto(), antes);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_NE(ui.last().find(motivo), std::string::npos) << ui.last();
+        cifras({0, 1031.39, {}});
+    }
+
+    // In order, each deletion opens exactly what it settled.
+    ASSERT_TRUE(srv.BorraAsiento(segundo)) << srv.cErrorMsg;
+    cifras({431.39, 600, {"431.39"}});
+    ASSERT_TRUE(srv.BorraAsiento(primero)) << srv.cErrorMsg;
+    cifras({1031.39, 0, {"1031.39"}});
+}
+
+// Merged bills ----------------------------------------------------------------------------------
+
+TEST_F(AnulacionTest, AMergedBillIsNotUndoneWhileItsNewItemsExist) {
+    const std::int64_t a = enCartera(500.00), b = enCartera(338.67);
+    for (std::int64_t id : {a, b}) {
+        cambia(id, 4, k1Abril);
+        cambia(id, 6, k2Mayo);
+    }
+    ASSERT_TRUE(srv.CarteraFusion(8, {a, b}, k3Junio, 0, 0, 6,
+                                  {k1Julio, dayNumber(2024, 8, 1), dayNumber(2024, 9, 1)}, {279.56, 279.56, 279.55}))
+        << srv.cErrorMsg;
+    const std::int64_t fusion = entero("SELECT MAX(Asiento) FROM Apuntes");
+    const Vs plazos = {"279.56", "279.56", "279.55"};
+    cifras({838.67, 0, plazos});
+    EXPECT_EQ(saldo("4317000000"), 0);
+
+    // Undone alone, the customer would owe A and its new items.
+    const std::string renegociado = ansi(u8"El efecto fue renegociado en el asiento ") + std::to_string(fusion) +
+                                    ansi(u8", cuyos nuevos efectos lo sustituyen: suprima antes ese asiento.");
+    for (std::int64_t id : {a, b}) {
+        const test::Foto antes = foto();
+        EXPECT_EQ(deshaz(id), renegociado);
+        EXPECT_EQ(foto(), antes);
+        EXPECT_EQ(estado(id), 9);
+    }
+
+    // Nor does the merge go while one of its new items is collected.
+    const std::int64_t plazo1 = entero("SELECT MIN(ID) FROM Apuntes WHERE Asiento = ?", {Value::integer(fusion)});
+    const std::int64_t cobro = cobra(k15Julio, 279.56, {{plazo1, 279.56}});
+    cifras({559.11, 279.56, {"279.56", "279.55"}});
+    EXPECT_FALSE(srv.BorraAsiento(fusion));
+    cifras({559.11, 279.56, {"279.56", "279.55"}});
+
+    // Collection, then merge, then each renegotiation: back to two returned bills.
+    ASSERT_TRUE(srv.BorraAsiento(cobro)) << srv.cErrorMsg;
+    cifras({838.67, 0, plazos});
+    ASSERT_TRUE(srv.BorraAsiento(fusion)) << srv.cErrorMsg;
+    EXPECT_EQ(saldo("4317000000"), 838.67);
+    for (std::int64_t id : {a, b}) EXPECT_EQ(deshaz(id), "");
+    EXPECT_EQ(estado(a), 6);
+    EXPECT_EQ(estado(b), 6);
+    cifras({0, 0, {"500.00", "338.67"}});
+    EXPECT_EQ(saldo("4317000000"), 0);
+    EXPECT_EQ(saldo("4315000000"), 838.67);
+}
+
+}  // namespace
