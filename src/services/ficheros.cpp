@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <system_error>
 
@@ -194,6 +195,36 @@ bool renombraSinPisar(const fs::path& from, const fs::path& to) {
     if (::link(from.c_str(), to.c_str()) != 0) return false;
     ::unlink(from.c_str());
     return true;
+}
+
+fs::path copiaFechada(const fs::path& db) {
+    const std::time_t ahora = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&ahora, &tm);
+    char fecha[32];
+    std::strftime(fecha, sizeof fecha, "%Y-%m-%d %H.%M.%S", &tm);
+    const std::string base = pathToAnsi(db.stem()) + " " + fecha;
+    std::error_code ec;
+    fs::path p = db.parent_path() / ansiToPath(base + ".bak");
+    for (int n = 1; fs::exists(fs::symlink_status(p, ec)); ++n)
+        p = db.parent_path() / ansiToPath(base + " (" + std::to_string(n) + ").bak");
+    return p;
+}
+
+fs::path guardaCopiaFechada(const fs::path& db) {
+    const fs::path copia = copiaFechada(db);
+    // A second name of the file, so that the company keeps its own name until
+    // whatever replaces it does so in one step; a file system without hard
+    // links gets a synced byte copy.
+    if (::link(db.c_str(), copia.c_str()) == 0) {
+        syncDirectoryOf(copia);
+        return copia;
+    }
+    std::string error;
+    if (copiaFichero(db, copia, false, 0600, error)) return copia;
+    std::error_code ec;
+    fs::remove(copia, ec);
+    return {};
 }
 
 // Companion files ------------------------------------------------------------------

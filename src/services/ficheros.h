@@ -63,6 +63,13 @@ bool copiaBaseDatos(XSQLiteDataSource& origen, const std::filesystem::path& to, 
 // Renames a file only when nothing exists under the new name.
 bool renombraSinPisar(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// The dated name under which a replaced company file is kept, beside it and
+// never reused: "Acme 2026-12-15 10.30.00.bak", then " (1)"...
+std::filesystem::path copiaFechada(const std::filesystem::path& db);
+// Keeps the file as it is now under that name (every path that replaces a
+// company calls this first). The copy's path; empty when it could not be made.
+std::filesystem::path guardaCopiaFechada(const std::filesystem::path& db);
+
 // The files kept beside a database file: SQLite's rollback journal, its
 // write-ahead log and the log's index, and the copy that re-keying keeps
 // until it has finished. Each belongs to the file of its name: left beside
@@ -124,6 +131,20 @@ std::string revisaArchivoRecibido(const std::filesystem::path& archivo, const Zi
 // view the template does not have. "" when it is, else the reason.
 std::string revisaEsquemaRecibido(TMyDataSource& recibida, const std::filesystem::path& plantilla,
                                   const std::string& clave);
+
+// The checks of a database that is to take a company's place (a received
+// archive, a restored backup), on its open connection, each only when the one
+// before passed: whole (PRAGMA integrity_check), a company (its configuration
+// with a version and the company's tables), of this program's schema version,
+// and of the template's schema (revisaEsquemaRecibido). Nothing is written.
+struct RevisionEmpresa {
+    enum class Fallo { Ninguno, Danada, NoEmpresa, Version, Esquema };
+    Fallo fallo = Fallo::Ninguno;
+    std::string motivo;  // why, for the user
+    bool ok() const { return fallo == Fallo::Ninguno; }
+};
+RevisionEmpresa revisaEmpresaRecibida(TMyDataSource& ds, const std::filesystem::path& plantilla,
+                                      const std::string& clave);
 
 // What the first bytes of a database file say about a password.
 enum class ClaveFichero {

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -77,34 +76,6 @@ bool asientaAnexos(const fs::path& db, const std::string& clave) {
     }
     desconecta(*ds);
     return !hayAnexos(db);
-}
-
-// The replaced company is kept under a name of its own, dated, that no
-// later reception reuses: "Acme 2026-12-15 10.30.00.bak", then " (1)"...
-fs::path copiaFechada(const fs::path& datos, const std::string& raiz) {
-    const std::time_t ahora = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&ahora, &tm);
-    char fecha[32];
-    std::strftime(fecha, sizeof fecha, "%Y-%m-%d %H.%M.%S", &tm);
-    const std::string base = raiz + " " + fecha;
-    std::error_code ec;
-    fs::path p = datos / ansiToPath(base + ".bak");
-    for (int n = 1; fs::exists(fs::symlink_status(p, ec)); ++n)
-        p = datos / ansiToPath(base + " (" + std::to_string(n) + ").bak");
-    return p;
-}
-
-// The backup of the company file is a second name of it, so that the company
-// keeps its own name until the received file replaces it in one step; a file
-// system without hard links gets a synced byte copy.
-bool nombraCopiaSeguridad(const fs::path& db, const fs::path& copia) {
-    if (::link(db.c_str(), copia.c_str()) == 0) {
-        syncDirectoryOf(copia);
-        return true;
-    }
-    std::string error;
-    return copiaFichero(db, copia, false, 0600, error);
 }
 
 }  // namespace
@@ -282,6 +253,37 @@ std::string revisaEsquemaRecibido(TMyDataSource& recibida, const fs::path& plant
     return {};
 }
 
+RevisionEmpresa revisaEmpresaRecibida(TMyDataSource& ds, const fs::path& plantilla, const std::string& clave) {
+    using Fallo = RevisionEmpresa::Fallo;
+    try {
+        Value chequeo = ds.QueryValue("PRAGMA integrity_check");
+        if (chequeo.deref().asText() != "ok")
+            return {Fallo::Danada, ansi(u8"La base de datos está dañada: ") + chequeo.deref().asText()};
+        Row version = ds.QueryRow("SELECT Version FROM Config LIMIT 1");
+        // A file of the right version holding no company would replace one.
+        bool empresa = !version.empty();
+        for (const char* tabla : {"Apuntes", "Cuentas", "Facturas", "Saldos", "Terceros"}) {
+            if (!empresa) break;
+            empresa = !ds.QueryRow("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
+                                   {Value::text(tabla)})
+                           .empty();
+        }
+        if (!empresa) return {Fallo::NoEmpresa, ansi(u8"No es una base de datos de empresa.")};
+        const std::int64_t suya = version.front().deref().asInteger();
+        if (suya != TContaServicios::kDBVersion)
+            return {Fallo::Version, ansi(u8"Es una base de datos de la versión ") + std::to_string(suya) +
+                                        ansi(u8"; esta versión del programa usa la ") +
+                                        std::to_string(TContaServicios::kDBVersion) + "."};
+        if (std::string r = revisaEsquemaRecibido(ds, plantilla, clave); !r.empty()) return {Fallo::Esquema, r};
+        return {};
+    } catch (const RuntimeError&) {
+        // What cannot be read through is damaged ("database disk image is malformed").
+        std::string detalle = connectionErrorText(&ds);
+        ds.ClearErrors();
+        return {Fallo::Danada, ansi(u8"La base de datos está dañada: ") + detalle};
+    }
+}
+
 // Sending ------------------------------------------------------------------------------
 
 std::string TSqliteContaServicios::EnvioEmpresa() {
@@ -373,35 +375,16 @@ bool TSqliteContaServicios::RecibeEmpresa(const std::string& archivo, const std:
         try {
             if (!ds->Connect() || claveDelFichero(dbe, "") != ClaveFichero::Plano) {
                 motivo = ansi(u8"No es una base de datos sin cifrar.");
+            } else if (RevisionEmpresa r = revisaEmpresaRecibida(*ds, datos / "General.db", *claveInst);
+                       r.fallo == RevisionEmpresa::Fallo::Version) {
+                desconecta(*ds);
+                return aviso(VersionIncompatible());
+            } else if (!r.ok()) {
+                motivo = r.motivo;
             } else {
-                Value chequeo = ds->QueryValue("PRAGMA integrity_check");
-                if (chequeo.deref().asText() != "ok") {
-                    motivo = ansi(u8"La base de datos está dañada: ") + chequeo.deref().asText();
-                } else {
-                    Row version = ds->QueryRow("SELECT Version FROM Config LIMIT 1");
-                    // A file of the right version holding no company would replace one.
-                    bool empresa = !version.empty();
-                    for (const char* tabla : {"Apuntes", "Cuentas", "Facturas", "Saldos", "Terceros"}) {
-                        if (!empresa) break;
-                        empresa = !ds->QueryRow("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? "
-                                                "COLLATE NOCASE",
-                                                {Value::text(tabla)})
-                                       .empty();
-                    }
-                    if (!empresa) {
-                        motivo = ansi(u8"No es una base de datos de empresa.");
-                    } else if (version.front().deref().asInteger() != kDBVersion) {
-                        desconecta(*ds);
-                        return aviso(VersionIncompatible());
-                    } else if (std::string r = revisaEsquemaRecibido(*ds, datos / "General.db", *claveInst);
-                               !r.empty()) {
-                        motivo = r;
-                    } else {
-                        // A database kept in another journal mode would leave files beside it.
-                        ds->Execute("PRAGMA journal_mode=DELETE");
-                        if (!ds->Encrypt(*claveInst)) motivo = ansi(u8"No se pudo cifrar la base de datos.");
-                    }
-                }
+                // A database kept in another journal mode would leave files beside it.
+                ds->Execute("PRAGMA journal_mode=DELETE");
+                if (!ds->Encrypt(*claveInst)) motivo = ansi(u8"No se pudo cifrar la base de datos.");
             }
         } catch (const RuntimeError&) {
             motivo = connectionErrorText(ds.get());
@@ -420,7 +403,7 @@ bool TSqliteContaServicios::RecibeEmpresa(const std::string& archivo, const std:
         }
         raiz = fichero.substr(0, fichero.size() - 3);
     }
-    fs::path destino = datos / ansiToPath(raiz + ".db"), copiaSeg = copiaFechada(datos, raiz);
+    fs::path destino = datos / ansiToPath(raiz + ".db"), copiaSeg;
     std::string abierta;
     if (EstaConectado() && mismoFichero(ansiToPath(Fichero()), destino)) {
         abierta = Fichero();
@@ -432,8 +415,7 @@ bool TSqliteContaServicios::RecibeEmpresa(const std::string& archivo, const std:
     // The company keeps its name all along: a crash at any moment leaves it
     // there, old or received, never missing.
     bool habia = fs::exists(fs::symlink_status(destino, ec));
-    if (habia && (!asientaAnexos(destino, *claveInst) || !nombraCopiaSeguridad(destino, copiaSeg))) {
-        fs::remove(copiaSeg, ec);
+    if (habia && (!asientaAnexos(destino, *claveInst) || (copiaSeg = guardaCopiaFechada(destino)).empty())) {
         reabre();
         return aviso("No se pudo realizar copia de seguridad del fichero de empresa. Proceso abortado.");
     }
