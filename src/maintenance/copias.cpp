@@ -15,6 +15,7 @@
 #include "core/secrets.h"
 #include "core/text.h"
 #include "framework/ftp.h"
+#include "framework/installation.h"
 #include "maintenance/entrega.h"
 #include "masterdata/ftpempresa.h"
 #include "services/contaservicios.h"
@@ -28,6 +29,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kTitulo = "Copias de seguridad";
+const std::string kCrLf = "\r\n";
 
 std::string nombreDe(std::string_view ruta) { return pathToAnsi(ansiToPath(ruta).filename()); }
 
@@ -65,6 +67,11 @@ int abreTemporal(const std::string& destino, std::string& temporal) {
 }
 
 void error(const std::string& texto) { interaction().stop(texto, kTitulo); }
+
+std::string msgCopiaEsLaEmpresa() {
+    return ansi(u8"La copia de seguridad no puede hacerse en la carpeta de la empresa: sería el propio fichero de la "
+                u8"empresa. Elija otra carpeta.");
+}
 
 }  // namespace
 
@@ -128,6 +135,10 @@ std::optional<CopiasSeguridad::Rechazo> CopiasSeguridad::ValidLocal() {
     std::error_code ec;
     if (!fs::is_directory(ansiToPath(cCarpetaLocal), ec))
         return Rechazo{ansi(u8"Nombre de carpeta local inválida"), C::CarpetaLocal};
+    // In the company's own folder the backup would be the company file itself.
+    if (const std::string fichero = srv_.Fichero();
+        !fichero.empty() && mismoFichero(ansiToPath(rutaCopiaLocal(cCarpetaLocal, fichero)), ansiToPath(fichero)))
+        return Rechazo{msgCopiaEsLaEmpresa(), C::CarpetaLocal};
     guardaConfig([&](auto& v) { v.push_back({"SegFolder", cCarpetaLocal}); });
     return std::nullopt;
 }
@@ -183,45 +194,79 @@ bool CopiasSeguridad::conectadoYCerrada(std::string& fichero) {
 
 void CopiasSeguridad::reabre(const std::string& fichero) { srv_.AbrirEmpresa(fichero); }
 
-bool CopiasSeguridad::instala(const std::string& recibido, const std::string& fichero, const std::string& origen) {
-    // Only a company of this program under this installation's password takes the company's place.
-    auto ds = srv_.NuevaConexion(recibido);
-    std::optional<std::string> rechazo;
-    try {
-        if (!ds->Connect()) throw RuntimeError(ErrorInfo{});
-        ds->QueryValue("SELECT COUNT(*) FROM sqlite_master");
-    } catch (const RuntimeError&) {
-        rechazo = "El fichero " + origen +
-                  ansi(u8" no se puede abrir con la clave de base de datos de esta instalación o no es una base de "
-                       u8"datos de Tallyra. No se ha restaurado.");
+bool CopiasSeguridad::instala(const std::string& recibido, const std::string& fichero, const std::string& origen,
+                              std::string& copiaAnterior) {
+    copiaAnterior.clear();
+    const std::string noRestaurado = ansi(u8" No se ha restaurado: la empresa sigue como estaba.");
+    auto rechaza = [&](const std::string& porque, const std::string& detalle = {}) {
+        error("El fichero " + origen + " " + porque + noRestaurado + (detalle.empty() ? "" : kCrLf + kCrLf + detalle));
+        return false;
+    };
+    // Only a whole company of this version, as enciphered as the company
+    // file is (under this installation's password), takes its place.
+    const std::string clave = installation::databasePassword().value_or("");
+    const fs::path copia = ansiToPath(recibido);
+    switch (claveDelFichero(copia, clave)) {
+        case ClaveFichero::Coincide: break;
+        case ClaveFichero::Plano:
+            if (clave.empty()) break;
+            return rechaza(ansi(u8"no está cifrado con la clave de base de datos de esta instalación."));
+        default:
+            return rechaza(ansi(u8"no se puede abrir con la clave de base de datos de esta instalación o no es una "
+                                u8"base de datos de Tallyra."));
     }
-    if (!rechazo) {
+    RevisionEmpresa revision;
+    {
+        auto ds = srv_.NuevaConexion(recibido);
+        ds->lReadToCache = false;
         try {
-            Row version = ds->QueryRow("SELECT Version FROM Config");
-            if (version.empty() || version[0].asInteger() != srv_.DBVersion()) throw RuntimeError(ErrorInfo{});
+            if (!ds->Connect()) throw RuntimeError(ErrorInfo{});
+            revision = revisaEmpresaRecibida(*ds, ansiToPath(srv_.cDataDir()) / "General.db", clave);
         } catch (const RuntimeError&) {
-            rechazo = "El fichero " + origen +
-                      ansi(u8" no es una copia de una empresa de esta versión de Tallyra. No se ha restaurado.");
+            revision = {RevisionEmpresa::Fallo::Danada, connectionErrorText(ds.get())};
         }
+        ds->lAbortOnErrors = false;
+        ds->Disconnect();
     }
-    ds->lAbortOnErrors = false;
-    ds->Disconnect();
-    if (rechazo) {
-        error(*rechazo);
+    // What opening it left beside the copy belongs to the copy alone.
+    borraAnexos(copia);
+    using Fallo = RevisionEmpresa::Fallo;
+    switch (revision.fallo) {
+        case Fallo::Ninguno: break;
+        case Fallo::Danada:
+            return rechaza(ansi(u8"está dañado: no supera la comprobación de integridad."), revision.motivo);
+        case Fallo::Version:
+            return rechaza(ansi(u8"no es una copia de una empresa de esta versión de Tallyra."), revision.motivo);
+        case Fallo::NoEmpresa:
+        case Fallo::Esquema:
+            return rechaza(ansi(u8"no es una copia de una empresa de Tallyra."), revision.motivo);
+    }
+    // The company as it was is kept under a dated name; then the copy takes
+    // its name in one step.
+    fs::path destino = ansiToPath(fichero);
+    fs::path anterior = guardaCopiaFechada(destino);
+    if (anterior.empty()) {
+        error(ansi(u8"No se pudo guardar una copia de la empresa actual. No se ha restaurado: la empresa sigue como "
+                   u8"estaba."));
         return false;
     }
-    // What is left beside the company file belongs to the old file.
-    fs::path destino = ansiToPath(fichero);
     borraAnexos(destino);
-    borraAnexos(ansiToPath(recibido));
     std::error_code ec;
-    fs::rename(ansiToPath(recibido), destino, ec);
+    fs::rename(copia, destino, ec);
     if (ec) {
+        fs::remove(anterior, ec);
         error("Error en copia local de fichero temporal restaurado");
         return false;
     }
     syncDirectoryOf(destino);
+    copiaAnterior = pathToAnsi(anterior);
     return true;
+}
+
+void CopiasSeguridad::restaurada(const std::string& anterior) {
+    interaction().info(ansi(u8"Restauración de copia de seguridad realizada correctamente") + kCrLf + kCrLf +
+                           ansi(u8"La empresa reemplazada se ha guardado en ") + anterior,
+                       kTitulo);
 }
 
 // Progress ---------------------------------------------------------------------------------
@@ -264,6 +309,10 @@ void CopiasSeguridad::termina(bool ok) {
 }
 
 bool CopiasSeguridad::CopiaLocal(const std::string& origen, const std::string& destino, Sentido sentido) {
+    if (mismoFichero(ansiToPath(origen), ansiToPath(destino))) {
+        error(msgCopiaEsLaEmpresa());
+        return false;
+    }
     int in = ::open(ansiToPath(origen).c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         error("Error de apertura de fichero origen: " + origen);
@@ -346,8 +395,9 @@ bool CopiasSeguridad::RestaurarLocal() {
         error(ansi(u8"No se encontró el fichero a restaurar: ") + copia);
     } else {
         borra(recibido);
-        ok = CopiaLocal(copia, recibido, Sentido::Recibir) && instala(recibido, fichero, copia);
-        if (ok) interaction().info(ansi(u8"Restauración de copia de seguridad realizada correctamente"), kTitulo);
+        std::string anterior;
+        ok = CopiaLocal(copia, recibido, Sentido::Recibir) && instala(recibido, fichero, copia, anterior);
+        if (ok) restaurada(anterior);
     }
     borra(recibido);
     reabre(fichero);
@@ -392,8 +442,9 @@ bool CopiasSeguridad::RestaurarFTP() {
             error(ftp_->LocalFailed() ? "Error de escritura en fichero local. Fichero no recuperado correctamente."
                                       : "Error de comunicaciones. Fichero no recuperado correctamente.");
         termina(ok);
-        ok = ok && instala(recibido, fichero, remoto);
-        if (ok) interaction().info(ansi(u8"Restauración de copia de seguridad realizada correctamente"), kTitulo);
+        std::string anterior;
+        ok = ok && instala(recibido, fichero, remoto, anterior);
+        if (ok) restaurada(anterior);
     }
     borra(recibido);
     reabre(fichero);

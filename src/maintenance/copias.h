@@ -6,9 +6,11 @@
 // A backup is written under a temporary name and renamed when it is whole
 // (on the server too), so a failed or cancelled save leaves the previous
 // backup as it was. A restore is received next to the company file (the
-// file with the extension "res"), checked to be a company of this program
-// under this installation's password, and only then renamed over the
-// company file; anything else leaves the company as it was.
+// file with the extension "res") and checked as a received company is: under
+// this installation's password, whole, a company of this version with the
+// template's tables and columns. Only then is the company kept under a dated
+// name and the copy renamed over it; anything else leaves the company as it
+// was. A backup never becomes the company file itself.
 //
 // The logic of the backups dialog; no windows here.
 #pragma once
@@ -99,8 +101,13 @@ private:
     // The same after ValidFTP made its connection ("Conexión FTP no preparada" otherwise).
     bool conectadoYCerrada(std::string& fichero);
     void reabre(const std::string& fichero);
-    // Checks a received file and puts it in the company file's place.
-    bool instala(const std::string& recibido, const std::string& fichero, const std::string& origen);
+    // Checks a received file and puts it in the company file's place, the
+    // company as it was kept under a dated name (`copiaAnterior`). Nothing is
+    // replaced when a check fails; the message says which.
+    bool instala(const std::string& recibido, const std::string& fichero, const std::string& origen,
+                 std::string& copiaAnterior);
+    // The restore's final message, naming the dated copy.
+    void restaurada(const std::string& anterior);
     void empieza(std::uint64_t bytes, std::size_t bloque);
     // True (and the user told) when the user asked to stop.
     bool parar();

@@ -2,7 +2,8 @@
 // real company files: the upgrade wizard at start-up (driven page by page,
 // and aborted), the verification dialog from its menu entry (steps, log,
 // "Salir"), and the backups dialog (a local save, its fields from the
-// company's configuration, closing while a copy runs asks to cancel it).
+// company's configuration, closing while a copy runs asks to cancel it, a
+// damaged copy and the company's own folder refused).
 // Each writes a screenshot into the test output folder.
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
+#include <fstream>
 
 #include "core/interaction.h"
 #include "core/text.h"
@@ -248,6 +250,53 @@ TEST_F(Dialogs, TheBackupsDialogSavesLocallyAndWillNotCloseInTheMiddle) {
     EXPECT_TRUE(window->IsEmpresaActiva());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Tallyra Local - Acme.db (2024)"));
     EXPECT_EQ(connect(file)->QueryValue("SELECT SegFolder FROM Config").asText(), pathToAnsi(copias.path()));
+}
+
+TEST_F(Dialogs, TheBackupsDialogRefusesADamagedCopyAndTheCompanysOwnFolder) {
+    TempDir copias;
+    // A backup whose last pages were lost, the same size as a good one.
+    fs::copy_file(file, copias.path() / "Acme.db");
+    std::string b = slurp(copias.path() / "Acme.db");
+    std::fill(b.end() - 3 * 4096, b.end(), '\0');
+    std::ofstream(copias.path() / "Acme.db", std::ios::binary | std::ios::trunc) << b;
+
+    bool driven = false;
+    whenModal([&](QWidget* w) {
+        auto* dlg = dynamic_cast<TFrmCopiasSeg*>(w);
+        ASSERT_NE(dlg, nullptr);
+        driven = true;
+        dlg->oCarpetaLocal->setFocus();
+        test::typeText(dlg->oCarpetaLocal, QString::fromStdString(pathToAnsi(copias.path())));
+        ui.answers.push_back(true);
+        QTest::mouseClick(dlg->oBtnLocalRestaurar, Qt::LeftButton);
+        EXPECT_EQ(ui.last().rfind("El fichero " + pathToAnsi(copias.path() / "Acme.db") +
+                                      " est\xE1 da\xF1" "ado: no supera la comprobaci\xF3n de integridad. No se ha "
+                                      "restaurado: la empresa sigue como estaba.",
+                                  0),
+                  0u)
+            << ui.last();
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_TRUE(window->IsEmpresaActiva());
+        // The company's own folder: the backup would be the company file.
+        dlg->oCarpetaLocal->clear();
+        test::typeText(dlg->oCarpetaLocal, QString::fromStdString(pathToAnsi(data())));
+        dlg->oBtnLocalRestaurar->setFocus();
+        QTest::mouseClick(dlg->oBtnLocalSalvar, Qt::LeftButton);
+        EXPECT_EQ(ui.last(), "La copia de seguridad no puede hacerse en la carpeta de la empresa: ser\xED" "a el propio "
+                             "fichero de la empresa. Elija otra carpeta.");
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_TRUE(dlg->oCarpetaLocal->hasFocus());
+        QTest::keyClick(dlg, Qt::Key_Escape);
+    });
+    window->RunCommand("CopiasSeguridad");
+    EXPECT_TRUE(driven);
+    EXPECT_TRUE(window->IsEmpresaActiva());
+    // Nothing was set aside or left beside the company.
+    for (const auto& e : fs::directory_iterator(data())) {
+        const std::string n = e.path().filename().string();
+        EXPECT_TRUE(n == "General.db" || n == "Acme.db" || n.rfind("Acme.db-", 0) == 0 || e.is_directory()) << n;
+    }
+    EXPECT_EQ(connect(file)->QueryValue("SELECT COUNT(*) FROM Apuntes").asInteger(), 2);
 }
 
 }  // namespace
