@@ -1,6 +1,7 @@
 #include "maintenance/repara.h"
 
 #include <map>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -77,36 +78,50 @@ bool Reparacion::DiariosIncompletos() {
 }
 
 bool Reparacion::SaldosCuentas(bool forzar) {
-    using Clave = std::tuple<std::string, std::int64_t, std::int64_t, std::string>;  // account, year, month, journal
-    std::map<Clave, std::vector<std::pair<double, double>>> saldos;
-    for (const Row& s : ds_.QueryArray("SELECT Cuenta, Periodo, Mes, Diario, Debe, Haber FROM Saldos WHERE Periodo = ?",
+    // Account, journal, year and month: the order the groups are told in.
+    using Clave = std::tuple<std::string, std::string, std::int64_t, std::int64_t>;
+    using Sumas = std::pair<double, double>;  // debit, credit
+    std::map<Clave, std::vector<Sumas>> saldos;
+    for (const Row& s : ds_.QueryArray("SELECT Cuenta, Diario, Periodo, Mes, Debe, Haber FROM Saldos WHERE Periodo = ?",
                                        {Value::integer(periodo_)}))
-        saldos[{s[0].asText(), s[1].asInteger(), s[2].asInteger(), s[3].asText()}].push_back(
+        saldos[{s[0].asText(), s[1].asText(), s[2].asInteger(), s[3].asInteger()}].push_back(
             {s[4].asNumber(), s[5].asNumber()});
+    std::map<Clave, Sumas> lineas;
+    for (const Row& g : ds_.QueryArray(kSumasPorGrupo, {Value::text(desde()), Value::text(hasta())}))
+        lineas[{g[0].asText(), g[1].asText(), g[2].asInteger(), g[3].asInteger()}] = {g[4].asNumber(),
+                                                                                    g[5].asNumber()};
+    // Every group of lines and every stored row: a row with no lines behind
+    // it is compared with nothing.
+    std::set<Clave> grupos;
+    for (const auto& l : lineas) grupos.insert(l.first);
+    for (const auto& s : saldos) grupos.insert(s.first);
 
     bool hay = false;
-    for (const Row& g : ds_.QueryArray(kSumasPorGrupo, {Value::text(desde()), Value::text(hasta())})) {
-        const std::string cuenta = g[0].asText(), diario = g[1].asText();
-        const std::string donde = cuenta + ", diario: " + diario + ", periodo: " + entero(g[2]) + ", mes: " + entero(g[3]);
-        auto it = saldos.find({cuenta, g[2].asInteger(), g[3].asInteger(), diario});
-        if (it == saldos.end()) {
+    for (const Clave& k : grupos) {
+        const auto& [cuenta, diario, anio, mes] = k;
+        const std::string donde = cuenta + ", diario: " + diario + ", periodo: " + std::to_string(anio) +
+                                  ", mes: " + std::to_string(mes);
+        auto l = lineas.find(k);
+        auto s = saldos.find(k);
+        const auto [debe, haber] = l == lineas.end() ? Sumas{0, 0} : l->second;
+        if (s == saldos.end()) {
             anota(ansi(u8"No se encontró saldo para cuenta ") + donde);
             hay = true;
-        } else if (it->second.size() > 1) {
+            continue;
+        }
+        if (s->second.size() > 1) {
             anota("Demasiadas entradas en saldo para cuenta " + donde);
             hay = true;
-        } else {
-            const double debe = g[4].asNumber(), haber = g[5].asNumber();
-            const auto [sDebe, sHaber] = it->second.front();
-            if (toCents(debe) != toCents(sDebe)) {
-                anota("Error en saldo debe cuenta " + donde + ", real: " + importe(debe) + " saldo: " + importe(sDebe));
-                hay = true;
-            }
-            if (toCents(haber) != toCents(sHaber)) {
-                anota("Error en saldo haber cuenta " + donde + ", real: " + importe(haber) + " saldo: " +
-                      importe(sHaber));
-                hay = true;
-            }
+            continue;
+        }
+        const auto [sDebe, sHaber] = s->second.front();
+        if (toCents(debe) != toCents(sDebe)) {
+            anota("Error en saldo debe cuenta " + donde + ", real: " + importe(debe) + " saldo: " + importe(sDebe));
+            hay = true;
+        }
+        if (toCents(haber) != toCents(sHaber)) {
+            anota("Error en saldo haber cuenta " + donde + ", real: " + importe(haber) + " saldo: " + importe(sHaber));
+            hay = true;
         }
     }
     if (hay || forzar) {

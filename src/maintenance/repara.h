@@ -28,7 +28,8 @@ public:
     // 2. Entries whose debit and credit differ once rounded to cents.
     bool DiariosIncompletos();
     // 3. Saldos against the lines summed per account, journal, year and
-    // month; the balances are rebuilt when a difference was found or when
+    // month, every row of the year compared (one with no lines behind it
+    // against nothing); the balances are rebuilt when a difference was found or when
     // `forzar`, and the log tells how that went. A forced rebuild alone is
     // not a finding.
     bool SaldosCuentas(bool forzar);

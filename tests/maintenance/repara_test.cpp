@@ -1,6 +1,6 @@
 // Data verification and repair on a real enciphered company file: a line
 // on a deleted account, entries off by less and by more than half a cent,
-// balance rows that are wrong, missing or left over, an invoice of
+// balance rows that are wrong, missing or with no lines behind them, an invoice of
 // a third party that does not exist, the rebuild of Saldos (and a rebuild
 // that fails, leaving Saldos as it was), the compaction and the log file.
 #include "maintenance/repara.h"
@@ -97,7 +97,7 @@ TEST_F(Repair, WrongBalancesAreToldThenRebuiltFromTheLines) {
     db().Execute("UPDATE Saldos SET Debe = 1000 WHERE Cuenta = '4300000001' AND Mes = 3");
     db().Execute("DELETE FROM Saldos WHERE Cuenta = '5720000001' AND Mes = 2");
     db().Execute("UPDATE Saldos SET Haber = 1.5 WHERE Cuenta = '7000000001' AND Mes = 2");
-    // A row of a month without lines: not told, and gone after the rebuild.
+    // A row of a month without lines: told in its place, and gone after the rebuild.
     db().Execute("INSERT INTO Saldos (Cuenta, Periodo, Mes, Diario, Debe, Haber) "
                  "VALUES ('4300000001', 2024, 9, '1', 5, 0)");
     Reparacion r = rep();
@@ -105,6 +105,7 @@ TEST_F(Repair, WrongBalancesAreToldThenRebuiltFromTheLines) {
     EXPECT_EQ(r.cErrorLog,
               "Error en saldo debe cuenta 4300000001, diario: 1, periodo: 2024, mes: 3, real: 1.234,50 saldo: "
               "1.000,00\r\n"
+              "Error en saldo debe cuenta 4300000001, diario: 1, periodo: 2024, mes: 9, real: 0,00 saldo: 5,00\r\n"
               "No se encontr\xF3 saldo para cuenta 5720000001, diario: 1, periodo: 2024, mes: 2\r\n"
               "Error en saldo haber cuenta 7000000001, diario: 1, periodo: 2024, mes: 2, real: 80,00 saldo: 1,50\r\n"
               "Se han regenerado completamente los saldos de todas las cuentas con \xE9xito.\r\n");
@@ -115,15 +116,45 @@ TEST_F(Repair, WrongBalancesAreToldThenRebuiltFromTheLines) {
     EXPECT_EQ(otra.cErrorLog, "");
 }
 
-TEST_F(Repair, ALeftOverRowStaysUntilARebuild) {
-    asiento(1, "2024-02-05", "4300000001", "7000000001", 10);
-    db().Execute("INSERT INTO Saldos (Cuenta, Periodo, Mes, Diario, Debe, Haber) "
-                 "VALUES ('4300000001', 2024, 3, '1', 7, 0)");
-    Reparacion r = rep();
-    EXPECT_FALSE(r.SaldosCuentas(false));
-    EXPECT_EQ(db().QueryValue("SELECT COUNT(*) FROM Saldos WHERE Mes = 3").asInteger(), 1);
-    EXPECT_FALSE(r.SaldosCuentas(true));
-    EXPECT_EQ(db().QueryValue("SELECT COUNT(*) FROM Saldos WHERE Mes = 3").asInteger(), 0);
+// A balance row with no lines behind it gives the account a balance its
+// lines do not have: it is told (unless it holds nothing) and the rebuild
+// takes it away, in another journal or year too.
+TEST_F(Repair, ABalanceRowWithNoLinesBehindItIsToldAndRebuilt) {
+    struct Caso {
+        const char* nombre;
+        const char* fila;  // Cuenta, Periodo, Mes, Diario, Debe, Haber
+        const char* dice;  // "" when nothing is told
+    };
+    const Caso casos[] = {
+        {"otro mes", "'7000000001', 2024, 3, '1', 0, 5000",
+         "Error en saldo haber cuenta 7000000001, diario: 1, periodo: 2024, mes: 3, real: 0,00 saldo: 5.000,00\r\n"},
+        {"otro diario", "'4300000001', 2024, 2, '7', 5000, 0",
+         "Error en saldo debe cuenta 4300000001, diario: 7, periodo: 2024, mes: 2, real: 0,00 saldo: 5.000,00\r\n"},
+        {"una cuenta sin apuntes", "'5720000001', 2024, 12, '1', 0.01, 0.02",
+         "Error en saldo debe cuenta 5720000001, diario: 1, periodo: 2024, mes: 12, real: 0,00 saldo: 0,01\r\n"
+         "Error en saldo haber cuenta 5720000001, diario: 1, periodo: 2024, mes: 12, real: 0,00 saldo: 0,02\r\n"},
+        {"una fila a cero", "'5720000001', 2024, 5, '1', 0, 0", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        db().Execute("DELETE FROM Apuntes");
+        db().Execute("DELETE FROM Saldos");
+        asiento(1, "2024-02-05", "4300000001", "7000000001", 23138.56);
+        db().Execute(std::string("INSERT INTO Saldos (Cuenta, Periodo, Mes, Diario, Debe, Haber) VALUES (") + c.fila +
+                     ")");
+        Reparacion r = rep();
+        const bool dice = *c.dice != 0;
+        EXPECT_EQ(r.SaldosCuentas(false), dice);
+        if (dice) {
+            EXPECT_EQ(r.cErrorLog,
+                      c.dice + std::string("Se han regenerado completamente los saldos de todas las cuentas con "
+                                           "\xE9xito.\r\n"));
+            EXPECT_EQ(saldos(), sumas());
+        } else {
+            EXPECT_EQ(r.cErrorLog, "");
+        }
+        EXPECT_FALSE(rep().SaldosCuentas(false));
+    }
 }
 
 TEST_F(Repair, AFailedRebuildLeavesSaldosAsItWas) {
