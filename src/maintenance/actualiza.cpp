@@ -490,7 +490,8 @@ void Actualizacion::escribeLog() {
     std::error_code ec;
     fs::create_directories(ansiToPath(carpeta), ec);
     std::ofstream log(ansiToPath(carpeta + kLogActualizacion), std::ios::binary | std::ios::app);
-    log << cAvisos;
+    // A file for people to read: UTF-8, as the program's other logs.
+    log << toUtf8(cAvisos);
     log.close();
     const std::string titulo = ansi(u8"Actualización de Tallyra");
     if (!log)

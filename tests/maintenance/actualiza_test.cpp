@@ -271,8 +271,9 @@ TEST_F(Upgrade, ThirdPartiesCodedB03AreListedInTheUpgradesLog) {
     Actualizacion a(*srv);
     ASSERT_TRUE(a.ControlEmpresas());
     ASSERT_TRUE(a.ActualizaEmpresas()) << a.cError;
+    // UTF-8, as every file the program writes for people to read.
     const std::string log = slurp(ansiToPath(bak(kLogActualizacion)));
-    EXPECT_EQ(log, "Empresa Vieja.db: el tercero 7 (Mutualista Siete) tiene la clave de percepci\xF3n B03, que desde "
+    EXPECT_EQ(log, "Empresa Vieja.db: el tercero 7 (Mutualista Siete) tiene la clave de percepci\xC3\xB3n B03, que desde "
                    "2025 significa \"prestaciones de mutualidades generales obligatorias de funcionarios\": revise su "
                    "clave.\r\n");
     ASSERT_EQ(recorder.messages.size(), 1u);
