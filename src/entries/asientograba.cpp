@@ -111,8 +111,12 @@ bool TAsientoContable::GrabaAsiento(bool lTrans) {
     }
     if (!lTrans) vigilaTransaccion(nuevo, retencionAntes);
     lError = false;
-    // A withholding problem was shown as a warning while saving: not again.
-    if (!aviso.empty() && !avisoMostrado_) interaction().info(aviso, ansi(u8"Información"));
+    if (!aviso.empty()) {
+        if (OnAviso)
+            OnAviso(aviso);
+        else if (!avisoMostrado_)  // a withholding problem was shown as a warning while saving: not again
+            interaction().info(aviso, ansi(u8"Información"));
+    }
     return true;
 }
 

@@ -90,6 +90,11 @@ public:
     bool lRetencion = false;             // a Retenciones row exists for this entry
     bool lOwnDataset = false;            // the object made its data set itself
     bool lReadOnly = false;              // portfolio effects exist for this entry
+    // Where the message of a save goes (a withholding it could not record,
+    // or the summary of the one it did), besides the data services' warning:
+    // when unset, the summary in an information box; an import gathers both
+    // in its report instead.
+    std::function<void(const std::string&)> OnAviso;
 
     // Operations ----------------------------------------------------------------
     // Resets the object for a new entry.

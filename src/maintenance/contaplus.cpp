@@ -43,6 +43,8 @@ double numero(const TDbfDataSet& t, const char* campo) { return t.FieldGet(campo
 
 // A rate as the messages and lists show it ("@E 99.99").
 std::string tasa(double n) { return transform(Value::number(n), "@E 99.99", PictureSettings{}); }
+// An amount of the check's messages ("@E 99,999,999.99", no leading blanks).
+std::string importe(double n) { return trim(transform(Value::number(n), "@E 99,999,999.99", PictureSettings{})); }
 
 bool diezDigitos(const std::string& c) {
     return c.size() == 10 && std::all_of(c.begin(), c.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
@@ -67,6 +69,47 @@ private:
     TContaServicios& s_;
     bool errores_, avisos_, info_;
 };
+
+// The fields the import reads, with their kind: C text, N number, D date.
+struct CampoLeido {
+    const char* nombre;
+    char tipo;
+};
+const CampoLeido kCamposSubCta[] = {{"COD", 'C'},       {"TITULO", 'C'},    {"NIF", 'C'},      {"DOMICILIO", 'C'},
+                                    {"POBLACION", 'C'}, {"PROVINCIA", 'C'}, {"CODPOSTAL", 'C'}};
+const CampoLeido kCamposDiario[] = {{"ASIEN", 'N'},    {"FECHA", 'D'},    {"SUBCTA", 'C'},    {"CONCEPTO", 'C'},
+                                    {"EURODEBE", 'N'}, {"EUROHABER", 'N'}, {"FACTURA", 'N'},  {"SERIE", 'C'},
+                                    {"DOCUMENTO", 'C'}, {"IVA", 'N'},      {"RECEQUIV", 'N'}, {"BASEEURO", 'N'}};
+
+std::string nombreTipo(char tipo) {
+    switch (tipo) {
+        case 'C': return ansi(u8"C (carácter)");
+        case 'N': return ansi(u8"N (numérico)");
+        case 'F': return ansi(u8"F (numérico)");
+        case 'D': return "D (fecha)";
+        case 'L': return ansi(u8"L (lógico)");
+        default: return std::string(1, tipo);
+    }
+}
+
+// One line per field the table lacks or has of another kind (a float field
+// is a number too).
+template <std::size_t N>
+std::string camposMalos(const TDbfDataSet& t, const std::string& tabla, const CampoLeido (&leidos)[N]) {
+    std::string out;
+    for (const CampoLeido& c : leidos) {
+        const int pos = t.FieldPos(c.nombre);
+        if (pos == 0) {
+            out += "Falta el campo " + std::string(c.nombre) + " en " + tabla + kCrLf;
+            continue;
+        }
+        const char tipo = t.Campos()[static_cast<std::size_t>(pos - 1)].tipo;
+        if (tipo == c.tipo || (c.tipo == 'N' && tipo == 'F')) continue;
+        out += "El campo " + std::string(c.nombre) + " de " + tabla + " es de tipo " + nombreTipo(tipo) +
+               " y debe ser de tipo " + nombreTipo(c.tipo) + kCrLf;
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -212,6 +255,9 @@ bool TCPlusAsiento::importaAsiento() {
     TContaServicios& srv = imp_.Servicios();
     auto a = srv.NuevoAsiento();
     a->cDiario = cDiario;
+    a->OnAviso = [this](const std::string& aviso) {
+        imp_.Informa("Asiento " + std::to_string(nAsiento) + ": " + aviso + kCrLf);
+    };
     a->dFecha = dFecha;
     for (const RegistroCPlus& r : aRecords) {
         // A line of nothing carries nothing, and the entry would be refused for it.
@@ -404,8 +450,9 @@ std::string ImportacionContaPlus::AbreEmpresa(int indice) {
     std::string detalle;
     if (subcta.empty() || diario.empty() || !s.Open(subcta, detalle) || !d.Open(diario, detalle))
         return detalle.empty() ? error : error + kCrLf + kCrLf + detalle;
-    if (!s.FieldPos("COD") || !d.FieldPos("ASIEN") || !d.FieldPos("SUBCTA"))
-        return error;
+    std::string campos = camposMalos(s, pathToAnsi(subcta.filename()), kCamposSubCta) +
+                         camposMalos(d, pathToAnsi(diario.filename()), kCamposDiario);
+    if (!campos.empty()) return error + kCrLf + kCrLf + campos;
     s.SetOrder({"COD"});
     for (s.GoTop(); !s.Eof(); s.Skip())
         aSubCta.push_back({texto(s, "COD"), texto(s, "TITULO"), texto(s, "NIF"), texto(s, "DOMICILIO"),
@@ -413,6 +460,7 @@ std::string ImportacionContaPlus::AbreEmpresa(int indice) {
     d.SetOrder({"ASIEN"});
     for (d.GoTop(); !d.Eof(); d.Skip()) {
         RegistroCPlus r;
+        r.registro = d.RecNo();
         r.asien = d.FieldGet("ASIEN").asInteger();
         r.fecha = d.FieldGet("FECHA").asDay();
         r.subcta = texto(d, "SUBCTA");
@@ -495,10 +543,30 @@ std::vector<std::vector<RegistroCPlus>> ImportacionContaPlus::Asientos() const {
 int ImportacionContaPlus::CompruebaDiario(Progress* barra) {
     cInformeDiario.clear();
     if (barra) barra->setMaximum(static_cast<int>(aDiario.size()));
+    int fallos = 0;
+    // The mappings first: a row's type must be of the row's rate and surcharge.
+    for (const char* clase : {"S", "R"}) {
+        const std::string cual = *clase == 'S' ? "soportado" : "repercutido";
+        for (const MapeoIva& m : *clase == 'S' ? aIvaSopTab : aIvaRepTab) {
+            if (m.tipo == 0) continue;
+            const std::string fila = "La fila de IVA " + cual + " (" + tasa(m.iva) + "%, " + tasa(m.rec) + "%)";
+            const Row* tipo = TipoIva(clase, m.tipo);
+            if (!tipo) {
+                cInformeDiario += fila + ansi(u8" está asignada al tipo de Iva ") + std::to_string(m.tipo) +
+                                  ", que no existe" + kCrLf;
+                ++fallos;
+            } else if (toCents((*tipo)[2].asNumber()) != toCents(m.iva) ||
+                       toCents((*tipo)[3].asNumber()) != toCents(m.rec)) {
+                cInformeDiario += fila + ansi(u8" está asignada a un tipo de Iva de otro porcentaje: ") +
+                                  TextoTipoIva(*tipo) + kCrLf;
+                ++fallos;
+            }
+        }
+    }
     std::set<std::string> cuentas;
     for (const CuentaCPlus& s : aSubCta) cuentas.insert(s.cod);
     const int periodo = srv_.Periodo();
-    int fallos = 0, n = 0;
+    int n = 0;
     for (std::vector<RegistroCPlus>& registros : Asientos()) {
         TCPlusAsiento a(*this, std::move(registros));
         const std::string numero = "Asiento " + std::to_string(a.nAsiento);
@@ -511,6 +579,10 @@ int ImportacionContaPlus::CompruebaDiario(Progress* barra) {
         std::int64_t debe = 0, haber = 0;
         for (const RegistroCPlus& r : a.aRecords) {
             if (!cuentas.count(r.subcta)) falla(" no traspado por no encontrarse en el mayor la cuenta: " + r.subcta);
+            // A line is one side: the entry object would refuse it.
+            if (toCents(r.debe) != 0 && toCents(r.haber) != 0)
+                falla(" no traspado por tener importe en el Debe y en el Haber el registro " +
+                      std::to_string(r.registro) + " de Diario (cuenta " + r.subcta + ")");
             debe += toCents(r.debe);
             haber += toCents(r.haber);
         }
@@ -522,6 +594,19 @@ int ImportacionContaPlus::CompruebaDiario(Progress* barra) {
                 if (TipoMapeado(clase, q.iva, q.recequiv) == 0)
                     falla(" no traspado por no estar asignado tipo de Iva  (" + clase + ". " + tasa(q.iva) + "%, " +
                           tasa(q.recequiv) + "%)");
+            }
+            // What the import would refuse the invoice for.
+            if (!a.cError.empty()) {
+                cInformeDiario += a.cError.substr(0, a.cError.size() - kCrLf.size());
+                ++fallos;
+            } else {
+                std::int64_t bases = 0, declaradas = 0;
+                for (std::size_t i : a.aBases) bases += toCents(a.aRecords[i].importe());
+                for (std::size_t i : a.aCuotas) declaradas += toCents(a.aRecords[i].baseeuro);
+                if (bases != declaradas)
+                    falla(" no traspado por no coincidir la base imponible de sus cuotas (BASEEURO " +
+                          importe(fromCents(declaradas)) + ") con la suma de sus bases (" + importe(fromCents(bases)) +
+                          ")");
             }
         }
         n += static_cast<int>(a.aRecords.size());
@@ -552,24 +637,34 @@ bool ImportacionContaPlus::Importa(Progress* barra) {
         barra->setMaximum(static_cast<int>(aSubCta.size() + aDiario.size()));
         barra->setValue(0);
     }
-    auto termina = [this](bool ok) {
+    // Everything in one transaction: whatever fails, the company stays as it was.
+    bool comenzada = false;
+    auto deshaz = [&] {
+        if (comenzada) {
+            try {
+                ds->RollBackTrans();
+            } catch (const RuntimeError&) {
+            }
+        }
+        ds->ClearErrors();
         lWorking = false;
-        return ok;
+        return false;
     };
-
-    if (lBorrar && !srv_.BorraTodo()) {
-        Informa(srv_.cErrorMsg + kCrLf + kCrLf);
+    const std::string nadaImportado =
+        ansi(u8"No se ha importado nada: la empresa queda como estaba antes de la importación.") + kCrLf;
+    auto fallaCuentas = [&] {
+        Informa(srv_.cErrorMsg + kCrLf + kCrLf + nadaImportado);
         interaction().stop(ansi(u8"Se produjo un error en la importación de cuentas contables. Imposible continuar"),
                            "");
-        return termina(false);
-    }
+        return deshaz();
+    };
 
-    // The accounts: all or nothing.
+    // The accounts (after the deletion asked for).
     bool ok = true;
     int n = 0;
-    bool comenzada = false;
     try {
         comenzada = ds->BeginTrans();
+        if (lBorrar && !srv_.BorraTodo(false)) return fallaCuentas();
         for (const CuentaCPlus& s : aSubCta) {
             const std::string c = TRANSFORMCUENTA(s.cod);
             if (!srv_.ExisteCuenta(c) && !srv_.NuevaCuenta(c, s.titulo, "", false)) {
@@ -579,32 +674,18 @@ bool ImportacionContaPlus::Importa(Progress* barra) {
             if (barra) barra->setValue(++n);
             if (n % 100 == 0) interaction().repaint();
         }
-        if (ok) ds->CommitTrans();
     } catch (const RuntimeError&) {
         ok = false;
         srv_.ShowError(ansi(u8"Creación de nueva cuenta contable"));
     }
-    if (!ok) {
-        if (comenzada) {
-            try {
-                ds->RollBackTrans();
-            } catch (const RuntimeError&) {
-            }
-            ds->ClearErrors();
-        }
-        Informa(srv_.cErrorMsg + kCrLf + kCrLf);
-        interaction().stop(ansi(u8"Se produjo un error en la importación de cuentas contables. Imposible continuar"),
-                           "");
-        return termina(false);
-    }
+    if (!ok) return fallaCuentas();
     Informa(ansi(u8"Concluida con éxito la importación de cuentas.") + kCrLf + kCrLf);
 
-    // The entries, in journal order, in one transaction: an entry that fails
-    // takes back only what it wrote (its savepoint), the others stay.
+    // The entries, in journal order: one that fails takes back only what it
+    // wrote (its savepoint) so that the rest are still tried and every
+    // failure is told; then nothing stays unless all went in.
     bool todos = true;
-    comenzada = false;
     try {
-        comenzada = ds->BeginTrans();
         for (std::vector<RegistroCPlus>& registros : Asientos()) {
             TCPlusAsiento a(*this, std::move(registros));
             a.cDiario = cDiario;
@@ -621,26 +702,23 @@ bool ImportacionContaPlus::Importa(Progress* barra) {
             // Redrawn only: nothing may write into the open transaction.
             interaction().repaint();
         }
-        ds->CommitTrans();
+        if (todos) ds->CommitTrans();
     } catch (const RuntimeError&) {
-        // The database itself failed: nothing of the entries stays.
+        // The database itself failed.
         todos = false;
         Informa(connectionErrorText(ds) + kCrLf);
-        if (comenzada) {
-            try {
-                ds->RollBackTrans();
-            } catch (const RuntimeError&) {
-            }
-        }
-        ds->ClearErrors();
     }
-    if (todos)
-        interaction().info(ansi(u8"Proceso de importación realizado con éxito."), "");
-    else
+    if (!todos) {
+        deshaz();
+        Informa(kCrLf + nadaImportado);
         interaction().stop(ansi(u8"Se produjo algún error en la importación de asientos. Compruebe el informe de "
                                 u8"actividad"),
                            "");
-    return termina(todos);
+        return false;
+    }
+    lWorking = false;
+    interaction().info(ansi(u8"Proceso de importación realizado con éxito."), "");
+    return true;
 }
 
 }  // namespace tallyra

@@ -43,6 +43,7 @@ struct CuentaCPlus {
 
 // A record of Diario with the two working values of the invoice recognition.
 struct RegistroCPlus {
+    long registro = 0;  // record number in Diario.Dbf
     std::int64_t asien = 0;
     std::int32_t fecha = 0;  // day number
     std::string subcta;      // trimmed
@@ -114,7 +115,9 @@ public:
     // Reads the companies of cCarpeta; "" or the message to show.
     std::string LeeEmpresas();
     // Chooses a company (index into aEmpresas, -1 none) and reads its ledger
-    // and journal; "" or the message to show.
+    // and journal; "" or the message to show. Every field read must be in
+    // its table with its kind (a date declared as text would read as empty):
+    // the message names each one that is not.
     std::string AbreEmpresa(int indice);
 
     // Page 2: the ledger -------------------------------------------------------
@@ -136,6 +139,11 @@ public:
     const Row* TipoIva(const std::string& clase, std::int64_t codigo) const;
     int nCheckDiario = 0;
     std::string cInformeDiario;
+    // Besides the checks of each entry, refuses before anything is written
+    // what the import would fail on: a mapping row whose VAT type has another
+    // rate or surcharge (or does not exist), a record with both a debit and
+    // a credit, an invoice that cannot be recognised or whose quotas' bases
+    // (BASEEURO) do not add up to its bases.
     int CompruebaDiario(Progress* barra = nullptr);
     // The journal grouped into entries (consecutive records of one number).
     std::vector<std::vector<RegistroCPlus>> Asientos() const;
@@ -146,8 +154,11 @@ public:
     bool lWorking = false;
     std::string cInforme;
     std::function<void()> OnInforme;  // the import's report has grown
-    // Answers whether every entry was imported (the accounts step failing
-    // stops everything). The end message is shown here.
+    // All or nothing, in one transaction (the deletion asked for first
+    // included): answers whether everything was imported; after any failure
+    // the company is left as it was and the report tells every entry that
+    // failed. What the saves would show in boxes goes to the report. The end
+    // message is shown here.
     bool Importa(Progress* barra = nullptr);
     void Informa(const std::string& texto);
 

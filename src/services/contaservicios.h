@@ -349,8 +349,9 @@ public:
     // Every entry and what hangs on it (balances, effects, remittances,
     // amortization rows, stored model values, cash-basis records).
     bool BorraMovimientos();
-    // BorraMovimientos plus the accounts, third parties, banks, bank rules and assets.
-    bool BorraTodo();
+    // BorraMovimientos plus the accounts, third parties, banks, bank rules and
+    // assets; with lTrans false inside the caller's transaction.
+    bool BorraTodo(bool lTrans = true);
 
     // Entry notes. The note record: AsientoID, Nota, Url1, Url2, Url3 (the
     // entry number and empty texts when the entry has none).

@@ -328,8 +328,8 @@ bool TContaServicios::BorraMovimientos() {
     });
 }
 
-bool TContaServicios::BorraTodo() {
-    return Escribe(ansi(u8"Borrado de toda la información contable"), true, [&](TMyDataSource& db) {
+bool TContaServicios::BorraTodo(bool lTrans) {
+    return Escribe(ansi(u8"Borrado de toda la información contable"), lTrans, [&](TMyDataSource& db) {
         return vaciaTablas(db, {"Activos", "ActivosApuntes", "Apuntes", "ApuntesEtiquetas", "Bancos", "BancosAuto",
                                 "Cuentas", "Efectos", "Facturas", "ModelosHistorico", "Remesas", "Retenciones",
                                 "Saldos", "Terceros", "CriterioCaja", "Cierres"});

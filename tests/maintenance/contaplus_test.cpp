@@ -3,13 +3,18 @@
 // company file: the reader (kinds of field, blanks, deleted records, a longer
 // later layout, code page 850, a file cut short), the account transformation,
 // the ledger and journal checks, and the import of plain entries and of
-// invoices (received, issued with a surcharge), with the entries that are
-// refused and logged.
+// invoices (received, issued with a surcharge); the checks that refuse
+// before anything is written what the import could not make (fields of
+// another kind, a VAT type of another rate, a record on both sides,
+// invoices it cannot recognise), an import that is all or nothing, and the
+// notices of the saves gathered in the report.
 #include "maintenance/contaplus.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "core/date.h"
 #include "core/interaction.h"
@@ -136,7 +141,7 @@ TEST(ContaPlus, TransformCuenta) {
 // A Conta Plus installation with company "01" of 2024 and a company file
 // open in 2024.
 class ContaPlusImport : public CompanyFileTest {
-protected:
+public:
     void SetUp() override {
         CompanyFileTest::SetUp();
         if (HasFatalFailure()) return;
@@ -373,44 +378,220 @@ TEST_F(ContaPlusImport, AnIssuedInvoiceKeepsItsSurcharge) {
     EXPECT_EQ(entero("SELECT COUNT(*) FROM Apuntes WHERE Cuenta = '4770500052' AND Tipo = 'H' AND Importe = 5.2"), 1);
 }
 
-TEST_F(ContaPlusImport, EntriesThatCannotBeImportedAreLoggedAndTheRestGoIn) {
-    // Two invoice numbers.
-    linea(1, "20240310", "6000001", 200, 0);
-    cuota(1, "4720000021", 21, 0, 15, 21, 100);
-    cuota(1, "4720000021", 21, 0, 16, 21, 100);
-    linea(1, "20240310", "4000003", 0, 242);
-    // A plain entry that goes in.
+// What passes the checks and still fails at import (here a VAT type gone
+// between the check and the import) takes back the whole import: the
+// deletion asked for, the accounts, the entries before and after it. Every
+// failing entry is in the report.
+TEST_F(ContaPlusImport, AnEntryThatFailsAtImportLeavesTheCompanyAsItWas) {
+    db().Execute("INSERT INTO Terceros (Codigo, Nombre) VALUES (5, 'Antiguo')");
+    // A plain entry that would go in.
     linea(2, "20240311", "57200", 50, 0);
     linea(2, "20240311", "430000001", 0, 50);
-    // An invoice whose sums disagree.
-    linea(3, "20240312", "6000001", 100, 0);
-    cuota(3, "4720000021", 21, 0, 17, 21, 100);
-    linea(3, "20240312", "4000003", 0, 122);
-    linea(3, "20240312", "57200", 1, 0);
-    // An invoice whose VAT type is gone by the time it is saved: what it
-    // wrote before (its new supplier) goes back with it.
+    // Two invoices whose VAT type is gone by the time they are saved: what
+    // they wrote before (a new supplier) goes back with them.
     linea(4, "20240313", "6000001", 100, 0);
     cuota(4, "4720000021", 10, 0, 18, 10, 100);
     linea(4, "20240313", "4000003", 0, 110);
+    linea(5, "20240314", "6000001", 200, 0);
+    cuota(5, "4720000021", 20, 0, 19, 10, 200);
+    linea(5, "20240314", "4000003", 0, 220);
+    // Another plain entry after them.
+    linea(6, "20240315", "57200", 7, 0);
+    linea(6, "20240315", "430000001", 0, 7);
     ImportacionContaPlus& i = prepara();
-    i.aIvaSopTab.push_back({21, 0, 6});
-    i.aIvaSopTab.push_back({10, 0, 999});
+    ASSERT_EQ(i.CompruebaMayor(), 1);
+    std::int64_t diez = 0;
+    for (const Row& t : i.aIvaSopDef)
+        if (toCents(t[2].asNumber()) == 1000 && toCents(t[3].asNumber()) == 0) diez = t[0].asInteger();
+    ASSERT_NE(diez, 0);
+    i.aIvaSopTab.push_back({10, 0, diez});
     ASSERT_EQ(i.CompruebaDiario(), 1) << i.cInformeDiario;
+    db().Execute("DELETE FROM TiposIva WHERE Codigo = ?", {Value::integer(diez)});
+    const std::int64_t cuentasAntes = entero("SELECT COUNT(*) FROM Cuentas");
+    const std::int64_t contadorAntes = entero("SELECT AsientoID FROM Config");
+    i.lBorrar = true;
     EXPECT_FALSE(i.Importa());
-    EXPECT_NE(i.cInforme.find("Error en b\xFAsqueda de c\xF3" "digo de IVA en asiento 4\r\n"), std::string::npos)
-        << i.cInforme;
-    EXPECT_EQ(entero("SELECT COUNT(*) FROM Terceros"), 0);
+    EXPECT_FALSE(i.lWorking);
     EXPECT_EQ(ui.last(), "Se produjo alg\xFAn error en la importaci\xF3n de asientos. Compruebe el informe de actividad");
-    EXPECT_NE(i.cInforme.find("M\xE1s de un n\xFAmero de factura en un mismo asiento. Asiento 1. Factura no "
-                              "traspasable.\r\n\r\n"),
+    const std::string noEncontrado = "No se encontr\xF3 el tipo de Iva " + std::to_string(diez);
+    EXPECT_NE(i.cInforme.find("Asiento 4 no traspado:\r\n" + noEncontrado), std::string::npos) << i.cInforme;
+    EXPECT_NE(i.cInforme.find("Asiento 5 no traspado:\r\n" + noEncontrado), std::string::npos) << i.cInforme;
+    EXPECT_NE(i.cInforme.find("No se ha importado nada: la empresa queda como estaba antes de la importaci\xF3n.\r\n"),
               std::string::npos)
         << i.cInforme;
-    EXPECT_NE(i.cInforme.find("Existen movimientos adicionales que no corresponden con la factura en asiento 3. "
-                              "Factura no traspasable.\r\n"),
-              std::string::npos)
-        << i.cInforme;
+    EXPECT_EQ(entero("SELECT COUNT(*) FROM Apuntes"), 0);
     EXPECT_EQ(entero("SELECT COUNT(*) FROM Facturas"), 0);
-    EXPECT_EQ(entero("SELECT COUNT(DISTINCT Asiento) FROM Apuntes"), 1);
+    EXPECT_EQ(entero("SELECT COUNT(*) FROM Cuentas"), cuentasAntes);
+    EXPECT_EQ(db().QueryValue("SELECT Nombre FROM Terceros").asText(), "Antiguo");
+    EXPECT_EQ(entero("SELECT COUNT(*) FROM Terceros"), 1);
+    EXPECT_EQ(entero("SELECT AsientoID FROM Config"), contadorAntes);
+}
+
+// Entries the import could not make are refused by the journal check, each
+// naming why, before anything is written.
+TEST_F(ContaPlusImport, TheJournalCheckRefusesInvoicesTheImportCouldNotMake) {
+    struct Caso {
+        const char* nombre;
+        std::function<void(ContaPlusImport&)> asiento;
+        const char* dice;
+    };
+    const Caso casos[] = {
+        {"dos n\xFAmeros de factura",
+         [](ContaPlusImport& t) {
+             t.linea(1, "20240310", "6000001", 200, 0);
+             t.cuota(1, "4720000021", 21, 0, 15, 21, 100);
+             t.cuota(1, "4720000021", 21, 0, 16, 21, 100);
+             t.linea(1, "20240310", "4000003", 0, 242);
+         },
+         "M\xE1s de un n\xFAmero de factura en un mismo asiento. Asiento 1. Factura no traspasable.\r\n"},
+        {"sumas que no casan",
+         [](ContaPlusImport& t) {
+             t.linea(1, "20240312", "6000001", 100, 0);
+             t.cuota(1, "4720000021", 21, 0, 17, 21, 100);
+             t.linea(1, "20240312", "4000003", 0, 122);
+             t.linea(1, "20240312", "57200", 1, 0);
+         },
+         "Existen movimientos adicionales que no corresponden con la factura en asiento 1. Factura no "
+         "traspasable.\r\nNo coinciden las sumas de Bases+Cuotas = Cargo/Abono en asiento 1. Factura no "
+         "traspasable.\r\n"},
+        {"cuatro bases",
+         [](ContaPlusImport& t) {
+             for (const char* c : {"6000001", "6000002", "6000003", "6000004"}) t.linea(1, "20240310", c, 25, 0);
+             t.cuota(1, "4720000021", 21, 0, 15, 21, 100);
+             t.linea(1, "20240310", "4000003", 0, 121);
+         },
+         "M\xE1s de tres bases o cuotas en asiento 1. Factura no traspasable.\r\n"},
+        {"cuota sin base imponible",
+         [](ContaPlusImport& t) {
+             t.linea(1, "20240310", "6000001", 100, 0);
+             t.cuota(1, "4720000021", 21, 0, 15, 21, 0);
+             t.linea(1, "20240310", "4000003", 0, 121);
+         },
+         "Asiento 1 no traspado por no coincidir la base imponible de sus cuotas (BASEEURO 0,00) con la suma de sus "
+         "bases (100,00)\r\n"},
+        {"un registro con debe y haber",
+         [](ContaPlusImport& t) {
+             t.linea(1, "20240310", "57200", 10, 0);
+             t.linea(1, "20240310", "430000001", 5, 15);
+         },
+         "Asiento 1 no traspado por tener importe en el Debe y en el Haber el registro 2 de Diario (cuenta "
+         "430000001)\r\n"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        diario.clear();
+        for (const char* extra : {"6000002", "6000003", "6000004"}) cuentas.push_back(subCta(extra, "Gasto"));
+        c.asiento(*this);
+        ImportacionContaPlus& i = prepara();
+        i.aIvaSopTab.push_back({21, 0, 6});
+        EXPECT_EQ(i.CompruebaDiario(), -1);
+        EXPECT_EQ(i.cInformeDiario, c.dice);
+        cuentas.resize(9);
+    }
+    EXPECT_EQ(entero("SELECT COUNT(*) FROM Apuntes"), 0);
+}
+
+// A mapping row whose VAT type has another rate would put every invoice of
+// that rate under the other: refused, naming both; as is a type that does
+// not exist.
+TEST_F(ContaPlusImport, AVatRowMappedToATypeOfAnotherRateIsRefused) {
+    linea(7, "20240310", "6000001", 100, 0);
+    cuota(7, "4720000021", 10, 0, 15, 10, 100);
+    linea(7, "20240310", "4000003", 0, 110);
+    linea(8, "20240310", "7000001", 0, 100);
+    cuota(8, "4770000021", 0, 21, 16, 21, 100);
+    linea(8, "20240310", "4300005", 121, 0);
+    ImportacionContaPlus& i = prepara();
+    i.aIvaSopTab.push_back({10, 0, 6});  // 6 is the input type of 21 %
+    i.aIvaRepTab.push_back({21, 0, 999});
+    EXPECT_EQ(i.CompruebaDiario(), -2);
+    EXPECT_EQ(i.cInformeDiario,
+              "La fila de IVA soportado (10,00%,  0,00%) est\xE1 asignada a un tipo de Iva de otro porcentaje: 6: IVA "
+              "soportado 21% (21,00%,  0,00%)\r\n"
+              "La fila de IVA repercutido (21,00%,  0,00%) est\xE1 asignada al tipo de Iva 999, que no existe\r\n");
+    // A surcharge counts too.
+    i.aIvaSopTab.back() = {21, 5.2, 6};
+    i.aIvaRepTab.clear();
+    EXPECT_LT(i.CompruebaDiario(), 0);
+    EXPECT_EQ(i.cInformeDiario.rfind("La fila de IVA soportado (21,00%,  5,20%) est\xE1 asignada a un tipo de Iva de "
+                                     "otro porcentaje: 6: IVA soportado 21% (21,00%,  0,00%)\r\n",
+                                     0),
+              0u)
+        << i.cInformeDiario;
+}
+
+// A field declared of another kind would read as empty (every entry then
+// blamed for its year or its sums), a missing one as nothing: the company is
+// refused at its first page, naming each field and its kind.
+TEST_F(ContaPlusImport, TheFieldsReadMustBeThereWithTheirKinds) {
+    linea(1, "20240101", "57200", 10, 0);
+    linea(1, "20240101", "7000001", 0, 10);
+    escribe();
+    auto conCampo = [](std::vector<DbfCampo> campos, const std::string& nombre, char tipo, int len, int dec) {
+        for (DbfCampo& c : campos)
+            if (c.nombre == nombre) c = {nombre, tipo, len, dec};
+        return campos;
+    };
+    auto sinCampo = [](std::vector<DbfCampo> campos, const std::string& nombre) {
+        campos.erase(std::remove_if(campos.begin(), campos.end(), [&](const DbfCampo& c) { return c.nombre == nombre; }),
+                     campos.end());
+        return campos;
+    };
+    struct Caso {
+        const char* nombre;
+        std::vector<DbfCampo> diario, subcta;
+        const char* dice;  // "" when the company opens
+    };
+    const std::string error = "Error en apertura de ficheros de empresa\r\n\r\n";
+    const Caso casos[] = {
+        {"FECHA de texto", conCampo(camposDiario(), "FECHA", 'C', 8, 0), camposSubCta(),
+         "El campo FECHA de Diario.dbf es de tipo C (car\xE1" "cter) y debe ser de tipo D (fecha)\r\n"},
+        {"EURODEBE de texto", conCampo(camposDiario(), "EURODEBE", 'C', 16, 0), camposSubCta(),
+         "El campo EURODEBE de Diario.dbf es de tipo C (car\xE1" "cter) y debe ser de tipo N (num\xE9rico)\r\n"},
+        {"sin BASEEURO ni SERIE", sinCampo(sinCampo(camposDiario(), "BASEEURO"), "SERIE"), camposSubCta(),
+         "Falta el campo SERIE en Diario.dbf\r\nFalta el campo BASEEURO en Diario.dbf\r\n"},
+        {"COD l\xF3gico", camposDiario(), conCampo(camposSubCta(), "COD", 'L', 1, 0),
+         "El campo COD de SUBCTA.DBF es de tipo L (l\xF3gico) y debe ser de tipo C (car\xE1" "cter)\r\n"},
+        {"EUROHABER de coma flotante", conCampo(camposDiario(), "EUROHABER", 'F', 16, 2), camposSubCta(), ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        escribeDbf(raiz / "EMP01" / "SUBCTA.DBF", c.subcta, cuentas);
+        escribeDbf(raiz / "EMP01" / "Diario.dbf", c.diario, diario);
+        ImportacionContaPlus i(srv);
+        i.cCarpeta = pathToAnsi(raiz);
+        ASSERT_EQ(i.LeeEmpresas(), "");
+        if (*c.dice) {
+            EXPECT_EQ(i.AbreEmpresa(1), error + c.dice);
+        } else {
+            ASSERT_EQ(i.AbreEmpresa(1), "");
+            EXPECT_EQ(i.CompruebaDiario(), 1) << i.cInformeDiario;
+        }
+    }
+}
+
+// What saving an entry would show in a box (a withholding it cannot
+// record) goes to the import's report; the import shows its end alone.
+TEST_F(ContaPlusImport, WithholdingNoticesGoToTheReportNotToBoxes) {
+    db().Execute("UPDATE Config SET CtaRetenRec = '4751000001'");
+    ASSERT_TRUE(srv.oRSConfig().Refresh());
+    cuentas.push_back(subCta("4751000001", "HP retenciones practicadas"));
+    for (int n : {1, 2}) {
+        linea(n, "20240310", "6000001", 100, 0, "Servicios");
+        linea(n, "20240310", "4751000001", 0, 15, "Retenci\xF3n");
+        linea(n, "20240310", "57200", 0, 85, "Pago");
+    }
+    ImportacionContaPlus& i = prepara();
+    ASSERT_EQ(i.CompruebaMayor(), 1);
+    ASSERT_EQ(i.CompruebaDiario(), 1) << i.cInformeDiario;
+    ui.messages.clear();
+    ASSERT_TRUE(i.Importa()) << i.cInforme;
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.last(), "Proceso de importaci\xF3n realizado con \xE9xito.");
+    const std::string aviso = ": No se pudo hacer el asiento de retenciones por no encontrase el tercero en el apunte\r\n";
+    EXPECT_NE(i.cInforme.find("Asiento 1" + aviso), std::string::npos) << i.cInforme;
+    EXPECT_NE(i.cInforme.find("Asiento 2" + aviso), std::string::npos) << i.cInforme;
+    EXPECT_EQ(entero("SELECT COUNT(DISTINCT Asiento) FROM Apuntes"), 2);
 }
 
 TEST_F(ContaPlusImport, TheJournalCheckRefusesWhatWouldNotBalanceOrBelong) {
