@@ -160,10 +160,11 @@ std::string ARGUMENTS(const ErrorInfo& e) {
     for (std::size_t i = 0; i < e.args.size(); ++i) {
         std::string pos = num(static_cast<long long>(i + 1));
         if (pos.size() < 2) pos.insert(0, 2 - pos.size(), ' ');
+        // An argument is a value: one that is a secret goes whole, whatever its length.
         out += " [" + pos + "] = Tipo: " + std::string(1, e.args[i].deref().typeLetter()) + " Valor: " +
-               valueText(e.args[i]);
+               redactSecrets(valueText(e.args[i]));
     }
-    return redactSecrets(out);
+    return out;
 }
 
 // The log ---------------------------------------------------------------------

@@ -291,6 +291,32 @@ TEST_F(ErrorSysTest, SecretsNeverReachTheLogNorTheDialog) {
     forgetSecret(password);
 }
 
+TEST_F(ErrorSysTest, AShortPasswordIsMaskedWhereItIsAValueAndTheTextStaysReadable) {
+    // A user's password of two letters, as a process passed it on to a call that failed.
+    const std::string password = "ro";
+    registerSecret(password);
+    ErrorInfo e = sampleError();
+    e.subSystem = "ERROR";
+    e.description = ansi(u8"Error de conexión con el servidor");
+    e.operation = "ROTAR";
+    e.args = {Value::text("ADMIN"), Value::text(password)};
+    run.areas[0].filter = "Clave = '" + password + "'";
+    EXPECT_THROW(PELLAMERROR(e), ErrorBreak);
+    const std::string text = log();
+    // Nothing garbled: the texts read as they were written.
+    EXPECT_NE(text.find("      Subsistema: ERROR\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(toUtf8(ansi(u8"     Descripción: Error de conexión con el servidor\r\n"))), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("Er*****r"), std::string::npos);
+    // The places that carry it do not tell it.
+    EXPECT_NE(text.find(" [ 1] = Tipo: C Valor: ADMIN [ 2] = Tipo: C Valor: *****\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("          Filtro: Clave = '*****'\r\n"), std::string::npos) << text;
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].message.find("Valor: ro"), std::string::npos);
+    EXPECT_NE(ui.shown[0].message.find(ansi(u8"Error de conexión")), std::string::npos);
+    forgetSecret(password);
+}
+
 TEST_F(ErrorSysTest, AnErrorInsideTheHandlerIsShownAndEndsTheProgram) {
     class FailingUi : public RecordingErrorUi {
         int showError(std::string_view, const std::vector<std::string>&, std::string_view) override {
