@@ -410,9 +410,9 @@ bool TMariaDbContaServicios::CheckLogin(int codigo, const std::string& usuario, 
     if (fila.empty()) return false;
     setLoginName(usuario);
     setLoginPassword(clave);
-    setUserAdmin(derechoUsuario(fila[4]));
-    setUserReadOnly(derechoUsuario(fila[5]));
-    setUserNoExport(derechoUsuario(fila[6]));
+    setUserAdmin(derechoUsuario("EsAdmin", fila[4]));
+    setUserReadOnly(derechoUsuario("SoloLectura", fila[5]));
+    setUserNoExport(derechoUsuario("Exportacion", fila[6]));
     return true;
 }
 

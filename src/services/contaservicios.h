@@ -792,9 +792,13 @@ protected:
     bool abreConfig();
     void cerrarConexiones();
     // The login into the open company that has `usuarios` users: with none,
-    // full rights; else silently with the system's user name and the password
-    // of this run's last login (CheckLogin), then the login dialog.
+    // full rights; else silently with this run's last accepted password, for
+    // the system's user name and then for the name it was accepted with
+    // (CheckLogin), then the login dialog.
     bool entraEnEmpresa(std::int64_t usuarios);
+    // False: the login never goes silently, the dialog always shows (a
+    // person confirming an operation with the company's login).
+    bool lLoginSilencioso_ = true;
     // The data sets' view of a company connection (over SQLite here; the
     // server variant answers its own).
     virtual std::unique_ptr<DataConnection> vistaDeDatos(TMyDataSource& ds);

@@ -4,6 +4,8 @@
 
 #include <openssl/evp.h>
 
+#include <optional>
+
 #include "core/interaction.h"
 #include "core/secrets.h"
 #include "core/text.h"
@@ -12,12 +14,33 @@
 
 namespace tallyra {
 
-bool derechoUsuario(const Value& v) {
+std::string msgSinDerechoEscritura() { return ansi(u8"No tiene derechos suficientes para realizar esa acción"); }
+
+namespace {
+
+// A stored logical that says yes or no plainly; nothing for anything else.
+std::optional<bool> logicoClaro(const Value& v) {
     const Value& d = v.deref();
     if (d.isLogical()) return d.asLogical();
     if (d.isNumber()) return d.asNumber() != 0;
-    if (d.isText()) return d.asText() == "1" || upperAscii(d.asText()) == "T";
-    return false;
+    if (!d.isText()) return std::nullopt;
+    std::string t = upperAscii(d.asText());
+    const std::size_t a = t.find_first_not_of(" \t"), b = t.find_last_not_of(" \t");
+    t = a == std::string::npos ? std::string() : t.substr(a, b - a + 1);
+    for (const char* si : {"1", "T", "S", "SI", "Y", "YES", "TRUE", ".T."})
+        if (t == si) return true;
+    for (const char* no : {"0", "F", "N", "NO", "FALSE", ".F."})
+        if (t == no) return false;
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool derechoUsuario(std::string_view columna, const Value& v) {
+    const std::optional<bool> claro = logicoClaro(v);
+    // EsAdmin grants; the other two take away.
+    if (upperAscii(columna) == "ESADMIN") return claro.value_or(false);
+    return claro.value_or(true);
 }
 
 std::string passwordDigest(std::string_view nombre, std::string_view clave) {
@@ -68,10 +91,15 @@ bool TContaServicios::entraEnEmpresa(std::int64_t usuarios) {
         setUserNoExport(false);
         return true;
     }
-    // Silently first: the system's user name with the password of the last
-    // login accepted in this run.
+    // Silently first: the password of the last login accepted in this run,
+    // with the system's user name and with the name it was accepted with (a
+    // person who logs in under another name is not asked again for each file).
+    const std::string ultimo = cLoginName_;
     setLoginName(userName());
-    if (CheckLogin(cLoginName(), cLoginPassword())) return true;
+    if (lLoginSilencioso_) {
+        if (CheckLogin(cLoginName(), cLoginPassword())) return true;
+        if (!ultimo.empty() && ultimo != userName() && CheckLogin(ultimo, cLoginPassword())) return true;
+    }
     if (!companyUi_) return false;
     return companyUi_->login(*this, Empresa(), cLoginName());
 }
@@ -91,9 +119,9 @@ bool TSqliteContaServicios::CheckLogin(const std::string& usuario, const std::st
     registerSecret(clave);
     setLoginName(usuario);
     setLoginPassword(clave);
-    setUserAdmin(derechoUsuario(fila[0]));
-    setUserReadOnly(derechoUsuario(fila[1]));
-    setUserNoExport(derechoUsuario(fila[2]));
+    setUserAdmin(derechoUsuario("EsAdmin", fila[0]));
+    setUserReadOnly(derechoUsuario("SoloLectura", fila[1]));
+    setUserNoExport(derechoUsuario("Exportacion", fila[2]));
     return true;
 }
 

@@ -13,12 +13,20 @@ namespace tallyra {
 class TContaServicios;
 class Value;
 
+// What a read-only user is told when refused: "No tiene derechos suficientes
+// para realizar esa acción".
+std::string msgSinDerechoEscritura();
+
 // MD5 of name + ";" + password, 32 lower-case hexadecimal digits.
 std::string passwordDigest(std::string_view nombre, std::string_view clave);
 
-// A right of the user table (EsAdmin, SoloLectura, Exportacion) as stored:
-// 1 and 0, also when read as a number or as a text ("1", "T").
-bool derechoUsuario(const Value& v);
+// A column of the user table (EsAdmin, SoloLectura, Exportacion) as the
+// login enforces it, whatever a hand edit left there: EsAdmin, which grants,
+// only when plainly yes (true, a number other than 0, "1", "T", "S", "SI",
+// "Y", "YES", "TRUE", ".T.", any case); SoloLectura and Exportacion, which
+// take a right away, unless plainly no (false, 0, "0", "F", "N", "NO",
+// "FALSE", ".F."). Nobody gains a right a stored value did not plainly give.
+bool derechoUsuario(std::string_view columna, const Value& v);
 
 // The login dialog's attempts: each one is checked with CheckLogin; a wrong
 // one is told to try again until the fourth, which ends the dialog.

@@ -3,13 +3,14 @@
 
 #include "core/interaction.h"
 #include "core/text.h"
+#include "services/login.h"
 #include "shell/shellservices.h"
 
 namespace tallyra {
 
 std::string msgDerecho(Derecho derecho) {
     switch (derecho) {
-        case Derecho::Escritura: return ansi(u8"No tiene derechos suficientes para realizar esa acción");
+        case Derecho::Escritura: return msgSinDerechoEscritura();
         case Derecho::Administrador: return ansi(u8"Sólo los administradores pueden acceder a esta opción");
         case Derecho::SuperUsuario: return ansi(u8"Sólo los super usuarios pueden acceder a esta opción");
         case Derecho::Recepcion: return ansi(u8"Debe ser super usuario para poder utilizar esta opción");

@@ -23,6 +23,22 @@
 namespace tallyra {
 
 
+namespace {
+
+// A rights column ticked as the login will enforce it, whatever is stored.
+BrowseColumn columnaDerecho(const DataSet& ds, std::string titulo, std::string campo, int ancho) {
+    BrowseColumn c = fieldColumn(std::move(titulo), campo, ancho);
+    c.kind = BrowseColumn::Kind::Check;
+    c.bData = [&ds, campo](const DataSet::Row& fila) {
+        const int pos = ds.FieldPos(campo);
+        const bool hay = pos > 0 && static_cast<std::size_t>(pos) <= fila.size();
+        return Value::logical(derechoUsuario(campo, hay ? fila[static_cast<std::size_t>(pos - 1)] : Value()));
+    };
+    return c;
+}
+
+}  // namespace
+
 // TFldUsuarios ----------------------------------------------------------------------------------
 
 TFldUsuarios::TFldUsuarios(QWidget* parent) : TFormFolder(parent) {
@@ -43,9 +59,9 @@ void TFldUsuarios::CreateForm() {
     oBrowse->SetColumns({
         fieldColumn(ansi(u8"Código"), "Codigo", 60, Qt::AlignCenter),
         fieldColumn("Nombre", "Nombre", 200),
-        fieldColumn("Admin.", "EsAdmin", 70),
-        fieldColumn("Solo lectura", "SoloLectura", 90),
-        fieldColumn(ansi(u8"No exportación"), "Exportacion", 100),
+        columnaDerecho(oRSUsuarios, "Admin.", "EsAdmin", 70),
+        columnaDerecho(oRSUsuarios, "Solo lectura", "SoloLectura", 90),
+        columnaDerecho(oRSUsuarios, ansi(u8"No exportación"), "Exportacion", 100),
     });
 }
 
@@ -95,7 +111,7 @@ std::unique_ptr<TReport> TFldUsuarios::Informe() {
     rep->addTitle("Listado de usuarios");
     DataSet& ds = oRSUsuarios;
     auto siNo = [&ds](const char* campo) {
-        return [&ds, campo] { return Value::text(derechoUsuario(ds.FieldGet(campo)) ? "Si" : "No"); };
+        return [&ds, campo] { return Value::text(derechoUsuario(campo, ds.FieldGet(campo)) ? "Si" : "No"); };
     };
     rep->addColumn({ansi(u8"Código")}, [&ds] { return Value::text(textoUsuario(ds.FieldGet("Codigo"))); }, {}, 5);
     rep->addColumn({"Nombre"}, [&ds] { return Value::text(textoUsuario(ds.FieldGet("Nombre"))); }, {}, 50);
@@ -172,6 +188,11 @@ bool TFrmUsuarios::PreAppend() {
 }
 
 bool TFrmUsuarios::PreEdit() {
+    // The boxes show the rights as the login enforces them, and saving
+    // writes them plainly: a value a hand edit left is never read as a
+    // right the user was not given.
+    for (const char* campo : {"EsAdmin", "SoloLectura", "Exportacion"})
+        oRS->FieldPut(campo, Value::logical(derechoUsuario(campo, oRS->FieldGet(campo))));
     // The name is part of the stored password: it cannot change.
     oNombre->setEnabled(false);
     oClave->clear();

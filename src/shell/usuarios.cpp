@@ -32,8 +32,8 @@ std::vector<UsuarioFila> leeUsuarios(DataConnection& conn) {
     for (const Value& row : rs.rows->items) {
         const ArrayData* a = row.arrayData();
         if (!a || a->items.size() < 4) continue;
-        out.push_back({textoUsuario(a->items[0]), textoUsuario(a->items[1]), derechoUsuario(a->items[2]),
-                       derechoUsuario(a->items[3])});
+        out.push_back({textoUsuario(a->items[0]), textoUsuario(a->items[1]), derechoUsuario("EsAdmin", a->items[2]),
+                       derechoUsuario("SoloLectura", a->items[3])});
     }
     return out;
 }

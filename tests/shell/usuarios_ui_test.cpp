@@ -294,6 +294,39 @@ TEST_F(Users, TheUsersPageKeepsPasswordsAsTheDigestTheLoginCompares) {
     EXPECT_FALSE(srv().lUserAdmin());
 }
 
+TEST_F(Users, HandEditedRightsShowAndStayAsTheLoginEnforcesThem) {
+    addUser("1", me, "b", true);
+    addUser("2", "ANA", "c", false);
+    // Rights written by hand: 'X' is no plain yes (no administrator); 'S' and
+    // 'true' are no plain no (read-only, no export).
+    connect()->Execute("UPDATE Usuarios SET EsAdmin = 'X', SoloLectura = 'S', Exportacion = 'true' WHERE Codigo = '2'");
+    login({{"", "b"}});
+    start();
+    ASSERT_TRUE(window->IsEmpresaActiva());
+    TFldUsuarios& p = page();
+    QAbstractItemModel* m = p.oBrowse->model();
+    ASSERT_EQ(m->rowCount(), 2);
+    auto ticked = [&](int row, int col) { return m->data(m->index(row, col), DataSetModel::CheckRole).toBool(); };
+    EXPECT_FALSE(ticked(1, 2));
+    EXPECT_TRUE(ticked(1, 3));
+    EXPECT_TRUE(ticked(1, 4));
+    EXPECT_TRUE(ticked(0, 2));
+    EXPECT_FALSE(ticked(0, 3));
+    // Edited and accepted with Enter as it shows, the user keeps exactly what was enforced.
+    p.oRSUsuarios.GoTo(2);
+    whenModal([&](QWidget* w) {
+        auto* dlg = dynamic_cast<TFrmUsuarios*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_FALSE(dlg->oEsAdmin->isChecked());
+        EXPECT_TRUE(dlg->oSoloLectura->isChecked());
+        EXPECT_TRUE(dlg->oExportacion->isChecked());
+        dlg->oBtnOk->setFocus();
+        QTest::keyClick(dlg->oBtnOk, Qt::Key_Return);
+    });
+    p.EditRecord();
+    EXPECT_EQ(users().at(1), "2|ANA|" + passwordDigest("ANA", "c") + "|0|1|1");
+}
+
 TEST_F(Users, DeletingKeepsTheFirstUserAndTheLastFullAdministrator) {
     addUser("1", "JEFE", "a", false);
     addUser("2", me, "b", true);
