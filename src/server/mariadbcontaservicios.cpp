@@ -9,6 +9,7 @@
 #include "framework/dataset.h"
 #include "framework/platform.h"
 #include "server/comprobacionfilas.h"
+#include "services/ficheros.h"
 #include "services/informesutil.h"
 #include "services/login.h"
 #include "services/sqlconditions.h"
@@ -262,6 +263,11 @@ bool TMariaDbContaServicios::EstablecerDefecto(const DataSet& datos) {
 
 bool TMariaDbContaServicios::EstablecerDefecto(const std::string& tabla) {
     if (tabla.empty() || !HayEmpresaActiva()) return false;
+    // The server's routine refuses them too; neither variant sends them.
+    if (esTablaSinDefecto(tabla)) {
+        cErrorMsg = msgTablaSinDefecto();
+        return false;
+    }
     // The page reports a refusal.
     return Escribe(
         "Establecer valores por defecto", true,
@@ -274,6 +280,10 @@ bool TMariaDbContaServicios::EstablecerDefecto(const std::string& tabla) {
 
 bool TMariaDbContaServicios::RestaurarDefecto(const std::string& tabla) {
     if (tabla.empty() || !HayEmpresaActiva()) return false;
+    if (esTablaSinDefecto(tabla)) {
+        cErrorMsg = msgTablaSinDefecto();
+        return false;
+    }
     return Escribe(
         "Restaurar valores por defecto", true,
         [&](TMyDataSource& db) {

@@ -18,6 +18,7 @@
 #include "framework/installation.h"
 #include "framework/platform.h"
 #include "services/ficheros.h"
+#include "services/login.h"
 #include "services/sqlconditions.h"
 #include "services/sqlitecontaservicios.h"
 
@@ -42,6 +43,13 @@ bool esTablaSoloGeneral(std::string_view tabla) {
         if (upperAscii(t) == upperAscii(tabla)) return true;
     return false;
 }
+
+bool esTablaSinDefecto(std::string_view tabla) {
+    const std::string t = upperAscii(tabla);
+    return t == "CONFIG" || t == "USUARIOS" || t == "SALDOS";
+}
+
+std::string msgTablaSinDefecto() { return "No es una tabla de valores por defecto"; }
 
 namespace {
 
@@ -145,6 +153,8 @@ bool TSqliteContaServicios::Conectar() {
     setUserSuper(true);
     // Work folders of runs that ended without removing them (plain copies).
     limpiaCarpetasPrivadas(ansiToPath(cDataDir()));
+    // Companies left half made by runs that ended.
+    limpiaTemporales(ansiToPath(cDataDir()));
     if (oDSGeneral_ && oDSGeneral_->lConnected()) return true;
     std::string ruta = cDataDir() + kGeneral;
     std::error_code ec;
@@ -254,19 +264,17 @@ bool TSqliteContaServicios::AbrirEmpresa(const std::string& fichero, bool conTit
 // Creating and destroying -------------------------------------------------------------
 
 bool TSqliteContaServicios::CrearEmpresa(std::string& fichero) {
+    // Without a name the company is made under a name of this run's own, so
+    // that two copies of the program creating at once never share a file.
     bool porDefecto = fichero.empty();
-    std::string ruta = porDefecto ? cDataDir() + kFicheroTemporal : RutaEmpresa(fichero);
-    fs::path p = ansiToPath(ruta);
+    fs::path p = porDefecto ? temporalEmpresa(ansiToPath(cDataDir())) : ansiToPath(RutaEmpresa(fichero));
+    std::string ruta = pathToAnsi(p);
     std::error_code ec;
     if (EstaConectado() && mismoFichero(ansiToPath(Fichero()), p)) CerrarEmpresa();
+    // A file of another company is never overwritten.
     if (fs::exists(fs::symlink_status(p, ec))) {
-        // The scratch file of an earlier creation goes; a file of another
-        // company is never overwritten.
-        if (!porDefecto) {
-            ShowError(tituloCreacion(), "Ya existe el fichero " + ruta + ". Imposible continuar.");
-            return false;
-        }
-        fs::remove(p, ec);
+        ShowError(tituloCreacion(), "Ya existe el fichero " + ruta + ". Imposible continuar.");
+        return false;
     }
     borraAnexos(p);
 
@@ -332,7 +340,14 @@ bool TSqliteContaServicios::DestruirEmpresa(const std::string& fichero) {
     fs::path p = ansiToPath(cDataDir()) / n;
     if (EstaConectado() && mismoFichero(ansiToPath(Fichero()), p)) CerrarEmpresa();
     std::error_code ec;
-    fs::remove(p, ec);
+    if (!fs::exists(fs::symlink_status(p, ec))) return true;
+    {
+        // Never under another program that has it open: it would go on
+        // saving into a file nobody can reach any more.
+        BloqueoEmpresa bloqueo(p, installation::databasePassword().value_or(""));
+        if (bloqueo.enUso()) return avisaEnUso();
+        fs::remove(p, ec);
+    }
     borraAnexos(p);
     return !fs::exists(fs::symlink_status(p, ec));
 }
@@ -347,6 +362,13 @@ std::string TSqliteContaServicios::RenombrarEmpresa(const std::string& fichero, 
     std::string base = nombreFicheroEmpresa(nombre);
     // A name without a file name, or one of the program's own, keeps the file as it is.
     if (base.empty() || esNombreReservado(base)) return ruta;
+    // Another program that has the company open would go on under the old
+    // name, its log beside a file that is not there any more.
+    BloqueoEmpresa bloqueo(origen, installation::databasePassword().value_or(""));
+    if (bloqueo.enUso()) {
+        avisaEnUso();
+        return ruta;
+    }
     for (int n = 0; n < 10000; ++n) {
         std::string candidato = cDataDir() + base + (n == 0 ? std::string() : " (" + std::to_string(n) + ")") + ".db";
         fs::path destino = ansiToPath(candidato);
@@ -358,6 +380,43 @@ std::string TSqliteContaServicios::RenombrarEmpresa(const std::string& fichero, 
         if (errno != EEXIST || !libre) return ruta;
     }
     return ruta;
+}
+
+bool TSqliteContaServicios::avisaEnUso() {
+    cErrorMsg = msgEmpresaOcupada();
+    if (lShowErrors) interaction().stop(cErrorMsg, "Tallyra");
+    return false;
+}
+
+// Replacing or deleting a company --------------------------------------------------------
+
+bool TSqliteContaServicios::AutorizaSustitucion(const std::string& ruta, const std::string& pregunta,
+                                                bool silencioso) {
+    const std::string completa = RutaEmpresa(ruta);
+    std::error_code ec;
+    if (completa.empty() || !fs::exists(fs::symlink_status(ansiToPath(completa), ec))) return true;
+    // That company's own login, on services of their own.
+    TSqliteContaServicios otra;
+    otra.SetCompanyUi(companyUi_);
+    otra.lShowErrors = lShowErrors;
+    if (silencioso) {
+        otra.setLoginName(cLoginName());
+        otra.setLoginPassword(cLoginPassword());
+    } else {
+        otra.lLoginSilencioso_ = false;
+    }
+    if (!otra.AbrirEmpresa(completa, false)) {
+        cErrorMsg = otra.cErrorMsg;
+        return false;
+    }
+    const bool soloLectura = otra.lUserReadOnly();
+    otra.CerrarEmpresa(false);
+    if (soloLectura) {
+        cErrorMsg = msgSinDerechoEscritura();
+        if (lShowErrors) interaction().stop(cErrorMsg, "");
+        return false;
+    }
+    return pregunta.empty() || interaction().yesNo(pregunta, "");
 }
 
 // Listing and choosing ------------------------------------------------------------------
@@ -429,6 +488,20 @@ bool TSqliteContaServicios::CopiarEmpresa(const std::string& fichero, const std:
     if (mismoFichero(ansiToPath(cDataDir() + kGeneral), copia))
         return falla(ansi(u8"No se puede copiar una empresa sobre la base de datos general"));
 
+    // A company the copy replaces is kept under its dated name, and never
+    // replaced under another program that has it open.
+    cCopiaReemplazada_.clear();
+    std::optional<BloqueoEmpresa> bloqueo;
+    fs::path fechada;
+    if (fs::exists(fs::symlink_status(copia, ec))) {
+        bloqueo.emplace(copia, installation::databasePassword().value_or(""));
+        if (bloqueo->enUso()) return falla(msgEmpresaOcupada());
+        fechada = copiaFechada(copia);
+        if (!nombraCopiaFechada(copia, fechada))
+            return falla(ansi(u8"No se pudo guardar una copia fechada del fichero que se iba a reemplazar: ") +
+                         destino);
+    }
+
     // A file in rollback-journal mode is copied byte for byte under a read
     // transaction, which keeps every writer off. A file that an open
     // connection (the open company) holds in write-ahead-log mode is copied
@@ -455,7 +528,13 @@ bool TSqliteContaServicios::CopiarEmpresa(const std::string& fichero, const std:
     desconectaSinErrores(*ds);
     // A journal or re-keying copy of the file that was replaced belongs to it, not to the copy.
     if (ok) borraAnexos(copia);
-    return ok ? true : falla(ansi(u8"Error en copia de empresa: ") + error);
+    bloqueo.reset();
+    if (!ok) {
+        if (!fechada.empty()) fs::remove(fechada, ec);
+        return falla(ansi(u8"Error en copia de empresa: ") + error);
+    }
+    if (!fechada.empty()) cCopiaReemplazada_ = pathToAnsi(fechada);
+    return true;
 }
 
 // Default rows for new companies --------------------------------------------------------------
@@ -474,8 +553,13 @@ bool TSqliteContaServicios::EstablecerDefecto(const DataSet& datos) {
 
 bool TSqliteContaServicios::EstablecerDefecto(const std::vector<const DataSet*>& tablas) {
     if (tablas.empty()) return false;
-    for (const DataSet* datos : tablas)
+    for (const DataSet* datos : tablas) {
         if (!datos || (datos->TableName().empty() && datos->Name().empty())) return false;
+        if (esTablaSinDefecto(!datos->TableName().empty() ? datos->TableName() : datos->Name())) {
+            cErrorMsg = msgTablaSinDefecto();
+            return false;
+        }
+    }
     bool estaba = oDSGeneral_ && oDSGeneral_->lConnected();
     std::unique_ptr<TMyDataSource> propia;
     TMyDataSource* general = generalParaOperacion(propia);
@@ -544,6 +628,10 @@ bool TSqliteContaServicios::EstablecerDefecto(const std::vector<const DataSet*>&
 bool TSqliteContaServicios::RestaurarDefecto(const std::string& nombre) {
     const std::string tituloError = ansi(u8"Restauración de valores por defecto");
     if (nombre.empty() || !EstaConectado()) return false;
+    if (esTablaSinDefecto(nombre)) {
+        ShowError(tituloError, msgTablaSinDefecto());
+        return false;
+    }
     bool estaba = oDSGeneral_ && oDSGeneral_->lConnected();
     std::unique_ptr<TMyDataSource> propia;
     TMyDataSource* general = generalParaOperacion(propia);

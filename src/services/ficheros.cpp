@@ -17,6 +17,8 @@
 
 #include "core/interaction.h"
 #include "core/text.h"
+#include "services/contaservicios.h"
+#include "services/mydatasource.h"
 #include "storage/cipher.h"
 #include "storage/fileio.h"
 
@@ -41,6 +43,24 @@ int abreTemporal(const fs::path& to, int mode, fs::path& tmp) {
     }
     return -1;
 }
+
+// True when the run of that process number (as a file name gives it) has
+// ended: never this run, nor one still alive.
+bool runTerminada(const std::string& numero) {
+    pid_t pid = 0;
+    try {
+        std::size_t usados = 0;
+        pid = static_cast<pid_t>(std::stol(numero, &usados));
+        if (usados != numero.size()) return false;
+    } catch (...) {
+        return false;
+    }
+    if (pid <= 0 || pid == ::getpid()) return false;
+    if (::kill(pid, 0) == 0) return false;  // that run is still alive
+    return errno != EPERM;
+}
+
+const std::string kPrefijoTemporal = "_temp_";
 
 }  // namespace
 
@@ -83,15 +103,7 @@ void limpiaCarpetasPrivadas(const fs::path& parent) {
         std::string rest = name.substr(kPrefijoCarpeta.size());
         std::size_t dash = rest.find('-');
         if (dash == std::string::npos || dash == 0) continue;
-        pid_t pid = 0;
-        try {
-            pid = static_cast<pid_t>(std::stol(rest.substr(0, dash)));
-        } catch (...) {
-            continue;
-        }
-        if (pid == ::getpid()) continue;
-        if (pid > 0 && ::kill(pid, 0) == 0) continue;  // that run is still alive
-        if (pid > 0 && errno == EPERM) continue;
+        if (!runTerminada(rest.substr(0, dash))) continue;
         fs::remove_all(it->path(), ec2);
     }
 }
@@ -197,6 +209,8 @@ bool renombraSinPisar(const fs::path& from, const fs::path& to) {
     return true;
 }
 
+// Dated copies of replaced companies -----------------------------------------------
+
 fs::path copiaFechada(const fs::path& db) {
     const std::time_t ahora = std::time(nullptr);
     std::tm tm{};
@@ -204,27 +218,93 @@ fs::path copiaFechada(const fs::path& db) {
     char fecha[32];
     std::strftime(fecha, sizeof fecha, "%Y-%m-%d %H.%M.%S", &tm);
     const std::string base = pathToAnsi(db.stem()) + " " + fecha;
+    const fs::path carpeta = db.parent_path();
     std::error_code ec;
-    fs::path p = db.parent_path() / ansiToPath(base + ".bak");
+    fs::path p = carpeta / ansiToPath(base + ".bak");
     for (int n = 1; fs::exists(fs::symlink_status(p, ec)); ++n)
-        p = db.parent_path() / ansiToPath(base + " (" + std::to_string(n) + ").bak");
+        p = carpeta / ansiToPath(base + " (" + std::to_string(n) + ").bak");
     return p;
+}
+
+bool nombraCopiaFechada(const fs::path& db, const fs::path& copia) {
+    if (::link(db.c_str(), copia.c_str()) == 0) {
+        syncDirectoryOf(copia);
+        return true;
+    }
+    std::string error;
+    return copiaFichero(db, copia, false, 0600, error);
 }
 
 fs::path guardaCopiaFechada(const fs::path& db) {
     const fs::path copia = copiaFechada(db);
-    // A second name of the file, so that the company keeps its own name until
-    // whatever replaces it does so in one step; a file system without hard
-    // links gets a synced byte copy.
-    if (::link(db.c_str(), copia.c_str()) == 0) {
-        syncDirectoryOf(copia);
-        return copia;
-    }
-    std::string error;
-    if (copiaFichero(db, copia, false, 0600, error)) return copia;
+    if (nombraCopiaFechada(db, copia)) return copia;
     std::error_code ec;
     fs::remove(copia, ec);
     return {};
+}
+
+std::string preguntaReemplazo(const fs::path& actual, const std::string& por) {
+    std::string cambio;
+    struct stat st {};
+    if (::stat(actual.c_str(), &st) == 0) {
+        std::tm tm{};
+        localtime_r(&st.st_mtime, &tm);
+        char buf[32];
+        std::strftime(buf, sizeof buf, "%d-%m-%Y %H:%M", &tm);
+        cambio = buf;
+    }
+    return ansi(u8"Ya existe la empresa ") + pathToAnsi(actual.filename()) + ansi(u8" (último cambio: ") + cambio +
+           ")." + "\r\n\r\n" + ansi(u8"¿Desea reemplazarla ") + por +
+           ansi(u8"? Se guardará una copia fechada de la actual.");
+}
+
+// Keeping others off a company file --------------------------------------------------
+
+BloqueoEmpresa::BloqueoEmpresa(const fs::path& db, const std::string& clave) {
+    if (claveDelFichero(db, clave) != ClaveFichero::Coincide) return;
+    ds_ = NewDataSource(TContaServicios::kDBVersion, clave, pathToAnsi(db));
+    ds_->lReadToCache = false;
+    bool tomado = false;
+    try {
+        // Neither step waits long: a connection of another program keeps the
+        // file in the log's mode for as long as it has it open.
+        tomado = ds_->Connect() && ds_->LeaveWriteAheadLog() && ds_->Execute("BEGIN EXCLUSIVE");
+    } catch (const RuntimeError&) {
+        tomado = false;
+    }
+    enUso_ = !tomado;
+}
+
+BloqueoEmpresa::~BloqueoEmpresa() {
+    if (!ds_) return;
+    ds_->lAbortOnErrors = false;
+    ds_->Disconnect();
+}
+
+// Files of companies being made ------------------------------------------------------
+
+fs::path temporalEmpresa(const fs::path& carpeta) {
+    static std::atomic<unsigned> counter{0};
+    std::error_code ec;
+    for (;;) {
+        fs::path p = carpeta / (kPrefijoTemporal + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".dat");
+        if (!fs::exists(fs::symlink_status(p, ec))) return p;
+    }
+}
+
+void limpiaTemporales(const fs::path& carpeta) {
+    std::error_code ec;
+    for (fs::directory_iterator it(carpeta, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(kPrefijoTemporal, 0) != 0 || name.size() < 4 || name.substr(name.size() - 4) != ".dat") continue;
+        std::string rest = name.substr(kPrefijoTemporal.size(), name.size() - kPrefijoTemporal.size() - 4);
+        std::size_t dash = rest.find('-');
+        if (dash == std::string::npos || !runTerminada(rest.substr(0, dash))) continue;
+        std::error_code ec2;
+        if (!it->is_regular_file(ec2) || it->is_symlink(ec2)) continue;
+        fs::remove(it->path(), ec2);
+        borraAnexos(it->path());
+    }
 }
 
 // Companion files ------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,12 +64,49 @@ bool copiaBaseDatos(XSQLiteDataSource& origen, const std::filesystem::path& to, 
 // Renames a file only when nothing exists under the new name.
 bool renombraSinPisar(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// The dated name under which a replaced company file is kept, beside it and
-// never reused: "Acme 2026-12-15 10.30.00.bak", then " (1)"...
+// Replacing a company keeps what it held: the dated name beside the company
+// file `db` for its replaced content, that no later replacement reuses
+// ("Acme 2026-12-15 10.30.00.bak", then " (1)", ...), and the copy made
+// under it: a second name of the file (the company keeps its own until the
+// new content replaces it in one step), or, on a file system without hard
+// links, a synced byte copy. The file must stand alone (no log beside it).
 std::filesystem::path copiaFechada(const std::filesystem::path& db);
-// Keeps the file as it is now under that name (every path that replaces a
-// company calls this first). The copy's path; empty when it could not be made.
+bool nombraCopiaFechada(const std::filesystem::path& db, const std::filesystem::path& copia);
+// Both steps at once: the copy's path, empty when it could not be made.
 std::filesystem::path guardaCopiaFechada(const std::filesystem::path& db);
+
+// The question before a company file is replaced: "Ya existe la empresa
+// <file> (último cambio: dd-mm-yyyy hh:mm)." + two line breaks + "¿Desea
+// reemplazarla <por>? Se guardará una copia fechada de la actual."
+std::string preguntaReemplazo(const std::filesystem::path& actual, const std::string& por);
+
+// Keeps every other connection off a company file while it lives, so that
+// the file can be deleted, renamed or replaced with nobody working on it: on
+// a connection of its own (under `clave`) the file is brought back from the
+// write-ahead log to rollback-journal mode, which SQLite refuses while
+// another connection (another copy of the program, or one of this run) has it
+// open, and an exclusive lock is taken. A file that is no database under the
+// key cannot be open in the program, and counts as free.
+class BloqueoEmpresa {
+public:
+    BloqueoEmpresa(const std::filesystem::path& db, const std::string& clave);
+    ~BloqueoEmpresa();
+    BloqueoEmpresa(const BloqueoEmpresa&) = delete;
+    BloqueoEmpresa& operator=(const BloqueoEmpresa&) = delete;
+
+    // Another connection has the file open: leave it alone.
+    bool enUso() const { return enUso_; }
+
+private:
+    std::unique_ptr<TMyDataSource> ds_;
+    bool enUso_ = false;
+};
+
+// A name for a new company file being made in `carpeta` that no other run
+// (nor this one) uses: "_temp_<run>-<n>.dat". Files of runs that have ended
+// are removed by limpiaTemporales.
+std::filesystem::path temporalEmpresa(const std::filesystem::path& carpeta);
+void limpiaTemporales(const std::filesystem::path& carpeta);
 
 // The files kept beside a database file: SQLite's rollback journal, its
 // write-ahead log and the log's index, and the copy that re-keying keeps
@@ -104,6 +142,12 @@ bool esNombreReservado(std::string_view nombreFichero);
 bool esNombreEmpresaReservado(std::string_view nombre);
 // Tables only the general database holds (a new company drops them).
 bool esTablaSoloGeneral(std::string_view tabla);
+// Tables that hold no defaults for new companies: Config (each company's own
+// row), Usuarios (the users of the template would be every new company's
+// login) and Saldos (derived from the books). Their defaults are neither set
+// nor put back ("No es una tabla de valores por defecto").
+bool esTablaSinDefecto(std::string_view tabla);
+std::string msgTablaSinDefecto();
 
 // Company archives (".dbz"): one bare ".dbe" entry, deflated at level 9 and
 // enciphered with the traditional PKWARE cipher under the installation's

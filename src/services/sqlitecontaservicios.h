@@ -17,7 +17,8 @@ class CarpetaPrivada;
 class TSqliteContaServicios : public TContaServicios {
 public:
     static constexpr const char* kTituloApertura = "Apertura de empresa";
-    // The default file of CrearEmpresa and DestruirEmpresa.
+    // The default file of DestruirEmpresa (CrearEmpresa without a name makes
+    // one of a name of its own, temporalEmpresa).
     static constexpr const char* kFicheroTemporal = "_temp_.dat";
     // Shown when a company file's schema version differs from the program's.
     static std::string VersionIncompatible();
@@ -63,6 +64,20 @@ public:
     bool RecibeEmpresa(const std::string& archivo, const std::string& fichero);
     // The dated copy of the company the last reception replaced ("" for none).
     const std::string& CopiaRecibida() const { return cCopiaRecibida_; }
+    // The dated copy of the company file the last CopiarEmpresa replaced ("" for none).
+    const std::string& CopiaReemplazada() const { return cCopiaReemplazada_; }
+
+    // What deleting or replacing the company file `ruta` (relative: in the
+    // data folder) needs: the person confirms with that company's login, as a
+    // user who is not read-only, and answers yes to `pregunta` (asked when not
+    // empty). The login runs on a data-services object of its own, so the
+    // open company and the session's login and rights stay as they are. With
+    // `silencioso` the login accepted earlier in this run is tried first, as
+    // opening a company does; without it the dialog always shows (for a
+    // process, whose person must confirm). A file that does not exist needs
+    // nothing; one that does not open as a company of the program is not
+    // replaced. False after telling the user why.
+    bool AutorizaSustitucion(const std::string& ruta, const std::string& pregunta, bool silencioso);
 
     // Gives a company file (in the data folder) the file name of a company
     // name (VALIDDBNAME) without ever replacing another file: with `libre`
@@ -95,8 +110,12 @@ private:
     // there is no such file. The caller connects it and leaves it as found.
     TMyDataSource* generalParaOperacion(std::unique_ptr<TMyDataSource>& propia);
 
+    // Tells that another program has the company open (msgEmpresaOcupada); false.
+    bool avisaEnUso();
+
     std::string cTitulo_;
     std::string cCopiaRecibida_;
+    std::string cCopiaReemplazada_;
     // The work folder of the plain copy that EnvioEmpresa handed out, until
     // ArchivaEmpresa (or the next send, or the end) removes it.
     std::unique_ptr<CarpetaPrivada> envio_;

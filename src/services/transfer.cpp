@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -403,7 +404,7 @@ bool TSqliteContaServicios::RecibeEmpresa(const std::string& archivo, const std:
         }
         raiz = fichero.substr(0, fichero.size() - 3);
     }
-    fs::path destino = datos / ansiToPath(raiz + ".db"), copiaSeg;
+    fs::path destino = datos / ansiToPath(raiz + ".db"), copiaSeg = copiaFechada(destino);
     std::string abierta;
     if (EstaConectado() && mismoFichero(ansiToPath(Fichero()), destino)) {
         abierta = Fichero();
@@ -415,17 +416,31 @@ bool TSqliteContaServicios::RecibeEmpresa(const std::string& archivo, const std:
     // The company keeps its name all along: a crash at any moment leaves it
     // there, old or received, never missing.
     bool habia = fs::exists(fs::symlink_status(destino, ec));
-    if (habia && (!asientaAnexos(destino, *claveInst) || (copiaSeg = guardaCopiaFechada(destino)).empty())) {
-        reabre();
-        return aviso("No se pudo realizar copia de seguridad del fichero de empresa. Proceso abortado.");
+    // A company that another program has open is not replaced under it.
+    std::optional<BloqueoEmpresa> bloqueo;
+    if (habia) {
+        if (asientaAnexos(destino, *claveInst)) bloqueo.emplace(destino, *claveInst);
+        if (!bloqueo || bloqueo->enUso()) {
+            bloqueo.reset();
+            reabre();
+            return aviso(msgEmpresaOcupada());
+        }
+        if (!nombraCopiaFechada(destino, copiaSeg)) {
+            fs::remove(copiaSeg, ec);
+            bloqueo.reset();
+            reabre();
+            return aviso("No se pudo realizar copia de seguridad del fichero de empresa. Proceso abortado.");
+        }
     }
     if (!habia) borraAnexos(destino);
     if (::rename(dbe.c_str(), destino.c_str()) != 0) {
         if (habia) fs::remove(copiaSeg, ec);
+        bloqueo.reset();
         reabre();
         return aviso(ansi(u8"Error al renombrar fichero en restauración. Proceso abortado."));
     }
     syncDirectoryOf(destino);
+    bloqueo.reset();
     reabre();
     if (habia) cCopiaRecibida_ = pathToAnsi(copiaSeg);
     if (lShowInfo)

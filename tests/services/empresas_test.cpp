@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "company_fixture.h"
 #include "services/ficheros.h"
 
@@ -44,7 +46,10 @@ TEST_F(EmpresasTest, ConnectingReportsAMissingOrWrongInstallationPassword) {
 TEST_F(EmpresasTest, CreatedCompanyIsTheTemplateWithoutGeneralTablesAndOneConfigRow) {
     std::string temp;
     ASSERT_TRUE(srv->CrearEmpresa(temp));
-    EXPECT_EQ(temp, data("_temp_.dat"));
+    // A file of the data folder under a name of this run's own, listed as no company.
+    EXPECT_EQ(ansiToPath(temp).parent_path(), dataDir());
+    EXPECT_EQ(pathToAnsi(ansiToPath(temp).filename()).rfind("_temp_" + std::to_string(::getpid()) + "-", 0), 0u);
+    EXPECT_EQ(ansiToPath(temp).extension(), ".dat");
     // The books are their owner's alone.
     EXPECT_EQ((std::filesystem::status(ansiToPath(temp)).permissions() & std::filesystem::perms::all), (std::filesystem::perms::owner_read | std::filesystem::perms::owner_write));
     EXPECT_FALSE(srv->HayEmpresaActiva());
@@ -63,10 +68,12 @@ TEST_F(EmpresasTest, CreatedCompanyIsTheTemplateWithoutGeneralTablesAndOneConfig
     ds->Disconnect();
     EXPECT_EQ(claveDelFichero(temp, password()), ClaveFichero::Coincide);
 
-    // A second creation takes the scratch file again; a named creation never
+    // A second creation takes a file of its own; a named creation never
     // overwrites a file that exists.
     std::string again;
     ASSERT_TRUE(srv->CrearEmpresa(again));
+    EXPECT_NE(again, temp);
+    EXPECT_TRUE(fs::exists(ansiToPath(temp)));
     std::string otra = srv->RenombrarEmpresa(again, "Acme", true);
     const std::string before = slurp(otra);
     std::string named = otra;
@@ -267,8 +274,142 @@ TEST_F(EmpresasTest, DestroyingRemovesOnlyACompanyOfTheDataFolder) {
     EXPECT_TRUE(fs::exists(root.path() / "fuera.db"));
     std::string temp;
     ASSERT_TRUE(srv->CrearEmpresa(temp));
-    EXPECT_TRUE(srv->DestruirEmpresa(""));
+    EXPECT_TRUE(srv->DestruirEmpresa(pathToAnsi(ansiToPath(temp).filename())));
     EXPECT_FALSE(fs::exists(temp));
+    EXPECT_TRUE(srv->DestruirEmpresa(""));  // no "_temp_.dat" there: nothing to do
+}
+
+// Another copy of the program holding a company open, as the program holds
+// one: its own data services with the company open on them.
+class OtraCopia {
+public:
+    explicit OtraCopia(const std::string& fichero) {
+        srv.lShowErrors = false;
+        abierta = srv.AbrirEmpresa(fichero, false);
+    }
+    TSqliteContaServicios srv;
+    bool abierta = false;
+};
+
+TEST_F(EmpresasTest, ACompanyAnotherCopyHasOpenIsNeitherDeletedRenamedNorReplaced) {
+    const std::string acme = crea("Acme");
+    const std::string beta = crea("Beta");
+    auto otra = std::make_unique<OtraCopia>(beta);
+    ASSERT_TRUE(otra->abierta);
+    const auto before = dumpFile(beta);
+    struct Case {
+        const char* what;
+        std::function<bool()> op;
+    } cases[] = {
+        {"delete", [&] { return srv->DestruirEmpresa("Beta.db"); }},
+        {"rename", [&] { return srv->RenombrarEmpresa("Beta.db", "Gamma", true) != beta; }},
+        {"copy over", [&] { return srv->CopiarEmpresa("Acme.db", beta); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.op());
+        EXPECT_EQ(srv->cErrorMsg, msgEmpresaOcupada());
+        EXPECT_TRUE(fs::exists(ansiToPath(beta)));
+        EXPECT_FALSE(fs::exists(dataDir() / "Gamma.db"));
+        EXPECT_TRUE(srv->CopiaReemplazada().empty());
+    }
+    EXPECT_EQ(shown(ansi(u8"La empresa está siendo utilizada por otro programa")), 2);  // the copy's caller tells
+    // The other copy goes on working on the file that is still there.
+    ASSERT_TRUE(otra->srv.GetDSEmpresa()->Execute("INSERT INTO Etiquetas (Nombre) VALUES ('DE LA OTRA')"));
+    otra.reset();
+    auto after = dumpFile(beta);
+    EXPECT_EQ(after["Etiquetas"].size(), before.at("Etiquetas").size() + 1);
+    after["Etiquetas"].pop_back();
+    EXPECT_EQ(after, before);
+    for (const auto& e : fs::directory_iterator(dataDir()))
+        EXPECT_NE(e.path().extension(), ".bak") << e.path();
+
+    // Closed there, it may go.
+    EXPECT_TRUE(srv->DestruirEmpresa("Beta.db"));
+    EXPECT_FALSE(fs::exists(ansiToPath(beta)));
+    for (const fs::path& anexo : ficherosAnexos(ansiToPath(beta))) EXPECT_FALSE(fs::exists(anexo)) << anexo;
+}
+
+TEST_F(EmpresasTest, CopyingOverACompanyKeepsItAsADatedCopy) {
+    const std::string acme = crea("Acme");
+    const std::string beta = crea("Beta");
+    {
+        auto ds = conecta(beta);
+        ds->Execute("INSERT INTO Etiquetas (Nombre) VALUES ('SOLO DE BETA')");
+    }
+    const auto beta0 = dumpFile(beta);
+    ASSERT_TRUE(srv->CopiarEmpresa("Acme.db", beta));
+    EXPECT_EQ(slurp(beta), slurp(acme));
+    const fs::path fechada = ansiToPath(srv->CopiaReemplazada());
+    ASSERT_FALSE(fechada.empty());
+    EXPECT_EQ(fechada.parent_path(), dataDir());
+    EXPECT_EQ(pathToAnsi(fechada.filename()).rfind("Beta 2", 0), 0u) << fechada;
+    EXPECT_EQ(fechada.extension(), ".bak");
+    EXPECT_EQ(dumpFile(pathToAnsi(fechada)), beta0);
+    // A second replacement in the same second keeps both.
+    ASSERT_TRUE(srv->CopiarEmpresa("Acme.db", beta));
+    EXPECT_NE(srv->CopiaReemplazada(), pathToAnsi(fechada));
+    EXPECT_TRUE(fs::exists(fechada));
+    // A copy to a new file replaces nothing.
+    ASSERT_TRUE(srv->CopiarEmpresa("Acme.db", data("Nueva.db")));
+    EXPECT_TRUE(srv->CopiaReemplazada().empty());
+}
+
+TEST_F(EmpresasTest, TwoCreationsAtOnceNeverShareAFile) {
+    // Another copy of the program creating a company while this one's form is open.
+    std::string mio;
+    ASSERT_TRUE(srv->CrearEmpresa(mio));
+    ASSERT_TRUE(srv->AbrirEmpresa(mio, false));
+    TSqliteContaServicios otra;
+    ASSERT_TRUE(otra.Conectar());
+    std::string suyo;
+    ASSERT_TRUE(otra.CrearEmpresa(suyo));
+    EXPECT_NE(suyo, mio);
+    ASSERT_TRUE(srv->HayEmpresaActiva());
+    srv->GetDSEmpresa()->Execute("UPDATE Config SET Nombre = 'Mia'");
+    srv->CerrarEmpresa(false);
+    EXPECT_EQ(srv->RenombrarEmpresa(mio, "Mia", true), data("Mia.db"));
+    EXPECT_EQ(otra.RenombrarEmpresa(suyo, "Suya", true), data("Suya.db"));
+    EXPECT_EQ(conecta(data("Mia.db"))->QueryValue("SELECT Nombre FROM Config").asText(), "Mia");
+    EXPECT_EQ(dumpFile(data("Suya.db"))["Cuentas"], dumpFile(data("Mia.db"))["Cuentas"]);
+
+    // What runs that ended left half made goes at the next start; a live run's stays.
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const fs::path muerto = dataDir() / ("_temp_" + std::to_string(child) + "-0.dat");
+    const fs::path vivo = dataDir() / ("_temp_" + std::to_string(::getppid()) + "-0.dat");
+    for (const fs::path& p : {muerto, vivo}) std::ofstream(p) << "a medias";
+    srv->DesConectar();
+    ASSERT_TRUE(srv->Conectar());
+    EXPECT_FALSE(fs::exists(muerto));
+    EXPECT_TRUE(fs::exists(vivo));
+}
+
+TEST_F(EmpresasTest, UsersConfigAndBalancesAreNoDefaultsForNewCompanies) {
+    std::string acme = crea("Acme");
+    addUser(acme, "1", "JEFE", "clave", true, false, false);
+    ui.typed = {{"JEFE", "clave"}};
+    ASSERT_TRUE(srv->AbrirEmpresa(acme));
+    SQLiteConnection conn(*srv->GetDSEmpresa());
+    auto general = [&](const std::string& t) {
+        return srv->oDSGeneral()->QueryValue("SELECT COUNT(*) FROM " + t).asInteger();
+    };
+    const auto usuarios = general("Usuarios"), config = general("Config"), saldos = general("Saldos");
+    for (const char* tabla : {"Usuarios", "usuarios", "Config", "SALDOS"}) {
+        SCOPED_TRACE(tabla);
+        DataSet page(tabla);
+        ASSERT_TRUE(page.OpenTable(conn, tabla));
+        srv->cErrorMsg.clear();
+        EXPECT_FALSE(srv->EstablecerDefecto(page));
+        EXPECT_EQ(srv->cErrorMsg, "No es una tabla de valores por defecto");
+        EXPECT_FALSE(srv->RestaurarDefecto(tabla));
+    }
+    EXPECT_EQ(general("Usuarios"), usuarios);
+    EXPECT_EQ(general("Config"), config);
+    EXPECT_EQ(general("Saldos"), saldos);
+    // The company keeps its users: the login stays.
+    EXPECT_EQ(srv->GetDSEmpresa()->QueryValue("SELECT COUNT(*) FROM Usuarios").asInteger(), 1);
 }
 
 TEST_F(EmpresasTest, ChoosingACompanyClosesThePagesAndOpensTheChosenFile) {

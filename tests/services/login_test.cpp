@@ -4,6 +4,8 @@
 // user row gives.
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "company_fixture.h"
 #include "core/secrets.h"
 #include "framework/platform.h"
@@ -66,8 +68,11 @@ TEST_F(LoginTest, TheDialogAllowsFourAttemptsAndTheRowGivesTheRights) {
     EXPECT_EQ(srv->EnvioEmpresa(), "");
     EXPECT_EQ(recorder.last(), ansi(u8"No tiene suficientes derechos para realizar esta acción"));
 
-    // Four wrong tries end the dialog, and the company stays closed.
-    srv->CerrarEmpresa();
+    // In a new run (no login accepted yet), four wrong tries end the dialog,
+    // and the company stays closed.
+    srv = std::make_unique<TSqliteContaServicios>();
+    srv->SetCompanyUi(&ui);
+    ASSERT_TRUE(srv->Conectar());
     ui.typed = {{ana, "1"}, {ana, "2"}, {ana, "3"}, {ana, "4"}, {ana, ansi(u8"contraseña")}};
     EXPECT_FALSE(srv->AbrirEmpresa(acme));
     EXPECT_FALSE(srv->HayEmpresaActiva());
@@ -113,6 +118,109 @@ TEST_F(LoginTest, AnotherCompanyWithTheSameUserAndPasswordOpensSilently) {
     srv->SetCompanyUi(nullptr);
     EXPECT_FALSE(srv->AbrirEmpresa(acme));
     EXPECT_FALSE(srv->HayEmpresaActiva());
+}
+
+TEST_F(LoginTest, ALoginUnderAnotherNameThanTheSystemsIsAskedOnce) {
+    const std::string ana = "ANA" + userName();  // never the system's name
+    std::string acme = crea("Acme"), beta = crea("Beta");
+    addUser(acme, "1", ana, "clave", true, false, false);
+    addUser(beta, "1", ana, "clave", false, true, false);
+    ui.typed = {{ana, "clave"}};
+    ASSERT_TRUE(srv->AbrirEmpresa(acme, false));
+    srv->CerrarEmpresa(false);
+    // Opened again (as the companies page opens a company to test and then to
+    // edit it), and another company with that user: silent.
+    ASSERT_TRUE(srv->AbrirEmpresa(acme, false));
+    ASSERT_TRUE(srv->AbrirEmpresa(beta));
+    EXPECT_EQ(ui.dialogs, 1);
+    EXPECT_EQ(srv->cLoginName(), ana);
+    EXPECT_TRUE(srv->lUserReadOnly());
+}
+
+TEST_F(LoginTest, HandEditedRightsGiveNothingThatIsNotPlainlyStored) {
+    std::string acme = crea("Acme");
+    addUser(acme, "1", "ANA", "clave", false, false, false);
+    struct Case {
+        const char* stored;  // an SQL literal written into the three rights
+        bool granted;        // EsAdmin: only a plain yes
+        bool restricted;     // SoloLectura, Exportacion: all but a plain no
+    } cases[] = {
+        {"'true'", true, true},  {"'S'", true, true},      {"' si '", true, true}, {"1", true, true},
+        {"2", true, true},       {"'X'", false, true},     {"''", false, true},    {"'0.5x'", false, true},
+        {"'false'", false, false}, {"'N'", false, false},  {"' no '", false, false}, {"'F'", false, false},
+        {"0", false, false},     {"'.F.'", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        conecta(acme)->Execute(std::string("UPDATE Usuarios SET EsAdmin = ") + c.stored + ", SoloLectura = " +
+                               c.stored + ", Exportacion = " + c.stored);
+        ui.typed = {{"ANA", "clave"}};
+        ASSERT_TRUE(srv->AbrirEmpresa(acme));
+        EXPECT_EQ(srv->lUserAdmin(), c.granted);
+        EXPECT_EQ(srv->lUserReadOnly(), c.restricted);
+        EXPECT_EQ(srv->lUserNoExport(), c.restricted);
+        // What the users page shows is what is enforced.
+        Row fila = srv->GetDSEmpresa()->QueryRow("SELECT EsAdmin, SoloLectura, Exportacion FROM Usuarios");
+        EXPECT_EQ(derechoUsuario("EsAdmin", fila[0]), c.granted);
+        EXPECT_EQ(derechoUsuario("SoloLectura", fila[1]), c.restricted);
+        EXPECT_EQ(derechoUsuario("Exportacion", fila[2]), c.restricted);
+        srv->CerrarEmpresa();
+    }
+}
+
+TEST_F(LoginTest, ReplacingACompanyNeedsItsLoginAsAWriterAndLeavesTheSessionAlone) {
+    const std::string yo = userName();
+    std::string acme = crea("Acme"), beta = crea("Beta");
+    addUser(acme, "1", yo, "clave", false, true, true);  // the session: a read-only user of Acme
+    addUser(beta, "1", yo, "clave", true, false, false);
+    addUser(beta, "2", "LECTOR", "ver", false, true, false);
+    ui.typed = {{yo, "clave"}};
+    ASSERT_TRUE(srv->AbrirEmpresa(acme));
+    ASSERT_EQ(ui.dialogs, 1);
+    auto sesionIntacta = [&] {
+        EXPECT_TRUE(srv->HayEmpresaActiva());
+        EXPECT_EQ(srv->Fichero(), acme);
+        EXPECT_TRUE(srv->lUserReadOnly());
+        EXPECT_FALSE(srv->lUserAdmin());
+        EXPECT_EQ(srv->cLoginName(), yo);
+    };
+
+    // Nothing there: nothing to confirm.
+    EXPECT_TRUE(srv->AutorizaSustitucion("Nada.db", "?", false));
+    EXPECT_EQ(ui.dialogs, 1);
+
+    struct Case {
+        const char* what;
+        bool silencioso;
+        std::deque<std::pair<std::string, std::string>> typed;
+        std::deque<bool> answers;
+        bool ok;
+        int dialogs;  // login dialogs shown
+        int questions;
+    } cases[] = {
+        // The session's login opens Beta silently: the question decides.
+        {"silent, yes", true, {}, {true}, true, 0, 1},
+        {"silent, no", true, {}, {false}, false, 0, 1},
+        // A process: the dialog always shows, whatever the session could open.
+        {"dialog, writer", false, {{yo, "clave"}}, {true}, true, 1, 1},
+        {"dialog, read-only user", false, {{"LECTOR", "ver"}}, {true}, false, 1, 0},
+        {"dialog, cancelled", false, {}, {true}, false, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder.messages.clear();
+        ui.dialogs = 0;
+        ui.typed = c.typed;
+        recorder.answers = c.answers;
+        EXPECT_EQ(srv->AutorizaSustitucion(beta, "Reemplazar?", c.silencioso), c.ok);
+        EXPECT_EQ(ui.dialogs, c.dialogs);
+        int questions = 0;
+        for (const auto& m : recorder.messages) questions += m.kind == "yesno";
+        EXPECT_EQ(questions, c.questions);
+        if (std::string(c.what).find("read-only") != std::string::npos)
+            EXPECT_EQ(recorder.last(), msgSinDerechoEscritura());
+        sesionIntacta();
+    }
 }
 
 }  // namespace
