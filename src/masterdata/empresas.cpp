@@ -14,6 +14,7 @@
 #include "services/cuentas.h"
 #include "services/ficheros.h"
 #include "services/sqlitecontaservicios.h"
+#include "shell/derechos.h"
 #include "shell/idcheck.h"
 
 namespace tallyra {
@@ -23,6 +24,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kCrLf = "\r\n";
+// The first year a company may work in: the program's dates begin with 1900.
+constexpr int kPrimerPeriodo = 1900;
 
 // The accounts a new company takes, as the form's table gives them (widened below).
 const std::pair<const char*, const char*> kCuentas[] = {
@@ -61,6 +64,9 @@ bool esNombreLibre(const std::string& stem, const std::string& base) {
 }  // namespace
 
 std::string msgNombreEmpresaVacio() { return "No puede dejar el nombre de la empresa en blanco"; }
+std::string msgPeriodoNoValido() {
+    return ansi(u8"El periodo activo debe ser un año de cuatro cifras (desde ") + std::to_string(kPrimerPeriodo) + ")";
+}
 std::string msgNombreEmpresaReservado(const std::string& nombre) {
     return "El nombre \"" + nombre +
            ansi(u8"\" está reservado para los ficheros del programa (los nombres que empiezan por \"General\" o "
@@ -100,6 +106,12 @@ std::optional<RechazoEmpresa> compruebaEmpresa(const DataSet& config) {
         return RechazoEmpresa{msgNombreEmpresaVacio(), Campo::Nombre};
     if (esNombreEmpresaReservado(sinBlancos(texto(config, "Nombre"))))
         return RechazoEmpresa{msgNombreEmpresaReservado(sinBlancos(texto(config, "Nombre"))), Campo::Nombre};
+    if (config.FieldPos("Periodo") > 0) {
+        const Value periodo = config.FieldGet("Periodo").deref();
+        const double anio = periodo.isNumber() ? periodo.asNumber() : -1;
+        if (anio < kPrimerPeriodo || anio > 9999 || anio != static_cast<double>(static_cast<long>(anio)))
+            return RechazoEmpresa{msgPeriodoNoValido(), Campo::Periodo};
+    }
     const char* banco[] = {"BancoIban", "BancoCod", "BancoSuc", "BancoDC", "BancoCuenta"};
     std::string partes[5];
     bool alguna = false;
@@ -175,6 +187,12 @@ bool EdicionEmpresa::Edicion(const std::string& fichero) {
         return false;
     }
     if (!abre(cFile)) {
+        Termina();
+        return false;
+    }
+    // The settings (and the file's name with them) are a read-only user's to see, not to change.
+    if (srv_.lUserReadOnly()) {
+        interaction().stop(msgDerecho(Derecho::Escritura), "");
         Termina();
         return false;
     }
@@ -261,26 +279,40 @@ std::string EdicionEmpresa::Termina() {
 
 // Page actions -------------------------------------------------------------------------
 
-bool pruebaAccesoEmpresa(TSqliteContaServicios& srv, const std::string& fichero) {
+bool pruebaCopiaEmpresa(TSqliteContaServicios& srv, const std::string& fichero) {
     if (!srv.AbrirEmpresa(fichero, false)) return false;
+    const bool soloLectura = srv.lUserReadOnly(), sinExportacion = srv.lUserNoExport();
     srv.CerrarEmpresa(false);
+    if (soloLectura || sinExportacion) {
+        interaction().stop(msgDerecho(soloLectura ? Derecho::Escritura : Derecho::Exportacion), "");
+        return false;
+    }
     return true;
 }
 
 bool suprimeEmpresa(TSqliteContaServicios& srv, const std::string& fichero) {
-    if (!pruebaAccesoEmpresa(srv, fichero)) return false;
-    if (!interaction().yesNo(msgSuprimirEmpresa(), "")) return false;
+    if (!srv.AutorizaSustitucion(fichero, msgSuprimirEmpresa(), true)) return false;
     return srv.DestruirEmpresa(fichero);
 }
 
 bool copiaEmpresa(TSqliteContaServicios& srv, const std::string& fichero, const std::string& destino) {
+    // Another company is replaced only as deleting it would be: with its login.
+    const fs::path copia = ansiToPath(destino);
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(copia, ec)) && !mismoFichero(ansiToPath(srv.RutaEmpresa(fichero)), copia) &&
+        !srv.AutorizaSustitucion(destino, preguntaReemplazo(copia, "por una copia de " + fichero), true))
+        return false;
     bool ok = false;
     {
         WaitCursor busy;
         ok = srv.CopiarEmpresa(fichero, destino);
     }
     if (ok)
-        interaction().info(msgEmpresaCopiada(), "");
+        interaction().info(msgEmpresaCopiada() + (srv.CopiaReemplazada().empty()
+                                                      ? std::string()
+                                                      : kCrLf + kCrLf + ansi(u8"La empresa reemplazada se ha guardado en ") +
+                                                            srv.CopiaReemplazada()),
+                           "");
     else
         interaction().stop(msgErrorCopia() + (srv.cErrorMsg.empty() ? "" : kCrLf + kCrLf + srv.cErrorMsg), "");
     return ok;

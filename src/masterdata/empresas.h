@@ -21,6 +21,7 @@ class TSqliteContaServicios;
 
 // The messages of the page and the form.
 std::string msgNombreEmpresaVacio();  // "No puede dejar el nombre de la empresa en blanco"
+std::string msgPeriodoNoValido();     // the active period is no year of four figures
 // A name whose file would be one of the program's own (General..., Defecto...).
 std::string msgNombreEmpresaReservado(const std::string& nombre);
 std::string msgErrorAperturaEmpresa(const std::string& ruta);
@@ -38,12 +39,13 @@ std::vector<std::pair<std::string, std::string>> cuentasPorDefecto();
 
 // What saving the Config row must refuse, with the field to focus.
 struct RechazoEmpresa {
-    enum class Campo { Nombre, Banco, ServidorFTP, ClaveFTP };
+    enum class Campo { Nombre, Periodo, Banco, ServidorFTP, ClaveFTP };
     std::string mensaje;
     Campo campo = Campo::Nombre;
 };
 // The checks of "Aceptar" on the row's values: a name that gets a file name
-// (VALIDDBNAME), a bank account that passes CHKIBAN when any of its five
+// (VALIDDBNAME), an active period that is a year of four figures (from
+// 1900: the company opens on it), a bank account that passes CHKIBAN when any of its five
 // parts is filled, an FTP server that is a host name or address.
 std::optional<RechazoEmpresa> compruebaEmpresa(const DataSet& config);
 
@@ -64,7 +66,8 @@ public:
     bool Alta();
     // An existing company file of the data folder, opened (its login
     // included) without touching the title; the VAT types read; the row in
-    // edit mode. A missing file is told here; false on failure.
+    // edit mode. A missing file is told here, as is a read-only user (who
+    // may not change the settings); false on failure.
     bool Edicion(const std::string& fichero);
 
     // "Aceptar": the checks; then FechaReg (today when empty), the folder
@@ -97,13 +100,17 @@ private:
     bool terminada_ = true;
 };
 
-// Opens and closes a company file without touching the title: its login
-// runs (the page's test before editing or deleting it). False when refused.
-bool pruebaAccesoEmpresa(TSqliteContaServicios& srv, const std::string& fichero);
-// Deleting from the page: the login test, the question, then the file goes.
+// Before copying a company from the page: it opens and closes without
+// touching the title, its login running; the user who logged in must be
+// neither read-only nor denied exports. False (told) when refused.
+bool pruebaCopiaEmpresa(TSqliteContaServicios& srv, const std::string& fichero);
+// Deleting from the page: the company's login (a user who is not read-only),
+// the question, then the file goes unless another program has it open.
 // True when it was deleted.
 bool suprimeEmpresa(TSqliteContaServicios& srv, const std::string& fichero);
-// Copying from the page, once the target is chosen: the copy and its message.
+// Copying from the page, once the target is chosen: an existing company
+// there is replaced only with its login and an answer to the question, and
+// is kept as a dated copy; then the copy and its message.
 bool copiaEmpresa(TSqliteContaServicios& srv, const std::string& fichero, const std::string& destino);
 
 }  // namespace tallyra

@@ -154,7 +154,7 @@ void TFldEmpresas::EditRecord() {
     TSqliteContaServicios* srv = serviciosEmpresas();
     std::string fichero = Seleccionada();
     if (!srv || fichero.empty()) return;
-    if (!pruebaAccesoEmpresa(*srv, fichero)) return;
+    // Opening the company for the form runs its login (once).
     TFrmEmpresas dlg(this, this);
     if (!dlg.Edicion(fichero)) return;
     std::string ahora = pathToAnsi(ansiToPath(dlg.oEdicion()->cFile).filename());
@@ -173,6 +173,7 @@ void TFldEmpresas::CopiaEmpresa() {
     TSqliteContaServicios* srv = serviciosEmpresas();
     std::string fichero = Seleccionada();
     if (!srv || fichero.empty()) return;
+    if (!pruebaCopiaEmpresa(*srv, fichero)) return;
     if (!interaction().yesNo(msgCopiarEmpresa(), "")) return;
     FileDialogOptions o = oDlgGuardar;
     o.cFolder = srv->cDataDir();
@@ -597,6 +598,7 @@ void TFrmEmpresas::BtnOkClick() {
         int tab = -1;
         switch (no->campo) {
             case Campo::Nombre: break;
+            case Campo::Periodo: foco = oPeriodo; break;
             case Campo::Banco: foco = oBancoIban, tab = 0; break;
             case Campo::ServidorFTP: foco = oFTPServer, tab = 8; break;
             case Campo::ClaveFTP: foco = oFTPPassword, tab = 8; break;

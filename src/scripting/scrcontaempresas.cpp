@@ -1,8 +1,28 @@
 // oConta's members on companies: the connection, the open company and its settings, the user,
 // and creating, copying and sending companies.
+#include <filesystem>
+#include <system_error>
+
 #include "scripting/scrcontamiembros.h"
+#include "services/ficheros.h"
+#include "services/sqlitecontaservicios.h"
 
 namespace tallyra::scripting::miembros {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A process acts with its user's rights: it deletes or replaces a company
+// file only when the person confirms with that company's own login (the
+// dialog always shows) and answers the question. A variant without company
+// files has nothing of the kind to confirm.
+bool confirmaSustitucion(TContaServicios& s, const std::string& ruta, const std::string& pregunta) {
+    auto* local = dynamic_cast<TSqliteContaServicios*>(&s);
+    return !local || local->AutorizaSustitucion(ruta, pregunta, false);
+}
+
+}  // namespace
 
 void datosEmpresa(Registro& r) {
     using S = TContaServicios;
@@ -113,9 +133,20 @@ void empresas(Registro& r) {
                   return Value::logical(ok);
               });
     r.escribe("DestruirEmpresa",
-              doc(u8"Borra un fichero de empresa de la carpeta de datos.",
+              doc(u8"Borra un fichero de empresa de la carpeta de datos, si la persona lo confirma con el acceso de "
+                  u8"esa empresa.",
                   {{"cFichero", u8"Nombre del fichero (vacío: _temp_.dat)"}}, u8"Lógico: el fichero ya no existe"),
-              kFalse, [](TContaServicios& s, HostArgs& a) { return Value::logical(s.DestruirEmpresa(textArg(a, 0))); });
+              kFalse, [](TContaServicios& s, HostArgs& a) {
+                  const std::string f = textArg(a, 0);
+                  const std::string nombre = f.empty() ? TSqliteContaServicios::kFicheroTemporal : f;
+                  // A bare name of the data folder; any other is refused by the deletion itself.
+                  if (!ansiToPath(nombre).has_parent_path() &&
+                      !confirmaSustitucion(s, s.cDataDir() + nombre,
+                                           "Un proceso quiere suprimir la empresa " + nombre +
+                                               ansi(u8" con absolutamente TODOS sus datos.\r\n\r\n¿Desea continuar?")))
+                      return kFalse;
+                  return Value::logical(s.DestruirEmpresa(f));
+              });
     r.lee("SeleccionarEmpresa", doc(u8"Muestra el selector de empresa activa.", {}, u8"Lógico"),
           [](TContaServicios& s, HostArgs&) { return Value::logical(s.SeleccionarEmpresa()); });
     r.lee("HayEmpresaActiva", doc(u8"Indica si hay una empresa abierta.", {}, u8"Lógico"),
@@ -151,7 +182,19 @@ void empresas(Registro& r) {
                       interaction().stop(s.cErrorMsg, "");
                       return kFalse;
                   }
-                  return Value::logical(s.RecepcionEmpresa(textArg(a, 0)));
+                  const std::string archivo = textArg(a, 0);
+                  auto* local = dynamic_cast<TSqliteContaServicios*>(&s);
+                  if (!local) return Value::logical(s.RecepcionEmpresa(archivo));
+                  // The company of the archive's name is replaced only when the
+                  // person confirms, and then exactly that one.
+                  const std::string nombre = empresaDeArchivo(archivo);
+                  if (nombre.empty()) return Value::logical(local->RecepcionEmpresa(archivo));
+                  const fs::path actual = ansiToPath(s.cDataDir() + nombre);
+                  if (!confirmaSustitucion(s, pathToAnsi(actual),
+                                           "Un proceso quiere recibir una empresa en su lugar.\r\n\r\n" +
+                                               preguntaReemplazo(actual, "por la recibida")))
+                      return kFalse;
+                  return Value::logical(local->RecibeEmpresa(archivo, nombre));
               });
     r.lee("LoadEmpresas",
           doc(u8"Lista los ficheros de empresa (NOMBRE, FECHA).", {{"oDataset", u8"Data set a rellenar (por referencia)"}},
@@ -168,17 +211,29 @@ void empresas(Registro& r) {
           doc(u8"Comprobación de usuario y contraseña: no disponible en los procesos.",
               {{"cUsuario", u8"Usuario"}, {"cClave", u8"Contraseña"}}, u8".F."),
           [](TContaServicios&, HostArgs&) { return kFalse; });
-    r.lee("CopiarEmpresa",
-          doc(u8"Copia un fichero de empresa (cifrado) a otra ruta.",
-              {{"cFichero", u8"Fichero de la carpeta de datos"}, {"cDestino", u8"Ruta de destino"}}, u8"Lógico: copiado"),
-          [](TContaServicios& s, HostArgs& a) {
-              if (s.lUserNoExport()) {
-                  s.cErrorMsg = msgDerecho(Derecho::Exportacion);
-                  interaction().stop(s.cErrorMsg, "");
-                  return kFalse;
-              }
-              return Value::logical(s.CopiarEmpresa(textArg(a, 0), textArg(a, 1)));
-          });
+    r.escribe("CopiarEmpresa",
+              doc(u8"Copia un fichero de empresa (cifrado) a otra ruta. Una empresa que ya esté en el destino solo se "
+                  u8"sustituye si la persona lo confirma con el acceso de esa empresa, y se guarda una copia fechada.",
+                  {{"cFichero", u8"Fichero de la carpeta de datos"}, {"cDestino", u8"Ruta de destino"}},
+                  u8"Lógico: copiado"),
+              kFalse, [](TContaServicios& s, HostArgs& a) {
+                  if (s.lUserNoExport()) {
+                      s.cErrorMsg = msgDerecho(Derecho::Exportacion);
+                      interaction().stop(s.cErrorMsg, "");
+                      return kFalse;
+                  }
+                  const std::string fichero = textArg(a, 0), destino = textArg(a, 1);
+                  if (!destino.empty()) {
+                      std::error_code ec;
+                      const fs::path copia = fs::absolute(ansiToPath(destino), ec);
+                      if (fs::exists(fs::symlink_status(copia, ec)) &&
+                          !confirmaSustitucion(s, pathToAnsi(copia),
+                                               "Un proceso quiere copiar la empresa " + fichero + ansi(u8" sobre otra.") +
+                                                   "\r\n\r\n" + preguntaReemplazo(copia, "por la copia")))
+                          return kFalse;
+                  }
+                  return Value::logical(s.CopiarEmpresa(fichero, destino));
+              });
     r.lee("GetSiguienteUsuario", doc(u8"Siguiente código de usuario (siempre 0).", {}, u8"Numérico"),
           [](TContaServicios& s, HostArgs&) { return Value::integer(s.GetSiguienteUsuario()); });
     r.lee("CheckAssets", doc(u8"Comprueba y crea las carpetas de datos del programa."),

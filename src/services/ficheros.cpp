@@ -244,11 +244,15 @@ fs::path guardaCopiaFechada(const fs::path& db) {
 }
 
 std::string preguntaReemplazo(const fs::path& actual, const std::string& por) {
+    // The last change of the company's data: the file's, or its write-ahead
+    // log's when newer (an open company's changes wait there).
     std::string cambio;
     struct stat st {};
     if (::stat(actual.c_str(), &st) == 0) {
+        std::time_t t = st.st_mtime;
+        if (::stat((actual.string() + "-wal").c_str(), &st) == 0 && st.st_mtime > t) t = st.st_mtime;
         std::tm tm{};
-        localtime_r(&st.st_mtime, &tm);
+        localtime_r(&t, &tm);
         char buf[32];
         std::strftime(buf, sizeof buf, "%d-%m-%Y %H:%M", &tm);
         cambio = buf;

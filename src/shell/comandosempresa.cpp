@@ -1,14 +1,12 @@
 #include "shell/comandosempresa.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 
 #include "core/interaction.h"
 #include "core/text.h"
 #include "services/ficheros.h"
+#include "shell/derechos.h"
 #include "shell/descarga.h"
 #include "shell/shellservices.h"
 
@@ -21,21 +19,6 @@ const std::string kDosLineas = "\r\n\r\n";
 // The reason, when there is one, after the message.
 std::string conMotivo(const std::string& texto, const std::string& motivo) {
     return motivo.empty() ? texto : texto + kDosLineas + motivo;
-}
-
-// "dd-mm-yyyy hh:mm" of the last change of a company's data: the file's, or
-// its write-ahead log's when newer (while the company is open, its changes
-// wait there until they are copied into the file).
-std::string ultimoCambio(const std::filesystem::path& p) {
-    struct stat st {};
-    if (::stat(p.c_str(), &st) != 0) return {};
-    std::time_t cambio = st.st_mtime;
-    if (::stat((p.string() + "-wal").c_str(), &st) == 0 && st.st_mtime > cambio) cambio = st.st_mtime;
-    std::tm tm{};
-    localtime_r(&cambio, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%d-%m-%Y %H:%M", &tm);
-    return buf;
 }
 
 ShellServices* conEmpresa(ComandosPort& port) {
@@ -71,6 +54,9 @@ bool esDestinoDeCopia(const std::string& destino) {
 void CopiaEmpresa(ComandosPort& port) {
     ShellServices* s = conEmpresa(port);
     if (!s) return;
+    // A copy takes the books out: neither a read-only user nor one who may
+    // not export makes one.
+    if (!compruebaDerecho(s, Derecho::Escritura) || !compruebaDerecho(s, Derecho::Exportacion)) return;
     EleccionFichero e;
     e.titulo = "Indique el nombre para el nuevo archivo";
     e.filtro = "Ficheros de datos de Tallyra (*.db)|*.db";
@@ -87,6 +73,13 @@ void CopiaEmpresa(ComandosPort& port) {
         interaction().warning(msgFicheroDelPrograma(pathToAnsi(ansiToPath(destino).filename())), "");
         return;
     }
+    // Another company is replaced only as deleting it would be: with its
+    // login, and kept as a dated copy.
+    const std::string origen = pathToAnsi(ansiToPath(s->FicheroEmpresa()).filename());
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(ansiToPath(destino), ec)) &&
+        !s->AutorizaSustitucion(destino, preguntaReemplazo(ansiToPath(destino), "por una copia de " + origen)))
+        return;
     // The copy is taken from one consistent read of the open company, which
     // stays open for its pages.
     bool ok;
@@ -95,8 +88,15 @@ void CopiaEmpresa(ComandosPort& port) {
         auto op = port.operacionLarga("Copiar empresa activa");
         ok = s->CopiarEmpresa(destino, motivo);
     }
-    if (ok) interaction().info(ansi(u8"Copiado de empresa activa realizado con éxito"), "");
-    else interaction().warning(conMotivo("Error en copia de empresa activa", motivo), "");
+    if (!ok) {
+        interaction().warning(conMotivo("Error en copia de empresa activa", motivo), "");
+        return;
+    }
+    const std::string fechada = s->CopiaReemplazada();
+    interaction().info(ansi(u8"Copiado de empresa activa realizado con éxito") +
+                           (fechada.empty() ? std::string()
+                                            : kDosLineas + ansi(u8"La empresa reemplazada se ha guardado en ") + fechada),
+                       "");
 }
 
 void EnvioEmpresa(ComandosPort& port) {
@@ -151,7 +151,8 @@ void RecepcionEmpresa(ComandosPort& port) {
     const std::string archivo = port.eligeFichero(e);
     if (archivo.empty()) return;
     // A company of the name inside the archive is replaced only when the
-    // user says so; otherwise the archive may come in under a free name.
+    // user says so, and with its login as deleting it would need; otherwise
+    // the archive may come in under a free name.
     std::string fichero;
     const std::string nombre = empresaDeArchivo(archivo);
     const std::string datos = s->cDataDir();
@@ -159,16 +160,14 @@ void RecepcionEmpresa(ComandosPort& port) {
         const std::filesystem::path carpeta = ansiToPath(datos), actual = carpeta / ansiToPath(nombre);
         std::error_code ec;
         if (std::filesystem::exists(std::filesystem::symlink_status(actual, ec))) {
-            if (!interaction().yesNo(ansi(u8"Ya existe la empresa ") + nombre + ansi(u8" (último cambio: ") +
-                                         ultimoCambio(actual) + ")." + kDosLineas +
-                                         ansi(u8"¿Desea reemplazarla por la recibida? Se guardará una copia fechada "
-                                              u8"de la actual."),
-                                     "")) {
+            if (!interaction().yesNo(preguntaReemplazo(actual, "por la recibida"), "")) {
                 fichero = pathToAnsi(nombreLibre(carpeta, nombre).filename());
                 if (!interaction().yesNo(ansi(u8"¿Desea recibir la empresa con el nombre ") + fichero + "?", "")) {
                     interaction().info(ansi(u8"Recepción de empresa cancelada."), "");
                     return;
                 }
+            } else if (!s->AutorizaSustitucion(pathToAnsi(actual), {})) {
+                return;
             }
         }
     }

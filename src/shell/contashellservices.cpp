@@ -132,6 +132,16 @@ bool ContaShellServices::CopiarEmpresa(const std::string& destino, std::string& 
     return false;
 }
 
+bool ContaShellServices::AutorizaSustitucion(const std::string& ruta, const std::string& pregunta) {
+    auto* local = dynamic_cast<TSqliteContaServicios*>(srv_.get());
+    return local && local->AutorizaSustitucion(ruta, pregunta, true);
+}
+
+std::string ContaShellServices::CopiaReemplazada() {
+    auto* local = dynamic_cast<TSqliteContaServicios*>(srv_.get());
+    return local ? local->CopiaReemplazada() : std::string();
+}
+
 std::string ContaShellServices::EnviaEmpresa(const std::string& carpeta) {
     auto* local = dynamic_cast<TSqliteContaServicios*>(srv_.get());
     return local && HayEmpresaActiva() ? local->EnviaEmpresa(carpeta) : std::string();

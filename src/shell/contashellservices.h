@@ -49,6 +49,8 @@ public:
     bool EstablecerDefecto(const DataSet& datos) override;
     int DBVersion() override;
     bool CopiarEmpresa(const std::string& destino, std::string& error) override;
+    bool AutorizaSustitucion(const std::string& ruta, const std::string& pregunta) override;
+    std::string CopiaReemplazada() override;
     std::string EnviaEmpresa(const std::string& carpeta) override;
     bool RecepcionEmpresa(const std::string& archivo, const std::string& fichero = {}) override;
     bool DesencriptaEmpresa(const std::string& destino, std::string& error) override;

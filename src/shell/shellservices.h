@@ -63,6 +63,16 @@ public:
         error.clear();
         return false;
     }
+    // Before the company file `ruta` is replaced: the person confirms with
+    // that company's login (a user who is not read-only) and answers yes to
+    // `pregunta`; true when no file is there. False after telling why.
+    virtual bool AutorizaSustitucion(const std::string& ruta, const std::string& pregunta) {
+        (void)ruta;
+        (void)pregunta;
+        return false;
+    }
+    // The dated copy of the company file the last copy replaced ("" for none).
+    virtual std::string CopiaReemplazada() { return {}; }
     // Sends the open company: its archive in the folder (the desktop).
     // Answers the archive's path, or "" after telling the user why not.
     virtual std::string EnviaEmpresa(const std::string& carpeta) {

@@ -14,7 +14,9 @@
 #include "masterdata/ftpempresa.h"
 #include "services/company_fixture.h"
 #include "services/ficheros.h"
+#include "services/login.h"
 #include "shell/datefuncs.h"
+#include "shell/derechos.h"
 #include "shell/idcheck.h"
 #include "test_support/ftpserver.h"
 
@@ -286,6 +288,145 @@ TEST_F(Empresas, DeletingAsksAfterTheLoginAndCopyingTellsTheOutcome) {
     EXPECT_EQ(ui.dialogs, 1);
     EXPECT_TRUE(fs::exists(acme));
     for (const auto& m : recorder.messages) EXPECT_NE(m.kind, "yesno");
+}
+
+TEST_F(Empresas, TheActivePeriodIsAYearOfFourFigures) {
+    EdicionEmpresa e(*srv);
+    ASSERT_TRUE(e.Alta());
+    DataSet& t = e.oTable();
+    t.FieldPut("Nombre", Value::text("Acme"));
+    struct Case {
+        Value periodo;
+        bool ok;
+    } cases[] = {
+        {Value::integer(0), false},    {Value::integer(999), false}, {Value::integer(1899), false},
+        {Value::integer(-2024), false}, {Value(), false},             {Value::integer(1900), true},
+        {Value::integer(2024), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.periodo.isNil() ? std::string("NIL") : std::to_string(c.periodo.asInteger()));
+        t.FieldPut("Periodo", c.periodo);
+        auto no = compruebaEmpresa(t);
+        EXPECT_EQ(!no.has_value(), c.ok);
+        if (no) {
+            EXPECT_EQ(no->campo, RechazoEmpresa::Campo::Periodo);
+            EXPECT_EQ(no->mensaje, msgPeriodoNoValido());
+        }
+    }
+    t.FieldPut("Periodo", Value::integer(0));
+    ASSERT_TRUE(e.Guarda("", todayDay()).has_value());
+    EXPECT_FALSE(e.lGuardado);
+}
+
+// A company with its three kinds of users; the session has accepted no login yet.
+class EmpresaConUsuarios : public Empresas {
+protected:
+    void SetUp() override {
+        Empresas::SetUp();
+        acme = alta("Acme");
+        addUser(acme, "1", "JEFE", "jefe", true, false, false);
+        addUser(acme, "2", "LECTOR", "ver", false, true, false);
+        addUser(acme, "3", "NOEXP", "nada", false, false, true);
+    }
+    // Forgets the session's login, as a new run.
+    void olvida() {
+        srv->setLoginName("");
+        srv->setLoginPassword("");
+    }
+    std::string acme;
+};
+
+TEST_F(EmpresaConUsuarios, AReadOnlyUserNeitherChangesTheSettingsNorDeletesNorCopies) {
+    const auto antes = dumpFile(acme);
+    // The settings: the form's file flow refuses after the login.
+    {
+        EdicionEmpresa e(*srv);
+        ui.typed = {{"LECTOR", "ver"}};
+        EXPECT_FALSE(e.Edicion("Acme.db"));
+        EXPECT_EQ(recorder.messages.back().kind, "stop");
+        EXPECT_EQ(recorder.last(), msgSinDerechoEscritura());
+        EXPECT_FALSE(srv->HayEmpresaActiva());
+    }
+    // Deleting: refused before the question.
+    olvida();
+    recorder.messages.clear();
+    recorder.answers = {true};
+    ui.typed = {{"LECTOR", "ver"}};
+    EXPECT_FALSE(suprimeEmpresa(*srv, "Acme.db"));
+    EXPECT_EQ(recorder.last(), msgSinDerechoEscritura());
+    for (const auto& m : recorder.messages) EXPECT_NE(m.kind, "yesno");
+    // Copying: neither the read-only user nor the one denied exports.
+    struct Case {
+        const char* usuario;
+        const char* clave;
+        bool puede;
+        std::string mensaje;
+    } cases[] = {
+        {"LECTOR", "ver", false, msgDerecho(Derecho::Escritura)},
+        {"NOEXP", "nada", false, msgDerecho(Derecho::Exportacion)},
+        {"JEFE", "jefe", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.usuario);
+        olvida();
+        ui.typed = {{c.usuario, c.clave}};
+        EXPECT_EQ(pruebaCopiaEmpresa(*srv, "Acme.db"), c.puede);
+        if (!c.puede) EXPECT_EQ(recorder.last(), c.mensaje);
+        EXPECT_FALSE(srv->HayEmpresaActiva());
+    }
+    EXPECT_EQ(dumpFile(acme), antes);
+    // A writer edits, and is asked for the login once (not again to open the form).
+    olvida();
+    ui.dialogs = 0;
+    ui.typed = {{"NOEXP", "nada"}};
+    EdicionEmpresa e(*srv);
+    EXPECT_TRUE(e.Edicion("Acme.db"));
+    EXPECT_EQ(ui.dialogs, 1);
+}
+
+TEST_F(EmpresaConUsuarios, CopyingOntoAnotherCompanyNeedsItsLoginAndKeepsADatedCopy) {
+    const std::string beta = alta("Beta");
+    auto hayFechadas = [&] {
+        for (const auto& f : fs::directory_iterator(dataDir()))
+            if (f.path().extension() == ".bak") return true;
+        return false;
+    };
+    // Beta's users now; Acme, the copy's source, has its own.
+    addUser(beta, "1", "DUENO", "beta", true, false, false);
+    addUser(beta, "2", "LECTOR", "ver", false, true, false);
+    const auto betaAntes = dumpFile(beta);
+    struct Case {
+        const char* what;
+        std::deque<std::pair<std::string, std::string>> typed;
+        std::deque<bool> answers;
+    } refused[] = {
+        {"login cancelled", {}, {true}},
+        {"wrong password", {{"DUENO", "1"}, {"DUENO", "2"}, {"DUENO", "3"}, {"DUENO", "4"}}, {true}},
+        {"read-only user of the target", {{"LECTOR", "ver"}}, {true}},
+        {"question answered no", {{"DUENO", "beta"}}, {false}},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        olvida();
+        ui.typed = c.typed;
+        recorder.answers = c.answers;
+        EXPECT_FALSE(copiaEmpresa(*srv, "Acme.db", beta));
+        EXPECT_EQ(dumpFile(beta), betaAntes);
+        EXPECT_FALSE(hayFechadas());
+    }
+    // Confirmed with Beta's login and the question.
+    olvida();
+    recorder.messages.clear();
+    ui.typed = {{"DUENO", "beta"}};
+    recorder.answers = {true};
+    ASSERT_TRUE(copiaEmpresa(*srv, "Acme.db", beta));
+    EXPECT_EQ(recorder.messages.front().kind, "yesno");
+    EXPECT_EQ(recorder.messages.front().text, preguntaReemplazo(ansiToPath(beta), "por una copia de Acme.db"));
+    EXPECT_EQ(slurp(beta), slurp(acme));
+    ASSERT_FALSE(srv->CopiaReemplazada().empty());
+    EXPECT_EQ(dumpFile(srv->CopiaReemplazada()), betaAntes);
+    EXPECT_EQ(recorder.last(), msgEmpresaCopiada() + "\r\n\r\n" +
+                                   ansi(u8"La empresa reemplazada se ha guardado en ") + srv->CopiaReemplazada());
 }
 
 TEST_F(Empresas, TheFtpTestChecksItsFieldsAndConnectsToARealServer) {

@@ -12,6 +12,8 @@
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTest>
+#include <functional>
+#include <tuple>
 
 #include "core/interaction.h"
 #include "core/text.h"
@@ -27,7 +29,10 @@
 #include "masterdata/fldempresas.h"
 #include "masterdata/ftpempresa.h"
 #include "masterdata/masterdataclasses.h"
+#include "services/login.h"
 #include "shell/contashellservices.h"
+#include "shell/derechos.h"
+#include "shell/frmlogin.h"
 #include "shell/frmabout.h"
 #include "shell/frmmain.h"
 #include "shell/shell_ui_support.h"
@@ -341,6 +346,91 @@ TEST_F(CompaniesPage, ACancelledCreationLeavesNoFileAndTheFormOpensByName) {
     });
     EXPECT_EQ(form->ShowModal(), kResultOk);
     EXPECT_TRUE(fs::exists(root.dir.path() / "Data" / "Por nombre.db"));
+}
+
+TEST_F(CompaniesPage, AReaderGetsNoFurtherThanTheLoginAndTheYearIsAYear) {
+    // Acme, with a reader and its owner.
+    auto* page = dynamic_cast<TFldEmpresas*>(window->OpenFolderPage("Empresas", true, false));
+    ASSERT_NE(page, nullptr);
+    whenModal([&](QWidget* w) {
+        auto* dlg = dynamic_cast<TFrmEmpresas*>(w);
+        ASSERT_NE(dlg, nullptr);
+        typeText(dlg->oNombre, QStringLiteral("Acme"));
+        dlg->oBtnOk->click();
+    });
+    page->AddRecord();
+    const fs::path acme = data("Acme.db");
+    ASSERT_TRUE(fs::exists(acme));
+    for (auto [codigo, nombre, clave, lector] :
+         {std::tuple{"1", "JEFE", "jefe", false}, std::tuple{"2", "LECTOR", "ver", true}})
+        connect(acme)->Execute("INSERT INTO Usuarios (Codigo, Nombre, Clave, EsAdmin, SoloLectura, Exportacion) "
+                               "VALUES (?, ?, ?, ?, ?, 0)",
+                               {Value::text(codigo), Value::text(nombre), Value::text(passwordDigest(nombre, clave)),
+                                Value::logical(!lector), Value::logical(lector)});
+    // The login dialog, answered with the keyboard.
+    int logins = 0;
+    // `despues` waits for the window that follows the login's.
+    auto login = [&](const QString& usuario, const QString& clave, std::function<void()> despues = {}) {
+        whenModal([&, usuario, clave, despues](QWidget* w) {
+            auto* dlg = dynamic_cast<TFrmLogin*>(w);
+            ASSERT_NE(dlg, nullptr);
+            ++logins;
+            dlg->oNombre->clear();
+            typeText(dlg->oNombre, usuario);
+            typeText(dlg->oClave, clave);
+            QTest::keyClick(dlg->oClave, Qt::Key_Return);
+            if (dlg->isVisible()) dlg->oBtnCancel->click();
+            if (despues) despues();
+        });
+    };
+    ASSERT_TRUE(page->Selecciona("Acme.db"));
+    page->oBrowse->setFocus();
+
+    // Enter (edit the settings): the reader logs in and is refused; the form never shows.
+    login(QStringLiteral("LECTOR"), QStringLiteral("ver"));
+    ui.messages.clear();
+    QTest::keyClick(page->oBrowse, Qt::Key_Return);
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(ui.last(), msgDerecho(Derecho::Escritura));
+    // Delete: the same login is taken silently, and refused before the question.
+    ui.messages.clear();
+    ui.answers = {true};
+    QTest::keyClick(page->oBrowse, Qt::Key_Delete);
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(ui.last(), msgDerecho(Derecho::Escritura));
+    for (const auto& m : ui.messages) EXPECT_NE(m.kind, "yesno");
+    EXPECT_TRUE(fs::exists(acme));
+    EXPECT_EQ(config(acme, "Nombre"), "Acme");
+
+    // In a new run, its owner edits (asked for the login once); year 0 is
+    // refused with the focus on it.
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetUp();
+    page = dynamic_cast<TFldEmpresas*>(window->OpenFolderPage("Empresas", true, false));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->Selecciona("Acme.db"));
+    page->oBrowse->setFocus();
+    bool seen = false;
+    login(QStringLiteral("JEFE"), QStringLiteral("jefe"), [&] {
+        whenModal([&](QWidget* w) {
+            auto* dlg = dynamic_cast<TFrmEmpresas*>(w);
+            ASSERT_NE(dlg, nullptr);
+            seen = true;
+            retype(dlg->oPeriodo, QStringLiteral("0"));
+            ui.messages.clear();
+            dlg->oBtnOk->click();
+            EXPECT_TRUE(dlg->isVisible());
+            EXPECT_EQ(ui.last(), msgPeriodoNoValido());
+            EXPECT_EQ(dlg->focusWidget(), dlg->oPeriodo);
+            retype(dlg->oPeriodo, QStringLiteral("2025"));
+            dlg->oBtnOk->click();
+        });
+    });
+    QTest::keyClick(page->oBrowse, Qt::Key_Return);
+    EXPECT_EQ(logins, 2);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(config(acme, "Periodo"), "2025");
 }
 
 TEST_F(CompaniesPage, AReservedNameIsRefusedAndALongStoredFtpPasswordIsKeptWhole) {

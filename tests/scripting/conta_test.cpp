@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -14,6 +16,9 @@
 #include <sstream>
 
 #include "conta_fixture.h"
+#include "services/company_fixture.h"
+#include "services/login.h"
+#include "test_support/files.h"
 #include "core/text.h"
 #include "scripting/rutinas.h"
 #include "shell/derechos.h"
@@ -425,6 +430,127 @@ TEST_F(ContaTest, AScriptSendsARemittanceAndFormatsBankFields) {
     r = run("? oConta:CargaRemesa(1):VencerGestionCobro(0d20240701)\r\n");
     ASSERT_EQ(r.fin, ProcesoUsuario::Fin::Terminado) << proceso.oScript().GetError();
     EXPECT_EQ(estado(uno), 4);
+}
+
+// A process run by a user of the open company, beside other companies of the data folder.
+class ProcesoYEmpresas : public ContaTest {
+protected:
+    void SetUp() override {
+        ContaTest::SetUp();
+        if (HasFatalFailure()) return;
+        srv.SetCompanyUi(&login);
+        v = nuevaEmpresa("V.db");
+        w = nuevaEmpresa("W.db");
+        // W has users; the session's login (same name and password) would open it silently.
+        auto ds = srv.NuevaConexion(pathToAnsi(w));
+        ASSERT_TRUE(ds->Connect());
+        ds->Execute("INSERT INTO Usuarios (Codigo, Nombre, Clave, EsAdmin, SoloLectura, Exportacion) VALUES "
+                    "('1', 'DUENO', ?, 1, 0, 0), ('2', 'LECTOR', ?, 0, 1, 0)",
+                    {Value::text(passwordDigest("DUENO", "x")), Value::text(passwordDigest("LECTOR", "y"))});
+        ds->Execute("INSERT INTO Etiquetas (Nombre) VALUES ('DE W')");
+        ds->Disconnect();
+        srv.setLoginName("DUENO");
+        srv.setLoginPassword("x");
+    }
+    // What W holds that a copy over it would change: its users and its labels.
+    std::string contenido(const std::filesystem::path& f) {
+        auto ds = srv.NuevaConexion(pathToAnsi(f));
+        EXPECT_TRUE(ds->Connect());
+        return ds->QueryValue("SELECT (SELECT group_concat(Nombre) FROM Usuarios) || '|' || "
+                              "(SELECT group_concat(Nombre) FROM Etiquetas)")
+            .asText();
+    }
+    int baks() {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(v.parent_path())) n += e.path().extension() == ".bak";
+        return n;
+    }
+
+    tallyra::test::ScriptedUi login;
+    std::filesystem::path v, w;
+};
+
+TEST_F(ProcesoYEmpresas, AProcessDeletesOrReplacesAnotherCompanyOnlyWithThatCompanysLogin) {
+    const std::string wAntes = contenido(w);
+    struct Case {
+        const char* what;
+        std::string script;
+        std::deque<std::pair<std::string, std::string>> typed;
+        std::deque<bool> answers;
+        const char* answer;  // what the call gave
+        bool wIntact;
+        int dialogs;
+    } cases[] = {
+        // The dialog always shows, though the session's login opens W.
+        {"delete, dialog cancelled", "? oConta:DestruirEmpresa('W.db')", {}, {true}, ".F.", true, 1},
+        {"delete, W's reader", "? oConta:DestruirEmpresa('W.db')", {{"LECTOR", "y"}}, {true}, ".F.", true, 1},
+        {"delete, question answered no", "? oConta:DestruirEmpresa('W.db')", {{"DUENO", "x"}}, {false}, ".F.", true, 1},
+        {"copy over, cancelled", "? oConta:CopiarEmpresa('Empresa.db', '" + pathToAnsi(w) + "')", {}, {true}, ".F.",
+         true, 1},
+        {"copy over, confirmed", "? oConta:CopiarEmpresa('Empresa.db', '" + pathToAnsi(w) + "')", {{"DUENO", "x"}},
+         {true}, ".T.", false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scripts.console.text.clear();
+        login.dialogs = 0;
+        login.typed = c.typed;
+        ui.answers = c.answers;
+        auto r = run(c.script);
+        ASSERT_EQ(r.fin, ProcesoUsuario::Fin::Terminado) << proceso.oScript().GetError();
+        EXPECT_EQ(scripts.console.text, std::string(c.answer) + "\r\n");
+        EXPECT_EQ(login.dialogs, c.dialogs);
+        EXPECT_EQ(contenido(w) == wAntes, c.wIntact);
+        EXPECT_EQ(baks(), c.wIntact ? 0 : 1);
+        // The process goes on as its own user, on its own company.
+        EXPECT_EQ(srv.Fichero(), pathToAnsi(root.path() / "Data" / "Empresa.db"));
+        EXPECT_EQ(srv.cLoginName(), "DUENO");
+    }
+    // V has no users: the person's answer alone decides.
+    ui.answers = {false};
+    auto r = run("? oConta:DestruirEmpresa('V.db')");
+    EXPECT_TRUE(std::filesystem::exists(v));
+    ui.answers = {true};
+    scripts.console.text.clear();
+    r = run("? oConta:DestruirEmpresa('V.db')");
+    EXPECT_EQ(scripts.console.text, ".T.\r\n");
+    EXPECT_FALSE(std::filesystem::exists(v));
+    // Without a person to answer, nothing is deleted.
+    login.typed = {{"DUENO", "x"}};
+    ui.answers = {};
+    r = run("? oConta:DestruirEmpresa('W.db')");
+    EXPECT_TRUE(std::filesystem::exists(w));
+}
+
+TEST_F(ProcesoYEmpresas, AReadOnlyUsersProcessCopiesNothingAndNoProcessSetsTheUsersDefaults) {
+    const std::string wAntes = contenido(w);
+    srv.setUserReadOnly(true);
+    login.typed = {{"DUENO", "x"}};
+    ui.answers = {true};
+    auto r = run("? oConta:CopiarEmpresa('Empresa.db', '" + pathToAnsi(w) + "'), oConta:CopiarEmpresa('Empresa.db', '" +
+                 pathToAnsi(root.path() / "Nueva.db") + "')");
+    ASSERT_EQ(r.fin, ProcesoUsuario::Fin::Terminado) << proceso.oScript().GetError();
+    EXPECT_EQ(scripts.console.text, ".F. .F.\r\n");
+    EXPECT_EQ(login.dialogs, 0);
+    EXPECT_EQ(contenido(w), wAntes);
+    EXPECT_FALSE(std::filesystem::exists(root.path() / "Nueva.db"));
+    EXPECT_EQ(shownIn(ui, msgDerecho(Derecho::Escritura)), 2);
+
+    // A writer's process: the general database's users (every new company's
+    // login) are no defaults, nor are they put back into the company.
+    srv.setUserReadOnly(false);
+    scripts.console.text.clear();
+    auto general = [&] {
+        auto ds = srv.NuevaConexion(pathToAnsi(root.path() / "Data" / "General.db"));
+        EXPECT_TRUE(ds->Connect());
+        return ds->QueryValue("SELECT COUNT(*) FROM Usuarios").asInteger();
+    };
+    const auto antes = general();
+    r = run("o1 := oConta:DatasetCuentas()\r\n"
+            "? oConta:EstablecerDefecto(o1, 'Usuarios'), oConta:cErrorMsg, oConta:RestaurarDefecto('USUARIOS')");
+    ASSERT_EQ(r.fin, ProcesoUsuario::Fin::Terminado) << proceso.oScript().GetError();
+    EXPECT_EQ(scripts.console.text, ".F. No es una tabla de valores por defecto .F.\r\n");
+    EXPECT_EQ(general(), antes);
 }
 
 TEST_F(ContaTest, ObjectsHandedOutEndWithTheRun) {

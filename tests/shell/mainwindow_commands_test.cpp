@@ -21,6 +21,9 @@
 #include <QProgressBar>
 #include <QTest>
 #include <QUrl>
+#include <QTimer>
+#include <QPointer>
+#include <QLineEdit>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -29,9 +32,11 @@
 #include <filesystem>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "core/interaction.h"
 #include "core/text.h"
+#include "framework/controls.h"
 #include "framework/dialogs.h"
 #include "framework/ini.h"
 #include "framework/installation.h"
@@ -39,10 +44,13 @@
 #include "framework/ui_helpers.h"
 #include "framework/zipfile.h"
 #include "services/ficheros.h"
+#include "services/login.h"
 #include "services/mydatasource.h"
 #include "shell/comandosempresa.h"
 #include "shell/contashellservices.h"
 #include "shell/descarga.h"
+#include "shell/derechos.h"
+#include "shell/frmlogin.h"
 #include "shell/frmmain.h"
 #include "shell/menutable.h"
 #include "shell/shell_ui_support.h"
@@ -89,6 +97,52 @@ void answerSaveOver(const fs::path& path, std::string* title) {
     });
 }
 
+// A person at the screen for the length of a command: answers each modal
+// window as it shows, by its kind (the save dialog with a file, the dialog's
+// replace question with yes, the login dialog by typing a name and password
+// and pressing Enter), and counts the logins asked.
+class Persona {
+public:
+    fs::path fichero;
+    QString usuario, clave;
+    int logins = 0;
+
+    Persona() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { atiende(); });
+        timer_.start(10);
+    }
+
+private:
+    void atiende() {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w == ultima_) return;
+        ultima_ = w;
+        // Answered from a call of its own: a timer does not fire again while
+        // its handler waits in the window that the answer opens.
+        QTimer::singleShot(0, [this, ventana = QPointer<QWidget>(w)] {
+            if (ventana) responde(ventana);
+        });
+    }
+    void responde(QWidget* w) {
+        if (auto* fd = qobject_cast<QFileDialog*>(w)) {
+            fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QString::fromStdString(fichero.string()));
+            static_cast<QDialog*>(fd)->accept();
+        } else if (auto* m = qobject_cast<QMessageBox*>(w)) {
+            m->button(QMessageBox::Yes)->click();
+        } else if (auto* login = dynamic_cast<TFrmLogin*>(w)) {
+            ++logins;
+            login->oNombre->clear();
+            test::typeText(login->oNombre, usuario);
+            test::typeText(login->oClave, clave);
+            QTest::keyClick(login->oClave, Qt::Key_Return);
+            // A refused login is given up.
+            if (login->isVisible()) login->oBtnCancel->click();
+        }
+    }
+    QTimer timer_;
+    QPointer<QWidget> ultima_;
+};
+
 class MainWindowCommands : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -111,10 +165,13 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         setDesktopFolder({});
     }
-    TFrmMain& start() {
+    TFrmMain& start(bool soloLectura = false, bool sinExportacion = false) {
         UserSettings().setEmpresaFilename(pathToAnsi(company));
-        window = std::make_unique<TFrmMain>([] {
-            return std::make_unique<ContaShellServices>(std::make_unique<test::TestServicios>());
+        window = std::make_unique<TFrmMain>([soloLectura, sinExportacion] {
+            auto srv = std::make_unique<test::TestServicios>();
+            srv->readOnly = soloLectura;
+            srv->noExport = sinExportacion;
+            return std::make_unique<ContaShellServices>(std::move(srv));
         });
         window->show();
         window->FormInitialize({});
@@ -222,6 +279,76 @@ TEST_F(MainWindowCommands, CopyingTheOpenCompanyNeverOverwritesItAndGivesAnIdent
     EXPECT_EQ(rows(copy), rows(company));
     EXPECT_TRUE(w.IsEmpresaActiva());
     expectRanAsLongOperation();
+}
+
+TEST_F(MainWindowCommands, CopyingOverAnotherCompanyNeedsItsLoginAndAReaderCopiesNothing) {
+    // Another company, with its owner and a reader.
+    const fs::path beta = company.parent_path() / "Beta.db";
+    fs::copy_file(company, beta);
+    {
+        auto ds = conecta(beta);
+        ds->Execute("DELETE FROM Apuntes");
+        for (auto [codigo, nombre, clave, lector] :
+             {std::tuple{"1", "DUENO", "beta", false}, std::tuple{"2", "LECTOR", "ver", true}})
+            ds->Execute("INSERT INTO Usuarios (Codigo, Nombre, Clave, EsAdmin, SoloLectura, Exportacion) "
+                        "VALUES (?, ?, ?, ?, ?, 0)",
+                        {Value::text(codigo), Value::text(nombre), Value::text(passwordDigest(nombre, clave)),
+                         Value::logical(!lector), Value::logical(lector)});
+    }
+    const std::string betaBefore = everything(beta);
+    auto fechadas = [&] {
+        std::vector<fs::path> out;
+        for (const auto& f : fs::directory_iterator(beta.parent_path()))
+            if (f.path().extension() == ".bak") out.push_back(f.path());
+        return out;
+    };
+    TFrmMain& w = start();
+    {
+        // Beta's reader is refused, and asked nothing more.
+        Persona persona;
+        persona.fichero = beta;
+        persona.usuario = QStringLiteral("LECTOR");
+        persona.clave = QStringLiteral("ver");
+        ui.messages.clear();
+        ASSERT_TRUE(w.RunCommand("CopiaEmpresa"));
+        EXPECT_EQ(persona.logins, 1);
+        EXPECT_EQ(ui.last(), msgDerecho(Derecho::Escritura));
+        for (const auto& m : ui.messages) EXPECT_NE(m.kind, "yesno");
+        EXPECT_EQ(everything(beta), betaBefore);
+        EXPECT_TRUE(fechadas().empty());
+    }
+    {
+        // Its owner confirms: Beta becomes the copy and is kept as a dated copy.
+        Persona persona;
+        persona.fichero = beta;
+        persona.usuario = QStringLiteral("DUENO");
+        persona.clave = QStringLiteral("beta");
+        ui.messages.clear();
+        ui.answers = {true};
+        ASSERT_TRUE(w.RunCommand("CopiaEmpresa"));
+        EXPECT_EQ(persona.logins, 1);
+        ASSERT_FALSE(ui.messages.empty());
+        EXPECT_EQ(ui.messages.front().kind, "yesno");
+        EXPECT_NE(ui.messages.front().text.find("Beta.db"), std::string::npos);
+        const auto copias = fechadas();
+        ASSERT_EQ(copias.size(), 1u);
+        EXPECT_EQ(everything(copias[0]), betaBefore);
+        EXPECT_EQ(everything(beta), everything(company));
+        EXPECT_EQ(ui.last(), ansi(u8"Copiado de empresa activa realizado con éxito") + "\r\n\r\n" +
+                                 ansi(u8"La empresa reemplazada se ha guardado en ") + pathToAnsi(copias[0]));
+        EXPECT_TRUE(w.IsEmpresaActiva());
+    }
+    // A read-only user, or one denied exports, copies nothing: not even the
+    // file is asked for.
+    for (auto [lector, sinExportar] : {std::pair{true, false}, std::pair{false, true}}) {
+        window.reset();
+        TFrmMain& w2 = start(lector, sinExportar);
+        ui.messages.clear();
+        ASSERT_TRUE(w2.RunCommand("CopiaEmpresa"));
+        EXPECT_EQ(ui.last(), msgDerecho(lector ? Derecho::Escritura : Derecho::Exportacion));
+        EXPECT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(fechadas().size(), 1u);
+    }
 }
 
 TEST_F(MainWindowCommands, SendingDecryptingAndReceivingTheOpenCompany) {

@@ -51,6 +51,7 @@ inline QApplication& app() {
 class TestServicios : public TSqliteContaServicios {
 public:
     bool readOnly = false;
+    bool noExport = false;
     bool admin = true;
     bool Conectar() override {
         setUserSuper(true);
@@ -62,7 +63,7 @@ public:
         setEmpresa(std::move(ds));
         setUserAdmin(admin);
         setUserReadOnly(readOnly);
-        setUserNoExport(false);
+        setUserNoExport(noExport);
         return abreConfig();
     }
     bool CerrarEmpresa(bool) override {
