@@ -33,8 +33,9 @@ bool ConciliacionAsistida::Carga(const Rows& candidatos) {
     if (ids.empty()) return false;
     srv_.DatasetPorListaIds(oRsMovim, ids);
     if (oRsMovim.RecCount() == 0) return false;
-    // The search's first candidate is the one proposed.
-    if (!oRsMovim.Locate("ID", Value::integer(ids.front()))) oRsMovim.GoTop();
+    // The first line of the list (by date) is the one proposed: the one the
+    // user sees marked at the top.
+    oRsMovim.GoTop();
     Selecciona();
     return true;
 }

@@ -24,8 +24,8 @@ public:
     // plain ids (rows of one value): their ids, nothing else.
     static std::vector<std::int64_t> idsCandidatos(const Rows& candidatos);
 
-    // Loads the candidate lines and selects the first candidate; false (and
-    // nothing loaded) for an empty list.
+    // Loads the candidate lines (by date) and selects the first of the list;
+    // false (and nothing loaded) for an empty list.
     bool Carga(const Rows& candidatos);
     // The candidates' data set moved: the choice follows its current row.
     void Selecciona();

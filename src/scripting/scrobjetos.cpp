@@ -255,8 +255,10 @@ void registerAsiento(HostRegistry& r) {
     c.method("Puntea", [](ScrAsiento& o, HostArgs& a) {
         std::string cuenta = textArg(a, 0), error;
         bool ok = o.obj().Puntea(cuenta, numArg(a, 1), textArg(a, 2), dateArg(a, 3), a[4], logArg(a, 5, false), &error);
-        a.setRef(0, Value::text(cuenta));
-        a.setRef(6, Value::text(error));
+        // Only what this search found or has to say goes back: a script tries
+        // several searches in a row and keeps the message of the one that spoke.
+        if (ok) a.setRef(0, Value::text(cuenta));
+        if (!error.empty()) a.setRef(6, Value::text(error));
         return Value::logical(ok);
     });
     c.method("NumLineas", [](ScrAsiento& o, HostArgs&) { return Value::integer(o.obj().NumLineas()); });

@@ -28,6 +28,7 @@
 #include "banks/frmconcasist.h"
 #include "banks/frmshowapunte.h"
 #include "banks/importacion.h"
+#include "banks/mantreglas.h"
 #include "banks/norma43.h"
 #include "banks/movimientos_fixture.h"
 #include "banks/norma43_fixture.h"
@@ -272,52 +273,58 @@ TEST_F(AsistenteUi, TheAssistantAnswersTheReconciliationSearchInAssistedModeOnly
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(error, ansi(u8"ERROR: Más de un registro disponible. Realice la conciliación de forma asistida."));
 
-    // Assisted, confirmed without moving: the search's first candidate (the newest).
+    // Assisted, confirmed without moving: the first line of the list (the
+    // oldest), marked at the top.
     whenModal([&](QWidget* w) {
         auto* dlg = dynamic_cast<TFrmConcAsist*>(w);
         ASSERT_NE(dlg, nullptr);
         abierto = true;
         EXPECT_EQ(dlg->windowTitle(), toQString(ansi(u8"Asistente de conciliación")));
         EXPECT_EQ(dlg->oModelo->oRsMovim.RecCount(), 3);
-        EXPECT_EQ(dlg->nId, ids[2]);
-        EXPECT_EQ(dlg->oNombre->text(), QStringLiteral("Proveedor dos"));
-        EXPECT_EQ(dlg->oModelo->oRsExtracto.RecCount(), 2);
+        EXPECT_EQ(dlg->nId, ids[0]);
+        EXPECT_EQ(dlg->oBrwMovim->currentIndex().row(), 0);
+        EXPECT_TRUE(dlg->oBrwMovim->selectionModel()->isRowSelected(0, {}));
+        EXPECT_EQ(QApplication::focusWidget(), dlg->oBrwMovim);
+        EXPECT_EQ(dlg->oNombre->text(), QStringLiteral("Proveedor uno"));
+        EXPECT_EQ(dlg->oModelo->oRsExtracto.RecCount(), 3);
         EXPECT_EQ(dlg->oFecha->text(), QStringLiteral("05-03-2024"));
         EXPECT_EQ(dlg->oDocumento->text(), QStringLiteral("1234"));
         EXPECT_EQ(dlg->oReferencia2->text(), QStringLiteral("FACTURA 2024-17"));
         EXPECT_EQ(dlg->oTipo->text(), QStringLiteral("S"));
         EXPECT_EQ(dlg->oImporte->text(), QStringLiteral("50,00"));
         EXPECT_EQ(dlg->oConcepto1->text(), QStringLiteral("RECIBO LUZ MARZO"));
+        screenshot(dlg, "banks_conciliacion_inicial.png");
         dlg->oBtnOk->click();
     });
     cuenta = "400";
     EXPECT_TRUE(a->Puntea(cuenta, 50, "H", kEmptyDay, movimiento, true, &error));
     EXPECT_TRUE(abierto);
-    EXPECT_EQ(cuenta, "4000000002");
-    EXPECT_EQ(a->aPunteos, (std::vector<std::int64_t>{ids[2]}));
+    EXPECT_EQ(cuenta, "4000000001");
+    EXPECT_EQ(a->aPunteos, (std::vector<std::int64_t>{ids[0]}));
 
     // Moving: within one account the statement stays, to the other it is read again.
     whenModal([&](QWidget* w) {
         auto* dlg = dynamic_cast<TFrmConcAsist*>(w);
         ASSERT_NE(dlg, nullptr);
         const int lecturas = dlg->oModelo->nExtractos;
-        dlg->oBrwMovim->GoTop();  // by date: the first line of 4000000001
+        QTest::keyClick(dlg->oBrwMovim, Qt::Key_Down);  // the second line of 4000000001
         settle();
         EXPECT_EQ(dlg->cCuenta, "4000000001");
-        EXPECT_EQ(dlg->nId, ids[0]);
-        EXPECT_EQ(dlg->oModelo->nExtractos, lecturas + 1);
-        EXPECT_EQ(dlg->oModelo->oRsExtracto.RecCount(), 3);
-        QTest::keyClick(dlg->oBrwMovim, Qt::Key_Down);
-        settle();
         EXPECT_EQ(dlg->nId, ids[1]);
+        EXPECT_EQ(dlg->oModelo->nExtractos, lecturas);
+        QTest::keyClick(dlg->oBrwMovim, Qt::Key_Down);  // the line of 4000000002
+        settle();
+        EXPECT_EQ(dlg->nId, ids[2]);
+        EXPECT_EQ(dlg->cCuenta, "4000000002");
         EXPECT_EQ(dlg->oModelo->nExtractos, lecturas + 1);
+        EXPECT_EQ(dlg->oModelo->oRsExtracto.RecCount(), 2);
         screenshot(dlg, "banks_conciliacion.png");
         dlg->oBtnOk->click();
     });
     cuenta = "400";
     EXPECT_TRUE(a->Puntea(cuenta, 50, "H", kEmptyDay, movimiento, true, &error));
-    EXPECT_EQ(cuenta, "4000000001");
-    EXPECT_EQ(a->aPunteos.back(), ids[1]);
+    EXPECT_EQ(cuenta, "4000000002");
+    EXPECT_EQ(a->aPunteos.back(), ids[2]);
 
     // Cancelled: the search fails with its text.
     whenModal([&](QWidget* w) {
@@ -334,6 +341,57 @@ TEST_F(AsistenteUi, TheAssistantAnswersTheReconciliationSearchInAssistedModeOnly
     std::int64_t id = 0;
     EXPECT_FALSE(vacio.Run({}, movimiento, cuenta, id));
     EXPECT_FALSE(vacio.isVisible());
+}
+
+// The payment prototype tries four searches in a row (supplier and creditor,
+// with and without the charges); the one that found several lines has the
+// last word, whatever the later ones that found nothing.
+TEST_F(AsistenteUi, ThePaymentPrototypeKeepsTheMessageOfTheSearchThatSpoke) {
+    const std::vector<std::int64_t> ids = tresCandidatos();
+    ImportacionBancaria imp(*OSRV);
+    imp.cCuenta = "5720000001";
+    imp.cDiario = "1";
+    ReglaBancaria pago;
+    pago.alias = "PAGO";
+    pago.tipo = 2;
+    pago.script = textoPrototipo(
+        slurp(std::filesystem::path(TALLYRA_SOURCE_DIR) / "src" / "banks" / "scripts" / "BancosAutoApunte.prg"));
+    ASSERT_FALSE(pago.script.empty());
+    struct Caso {
+        const char* que;
+        bool asistido;
+        const char* boton;  // what the user presses in the assistant; null: no window
+        std::string mensaje;
+    };
+    const Caso casos[] = {
+        {"automatic", false, nullptr,
+         ansi(u8"ERROR: Más de un registro disponible. Realice la conciliación de forma asistida.") + "\r\n"},
+        {"assisted, cancelled", true, "cancel", ansi(u8"ERROR: No se resolvió la ambigüedad de la operación.") + "\r\n"},
+        {"assisted, confirmed", true, "ok", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        bool abierto = false;
+        if (c.boton)
+            whenModal([&](QWidget* w) {
+                auto* dlg = dynamic_cast<TFrmConcAsist*>(w);
+                ASSERT_NE(dlg, nullptr);
+                abierto = true;
+                (std::string(c.boton) == "ok" ? dlg->oBtnOk : dlg->oBtnCancel)->click();
+            });
+        std::string mensaje;
+        auto o = imp.Construye(pago, movimiento("S", 50.00, 1500.00), c.asistido, mensaje);
+        settle();
+        EXPECT_EQ(abierto, c.boton != nullptr);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(mensaje, c.mensaje);
+        EXPECT_EQ(o != nullptr, c.mensaje.empty());
+        if (!o) continue;
+        // The line proposed at the top of the list is the one reconciled.
+        EXPECT_EQ(lineasAsiento(o.get()), (std::vector<std::string>{"4000000001 D 50.00 N/ Pago 1234",
+                                                                    "5720000001 H 50.00 N/ Pago 1234"}));
+        EXPECT_EQ(dynamic_cast<TAsientoContable*>(o.get())->aPunteos, (std::vector<std::int64_t>{ids[0]}));
+    }
 }
 
 TEST_F(AsistenteUi, ScriptsShowAnEntryInTheEntryWindow) {

@@ -300,28 +300,32 @@ TEST_F(Asistente, TheAssistantsCandidatesAndTheStatementOfTheirAccount) {
     ConciliacionAsistida c(srv);
     EXPECT_FALSE(c.Carga({}));
     EXPECT_EQ(c.nExtractos, 0);
-    // As the search answers them: newest first; the first one is proposed.
+    // As the search answers them (newest first), listed by date: the first
+    // line of the list, the oldest, is proposed.
     Rows candidatos = srv.BuscaCuentaParaPunteo("400", 50.00, "H");
     ASSERT_EQ(candidatos.size(), 3u);
     ASSERT_TRUE(c.Carga(candidatos));
     EXPECT_EQ(c.oRsMovim.RecCount(), 3);
-    EXPECT_EQ(c.nId, b1);
-    EXPECT_EQ(c.cCuenta, "4000000002");
-    EXPECT_EQ(c.cNombre, "Cuenta 4000000002");
-    EXPECT_EQ(c.nSaldo, -50.00);
+    EXPECT_EQ(c.oRsMovim.RecNo(), 1);
+    EXPECT_EQ(c.nId, a1);
+    EXPECT_EQ(c.cCuenta, "4000000001");
+    EXPECT_EQ(c.cNombre, "Cuenta 4000000001");
+    EXPECT_EQ(c.nSaldo, -100.00);
     EXPECT_EQ(c.nExtractos, 1);
-    EXPECT_EQ(c.oRsExtracto.RecCount(), 2);  // "Saldo anterior ..." and the line
+    EXPECT_EQ(c.oRsExtracto.RecCount(), 3);  // "Saldo anterior ..." and the two lines
     // Within one account the statement stays; to the other it is read again.
-    ASSERT_TRUE(c.oRsMovim.Locate("ID", Value::integer(a1)));
-    c.Selecciona();
-    EXPECT_EQ(c.nExtractos, 2);
-    EXPECT_EQ(c.oRsExtracto.RecCount(), 3);
     ASSERT_TRUE(c.oRsMovim.Locate("ID", Value::integer(a2)));
     c.Selecciona();
-    EXPECT_EQ(c.nExtractos, 2);
+    EXPECT_EQ(c.nExtractos, 1);
     EXPECT_EQ(c.nId, a2);
     EXPECT_EQ(c.cCuenta, "4000000001");
-    EXPECT_EQ(c.nSaldo, -100.00);
+    ASSERT_TRUE(c.oRsMovim.Locate("ID", Value::integer(b1)));
+    c.Selecciona();
+    EXPECT_EQ(c.nExtractos, 2);
+    EXPECT_EQ(c.nId, b1);
+    EXPECT_EQ(c.cCuenta, "4000000002");
+    EXPECT_EQ(c.nSaldo, -50.00);
+    EXPECT_EQ(c.oRsExtracto.RecCount(), 2);
 }
 
 }  // namespace
