@@ -33,6 +33,7 @@
 namespace tallyra {
 
 TFldApuntes::TFldApuntes(QWidget* parent) : TFldListaApuntes(parent) {
+    lListsBooks = true;
     nImage = 26;
     nHelpId = kHelpId;
 }

@@ -337,7 +337,8 @@ void TFldAsiento::WMFenwix(long value) {
 }
 
 bool TFldAsiento::HasUnsavedChanges() const {
-    if (!oEditor || oEditor->lROnly || !oGrid) return false;
+    // A page that loaded no entry (one deleted meanwhile) holds nothing to lose.
+    if (!oEditor || oEditor->lROnly || !oGrid || !oEditor->oAsiento) return false;
     if (oEditor->lModify) return true;
     // An existing entry moved to another journal or date, or labelled anew.
     if (!oEditor->lAlta && !oEditor->lBanco && oDatFecha && oDatFecha->GetDate() &&

@@ -20,6 +20,7 @@
 namespace tallyra {
 
 TFldSesion::TFldSesion(QWidget* parent) : TFldListaApuntes(parent) {
+    lListsBooks = true;
     nImage = 21;
     nHelpId = kHelpId;
 }

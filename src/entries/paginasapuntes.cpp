@@ -277,7 +277,13 @@ void TFldListaApuntes::SetData() {
 
 void TFldListaApuntes::EditRecord() {
     if (!Lista().HayLineas()) return;
-    editaAsiento(this, Lista().Asiento(), Lista().Iva());
+    const std::int64_t asiento = Lista().Asiento();
+    // An entry deleted meanwhile is told and opens nothing; its lines leave the list.
+    if (!asientoEnLibros(asiento)) {
+        SetData();
+        return;
+    }
+    editaAsiento(this, asiento, Lista().Iva());
 }
 
 std::string TFldListaApuntes::diarioAlta() const { return const_cast<TFldListaApuntes*>(this)->Lista().Diario(); }

@@ -45,6 +45,9 @@ public:
     virtual std::int64_t lastInsertRowId() = 0;
     // Rows changed by the last statement.
     virtual std::int64_t affectedRows() = 0;
+    // Rows written through the connection since it opened: it moves whenever
+    // the database was changed through it (0 when the connection cannot tell).
+    virtual std::int64_t totalChanges() { return 0; }
     // The table's columns in declaration order; empty when there is no such table.
     virtual std::vector<ColumnInfo> tableColumns(std::string_view table) = 0;
     virtual std::string lastError() const = 0;

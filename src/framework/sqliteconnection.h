@@ -19,6 +19,7 @@ public:
     bool execute(std::string_view sql, const std::vector<Value>& params) override;
     std::int64_t lastInsertRowId() override { return source_.LastInsertRowId(); }
     std::int64_t affectedRows() override { return source_.nAffectedRows(); }
+    std::int64_t totalChanges() override { return source_.nTotalChanges(); }
     std::vector<ColumnInfo> tableColumns(std::string_view table) override;
     std::string lastError() const override;
     void clearErrors() override { source_.ClearErrors(); }

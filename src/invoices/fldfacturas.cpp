@@ -54,6 +54,7 @@ CabeceraLista cabeceraLista(QWidget* page, const char* primero, const char* segu
 }
 
 TFldFacturas::TFldFacturas(QWidget* parent) : TFormFolder(parent) {
+    lListsBooks = true;
     nImage = 8;
     nHelpId = kHelpId;
 }

@@ -55,6 +55,7 @@ std::string impresora() {
 // TFldRetenciones -----------------------------------------------------------------------------------------
 
 TFldRetenciones::TFldRetenciones(QWidget* parent) : TFormFolder(parent) {
+    lListsBooks = true;
     nImage = 1;
     nHelpId = kHelpId;
 }

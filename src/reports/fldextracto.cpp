@@ -80,6 +80,7 @@ QToolButton* flecha(QWidget* parent, QStyle::StandardPixmap icono, const char* a
 // TFldExtracto ----------------------------------------------------------------------------------------
 
 TFldExtracto::TFldExtracto(QWidget* parent) : TFormFolder(parent) {
+    lListsBooks = true;
     nImage = 26;
     nHelpId = kHelpId;
 }

@@ -285,6 +285,8 @@ void TFldInfAnal::SetData() {
     CalculaTotales();
     // With rows the search stays off until a criterion changes.
     oBtnCalcular->setEnabled(!hay);
+    // A search that found lines is run again when the books change; none is started by itself.
+    lListsBooks = hay;
     lNeedRefresh = false;
 }
 

@@ -360,6 +360,7 @@ bool TMariaDbDataSource::ejecutaTexto(const std::string& sql, RowSet* out) {
             return false;
         } else {
             nAffectedRows_ = static_cast<std::int64_t>(mysql_affected_rows(my_));
+            if (nAffectedRows_ > 0) cambios_ += nAffectedRows_;
             if (std::uint64_t id = mysql_insert_id(my_)) ultimoId_ = id;
         }
         siguiente = mysql_next_result(my_);
@@ -463,6 +464,7 @@ bool TMariaDbDataSource::ejecutaPreparada(const std::string& sql, const Params& 
             return false;
         }
         nAffectedRows_ = static_cast<std::int64_t>(mysql_stmt_affected_rows(st));
+        if (nAffectedRows_ > 0) cambios_ += nAffectedRows_;
         if (std::uint64_t id = mysql_stmt_insert_id(st)) ultimoId_ = id;
         bool ok = true;
         do {

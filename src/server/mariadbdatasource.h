@@ -104,6 +104,8 @@ public:
     bool InsertaFilas(std::string_view tabla, const std::vector<std::string>& columnas, const Rows& filas,
                       std::size_t porLote = 200);
 
+    std::int64_t nTotalChanges() const override { return cambios_; }
+
     // The server's last error text and number.
     std::string UltimoError() const { return cLastError_; }
     int UltimoCodigo() const { return nLastError_; }
@@ -149,6 +151,7 @@ private:
     std::string formatoEnviado_;  // the date format the session has  // the savepoint that began the open transaction
     std::vector<std::function<void(bool)>> finTransaccion_;
     std::uint64_t ultimoId_ = 0;
+    std::int64_t cambios_ = 0;  // rows written through this connection
 };
 
 // The data sets' view of a server connection.
@@ -160,6 +163,7 @@ public:
     bool execute(std::string_view sql, const std::vector<Value>& params) override;
     std::int64_t lastInsertRowId() override { return source_.LastInsertRowId(); }
     std::int64_t affectedRows() override { return source_.nAffectedRows(); }
+    std::int64_t totalChanges() override { return source_.nTotalChanges(); }
     std::vector<ColumnInfo> tableColumns(std::string_view table) override { return source_.Columnas(table); }
     std::string lastError() const override;
     void clearErrors() override { source_.ClearErrors(); }

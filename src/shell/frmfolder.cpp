@@ -9,6 +9,7 @@
 #include "core/runinfo.h"
 #include "core/text.h"
 #include "framework/browse.h"
+#include "framework/dataconnection.h"
 #include "framework/dataset.h"
 #include "shell/frmmainmaster.h"
 #include "shell/menutable.h"
@@ -84,7 +85,17 @@ void TFormFolder::Select() {
 
 void TFormFolder::Show() {
     SetOptionLists();
+    RefreshIfBooksChanged();
     if (oFrmMain() && oFrmMain()->lAutoRefresh && lNeedRefresh && oRSMain && oRSMain->IsOpen()) SetData();
+}
+
+void TFormFolder::RefreshIfBooksChanged() {
+    if (!lListsBooks || !lOpen || lClosing) return;
+    DataConnection* c = oFrmMain() ? oFrmMain()->oDSEmp() : nullptr;
+    if (!c) return;
+    if (booksSeen_ >= 0 && c->totalChanges() != booksSeen_) SetData();
+    // A reload only reads: what it sees now is what the page shows.
+    booksSeen_ = c->totalChanges();
 }
 
 void TFormFolder::SetData() {

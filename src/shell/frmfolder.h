@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QPointer>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,6 +41,10 @@ public:
     bool lOpen = false;
     bool lClosing = false;
     bool lNeedRefresh = false;
+    // Set by the pages that list what the books hold (journal lines,
+    // invoices, effects): shown again after the company's file was written
+    // elsewhere, they reload (RefreshIfBooksChanged).
+    bool lListsBooks = false;
     std::string cBrwIniTag;  // settings key of the grid layout
 
     // Page actions; each page implements those it offers.
@@ -79,6 +84,10 @@ public:
     void Select();
     // Each time the page becomes the shown one.
     void Show();
+    // A page that lists the books reloads (SetData) when the company's file
+    // was written since it last looked; its tab shown, or the main window
+    // back from one of its commands, ask it.
+    void RefreshIfBooksChanged();
     // The grid's and the page's keys: Control+F4 close, F5 SetData, Insert
     // AddRecord, Delete DeleteRecord, Enter EditRecord. True when consumed.
     bool WMKeyDown(int key, Qt::KeyboardModifiers modifiers);
@@ -100,6 +109,7 @@ private:
     TTabsFolder* tabs_ = nullptr;
     bool layoutSaved_ = false;
     bool discardConfirmed_ = false;  // the user agreed to lose the unsaved work
+    std::int64_t booksSeen_ = -1;  // the company connection's changes when last looked
 };
 
 }  // namespace tallyra

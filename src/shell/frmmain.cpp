@@ -356,6 +356,9 @@ void TFrmMain::buildMenus() {
 void TFrmMain::runEntry(const MenuEntry& entry) {
     CallSite site("TFrmMain:" + entry.command);
     runMenuEntry(entry, *port_);
+    // A command may have written the books under the page on show.
+    if (auto* page = oFolder ? qobject_cast<TFormFolder*>(oFolder->currentWidget()) : nullptr)
+        page->RefreshIfBooksChanged();
 }
 
 void TFrmMain::buildToolBars() {

@@ -165,13 +165,18 @@ std::vector<std::string> GETETIQINTREE(const QTreeWidget* tree) {
     return out;
 }
 
-bool EDITASIENTO(std::int64_t asiento) {
+bool asientoEnLibros(std::int64_t asiento) {
     TFrmMainMaster* main = mainForm();
     ShellServices* srv = main ? main->services() : nullptr;
-    if (!srv || !srv->ExisteAsiento(asiento)) {
-        interaction().warning("Asiento no econtrado. Es posible que haya sido borrado", "");
-        return false;
-    }
+    if (srv && srv->ExisteAsiento(asiento)) return true;
+    interaction().warning("Asiento no econtrado. Es posible que haya sido borrado", "");
+    return false;
+}
+
+bool EDITASIENTO(std::int64_t asiento) {
+    if (!asientoEnLibros(asiento)) return false;
+    TFrmMainMaster* main = mainForm();
+    ShellServices* srv = main->services();
     TTabsFolderPage* page = main->OpenFolderPage(srv->ExisteFacturaEnAsiento(asiento) ? "Factura" : "Asiento", false);
     if (!page) return false;
     if (auto* editor = dynamic_cast<EntryEditor*>(page)) editor->EditAsiento(asiento);

@@ -55,6 +55,9 @@ public:
 // entry carries an invoice, else a new entry page, editing it. Answers true
 // once the page opened.
 bool EDITASIENTO(std::int64_t asiento);
+// Whether the entry is in the books; when it is not (deleted meanwhile) the
+// user is told so, as EDITASIENTO tells it.
+bool asientoEnLibros(std::int64_t asiento);
 
 // What a dialog opened by name finds set as its Qt properties before it is
 // built, as the dialogs of the menus find "nPeriodo": dates as day numbers,

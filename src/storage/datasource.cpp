@@ -839,6 +839,8 @@ bool XSQLiteDataSource::executeText(std::string_view text, std::string_view oper
     return true;
 }
 
+std::int64_t XSQLiteDataSource::nTotalChanges() const { return db_ ? sqlite3_total_changes64(db_) : 0; }
+
 // ---------------------------------------------------------------- prepare --
 
 Statement XSQLiteDataSource::Prepare(std::string_view sql, bool quiet) { return prepare(sql, nullptr, quiet); }

@@ -92,6 +92,10 @@ public:
     int nLastError() const { return nLastError_; }
     const std::string& cLastError() const { return cLastError_; }
     std::int64_t nAffectedRows() const { return nAffectedRows_; }
+    // Rows written through this connection since it opened, whatever the
+    // path (statements, prepared steps, data sets): a number that moves
+    // whenever the file was changed through it.
+    virtual std::int64_t nTotalChanges() const;
     sqlite3* Handle() const { return db_; }
 
     // Events --------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTreeWidget>
 
 #include "core/date.h"
@@ -441,6 +442,93 @@ TEST_F(EntriesUi, EditingAnEntryFromTheJournalAndByNumber) {
     QTest::mouseClick(p->oBtnCancel, Qt::LeftButton);
     settle();
     EXPECT_NE(window->oFolder->currentWidget(), p);
+}
+
+// The pages that list the books follow what is done elsewhere: entries
+// deleted on one daily journal leave the session and another journal page
+// of the same day when their tabs are shown again; an entry that goes behind
+// the pages' back is told on "Editar", opens nothing and leaves the list; an
+// entry page that could load nothing closes without asking about changes.
+TEST_F(EntriesUi, ListsOfTheBooksFollowEntriesDeletedElsewhere) {
+    const std::string usuario = OSRV->cUserName;
+    for (int asiento : {7, 8, 9})
+        db->Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Tipo, Importe, Concepto, Username) VALUES "
+                    "(?1, '1', '2024-03-05', '5720000000', 'D', ?2, 'Cobro', ?3), "
+                    "(?1, '1', '2024-03-05', '4300000000', 'H', ?2, 'Cobro', ?3)",
+                    {Value::integer(asiento), Value::integer(asiento * 10), Value::text(usuario)});
+    window->RunCommand("Sesion");
+    auto* s = dynamic_cast<TFldSesion*>(window->oFolder->currentWidget());
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->oSesion->oRSMain.RecCount(), 6);
+    EXPECT_EQ(fromQString(s->oTotDebe->text()), "240,00");
+    TFldApuntes& otro = diario(dayNumber(2024, 3, 5));
+    ASSERT_EQ(otro.oDiario->oRSMain.RecCount(), 6);
+    TFldApuntes& d = diario(dayNumber(2024, 3, 5));
+    ASSERT_NE(&d, &otro);
+
+    auto pestana = [this](QWidget* page) {
+        QTabBar* barra = window->oFolder->tabBar();
+        QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(window->oFolder->indexOf(page)).center());
+        settle();
+        EXPECT_EQ(window->oFolder->currentWidget(), page);
+    };
+    // Entry 7 deleted on the journal with Supr.
+    d.oBrowse->setFocus();
+    d.oBrowse->GoTop();
+    ui.answers = {true};
+    pulsa(Qt::Key_Delete);
+    ASSERT_EQ(d.oDiario->oRSMain.RecCount(), 4);
+    struct Caso {
+        QWidget* page;
+        std::function<long()> lineas;
+        long esperadas;
+    };
+    const Caso casos[] = {
+        {s, [s] { return s->oSesion->oRSMain.RecCount(); }, 4},
+        {&otro, [&otro] { return otro.oDiario->oRSMain.RecCount(); }, 4},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.page->metaObject()->className());
+        pestana(c.page);
+        EXPECT_EQ(c.lineas(), c.esperadas);
+    }
+    EXPECT_EQ(fromQString(s->oTotDebe->text()), "170,00");
+    EXPECT_EQ(s->oDiferencia->text(), QStringLiteral("0,00"));
+
+    // Entry 8 goes behind the session's back (another user on the file):
+    // "Editar" on its line says so, opens nothing, and the list lets it go.
+    db->Execute("DELETE FROM Apuntes WHERE Asiento = 8");
+    pestana(s);
+    ASSERT_EQ(s->oSesion->oRSMain.RecCount(), 4);
+    s->oBrowse->setFocus();
+    s->oBrowse->GoTop();
+    settle();
+    ASSERT_EQ(s->oSesion->Asiento(), 8);
+    const int pestanas = window->oFolder->count();
+    ui.messages.clear();
+    pulsa(Qt::Key_Return);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].kind, "warning");
+    EXPECT_EQ(ui.last(), "Asiento no econtrado. Es posible que haya sido borrado");
+    EXPECT_EQ(window->oFolder->count(), pestanas);
+    EXPECT_EQ(window->oFolder->currentWidget(), s);
+    EXPECT_EQ(s->oSesion->oRSMain.RecCount(), 2);
+    EXPECT_EQ(fromQString(s->oTotDebe->text()), "90,00");
+    screenshot(window.get(), "entries_sesion_refrescada.png");
+
+    // An entry page asked for an entry that is not there closes by itself,
+    // with the reason and no question about changes nobody made.
+    ui.messages.clear();
+    auto* p = dynamic_cast<TFldAsiento*>(window->OpenFolderPage("Asiento", false));
+    ASSERT_NE(p, nullptr);
+    QPointer<TFldAsiento> vivo(p);
+    EXPECT_FALSE(p->Edit(8));
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(vivo);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.last(), "No se econtro el asiento");
+    EXPECT_EQ(window->oFolder->count(), pestanas);
 }
 
 TEST_F(EntriesUi, TheJournalWalksDayByDayWithAAndS) {
