@@ -499,6 +499,8 @@ ReglaTecleada TFrmBancosAuto::Tecleada() const {
     r.nombre = oNombre->GetText();
     r.tipo = op(oTipo);
     r.prioridad = oPrioridad->value();
+    // The items read "code: name".
+    r.cptoComun = oCptoComun->currentIndex() < 0 ? std::string() : oCptoComun->GetText().substr(0, 2);
     r.operacion = op(oOperacion);
     r.importeOp = op(oImporteOp);
     r.importe = num(oImporte);
@@ -523,6 +525,7 @@ QWidget* TFrmBancosAuto::campoDe(RevisionRegla::Campo c) const {
         case C::Alias: return oAlias;
         case C::Nombre: return oNombre;
         case C::Prioridad: return oPrioridad;
+        case C::CptoComun: return oCptoComun;
         case C::Importe: return oImporte;
         case C::Documento: return oDocumento;
         case C::Referencia1: return oReferencia1;

@@ -35,6 +35,7 @@ RevisionRegla revisaRegla(const ReglaTecleada& r, bool alta, const std::function
     if (alta && existeAlias && existeAlias(alias)) return rechazo("Alias existente, seleccione otro", C::Alias);
     if (allTrim(r.nombre).empty()) return rechazo("Nombre en blanco", C::Nombre);
     if (r.prioridad <= 0) return rechazo(ansi(u8"prioridad no válida"), C::Prioridad);
+    if (allTrim(r.cptoComun).empty()) return rechazo(ansi(u8"Concepto común en blanco"), C::CptoComun);
     if (r.importeOp != 1 && r.importe == 0) return rechazo(ansi(u8"Importe inválido"), C::Importe);
     if (r.documentoOp != 1 && r.documento == 0) return rechazo(ansi(u8"Documento en blanco inválido"), C::Documento);
     if (r.referencia1Op != 1 && r.referencia1 == 0) return rechazo(ansi(u8"Referencia 1 inválida"), C::Referencia1);

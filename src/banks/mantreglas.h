@@ -21,6 +21,7 @@ struct ReglaTecleada {
     std::string alias, nombre;
     int tipo = 1;  // 1 "Directo", 2 "Con script"
     std::int64_t prioridad = 1;
+    std::string cptoComun;  // the common concept's code
     int operacion = 1;  // 1 "Cualquiera", 2 "Entradas", 3 "Salidas"
     int importeOp = 1;
     double importe = 0;
@@ -38,7 +39,7 @@ struct ReglaTecleada {
 // The answer to "Aceptar": accepted, or refused with the message and the field to focus.
 struct RevisionRegla {
     enum class Campo {
-        Alias, Nombre, Prioridad, Importe, Documento, Referencia1, Comentario1, Comentario2,
+        Alias, Nombre, Prioridad, CptoComun, Importe, Documento, Referencia1, Comentario1, Comentario2,
         ContraDebe, DescripDebe, ContraHaber, DescripHaber
     };
     bool aceptada = false;
@@ -48,7 +49,8 @@ struct RevisionRegla {
 
 // The checks in the form's order, each stopping at its message: the alias
 // (empty; a new rule's already in use by `existeAlias`), the name, the
-// priority, each operator other than "--" without its value, and for a
+// priority, the common concept (required: an empty one would take only
+// movements without one), each operator other than "--" without its value, and for a
 // direct rule the accounts and descriptions of the sides its operation
 // posts (debit for "Cualquiera" and "Salidas", credit for "Cualquiera" and
 // "Entradas").

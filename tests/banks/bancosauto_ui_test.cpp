@@ -471,7 +471,10 @@ TEST_F(BancosAutoUi, TheRulesPageAndFormByKeyboard) {
     ASSERT_TRUE(otra->Connect());
     EXPECT_EQ(otra->QueryValue("SELECT count(*) FROM BancosAuto").asInteger(), 3);
 
-    // Editing: the page stays while the form is open.
+    // Editing: the page stays while the form is open. A rule kept without a
+    // common concept (as a file may bring it) gets one before it is saved.
+    db->Execute("UPDATE BancosAuto SET CptoComun = '' WHERE Alias = 'GAS'");
+    ASSERT_TRUE(window->oExpBar->oOpOther->Click("&Refrescar datos"));
     whenModal([&](QWidget* w) {
         auto* dlg = dynamic_cast<TFrmBancosAuto*>(w);
         ASSERT_NE(dlg, nullptr);
@@ -481,8 +484,15 @@ TEST_F(BancosAutoUi, TheRulesPageAndFormByKeyboard) {
         EXPECT_FALSE(dlg->oAlias->isEnabled());
         EXPECT_EQ(dlg->oNomDebe->text(), QStringLiteral("Suministros"));
         typeAndTab(dlg->oNombre, QStringLiteral("Gas natural"));
+        ui.messages.clear();
         dlg->oBtnSave->click();
-        EXPECT_EQ(valor("SELECT Nombre FROM BancosAuto WHERE Alias = 'GAS'"), "Gas natural");
+        settle();
+        EXPECT_EQ(ui.last(), ansi(u8"Concepto común en blanco"));
+        EXPECT_EQ(QApplication::focusWidget(), dlg->oCptoComun);
+        EXPECT_EQ(valor("SELECT Nombre FROM BancosAuto WHERE Alias = 'GAS'"), "Regla GAS");
+        elige(dlg->oCptoComun, 1);
+        dlg->oBtnSave->click();
+        EXPECT_EQ(valor("SELECT Nombre || '|' || CptoComun FROM BancosAuto WHERE Alias = 'GAS'"), "Gas natural|02");
         dlg->oBtnCancel->click();
     });
     ASSERT_TRUE(p->oRSBancosAuto.Locate("Alias", Value::text("GAS")));

@@ -27,6 +27,7 @@ TEST(MantReglas, TheFormsChecksInTheirOrder) {
     ReglaTecleada buena;
     buena.alias = "LUZ";
     buena.nombre = "Recibos de la luz";
+    buena.cptoComun = "02";
     buena.contraDebe = "6280000000";
     buena.descripDebe = "Recibo <DOCUMENTO>";
     buena.contraHaber = "7590000000";
@@ -47,6 +48,8 @@ TEST(MantReglas, TheFormsChecksInTheirOrder) {
         {"existing alias when editing", [](ReglaTecleada& r) { r.alias = "AGUA"; }, false, "", C::Alias},
         {"empty name", [](ReglaTecleada& r) { r.nombre = ""; }, true, "Nombre en blanco", C::Nombre},
         {"priority 0", [](ReglaTecleada& r) { r.prioridad = 0; }, true, ansi(u8"prioridad no válida"), C::Prioridad},
+        {"no common concept", [](ReglaTecleada& r) { r.cptoComun = " ", r.importeOp = kMayor; }, true,
+         ansi(u8"Concepto común en blanco"), C::CptoComun},
         {"> with amount 0", [](ReglaTecleada& r) { r.importeOp = kMayor; }, true, ansi(u8"Importe inválido"), C::Importe},
         {"= with an amount", [](ReglaTecleada& r) { r.importeOp = kIgual, r.importe = 10; }, true, "", C::Alias},
         {"document operator without one", [](ReglaTecleada& r) { r.documentoOp = kMenor; }, true,
