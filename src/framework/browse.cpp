@@ -112,7 +112,8 @@ void FilterHeader::paintSection(QPainter* painter, const QRect& rect, int logica
 
 void BrowseDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     auto kind = static_cast<BrowseColumn::Kind>(index.data(DataSetModel::KindRole).toInt());
-    if (kind != BrowseColumn::Kind::Check && kind != BrowseColumn::Kind::EntryColor) {
+    if (kind != BrowseColumn::Kind::Check && kind != BrowseColumn::Kind::EntryColor &&
+        kind != BrowseColumn::Kind::TickCross) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
@@ -121,11 +122,23 @@ void BrowseDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     const QWidget* w = option.widget;
     QStyle* style = w ? w->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, w);
-    if (kind == BrowseColumn::Kind::Check) {
-        if (!index.data(DataSetModel::CheckRole).toBool()) return;
+    if (kind == BrowseColumn::Kind::Check || kind == BrowseColumn::Kind::TickCross) {
+        const int side = style->pixelMetric(QStyle::PM_IndicatorWidth, &opt, w);
+        const QRect box(opt.rect.center().x() - side / 2, opt.rect.center().y() - side / 2, side, side);
+        if (!index.data(DataSetModel::CheckRole).toBool()) {
+            if (kind == BrowseColumn::Kind::Check) return;
+            // Left out: a red cross where the tick would be.
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(QPen(QColor(200, 40, 40), 2, Qt::SolidLine, Qt::RoundCap));
+            const QRect x = box.adjusted(3, 3, -3, -3);
+            painter->drawLine(x.topLeft(), x.bottomRight());
+            painter->drawLine(x.topRight(), x.bottomLeft());
+            painter->restore();
+            return;
+        }
         QStyleOptionViewItem check = opt;
-        int side = style->pixelMetric(QStyle::PM_IndicatorWidth, &opt, w);
-        check.rect = QRect(opt.rect.center().x() - side / 2, opt.rect.center().y() - side / 2, side, side);
+        check.rect = box;
         check.state = (opt.state & ~QStyle::State_Off) | QStyle::State_On;
         style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, w);
         return;

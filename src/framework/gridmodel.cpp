@@ -103,7 +103,7 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
     BrowseColumn::Kind kind = kindOf(index.column());
     switch (role) {
     case Qt::DisplayRole:
-        if (kind == BrowseColumn::Kind::Check || kind == BrowseColumn::Kind::EntryColor) return {};
+        if (kind != BrowseColumn::Kind::Text) return {};
         return toQString(textOf(*r, index.column()));
     case Qt::EditRole: {
         Value v = valueOf(*r, index.column());

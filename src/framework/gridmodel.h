@@ -20,7 +20,9 @@ class QLineEdit;
 namespace tallyra {
 
 struct BrowseColumn {
-    enum class Kind { Auto, Text, Check, EntryColor };
+    // TickCross: a tick when the value is true, a cross when false (a row
+    // taken in or left out), where Check leaves a false cell empty.
+    enum class Kind { Auto, Text, Check, EntryColor, TickCross };
 
     std::string cHeading;  // Windows-1252, like every text of the program
     std::string cField;    // the field shown (empty for a computed column)

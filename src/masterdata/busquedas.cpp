@@ -172,14 +172,31 @@ Record CHECKDOT(std::string& texto, int rango) {
     return checkDot(*OSRV, texto, rango);
 }
 
+namespace {
+
+// The lookups before the selector: CHECKDOT, then a numeric text by code or
+// by the range's account. `texto` is left as the selector would filter on it.
+Record terceroSinSelector(TContaServicios& srv, std::string& texto, bool forzar, int rango) {
+    if (Record r = checkDot(srv, texto, rango); r && !forzar) return r;
+    texto = allTrim(texto);
+    if (!forzar && !texto.empty() && ISSTRNUM(texto))
+        if (Record r = srv.GetTerceroInfo(Value::text(texto), rango)) return r;
+    return {};
+}
+
+}  // namespace
+
+Record buscaTerceroSinSelector(TContaServicios& srv, const Value& valor, int rango) {
+    if (!srv.EstaConectado()) return {};
+    std::string texto = textoDe(valor);
+    return terceroSinSelector(srv, texto, false, rango);
+}
+
 Record buscaTercero(TContaServicios& srv, const Value& valor, bool forzar, int rango) {
     if (!srv.EstaConectado()) return {};
     std::string texto = textoDe(valor);
-    if (Record r = checkDot(srv, texto, rango); r && !forzar) return r;
-    texto = allTrim(texto);
+    if (Record r = terceroSinSelector(srv, texto, forzar, rango)) return r;
     const bool numerico = ISSTRNUM(texto);
-    if (numerico && !forzar && !texto.empty())
-        if (Record r = srv.GetTerceroInfo(Value::text(texto), rango)) return r;
 
     bool esCuenta = false;
     if (numerico) {

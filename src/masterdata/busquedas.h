@@ -101,5 +101,9 @@ Record checkDot(TContaServicios& srv, std::string& texto, int rango);
 // record when nothing was found or chosen.
 Record BUSCATERCERO(const Value& valor, bool forzar = false, int rango = 0);
 Record buscaTercero(TContaServicios& srv, const Value& valor, bool forzar = false, int rango = 0);
+// The same lookup without the selector (a field left towards its own "..."
+// button): CHECKDOT, then a numeric text by code or account; an empty record
+// when neither answers.
+Record buscaTerceroSinSelector(TContaServicios& srv, const Value& valor, int rango = 0);
 
 }  // namespace tallyra

@@ -94,6 +94,7 @@ QPushButton* boton(QWidget* parent, std::u8string_view texto) {
 // TFldCobrosPagos ----------------------------------------------------------------------------------------
 
 TFldCobrosPagos::TFldCobrosPagos(QWidget* parent) : TFormFolder(parent) {
+    lListsBooks = true;
     nImage = 27;
     nHelpId = kHelpCartera;
 }
@@ -751,7 +752,7 @@ void TFrmCarteraFusion::CreateForm() {
         BrowseColumn estado;
         estado.cHeading = "Estado";
         estado.nWidth = 60;
-        estado.kind = BrowseColumn::Kind::Check;
+        estado.kind = BrowseColumn::Kind::TickCross;
         FusionCartera* fusion = oFusion.get();
         estado.bData = [fusion](const DataSet::Row& r) {
             const int pos = fusion->oRSEfectos.FieldPos("Estado");

@@ -64,6 +64,7 @@ void ayuda(QWidget* w, std::u8string_view titulo, std::u8string_view texto) {
 // TFldRemesas ------------------------------------------------------------------------------------------------
 
 TFldRemesas::TFldRemesas(QWidget* parent) : TFormFolder(parent) {
+    lListsBooks = true;
     nImage = 27;
     nHelpId = kHelpRemesas;
 }
@@ -457,7 +458,7 @@ void TFrmRemesaEdit::Refresca() {
         BrowseColumn estado;
         estado.cHeading = "Estado";
         estado.nWidth = 60;
-        estado.kind = BrowseColumn::Kind::Check;
+        estado.kind = BrowseColumn::Kind::TickCross;
         estado.bData = [ds](const DataSet::Row& fila) {
             const int pos = ds->FieldPos("ESTADO");
             return Value::logical(pos > 0 && fila[pos - 1].deref().asInteger() == 1);

@@ -39,7 +39,9 @@ void FusionCartera::cargaEfectos() {
 }
 
 bool FusionCartera::BuscaCliente(const std::string& texto, bool selector) {
-    const Record r = buscaTercero(srv_, Value::text(texto), selector, 2);
+    // From the field the text is only looked up; the selector is the button's.
+    const Record r = selector ? buscaTercero(srv_, Value::text(texto), true, 2)
+                              : buscaTerceroSinSelector(srv_, Value::text(texto), 2);
     const std::string cuenta = r.empty() ? std::string() : recorta(r.text("CuentaCliente"));
     if (cuenta.empty()) {
         // From the field a lookup that finds nothing clears the customer; the

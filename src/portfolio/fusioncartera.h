@@ -29,10 +29,11 @@ public:
     std::int64_t nTercero = 0;
     std::string cCuenta;
     std::string cNombre;
-    // Looks the text up as a customer (BUSCATERCERO, customers' range), the
-    // selector forced with `selector`; a third party with a customer account
-    // sets the customer and loads its items. Not found from the field (not
-    // `selector`): the customer is cleared. Answers whether one was set.
+    // Looks the text up as a customer (customers' range): with `selector`
+    // through the selector (BUSCATERCERO forced), from the field without it;
+    // a third party with a customer account sets the customer and loads its
+    // items. Not found from the field: the customer is cleared. Answers
+    // whether one was set.
     bool BuscaCliente(const std::string& texto, bool selector);
 
     // The candidates: Id, Asiento, Fecha, FecVencim, Importe, Concepto and

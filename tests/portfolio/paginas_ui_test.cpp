@@ -25,6 +25,7 @@
 #include "framework/qtext.h"
 #include "framework/registry.h"
 #include "framework/reportprint.h"
+#include "masterdata/busquedas.h"
 #include "masterdata/masterdata_ui_support.h"
 #include "portfolio/fldcobrospagos.h"
 #include "portfolio/fldremesas.h"
@@ -43,6 +44,19 @@ namespace fs = std::filesystem;
 
 const std::int32_t k1Marzo = dayNumber(2024, 3, 1);
 const std::int32_t k1Abril = dayNumber(2024, 4, 1);
+
+// Counts the selectors that would have opened; each is left without a choice.
+struct SelectorContado : Selectores {
+    int veces = 0;
+    std::optional<std::pair<std::string, std::string>> SelCuenta(TContaServicios&, const SelCuentaPeticion&) override {
+        ++veces;
+        return std::nullopt;
+    }
+    Record SelTercero(TContaServicios&, const SelTerceroPeticion&) override {
+        ++veces;
+        return {};
+    }
+};
 
 class PaginasCarteraUi : public MasterdataUi {
 protected:
@@ -217,7 +231,24 @@ TEST_F(PaginasCarteraUi, AReturnedBillMergedFromTheCustomersCode) {
                                   [&](TFrmCarteraFusion& d) {
                                       EXPECT_EQ(fromQString(d.windowTitle()), ansi(u8"Fusión de efectos a cobrar"));
                                       EXPECT_FALSE(d.oBtnOk->isEnabled());
-                                      typeAndTab(d.oCodigo, QStringLiteral("8"));
+                                      // Left towards "...", the code is looked up without the
+                                      // selector; nothing found clears the customer.
+                                      SelectorContado selector;
+                                      Selectores* antes = setSelectores(&selector);
+                                      const std::pair<const char*, const char*> casos[] = {
+                                          {"8", "4300000001"}, {"999", ""}, {".1", "4300000001"},
+                                          {"CLIENTE", ""},     {"8", "4300000001"}};
+                                      for (auto [codigo, cuenta] : casos) {
+                                          SCOPED_TRACE(codigo);
+                                          typeAndTab(d.oCodigo, QString::fromLatin1(codigo));
+                                          const bool hay = *cuenta != 0;
+                                          EXPECT_EQ(fromQString(d.oCodigo->text()), hay ? "8" : "");
+                                          EXPECT_EQ(fromQString(d.oCuenta->text()), cuenta);
+                                          EXPECT_EQ(d.oNombre->text().isEmpty(), !hay);
+                                          EXPECT_EQ(d.oEfectos->model()->rowCount(), hay ? 1 : 0);
+                                      }
+                                      setSelectores(antes);
+                                      EXPECT_EQ(selector.veces, 0);
                                       EXPECT_EQ(fromQString(d.oCuenta->text()), "4300000001");
                                       EXPECT_EQ(fromQString(d.oNombre->text()), "Cliente Uno");
                                       ASSERT_EQ(d.oEfectos->model()->rowCount(), 1);
@@ -227,9 +258,27 @@ TEST_F(PaginasCarteraUi, AReturnedBillMergedFromTheCustomersCode) {
                                       EXPECT_EQ(d.oVtoImporte[0]->GetText(), "50,00");
                                       EXPECT_EQ(d.oVtoImporte[1]->GetText(), "50,00");
                                       EXPECT_TRUE(d.oBtnOk->isEnabled());
-                                      // Left out, nothing to merge.
+                                      // Left out, nothing to merge; its "Estado" shows a cross
+                                      // where a row taken in shows its tick.
+                                      auto estadoPintado = [&d] {
+                                          const QModelIndex i = d.oEfectos->model()->index(0, 3);
+                                          return d.oEfectos->viewport()->grab(d.oEfectos->visualRect(i)).toImage();
+                                      };
+                                      auto hayRojo = [](const QImage& im) {
+                                          for (int y = 0; y < im.height(); ++y)
+                                              for (int x = 0; x < im.width(); ++x) {
+                                                  const QColor c = im.pixelColor(x, y);
+                                                  if (c.red() > 150 && c.green() < 90 && c.blue() < 90) return true;
+                                              }
+                                          return false;
+                                      };
+                                      const QImage dentro = estadoPintado();
                                       d.oBtnEstado->click();
                                       EXPECT_FALSE(d.oBtnOk->isEnabled());
+                                      const QImage fuera = estadoPintado();
+                                      EXPECT_FALSE(hayRojo(dentro));
+                                      EXPECT_TRUE(hayRojo(fuera));
+                                      EXPECT_NE(dentro, fuera);
                                       d.oBtnEstado->click();
                                       EXPECT_TRUE(d.oBtnOk->isEnabled());
                                       screenshot(&d, "portfolio_frmcarterafusion.png");

@@ -164,6 +164,8 @@ TEST_F(AnaliticaUi, TheSearchPageFindsSavesLoadsAndPrints) {
     Pdf pdf;
     conDialogo<TFrmInfAnalPrint>([p] { p->PreviewReport(); }, [&pdf](TFrmInfAnalPrint& d) {
         EXPECT_EQ(d.Caption(), ansi(u8"Previsualización de consultas analíticas"));
+        EXPECT_GE(d.width(), captionWidth(&d));
+        screenshot(&d, "reports_infanalprint.png");
         EXPECT_TRUE(d.oChkSubMes->isEnabled());
         d.oRadOrden->SetOption(2);
         EXPECT_FALSE(d.oChkSubMes->isEnabled());
