@@ -1,7 +1,10 @@
 // The data-services object (see contaservicios.h).
 #include "services/contaservicios.h"
 
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
 #include <system_error>
 
 #include "core/date.h"
@@ -26,12 +29,114 @@ std::string textOf(const Value& v) {
     return {};
 }
 
+constexpr std::string_view kSqlite = "SQLITE:";
+constexpr std::string_view kMariaDb = "MARIADB:";
+
+bool de(const DataSourceError& e, std::string_view subsistema) { return e.operation.rfind(subsistema, 0) == 0; }
+
+// Another program (or another user of the server) holds the company.
+bool empresaOcupada(const DataSourceError& e) {
+    if (de(e, kSqlite)) return (e.code & 0xFF) == 5 || (e.code & 0xFF) == 6;  // busy, locked
+    if (de(e, kMariaDb)) return e.code == 1205 || e.code == 1213;            // lock wait, deadlock
+    return false;
+}
+
+// Why the database gave up, for the person who reads it; "" when there is
+// nothing plainer to say than the database's own words.
+std::string motivoBaseDatos(const DataSourceError& e) {
+    const std::string dato = ansi(u8"un dato repetido, que falta o que no corresponde");
+    if (de(e, kSqlite)) {
+        switch (e.code & 0xFF) {
+        case 7: return "memoria insuficiente";
+        case 8: return ansi(u8"el fichero no admite escritura");
+        case 9: return ansi(u8"la operación se interrumpió");
+        case 10: return ansi(u8"error de lectura o escritura en el disco");
+        case 11:
+        case 26: return ansi(u8"el fichero está dañado o no es una base de datos del programa");
+        case 13: return ansi(u8"el disco está lleno");
+        case 14: return "no se pudo abrir el fichero";
+        case 19: return dato;
+        default: return {};
+        }
+    }
+    if (de(e, kMariaDb)) {
+        switch (e.code) {
+        case 1048:
+        case 1062:
+        case 1451:
+        case 1452:
+        case 4025: return dato;
+        case 1644: return e.message;  // raised by the server's routines, in Spanish
+        case 1044:
+        case 1045:
+        case 1142: return "el servidor no da permiso al usuario";
+        case 2002:
+        case 2003:
+        case 2006:
+        case 2013: return ansi(u8"no hay conexión con el servidor");
+        default: return {};
+        }
+    }
+    return {};
+}
+
+// The operation as a person reads it: without the subsystem, the data
+// source's own steps in Spanish, a long statement cut.
+std::string operacionVisible(const DataSourceError& e) {
+    const std::size_t dosPuntos = e.operation.find(':');
+    std::string op = dosPuntos == std::string::npos ? e.operation : e.operation.substr(dosPuntos + 1);
+    if (op == "Connect") return "abrir la base de datos";
+    if (op == "Disconnect") return "cerrar la base de datos";
+    constexpr std::size_t kVisible = 300;
+    if (op.size() > kVisible) op = op.substr(0, kVisible) + "...";
+    return op;
+}
+
+void anotaErrorBaseDatos(const DataSourceError& e) {
+    const std::filesystem::path fichero = dataRoot().dir / "Error.log";
+    std::error_code ec;
+    const auto tamano = std::filesystem::file_size(fichero, ec);
+    // The same failure again in a row (its text composed twice, an operation
+    // retried) adds nothing for support while its record is there.
+    {
+        static std::mutex cerrojo;
+        static DataSourceError ultimo;
+        static std::filesystem::path ultimoFichero;
+        std::lock_guard lock(cerrojo);
+        if (!ec && fichero == ultimoFichero && e.operation == ultimo.operation && e.message == ultimo.message &&
+            e.code == ultimo.code)
+            return;
+        ultimo = e;
+        ultimoFichero = fichero;
+    }
+    const std::time_t ahora = std::time(nullptr);
+    std::tm local{};
+    char cuando[32];
+    std::strftime(cuando, sizeof cuando, "%d-%m-%Y %H:%M:%S", localtime_r(&ahora, &local));
+    const std::string texto = std::string("*** Error de base de datos (") + cuando + ") ***" + kCrLf +
+                              ansi(u8"       Operación: ") + redactSecrets(e.operation) + kCrLf +
+                              "         Mensaje: " + redactSecrets(e.message) + kCrLf +
+                              ansi(u8" Código de error: ") + std::to_string(e.code) + kCrLf + kCrLf;
+    // Appended to the log of the error handler (read by people, sent to
+    // support at the next start); a log that is never sent starts over
+    // rather than growing without end. Without a data root nothing is kept.
+    constexpr std::uintmax_t kTamanoMaximo = 1 << 20;
+    const auto modo = !ec && tamano > kTamanoMaximo ? std::ios::trunc : std::ios::app;
+    std::ofstream log(fichero, std::ios::binary | std::ios::out | modo);
+    log << toUtf8(texto);
+}
+
 }  // namespace
 
 std::string connectionErrorText(const TSQLiteDataSource* ds) {
     if (!ds || ds->aErrors().empty()) return {};
     const DataSourceError& e = ds->aErrors().back();
-    return e.operation + kCrLf + e.message + " [# " + std::to_string(e.code) + "]";
+    anotaErrorBaseDatos(e);
+    if (empresaOcupada(e)) return msgEmpresaOcupada();
+    std::string texto = ansi(u8"La base de datos no pudo realizar la operación");
+    if (std::string motivo = motivoBaseDatos(e); !motivo.empty()) texto += " (" + motivo + ")";
+    if (std::string operacion = operacionVisible(e); !operacion.empty()) texto += ": " + operacion;
+    return redactSecrets(texto);
 }
 
 // Lifecycle ---------------------------------------------------------------------

@@ -844,9 +844,13 @@ struct TasasPais {
 };
 std::optional<TasasPais> tasasOnLine(std::string_view online, std::string_view pais);
 
-// The text ShowError makes of a connection's last error: its operation
-// ("SQLITE:" + statement), a line break, the message and " [# code]"; "" when
-// the connection's error list is empty.
+// The text a person is shown of a connection's last error, in Spanish: for a
+// database another program holds, "La empresa está siendo utilizada por
+// otro programa. ..." alone; otherwise "La base de datos no pudo realizar la
+// operación" with the reason when one is known and the operation (its
+// statement, cut). The technical detail (operation, the database's own
+// message and code) is appended to Error.log in the data root, once for a
+// failure repeated in a row. "" when the connection's error list is empty.
 std::string connectionErrorText(const TSQLiteDataSource* ds);
 
 // The one-line summary of a run-time error used by ShowError: "Error" (or

@@ -18,6 +18,7 @@
 #include "framework/dataset.h"
 #include "framework/sqliteconnection.h"
 #include "services/maestros_fixture.h"
+#include "test_support/files.h"
 
 namespace tallyra::test {
 namespace {
@@ -352,7 +353,8 @@ TEST_F(MantRegla, RulesCopiedToAnotherCompanyInOneTransaction) {
     // LUZ is there already: nothing is copied, GAS neither.
     ui.messages.clear();
     EXPECT_FALSE(copiaReglas(srv, "Otra.db", {"GAS", "LUZ"}));
-    EXPECT_NE(ui.last().find("UNIQUE"), std::string::npos) << ui.last();
+    EXPECT_NE(ui.last().find(ansi(u8"La base de datos no pudo realizar la operación (un dato repetido, que falta o que no corresponde)")), std::string::npos) << ui.last();
+    EXPECT_NE(slurp(root.path() / "Error.log").find("UNIQUE"), std::string::npos);
     EXPECT_EQ(reglasDe(), "AGUA=5(nulo) LUZ=5 ");
 
     EXPECT_FALSE(copiaReglas(srv, "", {"GAS"}));

@@ -15,6 +15,7 @@
 #include "entries/tasientocontable.h"
 #include "framework/platform.h"
 #include "services/services_fixture.h"
+#include "test_support/files.h"
 
 using namespace tallyra;
 
@@ -352,8 +353,9 @@ TEST_F(AsientoTest, AFailedSaveGivesUpItsNumber) {
     EXPECT_FALSE(a->GrabaAsiento());
     EXPECT_TRUE(a->lError);
     EXPECT_EQ(a->nAsiento, 0);
-    EXPECT_EQ(ui.last().rfind(kTitulo + "SQLITE:", 0), 0u) << ui.last();
-    EXPECT_NE(ui.last().find("fallo provocado"), std::string::npos);
+    // The person reads Spanish; the trigger's own text is in the error log.
+    EXPECT_EQ(ui.last().rfind(kTitulo + ansi(u8"La base de datos no pudo realizar la operación"), 0), 0u) << ui.last();
+    EXPECT_NE(slurp(root.path() / "Error.log").find("fallo provocado"), std::string::npos);
     EXPECT_EQ(cuenta("SELECT COUNT(*) FROM Apuntes WHERE Asiento = 42"), 0);
 
     a->aApuntes.items()[0].items()[linea::IMPORTE] = Value::number(14);
@@ -553,7 +555,8 @@ TEST_F(AsientoTest, ACashBasisErrorRollsTheWholeSaveBack) {
     EXPECT_FALSE(a->GrabaAsiento());
     EXPECT_EQ(a->nAsiento, 0);
     EXPECT_EQ(ui.last().rfind(kTitulo, 0), 0u) << ui.last();
-    EXPECT_NE(ui.last().find("caja bloqueada"), std::string::npos) << ui.last();
+    EXPECT_NE(ui.last().find(ansi(u8"La base de datos no pudo realizar la operación (un dato repetido, que falta o que no corresponde)")), std::string::npos) << ui.last();
+    EXPECT_NE(slurp(root.path() / "Error.log").find("caja bloqueada"), std::string::npos);
     EXPECT_EQ(cuenta("SELECT COUNT(*) FROM Apuntes WHERE Asiento <> 10"), 0);
     EXPECT_EQ(cuenta("SELECT COUNT(*) FROM CriterioCaja"), 0);
 }
@@ -586,7 +589,8 @@ TEST_F(AsientoTest, AFailedReSaveLeavesLinesWithholdingAndCashBasisAsTheyWere) {
     EXPECT_TRUE(b->lError);
     EXPECT_EQ(b->nAsiento, 42);  // an existing entry keeps its number
     EXPECT_TRUE(b->lRetencion);
-    EXPECT_NE(ui.last().find("fallo provocado"), std::string::npos);
+    EXPECT_NE(ui.last().find(ansi(u8"La base de datos no pudo realizar la operación (un dato repetido, que falta o que no corresponde)")), std::string::npos) << ui.last();
+    EXPECT_NE(slurp(root.path() / "Error.log").find("fallo provocado"), std::string::npos);
     for (std::size_t i = 0; i < std::size(tablas); ++i) {
         SCOPED_TRACE(tablas[i]);
         EXPECT_EQ(volcado(tablas[i]), antes[i]);

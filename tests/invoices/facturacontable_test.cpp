@@ -16,6 +16,7 @@
 #include "framework/platform.h"
 #include "invoices/tfacturacontable.h"
 #include "services/services_fixture.h"
+#include "test_support/files.h"
 
 using namespace tallyra;
 
@@ -650,7 +651,8 @@ TEST_F(FacturaTest, ACashBasisErrorRollsTheSaveBack) {
     EXPECT_EQ(f->nAsiento, 0);
     EXPECT_FALSE(f->lPagoCCaja);
     EXPECT_EQ(ui.last().rfind(kGrabar + "No se pudo grabar el pago por criterio de caja", 0), 0u) << ui.last();
-    EXPECT_NE(ui.last().find("caja bloqueada"), std::string::npos) << ui.last();
+    EXPECT_NE(ui.last().find(ansi(u8"La base de datos no pudo realizar la operación (un dato repetido, que falta o que no corresponde)")), std::string::npos) << ui.last();
+    EXPECT_NE(slurp(root.path() / "Error.log").find("caja bloqueada"), std::string::npos);
     EXPECT_EQ(todasLasTablas(), antes);
 }
 

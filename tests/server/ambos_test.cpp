@@ -29,6 +29,7 @@
 #include "services/informes_fixture.h"
 #include "services/iva_fixture.h"
 #include "storage/sqlfunctions.h"
+#include "test_support/files.h"
 
 namespace tallyra {
 namespace {
@@ -419,6 +420,52 @@ TEST_P(AmbosMotores, ABlankThirdPartyIsTheDefaultsAndLeavesNoRow) {
         ASSERT_TRUE(db().BeginTrans());
         ASSERT_TRUE(db().RollBackTrans());
     }
+}
+
+// A failed write is told in Spanish: the company another program (or another
+// user of the server) holds in one sentence, any other failure with its
+// reason and the statement; the database's own words go to Error.log.
+TEST_P(AmbosMotores, AFailedWriteIsToldInSpanishAndItsDetailLogged) {
+    const bool servidor = GetParam() == Motor::MariaDB;
+    const std::string titulo = ansi(u8"Error en Tallyra: Alta de etiquetas") + "\r\n\r\n";
+    const std::string alta = "INSERT INTO Etiquetas (Nombre) VALUES (?)";
+    auto log = [&] { return fromUtf8(slurp(root.path() / "Error.log")); };
+
+    EXPECT_FALSE(srv().Escribe("Alta de etiquetas", true, [&](TMyDataSource& d) {
+        d.Execute(alta, {Value::text("UNO")});
+        return d.Execute(alta, {Value::text("UNO")});
+    }));
+    EXPECT_EQ(ui.last(), titulo +
+                             ansi(u8"La base de datos no pudo realizar la operación (un dato repetido, que falta o "
+                                  u8"que no corresponde): ") +
+                             alta);
+    EXPECT_NE(log().find(servidor ? "Duplicate entry" : "UNIQUE constraint failed"), std::string::npos) << log();
+    EXPECT_NE(log().find(ansi(u8"Código de error: ") + (servidor ? "1062" : "19")), std::string::npos) << log();
+
+    // Another connection holds the company for writing.
+    std::unique_ptr<TMyDataSource> otra;
+    TMariaDbDataSource otroCliente;
+    if (servidor) {
+        otroCliente.lAbortOnErrors = true;
+        ASSERT_TRUE(otroCliente.Connect(test::ServidorPruebas::datos()));
+        otroCliente.Execute("START TRANSACTION");
+        otroCliente.Execute("SELECT * FROM emp_Config FOR UPDATE");
+        db().Execute("SET SESSION innodb_lock_wait_timeout = 1");
+    } else {
+        otra = srv().NuevaConexion(db().cConnect());
+        ASSERT_TRUE(otra->Connect());
+        ASSERT_TRUE(otra->Execute("BEGIN EXCLUSIVE"));
+    }
+    EXPECT_FALSE(srv().Escribe("Alta de etiquetas", true, [&](TMyDataSource& d) {
+        return d.Execute("UPDATE Config SET AsientoID = 50");
+    }));
+    if (servidor)
+        otroCliente.Execute("ROLLBACK");
+    else
+        otra->Execute("ROLLBACK");
+    EXPECT_EQ(ui.last(), titulo + msgEmpresaOcupada());
+    EXPECT_NE(log().find(ansi(u8"Código de error: ") + (servidor ? "1205" : "5")), std::string::npos) << log();
+    EXPECT_EQ(valor("SELECT AsientoID FROM Config"), 41);
 }
 
 // LIKE, upper and lower on either engine as on a company file: LIKE takes

@@ -3,12 +3,17 @@
 // and the schema-version check.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "core/date.h"
 #include "core/errorblock.h"
 #include "core/interaction.h"
 #include "core/text.h"
 #include "services/scriptcontext.h"
+#include "services/sqlitecontaservicios.h"
 #include "services_fixture.h"
+#include "test_support/files.h"
 
 using namespace tallyra;
 
@@ -29,11 +34,17 @@ TEST_F(ServiciosTest, ShowErrorComposesTheConnectionsLastErrorOnce) {
     const std::string sql = "DELETE FROM NoSuchTable WHERE Asiento = 7";
     EXPECT_THROW(srv.empresa().Execute(sql), RuntimeError);
     srv.ShowError("Borrado del asiento");
-    const std::string expected = ansi(u8"Error en Tallyra: Borrado del asiento") + kCrLf + kCrLf + "SQLITE:" + sql +
-                                 kCrLf + "no such table: NoSuchTable [# 1]";
+    // A person reads Spanish and the operation; the database's own words
+    // and code are in the error log.
+    const std::string expected = ansi(u8"Error en Tallyra: Borrado del asiento") + kCrLf + kCrLf +
+                                 ansi(u8"La base de datos no pudo realizar la operación: ") + sql;
     EXPECT_EQ(srv.cErrorMsg, expected);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.last(), expected);
+    const std::string log = fromUtf8(slurp(root.path() / "Error.log"));
+    EXPECT_NE(log.find(ansi(u8"Operación: SQLITE:") + sql), std::string::npos) << log;
+    EXPECT_NE(log.find("Mensaje: no such table: NoSuchTable"), std::string::npos) << log;
+    EXPECT_NE(log.find(ansi(u8"Código de error: 1")), std::string::npos) << log;
 
     // The list was emptied: a second call shows the title line only.
     srv.ShowError("Borrado del asiento");
@@ -52,14 +63,100 @@ TEST_F(ServiciosTest, ShowErrorComposesTheConnectionsLastErrorOnce) {
     EXPECT_EQ(ui.messages.size(), 2u);
 }
 
-TEST_F(ServiciosTest, ShowErrorCutsALongStatementAt4096Characters) {
+TEST_F(ServiciosTest, ShowErrorCutsALongStatement) {
     std::string sql = "SELECT * FROM NoSuchTable WHERE Nombre = '" + std::string(5000, 'x') + "'";
     EXPECT_THROW(srv.empresa().Execute(sql), RuntimeError);
     srv.ShowError("Consulta");
-    const std::string head = ansi(u8"Error en Tallyra: Consulta") + kCrLf + kCrLf + "SQLITE:";
+    const std::string head = ansi(u8"Error en Tallyra: Consulta") + kCrLf + kCrLf +
+                             ansi(u8"La base de datos no pudo realizar la operación: ");
     ASSERT_EQ(srv.cErrorMsg.rfind(head, 0), 0u);
-    std::string rest = srv.cErrorMsg.substr(head.size());
-    EXPECT_EQ(rest, sql.substr(0, 4096) + "..." + kCrLf + "no such table: NoSuchTable [# 1]");
+    EXPECT_EQ(srv.cErrorMsg.substr(head.size()), sql.substr(0, 300) + "...");
+    // The log keeps the statement as the connection recorded it: 4096 characters.
+    const std::string log = slurp(root.path() / "Error.log");
+    EXPECT_NE(log.find(sql.substr(0, 4096) + "..."), std::string::npos);
+}
+
+TEST_F(ServiciosTest, ABusyCompanyIsToldInOneSpanishSentence) {
+    // Another program holds the file for writing.
+    TSqliteContaServicios otro;
+    auto ds = otro.NuevaConexion(pathToAnsi(root.path() / "Data" / "Empresa.db"));
+    ASSERT_TRUE(ds->Connect());
+    ASSERT_TRUE(ds->Execute("BEGIN EXCLUSIVE"));
+    EXPECT_FALSE(srv.Escribe("Alta de etiquetas", true, [&](TMyDataSource& d) {
+        return d.Execute("INSERT INTO Etiquetas (Nombre) VALUES ('UNO')");
+    }));
+    ds->Execute("ROLLBACK");
+    ds->Disconnect();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.last(), ansi(u8"Error en Tallyra: Alta de etiquetas") + kCrLf + kCrLf + msgEmpresaOcupada());
+    const std::string log = slurp(root.path() / "Error.log");
+    EXPECT_NE(log.find("SQLITE:BEGIN IMMEDIATE"), std::string::npos) << log;
+}
+
+TEST_F(ServiciosTest, AFileThatCannotServeIsToldWhyInSpanish) {
+    namespace fs = std::filesystem;
+    const fs::path basura = root.path() / "Data" / "Basura.db";
+    std::ofstream(basura, std::ios::binary) << std::string(4096, 'x');
+    struct Caso {
+        const char* nombre;
+        fs::path fichero;
+        std::string esperado;
+    };
+    const std::string base = ansi(u8"La base de datos no pudo realizar la operación");
+    const Caso casos[] = {
+        {"a folder that does not exist", root.path() / "NoHay" / "Empresa.db",
+         base + " (no se pudo abrir el fichero): abrir la base de datos"},
+        {"a file that is not a database", basura,
+         base + ansi(u8" (el fichero está dañado o no es una base de datos del programa): ") +
+             "SELECT COUNT(*) FROM sqlite_master"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        auto ds = srv.NuevaConexion(pathToAnsi(c.fichero));
+        try {
+            if (ds->Connect()) ds->QueryValue("SELECT COUNT(*) FROM sqlite_master");
+        } catch (const RuntimeError&) {
+        }
+        ASSERT_FALSE(ds->aErrors().empty());
+        EXPECT_EQ(connectionErrorText(ds.get()), c.esperado);
+    }
+}
+
+TEST_F(ServiciosTest, TheErrorLogKeepsEachShownFailureOnceAndStaysBounded) {
+    const std::filesystem::path fichero = root.path() / "Error.log";
+    auto registros = [&] {
+        const std::string log = slurp(fichero);
+        std::size_t n = 0;
+        for (std::size_t i = log.find("Error de base de datos"); i != std::string::npos;
+             i = log.find("Error de base de datos", i + 1))
+            ++n;
+        return n;
+    };
+    auto falla = [&](const std::string& sql) {
+        EXPECT_THROW(srv.empresa().Execute(sql), RuntimeError);
+    };
+
+    // A report the error handler left stays; a failure shown twice is one record.
+    std::ofstream(fichero, std::ios::binary) << "Registro anterior\r\n";
+    falla("SELECT * FROM Primera");
+    const std::string texto = connectionErrorText(&srv.empresa());
+    EXPECT_EQ(connectionErrorText(&srv.empresa()), texto);
+    srv.ShowError("Consulta");
+    EXPECT_EQ(registros(), 1u);
+    EXPECT_EQ(slurp(fichero).rfind("Registro anterior\r\n", 0), 0u);
+    falla("SELECT * FROM Segunda");
+    srv.ShowError("Consulta");
+    EXPECT_EQ(registros(), 2u);
+    EXPECT_NE(slurp(fichero).find("no such table: Segunda"), std::string::npos);
+
+    // A log that was never sent and grew past its bound starts over.
+    std::ofstream(fichero, std::ios::binary | std::ios::trunc) << std::string(2 << 20, 'x');
+    falla("SELECT * FROM Tercera");
+    srv.ShowError("Consulta");
+    const std::string log = slurp(fichero);
+    EXPECT_LT(log.size(), 1000u);
+    EXPECT_EQ(log.find('x'), std::string::npos) << log;
+    EXPECT_NE(log.find("no such table: Tercera"), std::string::npos) << log;
 }
 
 TEST_F(ServiciosTest, WritePatternCommitsOrRollsBackAndReports) {
@@ -77,8 +174,10 @@ TEST_F(ServiciosTest, WritePatternCommitsOrRollsBackAndReports) {
     }));
     EXPECT_EQ(count("SELECT COUNT(*) FROM Etiquetas"), 1);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.last(), ansi(u8"Error en Tallyra: Alta de etiquetas") + kCrLf + kCrLf + "SQLITE:" + insert + kCrLf +
-                             "UNIQUE constraint failed: Etiquetas.Nombre [# 19]");
+    EXPECT_EQ(ui.last(), ansi(u8"Error en Tallyra: Alta de etiquetas") + kCrLf + kCrLf +
+                             ansi(u8"La base de datos no pudo realizar la operación (un dato repetido, que falta o "
+                                  u8"que no corresponde): ") +
+                             insert);
     EXPECT_TRUE(srv.empresa().aErrors().empty());
 
     // A body that refuses rolls back without a report.

@@ -12,6 +12,7 @@
 #include "core/interaction.h"
 #include "core/text.h"
 #include "iva_fixture.h"
+#include "test_support/files.h"
 
 using namespace tallyra;
 using test::dia;
@@ -329,7 +330,8 @@ TEST_F(CriterioCajaTest, RefusalsRecordNothingAndFailuresAreErrors) {
     ASSERT_TRUE(db().BeginTrans());
     db().Execute("UPDATE Facturas SET Concepto = 'cambiado' WHERE Asiento = 1");
     EXPECT_EQ(srv.NuevoCriterioCaja(1, dia("2024-03-01"), 60.50, 5, "", false), Resultado::Error);
-    EXPECT_NE(connectionErrorText(&db()).find("bloqueado"), std::string::npos);
+    EXPECT_EQ(connectionErrorText(&db()).rfind(ansi(u8"La base de datos no pudo realizar la operación"), 0), 0u);
+    EXPECT_NE(slurp(root.path() / "Error.log").find("bloqueado"), std::string::npos);
     ASSERT_TRUE(db().CommitTrans());
     EXPECT_EQ(db().QueryValue("SELECT Concepto FROM Facturas WHERE Asiento = 1").asText(), "cambiado");
     EXPECT_EQ(cuantos(), 0);

@@ -323,7 +323,7 @@ TEST_F(MaestrosTest, EntryNotes) {
     Record r = srv.RecuperaNota(11);
     EXPECT_EQ(r.integer("AsientoID"), 11);
     EXPECT_TRUE(test::empiezaPor(ui.last(), ansi(u8"Error en Tallyra: Recuperación de nota del apunte") + kCrLf + kCrLf +
-                                                "SQLITE:"));
+                                                ansi(u8"La base de datos no pudo realizar la operación: ")));
 }
 
 TEST_F(MaestrosTest, EveryWriteRollsBackAndReportsUnderItsTitleWhenTheDatabaseFails) {
@@ -369,9 +369,10 @@ TEST_F(MaestrosTest, EveryWriteRollsBackAndReportsUnderItsTitleWhenTheDatabaseFa
         EXPECT_FALSE(c.escribe());
         EXPECT_EQ(todo(), antes);
         ASSERT_EQ(ui.messages.size(), mensajes + 1);
-        EXPECT_TRUE(test::empiezaPor(ui.last(), "Error en Tallyra: " + ansi(c.titulo) + kCrLf + kCrLf + "SQLITE:"))
+        EXPECT_TRUE(test::empiezaPor(ui.last(), "Error en Tallyra: " + ansi(c.titulo) + kCrLf + kCrLf +
+                                                    ansi(u8"La base de datos no pudo realizar la operación (un dato "
+                                                         u8"repetido, que falta o que no corresponde): ")))
             << ui.last();
-        EXPECT_TRUE(test::terminaEn(ui.last(), kCrLf + "prueba [# 19]")) << ui.last();
         EXPECT_EQ(srv.cErrorMsg, ui.last());
         exec("DROP TRIGGER falla");
     }

@@ -75,9 +75,10 @@ TEST_F(NumeracionTest, AFailingCounterAnswersZeroWithItsMessageAndChangesNothing
     exec("UPDATE Config SET AsientoID = 41");
     exec("CREATE TRIGGER falla BEFORE UPDATE ON Config BEGIN SELECT RAISE(ABORT, 'prueba'); END");
     EXPECT_EQ(srv.GetSiguienteAsiento(true), 0);
-    const std::string cabecera = "Error en Tallyra: Establecer siguiente asiento contable" + kCrLf + kCrLf + "SQLITE:";
+    const std::string cabecera = "Error en Tallyra: Establecer siguiente asiento contable" + kCrLf + kCrLf +
+                                 ansi(u8"La base de datos no pudo realizar la operación (un dato repetido, que falta "
+                                      u8"o que no corresponde): ");
     EXPECT_TRUE(test::empiezaPor(ui.last(), cabecera)) << ui.last();
-    EXPECT_TRUE(test::terminaEn(ui.last(), kCrLf + "prueba [# 19]")) << ui.last();
     EXPECT_EQ(srv.GetSiguienteAsientoNeg(true), 0);
     EXPECT_TRUE(test::empiezaPor(ui.last(), "Error en Tallyra: Establecer siguiente asiento contable negativo" + kCrLf));
     EXPECT_EQ(contador(), 41);
