@@ -4,6 +4,7 @@
 #include "entries/tasientocontable.h"
 
 #include <algorithm>
+#include <map>
 
 #include "core/date.h"
 #include "core/error.h"
@@ -291,6 +292,14 @@ bool TAsientoContable::ValidaAsiento(std::string& mensajes) {
         auto it = std::lower_bound(distintas.begin(), distintas.end(), c);
         return existen[static_cast<std::size_t>(it - distintas.begin())];
     };
+    // A bill whose payment method or third party is not there drops out of
+    // the portfolio and cannot be collected: each code is looked up once.
+    std::map<std::int64_t, bool> formas, terceros;
+    auto conocido = [](std::map<std::int64_t, bool>& vistos, std::int64_t codigo, auto&& busca) {
+        auto it = vistos.find(codigo);
+        if (it == vistos.end()) it = vistos.emplace(codigo, busca(codigo)).first;
+        return it->second;
+    };
     for (long i = 0; i < ds.viewSize(); ++i) {
         const DataSet::Row& r = ds.viewRow(i);
         const std::string n = std::to_string(i + 1);
@@ -298,6 +307,12 @@ bool TAsientoContable::ValidaAsiento(std::string& mensajes) {
         if (enBlanco(cuenta)) t += ansi(u8"Cuenta en blanco en línea ") + n + kCrLf;
         if (!existe(cuentas[static_cast<std::size_t>(i)]))
             t += "Cuenta inexistente: " + texto(cuenta) + " en registro " + n + kCrLf;
+        if (const std::int64_t f = r[linea::FPAGOID].deref().asInteger();
+            f != 0 && !conocido(formas, f, [&](std::int64_t c) { return !srv_.GetFormaDePagoInfo(c).empty(); }))
+            t += "Forma de pago inexistente: " + std::to_string(f) + " en registro " + n + kCrLf;
+        if (const std::int64_t c = r[linea::TERCEROID].deref().asInteger();
+            c != 0 && !conocido(terceros, c, [&](std::int64_t k) { return srv_.ExisteTercero(Value::integer(k)); }))
+            t += "Tercero inexistente: " + std::to_string(c) + " en registro " + n + kCrLf;
         if (enBlanco(r[linea::DESCRIP])) t += ansi(u8"Descripción en blanco en línea ") + n + kCrLf;
         if (enBlanco(r[linea::TIPO])) t += ansi(u8"Tipo (D/H) en blanco en línea ") + n + kCrLf;
         const std::int64_t importe = toCents(r[linea::IMPORTE].deref().asNumber());

@@ -52,13 +52,30 @@ void Reparacion::anota(const std::string& linea) { cErrorLog += linea + kCrLf; }
 std::string Reparacion::desde() const { return toIso(dayNumber(periodo_, 1, 1)); }
 std::string Reparacion::hasta() const { return toIso(dayNumber(periodo_, 12, 31)); }
 
+bool Reparacion::efectosSin(const char* tabla, const char* columna, const char* clave, const std::string& texto) {
+    // The year's lines, and the unpaid ones of earlier years: they are
+    // still in the portfolio.
+    const std::string c = std::string("a.") + columna;
+    Rows filas = ds_.QueryArray("SELECT " + c + ", a.Asiento, a.Cuenta FROM Apuntes a LEFT JOIN " + tabla + " t ON t." +
+                                    clave + " = " + c + " WHERE " + c + " IS NOT NULL AND " + c +
+                                    " <> 0 AND a.Fecha <= ? AND (a.Fecha >= ? OR a.FecPago IS NULL) AND t." + clave +
+                                    " IS NULL ORDER BY a.Fecha, a.Asiento, a.ID",
+                                {Value::text(hasta()), Value::text(desde())});
+    for (const Row& f : filas)
+        anota(texto + entero(f[0]) + " del efecto del asiento " + entero(f[1]) + ", cuenta " + f[2].asText());
+    return !filas.empty();
+}
+
 bool Reparacion::ApuntesHuerfanos() {
     Rows filas = ds_.QueryArray(
         "SELECT a.Cuenta FROM Apuntes a LEFT JOIN Cuentas c ON c.Codigo = a.Cuenta "
         "WHERE a.Fecha BETWEEN ? AND ? AND c.Codigo IS NULL ORDER BY a.Fecha, a.Asiento, a.ID",
         {Value::text(desde()), Value::text(hasta())});
     for (const Row& f : filas) anota(ansi(u8"No se encontró la cuenta auxiliar ") + f[0].asText());
-    return !filas.empty();
+    // Bills are read through their payment method: without it they are out
+    // of the portfolio and cannot be collected.
+    return efectosSin("FormasDePago", "FPagoID", "FPagoID", ansi(u8"No se encontró la forma de pago ")) ||
+           !filas.empty();
 }
 
 bool Reparacion::DiariosIncompletos() {
@@ -164,7 +181,8 @@ bool Reparacion::Terceros() {
         {Value::text(desde()), Value::text(hasta())});
     for (const Row& f : filas)
         anota(ansi(u8"No se encontró la cuenta de tercero ") + (f[0].isNil() ? std::string() : entero(f[0])));
-    return !filas.empty();
+    // A bill without its party has lost its debtor and bank details.
+    return efectosSin("Terceros", "TerceroID", "Codigo", ansi(u8"No se encontró el tercero ")) || !filas.empty();
 }
 
 bool Reparacion::Compacta() {

@@ -1,7 +1,8 @@
 // Data verification and repair of the open company's fiscal year: journal
 // lines on accounts that do not exist, entries whose sides do not balance,
-// the account balances (Saldos) against the journal lines, invoices of third
-// parties that do not exist, and the compaction of the file. What the checks
+// the account balances (Saldos) against the journal lines, invoices and
+// bills whose third party or payment method does not exist, and the
+// compaction of the file. What the checks
 // find goes to a log, one line each ending with CRLF; Saldos is rebuilt from
 // the lines, in one transaction, when it disagrees or when asked. No windows
 // here: the dialog shows the steps and opens the log.
@@ -23,7 +24,9 @@ public:
     std::string cErrorLog;
 
     // Each check answers true when it found something (its lines are in the log).
-    // 1. Lines whose account is not in the chart: one log line per line.
+    // 1. Lines whose account is not in the chart: one log line per line;
+    // then the bills of the year, and the unpaid ones of earlier years,
+    // whose payment method does not exist.
     bool ApuntesHuerfanos();
     // 2. Entries whose debit and credit differ once rounded to cents.
     bool DiariosIncompletos();
@@ -33,7 +36,8 @@ public:
     // `forzar`, and the log tells how that went. A forced rebuild alone is
     // not a finding.
     bool SaldosCuentas(bool forzar);
-    // 4. Invoices whose third party does not exist.
+    // 4. Invoices whose third party does not exist; then the bills of the
+    // year, and the unpaid ones of earlier years, whose third party does not.
     bool Terceros();
     // 5. Compaction of the file; a failure is logged (and is a finding).
     bool Compacta();
@@ -47,6 +51,9 @@ public:
 
 private:
     void anota(const std::string& linea);
+    // Logs the bills whose `columna` names no row of `tabla` (by `clave`),
+    // one line each starting with `texto`; true when there was any.
+    bool efectosSin(const char* tabla, const char* columna, const char* clave, const std::string& texto);
     std::string desde() const;
     std::string hasta() const;
 

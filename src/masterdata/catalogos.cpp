@@ -153,7 +153,16 @@ bool renombraEtiqueta(TContaServicios& srv, std::string_view anterior, std::stri
 // Payment methods ------------------------------------------------------------------------------
 
 std::optional<std::string> impideBorrarFormaDePago(TContaServicios& srv, std::int64_t fpago) {
-    if (srv.HayFacturasConFPago(fpago)) return std::string("Existen facturas utilizando esa forma de pago, imposible borrarla.");
+    const UsoFormaDePago uso = usosFormaDePago(srv, fpago);
+    if (uso.facturas > 0) return std::string("Existen facturas utilizando esa forma de pago, imposible borrarla.");
+    // Bills and cash-basis payments are read through their method: without
+    // it they drop out of the portfolio and the VAT books.
+    if (uso.apuntes > 0)
+        return "Existen apuntes o efectos de cartera utilizando esa forma de pago (" + std::to_string(uso.apuntes) +
+               "), imposible borrarla.";
+    if (uso.cobrosCaja > 0)
+        return "Existen cobros o pagos por criterio de caja utilizando esa forma de pago (" +
+               std::to_string(uso.cobrosCaja) + "), imposible borrarla.";
     return std::nullopt;
 }
 

@@ -106,7 +106,9 @@ bool renombraEtiqueta(TContaServicios& srv, std::string_view anterior, std::stri
 // Payment methods ----------------------------------------------------------------
 
 // "Existen facturas utilizando esa forma de pago, imposible borrarla." for a
-// method used by an invoice (lines and third parties are not looked at).
+// method used by an invoice; a method that journal lines (the portfolio's
+// bills) or cash-basis payments use is kept too, the message saying how
+// many. Third parties that propose it do not keep it.
 std::optional<std::string> impideBorrarFormaDePago(TContaServicios& srv, std::int64_t fpago);
 
 }  // namespace tallyra

@@ -71,8 +71,8 @@ void TFldTerceros::EditRecord() { edicionConDialogo<TFrmTerceros>(*this, oRSTerc
 void TFldTerceros::DeleteRecord() {
     if (SOLOLECTURA()) return;
     if (oRSTerceros.RecCount() == 0 || oRSTerceros.Eof()) return;
-    if (OSRV && OSRV->TerceroUtilizado(oRSTerceros.FieldGet("Codigo").asInteger())) {
-        interaction().warning("Ya existen facturas asignadas a dicho tercero, imposible borrar", "");
+    if (auto no = OSRV ? impideBorrarTercero(*OSRV, oRSTerceros.FieldGet("Codigo").asInteger()) : std::nullopt) {
+        interaction().warning(*no, "");
         return;
     }
     borraFila(oRSTerceros, ansi(u8"¿Desea suprimir el tercero seleccionado?"));

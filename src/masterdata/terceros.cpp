@@ -162,4 +162,20 @@ bool cuentasTercero(TContaServicios& srv, std::string_view nombre, const CreaCue
            una(crea.lCreaSocio, {"551"}, &TContaServicios::GetSiguienteSocio, "D", out.socio);
 }
 
+std::optional<std::string> impideBorrarTercero(TContaServicios& srv, std::int64_t codigo) {
+    const UsoTercero uso = usosTercero(srv, codigo);
+    if (uso.facturas > 0) return std::string("Ya existen facturas asignadas a dicho tercero, imposible borrar");
+    // A bill without its party loses its debtor and bank details; a
+    // withholding, its recipient in the returns.
+    if (uso.apuntes > 0)
+        return "Ya existen apuntes o efectos de cartera asignados a dicho tercero (" + std::to_string(uso.apuntes) +
+               "), imposible borrar";
+    if (uso.retenciones > 0)
+        return "Ya existen retenciones asignadas a dicho tercero (" + std::to_string(uso.retenciones) +
+               "), imposible borrar";
+    if (uso.banco > 0)
+        return "El banco " + std::to_string(uso.banco) + " tiene asignado dicho tercero, imposible borrar";
+    return std::nullopt;
+}
+
 }  // namespace tallyra

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -72,5 +73,11 @@ struct CuentasRol {
 // name, created inside the caller's transaction. False when an account could
 // not be created (the data services have said why); the caller rolls back.
 bool cuentasTercero(TContaServicios& srv, std::string_view nombre, const CreaCuentas& crea, CuentasRol& out);
+
+// Why the third party may not be deleted: an invoice names it ("Ya existen
+// facturas asignadas a dicho tercero, imposible borrar"), or journal lines
+// (the portfolio's bills), withholdings or a bank do; the message says how
+// many.
+std::optional<std::string> impideBorrarTercero(TContaServicios& srv, std::int64_t codigo);
 
 }  // namespace tallyra

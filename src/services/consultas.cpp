@@ -32,6 +32,18 @@ bool hayFila(TMyDataSource* ds, std::string_view sql, const Params& p) {
     return ds && !ds->QueryRow(sql, p).empty();
 }
 
+// The company connection of the services when it is open and connected.
+TMyDataSource* conectada(TContaServicios& srv) {
+    TMyDataSource* ds = srv.GetDSEmpresa();
+    return ds && ds->lConnected() ? ds : nullptr;
+}
+
+// The single number a count (or a lookup of one code) answers; 0 for no row.
+std::int64_t contar(TMyDataSource& ds, std::string_view sql, const Params& p) {
+    const Row r = ds.QueryRow(sql, p);
+    return r.empty() ? 0 : r.front().deref().asInteger();
+}
+
 // The first row of the query as a record with its column names.
 Record primerRegistro(TMyDataSource* ds, std::string_view sql, const Params& p) {
     return ds ? leeRegistro(*ds, std::string(sql) + " LIMIT 1", p) : Record();
@@ -474,8 +486,8 @@ Rows TContaServicios::ArrayConsultasAnaliticas() {
 
 std::vector<bool> existenCuentas(TContaServicios& srv, const std::vector<std::string>& cuentas) {
     std::vector<bool> out(cuentas.size(), false);
-    TMyDataSource* ds = srv.GetDSEmpresa();
-    if (!ds || !ds->lConnected()) return out;
+    TMyDataSource* ds = conectada(srv);
+    if (!ds) return out;
     // One statement answers a block of accounts, each as ExisteCuenta asks.
     constexpr std::size_t kPorConsulta = 100;
     for (std::size_t desde = 0; desde < cuentas.size(); desde += kPorConsulta) {
@@ -493,6 +505,63 @@ std::vector<bool> existenCuentas(TContaServicios& srv, const std::vector<std::st
         for (std::size_t i = desde; i < hasta; ++i) out[i] = r[i - desde].deref().asInteger() != 0;
     }
     return out;
+}
+
+UsoFormaDePago usosFormaDePago(TContaServicios& srv, std::int64_t fpago) {
+    UsoFormaDePago u;
+    TMyDataSource* ds = conectada(srv);
+    if (!ds) return u;
+    const Params p = {Value::integer(fpago)};
+    u.facturas = contar(*ds, "SELECT count(*) FROM Facturas WHERE FPagoID = ?", p);
+    u.apuntes = contar(*ds, "SELECT count(*) FROM Apuntes WHERE FPagoID = ?", p);
+    u.cobrosCaja = contar(*ds, "SELECT count(*) FROM CriterioCaja WHERE FPagoID = ?", p);
+    return u;
+}
+
+UsoTercero usosTercero(TContaServicios& srv, std::int64_t codigo) {
+    UsoTercero u;
+    TMyDataSource* ds = conectada(srv);
+    if (!ds) return u;
+    const Params p = {Value::integer(codigo)};
+    u.facturas = contar(*ds, "SELECT count(*) FROM Facturas WHERE Sujeto = ?", p);
+    u.apuntes = contar(*ds, "SELECT count(*) FROM Apuntes WHERE TerceroID = ?", p);
+    u.retenciones = contar(*ds, "SELECT count(*) FROM Retenciones WHERE Sujeto = ?", p);
+    u.banco = contar(*ds, "SELECT Codigo FROM Bancos WHERE Tercero = ? ORDER BY Codigo LIMIT 1", p);
+    return u;
+}
+
+std::string usoCuenta(TContaServicios& srv, std::string_view cuenta) {
+    TMyDataSource* ds = conectada(srv);
+    if (!ds) return {};
+    const Value c = Value::text(sqlcond::allTrim(cuenta));
+    // Each record kind with the columns that hold an account and how it is named.
+    struct Uso {
+        const char* sql;
+        int columnas;
+        std::string (*nombre)(const Value&);
+    };
+    static const Uso usos[] = {
+        {"SELECT Codigo FROM Bancos WHERE CtaConta = ? ORDER BY Codigo LIMIT 1", 1,
+         [](const Value& v) { return "el banco " + textOf(v); }},
+        {"SELECT Alias FROM BancosAuto WHERE ContraDebe = ? OR ContraHaber = ? ORDER BY Alias LIMIT 1", 2,
+         [](const Value& v) { return ansi(u8"la regla bancaria ") + allTrim(textOf(v)); }},
+        {"SELECT 1 FROM Config WHERE CtaRetenRec = ? OR CtaRetenEmi = ? OR CtaPyG = ? OR CtaCobPag = ? OR "
+         "CtaDirecto = ? OR CtaGtosCobPag = ? OR CtaIngExtDevEfe = ? OR CtaIntDtoEfe = ? OR CtaSerBcoSim = ? OR "
+         "CtaDeuEfeDes = ? LIMIT 1",
+         10, [](const Value&) { return ansi(u8"la configuración de la empresa"); }},
+        {"SELECT Codigo FROM TiposIva WHERE CuentaIva = ? OR CuentaRec = ? OR CuentaIvaAuto = ? ORDER BY Codigo LIMIT 1",
+         3, [](const Value& v) { return "el tipo de IVA " + textOf(v); }},
+        {"SELECT ActivoID FROM ActivosTipo WHERE CuentaDot = ? OR CuentaAcum = ? ORDER BY ActivoID LIMIT 1", 2,
+         [](const Value& v) { return "el tipo de activo " + textOf(v); }},
+        {"SELECT Codigo FROM Terceros WHERE CuentaCliente = ? OR CuentaProveedor = ? OR CuentaTrabajador = ? OR "
+         "CuentaSocio = ? OR CuentaContra = ? OR CuentaDirecto = ? ORDER BY Codigo LIMIT 1",
+         6, [](const Value& v) { return "el tercero " + textOf(v); }},
+    };
+    for (const Uso& u : usos) {
+        const Row r = ds->QueryRow(u.sql, Params(static_cast<std::size_t>(u.columnas), c));
+        if (!r.empty()) return u.nombre(r.front());
+    }
+    return {};
 }
 
 }  // namespace tallyra

@@ -337,7 +337,8 @@ public:
     bool CambiaEtiqueta(std::string_view anterior, std::string_view nueva, bool lTrans = true);
 
     // Deletions. None touches the notes or the configuration.
-    // An account with lines is refused: cErrorMsg tells why, nothing is shown.
+    // An account with lines, or that a master record still names (usoCuenta),
+    // is refused: cErrorMsg tells why, nothing is shown. Emptied first.
     bool BorraCuenta(std::string_view cuenta, bool lTrans = true);
     // The entry's lines, invoice, withholding, labels and effects, and its
     // cash-basis records: those of its invoice, or those of the payment it recorded.
@@ -737,8 +738,12 @@ public:
     // and invoices dated in the range (lado 2 debit lines only, 3 credit
     // lines only; facturas 2 issued only, 3 received only) and, with
     // `terceros`, in the third parties; with `borraOrigen` the origin is
-    // deleted when it has no lines left (else cErrorMsg says why). Both
-    // accounts must be in the chart and differ, or nothing moves.
+    // deleted when nothing uses it any more (else cErrorMsg says why). Both
+    // accounts must be in the chart and differ, the range must hold lines of
+    // the origin, and a range that starts in a closed year must run into the
+    // open one (balance-sheet accounts only): the closing and opening
+    // entries of each closed year are then set to the accounts' new
+    // balances. Otherwise nothing moves.
     bool ReasignaCuenta(std::string_view origen, std::string_view destino, std::int32_t desde, std::int32_t hasta,
                         bool borraOrigen, bool terceros, int lado = 1, int facturas = 1);
     // The stored account for collection expenses; a non-empty different
@@ -858,8 +863,32 @@ std::string connectionErrorText(const TSQLiteDataSource* ds);
 // operation, with secrets blanked out.
 std::string errorSummary(const ErrorInfo& e);
 
+// "No se pueden modificar apuntes de periodos cerrados": what the journal
+// and the reassignment say of lines of a closed year.
+std::string msgModificarPeriodoCerrado();
+// "La fecha inicial no puede ser posterior a la final".
+std::string msgFechasInvertidas();
+
 // ExisteCuenta for each of several accounts of the open company, in one read
 // of the file (the save's validation; not a member, so not for scripts).
 std::vector<bool> existenCuentas(TContaServicios& srv, const std::vector<std::string>& cuentas);
+
+// What still names a payment method or a third party of the open company,
+// counted: deleting either would hide these from the portfolio, the VAT
+// books or the withholding returns (the pages' checks; not members, so not
+// for scripts).
+struct UsoFormaDePago {
+    std::int64_t facturas = 0, apuntes = 0, cobrosCaja = 0;
+};
+UsoFormaDePago usosFormaDePago(TContaServicios& srv, std::int64_t fpago);
+struct UsoTercero {
+    std::int64_t facturas = 0, apuntes = 0, retenciones = 0;
+    std::int64_t banco = 0;  // the first bank that names it, 0 for none
+};
+UsoTercero usosTercero(TContaServicios& srv, std::int64_t codigo);
+// The first record other than a journal line that names the account (a
+// bank, a bank rule, the company's default accounts, a VAT type, an asset
+// type, a third party), said in words ("el banco 2"); "" for none.
+std::string usoCuenta(TContaServicios& srv, std::string_view cuenta);
 
 }  // namespace tallyra

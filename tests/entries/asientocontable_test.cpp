@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/date.h"
@@ -149,6 +150,13 @@ TEST_F(AsientoTest, ValidationMessages) {
         {"diario", {{"5720000000", "Cobro", "D", 10}, {"7000000000", "Venta", "H", 10}}, k1Marzo, "",
          "Diario no asignado\r\n"},
         {"sin lineas", {}, k1Marzo, "1", ""},
+        // A bill whose payment method is gone would drop out of the portfolio.
+        {"forma de pago",
+         {{"4300000001", "Recibo", "D", 10, 99, dayNumber(2024, 4, 1)}, {"7000000000", "Venta", "H", 10, 6}},
+         k1Marzo, "1", "Forma de pago inexistente: 99 en registro 1\r\n"},
+        {"forma de pago existente",
+         {{"4300000001", "Recibo", "D", 10, 6, dayNumber(2024, 4, 1)}, {"7000000000", "Venta", "H", 10}}, k1Marzo,
+         "1", ""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -159,6 +167,17 @@ TEST_F(AsientoTest, ValidationMessages) {
         EXPECT_EQ(mensajes, c.esperado);
         EXPECT_EQ(a->cError, c.esperado);
         EXPECT_EQ(a->lError, !c.esperado.empty());
+    }
+
+    // A third party that is gone: the bill would lose its debtor.
+    for (const auto& [tercero, esperado] : std::vector<std::pair<std::int64_t, std::string>>{
+             {999, "Tercero inexistente: 999 en registro 1\r\n"}, {8, ""}, {0, ""}}) {
+        SCOPED_TRACE(tercero);
+        auto a = entrada({{"4300000001", "Recibo", "D", 10, 6, dayNumber(2024, 4, 1)}, {"7000000000", "Venta", "H", 10}});
+        a->aApuntes.items().front().items()[linea::TERCEROID] = Value::integer(tercero);
+        std::string mensajes;
+        EXPECT_EQ(a->ValidaAsiento(mensajes), esperado.empty());
+        EXPECT_EQ(mensajes, esperado);
     }
 }
 

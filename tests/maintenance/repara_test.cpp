@@ -1,7 +1,8 @@
 // Data verification and repair on a real enciphered company file: a line
 // on a deleted account, entries off by less and by more than half a cent,
 // balance rows that are wrong, missing or with no lines behind them, an invoice of
-// a third party that does not exist, the rebuild of Saldos (and a rebuild
+// a third party that does not exist, bills whose payment method or third
+// party is gone, the rebuild of Saldos (and a rebuild
 // that fails, leaving Saldos as it was), the compaction and the log file.
 #include "maintenance/repara.h"
 
@@ -177,6 +178,49 @@ TEST_F(Repair, AnInvoiceOfAThirdPartyThatDoesNotExistIsTold) {
     Reparacion r = rep();
     EXPECT_TRUE(r.Terceros());
     EXPECT_EQ(r.cErrorLog, "No se encontr\xF3 la cuenta de tercero 77\r\n");
+}
+
+TEST_F(Repair, BillsWhosePaymentMethodOrThirdPartyIsGoneAreTold) {
+    db().Execute("INSERT INTO Terceros (Codigo, Nombre) VALUES (5, 'Existe')");
+    asiento(1, "2024-05-01", "4300000001", "7000000001", 100);
+    asiento(2, "2024-06-01", "4300000001", "7000000001", 200);
+    asiento(3, "2023-11-01", "4300000001", "7000000001", 300);
+    asiento(4, "2023-12-01", "4300000001", "7000000001", 400);
+    asiento(5, "2025-01-10", "4300000001", "7000000001", 500);
+    // The bills (debit lines): 1 and 2 of the year, 3 unpaid and 4 paid of
+    // the year before, 5 of the next year; methods 6 and 99, parties 5 and 77.
+    struct Efecto {
+        int asiento;
+        int fpago, tercero;
+        const char* pagado;  // NULL: unpaid
+    };
+    const Efecto efectos[] = {
+        {1, 6, 5, nullptr}, {2, 99, 77, "2024-07-01"}, {3, 98, 78, nullptr}, {4, 97, 79, "2023-12-20"}, {5, 96, 80, nullptr},
+    };
+    for (const Efecto& e : efectos)
+        db().Execute("UPDATE Apuntes SET FPagoID = ?, TerceroID = ?, FecPago = ? WHERE Asiento = ? AND Tipo = 'D'",
+                     {Value::integer(e.fpago), Value::integer(e.tercero),
+                      e.pagado ? Value::text(e.pagado) : Value(), Value::integer(e.asiento)});
+    // Lines with no method or party are no bills.
+    db().Execute("UPDATE Apuntes SET FPagoID = 0, TerceroID = NULL WHERE Tipo = 'H'");
+
+    Reparacion r = rep();
+    EXPECT_TRUE(r.ApuntesHuerfanos());
+    EXPECT_EQ(r.cErrorLog, ansi(u8"No se encontró la forma de pago 98 del efecto del asiento 3, cuenta 4300000001\r\n"
+                                u8"No se encontró la forma de pago 99 del efecto del asiento 2, cuenta 4300000001\r\n"));
+    r.cErrorLog.clear();
+    EXPECT_TRUE(r.Terceros());
+    EXPECT_EQ(r.cErrorLog, ansi(u8"No se encontró el tercero 78 del efecto del asiento 3, cuenta 4300000001\r\n"
+                                u8"No se encontró el tercero 77 del efecto del asiento 2, cuenta 4300000001\r\n"));
+    // Checks only: nothing changed.
+    EXPECT_EQ(db().QueryValue("SELECT count(*) FROM Apuntes WHERE FPagoID IN (96, 97, 98, 99)").asInteger(), 4);
+
+    // With the method and the party back, nothing is told.
+    db().Execute("UPDATE Apuntes SET FPagoID = 6, TerceroID = 5 WHERE Tipo = 'D'");
+    Reparacion limpia = rep();
+    EXPECT_FALSE(limpia.ApuntesHuerfanos());
+    EXPECT_FALSE(limpia.Terceros());
+    EXPECT_EQ(limpia.cErrorLog, "");
 }
 
 TEST_F(Repair, TheLogIsWrittenForTheEditorReplacingTheLastOne) {

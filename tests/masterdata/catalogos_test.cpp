@@ -88,15 +88,33 @@ TEST_F(Catalogos, TheVatTypeDialogEnablesWhatTheTypeAllows) {
 TEST_F(Catalogos, WhatInvoicesOrEntriesUseIsNotDeleted) {
     exec("INSERT INTO Facturas (Asiento, Tipo, CodIva2, FPagoID) VALUES (1, 'S', 7, 3)");
     exec("INSERT INTO ApuntesEtiquetas (Asiento, Etiqueta) VALUES (1, 'OBRA1')");
-    // Lines of the portfolio pointing to a method do not keep it.
+    // Bills of the portfolio with no invoice behind them, and a cash-basis
+    // payment: their methods are kept too, the message says how many use them.
     linea(2, "2024-02-01", "4300000000", "D", 10);
-    exec("UPDATE Apuntes SET FPagoID = 4 WHERE Asiento = 2");
+    linea(2, "2024-02-01", "4300000000", "D", 12);
+    linea(3, "2023-11-01", "4300000000", "D", 5);
+    exec("UPDATE Apuntes SET FPagoID = 4 WHERE Asiento IN (2, 3)");
+    exec("INSERT INTO CriterioCaja (AsientoFac, AsientoPag, FPagoID) VALUES (9, 10, 5)");
+    // A third party that proposes a method does not keep it.
+    tercero(50, "Propone el 8");
+    exec("UPDATE Terceros SET FPagoID = 8 WHERE Codigo = 50");
 
     EXPECT_EQ(impideBorrarTipoIva(srv, 7).value_or(""), "Existen facturas utilizando ese tipo de iva, imposible borrarlo.");
     EXPECT_FALSE(impideBorrarTipoIva(srv, 6));
-    EXPECT_EQ(impideBorrarFormaDePago(srv, 3).value_or(""),
-              "Existen facturas utilizando esa forma de pago, imposible borrarla.");
-    EXPECT_FALSE(impideBorrarFormaDePago(srv, 4));
+    struct Caso {
+        std::int64_t fpago;
+        const char* mensaje;  // "" for none
+    };
+    const Caso formas[] = {
+        {3, "Existen facturas utilizando esa forma de pago, imposible borrarla."},
+        {4, "Existen apuntes o efectos de cartera utilizando esa forma de pago (3), imposible borrarla."},
+        {5, "Existen cobros o pagos por criterio de caja utilizando esa forma de pago (1), imposible borrarla."},
+        {8, ""},
+    };
+    for (const Caso& c : formas) {
+        SCOPED_TRACE(c.fpago);
+        EXPECT_EQ(impideBorrarFormaDePago(srv, c.fpago).value_or(""), c.mensaje);
+    }
     EXPECT_EQ(impideBorrarEtiqueta(srv, "OBRA1").value_or(""),
               ansi(u8"Dicha etiqueta ya ha sido usada en algún apunte, imposible de borrar."));
     EXPECT_FALSE(impideBorrarEtiqueta(srv, "OBRA2"));

@@ -3,8 +3,8 @@
 // of a deductible type, the self-charge and online controls, a type put out
 // of use), journals (system journals kept), standard descriptions (zero
 // filled codes), labels (kept while used, renamed in every entry), payment
-// methods (at most three instalments, kept while an invoice uses them, a
-// read-only user refused), their list reports and their help sections.
+// methods (at most three instalments, kept while an invoice or a bill uses
+// them, a read-only user refused), their list reports and their help sections.
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -393,7 +393,7 @@ TEST_F(Catalogos, APaymentMethodHasAtMostThreeInstalments) {
     EXPECT_NE(all.find("20\nGiro 30-60-90\nLetras de cambio\n3\n30\n30\n0\n"), std::string::npos) << all;
 }
 
-TEST_F(Catalogos, APaymentMethodAnInvoiceUsesIsKept) {
+TEST_F(Catalogos, APaymentMethodAnInvoiceOrABillUsesIsKept) {
     db->Execute("INSERT INTO Facturas (Asiento, Tipo, FPagoID) VALUES (1, 'R', 3)");
     db->Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Tipo, Importe, Concepto, FPagoID) "
                 "VALUES (2, '1', '2024-01-15', '4300000000', 'D', 10, 'x', 4)");
@@ -422,11 +422,20 @@ TEST_F(Catalogos, APaymentMethodAnInvoiceUsesIsKept) {
     p.DeleteRecord();
     EXPECT_EQ(ui.last(), "Existen facturas utilizando esa forma de pago, imposible borrarla.");
     EXPECT_EQ(valor("SELECT count(*) FROM FormasDePago WHERE FPagoID = 3"), "1");
-    // Lines of the portfolio do not keep it.
+    // A bill of the portfolio with no invoice keeps it too: no question, the
+    // bill still reads its method.
     ASSERT_TRUE(p.oRSCatalogo.Locate("FPagoID", Value::integer(4)));
+    ui.messages.clear();
+    p.DeleteRecord();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.last(), "Existen apuntes o efectos de cartera utilizando esa forma de pago (1), imposible borrarla.");
+    EXPECT_EQ(valor("SELECT count(*) FROM FormasDePago WHERE FPagoID = 4"), "1");
+    EXPECT_EQ(valor("SELECT count(*) FROM Apuntes a JOIN FormasDePago f ON f.FPagoID = a.FPagoID"), "1");
+    // One nothing uses goes after the question.
+    ASSERT_TRUE(p.oRSCatalogo.Locate("FPagoID", Value::integer(5)));
     p.DeleteRecord();
     EXPECT_EQ(ui.last(), ansi(u8"¿Desea suprimir la forma de pago seleccionada?"));
-    EXPECT_EQ(valor("SELECT count(*) FROM FormasDePago WHERE FPagoID = 4"), "0");
+    EXPECT_EQ(valor("SELECT count(*) FROM FormasDePago WHERE FPagoID = 5"), "0");
 }
 
 TEST_F(Catalogos, EveryPageAndDialogHasItsHelpSection) {

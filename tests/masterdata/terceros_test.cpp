@@ -244,5 +244,33 @@ TEST_F(Terceros, AnAccountThatCannotBeCreatedFailsWithTheReason) {
     EXPECT_NE(ui.last().find(ansi(u8"No se encontró la cuenta de agrupación 430")), std::string::npos);
 }
 
+TEST_F(Terceros, AThirdPartyThatTheBooksStillNameIsKept) {
+    // Party 1 has an invoice; 2 a bill of the portfolio with no invoice; 3 a
+    // withholding; 4 is the third party of a bank; 5 only proposes accounts.
+    for (std::int64_t c : {2, 3, 4, 5}) tercero(c, "Tercero " + std::to_string(c));
+    exec("INSERT INTO Facturas (Asiento, Tipo, Sujeto) VALUES (1, 'R', 1)");
+    linea(2, "2024-02-01", "4300000000", "D", 10);
+    linea(3, "2023-12-01", "4300000000", "D", 20);
+    exec("UPDATE Apuntes SET TerceroID = 2, FPagoID = 6");
+    exec("INSERT INTO Retenciones (Asiento, Sujeto) VALUES (4, 3)");
+    exec("INSERT INTO Bancos (Codigo, Nombre, Tercero) VALUES (2, 'Banco', 4)");
+
+    struct Caso {
+        std::int64_t codigo;
+        const char* mensaje;  // "" for none
+    };
+    const Caso casos[] = {
+        {1, "Ya existen facturas asignadas a dicho tercero, imposible borrar"},
+        {2, "Ya existen apuntes o efectos de cartera asignados a dicho tercero (2), imposible borrar"},
+        {3, "Ya existen retenciones asignadas a dicho tercero (1), imposible borrar"},
+        {4, "El banco 2 tiene asignado dicho tercero, imposible borrar"},
+        {5, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        EXPECT_EQ(impideBorrarTercero(srv, c.codigo).value_or(""), c.mensaje);
+    }
+}
+
 }  // namespace
 }  // namespace tallyra::test

@@ -177,17 +177,28 @@ TEST_F(Terceros, TheAccountButtonOpensTheSelectorAndTheChecksKeepTheDialogOpen) 
               "A58818502|4000000000|1");
 }
 
-TEST_F(Terceros, AThirdPartyWithInvoicesIsNotDeleted) {
+TEST_F(Terceros, AThirdPartyWithInvoicesOrBillsIsNotDeleted) {
     db->Execute("INSERT INTO Terceros (Codigo, Nombre, Cif) VALUES (7, 'Con facturas', 'B00000000')");
     db->Execute("INSERT INTO Terceros (Codigo, Nombre, Cif, Irpf) VALUES (8, 'Sin facturas', 'B0000000J', 1)");
     db->Execute("INSERT INTO Facturas (Asiento, Sujeto) VALUES (1, 7)");
+    // An open bill with no invoice behind it.
+    db->Execute("INSERT INTO Terceros (Codigo, Nombre, Cif) VALUES (9, 'Con efecto', 'B00000001')");
+    db->Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Tipo, Importe, Concepto, FPagoID, TerceroID) "
+                "VALUES (2, '1', '2024-01-15', '4300000017', 'D', 565.39, 'Recibo', 6, 9)");
     auto& p = page<TFldTerceros>("Terceros");
     ASSERT_TRUE(p.oRSTerceros.Locate("Codigo", Value::integer(7)));
     ui.answers = {true};
     p.DeleteRecord();
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.last(), "Ya existen facturas asignadas a dicho tercero, imposible borrar");
-    EXPECT_EQ(valor("SELECT count(*) FROM Terceros"), "2");
+    EXPECT_EQ(valor("SELECT count(*) FROM Terceros"), "3");
+    // The bill's party: refused without the question, the bill keeps its debtor.
+    ASSERT_TRUE(p.oRSTerceros.Locate("Codigo", Value::integer(9)));
+    ui.messages.clear();
+    p.DeleteRecord();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.last(), "Ya existen apuntes o efectos de cartera asignados a dicho tercero (1), imposible borrar");
+    EXPECT_EQ(valor("SELECT t.Nombre FROM Apuntes a JOIN Terceros t ON t.Codigo = a.TerceroID"), "Con efecto");
 
     // Editing: the code is fixed, the withholding tab follows the row.
     ASSERT_TRUE(p.oRSTerceros.Locate("Codigo", Value::integer(8)));
@@ -202,7 +213,7 @@ TEST_F(Terceros, AThirdPartyWithInvoicesIsNotDeleted) {
 
     p.DeleteRecord();
     EXPECT_EQ(ui.last(), ansi(u8"¿Desea suprimir el tercero seleccionado?"));
-    EXPECT_EQ(valor("SELECT count(*) FROM Terceros"), "1");
+    EXPECT_EQ(valor("SELECT count(*) FROM Terceros"), "2");
 
     std::string all;
     auto rep = p.Informe();

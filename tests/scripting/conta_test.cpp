@@ -400,6 +400,32 @@ TEST_F(ContaTest, AReadOnlyUsersScriptCannotWrite) {
     EXPECT_EQ(entero("SELECT AsientoID FROM Config"), 100);
 }
 
+TEST_F(ContaTest, AScriptEntryWithAPaymentMethodOrThirdPartyThatIsGoneIsNotSaved) {
+    db().Execute("DELETE FROM FormasDePago WHERE FPagoID = 9");
+    // A bill of 565.39 on the customer with the method and the party given.
+    auto recibo = [](const char* fpago, const char* tercero) {
+        return std::string("oAsi := oConta:NuevoAsiento()\r\n"
+                           "oAsi:dFecha := 0d20240301\r\n"
+                           "AAdd(oAsi:aApuntes, {'4300000001', 'Recibo', 'D', 565.39, 0, '', 0, .F., ") +
+               fpago + ", 0d20240401, CToD(''), " + tercero +
+               ", 0, ''})\r\n"
+               "AAdd(oAsi:aApuntes, {'7000000000', 'Recibo', 'H', 565.39, 0, '', 0, .F., 0, CToD(''), CToD(''), 0, "
+               "0, ''})\r\n"
+               "? oAsi:GrabaAsiento()\r\n";
+    };
+    const std::int64_t antes = entero("SELECT COUNT(*) FROM Apuntes");
+    auto r = run(recibo("9", "8") + recibo("6", "999") + recibo("6", "8"));
+    ASSERT_EQ(r.fin, ProcesoUsuario::Fin::Terminado) << proceso.oScript().GetError();
+    EXPECT_EQ(scripts.console.text, ".F.\r\n.F.\r\n.T.\r\n");
+    EXPECT_EQ(shownIn(ui, "Forma de pago inexistente: 9 en registro 1"), 1);
+    EXPECT_EQ(shownIn(ui, "Tercero inexistente: 999 en registro 1"), 1);
+    // Only the last one is in the books, and in the portfolio.
+    EXPECT_EQ(entero("SELECT COUNT(*) FROM Apuntes"), antes + 2);
+    EXPECT_EQ(entero("SELECT COUNT(*) FROM Apuntes a JOIN FormasDePago f ON f.FPagoID = a.FPagoID JOIN Terceros t "
+                     "ON t.Codigo = a.TerceroID WHERE a.Concepto = 'Recibo'"),
+              1);
+}
+
 TEST_F(ContaTest, AScriptSendsARemittanceAndFormatsBankFields) {
     const std::int64_t uno = efecto("4300000001", 100, 6, 1);
     const std::int64_t dos = efecto("4300000001", 200, 6, 1);
