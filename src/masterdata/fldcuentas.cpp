@@ -45,8 +45,9 @@ void TFldCuentas::DeleteRecord() {
     if (oRSCuentas.RecCount() == 0 || oRSCuentas.Eof()) return;
     if (SOLOLECTURA()) return;
     Value codigo = oRSCuentas.FieldGet("Codigo");
-    if (OSRV && OSRV->HayMovimientosEnCuenta(codigo.isText() ? codigo.asText() : std::string())) {
-        interaction().warning(msgCuentaConMovimientos(), "");
+    if (auto no = OSRV ? impideBorrarCuenta(*OSRV, codigo.isText() ? codigo.asText() : std::string())
+                       : std::nullopt) {
+        interaction().warning(*no, "");
         return;
     }
     borraFila(oRSCuentas, ansi(u8"¿Desea suprimir la cuenta contable?"));

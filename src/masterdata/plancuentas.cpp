@@ -12,6 +12,13 @@ std::string msgSinAgrupacion() { return ansi(u8"No se encontró la cuenta de agr
 std::string msgCuentaConMovimientos() { return "Cuenta con movimientos. No se puede borrar."; }
 std::string msgCodigoInvalido() { return ansi(u8"Código de cuenta inválido"); }
 
+std::optional<std::string> impideBorrarCuenta(TContaServicios& srv, std::string_view codigo) {
+    if (srv.HayMovimientosEnCuenta(codigo)) return msgCuentaConMovimientos();
+    if (const std::string uso = usoCuenta(srv, codigo); !uso.empty())
+        return "Cuenta utilizada por " + uso + ". No se puede borrar.";
+    return std::nullopt;
+}
+
 CodigoCuentaRevisado revisaCodigoCuenta(TContaServicios& srv, std::string_view tecleado) {
     CodigoCuentaRevisado r;
     r.codigo = cuentaTecleada(tecleado, /*seBusca=*/false);

@@ -46,6 +46,10 @@ std::optional<RechazoAgrupacion> revisaCuentaAgrupacion(TContaServicios& srv, bo
 // "Debe" for "D", "Haber" for anything else (the lists' nature column).
 std::string nombreTipo(std::string_view tipo);
 
+// Why the account may not be deleted from the chart: it has lines, or a
+// bank, rule, default, VAT type, asset type or third party names it.
+std::optional<std::string> impideBorrarCuenta(TContaServicios& srv, std::string_view codigo);
+
 // Texts of the pages.
 std::string msgCuentaExiste();          // "Ya existe una cuenta con dicho código"
 std::string msgSinAgrupacion();         // "No se encontró la cuenta de agrupación " (+ the code)

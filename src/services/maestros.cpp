@@ -259,10 +259,18 @@ bool TContaServicios::CambiaEtiqueta(std::string_view anterior, std::string_view
 
 bool TContaServicios::BorraCuenta(std::string_view cuenta, bool lTrans) {
     const std::string c(cuenta);
+    // A failure of an earlier call must not read as this one's.
+    cErrorMsg.clear();
     return Escribe("Borrado de cuenta " + c, lTrans, [&](TMyDataSource& db) {
+        // Refused without a message: the caller tells the user.
         if (HayMovimientosEnCuenta(c)) {
-            // Refused without a message: the page tells the user.
             cErrorMsg = "Cuenta " + c + " con movimientos. No se puede borrar.";
+            return false;
+        }
+        // A bank, a rule or a default left pointing nowhere would refuse
+        // every entry it later proposes.
+        if (const std::string uso = usoCuenta(*this, c); !uso.empty()) {
+            cErrorMsg = "Cuenta " + c + " utilizada por " + uso + ". No se puede borrar.";
             return false;
         }
         return db.Execute("DELETE FROM Cuentas WHERE Codigo = ?", {Value::text(c)});

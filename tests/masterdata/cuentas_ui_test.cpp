@@ -90,9 +90,11 @@ TEST_F(Cuentas, TheAccountsPageChecksTheCodeWhenItIsLeft) {
     EXPECT_EQ(valor("SELECT Nombre FROM Cuentas WHERE Codigo = '4301000000'"), "Dudoso cobro");
 }
 
-TEST_F(Cuentas, AnAccountWithLinesIsNotDeleted) {
+TEST_F(Cuentas, AnAccountWithLinesOrThatABankNamesIsNotDeleted) {
     db->Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Tipo, Importe, Concepto) "
                 "VALUES (1, '1', '2024-01-15', '5700000000', 'D', 10, 'x')");
+    db->Execute("INSERT INTO Cuentas (Codigo, Nombre, Tipo) VALUES ('5720000009', 'Libre', 'D')");
+    db->Execute("INSERT INTO Bancos (Codigo, Nombre, CtaConta) VALUES (2, 'Banco', '5720000000')");
     auto& p = page<TFldCuentas>("Cuentas");
     ASSERT_TRUE(p.oRSCuentas.Locate("Codigo", Value::text("5700000000")));
     ui.answers = {true};
@@ -102,11 +104,19 @@ TEST_F(Cuentas, AnAccountWithLinesIsNotDeleted) {
     EXPECT_EQ(ui.last(), "Cuenta con movimientos. No se puede borrar.");
     EXPECT_EQ(valor("SELECT count(*) FROM Cuentas WHERE Codigo = '5700000000'"), "1");
 
-    // Without lines: after the question.
+    // Without lines but named by a bank: kept, saying which.
     ASSERT_TRUE(p.oRSCuentas.Locate("Codigo", Value::text("5720000000")));
+    ui.messages.clear();
+    p.DeleteRecord();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.last(), "Cuenta utilizada por el banco 2. No se puede borrar.");
+    EXPECT_EQ(valor("SELECT count(*) FROM Cuentas WHERE Codigo = '5720000000'"), "1");
+
+    // Nothing uses it: after the question.
+    ASSERT_TRUE(p.oRSCuentas.Locate("Codigo", Value::text("5720000009")));
     p.DeleteRecord();
     EXPECT_EQ(ui.last(), ansi(u8"¿Desea suprimir la cuenta contable?"));
-    EXPECT_EQ(valor("SELECT count(*) FROM Cuentas WHERE Codigo = '5720000000'"), "0");
+    EXPECT_EQ(valor("SELECT count(*) FROM Cuentas WHERE Codigo = '5720000009'"), "0");
 
     // The list report names the nature.
     auto rep = p.Informe();

@@ -188,8 +188,15 @@ TEST_F(MaestrosTest, AnAccountWithLinesIsNotDeleted) {
     EXPECT_EQ(srv.cErrorMsg, "Cuenta 5700000000 con movimientos. No se puede borrar.");
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_TRUE(srv.ExisteCuenta("5700000000"));
-    EXPECT_TRUE(srv.BorraCuenta("5720000000"));
-    EXPECT_FALSE(srv.ExisteCuenta("5720000000"));
+    // Nothing else names it: it goes, and the earlier failure is not left behind.
+    exec("INSERT INTO Cuentas (Codigo, Nombre, Tipo) VALUES ('5720000009', 'Libre', 'D')");
+    EXPECT_TRUE(srv.BorraCuenta("5720000009"));
+    EXPECT_EQ(srv.cErrorMsg, "");
+    EXPECT_FALSE(srv.ExisteCuenta("5720000009"));
+    // The company's default collection account stays.
+    EXPECT_FALSE(srv.BorraCuenta("5720000000"));
+    EXPECT_EQ(srv.cErrorMsg, ansi(u8"Cuenta 5720000000 utilizada por la configuración de la empresa. No se puede borrar."));
+    EXPECT_TRUE(srv.ExisteCuenta("5720000000"));
 }
 
 TEST_F(MaestrosTest, DeletingAnEntryTakesWhatHangsOnItAndItsCashBasisRecords) {
