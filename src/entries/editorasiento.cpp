@@ -97,7 +97,7 @@ bool EditorAsiento::Edit(std::int64_t asiento) {
     etiquetasCargadas_ = a->aEtiquet;
     enlaza(std::move(a));
     if (anio(oAsiento->dFecha) < srv_.Periodo()) {
-        interaction().info("No se pueden modificar apuntes de periodos cerrados", "");
+        interaction().info(msgModificarPeriodoCerrado(), "");
         lROnly = true;
     }
     return true;

@@ -38,7 +38,7 @@ std::optional<ReasignacionMovimientos::Rechazo> ReasignacionMovimientos::Valida(
     if (!srv_.ExisteCuenta(o)) return Rechazo{"No existe la cuenta origen " + o, C::Origen};
     if (!srv_.ExisteCuenta(d)) return Rechazo{"No existe la cuenta destino " + d, C::Destino};
     if (dInicial != kEmptyDay && dFinal != kEmptyDay && dInicial > dFinal)
-        return Rechazo{"La fecha inicial no puede ser posterior a la final", C::Fechas};
+        return Rechazo{msgFechasInvertidas(), C::Fechas};
     return std::nullopt;
 }
 
@@ -48,14 +48,17 @@ bool ReasignacionMovimientos::Ejecuta() {
                                         nLado, nFacturas);
     if (!ok) return false;
     motivo_ = srv_.cErrorMsg;
+    conMovimientos_ = !motivo_.empty() && srv_.HayMovimientosEnCuenta(recorta(cOrigen));
     interaction().info(Mensaje(), "");
     return true;
 }
 
 std::string ReasignacionMovimientos::Mensaje() const {
     std::string m = ansi(u8"Proceso de reasignación realizado con éxito.");
-    if (lBorrar && !motivo_.empty()) m += ansi(u8" No obstante, no se pudo borrar la cuenta por tener aún movimientos.");
-    return m;
+    if (!lBorrar || motivo_.empty()) return m;
+    // Kept because a bank, a rule or a default still names it: say which.
+    if (!conMovimientos_) return m + " No obstante, no se pudo borrar la cuenta: " + motivo_;
+    return m + ansi(u8" No obstante, no se pudo borrar la cuenta por tener aún movimientos.");
 }
 
 }  // namespace tallyra

@@ -46,12 +46,14 @@ public:
     // services); on success the message of Mensaje is shown.
     bool Ejecuta();
     // "Proceso de reasignación realizado con éxito.", with the note about
-    // the origin account when it was to be deleted and could not be.
+    // the origin account when it was to be deleted and could not be (the
+    // reason itself when it was not the lines left on it).
     std::string Mensaje() const;
 
 private:
     TContaServicios& srv_;
-    std::string motivo_;  // why the origin account was kept
+    std::string motivo_;           // why the origin account was kept
+    bool conMovimientos_ = false;  // ... which was that lines are left on it
 };
 
 }  // namespace tallyra

@@ -203,7 +203,7 @@ bool EditorFactura::Edit(std::int64_t asiento) {
     CargaFactura();
     lPagosHabilitado = lCriterioCaja;
     if (dFecha == kEmptyDay || fromDayNumber(dFecha).year < srv_.Periodo()) {
-        interaction().info("No se pueden modificar apuntes de periodos cerrados", "");
+        interaction().info(msgModificarPeriodoCerrado(), "");
         lROnly = true;
     } else if (oFactura->lReadOnly) {
         // The object refuses to save it: the page says why at once.

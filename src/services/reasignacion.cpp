@@ -1,6 +1,8 @@
 // Account reassignment across journal lines, invoices and third parties, and
 // the remembered account for collection and payment expenses.
+#include "core/date.h"
 #include "core/interaction.h"
+#include "core/round.h"
 #include "core/text.h"
 #include "services/contaservicios.h"
 #include "services/informesutil.h"
@@ -10,6 +12,68 @@ namespace tallyra {
 
 using namespace informes;
 
+namespace {
+
+// Debit minus credit of the account's lines dated in the range, in cents,
+// leaving out the lines of one entry (0: none left out).
+std::int64_t saldoSin(TMyDataSource& db, const Value& cuenta, std::int32_t desde, std::int32_t hasta,
+                      std::int64_t asiento) {
+    const Value v = db.QueryValue(
+        "SELECT SUM(CASE WHEN Tipo = 'D' THEN ROUND(Importe, 2) ELSE -ROUND(Importe, 2) END) FROM Apuntes "
+        "WHERE Cuenta = ? AND Fecha BETWEEN ? AND ? AND Asiento <> ?",
+        {cuenta, fecha(desde), fecha(hasta), Value::integer(asiento)});
+    return toCents(v.deref().asNumber());
+}
+
+// The account's line in a year-end entry made to carry `saldo` (debit minus
+// credit, in cents): one line on the side of its sign, none for 0. A new
+// line takes the journal, date and description of the entry's first one and
+// is reconciled, as the close leaves its lines.
+void ajustaLinea(TMyDataSource& db, std::int64_t asiento, const Value& cuenta, std::int64_t saldo) {
+    const Value a = Value::integer(asiento);
+    if (saldo == 0) {
+        db.Execute("DELETE FROM Apuntes WHERE Asiento = ? AND Cuenta = ?", {a, cuenta});
+        return;
+    }
+    const Value tipo = Value::text(saldo > 0 ? "D" : "H");
+    const Value importe = Value::number(fromCents(saldo > 0 ? saldo : -saldo));
+    const Row primera = db.QueryRow("SELECT ID FROM Apuntes WHERE Asiento = ? AND Cuenta = ? ORDER BY ID", {a, cuenta});
+    if (primera.empty()) {
+        db.Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe, Punteo, Etiquetas, "
+                   "Username, Color, Nota) "
+                   "SELECT Asiento, Diario, Fecha, ?, Concepto, ?, ?, 1, Etiquetas, Username, Color, Nota "
+                   "FROM Apuntes WHERE Asiento = ? ORDER BY ID LIMIT 1",
+                   {cuenta, tipo, importe, a});
+        return;
+    }
+    const Value id = primera.front().deref();
+    db.Execute("UPDATE Apuntes SET Tipo = ?, Importe = ? WHERE ID = ?", {tipo, importe, id});
+    db.Execute("DELETE FROM Apuntes WHERE Asiento = ? AND Cuenta = ? AND ID <> ?", {a, cuenta, id});
+}
+
+// The closing entry of a closed year and the opening entry of the next, as
+// the close recorded them (or, for a close made before it did, the entries
+// of journals "C" and "A" on its dates); 0 where there is none.
+std::pair<std::int64_t, std::int64_t> asientosCierre(TMyDataSource& db, int anio) {
+    const Row r = db.QueryRow("SELECT AsientoCierre, AsientoApertura FROM Cierres WHERE Periodo = ?",
+                              {Value::integer(anio)});
+    if (!r.empty()) return {r[0].deref().asInteger(), r[1].deref().asInteger()};
+    auto uno = [&](const char* diario, std::int32_t dia) {
+        return db.QueryValue("SELECT MIN(Asiento) FROM Apuntes WHERE Diario = ? AND Fecha = ?",
+                             {Value::text(diario), fecha(dia)})
+            .deref()
+            .asInteger();
+    };
+    return {uno("C", dayNumber(anio, 12, 31)), uno("A", dayNumber(anio + 1, 1, 1))};
+}
+
+bool deResultados(const std::string& cuenta) { return !cuenta.empty() && (cuenta[0] == '6' || cuenta[0] == '7'); }
+
+}  // namespace
+
+std::string msgModificarPeriodoCerrado() { return "No se pueden modificar apuntes de periodos cerrados"; }
+std::string msgFechasInvertidas() { return "La fecha inicial no puede ser posterior a la final"; }
+
 bool TContaServicios::ReasignaCuenta(std::string_view origen, std::string_view destino, std::int32_t desde,
                                      std::int32_t hasta, bool borraOrigen, bool terceros, int lado, int facturas) {
     cErrorMsg.clear();
@@ -17,7 +81,10 @@ bool TContaServicios::ReasignaCuenta(std::string_view origen, std::string_view d
     const std::string titulo = ansi(u8"Reasignación de cuenta contable");
     const std::string o = sqlcond::allTrim(origen), d = sqlcond::allTrim(destino);
     const Value vo = Value::text(o), vd = Value::text(d);
-    const Value ini = fecha(desdeOInicio(desde, Periodo())), fin = fecha(hastaOFin(hasta, Periodo()));
+    const int abierto = Periodo();
+    const std::int32_t dIni = desdeOInicio(desde, abierto), dFin = hastaOFin(hasta, abierto);
+    const Value ini = fecha(dIni), fin = fecha(dFin);
+    const std::int32_t primerDia = dayNumber(abierto, 1, 1);
     std::string motivo;
     bool ok = Escribe(titulo, true, [&](TMyDataSource& db) {
         // Moving lines to an account that is not in the chart, or onto
@@ -35,23 +102,80 @@ bool TContaServicios::ReasignaCuenta(std::string_view origen, std::string_view d
             ShowError(titulo, "No existe la cuenta destino " + d);
             return false;
         }
-        std::string sql = "UPDATE Apuntes SET Cuenta = ? WHERE Cuenta = ? AND Fecha BETWEEN ? AND ?";
-        if (lado == 2) sql += " AND Tipo = 'D'";
-        if (lado == 3) sql += " AND Tipo = 'H'";
-        db.Execute(sql, {vd, vo, ini, fin});
-
+        if (dIni > dFin) {
+            ShowError(titulo, msgFechasInvertidas());
+            return false;
+        }
+        // A closed year's balances live on in its closing and opening
+        // entries: its lines move only together with the open year's, so
+        // that those entries can be brought along; an income or expense
+        // account was also emptied by the year's regularization, which
+        // nothing here redoes.
+        const bool cerrado = dIni < primerDia;
+        if (cerrado && dFin < primerDia) {
+            ShowError(titulo, msgModificarPeriodoCerrado());
+            return false;
+        }
+        if (cerrado && (deResultados(o) || deResultados(d))) {
+            ShowError(titulo, msgModificarPeriodoCerrado() + ansi(u8": las cuentas de gastos e ingresos de un ejercicio "
+                                                          u8"cerrado ya están regularizadas"));
+            return false;
+        }
+        std::string donde = " WHERE Cuenta = ? AND Fecha BETWEEN ? AND ?";
+        if (lado == 2) donde += " AND Tipo = 'D'";
+        if (lado == 3) donde += " AND Tipo = 'H'";
         const char* filtroFacturas = facturas == 2 ? " AND Tipo = 'R'" : facturas == 3 ? " AND Tipo = 'S'" : "";
-        for (const char* col : {"CtaSujeto", "TrasCta1", "TrasCta2", "TrasCta3", "CtaDirect"})
+        const char* const columnasFactura[] = {"CtaSujeto", "TrasCta1", "TrasCta2", "TrasCta3", "CtaDirect"};
+        const char* const columnasTercero[] = {"CuentaCliente", "CuentaProveedor", "CuentaSocio", "CuentaContra",
+                                               "CuentaTrabajador"};
+        // A range that holds nothing of the origin is said so, not reported
+        // as done.
+        auto cuenta = [&](const std::string& sql, const Params& p) { return db.QueryValue(sql, p).deref().asInteger(); };
+        std::int64_t afectados = cuenta("SELECT COUNT(*) FROM Apuntes" + donde, {vo, ini, fin});
+        for (const char* col : columnasFactura)
+            afectados += cuenta(std::string("SELECT COUNT(*) FROM Facturas WHERE ") + col +
+                                    " = ? AND Fecha BETWEEN ? AND ?" + filtroFacturas,
+                                {vo, ini, fin});
+        if (terceros)
+            for (const char* col : columnasTercero)
+                afectados += cuenta(std::string("SELECT COUNT(*) FROM Terceros WHERE ") + col + " = ?", {vo});
+        if (afectados == 0) {
+            ShowError(titulo, ansi(u8"Nada que reasignar: ningún apunte ni factura de la cuenta ") + o +
+                                  " en el rango indicado" +
+                                  (terceros ? ansi(u8" ni ningún tercero que la utilice") : std::string()) + ".");
+            return false;
+        }
+        db.Execute("UPDATE Apuntes SET Cuenta = ?" + donde, {vd, vo, ini, fin});
+
+        // Year by year, each closed year's closing and opening entries carry
+        // what the two accounts now hold in it; the opening entry is part of
+        // the next year, which is taken after it.
+        for (int anio = cerrado ? fromDayNumber(dIni).year : abierto; anio < abierto; ++anio) {
+            const auto [cierre, apertura] = asientosCierre(db, anio);
+            for (const Value& c : {vo, vd}) {
+                const std::int64_t saldo = saldoSin(db, c, dayNumber(anio, 1, 1), dayNumber(anio, 12, 31), cierre);
+                if (cierre == 0 && saldo != 0) {
+                    ShowError(titulo, msgModificarPeriodoCerrado() + ansi(u8": el ejercicio ") + std::to_string(anio) +
+                                          ansi(u8" no tiene asiento de cierre que recoja el saldo de la cuenta ") +
+                                          c.asText());
+                    return false;
+                }
+                if (cierre != 0) ajustaLinea(db, cierre, c, -saldo);
+                if (apertura != 0) ajustaLinea(db, apertura, c, saldo);
+            }
+        }
+
+        for (const char* col : columnasFactura)
             db.Execute(std::string("UPDATE Facturas SET ") + col + " = ? WHERE " + col +
                            " = ? AND Fecha BETWEEN ? AND ?" + filtroFacturas,
                        {vd, vo, ini, fin});
 
         if (terceros)
-            for (const char* col :
-                 {"CuentaCliente", "CuentaProveedor", "CuentaSocio", "CuentaContra", "CuentaTrabajador"})
+            for (const char* col : columnasTercero)
                 db.Execute(std::string("UPDATE Terceros SET ") + col + " = ? WHERE " + col + " = ?", {vd, vo});
 
-        // An origin still used outside the range stays; the reassignment commits all the same.
+        // An origin still used outside the range, or named by a bank, a rule
+        // or a default, stays; the reassignment commits all the same.
         if (borraOrigen && !BorraCuenta(o, false)) motivo = cErrorMsg;
         return true;
     });

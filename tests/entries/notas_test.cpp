@@ -544,6 +544,18 @@ TEST_F(ReasignaTest, AMoveUpdatesTheBalancesAndKeepsAnOriginStillInUse) {
     EXPECT_EQ(saldo("4300000001"), 0);
     EXPECT_EQ(saldo("4300000002"), -160);
     EXPECT_FALSE(srv.ExisteCuenta("4300000001"));
+
+    // An origin left without lines that a bank still names stays, and the
+    // note says why.
+    db().Execute("INSERT INTO Bancos (Codigo, Nombre, CtaConta) VALUES (4, 'Banco', '4300000002')");
+    db().Execute("INSERT INTO Cuentas (Codigo, Nombre, Tipo) VALUES ('4300000003', 'Cliente Tres', 'D')");
+    r.cOrigen = "4300000002";
+    r.cDestino = "4300000003";
+    ASSERT_TRUE(r.Ejecuta());
+    EXPECT_EQ(ui.last(), ansi(u8"Proceso de reasignación realizado con éxito. No obstante, no se pudo borrar la "
+                              u8"cuenta: Cuenta 4300000002 utilizada por el banco 4. No se puede borrar."));
+    EXPECT_TRUE(srv.ExisteCuenta("4300000002"));
+    EXPECT_EQ(saldo("4300000003"), -160);
 }
 
 }  // namespace

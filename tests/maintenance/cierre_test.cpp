@@ -340,4 +340,137 @@ TEST_F(CierreTest, WithoutACompanyEveryProcessRefuses) {
     EXPECT_FALSE(sinEmpresa.AnulaCierre());
 }
 
+
+// Account reassignment over a closed year --------------------------------------------------------
+
+class ReasignaCerrado : public CierreTest {
+protected:
+    // 2023, closed: customer 3 owes 1,000.00 from March and 4,126.68 from
+    // October, and paid 300.00 in November; customer 4 owes 500.00 from May.
+    // 2024, open: a sale of 200.00 to customer 3 and a collection of 100.00.
+    void SetUp() override {
+        CierreTest::SetUp();
+        if (HasFatalFailure()) return;
+        for (const char* c : {"4300000003", "4300000004", "7050000000"})
+            db().Execute("INSERT OR IGNORE INTO Cuentas (Codigo, Nombre, Tipo) VALUES (?, ?, 'D')",
+                         {Value::text(c), Value::text(std::string("Cuenta ") + c)});
+        asiento(dayNumber(2023, 3, 1), {{"4300000003", "D", 1000}, {"7000000000", "H", 1000}});
+        asiento(dayNumber(2023, 5, 1), {{"4300000004", "D", 500}, {"7000000000", "H", 500}});
+        asiento(dayNumber(2023, 10, 15), {{"4300000003", "D", 4126.68}, {"7000000000", "H", 4126.68}});
+        asiento(dayNumber(2023, 11, 20), {{"5720000000", "D", 300}, {"4300000003", "H", 300}});
+        ASSERT_TRUE(srv.Regulariza(k31Dic, "1290000000", "Regularizacion")) << srv.cErrorMsg;
+        ASSERT_TRUE(srv.Cierra("Cierre", "Apertura")) << srv.cErrorMsg;
+        ASSERT_EQ(srv.Periodo(), 2024);
+        asiento(dayNumber(2024, 2, 1), {{"4300000003", "D", 200}, {"7000000000", "H", 200}});
+        asiento(dayNumber(2024, 3, 1), {{"5720000000", "D", 100}, {"4300000003", "H", 100}});
+    }
+
+    // Debit minus credit of the account's lines in the year, in cents: all
+    // of them, or without the closing entry (what the year leaves to carry).
+    std::int64_t saldo(const char* cuenta, int anio, bool sinCierre = false) {
+        std::string sql =
+            "SELECT ROUND(SUM(CASE WHEN Tipo = 'D' THEN Importe ELSE -Importe END) * 100) FROM Apuntes "
+            "WHERE Cuenta = ? AND Fecha BETWEEN ? AND ?";
+        if (sinCierre) sql += " AND Diario <> 'C'";
+        return entero(sql, {Value::text(cuenta), Value::text(std::to_string(anio) + "-01-01"),
+                            Value::text(std::to_string(anio) + "-12-31")});
+    }
+    // Saldos against the lines, and every entry balanced.
+    void librosCuadran() {
+        EXPECT_EQ(entero("SELECT COUNT(*) FROM (SELECT Asiento FROM Apuntes GROUP BY Asiento HAVING "
+                         "ROUND(SUM(CASE WHEN Tipo = 'D' THEN Importe ELSE -Importe END) * 100) <> 0)"),
+                  0);
+        const char* lineas =
+            "SELECT Cuenta, CAST(substr(Fecha, 1, 4) AS INTEGER) AS P, CAST(substr(Fecha, 6, 2) AS INTEGER) AS M, "
+            "Diario, ROUND(SUM(CASE WHEN Tipo = 'D' THEN Importe ELSE 0 END), 2) AS D, "
+            "ROUND(SUM(CASE WHEN Tipo = 'H' THEN Importe ELSE 0 END), 2) AS H FROM Apuntes GROUP BY 1, 2, 3, 4";
+        EXPECT_EQ(entero(std::string("SELECT COUNT(*) FROM (") + lineas +
+                         ") l LEFT JOIN Saldos s ON s.Cuenta = l.Cuenta AND s.Periodo = l.P AND s.Mes = l.M AND "
+                         "s.Diario = l.Diario WHERE s.Cuenta IS NULL OR ROUND(s.Debe, 2) <> l.D OR "
+                         "ROUND(s.Haber, 2) <> l.H"),
+                  0);
+    }
+    // The account's line in the closing or the opening entry, as side and cents ("" when none).
+    std::string lineaDe(const char* diario, const char* cuenta) {
+        const Row r = db().QueryRow("SELECT Tipo, ROUND(Importe * 100), COUNT(*) FROM Apuntes WHERE Diario = ? AND "
+                                    "Cuenta = ? GROUP BY Tipo",
+                                    {Value::text(diario), Value::text(cuenta)});
+        if (r.empty()) return "";
+        return r[0].asText() + std::to_string(r[1].asInteger()) + (r[2].asInteger() > 1 ? " repetida" : "");
+    }
+};
+
+TEST_F(ReasignaCerrado, ARangeThatTouchesAClosedYearWithoutTheOpenOneIsRefused) {
+    const std::string cerrado = "No se pueden modificar apuntes de periodos cerrados";
+    struct Caso {
+        const char* nombre;
+        const char* origen;
+        const char* destino;
+        std::int32_t desde, hasta;
+        std::string mensaje;
+    };
+    const Caso casos[] = {
+        {"October of the closed year", "4300000003", "4300000004", dayNumber(2023, 10, 1), dayNumber(2023, 10, 31),
+         cerrado},
+        {"to its last day", "4300000003", "4300000004", dayNumber(2023, 10, 1), dayNumber(2023, 12, 31), cerrado},
+        {"income through both years", "7000000000", "7050000000", dayNumber(2023, 10, 1), dayNumber(2024, 12, 31),
+         cerrado},
+        {"first date after the last", "4300000003", "4300000004", dayNumber(2024, 6, 1), dayNumber(2024, 5, 1),
+         "La fecha inicial no puede ser posterior a la final"},
+        {"nothing in the range", "4300000003", "4300000004", dayNumber(2024, 6, 1), dayNumber(2024, 6, 30),
+         "Nada que reasignar"},
+    };
+    const auto antes = foto();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        recorder.messages.clear();
+        EXPECT_FALSE(srv.ReasignaCuenta(c.origen, c.destino, c.desde, c.hasta, true, true));
+        ASSERT_EQ(recorder.messages.size(), 1u);
+        EXPECT_NE(recorder.last().find(c.mensaje), std::string::npos) << recorder.last();
+        EXPECT_EQ(foto(), antes);
+        EXPECT_TRUE(srv.ExisteCuenta(c.origen));
+    }
+    // 2024 still opens with what 2023 left.
+    EXPECT_EQ(saldo("4300000003", 2024), 482668 + 10000);
+    EXPECT_EQ(saldo("4300000004", 2024), 50000);
+}
+
+TEST_F(ReasignaCerrado, ARangeThroughTheOpenYearCarriesTheClosingAndOpeningEntries) {
+    // From October 2023: the October debt and the November payment move;
+    // 2023 closes and 2024 opens with what each customer then held.
+    ASSERT_TRUE(srv.ReasignaCuenta("4300000003", "4300000004", dayNumber(2023, 10, 1), dayNumber(2024, 12, 31), false,
+                                   false))
+        << recorder.last();
+    EXPECT_EQ(srv.cErrorMsg, "");
+    EXPECT_EQ(saldo("4300000003", 2023, true), 100000);
+    EXPECT_EQ(saldo("4300000004", 2023, true), 50000 + 412668 - 30000);
+    EXPECT_EQ(saldo("4300000003", 2023), 0);
+    EXPECT_EQ(saldo("4300000004", 2023), 0);
+    EXPECT_EQ(lineaDe("C", "4300000003"), "H100000");
+    EXPECT_EQ(lineaDe("C", "4300000004"), "H432668");
+    EXPECT_EQ(lineaDe("A", "4300000003"), "D100000");
+    EXPECT_EQ(lineaDe("A", "4300000004"), "D432668");
+    // 2024's own lines all moved: the origin keeps only its opening.
+    EXPECT_EQ(saldo("4300000003", 2024), 100000);
+    EXPECT_EQ(saldo("4300000004", 2024), 432668 + 20000 - 10000);
+    librosCuadran();
+
+    // Everything back onto 3 from the start of 2023: 4 is left with no line,
+    // not even in the closing and opening entries, and can go.
+    ASSERT_TRUE(srv.ReasignaCuenta("4300000004", "4300000003", dayNumber(2023, 1, 1), dayNumber(2024, 12, 31), true,
+                                   false))
+        << recorder.last();
+    EXPECT_EQ(srv.cErrorMsg, "");
+    EXPECT_FALSE(srv.ExisteCuenta("4300000004"));
+    EXPECT_EQ(lineaDe("C", "4300000003"), "H532668");
+    EXPECT_EQ(lineaDe("A", "4300000003"), "D532668");
+    EXPECT_EQ(lineaDe("C", "4300000004"), "");
+    EXPECT_EQ(lineaDe("A", "4300000004"), "");
+    EXPECT_EQ(saldo("4300000003", 2023), 0);
+    EXPECT_EQ(saldo("4300000003", 2024), 532668 + 20000 - 10000);
+    // The closing and opening lines stay reconciled, as the close leaves them.
+    EXPECT_EQ(entero("SELECT COUNT(*) FROM Apuntes WHERE Diario IN ('C', 'A') AND Punteo = 0"), 0);
+    librosCuadran();
+}
+
 }  // namespace

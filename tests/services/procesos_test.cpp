@@ -215,6 +215,82 @@ TEST_F(ProcesosTest, ReassignmentMovesTheLinesInRangeAndTheBalancesFollow) {
     EXPECT_TRUE(srv.ExisteCuenta("4300000002"));
 }
 
+TEST_F(ProcesosTest, AnAccountABankARuleOrADefaultNamesIsKept) {
+    ASSERT_TRUE(db().ExecuteScript(
+        "INSERT INTO Cuentas (Codigo, Nombre, Tipo) VALUES ('6280000001', 'Luz', 'D'), ('6260000001', 'Gastos', 'D'), "
+        "('4720000099', 'IVA', 'D'), ('6810000001', 'Dotacion', 'D'), ('5720000009', 'Libre', 'D');"
+        "INSERT INTO BancosAuto (Alias, Nombre, ContraDebe) VALUES ('LUZ', 'Luz', '6280000001');"
+        "UPDATE Config SET CtaGtosCobPag = '6260000001';"
+        "UPDATE TiposIva SET CuentaRec = '4720000099' WHERE Codigo = 1;"
+        "INSERT INTO ActivosTipo (ActivoID, Nombre, CuentaDot) VALUES (93, 'Equipos', '6810000001');"));
+    struct Caso {
+        const char* cuenta;
+        std::string usuario;
+    };
+    const Caso casos[] = {
+        {"5720000001", "el banco 1"},
+        {"6280000001", "la regla bancaria LUZ"},
+        {"6260000001", ansi(u8"la configuración de la empresa")},
+        {"4720000099", "el tipo de IVA 1"},
+        {"6810000001", "el tipo de activo 93"},
+        {"4300000001", "el tercero 8"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.cuenta);
+        EXPECT_FALSE(srv.BorraCuenta(c.cuenta));
+        EXPECT_EQ(srv.cErrorMsg, "Cuenta " + std::string(c.cuenta) + " utilizada por " + c.usuario + ". No se puede borrar.");
+        EXPECT_TRUE(srv.ExisteCuenta(c.cuenta));
+        // A later deletion that works leaves no failure behind.
+        EXPECT_TRUE(srv.BorraCuenta("5720000009"));
+        EXPECT_EQ(srv.cErrorMsg, "");
+        db().Execute("INSERT INTO Cuentas (Codigo, Nombre, Tipo) VALUES ('5720000009', 'Libre', 'D')");
+    }
+
+    // Emptied by a reassignment, the bank's account still stays, and the
+    // reason is said.
+    db().Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe) VALUES "
+                 "(70, '1', '2024-03-20', '5720000001', 'Cobro', 'D', 25)");
+    ASSERT_TRUE(srv.ReasignaCuenta("5720000001", "5720000009", kEmptyDay, kEmptyDay, true, false));
+    EXPECT_EQ(srv.cErrorMsg, "Cuenta 5720000001 utilizada por el banco 1. No se puede borrar.");
+    EXPECT_TRUE(srv.ExisteCuenta("5720000001"));
+    EXPECT_EQ(saldo("5720000009"), 25);
+    EXPECT_EQ(valor("SELECT CtaConta FROM Bancos WHERE Codigo = 1").asText(), "5720000001");
+}
+
+TEST_F(ProcesosTest, AReassignmentThatMatchesNothingSaysSoAndChangesNothing) {
+    ASSERT_TRUE(db().ExecuteScript("INSERT INTO Cuentas (Codigo, Nombre, Tipo) VALUES ('4300000002', 'Dos', 'D');"));
+    efecto("4300000001", 100);  // 1 March
+    const std::string antes = valor("SELECT group_concat(Cuenta) FROM Apuntes").asText();
+    struct Caso {
+        const char* nombre;
+        std::int32_t desde, hasta;
+        bool terceros;
+        std::string mensaje;
+    };
+    const Caso casos[] = {
+        {"first date after the last", dayNumber(2024, 3, 31), k1Marzo, false,
+         "La fecha inicial no puede ser posterior a la final"},
+        {"nothing in the range", k1Abril, dayNumber(2024, 4, 30), false,
+         ansi(u8"Nada que reasignar: ningún apunte ni factura de la cuenta 4300000001 en el rango indicado.")},
+        {"not even a third party", k1Abril, dayNumber(2024, 4, 30), true, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ui.messages.clear();
+        if (c.mensaje.empty()) {
+            // The third party that uses the account is reassigned, though no line moves.
+            EXPECT_TRUE(srv.ReasignaCuenta("4300000001", "4300000002", c.desde, c.hasta, false, c.terceros));
+            EXPECT_EQ(valor("SELECT CuentaCliente FROM Terceros WHERE Codigo = 8").asText(), "4300000002");
+        } else {
+            EXPECT_FALSE(srv.ReasignaCuenta("4300000001", "4300000002", c.desde, c.hasta, true, c.terceros));
+            ASSERT_EQ(ui.messages.size(), 1u);
+            EXPECT_NE(ui.last().find(c.mensaje), std::string::npos) << ui.last();
+            EXPECT_TRUE(srv.ExisteCuenta("4300000001"));
+        }
+        EXPECT_EQ(valor("SELECT group_concat(Cuenta) FROM Apuntes").asText(), antes);
+    }
+}
+
 // Collection expenses account and bank-rule priorities ----------------------------------------------
 
 TEST_F(ProcesosTest, CollectionExpensesAccount) {
