@@ -38,3 +38,9 @@ for c in "${cases[@]}"; do
   x=$(median "${xs[@]}") l=$(median "${ls[@]}")
   awk -v n="$name" -v x="$x" -v l="$l" 'BEGIN { printf "%-8s xbase %.4f s  lua %.4f s  %.2fx Lua\n", n, x, l, x / l }'
 done
+
+echo
+echo "hashes of 10^4 to 10^6 keys:"
+cmake --build "$here/build/release" --target bench_xbase_hash >/dev/null
+"$here/build/release/bench/bench_xbase_hash"
+lua5.4 "$here/bench/lua/hash.lua"

@@ -1,7 +1,12 @@
 #include "core/value.h"
 
+#include <chrono>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <stdexcept>
+
+#include "core/hashdata.h"
 
 namespace tallyra {
 
@@ -34,7 +39,7 @@ ArrayData::~ArrayData() {
 }
 
 HashData::~HashData() {
-    for (auto& [k, v] : items) {
+    for (auto& [k, v] : slots_) {
         aplaza(k);
         aplaza(v);
     }
@@ -230,35 +235,271 @@ bool sameTextNoCase(const std::string& a, const std::string& b) noexcept {
 }
 }  // namespace
 
-long HashData::find(const Value& key) const noexcept {
-    if (!caseMatch && key.isText()) {
-        for (std::size_t i = 0; i < items.size(); ++i)
-            if (items[i].first.isText() && sameTextNoCase(items[i].first.asText(), key.asText())) return static_cast<long>(i);
-        return -1;
+namespace {
+
+// Eight bytes with ASCII a-z made upper case, all at once.
+std::uint64_t upperAscii8(std::uint64_t w) noexcept {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    const std::uint64_t low7 = w & (0x7F * ones);
+    const std::uint64_t fromA = low7 + (0x80 - 'a') * ones;    // high bit: at least 'a'
+    const std::uint64_t pastZ = low7 + (0x80 - 'z' - 1) * ones;  // high bit: past 'z'
+    const std::uint64_t lower = fromA & ~pastZ & ~w & (0x80 * ones);
+    return w - (lower >> 2);
+}
+
+// Chosen at start, so that keys from outside cannot be picked to fall on
+// one place of the index (the order of the pairs never depends on it).
+std::uint64_t hashSeed() noexcept {
+    static const std::uint64_t seed = []() -> std::uint64_t {
+        try {
+            std::random_device rd;
+            return (static_cast<std::uint64_t>(rd()) << 32) ^ rd();
+        } catch (...) {
+            return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        }
+    }();
+    return seed;
+}
+
+std::uint64_t mix64(std::uint64_t x) noexcept {
+    x ^= x >> 33;
+    x *= 0xFF51AFD7ED558CCDULL;
+    x ^= x >> 33;
+    x *= 0xC4CEB9FE1A85EC53ULL;
+    x ^= x >> 33;
+    return x;
+}
+
+std::uint64_t textHash(const std::string& s, bool fold, std::uint64_t seed) noexcept {
+    constexpr std::uint64_t k = 0x9E3779B97F4A7C15ULL;
+    std::uint64_t h = (s.size() ^ seed) * k;
+    const char* p = s.data();
+    std::size_t n = s.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        if (fold) w = upperAscii8(w);
+        h = (((h << 5) | (h >> 59)) ^ w) * k;
     }
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (items[i].first == key) return static_cast<long>(i);
-    return -1;
+    if (n) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p, n);
+        if (fold) w = upperAscii8(w);
+        h = (((h << 5) | (h >> 59)) ^ w) * k;
+    }
+    return h;
+}
+
+}  // namespace
+
+std::uint32_t HashData::keyHash(const Value& key) const noexcept {
+    const std::uint64_t seed = hashSeed();
+    std::uint64_t x = 0;
+    switch (key.type()) {
+    case ValueType::Nil: break;
+    case ValueType::Logical: x = key.asLogical(); break;
+    case ValueType::Number: {
+        double d = key.asNumber();
+        if (d == 0) d = 0;  // 0 and -0 are one key
+        std::memcpy(&x, &d, sizeof x);
+        break;
+    }
+    case ValueType::Text: x = textHash(key.asText(), !caseMatch_, seed); break;
+    case ValueType::Date: x = static_cast<std::uint32_t>(key.asDay()); break;
+    case ValueType::Timestamp:
+        x = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(key.asDay())) << 32) |
+            static_cast<std::uint32_t>(key.asMillis());
+        break;
+    default: x = reinterpret_cast<std::uintptr_t>(key.identity()); break;
+    }
+    x = mix64(x ^ seed ^ (static_cast<std::uint64_t>(key.type()) << 59));
+    const auto h = static_cast<std::uint32_t>(x ^ (x >> 32));
+    return h == kHole ? 0 : h;
+}
+
+bool HashData::sameKey(const Value& stored, const Value& key) const noexcept {
+    if (!caseMatch_ && key.isText()) return stored.isText() && sameTextNoCase(stored.asText(), key.asText());
+    return stored == key;
+}
+
+long HashData::findSlot(const Value& key, std::uint32_t hash) const noexcept {
+    if (index_.empty()) return -1;
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const std::uint64_t e = index_[i];
+        if (!e) return -1;
+        if (static_cast<std::uint32_t>(e >> 32) == hash) {
+            const std::uint32_t slot = static_cast<std::uint32_t>(e) - 1;
+            if (sameKey(slots_[slot].first, key)) return static_cast<long>(slot);
+        }
+    }
+}
+
+void HashData::indexResize(std::size_t capacity) {
+    std::vector<std::uint64_t> old(capacity, 0);
+    old.swap(index_);
+    const std::size_t mask = capacity - 1;
+    for (std::uint64_t e : old) {
+        if (!e) continue;
+        std::size_t i = static_cast<std::uint32_t>(e >> 32) & mask;
+        while (index_[i]) i = (i + 1) & mask;
+        index_[i] = e;
+    }
+}
+
+void HashData::indexInsert(std::uint32_t hash, std::uint32_t slot) {
+    // At most three quarters full, so that a probe stays short.
+    if ((used_ + 1) * 4 > index_.size() * 3) indexResize(std::max<std::size_t>(16, index_.size() * 2));
+    const std::size_t mask = index_.size() - 1;
+    std::size_t i = hash & mask;
+    while (index_[i]) i = (i + 1) & mask;
+    index_[i] = (static_cast<std::uint64_t>(hash) << 32) | (static_cast<std::uint64_t>(slot) + 1);
+    ++used_;
+}
+
+// Removal from a linear-probing table: later entries of the run move back
+// into the gap, so that no lookup stops short of them.
+void HashData::indexErase(std::uint32_t hash, std::uint32_t slot) noexcept {
+    const std::size_t mask = index_.size() - 1;
+    const std::uint64_t entry = (static_cast<std::uint64_t>(hash) << 32) | (static_cast<std::uint64_t>(slot) + 1);
+    std::size_t i = hash & mask;
+    while (index_[i] != entry) {
+        if (!index_[i]) return;  // a key hidden by an equal one
+        i = (i + 1) & mask;
+    }
+    for (;;) {
+        index_[i] = 0;
+        std::size_t j = i;
+        for (;;) {
+            j = (j + 1) & mask;
+            if (!index_[j]) {
+                --used_;
+                return;
+            }
+            const std::size_t home = static_cast<std::uint32_t>(index_[j] >> 32) & mask;
+            const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+            if (!stays) break;
+        }
+        index_[i] = index_[j];
+        i = j;
+    }
+}
+
+void HashData::reindex(bool rehash) {
+    if (rehash)
+        for (std::size_t s = 0; s < slots_.size(); ++s) hashes_[s] = keyHash(slots_[s].first);
+    std::size_t capacity = 16;
+    while (capacity * 3 < slots_.size() * 4 + 4) capacity *= 2;
+    index_.assign(capacity, 0);
+    used_ = 0;
+    shadowed_ = false;
+    for (std::size_t s = 0; s < slots_.size(); ++s) {
+        if (findSlot(slots_[s].first, hashes_[s]) >= 0) {
+            shadowed_ = true;  // the first of the equal keys is the one found
+            continue;
+        }
+        indexInsert(hashes_[s], static_cast<std::uint32_t>(s));
+    }
+}
+
+void HashData::compact() {
+    if (!holes_) return;
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < slots_.size(); ++r) {
+        if (hashes_[r] == kHole) continue;
+        if (w != r) {
+            slots_[w] = std::move(slots_[r]);
+            hashes_[w] = hashes_[r];
+        }
+        ++w;
+    }
+    slots_.resize(w);
+    hashes_.resize(w);
+    holes_ = 0;
+    reindex(false);
+}
+
+void HashData::dropSlot(std::size_t slot) {
+    indexErase(hashes_[slot], static_cast<std::uint32_t>(slot));
+    Pair gone = std::move(slots_[slot]);
+    slots_[slot] = Pair();
+    hashes_[slot] = kHole;
+    ++holes_;
+    while (!slots_.empty() && hashes_.back() == kHole) {
+        slots_.pop_back();
+        hashes_.pop_back();
+        --holes_;
+    }
+    // A key hidden by the removed one is found from now on; and holes never
+    // outnumber pairs, so memory stays in step with the size.
+    if (shadowed_ || holes_ > size()) compact();
+}
+
+void HashData::setCaseMatch(bool on) {
+    if (on == caseMatch_) return;
+    caseMatch_ = on;
+    compact();
+    reindex(true);
 }
 
 Value* HashData::get(const Value& key) noexcept {
-    long i = find(key);
-    return i < 0 ? nullptr : &items[static_cast<std::size_t>(i)].second;
+    const long s = findSlot(key, keyHash(key));
+    return s < 0 ? nullptr : &slots_[static_cast<std::size_t>(s)].second;
 }
 
 void HashData::set(const Value& key, Value v) {
-    if (Value* cur = get(key)) {
-        *cur = std::move(v);
+    const std::uint32_t h = keyHash(key);
+    if (const long s = findSlot(key, h); s >= 0) {
+        slots_[static_cast<std::size_t>(s)].second = std::move(v);
         return;
     }
-    items.emplace_back(key, std::move(v));
+    slots_.emplace_back(key, std::move(v));
+    hashes_.push_back(h);
+    indexInsert(h, static_cast<std::uint32_t>(slots_.size() - 1));
 }
 
 bool HashData::remove(const Value& key) {
-    long i = find(key);
-    if (i < 0) return false;
-    items.erase(items.begin() + i);
+    const long s = findSlot(key, keyHash(key));
+    if (s < 0) return false;
+    dropSlot(static_cast<std::size_t>(s));
     return true;
+}
+
+long HashData::position(const Value& key) {
+    compact();
+    return findSlot(key, keyHash(key));
+}
+
+void HashData::removeAt(std::size_t pos) {
+    compact();
+    if (pos < slots_.size()) dropSlot(pos);
+}
+
+const std::vector<HashData::Pair>& HashData::pairs() {
+    compact();
+    return slots_;
+}
+
+Value& HashData::valueAt(std::size_t pos) {
+    compact();
+    return slots_.at(pos).second;
+}
+
+void HashData::assign(std::vector<Pair> pairs) {
+    slots_ = std::move(pairs);
+    hashes_.assign(slots_.size(), 0);
+    holes_ = 0;
+    reindex(true);
+}
+
+void HashData::clear() { assign({}); }
+
+void HashData::reserve(std::size_t count) {
+    slots_.reserve(count);
+    hashes_.reserve(count);
+    std::size_t capacity = std::max<std::size_t>(16, index_.size());
+    while (capacity * 3 < count * 4 + 4) capacity *= 2;
+    if (capacity > index_.size()) indexResize(capacity);
 }
 
 }  // namespace tallyra

@@ -40,8 +40,8 @@ struct ArrayData {
     ~ArrayData();
 };
 
-// A hash keeps its pairs in insertion order.
-struct HashData;
+// A hash keeps its pairs in insertion order (core/hashdata.h).
+class HashData;
 
 // Objects and code blocks are defined by the layers above (the engine, the host
 // binding); core only holds them.
@@ -169,6 +169,9 @@ public:
     CodeBlock* asBlock() const noexcept;
     std::shared_ptr<CodeBlock> blockShared() const noexcept;
     std::shared_ptr<Value> refCell() const noexcept;
+    // The shared data of a text, array, hash, object, block or cell (null
+    // for the other kinds): what == compares all but texts by.
+    const void* identity() const noexcept { return p_.get(); }
     // Follows a by-reference cell to the value it holds.
     const Value& deref() const noexcept {
         const Value* v = this;
@@ -229,21 +232,6 @@ private:
         } ts;
     } u_;
     std::shared_ptr<void> p_;  // text, array, hash, object, block or ref cell
-};
-
-struct HashData {
-    std::vector<std::pair<Value, Value>> items;
-    // Text keys match case-sensitively, as xBase hashes do by default; with
-    // caseMatch off they match whatever their (ASCII) letter case.
-    bool caseMatch = true;
-    // Reading a missing key adds it with defaultValue instead of failing.
-    bool autoAdd = false;
-    Value defaultValue;
-    ~HashData();  // as ~ArrayData
-    long find(const Value& key) const noexcept;  // index or -1
-    Value* get(const Value& key) noexcept;
-    void set(const Value& key, Value v);
-    bool remove(const Value& key);
 };
 
 }  // namespace tallyra

@@ -8,6 +8,7 @@
 
 #include "core/date.h"
 #include "core/error.h"
+#include "core/hashdata.h"
 #include "core/round.h"
 #include "core/text.h"
 #include "entries/conciliacion.h"
@@ -60,8 +61,10 @@ void limpiaMsgError(const Value& movimiento) {
     if (m.isArray() && m.items().size() >= 21) {
         m.items()[20] = Value::text("");
     } else if (HashData* h = m.hashData()) {
-        for (auto& [clave, valor] : h->items)
-            if (clave.isText() && upperAscii(clave.asText()) == "MSGERROR") valor = Value::text("");
+        for (std::size_t i = 0; i < h->size(); ++i) {
+            const Value& clave = h->pairs()[i].first;
+            if (clave.isText() && upperAscii(clave.asText()) == "MSGERROR") h->valueAt(i) = Value::text("");
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/hashdata.h"
 #include "core/text.h"
 #include "framework/dataconnection.h"
 #include "scripting/scrdataset.h"
@@ -98,7 +99,7 @@ Record recordOf(const Value& vr) {
     if (HashData* h = v.hashData()) {
         std::vector<std::string> names;
         std::vector<Value> values;
-        for (const auto& [k, x] : h->items) {
+        for (const auto& [k, x] : h->pairs()) {
             if (!k.isText()) continue;
             names.push_back(k.asText());
             values.push_back(x.deref());

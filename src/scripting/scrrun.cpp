@@ -6,6 +6,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "core/hashdata.h"
 #include "core/text.h"
 #include "scripting/tscrfun.h"
 #include "scripting/tscript.h"
@@ -28,7 +29,7 @@ void setVar(xbase::Engine& e, xbase::Symbol* s, Value v) {
 std::size_t containerLength(xbase::Engine& e, const Value& c) {
     if (c.isArray()) return c.items().size();
     if (c.isText()) return c.asText().size();
-    if (c.isHash()) return c.hashData()->items.size();
+    if (c.isHash()) return c.hashData()->size();
     e.raise(xbase::baseError(gencode::Arg, xbase::subcode::ArrayAccess, "FOR EACH", {c}, false));
     return 0;
 }
@@ -36,7 +37,7 @@ std::size_t containerLength(xbase::Engine& e, const Value& c) {
 Value element(const Value& c, std::size_t i) {
     if (c.isArray()) return i >= 1 && i <= c.items().size() ? c.items()[i - 1].deref() : Value();
     if (c.isText()) return i >= 1 && i <= c.asText().size() ? Value::text(c.asText().substr(i - 1, 1)) : Value::text("");
-    if (c.isHash()) return i >= 1 && i <= c.hashData()->items.size() ? c.hashData()->items[i - 1].second : Value();
+    if (c.isHash()) return i >= 1 && i <= c.hashData()->size() ? c.hashData()->pairs()[i - 1].second : Value();
     return Value();
 }
 

@@ -3,6 +3,7 @@
 
 #include <strings.h>
 
+#include "core/hashdata.h"
 #include "services/mydatasource.h"
 
 namespace tallyra {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/hashdata.h"
 #include "shell/typedtext.h"
 
 namespace tallyra {

@@ -1,5 +1,6 @@
 #include "xbase/classes.h"
 
+#include "core/hashdata.h"
 #include "xbase/engine.h"
 
 namespace tallyra::xbase {
@@ -20,11 +21,8 @@ Value cloneDepth(const Value& vr, int depth) {
     if (HashData* h = v.hashData()) {
         Value out = Value::hash();
         HashData* o = out.hashData();
-        o->caseMatch = h->caseMatch;
-        o->autoAdd = h->autoAdd;
-        o->defaultValue = h->defaultValue;
-        o->items.reserve(h->items.size());
-        for (const auto& [k, x] : h->items) o->items.emplace_back(k, cloneDepth(x, depth + 1));
+        *o = *h;
+        for (std::size_t i = 0; i < o->size(); ++i) o->valueAt(i) = cloneDepth(o->pairs()[i].second, depth + 1);
         return out;
     }
     return v;

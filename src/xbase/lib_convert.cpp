@@ -11,6 +11,7 @@
 #include <set>
 
 #include "core/date.h"
+#include "core/hashdata.h"
 #include "core/text.h"
 #include "xbase/engine.h"
 #include "xbase/errors.h"
@@ -140,13 +141,14 @@ std::string valToExp(Engine& e, const Value& vr, std::set<const void*>& open) {
         return s + "}";
     }
     case ValueType::Hash: {
-        const HashData* h = v.hashData();
-        if (h->items.empty()) return "{=>}";
+        HashData* h = v.hashData();
+        if (h->empty()) return "{=>}";
         if (!open.insert(h).second) holdsItself("HB_VALTOEXP");
         checkNesting(open.size(), "HB_VALTOEXP");
         std::string s = "{";
-        for (std::size_t i = 0; i < h->items.size(); ++i)
-            s += (i ? ", " : "") + valToExp(e, h->items[i].first, open) + " => " + valToExp(e, h->items[i].second, open);
+        const auto& pairs = h->pairs();
+        for (std::size_t i = 0; i < pairs.size(); ++i)
+            s += (i ? ", " : "") + valToExp(e, pairs[i].first, open) + " => " + valToExp(e, pairs[i].second, open);
         open.erase(h);
         return s + "}";
     }
@@ -172,7 +174,7 @@ std::string cstr(Engine& e, const Value& vr) {
     case ValueType::Timestamp: return timestampText(e, v);
     case ValueType::Logical: return v.asLogical() ? ".T." : ".F.";
     case ValueType::Array: return "{ Array of " + std::to_string(v.items().size()) + " Items }";
-    case ValueType::Hash: return "{ Hash of " + std::to_string(v.hashData()->items.size()) + " Items }";
+    case ValueType::Hash: return "{ Hash of " + std::to_string(v.hashData()->size()) + " Items }";
     case ValueType::Block: return "{||...}";
     case ValueType::Object: return "{ " + v.asObject()->className() + " Object }";
     default: return "???";
@@ -364,12 +366,12 @@ void jsonEncode(Engine& e, const Value& vr, std::string& out, int indent, std::s
         break;
     }
     case ValueType::Hash: {
-        const HashData* h = v.hashData();
+        HashData* h = v.hashData();
         if (!open.insert(h).second) holdsItself("HB_JSONENCODE");
         checkNesting(open.size(), "HB_JSONENCODE");
         out += '{';
         bool first = true;
-        for (const auto& [k, x] : h->items) {
+        for (const auto& [k, x] : h->pairs()) {
             // JSON names are texts: other keys are written as their text.
             std::string name = k.isText() ? k.asText() : cstr(e, k);
             if (!first) out += ',';

@@ -1,7 +1,9 @@
 // Hash functions of the run-time library ({"k" => v} literals). Keys match
-// exactly (case-sensitive texts); pairs keep their insertion order.
+// exactly (case-sensitive texts) unless told otherwise; pairs keep their
+// insertion order.
 #include <algorithm>
 
+#include "core/hashdata.h"
 #include "xbase/engine.h"
 #include "xbase/errors.h"
 #include "xbase/library.h"
@@ -10,6 +12,10 @@
 namespace tallyra::xbase {
 
 namespace {
+
+// hb_HAllocate reserves no more ahead: a script's hint never takes the
+// memory of a huge hash it has not filled.
+constexpr long long kMaxAllocate = 1 << 20;
 
 bool validKey(const Value& k) { return k.isText() || k.isNumber() || k.isDate() || k.isTimestamp() || k.isLogical(); }
 
@@ -51,7 +57,7 @@ void registerHashFunctions(Engine& e) {
     e.registerFunction("HB_HHASKEY", [](Args& a) -> Value {
         HashData* h = a[0].hashData();
         if (!h) return a.argError(1123);
-        return Value::logical(h->find(a[1]) >= 0);
+        return Value::logical(h->contains(a[1]));
     });
     e.registerFunction("HB_HDEL", [](Args& a) -> Value {
         HashData* h = a[0].hashData();
@@ -63,34 +69,36 @@ void registerHashFunctions(Engine& e) {
         HashData* h = a[0].hashData();
         if (!h) return a.argError(1123);
         std::vector<Value> out;
-        for (auto& [k, v] : h->items) out.push_back(k);
+        out.reserve(h->size());
+        for (const auto& [k, v] : h->pairs()) out.push_back(k);
         return Value::array(std::move(out));
     });
     e.registerFunction("HB_HVALUES", [](Args& a) -> Value {
         HashData* h = a[0].hashData();
         if (!h) return a.argError(1123);
         std::vector<Value> out;
-        for (auto& [k, v] : h->items) out.push_back(v);
+        out.reserve(h->size());
+        for (const auto& [k, v] : h->pairs()) out.push_back(v);
         return Value::array(std::move(out));
     });
     e.registerFunction("HB_HPOS", [](Args& a) -> Value {
         HashData* h = a[0].hashData();
         if (!h) return a.argError(1123);
-        return Value::integer(h->find(a[1]) + 1);
+        return Value::integer(h->position(a[1]) + 1);
     });
     e.registerFunction("HB_HKEYAT", [](Args& a) -> Value {
         HashData* h = a[0].hashData();
         long long i = a.integer(1, 0);
         if (!h) return a.argError(1123);
-        if (i < 1 || i > static_cast<long long>(h->items.size())) return keyError(a);
-        return h->items[static_cast<std::size_t>(i - 1)].first;
+        if (i < 1 || i > static_cast<long long>(h->size())) return keyError(a);
+        return h->pairs()[static_cast<std::size_t>(i - 1)].first;
     });
     e.registerFunction("HB_HVALUEAT", [](Args& a) -> Value {
         HashData* h = a[0].hashData();
         long long i = a.integer(1, 0);
         if (!h) return a.argError(1123);
-        if (i < 1 || i > static_cast<long long>(h->items.size())) return keyError(a);
-        Value& slot = h->items[static_cast<std::size_t>(i - 1)].second;
+        if (i < 1 || i > static_cast<long long>(h->size())) return keyError(a);
+        Value& slot = h->valueAt(static_cast<std::size_t>(i - 1));
         if (a.count() > 2) slot = a[2];
         return slot;
     });
@@ -98,8 +106,10 @@ void registerHashFunctions(Engine& e) {
         HashData* h = a[0].hashData();
         if (!h || !a.isBlock(1)) return a.argError(1123);
         Value keep = a[0];
-        for (std::size_t i = 0; i < h->items.size(); ++i) {
-            Value args[3] = {h->items[i].first, h->items[i].second, Value::integer(static_cast<long long>(i) + 1)};
+        // The block may change the hash: each round looks at it afresh.
+        for (std::size_t i = 0; i < h->size(); ++i) {
+            const auto& [k, v] = h->pairs()[i];
+            Value args[3] = {k, v, Value::integer(static_cast<long long>(i) + 1)};
             a.engine().evalBlock(a[1], args, 3);
         }
         return keep;
@@ -115,14 +125,14 @@ void registerHashFunctions(Engine& e) {
     e.registerFunction("HB_HSETCASEMATCH", [](Args& a) -> Value {
         HashData* h = a[0].hashData();
         if (!h) return a.argError(1123);
-        if (a.isLogical(1)) h->caseMatch = a.logical(1);
+        if (a.isLogical(1)) h->setCaseMatch(a.logical(1));
         return a[0];
     });
     e.registerFunction("HB_HCASEMATCH", [](Args& a) -> Value {
         HashData* h = a[0].hashData();
         if (!h) return a.argError(1123);
-        bool old = h->caseMatch;
-        if (a.isLogical(1)) h->caseMatch = a.logical(1);
+        bool old = h->caseMatch();
+        if (a.isLogical(1)) h->setCaseMatch(a.logical(1));
         return Value::logical(old);
     });
     // Reading a missing key adds it with the default value (lAuto .T.).
@@ -151,22 +161,21 @@ void registerHashFunctions(Engine& e) {
     e.registerFunction("HB_HSORT", [](Args& a) -> Value {
         HashData* h = a[0].hashData();
         if (!h) return a.argError(1123);
-        std::stable_sort(h->items.begin(), h->items.end(),
-                         [](const auto& x, const auto& y) { return defaultLess(x.first, y.first); });
+        h->sortByKey(defaultLess);
         return a[0];
     });
     e.registerFunction("HB_HFILL", [](Args& a) -> Value {
         HashData* h = a[0].hashData();
         if (!h) return a.argError(1123);
-        for (auto& [k, v] : h->items) v = a[1];
+        for (std::size_t i = 0; i < h->size(); ++i) h->valueAt(i) = a[1];
         return a[0];
     });
     e.registerFunction("HB_HDELAT", [](Args& a) -> Value {
         HashData* h = a[0].hashData();
         long long i = a.integer(1, 0);
         if (!h) return a.argError(1123);
-        if (i < 1 || i > static_cast<long long>(h->items.size())) return keyError(a);
-        h->items.erase(h->items.begin() + (i - 1));
+        if (i < 1 || i > static_cast<long long>(h->size())) return keyError(a);
+        h->removeAt(static_cast<std::size_t>(i - 1));
         return a[0];
     });
     // hb_HPairAt(h, n, [@xKey], [@xValue]) -> {xKey, xValue}
@@ -174,15 +183,18 @@ void registerHashFunctions(Engine& e) {
         HashData* h = a[0].hashData();
         long long i = a.integer(1, 0);
         if (!h) return a.argError(1123);
-        if (i < 1 || i > static_cast<long long>(h->items.size())) return keyError(a);
-        const auto& [k, v] = h->items[static_cast<std::size_t>(i - 1)];
+        if (i < 1 || i > static_cast<long long>(h->size())) return keyError(a);
+        const auto [k, v] = h->pairs()[static_cast<std::size_t>(i - 1)];
         a.setRef(2, k);
         a.setRef(3, v);
         return Value::array({k, v});
     });
-    // Storage is sized as pairs are added; nothing to reserve.
+    // Room for nCount pairs, so that filling a big hash does not regrow it.
     e.registerFunction("HB_HALLOCATE", [](Args& a) -> Value {
-        if (!a[0].hashData()) return a.argError(1123);
+        HashData* h = a[0].hashData();
+        if (!h) return a.argError(1123);
+        long long n = a.integer(1, 0);
+        if (n > static_cast<long long>(h->size()) && n <= kMaxAllocate) h->reserve(static_cast<std::size_t>(n));
         return Value();
     });
     // hb_HMerge(hDest, hSource, [bFilter | nMethod]): 0 union (the default),
@@ -192,7 +204,7 @@ void registerHashFunctions(Engine& e) {
         HashData* src = a[1].hashData();
         if (!dst || !src) return a.argError(1123);
         Value keepDst = a[0], keepSrc = a[1];
-        std::vector<std::pair<Value, Value>> pairs = src->items;
+        std::vector<HashData::Pair> pairs = src->pairs();
         if (a.isBlock(2)) {
             for (std::size_t i = 0; i < pairs.size(); ++i) {
                 Value args[3] = {pairs[i].first, pairs[i].second, Value::integer(static_cast<long long>(i) + 1)};
@@ -202,16 +214,15 @@ void registerHashFunctions(Engine& e) {
         }
         switch (a.integer(2, 0)) {
         case 1: {
-            std::vector<std::pair<Value, Value>> kept;
-            for (auto& [k, v] : dst->items)
+            std::vector<HashData::Pair> kept;
+            for (const auto& [k, v] : dst->pairs())
                 if (Value* s = src->get(k)) kept.emplace_back(k, *s);
-            dst->items = std::move(kept);
+            dst->assign(std::move(kept));
             break;
         }
         case 2:
             for (const auto& [k, v] : pairs) {
-                if (dst->find(k) >= 0) dst->remove(k);
-                else dst->set(k, v);
+                if (!dst->remove(k)) dst->set(k, v);
             }
             break;
         case 3:
@@ -229,7 +240,7 @@ void registerHashFunctions(Engine& e) {
         HashData* src = a[1].hashData();
         if (!dst || !src) return a.argError(1123);
         Value keepDst = a[0], keepSrc = a[1];
-        std::vector<std::pair<Value, Value>> pairs = src->items;
+        std::vector<HashData::Pair> pairs = src->pairs();
         long long start = a.integer(2, 1), count = a.integer(3, static_cast<long long>(pairs.size()));
         if (start < 1) start = 1;
         for (long long i = start; i < start + count && i <= static_cast<long long>(pairs.size()); ++i)
@@ -239,13 +250,14 @@ void registerHashFunctions(Engine& e) {
     e.registerFunction("HB_HSCAN", [](Args& a) -> Value {
         HashData* h = a[0].hashData();
         if (!h) return a.argError(1123);
-        for (std::size_t i = 0; i < h->items.size(); ++i) {
+        for (std::size_t i = 0; i < h->size(); ++i) {
+            const auto& [k, v] = h->pairs()[i];
             bool hit;
             if (a.isBlock(1)) {
-                Value args[3] = {h->items[i].first, h->items[i].second, Value::integer(static_cast<long long>(i) + 1)};
+                Value args[3] = {k, v, Value::integer(static_cast<long long>(i) + 1)};
                 hit = a.engine().evalBlock(a[1], args, 3).asLogical();
             } else {
-                hit = h->items[i].second == a[1];
+                hit = v == a[1];
             }
             if (hit) return Value::integer(static_cast<long long>(i) + 1);
         }

@@ -3,6 +3,7 @@
 // form of values the developer tools print.
 #include <cmath>
 
+#include "core/hashdata.h"
 #include "core/picture.h"
 #include "core/runinfo.h"
 #include "core/text.h"
@@ -25,7 +26,7 @@ bool isEmpty(const Value& v) {
     case ValueType::Date: return v.isEmptyDate();
     case ValueType::Timestamp: return v.asDay() == kEmptyDay && v.asMillis() == 0;
     case ValueType::Array: return v.items().empty();
-    case ValueType::Hash: return v.hashData()->items.empty();
+    case ValueType::Hash: return v.hashData()->empty();
     default: return false;
     }
 }
@@ -181,7 +182,7 @@ std::string literal(Engine& e, const Value& vr, int depth) {
         return s + "}";
     }
     case ValueType::Hash: {
-        const auto& items = v.hashData()->items;
+        const auto& items = v.hashData()->pairs();
         if (items.empty()) return "{=>}";
         if (depth > 8) return "{...}";
         std::string s = "{";

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "core/hashdata.h"
 #include "core/picture.h"
 #include "core/text.h"
 #include "xbase/engine.h"
@@ -268,7 +269,7 @@ void registerStringFunctions(Engine& e) {
         const Value& v = a[0];
         if (v.isText()) return Value::integer(static_cast<long long>(v.asText().size()));
         if (v.isArray()) return Value::integer(static_cast<long long>(v.items().size()));
-        if (HashData* h = v.hashData()) return Value::integer(static_cast<long long>(h->items.size()));
+        if (HashData* h = v.hashData()) return Value::integer(static_cast<long long>(h->size()));
         return a.argError(1111);
     });
     e.registerFunction("LEFT", [](Args& a) -> Value {
@@ -617,7 +618,7 @@ void registerStringFunctions(Engine& e) {
                 to.push_back(replacement(i));
             }
         } else if (HashData* h = src.hashData()) {
-            for (const auto& [k, v] : h->items) {
+            for (const auto& [k, v] : h->pairs()) {
                 if (!k.isText()) return a.argError(1126);
                 from.push_back(k.asText());
                 to.push_back(v.deref().isText() ? std::optional<std::string>(v.deref().asText()) : std::nullopt);

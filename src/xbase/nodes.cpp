@@ -1,5 +1,6 @@
 #include "xbase/nodes.h"
 
+#include "core/hashdata.h"
 #include "xbase/errors.h"
 #include "xbase/object.h"
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/hashdata.h"
 #include "xbase/engine.h"
 #include "xbase/errors.h"
 
@@ -198,7 +199,7 @@ Value compare(Engine& e, Tok op, const Value& av, const Value& bv) {
                 if (item.type() == a.type() && compare(e, Tok::ExactEq, a, item).asLogical()) return Value::logical(true);
             return Value::logical(false);
         }
-        if (HashData* h = b.hashData()) return Value::logical(h->find(a) >= 0);
+        if (HashData* h = b.hashData()) return Value::logical(h->contains(a));
         return argumentError(e, op, a, b);
     }
     if (a.isNil() || b.isNil()) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <tuple>
 
+#include "core/hashdata.h"
 #include "core/interaction.h"
 #include "core/text.h"
 #include "iva_fixture.h"
@@ -453,7 +454,7 @@ TEST_F(CriterioCajaTest, RecordsAreReadReplacedAndLookedUp) {
     // Callers that keep a plain value get a hash of the columns, nil for none.
     Value comoValor = info;
     ASSERT_TRUE(comoValor.isHash());
-    EXPECT_EQ(comoValor.hashData()->items.size(), static_cast<std::size_t>(info.FCount()));
+    EXPECT_EQ(comoValor.hashData()->size(), static_cast<std::size_t>(info.FCount()));
     ASSERT_NE(comoValor.hashData()->get(Value::text("AsientoPag")), nullptr);
     EXPECT_EQ(comoValor.hashData()->get(Value::text("AsientoPag"))->asInteger(), 21);
     EXPECT_TRUE(Value(srv.GetCriterioCajaInfo(Value::integer(999))).isNil());

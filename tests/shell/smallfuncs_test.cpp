@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/hashdata.h"
+
 using namespace tallyra;
 
 namespace {
@@ -25,7 +27,7 @@ TEST(ArrayFunctions, ColumnsAndHashes) {
     EXPECT_TRUE(ARRAYCOL(Value(), 1).items().empty());
 
     Value h = ARRAY2HASH(Value::array({Value::integer(1), Value::integer(2)}), texts({"uno", "dos", "tres"}));
-    ASSERT_EQ(h.hashData()->items.size(), 3u);
+    ASSERT_EQ(h.hashData()->size(), 3u);
     EXPECT_EQ(*h.hashData()->get(Value::text("dos")), Value::integer(2));
     EXPECT_TRUE(h.hashData()->get(Value::text("tres"))->isNil());
 }
