@@ -167,7 +167,10 @@ int main(int argc, char** argv) {
         {{"01", "Bench", "2024"}});
     std::vector<std::vector<std::string>> sub{{"6000001", "Compras"}, {"4720000021", "IVA"}, {"57200", "Banco"}};
     for (int i = 1; i <= 200; ++i) sub.push_back({std::to_string(4000000 + i), "Proveedor " + std::to_string(i)});
-    dbf(cp / "Emp01" / "SubCta.dbf", {{"COD", 'C', 12, 0}, {"TITULO", 'C', 40, 0}, {"NIF", 'C', 15, 0}}, sub);
+    dbf(cp / "Emp01" / "SubCta.dbf",
+        {{"COD", 'C', 12, 0}, {"TITULO", 'C', 40, 0}, {"NIF", 'C', 15, 0}, {"DOMICILIO", 'C', 40, 0},
+         {"POBLACION", 'C', 30, 0}, {"PROVINCIA", 'C', 20, 0}, {"CODPOSTAL", 'C', 5, 0}},
+        sub);
     std::vector<std::vector<std::string>> dia;
     for (int a = 1; a <= asientos; ++a) {
         char fecha[16];
@@ -185,7 +188,7 @@ int main(int argc, char** argv) {
     dbf(cp / "Emp01" / "Diario.dbf",
         {{"ASIEN", 'N', 6, 0}, {"FECHA", 'D', 8, 0}, {"SUBCTA", 'C', 12, 0}, {"CONCEPTO", 'C', 25, 0},
          {"EURODEBE", 'N', 16, 2}, {"EUROHABER", 'N', 16, 2}, {"FACTURA", 'N', 8, 0}, {"IVA", 'N', 5, 2},
-         {"RECEQUIV", 'N', 5, 2}, {"BASEEURO", 'N', 16, 2}},
+         {"RECEQUIV", 'N', 5, 2}, {"BASEEURO", 'N', 16, 2}, {"SERIE", 'C', 1, 0}, {"DOCUMENTO", 'C', 10, 0}},
         dia);
     ImportacionContaPlus imp(srv);
     imp.cCarpeta = cp.string();

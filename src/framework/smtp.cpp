@@ -282,7 +282,7 @@ MailResult sendMail(const MailMessage& m) {
     initCurl();
     CURL* curl = curl_easy_init();
     if (!curl) {
-        res.error = "No se pudo preparar el envío del correo";
+        res.error = ansi(u8"No se pudo preparar el envío del correo");
         return res;
     }
     const bool implicitTls = m.tls && (m.port == 0 || m.port == 465);
