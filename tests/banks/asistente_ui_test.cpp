@@ -284,7 +284,8 @@ TEST_F(AsistenteUi, TheAssistantAnswersTheReconciliationSearchInAssistedModeOnly
         EXPECT_EQ(dlg->nId, ids[0]);
         EXPECT_EQ(dlg->oBrwMovim->currentIndex().row(), 0);
         EXPECT_TRUE(dlg->oBrwMovim->selectionModel()->isRowSelected(0, {}));
-        EXPECT_EQ(QApplication::focusWidget(), dlg->oBrwMovim);
+        // The dialog's own focus: the window may not be active yet on a busy machine.
+        EXPECT_EQ(dlg->focusWidget(), dlg->oBrwMovim);
         EXPECT_EQ(dlg->oNombre->text(), QStringLiteral("Proveedor uno"));
         EXPECT_EQ(dlg->oModelo->oRsExtracto.RecCount(), 3);
         EXPECT_EQ(dlg->oFecha->text(), QStringLiteral("05-03-2024"));
