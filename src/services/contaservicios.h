@@ -382,6 +382,9 @@ public:
     // surcharge of the invoices dated in the range. With `criterioCaja` the
     // cash-basis invoices are left out and their payments dated in the range
     // are added instead. Order 1 by internal key, else by the agency's key.
+    // CUOTAAUTO is the VAT a reverse-charge type charges itself (the invoice
+    // carries none), summed line by line (payment by payment) as the
+    // tax-return models compute it.
     std::unique_ptr<DataSet> ResumenIva(std::int32_t desde, std::int32_t hasta, int orden, bool criterioCaja = true);
     // The summary rows of the tax-return models: per kind, agency key, rate,
     // surcharge flag, deductible and reverse-charge flags.

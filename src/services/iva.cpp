@@ -27,6 +27,10 @@ const char* kNoCriterioCaja = "ifnull(f.CriterioCaja, 0) <> 1";
 
 std::string kindOf(int tipo) { return tipo == 1 ? "S" : "R"; }
 
+// The VAT a reverse-charge line charges itself (the invoice carries none):
+// its base at the type's rate, to the cent, as the returns declare it.
+double cuotaAutoRep(double base, double iva) { return Round(base * Round(iva, 2) / 100.0, 2); }
+
 }  // namespace
 
 // VAT summary per type ----------------------------------------------------------
@@ -51,12 +55,24 @@ std::unique_ptr<DataSet> TContaServicios::ResumenIva(std::int32_t desde, std::in
         "FROM TiposIva t LEFT JOIN (SELECT CodIva, SUM(Base) AS Base, SUM(Iva) AS Iva, SUM(Rec) AS Rec FROM (" +
         sumandos + ") AS u GROUP BY CodIva) s ON s.CodIva = t.Codigo ORDER BY t.Tipo, t.Deducible, " +
         (orden == 1 ? "t.Clave" : "t.ClaveHacienda") + ", t.Codigo";
+    Rows filas = db.QueryArray(sql, params);
+    // The VAT a reverse-charge type declares itself, line by line (or payment
+    // by payment) as the returns compute it, so that the sums agree to the cent.
+    std::map<std::int64_t, double> autoRep;
+    for (const Row& r : db.QueryArray("SELECT u.CodIva, u.Base, t.Iva FROM (" + sumandos +
+                                          ") AS u JOIN TiposIva t ON t.Codigo = u.CodIva WHERE t.AutoRep <> 0",
+                                      params))
+        autoRep[r[0].asInteger()] += cuotaAutoRep(numero(r[1]), numero(r[2]));
+    for (Row& r : filas) {
+        auto it = autoRep.find(r[0].asInteger());
+        r.push_back(Value::number(it == autoRep.end() ? 0 : Round(it->second, 2)));
+    }
     auto ds = std::make_unique<DataSet>("ResumenIva");
     llenaEnOrden(*ds,
                  {num("CODIGO", 10), num("TIPO", 10), num("CLAVE", 10), num("CLAVEHACIENDA", 10), txt("NOMBRE", 40),
                   num("IVA", 5, 2), num("RECARGO", 5, 2), lgc("DEDUCIBLE"), lgc("INCLUIREN347"), num("BASE", 15, 2),
-                  num("CUOTAIVA", 15, 2), num("CUOTAREC", 15, 2), lgc("AUTOREP")},
-                 db.QueryArray(sql, params));
+                  num("CUOTAIVA", 15, 2), num("CUOTAREC", 15, 2), lgc("AUTOREP"), num("CUOTAAUTO", 15, 2)},
+                 std::move(filas));
     return ds;
 }
 
@@ -82,7 +98,7 @@ public:
         if (t == tipos_.end()) return;
         double porcen = Round(t->second.iva, 2);
         // A reverse-charge type carries no VAT on the invoice; the return declares it.
-        if (t->second.autoRep) cuota = Round(base * porcen / 100.0, 2);
+        if (t->second.autoRep) cuota = cuotaAutoRep(base, porcen);
         Fila& f = fila(kind, t->second, porcen, false);
         f.base += base;
         f.cuota += cuota;

@@ -1,25 +1,90 @@
 // The user process delivered for the annual VAT return
 // (Procesos/Informes/Resumen390.prg), which the invoice list's "Aeat-390"
-// opens: run on a year of issued and received invoices, it shows each VAT
-// type used with its bases and quotas, leaves out invoices of another year
-// and non-deductible input VAT from the result.
+// opens: it asks the year, then shows each VAT type used with its bases and
+// quotas, leaves out invoices of another year and non-deductible input VAT
+// from the result, and counts the VAT a reverse-charge acquisition charges
+// itself on both sides, so that its totals are those of the year's four
+// quarterly returns, also for a year already closed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "scripting/conta_fixture.h"
+#include "scripting/scriptdialogs.h"
+#include "services/iva_fixture.h"
+#include "taxreturns/taeatmodelo.h"
 #include "test_support/files.h"
 
 namespace tallyra::scripting::test {
 namespace {
 
-using Resumen390 = ContaTest;
+using tallyra::test::dia;
+using tallyra::test::Linea;
+
+// The year prompt answered as a person answers it: keeps what it offered
+// (the value and its bounds) and accepts `anio`, or cancels with 0.
+class Pregunta {
+public:
+    explicit Pregunta(int anio) : anio_(anio) {
+        ScriptDialogs d;
+        d.msgInput = [this](Value& v, std::string_view prompt, std::string_view title, std::string_view,
+                            std::string_view picture) {
+            ++veces;
+            titulo = std::string(title) + " / " + std::string(prompt) + " / " + std::string(picture);
+            std::vector<Value>& items = v.deref().items();
+            for (const Value& i : items) ofrecido.push_back(static_cast<int>(i.deref().asInteger()));
+            if (anio_ == 0) return false;
+            items[0] = Value::integer(anio_);
+            return true;
+        };
+        previo_ = setScriptDialogs(std::move(d));
+    }
+    ~Pregunta() { setScriptDialogs(std::move(previo_)); }
+    Pregunta(const Pregunta&) = delete;
+    Pregunta& operator=(const Pregunta&) = delete;
+
+    int veces = 0;
+    std::string titulo;
+    std::vector<int> ofrecido;  // default, minimum, maximum
+
+private:
+    int anio_;
+    ScriptDialogs previo_;
+};
+
+class Resumen390 : public ContaTest {
+protected:
+    std::string proceso390() {
+        const std::filesystem::path prg =
+            std::filesystem::path(TALLYRA_BUILD_DATA_ROOT) / "Procesos" / "Informes" / "Resumen390.prg";
+        std::string texto = tallyra::slurp(prg);
+        EXPECT_FALSE(texto.empty()) << prg;
+        return texto;
+    }
+
+    void factura(std::int64_t asiento, const char* tipo, const char* fecha, int sujeto, const char* numDoc,
+                 std::vector<Linea> lineas, bool criterioCaja = false) {
+        tallyra::test::facturaIva(db(), asiento, tipo, fecha, sujeto, numDoc, std::move(lineas), criterioCaja);
+    }
+
+    // The amounts of a line from its 65th column, 15 characters each.
+    static std::string fila(std::vector<const char*> v) {
+        std::string s;
+        for (const char* x : v) s += std::string(15 - std::string(x).size(), ' ') + x;
+        return s;
+    }
+    // An amount as the summary writes it ("-1.234,56"), in cents.
+    static std::int64_t centimos(std::string s) {
+        std::string n;
+        for (char c : s)
+            if (c == ',') n += '.';
+            else if (c != '.' && c != ' ') n += c;
+        return std::llround(std::stod(n) * 100);
+    }
+};
 
 TEST_F(Resumen390, TheYearsQuotasByVatTypeAndTheResult) {
-    const std::filesystem::path prg =
-        std::filesystem::path(TALLYRA_BUILD_DATA_ROOT) / "Procesos" / "Informes" / "Resumen390.prg";
-    const std::string texto = tallyra::slurp(prg);
-    ASSERT_FALSE(texto.empty()) << prg;
     // Issued: 21 % and 21 % with surcharge; received: 21 % and a
     // non-deductible type; an issued invoice of the year before.
     ASSERT_TRUE(srv.GetDSEmpresa()->ExecuteScript(
@@ -28,16 +93,16 @@ TEST_F(Resumen390, TheYearsQuotasByVatTypeAndTheResult) {
         "(902, 'S', '2024-05-10', 6, 500, 105, 0, 14, 100, 21, 5.2), "
         "(903, 'R', '2023-12-31', 1, 7000, 1470, 0, 0, 0, 0, 0);"));
 
-    auto r = run(texto);
+    Pregunta pregunta(2024);
+    auto r = run(proceso390());
     ASSERT_EQ(r.fin, ProcesoUsuario::Fin::Terminado) << proceso.oScript().GetError();
+    // The open year is offered, and no year after it.
+    EXPECT_EQ(pregunta.veces, 1);
+    EXPECT_EQ(pregunta.ofrecido, (std::vector<int>{2024, 2000, 2024}));
+    EXPECT_EQ(pregunta.titulo, "Resumen anual de IVA (modelo 390) / Ejercicio que desea resumir: / 9999");
     const std::string& c = scripts.console.text;
     EXPECT_NE(c.find("Resumen anual de IVA (modelo 390). Ejercicio 2024"), std::string::npos) << c;
     auto cifras = [](const std::string& l) { return l.size() > 64 ? l.substr(64, 45) : std::string(); };
-    auto fila = [](std::vector<const char*> v) {
-        std::string s;
-        for (const char* x : v) s += std::string(15 - std::string(x).size(), ' ') + x;
-        return s;
-    };
     EXPECT_EQ(cifras(linea("0     1 IVA repercutido 21%")), fila({"1.000,00", "210,00", "0,00"})) << c;
     EXPECT_EQ(cifras(linea("0     11 IVA repercutido 21% + R.E.")), fila({"100,00", "21,00", "5,20"})) << c;
     EXPECT_EQ(cifras(linea("0     6 IVA soportado 21%")), fila({"500,00", "105,00", "0,00"})) << c;
@@ -46,6 +111,90 @@ TEST_F(Resumen390, TheYearsQuotasByVatTypeAndTheResult) {
     EXPECT_EQ(linea("Total cuotas devengadas").substr(73), fila({"236,20"}));
     EXPECT_EQ(linea("Total cuotas deducibles").substr(73), fila({"105,00"}));
     EXPECT_EQ(linea("Resultado del ejercicio").substr(73), fila({"131,20"}));
+
+    // "Cancelar" on the prompt: nothing is summarised.
+    scripts.console.text.clear();
+    Pregunta cancelada(0);
+    r = run(proceso390());
+    ASSERT_EQ(r.fin, ProcesoUsuario::Fin::Terminado) << proceso.oScript().GetError();
+    EXPECT_EQ(cancelada.veces, 1);
+    EXPECT_EQ(scripts.console.text.find("Resumen anual"), std::string::npos) << scripts.console.text;
+}
+
+// A year of intra-community acquisitions (goods, services, capital goods, at
+// 21 % and 10 %, a credit note among them), reverse-charge purchases whose
+// self-charged VAT rounds line by line, ordinary and non-deductible input
+// VAT, output VAT with surcharge and a cash-basis sale half collected; then
+// the year is closed. Its summary, asked for that closed year, gives the
+// sums of its four quarterly returns as the program's own model computes
+// them, to the cent.
+TEST_F(Resumen390, AClosedYearAgreesWithItsFourQuarterlyReturns) {
+    tallyra::test::terceroIva(db(), 1, "Cliente Uno SL", "B11111111");
+    tallyra::test::terceroIva(db(), 4, "Proveedor Cuatro", "B44444444");
+    tallyra::test::terceroIva(db(), 6, "Lieferant Sechs GmbH", "DE123456789", "DE", "10115");
+    // Issued.
+    factura(901, "R", "2024-01-15", 1, "E-1", {{1, 1000, 210}, {11, 200, 42, 10.40}});
+    factura(902, "R", "2024-05-20", 1, "E-2", {{2, 300, 30}});
+    factura(903, "R", "2024-10-02", 1, "E-3", {{1, 1000, 210}}, true);
+    factura(904, "R", "2023-12-31", 1, "E-0", {{1, 7000, 1470}});  // the year before
+    // Received: intra-community acquisitions (30, 31, 32, 33) and reverse
+    // charge (34), each line of 34 self-charging 21,0147 -> 21,01.
+    factura(911, "S", "2024-02-10", 6, "R-1", {{30, 1234.56, 0}, {6, 100, 21}});
+    factura(912, "S", "2024-03-05", 4, "R-2", {{34, 100.07, 0}});
+    factura(913, "S", "2024-04-11", 6, "R-3", {{31, 500, 0}, {33, 10000.07, 0}});
+    factura(914, "S", "2024-06-30", 4, "R-4", {{6, 400, 84}, {19, 100, 21}});
+    factura(915, "S", "2024-07-01", 6, "R-5", {{32, 100.07, 0}});
+    factura(916, "S", "2024-09-15", 4, "R-6", {{34, 100.07, 0}});
+    factura(917, "S", "2024-09-20", 6, "A-1", {{30, -234.56, 0}});
+    ASSERT_TRUE(db().Execute("UPDATE Facturas SET AbonaDoc = 'R-1' WHERE Asiento = 917"));
+    factura(918, "S", "2024-12-31", 4, "R-7", {{34, 100.07, 0}});
+    factura(919, "S", "2025-01-02", 4, "R-8", {{34, 5000, 0}});  // the year after
+    ASSERT_EQ(srv.NuevoCriterioCaja(903, dia("2024-11-20"), 605), TContaServicios::ResultadoCaja::Grabado);
+
+    ASSERT_TRUE(srv.Cierra("Cierre", "Apertura")) << srv.cErrorMsg;
+    ASSERT_EQ(srv.Periodo(), 2025);
+
+    Pregunta pregunta(2024);
+    auto r = run(proceso390());
+    ASSERT_EQ(r.fin, ProcesoUsuario::Fin::Terminado) << proceso.oScript().GetError();
+    EXPECT_EQ(pregunta.ofrecido, (std::vector<int>{2025, 2000, 2025}));
+    const std::string& c = scripts.console.text;
+    ASSERT_NE(c.find("Resumen anual de IVA (modelo 390). Ejercicio 2024"), std::string::npos) << c;
+
+    // The four quarters of 2024 through the model engine.
+    std::filesystem::create_directories(ansiToPath(srv.cScriptDir()));
+    std::int64_t devengado = 0, deducible = 0, resultado = 0;
+    for (const char* trimestre : {"1T", "2T", "3T", "4T"}) {
+        SCOPED_TRACE(trimestre);
+        auto m = TAeatModelo::New(srv, 303, 2025);
+        ASSERT_GT(m->NumCampos(), 0);
+        m->LoadData(2024, trimestre);
+        ASSERT_TRUE(m->Calculate());
+        devengado += std::llround(m->Casilla(27).asNumber() * 100);
+        deducible += std::llround(m->Casilla(45).asNumber() * 100);
+        resultado += std::llround(m->Casilla(46).asNumber() * 100);
+        m->End();
+    }
+    // The self-charged VAT: 259,26 + 50,00 + 2.100,01 + 21,01 - 49,26 on
+    // intra-community acquisitions, 3 x 21,01 on reverse charge (63,04 had
+    // the year's base been charged at once).
+    const std::int64_t autorepercutido = 25926 + 5000 + 210001 + 2101 - 4926 + 3 * 2101;
+    // Output: E-1 with its surcharge, E-2, the half of E-3 collected.
+    EXPECT_EQ(devengado, 21000 + 4200 + 1040 + 3000 + 10500 + autorepercutido);
+    // Input: R-1 and R-4 (its non-deductible line left out).
+    EXPECT_EQ(deducible, 2100 + 8400 + autorepercutido);
+    EXPECT_EQ(centimos(linea("Total cuotas devengadas").substr(73)), devengado) << c;
+    EXPECT_EQ(centimos(linea("Total cuotas deducibles").substr(73)), deducible) << c;
+    EXPECT_EQ(centimos(linea("Resultado del ejercicio").substr(73)), resultado) << c;
+
+    // The reverse-charge type on both sides, with the quota of its lines.
+    const std::string devengada = linea("6     34 ");
+    EXPECT_EQ(devengada.substr(64), fila({"300,21", "63,03", "0,00"}) + "  Si") << c;
+    const std::size_t deducibles = c.find("IVA deducible");
+    ASSERT_NE(deducibles, std::string::npos);
+    const std::size_t p = c.find("\r\n6     34 ", deducibles);
+    ASSERT_NE(p, std::string::npos) << c;
+    EXPECT_EQ(c.substr(p + 2 + 64, 45 + 4), fila({"300,21", "63,03", "0,00"}) + "  Si") << c;
 }
 
 }  // namespace

@@ -235,6 +235,54 @@ TEST_F(ScriptWindows, TheSampleProcessAsksAnAccountAndDatesAndPrintsTheStatement
         EXPECT_NE(pages[0].find(text), std::string::npos) << text << "\n" << pages[0];
 }
 
+// The annual VAT summary asks its year with the value prompt: the open year
+// offered, a later one refused, an earlier one (whose invoices stay in the
+// books) summarised with the VAT a reverse-charge purchase charges itself on
+// both sides.
+TEST_F(ScriptWindows, TheAnnualVatSummaryAsksTheYearAndSummarisesAnEarlierOne) {
+    ASSERT_NE(OSRV, nullptr);
+    ASSERT_TRUE(OSRV->GetDSEmpresa()->ExecuteScript(
+        "INSERT INTO Facturas (Asiento, Tipo, Fecha, CodIva1, Base1, Iva1, Rec1) VALUES "
+        "(901, 'S', '2023-06-01', 34, 1000, 0, 0), (902, 'R', '2023-06-02', 1, 500, 105, 0), "
+        "(903, 'R', '2024-06-02', 1, 9000, 1890, 0);"));
+    std::string proceso =
+        readFileBytes(std::filesystem::path(TALLYRA_BUILD_DATA_ROOT) / "Procesos" / "Informes" / "Resumen390.prg")
+            .value_or("");
+    ASSERT_FALSE(proceso.empty());
+    ui.messages.clear();
+    whenModal([this](QWidget* w) {
+        EXPECT_EQ(fromQString(w->windowTitle()), "Resumen anual de IVA (modelo 390)");
+        auto* anio = w->findChild<TNumEdit*>();
+        ASSERT_NE(anio, nullptr);
+        EXPECT_EQ(anio->GetValue().value_or(0), 2024.0);
+        screenshot(w, "scripting_resumen390_year.png");
+        anio->setFocus();
+        anio->selectAll();
+        QTest::keyClicks(anio, "2025");
+        button(w, "Aceptar")->click();
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(ui.last(), ansi(u8"El límite superior es 2024"));
+        anio->setFocus();
+        anio->selectAll();
+        QTest::keyClicks(anio, "2023");
+        QTest::keyClick(anio, Qt::Key_Return);
+    });
+    std::string out = run(proceso);
+    EXPECT_NE(out.find("Resumen anual de IVA (modelo 390). Ejercicio 2023\r\n"), std::string::npos) << out;
+    auto linea = [&out](const std::string& inicio) {
+        std::size_t p = out.find("\r\n" + inicio);
+        return p == std::string::npos ? std::string() : out.substr(p + 2, out.find("\r\n", p + 2) - p - 2);
+    };
+    EXPECT_EQ(linea("Total cuotas devengadas").substr(73), "         315,00") << out;
+    EXPECT_EQ(linea("Total cuotas deducibles").substr(73), "         210,00") << out;
+    EXPECT_EQ(linea("Resultado del ejercicio").substr(73), "         105,00") << out;
+
+    // Escape on the prompt: nothing is summarised.
+    whenModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+    EXPECT_EQ(run(proceso), "");
+    EXPECT_EQ(openScriptForms(), 0);
+}
+
 TEST_F(ScriptWindows, AScriptClassDerivedFromTheFormBuildsAndShowsItself) {
     whenModal([](QWidget* w) {
         EXPECT_EQ(fromQString(w->windowTitle()), "Alta de cliente");

@@ -79,6 +79,8 @@ TEST_F(IvaTest, ResumenIvaSumsEveryTypeToTheCent) {
             EXPECT_EQ(cents(ds->FieldGet("BASE")), e.base) << codigo;
             EXPECT_EQ(cents(ds->FieldGet("CUOTAIVA")), e.iva) << codigo;
             EXPECT_EQ(cents(ds->FieldGet("CUOTAREC")), e.rec) << codigo;
+            // The reverse charge of R-3 carries no VAT; the VAT it charges itself is apart.
+            EXPECT_EQ(cents(ds->FieldGet("CUOTAAUTO")), codigo == 34 ? 21000 : 0) << codigo;
             if (e.base != 0) ++usados;
         }
         EXPECT_EQ(usados, 10);
