@@ -2,8 +2,10 @@
 // array passed in changes the caller's array. Sorting uses our own merge sort
 // on a copy, so a block that is not a consistent order, or that fails
 // half-way, can neither corrupt memory nor lose elements.
+#include <sys/mman.h>
+
 #include <algorithm>
-#include <memory>
+#include <cstdlib>
 #include <new>
 
 #include "xbase/classes.h"
@@ -50,14 +52,42 @@ inline void relocate(Value* to, Value* from) noexcept {
     from->~Value();
 }
 
-// A stable merge sort that stays within bounds whatever the order answers
-// (the library's sorts assume a consistent order and may not): runs of
-// kRun sorted by insertion, then merged bottom-up between `v` and a buffer.
-// When the order throws, the values are put back in `v` (in some order)
-// before the exception goes on.
+// Uninitialised room for the values a sort works on: the copy it sorts and
+// the buffer it merges through. A large room asks for huge pages, since the
+// sort fills all of it at once and faulting it in page by page costs more
+// than the sort's own moves.
+class SortRoom {
+public:
+    explicit SortRoom(std::size_t values) {
+        constexpr std::size_t kHuge = std::size_t{2} << 20;
+        std::size_t bytes = std::max<std::size_t>(values, 1) * sizeof(Value);
+        if (bytes >= kHuge) {
+            bytes = (bytes + kHuge - 1) / kHuge * kHuge;
+            room_ = std::aligned_alloc(kHuge, bytes);
+#ifdef MADV_HUGEPAGE
+            if (room_) madvise(room_, bytes, MADV_HUGEPAGE);
+#endif
+        } else {
+            room_ = std::malloc(bytes);
+        }
+        if (!room_) throw std::bad_alloc();
+    }
+    ~SortRoom() { std::free(room_); }
+    SortRoom(const SortRoom&) = delete;
+    SortRoom& operator=(const SortRoom&) = delete;
+    Value* values() const { return static_cast<Value*>(room_); }
+
+private:
+    void* room_;
+};
+
+// A stable merge sort of v[0, n) that stays within bounds whatever the order
+// answers (the library's sorts assume a consistent order and may not): runs
+// of kRun sorted by insertion, then merged bottom-up between `v` and
+// `buffer` (room for n values, none alive). When the order throws, the
+// values are put back in `v` (in some order) before the exception goes on.
 template <class Less>
-void mergeSort(std::vector<Value>& v, Less less) {
-    const std::size_t n = v.size();
+void mergeSort(Value* v, Value* buffer, std::size_t n, Less& less) {
     if (n < 2) return;
     constexpr std::size_t kRun = 8;
     for (std::size_t start = 0; start < n; start += kRun) {
@@ -78,13 +108,8 @@ void mergeSort(std::vector<Value>& v, Less less) {
             v[j] = std::move(t);
         }
     }
-    if (n <= kRun) return;
-    struct alignas(Value) Slot {
-        unsigned char bytes[sizeof(Value)];
-    };
-    std::unique_ptr<Slot[]> buffer(new Slot[n]);
-    Value* src = v.data();
-    Value* dst = reinterpret_cast<Value*>(buffer.get());
+    Value* src = v;
+    Value* dst = buffer;
     for (std::size_t width = kRun; width < n; width *= 2) {
         std::size_t lo = 0;
         try {
@@ -106,14 +131,14 @@ void mergeSort(std::vector<Value>& v, Less less) {
             }
         } catch (...) {
             for (lo += 2 * width; lo < n; ++lo) relocate(&dst[lo], &src[lo]);
-            if (dst != v.data())
-                for (std::size_t k = 0; k < n; ++k) relocate(&v.data()[k], &dst[k]);
+            if (dst != v)
+                for (std::size_t k = 0; k < n; ++k) relocate(&v[k], &dst[k]);
             throw;
         }
         std::swap(src, dst);
     }
-    if (src != v.data())
-        for (std::size_t k = 0; k < n; ++k) relocate(&v.data()[k], &src[k]);
+    if (src != v)
+        for (std::size_t k = 0; k < n; ++k) relocate(&v[k], &src[k]);
 }
 
 }  // namespace
@@ -246,15 +271,27 @@ void registerArrayFunctions(Engine& e) {
         auto& items = arr.items();
         std::size_t first, count;
         range(a, 1, items.size(), first, count);
-        std::vector<Value> part(items.begin() + static_cast<long>(first),
-                                items.begin() + static_cast<long>(first + count));
+        // The copy sorted and the merge buffer, in one room.
+        SortRoom room(2 * count);
+        Value* part = room.values();
+        std::size_t made = 0;
+        struct Ended {
+            Value* values;
+            const std::size_t& count;
+            ~Ended() {
+                for (std::size_t i = 0; i < count; ++i) values[i].~Value();
+            }
+        } ended{part, made};
+        for (; made < count; ++made) new (&part[made]) Value(items[first + made]);
         if (a.isBlock(3)) {
             BlockRepeater block(a.engine(), a[3]);
-            mergeSort(part, [&](const Value& x, const Value& y) { return block.isTrue(x, y); });
+            auto less = [&](const Value& x, const Value& y) { return block.isTrue(x, y); };
+            mergeSort(part, part + count, count, less);
         } else {
-            mergeSort(part, defaultLess);
+            mergeSort(part, part + count, count, defaultLess);
         }
-        if (first + part.size() <= items.size()) std::move(part.begin(), part.end(), items.begin() + static_cast<long>(first));
+        if (first + count <= items.size())
+            for (std::size_t i = 0; i < count; ++i) items[first + i] = std::move(part[i]);
         return arr;
     });
     e.registerFunction("AEVAL", [](Args& a) -> Value {

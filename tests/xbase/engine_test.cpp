@@ -359,7 +359,7 @@ TEST(XbaseEngine, SortWithABlockIsStableInEveryRange) {
     struct Case {
         int size, start, count;  // count 0: to the end
     } cases[] = {{0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {8, 1, 0}, {9, 1, 0}, {17, 1, 0},
-                 {64, 1, 0}, {1000, 1, 0}, {1000, 5, 700}, {77, 9, 60}, {30, 20, 0}};
+                 {64, 1, 0}, {1000, 1, 0}, {1000, 5, 700}, {77, 9, 60}, {30, 20, 0}, {40000, 3, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.size) + " from " + std::to_string(c.start));
         Engine e;
