@@ -190,7 +190,7 @@ bool Reparacion::Compacta() {
         ds_.Execute("VACUUM");
         return false;
     } catch (const RuntimeError&) {
-        anota("No se pudo compactar la base de datos: " + ds_.cLastError());
+        anota("No se pudo compactar la base de datos: " + connectionErrorText(&ds_));
         ds_.ClearErrors();
         return true;
     }

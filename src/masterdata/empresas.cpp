@@ -221,7 +221,7 @@ std::optional<RechazoEmpresa> EdicionEmpresa::Guarda(std::string_view claveFTP, 
     }
     if (!ok) {
         std::string detalle = t.LastError();
-        if (detalle.empty() && srv_.GetDSEmpresa()) detalle = srv_.GetDSEmpresa()->cLastError();
+        if (detalle.empty() && srv_.GetDSEmpresa()) detalle = connectionErrorText(srv_.GetDSEmpresa());
         t.ClearError();
         return RechazoEmpresa{ansi(u8"Error de grabación:") + kCrLf + kCrLf + detalle, RechazoEmpresa::Campo::Nombre};
     }

@@ -184,7 +184,7 @@ bool EdicionEfecto::guardaLinea(bool retenido, std::int32_t vencimiento) {
         },
         /*silencioso=*/true);
     if (!ok) {
-        interaction().warning(ansi(u8"Error de grabación:\r\n\r\n") + (db ? db->cLastError() : std::string()), "");
+        interaction().warning(ansi(u8"Error de grabación:\r\n\r\n") + (db ? connectionErrorText(db) : std::string()), "");
         if (db) db->ClearErrors();
         return false;
     }

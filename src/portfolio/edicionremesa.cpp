@@ -68,7 +68,7 @@ void ListaRemesas::Nueva(int operacion, std::int32_t fecha, std::int64_t banco, 
         interaction().info(ansi(u8"No se pudo crear la remesa por no poder asignar ningún efecto."), "");
     } else {
         TMyDataSource* db = srv_.GetDSEmpresa();
-        interaction().warning(db ? db->cLastError() : std::string(), ansi(u8"Error en creación de remesa"));
+        interaction().warning(db ? connectionErrorText(db) : std::string(), ansi(u8"Error en creación de remesa"));
         if (db) db->ClearErrors();
     }
     Carga();

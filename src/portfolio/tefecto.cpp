@@ -120,7 +120,7 @@ DataSet* TEfecto::GetOpers(bool lReload) {
                  "WHERE e.ApunteID = ? ORDER BY e.FechaOp, e.EfectoID",
                  {pago, pago, Value::integer(nApunte_)});
     } catch (const RuntimeError&) {
-        cError = db->cLastError();
+        cError = connectionErrorText(db);
         return nullptr;
     }
     ds->GoTop();
@@ -249,7 +249,7 @@ bool TEfecto::BorraUltimoEstado(bool lTrans) {
     try {
         motivo = motivoSinDeshacer(u);
     } catch (const RuntimeError&) {
-        motivo = ds ? ds->cLastError() : std::string();
+        motivo = ds ? connectionErrorText(ds) : std::string();
         if (ds) ds->ClearErrors();
         if (motivo.empty()) motivo = sinHistoria();
     }
@@ -280,7 +280,7 @@ bool TEfecto::BorraUltimoEstado(bool lTrans) {
         },
         /*silencioso=*/true);
     if (!ok) {
-        cError = !motivo.empty() ? motivo : ds ? ds->cLastError() : std::string();
+        cError = !motivo.empty() ? motivo : ds ? connectionErrorText(ds) : std::string();
         if (ds) ds->ClearErrors();
         return false;
     }

@@ -210,7 +210,7 @@ std::shared_ptr<TAsientoContable> TEfectoOper::GetAsiento() {
     } catch (const RuntimeError&) {
         // A failing read or account creation: the connection says why.
         TMyDataSource* ds = srv_.GetDSEmpresa();
-        cError = ds ? ds->cLastError() : std::string();
+        cError = ds ? connectionErrorText(ds) : std::string();
         if (cError.empty()) cError = "No se pudo crear el asiento contable";
         return nullptr;
     }
@@ -447,7 +447,7 @@ bool TEfectoOper::GrabaEfecto(bool lTrans) {
         },
         /*silencioso=*/true);
     if (!ok) {
-        if (cError.empty() && ds) cError = ds->cLastError();
+        if (cError.empty() && ds) cError = connectionErrorText(ds);
         if (cError.empty()) cError = "No hay ninguna empresa activa";
         if (ds) ds->ClearErrors();
         nAsientoGen = generadoAntes;

@@ -185,7 +185,7 @@ DataSet* TRemesa::GetEfectos(bool lReload) {
                  "WHERE a.RemesaID = ? ORDER BY a.Fecha, a.ID",
                  {Value::integer(nRemesaID_)});
     } catch (const RuntimeError&) {
-        cError = db->cLastError();
+        cError = connectionErrorText(db);
         db->ClearErrors();
         return nullptr;
     }
@@ -271,7 +271,7 @@ bool TRemesa::Suprimir() {
         },
         /*silencioso=*/true);
     if (!ok) {
-        cError = ds ? ds->cLastError() : std::string();
+        cError = ds ? connectionErrorText(ds) : std::string();
         if (ds) ds->ClearErrors();
         if (cError.empty()) cError = "No hay ninguna empresa activa";
         return false;
@@ -311,7 +311,7 @@ bool TRemesa::Grabar() {
         },
         /*silencioso=*/true);
     if (!ok) {
-        cError = ds ? ds->cLastError() : std::string();
+        cError = ds ? connectionErrorText(ds) : std::string();
         if (ds) ds->ClearErrors();
         return false;
     }
@@ -382,7 +382,7 @@ bool TRemesa::paso(std::string_view titulo, int desde, std::initializer_list<int
         },
         /*silencioso=*/true);
     if (!ok) {
-        if (cError.empty() && ds) cError = ds->cLastError();
+        if (cError.empty() && ds) cError = connectionErrorText(ds);
         if (ds) ds->ClearErrors();
         if (cError.empty()) cError = "No hay ninguna empresa activa";
         return false;
