@@ -179,7 +179,9 @@ TEST_F(PaginasCartera, BulkCreationSkipsAndCountsAndStopsAtTheFirstFailure) {
     EXPECT_EQ(estado(dos), 0);
     EXPECT_EQ(estado(tres), 0);
     ASSERT_FALSE(ui.messages.empty());
-    EXPECT_NE(ui.messages.back().text.find("fallo provocado"), std::string::npos) << ui.messages.back().text;
+    // The failure told in Spanish; the database's own text goes to the error log.
+    EXPECT_NE(ui.messages.back().text.find(ansi(u8"La base de datos no pudo realizar la operación")), std::string::npos)
+        << ui.messages.back().text;
 }
 
 // The effect dialog ---------------------------------------------------------------------------------

@@ -194,7 +194,7 @@ TEST_F(RemesaTest, AFailureOnTheSecondItemLeavesNothingOfTheStep) {
     db().Execute("CREATE TRIGGER falla BEFORE INSERT ON Efectos WHEN NEW.ApunteID = " + std::to_string(ids[1]) +
                  " BEGIN SELECT RAISE(ABORT, 'fallo provocado'); END");
     EXPECT_FALSE(r->Enviar(k2Mayo));
-    EXPECT_NE(r->cError.find("fallo provocado"), std::string::npos) << r->cError;
+    EXPECT_NE(r->cError.find(ansi(u8"La base de datos no pudo realizar la operación")), std::string::npos) << r->cError;
     for (std::int64_t id : ids) {
         EXPECT_EQ(estado(id), 1);
         EXPECT_TRUE(historia(id).empty());
