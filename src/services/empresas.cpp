@@ -496,8 +496,8 @@ bool TSqliteContaServicios::CopiarEmpresa(const std::string& fichero, const std:
     if (fs::exists(fs::symlink_status(copia, ec))) {
         bloqueo.emplace(copia, installation::databasePassword().value_or(""));
         if (bloqueo->enUso()) return falla(msgEmpresaOcupada());
-        fechada = copiaFechada(copia);
-        if (!nombraCopiaFechada(copia, fechada))
+        fechada = guardaCopiaFechada(copia);
+        if (fechada.empty())
             return falla(ansi(u8"No se pudo guardar una copia fechada del fichero que se iba a reemplazar: ") +
                          destino);
     }

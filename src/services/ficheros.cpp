@@ -211,7 +211,7 @@ bool renombraSinPisar(const fs::path& from, const fs::path& to) {
 
 // Dated copies of replaced companies -----------------------------------------------
 
-fs::path copiaFechada(const fs::path& db) {
+fs::path guardaCopiaFechada(const fs::path& db) {
     const std::time_t ahora = std::time(nullptr);
     std::tm tm{};
     localtime_r(&ahora, &tm);
@@ -220,25 +220,15 @@ fs::path copiaFechada(const fs::path& db) {
     const std::string base = pathToAnsi(db.stem()) + " " + fecha;
     const fs::path carpeta = db.parent_path();
     std::error_code ec;
-    fs::path p = carpeta / ansiToPath(base + ".bak");
-    for (int n = 1; fs::exists(fs::symlink_status(p, ec)); ++n)
-        p = carpeta / ansiToPath(base + " (" + std::to_string(n) + ").bak");
-    return p;
-}
-
-bool nombraCopiaFechada(const fs::path& db, const fs::path& copia) {
+    fs::path copia = carpeta / ansiToPath(base + ".bak");
+    for (int n = 1; fs::exists(fs::symlink_status(copia, ec)); ++n)
+        copia = carpeta / ansiToPath(base + " (" + std::to_string(n) + ").bak");
     if (::link(db.c_str(), copia.c_str()) == 0) {
         syncDirectoryOf(copia);
-        return true;
+        return copia;
     }
     std::string error;
-    return copiaFichero(db, copia, false, 0600, error);
-}
-
-fs::path guardaCopiaFechada(const fs::path& db) {
-    const fs::path copia = copiaFechada(db);
-    if (nombraCopiaFechada(db, copia)) return copia;
-    std::error_code ec;
+    if (copiaFichero(db, copia, false, 0600, error)) return copia;
     fs::remove(copia, ec);
     return {};
 }

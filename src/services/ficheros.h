@@ -70,9 +70,7 @@ bool renombraSinPisar(const std::filesystem::path& from, const std::filesystem::
 // under it: a second name of the file (the company keeps its own until the
 // new content replaces it in one step), or, on a file system without hard
 // links, a synced byte copy. The file must stand alone (no log beside it).
-std::filesystem::path copiaFechada(const std::filesystem::path& db);
-bool nombraCopiaFechada(const std::filesystem::path& db, const std::filesystem::path& copia);
-// Both steps at once: the copy's path, empty when it could not be made.
+// The copy's path; empty when it could not be made (nothing is left then).
 std::filesystem::path guardaCopiaFechada(const std::filesystem::path& db);
 
 // The question before a company file is replaced: "Ya existe la empresa

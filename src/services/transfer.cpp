@@ -404,7 +404,7 @@ bool TSqliteContaServicios::RecibeEmpresa(const std::string& archivo, const std:
         }
         raiz = fichero.substr(0, fichero.size() - 3);
     }
-    fs::path destino = datos / ansiToPath(raiz + ".db"), copiaSeg = copiaFechada(destino);
+    fs::path destino = datos / ansiToPath(raiz + ".db"), copiaSeg;
     std::string abierta;
     if (EstaConectado() && mismoFichero(ansiToPath(Fichero()), destino)) {
         abierta = Fichero();
@@ -425,8 +425,7 @@ bool TSqliteContaServicios::RecibeEmpresa(const std::string& archivo, const std:
             reabre();
             return aviso(msgEmpresaOcupada());
         }
-        if (!nombraCopiaFechada(destino, copiaSeg)) {
-            fs::remove(copiaSeg, ec);
+        if ((copiaSeg = guardaCopiaFechada(destino)).empty()) {
             bloqueo.reset();
             reabre();
             return aviso("No se pudo realizar copia de seguridad del fichero de empresa. Proceso abortado.");
