@@ -384,7 +384,10 @@ public:
     // are added instead. Order 1 by internal key, else by the agency's key.
     // CUOTAAUTO is the VAT a reverse-charge type charges itself (the invoice
     // carries none), summed line by line (payment by payment) as the
-    // tax-return models compute it.
+    // tax-return models compute it. BASEABONO, IVAABONO, RECABONO and
+    // AUTOABONO are the part of BASE, CUOTAIVA, CUOTAREC and CUOTAAUTO that
+    // credit notes (invoices that rectify another) bring, which the returns
+    // declare apart; ESIGIC marks the Canary Islands' tax.
     std::unique_ptr<DataSet> ResumenIva(std::int32_t desde, std::int32_t hasta, int orden, bool criterioCaja = true);
     // The summary rows of the tax-return models: per kind, agency key, rate,
     // surcharge flag, deductible and reverse-charge flags.
