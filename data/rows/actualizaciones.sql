@@ -325,3 +325,52 @@ SELECT 20, '', group_concat(lite, ';' || char(13, 10)), group_concat(my, ';' || 
            'FROM emp_Modelos m WHERE m.Empresa = c.Empresa AND m.Modelo = 130 AND m.Version = 2025 AND ' ||
            'INSTR(m.PreCalc, ''MODELO:Casilla( 903 )'') > 0)'
      ORDER BY 1, 2);
+
+-- 21: the 303 of the companies. Its rectification of deductions ([40] and
+-- [41]) takes the credit notes of the agricultural compensations (key 7) too,
+-- which fell out of the return; its informative boxes of exempt and non-subject
+-- sales ([59], [60], [120] and [123]) keep their credit notes, which no
+-- modification box takes; and "Validar" checks the declaration type against
+-- the result [71] and the boxes that cannot be negative. The function and the
+-- fields change where they stand as shipped; the rules are appended where the
+-- pre-calculation is otherwise the template's, after or before its periods
+-- (a company made before version 20, whose 303 that step did not find as it
+-- stands now). Generated from the template's own models.
+INSERT INTO Actualizaciones (Version, Sustituir, SQL, MySQL)
+SELECT 21, '', group_concat(lite, ';' || char(13, 10)), group_concat(my, ';' || char(13, 10))
+  FROM (
+    SELECT 1 AS n, 0 AS orden,
+           'UPDATE Modelos SET PreCalc = replace(PreCalc, ' || quote(antes) || ', ' || quote(ahora) ||
+           ') WHERE Modelo = 303 AND instr(PreCalc, ' || quote(antes) || ') > 0' AS lite,
+           'UPDATE emp_Modelos SET PreCalc = REPLACE(PreCalc, ' || quote(antes) || ', ' || quote(ahora) ||
+           ') WHERE Modelo = 303 AND INSTR(PreCalc, ' || quote(antes) || ') > 0' AS my
+      FROM (SELECT 'FUNCTION Rectificadas( nElem )' || char(13, 10) || '   LOCAL nTotal := 0, nClave' ||
+                   char(13, 10) || '   FOR nClave := 0 TO 6' || char(13, 10) AS antes,
+                   'FUNCTION Rectificadas( nElem )' || char(13, 10) || '   LOCAL nTotal := 0, nClave' ||
+                   char(13, 10) || '   FOR nClave := 0 TO 7' || char(13, 10) AS ahora)
+    UNION ALL
+    SELECT 2, Version * 10 + marca,
+           'UPDATE Modelos SET PreCalc = PreCalc || ' || quote(substr(PreCalc, corte)) ||
+           ' WHERE Modelo = 303 AND Version = ' || Version || ' AND PreCalc = ' || quote(substr(PreCalc, 1, corte - 1)),
+           'UPDATE emp_Modelos SET PreCalc = CONCAT(PreCalc, ' || quote(substr(PreCalc, corte)) ||
+           ') WHERE Modelo = 303 AND Version = ' || Version || ' AND PreCalc = ' || quote(substr(PreCalc, 1, corte - 1))
+      FROM (SELECT Version, PreCalc, m.marca,
+                   instr(PreCalc, char(13, 10) || char(13, 10) || m.texto) AS corte
+              FROM Modelos
+              CROSS JOIN (SELECT 1 AS marca, '// Los periodos del modelo' AS texto
+                          UNION ALL SELECT 2, '// Reglas de validación') m
+             WHERE Modelo = 303)
+     WHERE corte > 0
+    UNION ALL
+    SELECT 3, c.Version * 1000 + c.Casilla,
+           'UPDATE ModelosCampos SET Calculo = ' || quote(c.Calculo) || ' WHERE Modelo = 303 AND Version = ' ||
+           c.Version || ' AND Casilla = ' || c.Casilla || ' AND Calculo = ' ||
+           quote('RETURN Neto( "R", 0, ' || k.clave || ', .F., 1 )'),
+           'UPDATE emp_ModelosCampos SET Calculo = ' || quote(c.Calculo) || ' WHERE Modelo = 303 AND Version = ' ||
+           c.Version || ' AND Casilla = ' || c.Casilla || ' AND Calculo = ' ||
+           quote('RETURN Neto( "R", 0, ' || k.clave || ', .F., 1 )')
+      FROM ModelosCampos c
+      JOIN (SELECT 59 AS casilla, 1 AS clave UNION ALL SELECT 60, 2 UNION ALL SELECT 120, 3
+            UNION ALL SELECT 123, 5) k ON k.casilla = c.Casilla
+     WHERE c.Modelo = 303
+     ORDER BY 1, 2);

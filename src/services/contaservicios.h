@@ -40,7 +40,7 @@ class TRemesa;
 class TContaServicios {
 public:
     // The schema version this program expects of every database file.
-    static constexpr int kDBVersion = 20;
+    static constexpr int kDBVersion = 21;
 
     // New: the Windows user name, messages emptied, all messages shown, the
     // data root's folders checked. No database is opened (Conectar does).
@@ -384,7 +384,10 @@ public:
     // are added instead. Order 1 by internal key, else by the agency's key.
     // CUOTAAUTO is the VAT a reverse-charge type charges itself (the invoice
     // carries none), summed line by line (payment by payment) as the
-    // tax-return models compute it.
+    // tax-return models compute it. BASEABONO, IVAABONO, RECABONO and
+    // AUTOABONO are the part of BASE, CUOTAIVA, CUOTAREC and CUOTAAUTO that
+    // credit notes (invoices that rectify another) bring, which the returns
+    // declare apart; ESIGIC marks the Canary Islands' tax.
     std::unique_ptr<DataSet> ResumenIva(std::int32_t desde, std::int32_t hasta, int orden, bool criterioCaja = true);
     // The summary rows of the tax-return models: per kind, agency key, rate,
     // surcharge flag, deductible and reverse-charge flags.

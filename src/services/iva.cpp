@@ -40,38 +40,56 @@ std::unique_ptr<DataSet> TContaServicios::ResumenIva(std::int32_t desde, std::in
     WaitCursor busy;
     TMyDataSource& db = conexion(oDSEmpresa_.get());
     Params params{fecha(desde), fecha(hasta)};
+    // Each amount says whether a credit note brought it: the invoice's own
+    // for its lines, the paid invoice's for a cash-basis payment.
+    const std::string abono = "CASE WHEN trim(ifnull(f.AbonaDoc, '')) <> '' THEN 1 ELSE 0 END";
     std::string sumandos = "SELECT " + linea("CodIva") + " AS CodIva, " + linea("Base") + " AS Base, " +
-                           linea("Iva") + " AS Iva, " + linea("Rec") + " AS Rec FROM Facturas f CROSS JOIN " +
-                           kLineas + " WHERE f.Fecha BETWEEN ? AND ?";
+                           linea("Iva") + " AS Iva, " + linea("Rec") + " AS Rec, " + abono +
+                           " AS Abono FROM Facturas f CROSS JOIN " + kLineas + " WHERE f.Fecha BETWEEN ? AND ?";
     if (criterioCaja) {
         sumandos += std::string(" AND ") + kNoCriterioCaja +
-                    " UNION ALL SELECT CodIvaID, BasePago, IvaPago, RecPago FROM CriterioCaja WHERE FecPago BETWEEN ? AND ?";
+                    " UNION ALL SELECT c.CodIvaID, c.BasePago, c.IvaPago, c.RecPago, CASE WHEN EXISTS (SELECT 1 "
+                    "FROM Facturas f WHERE f.Asiento = c.AsientoFac AND trim(ifnull(f.AbonaDoc, '')) <> '') THEN 1 "
+                    "ELSE 0 END FROM CriterioCaja c WHERE c.FecPago BETWEEN ? AND ?";
         params.push_back(fecha(desde));
         params.push_back(fecha(hasta));
     }
     std::string sql =
         "SELECT t.Codigo, t.Tipo, t.Clave, t.ClaveHacienda, t.Nombre, t.Iva, t.Recargo, t.Deducible, "
-        "t.IncluirEn347, ifnull(s.Base, 0), ifnull(s.Iva, 0), ifnull(s.Rec, 0), t.AutoRep "
-        "FROM TiposIva t LEFT JOIN (SELECT CodIva, SUM(Base) AS Base, SUM(Iva) AS Iva, SUM(Rec) AS Rec FROM (" +
+        "t.IncluirEn347, ifnull(s.Base, 0), ifnull(s.Iva, 0), ifnull(s.Rec, 0), t.AutoRep, t.EsIgic, "
+        "ifnull(s.BaseAbono, 0), ifnull(s.IvaAbono, 0), ifnull(s.RecAbono, 0) "
+        "FROM TiposIva t LEFT JOIN (SELECT CodIva, SUM(Base) AS Base, SUM(Iva) AS Iva, SUM(Rec) AS Rec, "
+        "SUM(Abono * Base) AS BaseAbono, SUM(Abono * Iva) AS IvaAbono, SUM(Abono * Rec) AS RecAbono FROM (" +
         sumandos + ") AS u GROUP BY CodIva) s ON s.CodIva = t.Codigo ORDER BY t.Tipo, t.Deducible, " +
         (orden == 1 ? "t.Clave" : "t.ClaveHacienda") + ", t.Codigo";
     Rows filas = db.QueryArray(sql, params);
     // The VAT a reverse-charge type declares itself, line by line (or payment
     // by payment) as the returns compute it, so that the sums agree to the cent.
-    std::map<std::int64_t, double> autoRep;
-    for (const Row& r : db.QueryArray("SELECT u.CodIva, u.Base, t.Iva FROM (" + sumandos +
+    std::map<std::int64_t, double> autoRep, autoRepAbono;
+    for (const Row& r : db.QueryArray("SELECT u.CodIva, u.Base, t.Iva, u.Abono FROM (" + sumandos +
                                           ") AS u JOIN TiposIva t ON t.Codigo = u.CodIva WHERE t.AutoRep <> 0",
-                                      params))
-        autoRep[r[0].asInteger()] += cuotaAutoRep(numero(r[1]), numero(r[2]));
+                                      params)) {
+        const double cuota = cuotaAutoRep(numero(r[1]), numero(r[2]));
+        autoRep[r[0].asInteger()] += cuota;
+        if (numero(r[3]) != 0) autoRepAbono[r[0].asInteger()] += cuota;
+    }
+    auto suma = [](const std::map<std::int64_t, double>& m, std::int64_t codigo) {
+        auto it = m.find(codigo);
+        return Value::number(it == m.end() ? 0 : Round(it->second, 2));
+    };
     for (Row& r : filas) {
-        auto it = autoRep.find(r[0].asInteger());
-        r.push_back(Value::number(it == autoRep.end() ? 0 : Round(it->second, 2)));
+        const std::int64_t codigo = r[0].asInteger();
+        // CUOTAAUTO stays beside AUTOREP, where it always was.
+        r.insert(r.begin() + 13, suma(autoRep, codigo));
+        r.push_back(suma(autoRepAbono, codigo));
     }
     auto ds = std::make_unique<DataSet>("ResumenIva");
     llenaEnOrden(*ds,
                  {num("CODIGO", 10), num("TIPO", 10), num("CLAVE", 10), num("CLAVEHACIENDA", 10), txt("NOMBRE", 40),
                   num("IVA", 5, 2), num("RECARGO", 5, 2), lgc("DEDUCIBLE"), lgc("INCLUIREN347"), num("BASE", 15, 2),
-                  num("CUOTAIVA", 15, 2), num("CUOTAREC", 15, 2), lgc("AUTOREP"), num("CUOTAAUTO", 15, 2)},
+                  num("CUOTAIVA", 15, 2), num("CUOTAREC", 15, 2), lgc("AUTOREP"), num("CUOTAAUTO", 15, 2),
+                  lgc("ESIGIC"), num("BASEABONO", 15, 2), num("IVAABONO", 15, 2), num("RECABONO", 15, 2),
+                  num("AUTOABONO", 15, 2)},
                  std::move(filas));
     return ds;
 }

@@ -187,22 +187,28 @@ void TFrmAeatModelo::muestraValores() {
     for (Control& c : aControles) muestra(c);
 }
 
+bool TFrmAeatModelo::recalcula() {
+    ActModelo();
+    bool ok;
+    {
+        TProgressBox caja(this, toQString(ansi(u8"Calculando el modelo...")));
+        oModelo->Limite.cancelado = [&caja] { return caja.cancelled(); };
+        ok = oModelo->Calculate(true);
+        oModelo->Limite.cancelado = nullptr;
+    }
+    // Every field as the model holds it now: the calculated ones, and the
+    // editable ones the recalculation set again.
+    muestraValores();
+    return ok;
+}
+
 void TFrmAeatModelo::Calcular() {
     if (!oModelo) return;
     if (!interaction().yesNo(ansi(u8"A través de este proceso se recalculan todos los campos no editables. ¿Desea "
                                   u8"continuar? "),
                              ""))
         return;
-    ActModelo();
-    {
-        TProgressBox caja(this, toQString(ansi(u8"Calculando el modelo...")));
-        oModelo->Limite.cancelado = [&caja] { return caja.cancelled(); };
-        oModelo->Calculate(true);
-        oModelo->Limite.cancelado = nullptr;
-    }
-    // Every field as the model holds it now: the calculated ones, and the
-    // editable ones the recalculation set again.
-    muestraValores();
+    recalcula();
 }
 
 void TFrmAeatModelo::Check() {
@@ -210,8 +216,10 @@ void TFrmAeatModelo::Check() {
     if (!interaction().yesNo(ansi(u8"A través de este proceso se comprueba la validez del modelo. ¿Desea continuar? "),
                              ""))
         return;
-    // What is checked is what the form shows, typed or not recalculated.
-    ActModelo();
+    // What is checked is what would be exported: the calculated boxes follow
+    // what was typed since the last recalculation. A calculation that failed
+    // has said why and is no model to call correct.
+    if (!recalcula()) return;
     std::string errores = oModelo->Check();
     if (errores.empty()) {
         interaction().info("Modelo correcto", "");
@@ -230,8 +238,9 @@ void TFrmAeatModelo::Exportar() {
         interaction().stop(msgNoExportable(), "");
         return;
     }
-    ActModelo();
-    if (!oModelo->Check().empty()) {
+    // The file holds the boxes as "Validar" checks them, never results
+    // older than what was typed.
+    if (!recalcula() || !oModelo->Check().empty()) {
         interaction().stop(msgErroresModelo(), "");
         return;
     }

@@ -2,7 +2,8 @@
 // field with its name and its value (an edit or a list for what the user
 // types, read-only text for what the model calculates), and the toolbar to
 // recalculate, check, export, print and leave. What is typed reaches the
-// engine through ActModelo before each of those.
+// engine through ActModelo before each of those; checking and exporting
+// recalculate first, so they see the boxes the file would hold.
 #pragma once
 
 #include <QString>
@@ -61,6 +62,10 @@ public:
     QWidget* ControlDe(int casilla) const;
 
 private:
+    // What "Recalcular" does once the person said yes: the typed values to
+    // the model, the calculation that keeps them, every field shown again.
+    // False when the calculation failed.
+    bool recalcula();
     void muestra(Control& c);
     void muestraValores();
     static QString texto(const Control& c);

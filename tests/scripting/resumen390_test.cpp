@@ -4,11 +4,15 @@
 // quotas, leaves out invoices of another year and non-deductible input VAT
 // from the result, and counts the VAT a reverse-charge acquisition charges
 // itself on both sides, so that its totals are those of the year's four
-// quarterly returns, also for a year already closed.
+// quarterly returns, also for a year already closed; credit notes go on
+// lines of their own, and each box of the quarterly return gets the sum of
+// its four quarters. The Canary Islands' tax stays out; the quota of sales
+// taxed in another member state shows without counting.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 
 #include "scripting/conta_fixture.h"
 #include "scripting/scriptdialogs.h"
@@ -195,6 +199,121 @@ TEST_F(Resumen390, AClosedYearAgreesWithItsFourQuarterlyReturns) {
     const std::size_t p = c.find("\r\n6     34 ", deducibles);
     ASSERT_NE(p, std::string::npos) << c;
     EXPECT_EQ(c.substr(p + 2 + 64, 45 + 4), fila({"300,21", "63,03", "0,00"}) + "  Si") << c;
+}
+
+// A year with credit notes of every kind the quarterly return declares:
+// issued ones (with surcharge, and one paid back under the cash basis), of an
+// exempt intra-community delivery, of intra-community and reverse-charge
+// acquisitions, of ordinary input VAT and of an agricultural compensation;
+// besides, an intra-community acquisition of capital goods, a sale taxed in
+// the customer's state, non-deductible input VAT and the Canary Islands' tax.
+// Every box of the summary's list is the sum of that box over the four
+// quarterly returns the model engine computes, to the cent.
+TEST_F(Resumen390, EveryBoxOfTheQuarterlyReturnIsTheSumOfItsFourQuarters) {
+    ASSERT_TRUE(db().Execute(
+        "INSERT INTO TiposIva (Codigo, Tipo, Clave, ClaveHacienda, Nombre, Iva, CuentaIva, Recargo, CuentaRec, "
+        "Deducible, AutoRep, CuentaIvaAuto, IncluirEn347, IncluirEn340, StandBy, EsIgic, OnLine) VALUES "
+        "(60, 1, 0, 7, 'Compensacion REAGP 12%', 12, '4720000012', 0, '4720000012', 1, 0, '', 1, 1, 0, 0, '')"));
+    tallyra::test::terceroIva(db(), 1, "Cliente Uno SL", "B11111111");
+    tallyra::test::terceroIva(db(), 2, "Client Deux SARL", "FR12345678901", "FR", "75001");
+    tallyra::test::terceroIva(db(), 4, "Proveedor Cuatro", "B44444444");
+    tallyra::test::terceroIva(db(), 5, "Cliente Canarias", "B35000000", "ES", "35001");
+    tallyra::test::terceroIva(db(), 6, "Lieferant Sechs GmbH", "DE123456789", "DE", "10115");
+    tallyra::test::terceroIva(db(), 9, "Granja Nueve", "87654321X");
+    // Issued.
+    factura(901, "R", "2024-01-15", 1, "E-1", {{1, 1000, 210}, {11, 200, 42, 10.40}});
+    factura(902, "R", "2024-05-20", 1, "E-2", {{2, 300, 30}});
+    factura(903, "R", "2024-06-10", 1, "A-1", {{1, -100, -21}, {11, -50, -10.50, -2.60}});
+    factura(904, "R", "2024-07-01", 2, "E-3", {{20, 2000, 0}});
+    factura(905, "R", "2024-08-01", 2, "A-2", {{20, -500, 0}});
+    factura(906, "R", "2024-10-02", 1, "E-4", {{1, 1000, 210}}, true);
+    factura(907, "R", "2024-10-20", 1, "A-3", {{1, -200, -42}}, true);
+    factura(908, "R", "2024-11-05", 2, "E-5", {{24, 1000, 200}});  // at the French rate
+    factura(909, "R", "2024-02-05", 5, "E-6", {{42, 800, 56}});    // IGIC
+    // Received.
+    factura(911, "S", "2024-02-10", 6, "R-1", {{30, 1234.56, 0}, {6, 100, 21}});
+    factura(912, "S", "2024-03-05", 4, "R-2", {{34, 100.07, 0}});
+    factura(913, "S", "2024-04-11", 4, "R-3", {{6, 400, 84}, {17, 1000, 210}, {19, 100, 21}});
+    factura(914, "S", "2024-05-11", 4, "A-4", {{6, -40, -8.40}});
+    factura(915, "S", "2024-08-20", 6, "A-5", {{30, -234.56, 0}});
+    factura(916, "S", "2024-09-20", 4, "A-6", {{34, -50, 0}});
+    factura(917, "S", "2024-05-02", 9, "R-4", {{60, 1000, 120}});
+    factura(918, "S", "2024-11-02", 9, "A-7", {{60, -100, -12}});
+    factura(919, "S", "2024-12-01", 6, "R-5", {{33, 1000.07, 0}});
+    factura(920, "S", "2024-03-21", 4, "R-6", {{52, 500, 35}});  // IGIC
+    for (auto [asiento, abona] : std::vector<std::pair<int, const char*>>{
+             {903, "E-1"}, {905, "E-3"}, {907, "E-4"}, {914, "R-3"}, {915, "R-1"}, {916, "R-2"}, {918, "R-4"}})
+        ASSERT_TRUE(db().Execute("UPDATE Facturas SET AbonaDoc = ? WHERE Asiento = ?",
+                                 {Value::text(abona), Value::integer(asiento)}));
+    // Half of E-4 collected, all of A-3 paid back.
+    ASSERT_EQ(srv.NuevoCriterioCaja(906, dia("2024-11-20"), 605), TContaServicios::ResultadoCaja::Grabado);
+    ASSERT_EQ(srv.NuevoCriterioCaja(907, dia("2024-12-20"), -242), TContaServicios::ResultadoCaja::Grabado);
+
+    Pregunta pregunta(2024);
+    auto r = run(proceso390());
+    ASSERT_EQ(r.fin, ProcesoUsuario::Fin::Terminado) << proceso.oScript().GetError();
+    const std::string& c = scripts.console.text;
+
+    // The summary's boxes, in cents.
+    const std::string titulo = "Casillas del modelo 303: sumas del ejercicio\r\n";
+    const std::size_t seccion = c.find(titulo);
+    ASSERT_NE(seccion, std::string::npos) << c;
+    std::map<int, std::int64_t> resumen;
+    for (std::size_t p = c.find("\r\n[", seccion); p != std::string::npos; p = c.find("\r\n[", p + 2)) {
+        const std::string l = c.substr(p + 2, c.find("\r\n", p + 2) - p - 2);
+        ASSERT_GT(l.size(), 73u) << l;
+        resumen[std::stoi(l.substr(1))] = centimos(l.substr(73));
+    }
+    // The same boxes of the four quarterly returns.
+    std::filesystem::create_directories(ansiToPath(srv.cScriptDir()));
+    const std::vector<int> casillas{1,  3,  4,  6,  7,  9,  10, 11, 12, 13, 14, 15, 156, 158, 168, 170, 19, 21, 22,
+                                    24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36,  37,  38,  39,  40, 41, 42,
+                                    45, 46, 59, 60, 120, 123};
+    std::map<int, std::int64_t> trimestres;
+    for (const char* trimestre : {"1T", "2T", "3T", "4T"}) {
+        auto m = TAeatModelo::New(srv, 303, 2025);
+        ASSERT_GT(m->NumCampos(), 0);
+        m->LoadData(2024, trimestre);
+        ASSERT_TRUE(m->Calculate()) << trimestre;
+        for (int n : casillas) trimestres[n] += std::llround(m->Casilla(n).asNumber() * 100);
+        m->End();
+    }
+    for (int n : casillas) {
+        SCOPED_TRACE("casilla " + std::to_string(n));
+        EXPECT_EQ(resumen.count(n) ? resumen[n] : 0, trimestres[n]) << c;
+    }
+    // Every kind of credit note is there.
+    for (int n : {14, 15, 25, 26, 40, 41, 42, 59, 123}) EXPECT_NE(trimestres[n], 0) << n;
+    EXPECT_EQ(trimestres[41], -840 - 4926 - 1050 - 1200);
+    EXPECT_EQ(resumen.size(), std::count_if(casillas.begin(), casillas.end(), [&](int n) { return trimestres[n] != 0; }) +
+                                  (trimestres[27] == 0) + (trimestres[45] == 0) + (trimestres[46] == 0));
+    EXPECT_EQ(centimos(linea("Total cuotas devengadas").substr(73)), trimestres[27]);
+    EXPECT_EQ(centimos(linea("Total cuotas deducibles").substr(73)), trimestres[45]);
+    EXPECT_EQ(centimos(linea("Resultado del ejercicio").substr(73)), trimestres[46]);
+
+    // The credit notes on lines of their own, under their heading: the
+    // issued ones of type 1 (-100,00 and the -200,00 paid back) apart from
+    // its invoices (1.000,00 and the 500,00 collected).
+    const std::size_t modificaciones = c.find("\r\nModificaci\xF3n de bases y cuotas (facturas rectificativas)\r\n");
+    const std::size_t rectificacion = c.find("\r\nRectificaci\xF3n de deducciones (facturas rectificativas)\r\n");
+    ASSERT_NE(modificaciones, std::string::npos) << c;
+    ASSERT_NE(rectificacion, std::string::npos) << c;
+    const std::string tipo1 = "\r\n0     1 IVA repercutido 21%";
+    const std::size_t factura1 = c.find(tipo1), abono1 = c.find(tipo1, modificaciones);
+    ASSERT_LT(factura1, modificaciones);
+    ASSERT_NE(abono1, std::string::npos);
+    EXPECT_EQ(c.substr(factura1 + 2 + 64, 45), fila({"1.500,00", "315,00", "0,00"})) << c;
+    EXPECT_EQ(c.substr(abono1 + 2 + 64, 45), fila({"-300,00", "-63,00", "0,00"})) << c;
+    const std::size_t abonoReagp = c.find("\r\n7     60 Compensacion REAGP 12%", rectificacion);
+    ASSERT_NE(abonoReagp, std::string::npos) << c;
+    EXPECT_EQ(c.substr(abonoReagp + 2 + 64, 45), fila({"-100,00", "-12,00", "0,00"})) << c;
+
+    // IGIC out; the quota of the sale taxed in France shown, not counted.
+    EXPECT_NE(c.find("El IGIC de Canarias no es IVA: sus tipos no entran en este resumen."), std::string::npos) << c;
+    EXPECT_EQ(c.find("IGIC repercutido"), std::string::npos) << c;
+    EXPECT_EQ(c.find("IGIC soportado"), std::string::npos) << c;
+    EXPECT_EQ(linea("5     24 ").substr(64, 30), fila({"1.000,00", "200,00"})) << c;
+    EXPECT_NE(c.find("se declaran en el modelo 369 y no suman en el total."), std::string::npos) << c;
 }
 
 }  // namespace

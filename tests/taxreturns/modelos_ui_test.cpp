@@ -422,6 +422,92 @@ TEST_F(Modelos, TheTypeFollowsTheTypedBoxesUntilThePersonChoosesIt) {
     m->End();
 }
 
+// "Validar" and "Exportar" see the boxes the file would hold: what was
+// typed after the last "Recalcular" is calculated first, so a result it
+// makes impossible is refused and nothing is written, and a correct return
+// goes out with its results up to date.
+TEST_F(Modelos, ValidarAndExportarRecalculateWhatWasTyped) {
+    // The 130's income of the first quarter.
+    ASSERT_TRUE(OSRV->GetDSEmpresa()->Execute(
+        "INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe) VALUES "
+        "(1, '1', '2024-02-10', '7050000000', 'Venta', 'H', 10000), "
+        "(1, '1', '2024-02-10', '4300000001', 'Venta', 'D', 10000)"));
+    std::string fichero = pathToAnsi(escritorio.path() / "modelo.txt");
+    EscritorioAeat::guardarComo = [&](const FileDialogOptions&, QWidget*) { return fichero; };
+    using Tecleo = std::vector<std::pair<int, const char*>>;
+    const struct {
+        int modelo;
+        const char* periodo;
+        Tecleo antes;     // typed, then "Recalcular"
+        Tecleo tecleado;  // typed, then "Validar" and "Exportar" at once
+        const char* error;
+        std::vector<std::pair<int, const char*>> exportado = {};  // when it passes: boxes of the history
+    } casos[] = {
+        {111, "1T", {{901, "X"}, {6, "150"}}, {{29, "200"}},
+         "El resultado [30] no puede ser negativo: lo que se deduce en [29] no puede pasar de [28]."},
+        {111, "2T", {}, {{6, "150"}}, "", {{28, "150.00"}, {30, "150.00"}, {900, "I"}}},
+        {115, "1T", {{901, "X"}}, {{4, "600"}},
+         "El resultado [05] no puede ser negativo: lo que se deduce en [04] no puede pasar de [03]."},
+        {130, "1T", {{903, "X"}}, {{18, "20000"}},
+         "Una autoliquidaci\xF3n complementaria no puede tener resultado [19] negativo."},
+        {303, "1T", {{900, "U"}}, {{43, "5000"}},
+         "El tipo de declaraci\xF3n U no corresponde al resultado [71] de -5.000,00: debe ser C."},
+        {303, "2T", {}, {{43, "5000"}}, "", {{45, "5000.00"}, {71, "-5000.00"}, {900, "C"}}},
+    };
+    auto teclea = [](TFrmAeatModelo& form, const Tecleo& tecleo) {
+        for (const auto& [casilla, texto] : tecleo) {
+            QWidget* w = form.ControlDe(casilla);
+            ASSERT_NE(w, nullptr) << casilla;
+            w->setFocus();
+            if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
+            QTest::keyClicks(w, QString::fromLatin1(texto));
+        }
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.modelo) + " " + c.periodo + " " + c.error);
+        auto m = TAeatModelo::New(*OSRV, c.modelo, 2025);
+        m->LoadData(2024, c.periodo);
+        ASSERT_TRUE(m->Calculate());
+        TFrmAeatModelo form(window.get());
+        form.Construye(*m);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        if (!c.antes.empty()) {
+            teclea(form, c.antes);
+            ui.answers = {true};
+            QTest::mouseClick(form.oBtnRecalcular, Qt::LeftButton);
+        }
+        teclea(form, c.tecleado);
+        abiertos.clear();
+        ui.answers = {true};
+        QTest::mouseClick(form.oBtnValidar, Qt::LeftButton);
+        QTest::mouseClick(form.oBtnExportar, Qt::LeftButton);
+        auto historico = OSRV->GetDSEmpresa()->QueryArray(
+            "SELECT Casilla, Valor FROM ModelosHistorico WHERE Modelo = ? AND Ejercicio = 2024 AND Periodo = ?",
+            {Value::integer(c.modelo), Value::text(c.periodo)});
+        if (*c.error) {
+            ASSERT_EQ(abiertos.size(), 1u);
+            EXPECT_EQ(slurp(ansiToPath(abiertos[0])), std::string(c.error) + "\r\n");
+            EXPECT_EQ(ui.last(), msgErroresModelo());
+            EXPECT_FALSE(fs::exists(ansiToPath(fichero)));
+            EXPECT_TRUE(historico.empty());
+        } else {
+            EXPECT_TRUE(abiertos.empty());
+            EXPECT_EQ(ui.last(), ansi(u8"Exportación realizada con éxito"));
+            EXPECT_TRUE(fs::exists(ansiToPath(fichero)));
+            for (const auto& [casilla, valor] : c.exportado) {
+                SCOPED_TRACE(casilla);
+                auto fila = std::find_if(historico.begin(), historico.end(),
+                                         [casilla](const Row& r) { return r[0].asInteger() == casilla; });
+                ASSERT_NE(fila, historico.end());
+                EXPECT_EQ((*fila)[1].asText(), valor);
+            }
+        }
+        fs::remove(ansiToPath(fichero));
+        m->End();
+    }
+}
+
 TEST_F(Modelos, RunningAModelShowsCalculatesChecksExportsAndPrints) {
     std::string fichero = pathToAnsi(escritorio.path() / "B12345674.115");
     std::string propuesto;
@@ -484,9 +570,11 @@ TEST_F(Modelos, RunningAModelShowsCalculatesChecksExportsAndPrints) {
             QTest::mouseClick(form->oBtnExportar, Qt::LeftButton);
             EXPECT_EQ(ui.last(), ansi(u8"Error en exportación del modelo"));
 
-            // A mandatory field emptied: the check lists it in its file on the desktop.
-            ASSERT_GE(form->aControles.size(), 2u);
-            form->oModelo->SetValor(form->aControles[1].fila, Value::text(""));
+            // The company's tax id gone: the recalculation that "Validar"
+            // makes leaves a mandatory field empty, and the check lists it in
+            // its file on the desktop.
+            ASSERT_TRUE(OSRV->GetDSEmpresa()->Execute("UPDATE Config SET Nif = ''"));
+            ASSERT_TRUE(OSRV->oRSConfig().Refresh());
             ui.answers = {true};
             QTest::mouseClick(form->oBtnValidar, Qt::LeftButton);
             ASSERT_EQ(abiertos.size(), 1u);

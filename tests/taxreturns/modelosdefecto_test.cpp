@@ -120,6 +120,37 @@ protected:
         historico(303, anio - 1, "4T", 87, 5, "300.00");
     }
 
+    // The rows of a query, one text each.
+    std::vector<std::string> filas(const std::string& sql) {
+        std::vector<std::string> out;
+        for (const Row& r : db().QueryArray(sql)) {
+            std::string linea;
+            for (const Value& v : r) linea += valorComoTexto(v) + "|";
+            out.push_back(linea);
+        }
+        return out;
+    }
+
+    // Runs an upgrade step of the template on the company, as the upgrade
+    // does: one statement a line that starts an UPDATE (a script's own lines
+    // may end in a semicolon). Answers the number of statements.
+    int aplicaPaso(int version) {
+        auto g = srv.NuevaConexion(pathToAnsi(general()));
+        EXPECT_TRUE(g->Connect());
+        const std::string paso =
+            g->QueryValue("SELECT SQL FROM Actualizaciones WHERE Version = ?", {Value::integer(version)}).asText();
+        g->Disconnect();
+        std::size_t inicio = 0, fin;
+        int sentencias = 0;
+        do {
+            fin = paso.find(";\r\nUPDATE ", inicio);
+            EXPECT_TRUE(db().Execute(paso.substr(inicio, fin == std::string::npos ? std::string::npos : fin - inicio)));
+            ++sentencias;
+            inicio = fin + 3;
+        } while (fin != std::string::npos);
+        return sentencias;
+    }
+
     // The withholdings of the second quarter of 2025 of the 111 tests: three
     // employees, and two professionals of whom one is a farmer too.
     void datos111();
@@ -294,6 +325,28 @@ TEST_F(ModelosDefecto, Iva303CashBasisSurchargeAndCreditNote) {
     m->End();
 }
 
+// Credit notes that no modification box takes stay in the return: those of
+// the agricultural compensations (key 7) in the rectification of deductions,
+// those of exempt intra-community deliveries netted in [59].
+TEST_F(ModelosDefecto, Iva303KeepsTheCreditNotesOfEveryKey) {
+    periodo(2025);
+    db().Execute("INSERT INTO TiposIva (Codigo, Tipo, Clave, ClaveHacienda, Nombre, Iva, CuentaIva, Recargo, "
+                 "CuentaRec, Deducible, AutoRep, CuentaIvaAuto, IncluirEn347, IncluirEn340, StandBy, EsIgic, OnLine) "
+                 "VALUES (60, 1, 0, 7, 'Compensacion REAGP 12%', 12, '4720000012', 0, '4720000012', 1, 0, '', 1, 1, "
+                 "0, 0, '')");
+    tercero(2, "Client Deux SARL", "FR12345678901", "FR", "75001");
+    tercero(9, "Granja Nueve", "87654321X");
+    factura(1, "R", "2025-01-10", 2, "E-1", {{20, 2000, 0}});
+    factura(2, "R", "2025-02-10", 2, "A-1", {{20, -500, 0}});
+    factura(3, "S", "2025-01-20", 9, "R-1", {{60, 1000, 120}});
+    factura(4, "S", "2025-03-20", 9, "A-2", {{60, -100, -12}});
+    db().Execute("UPDATE Facturas SET AbonaDoc = 'E-1' WHERE Asiento = 2");
+    db().Execute("UPDATE Facturas SET AbonaDoc = 'R-1' WHERE Asiento = 4");
+    auto m = calcula(303, 2025, "1T");
+    esperaCasillas(*m, {{59, 1500}, {14, 0}, {15, 0}, {42, 120}, {40, -100}, {41, -12}, {45, 108}, {71, -108}});
+    m->End();
+}
+
 TEST_F(ModelosDefecto, Retenciones111) {
     datos111();
     std::shared_ptr<TAeatModelo> m;
@@ -351,15 +404,6 @@ TEST_F(ModelosDefecto, TheUpgradeMendsThe111OfAnOlderCompany) {
 // A company made before the models said their periods and rules gets them
 // from the upgrade step of version 20, but where the user changed them.
 TEST_F(ModelosDefecto, TheUpgradeGivesTheModelsOfAnOlderCompanyTheirPeriodsAndRules) {
-    auto filas = [this](const std::string& sql) {
-        std::vector<std::string> out;
-        for (const Row& r : db().QueryArray(sql)) {
-            std::string linea;
-            for (const Value& v : r) linea += valorComoTexto(v) + "|";
-            out.push_back(linea);
-        }
-        return out;
-    };
     const std::string modelos = "SELECT Modelo, Version, PreCalc FROM Modelos ORDER BY Modelo, Version";
     const std::string campos =
         "SELECT Modelo, Version, Pagina, Orden, Casilla, Calculo FROM ModelosCampos ORDER BY Modelo, Version, Pagina, "
@@ -384,20 +428,7 @@ TEST_F(ModelosDefecto, TheUpgradeGivesTheModelsOfAnOlderCompanyTheirPeriodsAndRu
     EXPECT_TRUE(m->Periodos().empty());
     m->End();
 
-    auto g = srv.NuevaConexion(pathToAnsi(general()));
-    ASSERT_TRUE(g->Connect());
-    const std::string paso = g->QueryValue("SELECT SQL FROM Actualizaciones WHERE Version = 20").asText();
-    g->Disconnect();
-    // One statement a line that starts an UPDATE (a script's own lines may end in a semicolon).
-    std::size_t inicio = 0, fin;
-    int sentencias = 0;
-    do {
-        fin = paso.find(";\r\nUPDATE ", inicio);
-        db().Execute(paso.substr(inicio, fin == std::string::npos ? std::string::npos : fin - inicio));
-        ++sentencias;
-        inicio = fin + 3;
-    } while (fin != std::string::npos);
-    EXPECT_GT(sentencias, 1);
+    EXPECT_GT(aplicaPaso(20), 1);
 
     std::vector<std::string> esperado = modelosAhora;
     for (std::string& f : esperado)
@@ -414,6 +445,50 @@ TEST_F(ModelosDefecto, TheUpgradeGivesTheModelsOfAnOlderCompanyTheirPeriodsAndRu
     m = TAeatModelo::New(srv, 115, 2025);
     EXPECT_TRUE(m->Periodos().empty());
     m->End();
+}
+
+// A company whose 303 stands as shipped before version 21 (with its periods,
+// or without them when it was made before version 20) gets the template's
+// 303 from the upgrade. One the user changed keeps its own text, with the
+// rectification of deductions mended where that function stands as shipped.
+TEST_F(ModelosDefecto, TheUpgradeGivesThe303OfAnOlderCompanyItsRulesAndItsCreditNotes) {
+    const std::string modelos = "SELECT Version, PreCalc FROM Modelos WHERE Modelo = 303 ORDER BY Version";
+    const std::string campos =
+        "SELECT Version, Pagina, Orden, Casilla, Calculo FROM ModelosCampos WHERE Modelo = 303 ORDER BY Version, "
+        "Pagina, Orden";
+    const std::vector<std::string> modelosAhora = filas(modelos), camposAhora = filas(campos);
+    // The 303 as it was shipped: cut before the part a later version added,
+    // its credit notes of key 7 left out, its exempt sales without theirs.
+    auto comoAntes = [this](const std::string& marca) {
+        db().Execute("UPDATE Modelos SET PreCalc = replace(substr(PreCalc, 1, instr(PreCalc, ?) - 1), "
+                     "'FOR nClave := 0 TO 7', 'FOR nClave := 0 TO 6') WHERE Modelo = 303",
+                     {Value::text(marca)});
+        db().Execute("UPDATE ModelosCampos SET Calculo = 'RETURN Neto( \"R\", 0, ' || CASE Casilla WHEN 59 THEN 1 "
+                     "WHEN 60 THEN 2 WHEN 120 THEN 3 ELSE 5 END || ', .F., 1 )' WHERE Modelo = 303 AND Casilla IN "
+                     "(59, 60, 120, 123)");
+    };
+    const std::string reglas = "\r\n\r\n// Reglas de validaci\xF3n", periodos = "\r\n\r\n// Los periodos del modelo";
+    for (int desde : {20, 19}) {
+        SCOPED_TRACE(desde);
+        comoAntes(desde == 20 ? reglas : periodos);
+        ASSERT_NE(filas(modelos), modelosAhora);
+        ASSERT_NE(filas(campos), camposAhora);
+        for (int paso = desde + 1; paso <= 21; ++paso) aplicaPaso(paso);
+        EXPECT_EQ(filas(modelos), modelosAhora);
+        EXPECT_EQ(filas(campos), camposAhora);
+    }
+
+    comoAntes(reglas);
+    db().Execute("UPDATE Modelos SET PreCalc = PreCalc || ? WHERE Modelo = 303", {Value::text("\r\n// Propio")});
+    std::vector<std::string> propio = filas(modelos);
+    aplicaPaso(21);
+    for (std::string& f : propio) {
+        std::size_t p = f.find("FOR nClave := 0 TO 6");
+        ASSERT_NE(p, std::string::npos);
+        f.replace(p, 20, "FOR nClave := 0 TO 7");
+    }
+    EXPECT_EQ(filas(modelos), propio);
+    EXPECT_EQ(filas(campos), camposAhora);
 }
 
 void ModelosDefecto::datos111() {
@@ -605,6 +680,19 @@ TEST_F(ModelosDefecto, ValidarRefusesWhatTheModelsRulesForbid) {
         {130, "1T", {{13, num(100)}},
          "El tipo de declaraci\xF3n I no corresponde al resultado [19] de -100,00: debe ser B.", {{900, txt("I")}}},
         {130, "1T", {{13, num(100)}}, "", {{900, txt("B")}}},
+        // The 303's result [71] negative through a regularization of capital
+        // goods: to compensate, or refunded in the last period only.
+        {303, "1T", {{43, num(5000)}}, ""},
+        {303, "1T", {{43, num(5000)}},
+         "El tipo de declaraci\xF3n D no corresponde al resultado [71] de -5.000,00: debe ser C.", {{900, txt("D")}}},
+        {303, "4T", {{43, num(5000)}}, "", {{900, txt("D")}}},
+        {303, "4T", {{43, num(-5000)}},
+         "El tipo de declaraci\xF3n C no corresponde al resultado [71] de 5.000,00: debe ser I, U o G.",
+         {{900, txt("C")}}},
+        {303, "1T", {{70, num(-1)}, {109, num(-1)}},
+         "La casilla [70] no puede ser negativa.\r\nLa casilla [109] no puede ser negativa."},
+        {303, "1T", {{65, num(120)}},
+         "El porcentaje [65] atribuible a la Administraci\xF3n del Estado debe estar entre 0 y 100."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::to_string(c.modelo) + " " + c.error);
