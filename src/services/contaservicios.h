@@ -342,7 +342,8 @@ public:
     bool BorraCuenta(std::string_view cuenta, bool lTrans = true);
     // The entry's lines, invoice, withholding, labels and effects, and its
     // cash-basis records: those of its invoice, or those of the payment it recorded.
-    // The lines its save reconciled (a collection's items) are open again.
+    // The lines its save reconciled (a collection's items) are open again;
+    // an asset's amortization row it posted is unposted (entry 0).
     bool BorraAsiento(std::int64_t asiento, bool lTrans = true);
     // Every entry with a line in that journal on that date, as BorraAsiento
     // deletes one (cash-basis records included), in one transaction.
