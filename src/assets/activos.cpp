@@ -3,12 +3,10 @@
 #include <cstdio>
 
 #include "core/date.h"
-#include "core/error.h"
 #include "core/interaction.h"
 #include "core/round.h"
 #include "core/text.h"
 #include "services/contaservicios.h"
-#include "services/mydatasource.h"
 
 namespace tallyra {
 
@@ -213,41 +211,21 @@ bool FichaActivo::BorraCuota() {
                                   u8"Este proceso no es cancelable\r\n\r\n¿Desea continuar?"),
                              kTituloBorrado))
         return false;
-    TMyDataSource* db = srv_.GetDSEmpresa();
-    if (!db) return false;
-    // The entry and the row it posted go together or not at all.
-    bool begun = false;
-    auto deshaz = [&] {
-        if (!begun) return;
-        begun = false;
-        try {
-            db->RollBackTrans();
-        } catch (const RuntimeError&) {
-        }
-    };
-    try {
-        begun = db->BeginTrans();
-        if (!begun) {
-            interaction().warning("No se pudo borrar el asiento contable", "");
-            return false;
-        }
-        if (!srv_.BorraAsiento(entero(fila[0]), false)) {
-            deshaz();
-            interaction().warning("No se pudo borrar el asiento contable", "");
-            return false;
-        }
-        if (!srv_.BorraActivoApunte(entero(fila[4]), false) || !db->CommitTrans()) {
-            deshaz();
-            interaction().warning("No se pudo borrar la cuota seleccionada", "");
-            return false;
-        }
-        begun = false;
-    } catch (const RuntimeError&) {
-        deshaz();
-        interaction().warning("No se pudo borrar la cuota seleccionada", "");
+    // The year's posting goes at once: the entry, and with it the stored
+    // row's entry number (one transaction). The row keeps its amount, so the
+    // table still balances and the year can be posted again.
+    const std::int64_t asiento = entero(fila[0]);
+    if (!srv_.BorraAsiento(asiento)) {
+        interaction().warning("No se pudo borrar el asiento contable", "");
         return false;
     }
-    return oTabla.Delete();
+    KeepPosition keep(oTabla);
+    for (long n = 1; n <= oTabla.RecCount(); ++n) {
+        if (!oTabla.GoTo(n) || entero(oTabla.FieldGet(kAsiento)) != asiento) continue;
+        oTabla.FieldPut(kAsiento, Value::integer(0));
+        oTabla.Update();
+    }
+    return true;
 }
 
 std::optional<Rechazo> FichaActivo::Acepta(const DatosActivo& d) {

@@ -112,10 +112,11 @@ public:
     // Rows on the table page ----------------------------------------------------------
     // Why the current row may not be edited; nothing when it may.
     std::optional<std::string> NoEditable() const;
-    // Deletes the current row: an unposted one from the table; a posted one
-    // of the open fiscal year, after the question, with its entry at once
-    // (entry and stored row in one transaction); a posted one of an earlier
-    // year is refused. True when the row went.
+    // Deletes the current row: an unposted one from the table. A posted one
+    // of the open fiscal year, after the question, loses its posting at once:
+    // its entry is deleted and the row, stored and shown, is unposted (entry
+    // 0) with its amount kept. A posted one of an earlier year is refused.
+    // True when the table changed.
     bool BorraCuota();
     // A new row at the end: the year after the last row, 0.00, 365 days.
     void NuevaCuota();

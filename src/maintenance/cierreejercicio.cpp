@@ -93,12 +93,10 @@ bool CierreEjercicio::Regularizado() {
 }
 
 void CierreEjercicio::Informa(bool ok) {
-    if (ok) {
-        actualizaTitulo(srv_);
-        exito();
-    } else {
-        srv_.ShowError("Cierre del ejercicio");
-    }
+    // A failed close has told its reason already: a second box would be empty.
+    if (!ok) return;
+    actualizaTitulo(srv_);
+    exito();
 }
 
 // Undo commands ---------------------------------------------------------------------------------------

@@ -64,10 +64,10 @@ public:
     std::string descCierre;    // "Cierre del ejercicio"
     std::string descApertura;  // "Apertura del ejercicio"
 
-    // Runs the close (busy cursor meanwhile); then, once the dialog has
-    // closed, Informa: on success the main window's title shows the new year
-    // and "Proceso realizado con éxito" is told; on failure the data
-    // services' error is shown under "Cierre del ejercicio".
+    // Runs the close (busy cursor meanwhile), which reports its own
+    // failures; then, once the dialog has closed, Informa: on success the
+    // main window's title shows the new year and "Proceso realizado con
+    // éxito" is told.
     bool Ejecuta();
     void Informa(bool ok);
     // False, after telling why, when the year is not regularized (its

@@ -6,6 +6,10 @@
 // entries, it takes away the balance rows that only those entries had filled
 // (the triggers leave them with zero sums) and, for the close, the deemed
 // cash-basis payments it recorded.
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
 #include "core/date.h"
 #include "core/text.h"
 #include "services/borrado.h"
@@ -53,26 +57,69 @@ bool TContaServicios::AnulaRegul() {
     });
 }
 
+namespace {
+
+// The accounts of groups 6 and 7 whose lines of the year, every journal
+// counted (the regularization's too), leave a balance: code and debit minus
+// credit in cents, by code. Whatever a regularization left out, or what was
+// posted or deleted after it, shows here.
+std::vector<std::pair<std::string, std::int64_t>> saldosSinRegularizar(TMyDataSource& db, int anio) {
+    std::vector<std::pair<std::string, std::int64_t>> out;
+    const Rows filas = db.QueryArray(
+        "SELECT Cuenta, SUM(CASE WHEN Tipo = 'D' THEN 1 ELSE -1 END * CAST(ROUND(Importe * 100) AS INTEGER)) AS S "
+        "FROM Apuntes WHERE Fecha BETWEEN ? AND ? AND (Cuenta LIKE '6%' OR Cuenta LIKE '7%') GROUP BY Cuenta "
+        "HAVING S <> 0 ORDER BY Cuenta",
+        {fecha(dayNumber(anio, 1, 1)), fecha(dayNumber(anio, 12, 31))});
+    for (const Row& r : filas) out.emplace_back(r[0].deref().asText(), r[1].deref().asInteger());
+    return out;
+}
+
+// Whole cents as an amount is shown ("1.234,56").
+std::string importe(std::int64_t centimos) {
+    std::string entero = std::to_string(centimos / 100);
+    for (int i = static_cast<int>(entero.size()) - 3; i > 0; i -= 3) entero.insert(static_cast<std::size_t>(i), ".");
+    const int resto = static_cast<int>(centimos % 100);
+    return entero + (resto < 10 ? ",0" : ",") + std::to_string(resto);
+}
+
+bool hayRegularizacion(TMyDataSource& db, int anio) {
+    return !db.QueryRow("SELECT 1 FROM Apuntes WHERE Diario = 'R' AND Fecha BETWEEN ? AND ? LIMIT 1",
+                        {fecha(dayNumber(anio, 1, 1)), fecha(dayNumber(anio, 12, 31))})
+                .empty();
+}
+
+}  // namespace
+
 bool TContaServicios::EjercicioRegularizado() {
     TMyDataSource* ds = empresaAbierta();
     if (!ds) return false;
-    const int anio = Periodo();
-    const Params p = {fecha(dayNumber(anio, 1, 1)), fecha(dayNumber(anio, 12, 31))};
-    if (!ds->QueryRow("SELECT 1 FROM Apuntes WHERE Diario = 'R' AND Fecha BETWEEN ? AND ? LIMIT 1", p).empty())
-        return true;
-    // Sums in whole cents: amounts are stored at the cent.
-    return ds
-        ->QueryRow("SELECT Cuenta FROM Apuntes WHERE Fecha BETWEEN ? AND ? AND (Cuenta LIKE '6%' OR Cuenta LIKE '7%') "
-                   "GROUP BY Cuenta HAVING ROUND(SUM(CASE WHEN Tipo = 'D' THEN Importe ELSE -Importe END) * 100) <> 0 "
-                   "LIMIT 1",
-                   p)
-        .empty();
+    // The balances themselves: an entry of journal "R" proves nothing once
+    // the year's income or expenses changed after it.
+    return saldosSinRegularizar(*ds, Periodo()).empty();
 }
 
 std::string TContaServicios::TextoSinRegularizar() const {
-    return ansi(u8"El ejercicio ") + anio4(Periodo()) +
-           ansi(u8" no está regularizado: las cuentas de los grupos 6 y 7 tienen saldo. Haga la regularización "
-                u8"contable antes de cerrar el ejercicio.");
+    const int anio = Periodo();
+    std::string texto = ansi(u8"El ejercicio ") + anio4(anio) +
+                        ansi(u8" no está regularizado: las cuentas de los grupos 6 y 7 tienen saldo.");
+    TMyDataSource* ds = empresaAbierta();
+    if (!ds) return texto;
+    const auto saldos = saldosSinRegularizar(*ds, anio);
+    // Enough to find them; the trial balance shows the rest.
+    constexpr std::size_t kMaxCuentas = 10;
+    if (!saldos.empty()) texto += "\r\n";
+    for (std::size_t i = 0; i < saldos.size() && i < kMaxCuentas; ++i) {
+        const auto& [cuenta, centimos] = saldos[i];
+        texto += "\r\n" + cuenta + (centimos > 0 ? " saldo deudor " : " saldo acreedor ") +
+                 importe(std::llabs(centimos));
+    }
+    if (saldos.size() > kMaxCuentas)
+        texto += "\r\ny " + std::to_string(saldos.size() - kMaxCuentas) + ansi(u8" cuentas más");
+    if (hayRegularizacion(*ds, anio))
+        return texto + "\r\n\r\n" +
+               ansi(u8"Los apuntes del ejercicio han cambiado después de su regularización. Anule la "
+                    u8"regularización contable y hágala de nuevo antes de cerrar el ejercicio.");
+    return texto + "\r\n\r\n" + ansi(u8"Haga la regularización contable antes de cerrar el ejercicio.");
 }
 
 bool TContaServicios::AnulaCierre() {

@@ -12,7 +12,8 @@ namespace tallyra {
 // subquery giving entry numbers, with its values in `p`), then their lines.
 // Cash-basis records go with them: an invoice's records by its entry, and
 // the records of a payment by the (positive) entry that recorded it; left
-// behind they would still count in the VAT returns. Runs inside the caller's
+// behind they would still count in the VAT returns. The amortization rows
+// those entries posted are unposted (entry 0). Runs inside the caller's
 // transaction; a failing statement raises.
 void borraAsientos(TMyDataSource& db, const std::string& seleccion, const Params& p);
 

@@ -342,7 +342,8 @@ public:
     bool BorraCuenta(std::string_view cuenta, bool lTrans = true);
     // The entry's lines, invoice, withholding, labels and effects, and its
     // cash-basis records: those of its invoice, or those of the payment it recorded.
-    // The lines its save reconciled (a collection's items) are open again.
+    // The lines its save reconciled (a collection's items) are open again;
+    // an asset's amortization row it posted is unposted (entry 0).
     bool BorraAsiento(std::int64_t asiento, bool lTrans = true);
     // Every entry with a line in that journal on that date, as BorraAsiento
     // deletes one (cash-basis records included), in one transaction.
@@ -650,10 +651,13 @@ public:
     // Deletes the entries with a line in journal "R" dated in the open year;
     // refused (with a message) when there is none.
     bool AnulaRegul();
-    // True when the open year may be closed: it has a regularization entry,
-    // or every account of groups 6 and 7 is at zero.
+    // True when the open year may be closed: every account of groups 6 and 7
+    // is at zero over the year, every journal counted (an entry of journal
+    // "R" alone does not say so: lines posted or deleted after it count).
     bool EjercicioRegularizado();
-    // The message a close of a year not regularized is refused with.
+    // The message a close of a year not regularized is refused with: the
+    // accounts that carry a balance and, when the year has a regularization,
+    // that it must be undone and made again.
     std::string TextoSinRegularizar() const;
     // Closes the open year: a closing entry ("C", 31 December, every account
     // with a balance brought to zero, lines reconciled), the opening entry of

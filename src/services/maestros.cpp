@@ -77,6 +77,9 @@ void borraAsientos(TMyDataSource& db, const std::string& seleccion, const Params
     db.Execute("UPDATE Apuntes SET Punteo = 0, FecPago = NULL, PunteoAsiento = NULL WHERE PunteoAsiento IN (" +
                    seleccion + ")",
                p);
+    // An amortization row whose entry goes is unposted: its year can be
+    // posted again, and the asset's table keeps its amount.
+    db.Execute("UPDATE ActivosApuntes SET Asiento = 0 WHERE Asiento IN (" + seleccion + ")", p);
     for (const char* tabla : {"Facturas", "Retenciones", "ApuntesEtiquetas", "Efectos", "Apuntes"})
         db.Execute(std::string("DELETE FROM ") + tabla + " WHERE Asiento IN (" + seleccion + ")", p);
 }

@@ -2,14 +2,16 @@
 // the asset in one transaction, the year's amortization posted once and
 // undone, the rules of saving (balance, recalculation question, a removal
 // dropping the unposted rows), of deleting rows (posted rows of a past year
-// kept, of the open year deleted with their entry at once) and assets, the
-// type check of a financial lease, the asset-type checks and the posting date.
+// kept, of the open year unposted with their entry deleted at once) and
+// assets, an amortization entry deleted from the daily journal, the type
+// check of a financial lease, the asset-type checks and the posting date.
 #include <gtest/gtest.h>
 
 #include "assets/activos.h"
 #include "core/interaction.h"
 #include "core/round.h"
 #include "core/text.h"
+#include "entries/listaapuntes.h"
 #include "entries/tasientocontable.h"
 #include "services/services_fixture.h"
 
@@ -201,7 +203,7 @@ TEST_F(Activos, ARemovalDropsTheUnpostedRowsOnly) {
     EXPECT_TRUE(ui.messages.empty());
 }
 
-TEST_F(Activos, PostedRowsOfThePastYearStayAndOfTheOpenYearGoWithTheirEntry) {
+TEST_F(Activos, PostedRowsOfThePastYearStayAndOfTheOpenYearLoseTheirEntry) {
     const std::int64_t id = activo("Torno", torno());
     guarda(id, torno());
     periodo(2018);
@@ -237,12 +239,69 @@ TEST_F(Activos, PostedRowsOfThePastYearStayAndOfTheOpenYearGoWithTheirEntry) {
     EXPECT_EQ(entero("SELECT COUNT(*) FROM Apuntes WHERE Asiento = ?", {Value::integer(asiento2019)}), 2);
     ui.answers = {true};
     EXPECT_TRUE(ficha->BorraCuota());
-    // At once, whatever the dialog does next.
+    // The entry at once, whatever the dialog does next; the row stays, stored
+    // and shown, unposted with its amount: the stored table still balances.
     EXPECT_EQ(entero("SELECT COUNT(*) FROM Apuntes WHERE Asiento = ?", {Value::integer(asiento2019)}), 0);
-    EXPECT_EQ(entero("SELECT COUNT(*) FROM ActivosApuntes WHERE Periodo = 2019"), 0);
-    EXPECT_EQ(entero("SELECT COUNT(*) FROM ActivosApuntes WHERE Activo = ?", {Value::integer(id)}), 10);
-    EXPECT_EQ(ficha->oTabla.RecCount(), 9);
+    EXPECT_EQ(texto("SELECT Asiento || '|' || printf('%.2f', Importe) FROM ActivosApuntes WHERE Periodo = 2019"),
+              "0|1000.00");
+    EXPECT_EQ(texto("SELECT COUNT(*) || '|' || printf('%.2f', SUM(Importe)) FROM ActivosApuntes WHERE Activo = ?",
+                    {Value::integer(id)}),
+              "11|10000.00");
+    EXPECT_EQ(ficha->oTabla.RecCount(), 10);
+    EXPECT_EQ(ficha->oTabla.RecNo(), 2);
+    EXPECT_EQ(ficha->oTabla.FieldGet("ASIENTO").deref().asInteger(), 0);
+    EXPECT_EQ(ficha->oTabla.FieldGet("IMPORTE").deref().asNumber(), 1000.00);
+    EXPECT_EQ(ficha->Totales(10000, 0).amortizado, 504.11);
     EXPECT_EQ(srv.GetSaldoCuenta("2813000000", 2019).saldo(), 0.0);
+    // Now an unposted row: it may be edited, and the year posted again.
+    EXPECT_FALSE(ficha->NoEditable().has_value());
+    ASSERT_TRUE(srv.ActivoGeneraDotEj(dayNumber(2019, 12, 31)));
+    EXPECT_GT(entero("SELECT Asiento FROM ActivosApuntes WHERE Periodo = 2019"), asiento2019);
+    EXPECT_EQ(srv.GetSaldoCuenta("2813000000", 2019).saldo(), -1000.0);
+}
+
+TEST_F(Activos, AnAmortizationEntryDeletedFromTheDailyJournalUnpostsItsRow) {
+    const std::int64_t id = activo("Torno", torno());
+    guarda(id, torno());
+    const Params p2019{Value::integer(id)};
+    // The row, the accumulated account and "V. Amort." as the asset dialog shows it.
+    auto estado = [&] {
+        ficha->Carga(id, false);
+        return texto("SELECT (Asiento > 0) || '|' || printf('%.2f', Importe) FROM ActivosApuntes WHERE Activo = ? "
+                     "AND Periodo = 2019",
+                     p2019) +
+               "|" + std::to_string(toCents(srv.GetSaldoCuenta("2813000000", 2019).saldo())) + "|" +
+               std::to_string(toCents(ficha->Totales(10000, 0).amortizado));
+    };
+    struct Camino {
+        const char* nombre;
+        bool (DiarioModelo::*borra)();
+    };
+    for (const Camino& c : {Camino{"Suprimir", &DiarioModelo::BorraAsiento},
+                            Camino{"Borrar el diario activo", &DiarioModelo::BorraDiario}}) {
+        SCOPED_TRACE(c.nombre);
+        ASSERT_TRUE(srv.ActivoGeneraDotEj(dayNumber(2019, 12, 31)));
+        const std::int64_t asiento = entero("SELECT Asiento FROM ActivosApuntes WHERE Periodo = 2019");
+        EXPECT_EQ(estado(), "1|1000.00|-100000|100000");
+
+        DiarioModelo diario(srv);
+        diario.cDiario = "M";
+        diario.dFecha = dayNumber(2019, 12, 31);
+        ASSERT_TRUE(diario.Carga());
+        ASSERT_EQ(diario.Asiento(), asiento);
+        ui.answers = {true};
+        ASSERT_TRUE((diario.*c.borra)());
+        EXPECT_EQ(entero("SELECT COUNT(*) FROM Apuntes WHERE Asiento = ?", {Value::integer(asiento)}), 0);
+        // Unposted with its amount: nothing counted that the books do not hold.
+        EXPECT_EQ(estado(), "0|1000.00|0|0");
+        EXPECT_FALSE(activoNoBorrable(srv, id).has_value());
+
+        // Posted again, as the first time.
+        ASSERT_TRUE(srv.ActivoGeneraDotEj(dayNumber(2019, 12, 31)));
+        EXPECT_GT(entero("SELECT Asiento FROM ActivosApuntes WHERE Periodo = 2019"), asiento);
+        EXPECT_EQ(estado(), "1|1000.00|-100000|100000");
+        ASSERT_TRUE(srv.ActivoAnulaDotEj());
+    }
 }
 
 TEST_F(Activos, AFinancialLeaseHasNoTable) {

@@ -2,8 +2,11 @@
 // user drives them: an asset typed in its dialog, its type chosen (bound to
 // the type's code), its table computed on the "Tabla" page and saved with
 // it; an asset with a posted row kept on the page, its posted row not
-// edited and its table not recalculated; the year's amortization posted
-// through its dialog (the date checked when it is left) and undone; the
+// edited and its table not recalculated; a posted row of the year deleted
+// in the dialog, its entry gone at once and the row kept unposted with its
+// amount whether the dialog is then cancelled or accepted; the year's
+// amortization posted through its dialog (the date checked when it is
+// left) and undone; the
 // asset types page with a type in use kept and a new type's checks; the
 // asset list read back from its PDF; the annual report's process opened in
 // a user-processes page; and the help sections of every page and dialog.
@@ -16,6 +19,7 @@
 #include "assets/assetsclasses.h"
 #include "assets/fldactivos.h"
 #include "assets/fldactivostipo.h"
+#include "core/date.h"
 #include "core/text.h"
 #include "framework/browse.h"
 #include "framework/controls.h"
@@ -237,6 +241,66 @@ TEST_F(AssetsUi, AnAssetWithAPostedRowIsKeptAndItsYearIsPostedAndUndone) {
     EXPECT_EQ(ui.last(), "Proceso realizado correctamente");
     EXPECT_EQ(entero("SELECT COUNT(*) FROM Apuntes"), 0);
     EXPECT_EQ(entero("SELECT Asiento FROM ActivosApuntes WHERE Periodo = 2024"), 0);
+}
+
+TEST_F(AssetsUi, APostedRowDeletedInTheDialogLosesItsPostingButNotItsAmount) {
+    const std::int64_t id = tornoConCuotaAmortizada();
+    const Params activo{Value::integer(id)};
+    auto& p = page<TFldActivos>("Activos");
+    for (const bool acepta : {false, true}) {
+        SCOPED_TRACE(acepta ? "Aceptar" : "Cancelar");
+        ASSERT_TRUE(OSRV->ActivoGeneraDotEj(dayNumber(2024, 12, 31)));
+        const std::string asiento = valor("SELECT Asiento FROM ActivosApuntes WHERE Periodo = 2024");
+        ASSERT_NE(asiento, "0");
+        conDialogo<TFrmActivos>([&] { p.EditRecord(); }, [&](TFrmActivos& dlg) {
+            EXPECT_EQ(texto(dlg.oAmortizado), "1.504,11");
+            dlg.oPaginas->setCurrentWidget(dlg.oPagTabla);
+            dlg.oGrid->setFocus();
+            dlg.oGrid->setCurrentIndex(dlg.oGrid->model()->index(6, 1));
+            ASSERT_EQ(dlg.oGrid->model()->index(6, 0).data().toString(), QStringLiteral("2024"));
+            ASSERT_EQ(fromQString(dlg.oGrid->model()->index(6, 3).data().toString()), asiento);
+            ui.answers = {true};
+            QTest::mouseClick(dlg.oBtnDel, Qt::LeftButton);
+            settle();
+            EXPECT_EQ(ui.messages.back().kind, "yesno");
+            EXPECT_EQ(ui.messages.back().title, ansi(u8"Borrado de cuota de amortización"));
+            // The entry is gone at once; the row stays with its amount, unposted.
+            EXPECT_EQ(entero("SELECT COUNT(*) FROM Apuntes WHERE Asiento = " + asiento), 0);
+            EXPECT_EQ(dlg.oGrid->model()->index(6, 1).data().toString(), QStringLiteral("1.000,00"));
+            EXPECT_EQ(dlg.oGrid->model()->index(6, 3).data().toString(), QString());
+            EXPECT_EQ(texto(dlg.oAmortizado), "504,11");
+            EXPECT_EQ(texto(dlg.oDiferencia), "0,00");
+            if (acepta) {
+                QTest::mouseClick(dlg.oBtnOk, Qt::LeftButton);
+                EXPECT_FALSE(dlg.isVisible()) << ui.last();
+                return;
+            }
+            // Another row dropped before "Cancelar": only what the question said stays done.
+            dlg.oGrid->setCurrentIndex(dlg.oGrid->model()->index(10, 1));
+            QTest::mouseClick(dlg.oBtnDel, Qt::LeftButton);
+            settle();
+            EXPECT_EQ(dlg.Ficha().oTabla.RecCount(), 10);
+            QPushButton* cancelar = nullptr;
+            for (QPushButton* b : dlg.findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("&Cancelar")) cancelar = b;
+            ASSERT_NE(cancelar, nullptr);
+            QTest::mouseClick(cancelar, Qt::LeftButton);
+            EXPECT_FALSE(dlg.isVisible());
+        });
+        // The stored table still balances, its year unposted, and may be posted again.
+        EXPECT_EQ(valor("SELECT COUNT(*) || '|' || printf('%.2f', SUM(Importe)) || '|' || SUM(IFNULL(Asiento, 0)) "
+                        "FROM ActivosApuntes WHERE Activo = ?",
+                        activo),
+                  "11|10000.00|7");
+        EXPECT_EQ(valor("SELECT IFNULL(Asiento, 0) || '|' || printf('%.2f', Importe) FROM ActivosApuntes "
+                        "WHERE Periodo = 2024"),
+                  "0|1000.00");
+        EXPECT_EQ(entero("SELECT COUNT(*) FROM Apuntes"), 0);
+    }
+    ASSERT_TRUE(OSRV->ActivoGeneraDotEj(dayNumber(2024, 12, 31)));
+    EXPECT_EQ(valor("SELECT group_concat(Cuenta || Tipo || printf('%.2f', Importe), ' ') FROM Apuntes WHERE Asiento = "
+                    "(SELECT Asiento FROM ActivosApuntes WHERE Periodo = 2024)"),
+              "6810000000D1000.00 2813000000H1000.00");
 }
 
 TEST_F(AssetsUi, TypesAreBoundToTheirCodesAndATypeInUseIsKept) {

@@ -4,6 +4,8 @@
 // undos, and failures that must leave the books untouched.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -278,6 +280,80 @@ TEST_F(CierreTest, AYearIsClosedOnlyOnceGroupsSixAndSevenAreAtZero) {
             EXPECT_NE(recorder.last().find("Cierre contable"), std::string::npos);
             EXPECT_NE(recorder.last().find(sinRegularizar), std::string::npos) << recorder.last();
         }
+    }
+}
+
+TEST_F(CierreTest, AYearChangedAfterItsRegularizationIsClosedOnlyOnceRegularizedAgain) {
+    // An asset of type 5 (machinery: 6810000000 / 2813000000) with 1,000.00
+    // to amortize in 2023.
+    db().Execute("INSERT INTO Activos (Id, Nombre, FechaCompra, ValorCompra, Tipo, Metodo, Anios) "
+                 "VALUES (1, 'Torno', '2023-01-01', 10000, 5, 1, 10)");
+    db().Execute("INSERT INTO ActivosApuntes (Activo, Periodo, Importe, Dias) VALUES (1, 2023, 1000, 365)");
+    std::int64_t venta = 0;  // libros2023's sale of 900.00
+    struct Caso {
+        const char* nombre;
+        bool amortiza;                   // the year's amortization posted before the regularization
+        std::function<void()> despues;   // what changes the year after it
+        std::string saldo;               // the account the refusal names, with its balance
+        std::int64_t resultado;          // the result then carried to 1290000000 (credit > 0), in cents
+    };
+    const std::vector<Caso> casos = {
+        {"an expense posted after it", false,
+         [&] { asiento(dayNumber(2023, 12, 15), {{"6000000000", "D", 250}, {"5720000000", "H", 250}}); },
+         "6000000000 saldo deudor 250,00", 55000 - 25000},
+        {"the year's amortization undone after it", true, [&] { ASSERT_TRUE(srv.ActivoAnulaDotEj()); },
+         "6810000000 saldo acreedor 1.000,00", 55000},
+        {"an income entry deleted after it", false, [&] { ASSERT_TRUE(srv.BorraAsiento(venta)); },
+         "7000000000 saldo deudor 900,00", 55000 - 90000},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        for (const char* t : {"Apuntes", "Saldos", "Cierres"}) db().Execute(std::string("DELETE FROM ") + t);
+        db().Execute("UPDATE ActivosApuntes SET Asiento = 0");
+        db().Execute("UPDATE Config SET FecRangoIni = '2023-01-01', FecRangoFin = '2023-12-31'");
+        periodo(2023);
+        libros2023();
+        venta = entero("SELECT Asiento FROM Apuntes WHERE Cuenta = '7000000000'");
+        if (c.amortiza) { ASSERT_TRUE(srv.ActivoGeneraDotEj(k31Dic)); }
+        ASSERT_TRUE(srv.Regulariza(k31Dic, "1290000000", "Regularizacion")) << srv.cErrorMsg;
+        c.despues();
+
+        // Refused, naming the account and the way out; nothing written.
+        EXPECT_FALSE(srv.EjercicioRegularizado());
+        const auto antes = foto();
+        recorder.messages.clear();
+        EXPECT_FALSE(srv.Cierra("Cierre", "Apertura"));
+        EXPECT_EQ(srv.Periodo(), 2023);
+        EXPECT_EQ(foto(), antes);
+        ASSERT_EQ(recorder.messages.size(), 1u);
+        EXPECT_NE(recorder.last().find("\r\n" + c.saldo + "\r\n"), std::string::npos) << recorder.last();
+        EXPECT_NE(recorder.last().find(ansi(u8"Anule la regularización contable y hágala de nuevo")),
+                  std::string::npos);
+
+        // Undone and made again: closed, and 2024 opens with 2023's balances.
+        ASSERT_TRUE(srv.AnulaRegul()) << srv.cErrorMsg;
+        ASSERT_TRUE(srv.Regulariza(k31Dic, "1290000000", "Regularizacion")) << srv.cErrorMsg;
+        EXPECT_EQ(entero("SELECT ROUND(SUM(CASE WHEN Tipo = 'H' THEN Importe ELSE -Importe END) * 100) FROM Apuntes "
+                         "WHERE Diario = 'R' AND Cuenta = '1290000000'"),
+                  c.resultado);
+        ASSERT_TRUE(srv.Cierra("Cierre", "Apertura")) << srv.cErrorMsg;
+        EXPECT_EQ(srv.Periodo(), 2024);
+        // Debit minus credit per account, in cents: 2023's lines before the
+        // close against the opening entry's.
+        const char* porCuenta =
+            "SELECT group_concat(Cuenta || ':' || S, ' ') FROM (SELECT Cuenta, SUM(CASE WHEN Tipo = 'D' THEN 1 ELSE "
+            "-1 END * CAST(ROUND(Importe * 100) AS INTEGER)) AS S FROM Apuntes WHERE %s GROUP BY Cuenta HAVING S <> 0 "
+            "ORDER BY Cuenta)";
+        auto saldos = [&](const std::string& donde) {
+            char sql[512];
+            std::snprintf(sql, sizeof sql, porCuenta, donde.c_str());
+            return texto(sql);
+        };
+        const std::string balance = saldos("Fecha BETWEEN '2023-01-01' AND '2023-12-31' AND Diario <> 'C'");
+        EXPECT_EQ(saldos("Diario = 'A' AND Fecha = '2024-01-01'"), balance);
+        EXPECT_NE(balance.find("1290000000:" + std::to_string(-c.resultado)), std::string::npos) << balance;
+        EXPECT_EQ(balance.find(" 6"), std::string::npos) << balance;
+        EXPECT_EQ(balance.find(" 7"), std::string::npos) << balance;
     }
 }
 

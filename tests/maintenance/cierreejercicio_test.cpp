@@ -148,7 +148,7 @@ TEST_F(CierreEjercicioTest, RunsTellWhatHappenedAndTheTitleFollowsTheYear) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(vecesDicho(exito), 1);
 
-    // A close that fails: the data services' report, then the dialog's title.
+    // A close that fails: its reason, told once (no second, empty box).
     CierreEjercicio c(srv);
     EXPECT_EQ(c.descCierre, "Cierre del ejercicio");
     EXPECT_EQ(c.descApertura, "Apertura del ejercicio");
@@ -157,9 +157,9 @@ TEST_F(CierreEjercicioTest, RunsTellWhatHappenedAndTheTitleFollowsTheYear) {
     ok = c.Ejecuta();
     c.Informa(ok);
     EXPECT_FALSE(ok);
-    ASSERT_EQ(recorder.messages.size(), 2u);
+    ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_NE(recorder.messages[0].text.find("Cierre contable"), std::string::npos);
-    EXPECT_EQ(recorder.messages[1].text.rfind(ansi(u8"Error en Tallyra: Cierre del ejercicio"), 0), 0u);
+    EXPECT_NE(recorder.messages[0].text.find(ansi(u8"Grabación de asiento de apertura")), std::string::npos);
     EXPECT_EQ(titulo.title, "");
 
     c.descApertura = "Apertura del ejercicio";

@@ -208,6 +208,7 @@ TEST_F(YearEndUi, CancelAndFailuresLeaveTheBooks) {
         "INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe) VALUES "
         "(5, 'R', '2023-12-31', '6000000000', 'Reg', 'H', 400), (5, 'R', '2023-12-31', '6290000000', 'Reg', 'D', 50), "
         "(5, 'R', '2023-12-31', '7000000000', 'Reg', 'D', 900), (5, 'R', '2023-12-31', '1290000000', 'Reg', 'H', 550)");
+    ui.messages.clear();
     whenModal([&](QWidget* w) {
         auto* d = dynamic_cast<TFrmCierre*>(w);
         ASSERT_NE(d, nullptr);
@@ -218,7 +219,9 @@ TEST_F(YearEndUi, CancelAndFailuresLeaveTheBooks) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(texto("SELECT Periodo FROM Config"), "2023");
     EXPECT_EQ(texto("SELECT COUNT(*) FROM Apuntes"), "12");
-    ASSERT_GE(ui.messages.size(), 1u);
+    // The reason, told once.
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.last().find(ansi(u8"Grabación de asiento de apertura")), std::string::npos) << ui.last();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Tallyra Local - Empresa.db (2023)"));
 }
 
