@@ -429,12 +429,23 @@ int TFrmMainMaster::focusedPageHelpId() const {
 }
 
 void TFrmMainMaster::restoreWindowState(const std::string& state) {
-    restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(state)));
+    // A state that does not restore (damaged, or written by something else)
+    // places the window as when there is none.
+    if (!restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(state)))) {
+        placeDefault();
+        return;
+    }
     // Saved on another screen, or before the forms were scaled up: it must fit this one.
     fitToScreen(this);
 }
 
 void TFrmMainMaster::setSplitterPosition(int left) {
+    // The explorer bar never takes more than half the screen (a stored value
+    // from elsewhere would hide the pages): such a value is dropped, and not
+    // written back at exit.
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const int most = s ? s->availableGeometry().width() / 2 : 2000;
+    if (left <= 0 || left > most) return;
     splitterLeft_ = left;
     if (oSplBar && oSplBar->count() == 2) {
         int total = std::max(oSplBar->width(), left + 200);

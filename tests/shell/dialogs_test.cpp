@@ -8,8 +8,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
@@ -21,7 +24,9 @@
 #include "framework/browse.h"
 #include "framework/controls.h"
 #include "framework/dataset.h"
+#include "framework/qtext.h"
 #include "framework/registry.h"
+#include "framework/reportprint.h"
 #include "framework/ui_helpers.h"
 #include "shell/calculator.h"
 #include "shell/contashellservices.h"
@@ -372,7 +377,10 @@ TEST_F(Dialogs, SettingsDialogTakesAndGivesTheWindowsValues) {
     EXPECT_FALSE(dlg.oFolder->isTabEnabled(1));
     dlg.oChkAuto->setChecked(false);
     EXPECT_TRUE(dlg.oSlider->isEnabled());
+    EXPECT_FALSE(dlg.oLblMinimo->isVisibleTo(&dlg));
     dlg.oSlider->setValue(90);
+    // Below 100 % the dialog says the program shows at 100 %.
+    EXPECT_TRUE(dlg.oLblMinimo->isVisibleTo(&dlg));
     dlg.oChkRefresh->setChecked(true);
     dlg.Aceptar();
     EXPECT_EQ(window->nAutoScale, 90);
@@ -380,6 +388,17 @@ TEST_F(Dialogs, SettingsDialogTakesAndGivesTheWindowsValues) {
     EXPECT_TRUE(window->lAutoRefresh);
     EXPECT_EQ(ui.last(),
               "Deber\xE1 salir y volver a entrar al programa para que los cambios de 'Auto escalado' surtan efecto");
+
+    // A printer that is not installed is not offered: the first entry stands in
+    // (the PDF file, always there and the only one on a machine without printers).
+    window->cPrinter = "Retirada";
+    TFrmConfig other(window.get());
+    other.EnsureCreated();
+    EXPECT_EQ(other.oCbxPrinter->currentIndex(), 0);
+    EXPECT_EQ(other.oCbxPrinter->findText(QStringLiteral("Retirada")), -1);
+    if (window->printers().empty()) {
+        EXPECT_EQ(fromQString(other.oCbxPrinter->currentText()), kPdfPrinter);
+    }
 }
 
 TEST_F(Dialogs, ValuePromptChecksItsBounds) {
