@@ -521,7 +521,10 @@ void TFrmMain::SetUserProcs(const std::vector<std::string>& captions, const std:
     }
     for (std::size_t i = 0; i < captions.size() && i < files.size(); ++i) {
         std::function<void()> exec = BUILDUSEREXEC(files, i);
-        oProcMenu->addAction(toQString(captions[i]), this, [exec] { exec(); });
+        // A caption's "&" is a letter of it, not a mnemonic.
+        QString caption = toQString(captions[i]);
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        oProcMenu->addAction(caption, this, [exec] { exec(); });
     }
 }
 
@@ -533,6 +536,13 @@ std::function<void()> TFrmMain::BUILDUSEREXEC(const std::vector<ProcFile>& files
 }
 
 void TFrmMain::LoadScript(const std::string& file, bool runAtOnce) {
+    // A shortcut to a process that is gone runs nothing: the page would
+    // offer to open any other file instead (and run it at once).
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(ansiToPath(file), ec)) {
+        interaction().warning("Fichero inexistente: \r\n\r\n" + file, "");
+        return;
+    }
     // A new user-processes page loads the file (and runs it when asked); the
     // page's own method is reached by name, as the pages' actions are.
     TTabsFolderPage* page = OpenFolderPage("Script", false);

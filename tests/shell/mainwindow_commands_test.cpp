@@ -513,6 +513,12 @@ TEST_F(MainWindowCommands, TheProcessMenuKeepsItsEditorAndRunsEachFileByItsKind)
     w.SetUserProcs({"Otro"}, {pathToAnsi(procesos / "otro.Prg")});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(captions(), (QStringList{editor, QStringLiteral("-"), QStringLiteral("Otro")}));
+    // A caption's "&" shows as itself, not as a mnemonic.
+    w.SetUserProcs({"Cobros & pagos", "I&D"}, {pathToAnsi(procesos / "cobros.prg"), pathToAnsi(procesos / "id.prg")});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(w.oProcMenu->actions().size(), 4);
+    EXPECT_EQ(w.oProcMenu->actions()[2]->iconText(), QStringLiteral("Cobros & pagos"));
+    EXPECT_EQ(w.oProcMenu->actions()[3]->iconText(), QStringLiteral("I&D"));
     w.SetUserProcs({}, {});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(captions(), (QStringList{editor, QStringLiteral("-")}));
@@ -521,14 +527,17 @@ TEST_F(MainWindowCommands, TheProcessMenuKeepsItsEditorAndRunsEachFileByItsKind)
     // this program without it); any other file runs as a compiled module.
     for (const char* name : {"a.prg", "b.PRG", "c.Prg"}) {
         SCOPED_TRACE(name);
+        ASSERT_TRUE(writeFileAtomic(procesos / name, "? 1"));
         ui.messages.clear();
         w.BUILDUSEREXEC({{pathToAnsi(procesos / name), true}}, 0)();
         EXPECT_EQ(ui.last(), msgPendiente());
     }
-    for (const char* name : {"d.hrb", "e.prg.hrb", "prg"}) {
+    // A missing file runs nothing, a script run at once included: no page opens to pick another file.
+    for (const char* name : {"d.hrb", "e.prg.hrb", "prg", "falta.prg", "falta.PRG"}) {
         SCOPED_TRACE(name);
         ui.messages.clear();
-        w.BUILDUSEREXEC({pathToAnsi(procesos / name)}, 0)();
+        w.BUILDUSEREXEC({{pathToAnsi(procesos / name), true}}, 0)();
+        ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.last(), "Fichero inexistente: \r\n\r\n" + pathToAnsi(procesos / name));
     }
 }
