@@ -262,6 +262,23 @@ bool TFrmMainMaster::ChkExportacion() { return compruebaDerecho(services(), Dere
 
 // Help, about, calculator ---------------------------------------------------------------------------
 
+namespace {
+// The help window; Esc closes it, as it closes every other window of the program.
+class HelpViewer : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Escape && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            close();
+            return;
+        }
+        QTextBrowser::keyPressEvent(e);
+    }
+};
+}  // namespace
+
 std::string TFrmMainMaster::HelpFile() {
     std::string title = fromQString(QApplication::applicationName());
     if (title.empty()) title = "Tallyra";
@@ -281,7 +298,7 @@ void TFrmMainMaster::ShowHelp(int helpId) {
             interaction().warning(ansi(u8"No se encontró el fichero de ayuda:") + "\r\n\r\n" + file, "");
             return;
         }
-        auto* viewer = new QTextBrowser(owner);
+        auto* viewer = new HelpViewer(owner);
         viewer->setWindowFlag(Qt::Window);
         viewer->setAttribute(Qt::WA_DeleteOnClose);
         viewer->setOpenExternalLinks(true);

@@ -320,6 +320,17 @@ TEST_F(Dialogs, GridsOverArraysAndDataSets) {
     EXPECT_EQ(MSGARRAY(Value::array()), 0);
     EXPECT_EQ(ui.last(), "Matriz sin datos, imposible continuar");
 
+    // Rows shorter than the first show empty cells; the caller's rows stay as they were.
+    Value uneven = Value::array({Value::array({Value::text("a"), Value::text("b")}), Value::array({Value::text("c")})});
+    int shownColumns = 0;
+    whenModal([&](QWidget* w) {
+        shownColumns = dynamic_cast<TFrmMsgArray*>(w)->oBrowse->model()->columnCount();
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    EXPECT_EQ(MSGARRAY(uneven), 0);
+    EXPECT_EQ(shownColumns, 2);
+    EXPECT_EQ(uneven.items()[1].items().size(), 1u);
+
     DataSet ds;
     ds.AddField("Codigo", 'C', 2);
     ds.Open();
@@ -342,6 +353,25 @@ TEST_F(Dialogs, GridsOverArraysAndDataSets) {
     EXPECT_EQ(sel.ShowModal(), kResultOk);
     EXPECT_EQ(sel.oMemDataset.FieldGet("Nombre"), Value::text("Ventas"));
     EXPECT_TRUE(sel.oBrowse->FilterBar());
+
+    // Enter in a filter cell applies the filter and leaves the dialog open.
+    int shownRows = -1;
+    bool open = false;
+    whenModal([&](QWidget* w) {
+        auto* d = dynamic_cast<TFrmBrwSelect*>(w);
+        auto* header = qobject_cast<FilterHeader*>(d->oBrowse->horizontalHeader());
+        ASSERT_NE(header, nullptr);
+        QLineEdit* cell = header->filterEdit(1);
+        cell->setFocus();
+        QTest::keyClicks(cell, "Comp");
+        QTest::keyClick(cell, Qt::Key_Return);
+        shownRows = d->oBrowse->model()->rowCount();
+        open = d->isVisible();
+        QTest::keyClick(cell, Qt::Key_Escape);
+    });
+    EXPECT_NE(sel.ShowModal(), kResultOk);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(shownRows, 1);
 }
 
 TEST_F(Dialogs, WorkingRangeProposesTheYearAndStoresWhatWasTyped) {
@@ -534,6 +564,19 @@ TEST(AboutBox, ClosesByTimerClickOrKeyAndOnlyADismissalChecks) {
     TFrmAbout about;
     about.EnsureCreated();
     EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("version"))->text().left(8), QString::fromUtf8(u8"Versión "));
+    // Centred on the screen, white inside a thin border, whatever its owner's place.
+    QWidget owner;
+    owner.setGeometry(0, 0, 300, 200);
+    TFrmAbout boxed(&owner);
+    boxed.Show();
+    QCoreApplication::processEvents();
+    const QRect screen = boxed.screen()->availableGeometry();
+    EXPECT_LE((boxed.geometry().center() - screen.center()).manhattanLength(), 2);
+    const QImage shot = boxed.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(0, 0), QColor(0x80, 0x90, 0xa0));
+    EXPECT_EQ(shot.pixelColor(shot.width() - 1, shot.height() / 2), QColor(0x80, 0x90, 0xa0));
+    EXPECT_EQ(shot.pixelColor(4, shot.height() - 4), QColor(Qt::white));
+    boxed.MyClose(false);
     // It names the toolkit the program is really built with.
     bool qt = false;
     for (QLabel* l : about.findChildren<QLabel*>()) {
