@@ -20,8 +20,9 @@ namespace tallyra {
 // FilterHeader ------------------------------------------------------------------
 
 namespace {
-// Enter in a filter cell applies the filter at once and goes no further: in
-// a dialog it would press the default button and accept whatever row is current.
+// Enter in a filter cell applies the filter at once and gives the grid the
+// keys again; it goes no further: in a dialog it would press the default
+// button and accept whatever row is current.
 class FilterEnter : public QObject {
 public:
     FilterEnter(QLineEdit* edit, std::function<void()> apply) : QObject(edit), apply_(std::move(apply)) {
@@ -65,7 +66,10 @@ void FilterHeader::rebuildEdits() {
         if (i < static_cast<int>(keep.size())) e->setText(keep[i]);
         connect(e, &QLineEdit::textChanged, this, &FilterHeader::filtersChanged);
         new FilterEnter(e, [this, i, e] {
-            if (auto* grid = qobject_cast<TBrowse*>(parentWidget())) grid->SetColumnFilter(i, fromQString(e->text()));
+            if (auto* grid = qobject_cast<TBrowse*>(parentWidget())) {
+                grid->SetColumnFilter(i, fromQString(e->text()));
+                grid->setFocus();
+            }
         });
         edits_.push_back(e);
     }

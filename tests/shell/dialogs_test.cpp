@@ -354,9 +354,9 @@ TEST_F(Dialogs, GridsOverArraysAndDataSets) {
     EXPECT_EQ(sel.oMemDataset.FieldGet("Nombre"), Value::text("Ventas"));
     EXPECT_TRUE(sel.oBrowse->FilterBar());
 
-    // Enter in a filter cell applies the filter and leaves the dialog open.
+    // Enter in a filter cell applies the filter and goes back to the grid; the dialog stays open.
     int shownRows = -1;
-    bool open = false;
+    bool open = false, inGrid = false;
     whenModal([&](QWidget* w) {
         auto* d = dynamic_cast<TFrmBrwSelect*>(w);
         auto* header = qobject_cast<FilterHeader*>(d->oBrowse->horizontalHeader());
@@ -367,10 +367,12 @@ TEST_F(Dialogs, GridsOverArraysAndDataSets) {
         QTest::keyClick(cell, Qt::Key_Return);
         shownRows = d->oBrowse->model()->rowCount();
         open = d->isVisible();
-        QTest::keyClick(cell, Qt::Key_Escape);
+        inGrid = d->focusWidget() == d->oBrowse;
+        QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape);
     });
     EXPECT_NE(sel.ShowModal(), kResultOk);
     EXPECT_TRUE(open);
+    EXPECT_TRUE(inGrid);
     EXPECT_EQ(shownRows, 1);
 }
 
