@@ -19,6 +19,33 @@ namespace tallyra {
 
 // FilterHeader ------------------------------------------------------------------
 
+namespace {
+// Enter in a filter cell applies the filter at once and gives the grid the
+// keys again; it goes no further: in a dialog it would press the default
+// button and accept whatever row is current.
+class FilterEnter : public QObject {
+public:
+    FilterEnter(QLineEdit* edit, std::function<void()> apply) : QObject(edit), apply_(std::move(apply)) {
+        edit->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+                (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                if (e->type() == QEvent::KeyPress) apply_();
+                e->accept();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    std::function<void()> apply_;
+};
+}  // namespace
+
 FilterHeader::FilterHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
     setSectionsClickable(true);
     setHighlightSections(false);
@@ -38,6 +65,12 @@ void FilterHeader::rebuildEdits() {
         e->setClearButtonEnabled(true);
         if (i < static_cast<int>(keep.size())) e->setText(keep[i]);
         connect(e, &QLineEdit::textChanged, this, &FilterHeader::filtersChanged);
+        new FilterEnter(e, [this, i, e] {
+            if (auto* grid = qobject_cast<TBrowse*>(parentWidget())) {
+                grid->SetColumnFilter(i, fromQString(e->text()));
+                grid->setFocus();
+            }
+        });
         edits_.push_back(e);
     }
     placeEdits();

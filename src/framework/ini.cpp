@@ -340,7 +340,9 @@ bool TIni::deleteSection(std::string_view section) {
 // Whole files ---------------------------------------------------------------------
 
 std::optional<std::string> readFileBytes(const fs::path& file) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a FIFO in the file's place would wait for a writer
+    // forever; it is then refused as any other file that is not a regular one.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

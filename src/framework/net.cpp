@@ -13,9 +13,21 @@ void initCurl() {
 }
 
 namespace {
+struct Answer {
+    std::string* body;
+    std::size_t limit;
+    bool tooLong = false;
+};
+
 std::size_t collect(char* data, std::size_t size, std::size_t count, void* out) {
-    static_cast<std::string*>(out)->append(data, size * count);
-    return size * count;
+    auto* a = static_cast<Answer*>(out);
+    const std::size_t n = size * count;
+    if (a->body->size() + n > a->limit) {
+        a->tooLong = true;
+        return 0;  // curl aborts the transfer
+    }
+    a->body->append(data, n);
+    return n;
 }
 }  // namespace
 
@@ -51,11 +63,17 @@ HttpsResponse httpsPost(const HttpsRequest& r) {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, r.body.data());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
     }
+    Answer answer{&res.body, r.maxAnswerBytes};
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &res.body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
+    // An announced length past the bound fails before anything is read.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxAnswerBytes));
 
     CURLcode rc = curl_easy_perform(curl);
-    if (rc == CURLE_OK) {
+    if (answer.tooLong || rc == CURLE_FILESIZE_EXCEEDED) {
+        res.body.clear();
+        res.error = "answer longer than " + std::to_string(r.maxAnswerBytes) + " bytes";
+    } else if (rc == CURLE_OK) {
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &res.status);
         res.ok = res.status >= 200 && res.status < 300;
         if (!res.ok) res.error = "HTTP status " + std::to_string(res.status);

@@ -4,6 +4,7 @@
 // one given certificate file when the caller names it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct HttpsRequest {
     bool head = false;                 // a HEAD request instead (does the address answer?)
     std::string caFile;                // trust only this certificate; empty: the system store
     long timeoutSeconds = 30;
+    // An answer longer than this is cut off and the request fails: the maker's
+    // services answer a few lines, and a server that does not must not fill memory.
+    std::size_t maxAnswerBytes = std::size_t{1} << 20;
 };
 
 struct HttpsResponse {

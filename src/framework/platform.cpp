@@ -4,6 +4,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include <sstream>
 
 #include "core/text.h"
+#include "framework/syserror.h"
 
 #ifndef TALLYRA_VERSION
 #define TALLYRA_VERSION "0.0"
@@ -113,6 +115,23 @@ std::string computerName() {
     char buf[256] = {};
     if (::gethostname(buf, sizeof buf - 1) != 0) return {};
     return buf;
+}
+
+std::string systemErrorText(int code) {
+    switch (code) {
+        case EACCES:
+        case EPERM: return ansi(u8"No tiene permiso de escritura en ella.");
+        case EROFS: return ansi(u8"Está en un disco de sólo lectura.");
+        case ENOSPC:
+        case EDQUOT: return ansi(u8"No queda espacio libre en el disco.");
+        case ENOTDIR:
+        case EEXIST: return ansi(u8"Una parte de la ruta es un fichero, no una carpeta.");
+        case EISDIR: return ansi(u8"En su lugar hay una carpeta.");
+        case ENOENT: return ansi(u8"La carpeta no existe.");
+        case ENAMETOOLONG: return ansi(u8"La ruta es demasiado larga.");
+        case EFBIG: return ansi(u8"El fichero supera el tamaño que se le permite.");
+        default: return ansi(u8"Error del sistema ") + std::to_string(code) + ".";
+    }
 }
 
 std::string programVersion() { return TALLYRA_VERSION; }

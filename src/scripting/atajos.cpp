@@ -4,34 +4,18 @@
 #include <cstdlib>
 
 #include "core/text.h"
+#include "shell/settingsvalues.h"
 
 namespace tallyra::scripting {
 
 namespace {
-// Keys in numeric order; keys that are no number keep their file order after them.
-long clave(const std::string& k) {
-    char* end = nullptr;
-    long n = std::strtol(k.c_str(), &end, 10);
-    return !k.empty() && end && *end == '\0' ? n : -1;
-}
-
 std::string nombreCorto(const std::string& fichero) {
     std::size_t at = fichero.find_last_of("/\\");
     return at == std::string::npos ? fichero : fichero.substr(at + 1);
 }
 }  // namespace
 
-std::vector<UserProc> leeAtajos(const TIni& ini) {
-    auto entradas = ini.entries(kSeccionAtajos);
-    std::stable_sort(entradas.begin(), entradas.end(), [](const auto& a, const auto& b) {
-        long x = clave(a.first), y = clave(b.first);
-        if (x < 0 || y < 0) return x >= 0 && y < 0;
-        return x < y;
-    });
-    std::vector<std::string> valores;
-    for (auto& [k, v] : entradas) valores.push_back(v);
-    return parseAtajosScript(valores);
-}
+std::vector<UserProc> leeAtajos(const TIni& ini) { return parseAtajosScript(atajosScriptEnOrden(ini)); }
 
 std::string valorAtajo(const UserProc& a) {
     return a.caption + kSeparadorAtajo + a.file + kSeparadorAtajo + (a.runAtOnce ? ".T." : ".F.");

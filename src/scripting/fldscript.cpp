@@ -14,12 +14,14 @@
 #include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cerrno>
 #include <filesystem>
 
 #include "core/interaction.h"
 #include "core/text.h"
 #include "framework/dialogs.h"
 #include "framework/ini.h"
+#include "framework/syserror.h"
 #include "framework/qtext.h"
 #include "framework/report.h"
 #include "framework/reportpreview.h"
@@ -65,6 +67,8 @@ bool existe(const std::string& f) {
     std::error_code ec;
     return !f.empty() && fs::is_regular_file(ansiToPath(f), ec);
 }
+
+std::string preguntaSinGuardar() { return ansi(u8"No ha guardado el proceso actual, ¿Desea continuar? "); }
 
 std::string carpetaDe(const std::string& f) { return pathToAnsi(ansiToPath(f).parent_path()); }
 
@@ -318,7 +322,7 @@ bool TFldScript::CargaScript(bool ask, const std::string& file) {
         interaction().beep();
         return false;
     }
-    if (lNeedSave && !interaction().yesNo(ansi(u8"No ha guardado el proceso actual, ¿Desea continuar? "), "")) return false;
+    if (lNeedSave && !interaction().yesNo(preguntaSinGuardar(), "")) return false;
     if (existe(file)) {
         cPrgFile = file;
         cPrgDir = carpetaDe(file);
@@ -340,7 +344,14 @@ bool TFldScript::GuardaScript(bool ask) {
     }
     if (ask && !eligeFichero(true)) return false;
     if (cPrgFile.empty()) return false;
-    if (!MEMOWRIT(cPrgFile, EditorText())) return false;
+    if (!MEMOWRIT(cPrgFile, EditorText())) {
+        const int error = errno;
+        // The star stays red: the text is still only in the editor.
+        interaction().warning("No se pudo grabar el proceso\r\n\r\n" + cPrgFile + "\r\n\r\n" +
+                                  systemErrorText(error),
+                              "");
+        return false;
+    }
     setSaved(true);
     showFile();
     LoadMru(true);
@@ -509,6 +520,12 @@ bool TFldScript::FormClose() {
         oProceso_->pideParada();
         if (oFrmDebug) oFrmDebug->Stop();
         return false;
+    }
+    // Unsaved edits go only on a yes, as when another process is opened
+    // (leaving the program closes the pages through here too).
+    if (lNeedSave) {
+        if (oFrmMain() && oFrmMain()->oFolder) oFrmMain()->oFolder->setCurrentWidget(this);
+        if (!interaction().yesNo(preguntaSinGuardar(), "")) return false;
     }
     saveMru();
     return true;

@@ -3,7 +3,9 @@
 // the [Atajos Script] entries of the per-user settings file as a list that
 // can be added to, edited, deleted and reordered; "Guardar" (the default and
 // the cancel button, so Enter and Esc both save) rewrites the section and
-// rebuilds the main window's process menu.
+// rebuilds the main window's process menu. When the settings file cannot be
+// written the dialog still ends: the person is told, and the edited list
+// stays the menu's (and the editor's) for the rest of the run.
 #pragma once
 
 #include <string>

@@ -95,6 +95,9 @@ std::string operacionVisible(const DataSourceError& e) {
 void anotaErrorBaseDatos(const DataSourceError& e) {
     const std::filesystem::path fichero = dataRoot().dir / "Error.log";
     std::error_code ec;
+    // Something else in the log's place (a FIFO would block the append) keeps nothing.
+    const auto tipo = std::filesystem::status(fichero, ec).type();
+    if (tipo != std::filesystem::file_type::regular && tipo != std::filesystem::file_type::not_found) return;
     const auto tamano = std::filesystem::file_size(fichero, ec);
     // The same failure again in a row (its text composed twice, an operation
     // retried) adds nothing for support while its record is there.

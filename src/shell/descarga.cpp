@@ -56,7 +56,31 @@ std::string nombreDescarga(std::string_view url) {
     std::size_t start = safe.find_first_not_of(". ");
     safe = start == std::string::npos ? std::string() : safe.substr(start);
     while (!safe.empty() && (safe.back() == ' ' || safe.back() == '.')) safe.pop_back();
-    return safe.empty() ? kNombreDescarga : safe;
+    if (safe.empty()) return kNombreDescarga;
+    if (safe.size() > kLargoMaximoDescarga) {
+        // The start says what it is, the extension how it opens.
+        std::size_t dot = safe.rfind('.');
+        std::string ext = dot != std::string::npos && safe.size() - dot <= 16 ? safe.substr(dot) : std::string();
+        std::string stem = safe.substr(0, kLargoMaximoDescarga - ext.size());
+        while (!stem.empty() && (stem.back() == ' ' || stem.back() == '.')) stem.pop_back();
+        safe = stem.empty() ? kNombreDescarga + ext : stem + ext;
+    }
+    return safe;
+}
+
+std::filesystem::path carpetaDescarga(const std::vector<std::filesystem::path>& candidatas) {
+    for (const std::filesystem::path& c : candidatas) {
+        if (c.empty()) continue;
+        std::error_code ec;
+        if (std::filesystem::is_directory(c, ec)) return c;
+        if (std::filesystem::create_directories(c, ec) && std::filesystem::is_directory(c, ec)) return c;
+    }
+    return {};
+}
+
+std::string dondeQueda(const std::filesystem::path& carpeta, const std::filesystem::path& escritorio) {
+    if (carpeta == escritorio) return "su escritorio";
+    return "la carpeta " + pathToAnsi(carpeta);
 }
 
 std::filesystem::path nombreLibre(const std::filesystem::path& carpeta, const std::string& nombre) {
@@ -103,8 +127,8 @@ Verificacion verificaInstalador(const std::filesystem::path& fichero, std::strin
     return real == esperada ? Verificacion::Correcta : Verificacion::Distinta;
 }
 
-std::string motivoNoVerificado(Verificacion v) {
-    const std::string queda = ansi(u8" El fichero de instalación no se ha iniciado y se encuentra en su escritorio.");
+std::string motivoNoVerificado(Verificacion v, const std::string& donde) {
+    const std::string queda = ansi(u8" El fichero de instalación no se ha iniciado y se encuentra en ") + donde + ".";
     switch (v) {
     case Verificacion::SinHuella:
         return ansi(u8"La nueva versión no publica la huella (SHA-256) de su instalación: no se puede verificar.") +

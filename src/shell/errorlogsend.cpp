@@ -75,7 +75,7 @@ SendErrorLogResult sendErrorLog(const ErrorLogServer& server, int dbVersion, boo
     }
     std::filesystem::path file = errorLogFile();
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return SendErrorLogResult::NoLog;
+    if (!std::filesystem::is_regular_file(file, ec)) return SendErrorLogResult::NoLog;
     if (server.server.empty()) return SendErrorLogResult::Off;
 
     errorUi().showSendProgress();

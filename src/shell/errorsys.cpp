@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 
 #include "core/date.h"
 #include "core/interaction.h"
@@ -170,6 +172,22 @@ std::string ARGUMENTS(const ErrorInfo& e) {
 // The log ---------------------------------------------------------------------
 
 std::filesystem::path errorLogFile() { return dataRoot().dir / "Error.log"; }
+
+void appendErrorLogNote(std::string_view title, std::string_view text) {
+    const std::filesystem::path file = errorLogFile();
+    std::error_code ec;
+    const auto type = std::filesystem::status(file, ec).type();
+    if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found) return;
+    const auto size = std::filesystem::file_size(file, ec);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char when[32];
+    std::strftime(when, sizeof when, "%d-%m-%Y %H:%M:%S", localtime_r(&now, &local));
+    const std::string note = "*** " + std::string(title) + " (" + when + ") ***\r\n" + redactSecrets(text) + "\r\n\r\n";
+    constexpr std::uintmax_t kMaxLog = 1 << 20;
+    std::ofstream log(file, std::ios::binary | std::ios::out | (!ec && size > kMaxLog ? std::ios::trunc : std::ios::app));
+    log << toUtf8(note);
+}
 
 ErrorLogEnvironment errorLogEnvironment() {
     if (fixedEnv) return *fixedEnv;

@@ -120,6 +120,10 @@ std::filesystem::path errorLogFile();
 std::string errorLogText(const ErrorInfo& e, int level, const ErrorLogEnvironment& env);
 // The text of Error.log as program text ("" without one).
 std::string readErrorLog();
+// Appends a dated note (program text; secrets redacted) to Error.log, for
+// support: something that could not be done and was not shown. A log past
+// 1 MB starts over; something else than a file in its place keeps nothing.
+void appendErrorLogNote(std::string_view title, std::string_view text);
 
 // ---------------------------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include "framework/ini.h"
 #include "framework/installation.h"
 #include "framework/platform.h"
+#include "framework/syserror.h"
 #include "services/contaservicios.h"
 #include "services/mydatasource.h"
 
@@ -22,24 +23,9 @@ namespace {
 
 const std::string kCrLf = "\r\n";
 
-// Why a folder or file could not be written, in the user's words.
-std::string reason(int code) {
-    switch (code) {
-        case EACCES:
-        case EPERM: return ansi(u8"No tiene permiso de escritura en ella.");
-        case EROFS: return ansi(u8"Está en un disco de sólo lectura.");
-        case ENOSPC:
-        case EDQUOT: return ansi(u8"No queda espacio libre en el disco.");
-        case ENOTDIR:
-        case EEXIST: return ansi(u8"Una parte de la ruta es un fichero, no una carpeta.");
-        case ENAMETOOLONG: return ansi(u8"La ruta es demasiado larga.");
-        default: return ansi(u8"Error del sistema ") + std::to_string(code) + ".";
-    }
-}
-
 std::string cannotWrite(const fs::path& root, int code) {
     return ansi(u8"No se puede preparar la carpeta de datos de Tallyra:") + kCrLf + kCrLf + pathToAnsi(root) + kCrLf +
-           kCrLf + reason(code ? code : EACCES) + kCrLf + kCrLf +
+           kCrLf + systemErrorText(code ? code : EACCES) + kCrLf + kCrLf +
            ansi(u8"Dé permiso de escritura sobre esa carpeta, o indique otra con la variable de entorno "
                 u8"TALLYRA_HOME, y vuelva a iniciar el programa.");
 }

@@ -7,6 +7,7 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "core/text.h"
@@ -49,7 +50,6 @@ TFrmAbout::TFrmAbout(QWidget* owner) : TForm(owner) {
 }
 
 void TFrmAbout::CreateForm() {
-    setStyleSheet(QStringLiteral("TFrmAbout { background: white; border: 1px solid #8090a0; }"));
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(16, 16, 16, 16);
     h->setSpacing(16);
@@ -113,6 +113,20 @@ void TFrmAbout::CreateForm() {
 }
 
 void TFrmAbout::StartSplash(int ms) { timer_.start(ms); }
+
+void TFrmAbout::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    p.setPen(QColor(0x80, 0x90, 0xa0));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void TFrmAbout::showEvent(QShowEvent* e) {
+    TForm::showEvent(e);
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    QScreen* s = owner && owner->screen() ? owner->screen() : screen();
+    if (s) move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+}
 
 void TFrmAbout::MyClose(bool check) {
     if (closing_) return;

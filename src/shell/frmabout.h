@@ -35,6 +35,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    // White with a thin border: a borderless window would not stand out.
+    void paintEvent(QPaintEvent* e) override;
+    // Centred on the screen: at start-up the main window is not placed yet.
+    void showEvent(QShowEvent* e) override;
 
 private:
     QTimer timer_;

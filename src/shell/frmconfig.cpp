@@ -38,7 +38,9 @@ void TFrmConfig::CreateForm() {
     auto* general = new QWidget(oFolder);
     auto* gv = new QVBoxLayout(general);
     auto* scale = new QGroupBox(QStringLiteral("Escalado de formularios"), general);
-    auto* sh = new QHBoxLayout(scale);
+    auto* sv = new QVBoxLayout(scale);
+    auto* sh = new QHBoxLayout;
+    sv->addLayout(sh);
     oSlider = new QSlider(Qt::Horizontal, scale);
     oSlider->setRange(75, 150);
     oSlider->setSingleStep(5);
@@ -52,9 +54,20 @@ void TFrmConfig::CreateForm() {
     sh->addWidget(oSlider, 1);
     sh->addWidget(oLblEscala);
     sh->addWidget(oChkAuto);
-    connect(oSlider, &QSlider::valueChanged, this,
-            [this](int value) { oLblEscala->setText(QStringLiteral("%1 %").arg(value)); });
-    connect(oChkAuto, &QCheckBox::toggled, this, [this](bool on) { oSlider->setEnabled(!on); });
+    oLblMinimo = new QLabel(toQString(ansi(u8"Por debajo de 100 % el programa se muestra al 100 %: a menor "
+                                           u8"tamaño parte de las ventanas no se dibujaría.")),
+                            scale);
+    oLblMinimo->setWordWrap(true);
+    sv->addWidget(oLblMinimo);
+    auto minimo = [this] { oLblMinimo->setVisible(!oChkAuto->isChecked() && oSlider->value() < 100); };
+    connect(oSlider, &QSlider::valueChanged, this, [this, minimo](int value) {
+        oLblEscala->setText(QStringLiteral("%1 %").arg(value));
+        minimo();
+    });
+    connect(oChkAuto, &QCheckBox::toggled, this, [this, minimo](bool on) {
+        oSlider->setEnabled(!on);
+        minimo();
+    });
     gv->addWidget(scale);
 
     auto* print = new QGroupBox(toQString(ansi(u8"Impresión")), general);
@@ -114,14 +127,11 @@ void TFrmConfig::CreateForm() {
     oLblEscala->setText(QStringLiteral("%1 %").arg(oSlider->value()));
     oChkAuto->setChecked(main && main->lAutoScale);
     oSlider->setEnabled(!oChkAuto->isChecked());
-    if (main) {
-        int at = oCbxPrinter->findText(toQString(main->cPrinter));
-        if (at < 0 && !main->cPrinter.empty()) {
-            oCbxPrinter->addItem(toQString(main->cPrinter));
-            at = oCbxPrinter->count() - 1;
-        }
-        oCbxPrinter->setCurrentIndex(at);
-    }
+    minimo();
+    // A printer that is not installed is not offered: the first of the list
+    // (the PDF file when there is no printer) stands in, as at start-up.
+    int at = main ? oCbxPrinter->findText(toQString(main->cPrinter)) : -1;
+    oCbxPrinter->setCurrentIndex(at >= 0 ? at : 0);
     oChkPijama->setChecked(main && main->lReportPijama);
     oChkRefresh->setChecked(main && main->lAutoRefresh);
     oFolder->setCurrentIndex(0);

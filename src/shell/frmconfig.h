@@ -27,6 +27,8 @@ public:
     QTabWidget* oFolder = nullptr;
     QSlider* oSlider = nullptr;
     QLabel* oLblEscala = nullptr;
+    // Shown while a scale below 100 % is chosen: the program shows it at 100 %.
+    QLabel* oLblMinimo = nullptr;
     QCheckBox* oChkAuto = nullptr;
     QComboBox* oCbxPrinter = nullptr;
     QCheckBox* oChkPijama = nullptr;

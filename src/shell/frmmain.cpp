@@ -18,6 +18,7 @@
 #include <QSplitter>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QStatusBar>
 #include <QStyle>
@@ -35,6 +36,7 @@
 #include "core/text.h"
 #include "framework/dialogs.h"
 #include "framework/platform.h"
+#include "framework/syserror.h"
 #include "framework/reportprint.h"
 #include "framework/progressbar.h"
 #include "framework/qtext.h"
@@ -521,7 +523,10 @@ void TFrmMain::SetUserProcs(const std::vector<std::string>& captions, const std:
     }
     for (std::size_t i = 0; i < captions.size() && i < files.size(); ++i) {
         std::function<void()> exec = BUILDUSEREXEC(files, i);
-        oProcMenu->addAction(toQString(captions[i]), this, [exec] { exec(); });
+        // A caption's "&" is a letter of it, not a mnemonic.
+        QString caption = toQString(captions[i]);
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        oProcMenu->addAction(caption, this, [exec] { exec(); });
     }
 }
 
@@ -533,6 +538,13 @@ std::function<void()> TFrmMain::BUILDUSEREXEC(const std::vector<ProcFile>& files
 }
 
 void TFrmMain::LoadScript(const std::string& file, bool runAtOnce) {
+    // A shortcut to a process that is gone runs nothing: the page would
+    // offer to open any other file instead (and run it at once).
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(ansiToPath(file), ec)) {
+        interaction().warning("Fichero inexistente: \r\n\r\n" + file, "");
+        return;
+    }
     // A new user-processes page loads the file (and runs it when asked); the
     // page's own method is reached by name, as the pages' actions are.
     TTabsFolderPage* page = OpenFolderPage("Script", false);
@@ -567,7 +579,16 @@ void TFrmMain::Descarga(const std::string& url, const std::string& sha256, const
         avisoDescarga(ansi(u8"La dirección de descarga no es segura (https): ") + url);
         return;
     }
-    const QString folder = pathToQString(desktopFolder());
+    // The desktop, made when it is missing; else the downloads or the home folder (named then).
+    const std::filesystem::path carpeta = carpetaDescarga(
+        {ansiToPath(desktopFolder()),
+         ansiToPath(pathFromQString(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation))),
+         ansiToPath(pathFromQString(QStandardPaths::writableLocation(QStandardPaths::HomeLocation)))});
+    if (carpeta.empty()) {
+        avisoDescarga(ansi(u8"No hay ninguna carpeta en la que se pueda dejar el fichero (") + desktopFolder() + ").");
+        return;
+    }
+    const QString folder = pathToQString(pathToAnsi(carpeta));
     // The file grows under a hidden name of its own and gets its name only when whole.
     auto* file = new QTemporaryFile(folder + QStringLiteral("/.tallyra-descarga-XXXXXX"), this);
     file->setAutoRemove(false);
@@ -622,7 +643,7 @@ void TFrmMain::Descarga(const std::string& url, const std::string& sha256, const
                 done = nombreLibre(ansiToPath(pathFromQString(folder)), name);
                 ok = renombraSinPisar(partial, done);
             }
-            if (!ok) reason = QString::fromLocal8Bit(std::strerror(errno));
+            if (!ok) reason = toQString(systemErrorText(errno));
         }
         if (!ok) file->remove();
         file->deleteLater();
@@ -638,23 +659,25 @@ void TFrmMain::Descarga(const std::string& url, const std::string& sha256, const
 }
 
 void TFrmMain::Instalar(const std::filesystem::path& installer, const std::string& sha256) {
+    const std::string donde = dondeQueda(installer.parent_path(), ansiToPath(desktopFolder()));
     if (!interaction().yesNo(
             ansi(u8"La nueva versión de Tallyra ya ha sido descargada. ¿Desea insalarla inmediatamente?"), "")) {
-        interaction().info(ansi(u8"El fichero de instalación de la nueva versión de Tallyra se encuentra en su "
-                                u8"escritorio. Deberá salir de la aplicación para proceder a su instalación"),
+        interaction().info(ansi(u8"El fichero de instalación de la nueva versión de Tallyra se encuentra en ") +
+                               donde + ". " +
+                               ansi(u8"Deberá salir de la aplicación para proceder a su instalación"),
                            "");
         return;
     }
     // Nothing downloaded starts unless it is the file the update server published.
     const Verificacion v = verificaInstalador(installer, sha256);
     if (v != Verificacion::Correcta) {
-        interaction().warning(motivoNoVerificado(v), "");
+        interaction().warning(motivoNoVerificado(v, donde), "");
         return;
     }
     if (!OpenWithDesktop(pathToAnsi(installer))) {
         interaction().warning(ansi(u8"No se pudo iniciar la instalación de la nueva versión de Tallyra. El fichero "
-                                   u8"de instalación se encuentra en su escritorio: ") +
-                                  pathToAnsi(installer),
+                                   u8"de instalación se encuentra en ") +
+                                  donde + ": " + pathToAnsi(installer),
                               "");
         return;
     }

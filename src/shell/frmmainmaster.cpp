@@ -262,6 +262,23 @@ bool TFrmMainMaster::ChkExportacion() { return compruebaDerecho(services(), Dere
 
 // Help, about, calculator ---------------------------------------------------------------------------
 
+namespace {
+// The help window; Esc closes it, as it closes every other window of the program.
+class HelpViewer : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Escape && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            close();
+            return;
+        }
+        QTextBrowser::keyPressEvent(e);
+    }
+};
+}  // namespace
+
 std::string TFrmMainMaster::HelpFile() {
     std::string title = fromQString(QApplication::applicationName());
     if (title.empty()) title = "Tallyra";
@@ -282,7 +299,7 @@ void TFrmMainMaster::ShowHelp(int helpId) {
             interaction().warning(ansi(u8"No se encontró el fichero de ayuda:") + "\r\n\r\n" + file, "");
             return;
         }
-        auto* viewer = new QTextBrowser(owner);
+        auto* viewer = new HelpViewer(owner);
         viewer->setWindowFlag(Qt::Window);
         viewer->setAttribute(Qt::WA_DeleteOnClose);
         viewer->setOpenExternalLinks(true);
@@ -432,12 +449,23 @@ int TFrmMainMaster::focusedPageHelpId() const {
 }
 
 void TFrmMainMaster::restoreWindowState(const std::string& state) {
-    restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(state)));
+    // A state that does not restore (damaged, or written by something else)
+    // places the window as when there is none.
+    if (!restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(state)))) {
+        placeDefault();
+        return;
+    }
     // Saved on another screen, or before the forms were scaled up: it must fit this one.
     fitToScreen(this);
 }
 
 void TFrmMainMaster::setSplitterPosition(int left) {
+    // The explorer bar never takes more than half the screen (a stored value
+    // from elsewhere would hide the pages): such a value is dropped, and not
+    // written back at exit.
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const int most = s ? s->availableGeometry().width() / 2 : 2000;
+    if (left <= 0 || left > most) return;
     splitterLeft_ = left;
     if (oSplBar && oSplBar->count() == 2) {
         int total = std::max(oSplBar->width(), left + 200);

@@ -84,7 +84,14 @@ void TFrmMsgArray::SetRows(const Value& rows, const std::vector<std::string>& ti
     EnsureCreated();
     ArrayColumns c = arrayColumns(rows, titles);
     oData.SetStructure(std::move(c.fields));
-    oData.OpenArray(rows.deref());
+    // The grid pads short rows to its columns: on a copy, the caller's rows stay as they are.
+    std::vector<Value> copy;
+    if (rows.deref().isArray()) {
+        copy.reserve(rows.deref().items().size());
+        for (const Value& row : rows.deref().items())
+            copy.push_back(row.deref().isArray() ? Value::array(row.deref().items()) : row);
+    }
+    oData.OpenArray(Value::array(std::move(copy)));
     oBrowse->SetColumns(std::move(c.columns));
     oData.GoTop();
 }

@@ -41,7 +41,7 @@ class TFrmMsgArray : public TForm {
 public:
     explicit TFrmMsgArray(QWidget* owner = nullptr);
     void CreateForm() override;
-    // The rows (an array of row arrays, shared) and the column titles.
+    // The rows (an array of row arrays, shown from a copy) and the column titles.
     void SetRows(const Value& rows, const std::vector<std::string>& titles);
 
     DataSet oData;

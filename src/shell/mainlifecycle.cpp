@@ -9,6 +9,7 @@
 #include "framework/reportprint.h"
 #include "shell/errorlogsend.h"
 #include "shell/firststart.h"
+#include "shell/settingsvalues.h"
 
 namespace tallyra {
 
@@ -76,7 +77,9 @@ bool hasInternalArgument(const std::vector<std::string>& args) {
 }
 
 std::string choosePrinter(const std::string& name, const std::vector<std::string>& installed) {
-    if (installed.empty() || name == kPdfPrinter) return name;
+    if (name == kPdfPrinter) return name;
+    // No printer at all: the PDF file, the one entry the settings dialog offers then.
+    if (installed.empty()) return kPdfPrinter;
     if (std::find(installed.begin(), installed.end(), name) != installed.end()) return name;
     return installed.front();
 }
@@ -89,7 +92,10 @@ double startupScaleFactor(const UserSettings& settings, bool* automatic) {
         if (automatic) *automatic = true;
         return 1.0;
     }
-    double percent = std::clamp(m->nAutoScale, 75.0, 150.0);
+    // Qt paints nothing of some widgets below a factor of 1 (tool-bar
+    // icons, whole dialogs, the buttons of message boxes): a smaller scale
+    // would leave the person unable even to undo it. The settings dialog says so.
+    double percent = std::clamp(escaladoValido(m->nAutoScale), 100.0, kEscaladoMaximo);
     return percent / 100.0;
 }
 
@@ -159,7 +165,7 @@ bool MainLifecycle::start(const std::vector<std::string>& args) {
     args_.clear();
     for (const std::string& a : args) args_.push_back(upperAscii(a));
     // 15. User-process shortcuts.
-    userProcs = parseAtajosScript(userSettings_.atajosScript());
+    userProcs = parseAtajosScript(atajosScriptEnOrden(userSettings_.ini()));
     if (!userProcs.empty()) {
         std::vector<std::string> captions;
         std::vector<ProcFile> files;

@@ -79,13 +79,13 @@ void splitUserProcs(const std::vector<UserProc>& procs, std::vector<std::string>
 // True when an argument (compared in upper case) contains "/INTERNAL".
 bool hasInternalArgument(const std::vector<std::string>& args);
 
-// The printer chosen at start-up: the one named when installed, else the
-// first installed one; with none installed the name is kept.
+// The printer chosen at start-up: the one named when installed (or the PDF
+// file), else the first installed one; with none installed the PDF file.
 std::string choosePrinter(const std::string& name, const std::vector<std::string>& installed);
 
 // The application's scale factor at start-up from the per-user settings:
 // none with automatic scaling or a scale of 100 (or no file); else the
-// percentage, kept to 75..150, as a factor.
+// percentage, kept to 100..150, as a factor (75..95 start at 100).
 double startupScaleFactor(const UserSettings& settings, bool* automatic = nullptr);
 
 // The main window's title: "Tallyra - Ninguna empresa activa" until a

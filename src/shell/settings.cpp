@@ -1,10 +1,13 @@
 #include "shell/settings.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "core/secrets.h"
 #include "core/text.h"
 #include "framework/platform.h"
+#include "shell/settingsvalues.h"
 
 namespace fs = std::filesystem;
 
@@ -26,10 +29,51 @@ std::string UserSettings::brwKey(std::string_view pageCaption) {
     return key;
 }
 
+std::vector<std::string> atajosScriptEnOrden(const TIni& ini) {
+    auto clave = [](const std::string& k) {
+        char* end = nullptr;
+        long n = std::strtol(k.c_str(), &end, 10);
+        return !k.empty() && end && *end == '\0' && n >= 0 ? n : -1L;
+    };
+    auto entradas = ini.entries("Atajos Script");
+    std::stable_sort(entradas.begin(), entradas.end(), [&](const auto& a, const auto& b) {
+        long x = clave(a.first), y = clave(b.first);
+        if (x < 0 || y < 0) return x >= 0 && y < 0;
+        return x < y;
+    });
+    std::vector<std::string> out;
+    for (auto& [key, value] : entradas) out.push_back(value);
+    return out;
+}
+
 std::vector<std::string> UserSettings::atajosScript() const {
     std::vector<std::string> out;
     for (auto& [key, value] : ini_.entries("Atajos Script")) out.push_back(value);
     return out;
+}
+
+namespace {
+// A stored number (its leading figures), or nullopt when the text does not start with one ("abc", "").
+std::optional<double> numeroGuardado(const IniDocument& d, std::string_view section, std::string_view key) {
+    std::optional<std::string> text = d.get(section, key);
+    if (!text) return std::nullopt;
+    std::size_t at = text->find_first_not_of(' ');
+    if (at != std::string::npos && ((*text)[at] == '-' || (*text)[at] == '+')) ++at;
+    if (at != std::string::npos && (*text)[at] == '.') ++at;
+    if (at >= text->size() || (*text)[at] < '0' || (*text)[at] > '9') return std::nullopt;
+    double v = profileNumber(*text);
+    return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+}
+}  // namespace
+
+double escaladoValido(std::optional<double> percent) {
+    if (!percent) return 100;
+    return std::clamp(std::round(*percent), kEscaladoMinimo, kEscaladoMaximo);
+}
+
+double splitterValido(std::optional<double> left) {
+    if (!left || *left < 0 || *left > kSplitterMaximo) return 0;
+    return std::round(*left);
 }
 
 std::optional<MainWindowSettings> loadMainWindowSettings(const UserSettings& s, std::string_view currentPrinter) {
@@ -38,10 +82,12 @@ std::optional<MainWindowSettings> loadMainWindowSettings(const UserSettings& s, 
     IniDocument d = s.ini().load();
     MainWindowSettings m;
     m.frmCoors = d.read("Coors", "FrmCoors", Value::text("")).asText();
-    m.splCoors = d.read("Coors", "SplCoors", Value::number(0)).asNumber();
+    // Values out of their range (edited by hand, or by another program) are
+    // neither used nor written back at exit.
+    m.splCoors = splitterValido(numeroGuardado(d, "Coors", "SplCoors"));
     m.empresaFile = d.read("Empresa", "Filename", Value::text("")).asText();
     m.lAutoScale = d.read("Coors", "AutoEscalado", Value::logical(false)).asLogical();
-    m.nAutoScale = d.read("Coors", "Escalado", Value::number(100)).asNumber();
+    m.nAutoScale = escaladoValido(numeroGuardado(d, "Coors", "Escalado"));
     m.cPrinter = d.read("Printer", "Name", Value::text(currentPrinter)).asText();
     m.lAutoRefresh = d.read("Data", "AutoRefresh", Value::logical(false)).asLogical();
     m.lReportPijama = d.read("Printer", "Pijama", Value::logical(false)).asLogical();

@@ -12,6 +12,7 @@
 #include "framework/net.h"
 #include "framework/platform.h"
 #include "shell/errorlogsend.h"
+#include "shell/errorsys.h"
 #include "shell/frmmain.h"
 #include "shell/settings.h"
 
@@ -44,8 +45,18 @@ UpdateServer updateServerFromSettings() {
     return u;
 }
 
-std::optional<NewVersion> queryNewVersion(const UpdateServer& server, std::string_view build) {
-    if (server.server.empty() || build.empty()) return std::nullopt;
+bool buildNumberValid(std::string_view build) {
+    return !build.empty() && build.size() < 19 && build.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+std::optional<NewVersion> queryNewVersion(const UpdateServer& server, std::string_view build, std::string* why) {
+    auto fails = [why](std::string reason) -> std::optional<NewVersion> {
+        if (why) *why = std::move(reason);
+        return std::nullopt;
+    };
+    if (server.server.empty()) return fails("no se ha indicado el servidor de actualizaciones");
+    if (!buildNumberValid(build))
+        return fails(ansi(u8"el programa no tiene un número de compilación válido (\"") + std::string(build) + "\")");
     std::string base = server.server;
     while (!base.empty() && base.back() == '/') base.pop_back();
     HttpsRequest r;
@@ -59,8 +70,12 @@ std::optional<NewVersion> queryNewVersion(const UpdateServer& server, std::strin
     r.caFile = server.caFile;
     r.timeoutSeconds = server.timeoutSeconds;
     HttpsResponse res = post(r);
-    if (!res.ok) return std::nullopt;
-    QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(res.body));
+    if (!res.ok) return fails("no se pudo consultar " + r.url + ": " + res.error);
+    QJsonParseError parse{};
+    QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(res.body), &parse);
+    if (parse.error != QJsonParseError::NoError || !doc.isObject())
+        return fails("la respuesta de " + r.url + " no es la esperada");
+    if (why) why->clear();
     QJsonArray rows = doc.object().value(QStringLiteral("rows")).toArray();
     if (rows.isEmpty()) return std::nullopt;
     QJsonObject row = rows.first().toObject();
@@ -84,12 +99,17 @@ bool installerReachable(const UpdateServer& server, const std::string& url) {
 }
 
 void checkForNewVersion(const UpdateServer& server, std::string_view build) {
+    // Off on purpose: updated the way it was installed, or no server named.
     if (dataRoot().useAppData || server.server.empty()) return;
     std::optional<NewVersion> v;
+    std::string why;
     {
         WaitCursor busy;
-        v = queryNewVersion(server, build);
+        v = queryNewVersion(server, build, &why);
     }
+    // Nothing is shown, but support can tell why no new version was offered.
+    if (!v && !why.empty())
+        appendErrorLogNote(ansi(u8"Comprobación de nueva versión"), ansi(u8"No se pudo comprobar: ") + why);
     if (!v) return;
     if (!installerReachable(server, v->url)) {
         interaction().warning(ansi(u8"Existe una nueva versión de Tallyra, pero es innaccesible (") + v->url +

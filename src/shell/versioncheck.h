@@ -7,7 +7,9 @@
 // Off until the program settings name the server ([Soporte]
 // "ServidorActualizaciones" = "https://host[:port][/path]"), and off when the
 // data root is the per-user data folder (that installation is updated by
-// the way it was installed) or the program has no build number.
+// the way it was installed). Every build has a build number (programBuild);
+// a check that cannot run (no valid build number, the server unreachable,
+// an answer that is not one) says why in Error.log and nothing on screen.
 //
 // The request is signed as the error log's is (errorlogsend.h): a POST to
 // <server>/php/webdatasource.php of
@@ -42,9 +44,12 @@ struct NewVersion {
 // The server from the program settings.
 UpdateServer updateServerFromSettings();
 
+// Whether a build number is one the server can compare (decimal digits).
+bool buildNumberValid(std::string_view build);
 // The newest build above `build`; nullopt when there is none or the server
-// cannot be asked.
-std::optional<NewVersion> queryNewVersion(const UpdateServer& server, std::string_view build);
+// cannot be asked (then `why`, when given, tells why; else it is emptied).
+std::optional<NewVersion> queryNewVersion(const UpdateServer& server, std::string_view build,
+                                          std::string* why = nullptr);
 // Whether the installer's address answers (a HEAD request over HTTPS).
 bool installerReachable(const UpdateServer& server, const std::string& url);
 

@@ -591,8 +591,16 @@ std::string rekeyCopyName(const std::string& databasePath) { return databasePath
 
 CipherOpenResult cipherOpen(const std::string& utf8Path) {
     turnUriNamesOff();
-    Context* ctx = createContext();
     CipherOpenResult r;
+    // Only a regular file can be a database: reading a FIFO or a device in
+    // its place would wait for ever (or read nonsense).
+    struct stat st {};
+    if (utf8Path != ":memory:" && ::stat(utf8Path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        r.code = SQLITE_CANTOPEN;
+        r.message = sqlite3_errstr(SQLITE_CANTOPEN);
+        return r;
+    }
+    Context* ctx = createContext();
     // A connection is only ever used by the thread that opened it: without
     // its own mutex, reading a column does not lock and unlock one (a big
     // statement reads millions of them).

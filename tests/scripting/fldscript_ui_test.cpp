@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -25,6 +26,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <sys/resource.h>
+
+#include <csignal>
 #include <fstream>
 
 #include "core/interaction.h"
@@ -359,6 +363,139 @@ TEST_F(ScriptPage, ShortcutsAreEditedSavedAndRunFromTheProcessMenu) {
     EXPECT_EQ(ui.last(), "Error en carga de fichero: \r\n\r\n" + hrb);
     window->BUILDUSEREXEC({procesos + "Falta.hrb"}, 0)();
     EXPECT_EQ(ui.last(), "Fichero inexistente: \r\n\r\n" + procesos + "Falta.hrb");
+}
+
+// Files grow no further than `bytes` while it lives (a full disk, for root as
+// for anyone): a write past it fails with EFBIG instead of a signal.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit r = previous_;
+        r.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousSignal_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previousSignal_)(int) = nullptr;
+};
+
+TEST_F(ScriptPage, AFailedSaveIsToldAndClosingWithUnsavedEditsAsks) {
+    const std::string path = write("Cuenta.prg", "? 1\r\n");
+    TFldScript& p = page();
+    ASSERT_TRUE(p.CargaScript(false, path));
+    p.oEdProc->setFocus();
+    p.oEdProc->moveCursor(QTextCursor::End);
+    QTest::keyClicks(p.oEdProc, "? 2");
+    ASSERT_TRUE(p.lNeedSave);
+    const std::string failed = "No se pudo grabar el proceso\r\n\r\n" + path + "\r\n\r\n";
+    {
+        FileSizeLimit full(2);
+        struct Case {
+            const char* name;
+            std::function<void()> act;
+        };
+        const std::vector<Case> cases = {
+            {"the star", [&] { QTest::mouseClick(p.oBtnStar, Qt::LeftButton); }},
+            {"F9", [&] { QTest::keyClick(p.oEdProc, Qt::Key_F9); }},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ui.messages.clear();
+            c.act();
+            ASSERT_EQ(ui.messages.size(), 1u);
+            EXPECT_EQ(ui.messages[0].kind, "warning");
+            EXPECT_EQ(ui.last().rfind(failed, 0), 0u) << ui.last();
+            EXPECT_GT(ui.last().size(), failed.size());  // and why
+            EXPECT_TRUE(p.lNeedSave);
+            EXPECT_EQ(p.ConsoleText(), "");  // F9 ran nothing
+        }
+    }
+    // Closing the page (Esc) with the edit unsaved asks first; "No" keeps it.
+    const std::string question = ansi(u8"No ha guardado el proceso actual, ¿Desea continuar? ");
+    ui.messages.clear();
+    ui.answers = {false};
+    QTest::keyClick(p.oEdProc, Qt::Key_Escape);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.last(), question);
+    EXPECT_EQ(window->oFolder->currentWidget(), &p);
+    EXPECT_EQ(p.EditorText(), "? 1\r\n? 2");
+    // So does leaving the program: "No" keeps the page and the window.
+    ui.answers = {false};
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(ui.last(), question);
+    EXPECT_EQ(window->oFolder->currentWidget(), &p);
+    // Saved, it closes without a word.
+    ui.messages.clear();
+    QTest::mouseClick(p.oBtnStar, Qt::LeftButton);
+    EXPECT_EQ(read(path), "? 1\r\n? 2");
+    EXPECT_FALSE(p.lNeedSave);
+    QTest::keyClick(p.oEdProc, Qt::Key_Escape);
+    EXPECT_TRUE(ui.messages.empty()) << ui.last();
+    EXPECT_EQ(window->oFolder->count(), 0);
+}
+
+TEST_F(ScriptPage, TheShortcutEditorEndsWhenTheSettingsCannotBeWritten) {
+    std::string path = write("Hola.prg", "? 1");
+    UserSettings().ini().writeText("Atajos Script", "1", "Hola#|#" + path);
+    const std::filesystem::path settingsFile = userSettingsFile();
+    struct Case {
+        const char* caption;
+        std::function<void(QDialog*)> leave;
+    };
+    const std::vector<Case> cases = {
+        {"Esc", [](QDialog* d) { QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape); }},
+        {"Cierre", [](QDialog* d) { d->close(); }},
+        {"Enter", [](QDialog* d) { QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Return); }},
+    };
+    std::string before = "Hola";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        ui.messages.clear();
+        bool seen = false;
+        whenModal([&](QWidget* w) {
+            auto* dlg = dynamic_cast<TFrmProcMenu*>(w);
+            ASSERT_NE(dlg, nullptr);
+            seen = true;
+            // The editor shows the list the run kept after the last failure.
+            ASSERT_EQ(dlg->oLbxItems->count(), 1);
+            EXPECT_EQ(fromQString(dlg->oLbxItems->item(0)->text()), before);
+            // A folder in the settings file's place: no write reaches it (not even as root).
+            if (!std::filesystem::is_directory(settingsFile)) {
+                std::filesystem::remove(settingsFile);
+                std::filesystem::create_directory(settingsFile);
+            }
+            dlg->OnEditEntry = [&](TFrmUserProcEdit& e) {
+                e.EnsureCreated();
+                e.oEdName->setText(toQString(c.caption));
+                e.oBtnOk->click();
+                return e.nModalResult == kResultOk;
+            };
+            dlg->BtnEditClick();
+            c.leave(dlg);
+        });
+        window->RunCommand("ProcMenuItem1Click");
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].kind, "warning");
+        EXPECT_EQ(ui.last(), "No se pudieron guardar los procesos de usuario en " + pathToAnsi(settingsFile) +
+                                 "\r\n\r\n" + ansi(u8"El menú de procesos los mantendrá hasta que salga del programa."));
+        // The edited list is the menu's for the rest of the run.
+        EXPECT_EQ(window->oProcMenu->actions().back()->text(), toQString(c.caption));
+        before = c.caption;
+    }
+    // Writable again: "Guardar" stores the list the run kept.
+    std::filesystem::remove(settingsFile);
+    whenModal([&](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
+    window->RunCommand("ProcMenuItem1Click");
+    EXPECT_EQ(UserSettings().ini().readText("Atajos Script", "1"), "Enter#|#" + path + "#|#.F.");
 }
 
 TEST_F(ScriptPage, AddingTheProcessToTheMenuKeepsTheOtherShortcuts) {

@@ -8,8 +8,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
@@ -21,7 +24,9 @@
 #include "framework/browse.h"
 #include "framework/controls.h"
 #include "framework/dataset.h"
+#include "framework/qtext.h"
 #include "framework/registry.h"
+#include "framework/reportprint.h"
 #include "framework/ui_helpers.h"
 #include "shell/calculator.h"
 #include "shell/contashellservices.h"
@@ -315,6 +320,17 @@ TEST_F(Dialogs, GridsOverArraysAndDataSets) {
     EXPECT_EQ(MSGARRAY(Value::array()), 0);
     EXPECT_EQ(ui.last(), "Matriz sin datos, imposible continuar");
 
+    // Rows shorter than the first show empty cells; the caller's rows stay as they were.
+    Value uneven = Value::array({Value::array({Value::text("a"), Value::text("b")}), Value::array({Value::text("c")})});
+    int shownColumns = 0;
+    whenModal([&](QWidget* w) {
+        shownColumns = dynamic_cast<TFrmMsgArray*>(w)->oBrowse->model()->columnCount();
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    EXPECT_EQ(MSGARRAY(uneven), 0);
+    EXPECT_EQ(shownColumns, 2);
+    EXPECT_EQ(uneven.items()[1].items().size(), 1u);
+
     DataSet ds;
     ds.AddField("Codigo", 'C', 2);
     ds.Open();
@@ -337,6 +353,27 @@ TEST_F(Dialogs, GridsOverArraysAndDataSets) {
     EXPECT_EQ(sel.ShowModal(), kResultOk);
     EXPECT_EQ(sel.oMemDataset.FieldGet("Nombre"), Value::text("Ventas"));
     EXPECT_TRUE(sel.oBrowse->FilterBar());
+
+    // Enter in a filter cell applies the filter and goes back to the grid; the dialog stays open.
+    int shownRows = -1;
+    bool open = false, inGrid = false;
+    whenModal([&](QWidget* w) {
+        auto* d = dynamic_cast<TFrmBrwSelect*>(w);
+        auto* header = qobject_cast<FilterHeader*>(d->oBrowse->horizontalHeader());
+        ASSERT_NE(header, nullptr);
+        QLineEdit* cell = header->filterEdit(1);
+        cell->setFocus();
+        QTest::keyClicks(cell, "Comp");
+        QTest::keyClick(cell, Qt::Key_Return);
+        shownRows = d->oBrowse->model()->rowCount();
+        open = d->isVisible();
+        inGrid = d->focusWidget() == d->oBrowse;
+        QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape);
+    });
+    EXPECT_NE(sel.ShowModal(), kResultOk);
+    EXPECT_TRUE(open);
+    EXPECT_TRUE(inGrid);
+    EXPECT_EQ(shownRows, 1);
 }
 
 TEST_F(Dialogs, WorkingRangeProposesTheYearAndStoresWhatWasTyped) {
@@ -372,7 +409,10 @@ TEST_F(Dialogs, SettingsDialogTakesAndGivesTheWindowsValues) {
     EXPECT_FALSE(dlg.oFolder->isTabEnabled(1));
     dlg.oChkAuto->setChecked(false);
     EXPECT_TRUE(dlg.oSlider->isEnabled());
+    EXPECT_FALSE(dlg.oLblMinimo->isVisibleTo(&dlg));
     dlg.oSlider->setValue(90);
+    // Below 100 % the dialog says the program shows at 100 %.
+    EXPECT_TRUE(dlg.oLblMinimo->isVisibleTo(&dlg));
     dlg.oChkRefresh->setChecked(true);
     dlg.Aceptar();
     EXPECT_EQ(window->nAutoScale, 90);
@@ -380,6 +420,17 @@ TEST_F(Dialogs, SettingsDialogTakesAndGivesTheWindowsValues) {
     EXPECT_TRUE(window->lAutoRefresh);
     EXPECT_EQ(ui.last(),
               "Deber\xE1 salir y volver a entrar al programa para que los cambios de 'Auto escalado' surtan efecto");
+
+    // A printer that is not installed is not offered: the first entry stands in
+    // (the PDF file, always there and the only one on a machine without printers).
+    window->cPrinter = "Retirada";
+    TFrmConfig other(window.get());
+    other.EnsureCreated();
+    EXPECT_EQ(other.oCbxPrinter->currentIndex(), 0);
+    EXPECT_EQ(other.oCbxPrinter->findText(QStringLiteral("Retirada")), -1);
+    if (window->printers().empty()) {
+        EXPECT_EQ(fromQString(other.oCbxPrinter->currentText()), kPdfPrinter);
+    }
 }
 
 TEST_F(Dialogs, ValuePromptChecksItsBounds) {
@@ -515,6 +566,19 @@ TEST(AboutBox, ClosesByTimerClickOrKeyAndOnlyADismissalChecks) {
     TFrmAbout about;
     about.EnsureCreated();
     EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("version"))->text().left(8), QString::fromUtf8(u8"Versión "));
+    // Centred on the screen, white inside a thin border, whatever its owner's place.
+    QWidget owner;
+    owner.setGeometry(0, 0, 300, 200);
+    TFrmAbout boxed(&owner);
+    boxed.Show();
+    QCoreApplication::processEvents();
+    const QRect screen = boxed.screen()->availableGeometry();
+    EXPECT_LE((boxed.geometry().center() - screen.center()).manhattanLength(), 2);
+    const QImage shot = boxed.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(0, 0), QColor(0x80, 0x90, 0xa0));
+    EXPECT_EQ(shot.pixelColor(shot.width() - 1, shot.height() / 2), QColor(0x80, 0x90, 0xa0));
+    EXPECT_EQ(shot.pixelColor(4, shot.height() - 4), QColor(Qt::white));
+    boxed.MyClose(false);
     // It names the toolkit the program is really built with.
     bool qt = false;
     for (QLabel* l : about.findChildren<QLabel*>()) {

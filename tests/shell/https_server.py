@@ -9,7 +9,8 @@ record folder. It answers with the status read from <record folder>/status
 when there is none: the update server's rows are written there). A GET is
 answered with the file of that name in the record folder (its length
 announced, sent in small pieces so that progress shows), or 404 when there is
-none; a HEAD the same without the body.
+none (a name longer than a file system takes is answered with the file
+"largo"); a HEAD the same without the body.
 """
 import http.server
 import json
@@ -58,6 +59,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self, body=True):
         name = os.path.basename(urllib.parse.unquote(urllib.parse.urlsplit(self.path).path))
+        if len(name.encode()) > 255:  # longer than a file system takes: the file "largo"
+            name = "largo"
         path = os.path.join(folder, name)
         if not name or not os.path.isfile(path):
             self.send_error(404, "Not Found")

@@ -3,6 +3,7 @@
 // a failing upgrade check that does not stop the start, the shortcut entries
 // and the "/INTERNAL" argument; and the small rules of the page functions.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "core/date.h"
 #include "core/interaction.h"
@@ -11,6 +12,7 @@
 #include "services/companyui.h"
 #include "framework/reportprint.h"
 #include "shell/mainlifecycle.h"
+#include "shell/settingsvalues.h"
 #include "shell/pagefuncs.h"
 #include "test_support/tempdir.h"
 
@@ -49,7 +51,11 @@ public:
     std::vector<bool> procRunAtOnce;
     bool internal = false;
     void restoreWindowState(const std::string& s) override { log.add("restore:" + s); }
-    void setSplitterPosition(int left) override { log.add("splitter:" + std::to_string(left)); }
+    int splitter = 230;
+    void setSplitterPosition(int left) override {
+        log.add("splitter:" + std::to_string(left));
+        splitter = left;
+    }
     void placeDefault() override { log.add("placeDefault"); }
     std::vector<std::string> printers() override { return installed; }
     std::string currentPrinter() override { return "Tinta"; }
@@ -71,7 +77,7 @@ public:
     void updateTitle() override { log.add("title"); }
     void closeAllPages() override { log.add("closePages"); }
     std::string windowState() override { return "ESTADO"; }
-    int splitterPosition() override { return 230; }
+    int splitterPosition() override { return splitter; }
     void saveNotesWindow() override { log.add("notes"); }
 };
 
@@ -243,6 +249,60 @@ TEST_F(Lifecycle, AFailingUpgradeCheckIsToldAndStartUpGoesOn) {
     EXPECT_TRUE(log.has("splash"));
 }
 
+TEST_F(Lifecycle, ScaleAndSplitterOutOfTheirRangeAreNeitherUsedNorWrittenBack) {
+    struct Case {
+        const char* escalado;
+        const char* splCoors;
+        double factor;     // the application's at start-up
+        double escalado2;  // used for the run and written back
+        int splitter;      // applied (0: not)
+    };
+    const std::vector<Case> cases = {
+        {"120", "180", 1.2, 120, 180},
+        {"90", "200", 1.0, 90, 200},  // below 100 % the program shows at 100 % (a factor below 1 paints nothing)
+        {"75", "0", 1.0, 75, 0},
+        {"abc", "-5", 1.0, 100, 0},   // no number: the default
+        {" ", "nada", 1.0, 100, 0},
+        {"400", "99999", 1.5, 150, 0},
+        {"50", "4001", 1.0, 75, 0},
+        {"110.4", "212.6", 1.1, 110, 213},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.escalado) + " / " + c.splCoors);
+        std::filesystem::remove(userSettingsFile());
+        ASSERT_TRUE(settings().ini().writeText("Coors", "Escalado", c.escalado));
+        ASSERT_TRUE(settings().ini().writeText("Coors", "SplCoors", c.splCoors));
+        EXPECT_DOUBLE_EQ(startupScaleFactor(settings()), c.factor);
+        log.steps.clear();
+        window.splitter = 230;
+        auto lc = make();
+        lc->start({});
+        EXPECT_EQ(lc->settings.nAutoScale, c.escalado2);
+        EXPECT_EQ(log.has("splitter:" + std::to_string(c.splitter)), c.splitter != 0);
+        lc->shutdown();
+        EXPECT_EQ(settings().escalado(), c.escalado2);
+        EXPECT_EQ(settings().splCoors(), c.splitter != 0 ? c.splitter : 230);  // the window's own then
+    }
+}
+
+TEST_F(Lifecycle, SettingsFilesThatAreNoRegularFilesGiveTheDefaults) {
+    // A FIFO would block the first read for ever; it reads as a missing file.
+    ASSERT_EQ(::mkfifo(userSettingsFile().c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(programSettingsFile().c_str(), 0600), 0);
+    EXPECT_EQ(ProgramSettings().aeatDirectorio(), ProgramSettings::defaultAeatDirectorio());
+    EXPECT_EQ(startupScaleFactor(settings()), 1.0);
+    auto lc = make();
+    ASSERT_TRUE(lc->start({}));
+    EXPECT_TRUE(log.has("placeDefault"));
+    EXPECT_TRUE(log.has("scale:100"));
+    EXPECT_FALSE(log.has("userProcs"));
+    EXPECT_TRUE(ui.messages.empty());
+    // The exit writes a settings file in its place.
+    lc->shutdown();
+    EXPECT_TRUE(settings().exists());
+    EXPECT_EQ(settings().frmCoors(), "ESTADO");
+}
+
 TEST_F(Lifecycle, ADataRootThatCannotBeSetUpStopsTheStartBeforeAnythingRuns) {
     rootReady = false;
     auto lc = make();
@@ -263,13 +323,22 @@ TEST(LifecycleRules, ShortcutEntriesArgumentsPrintersAndScale) {
     EXPECT_TRUE(p[1].runAtOnce);
     EXPECT_FALSE(p[2].runAtOnce);
 
+    // Shortcuts in the order of their keys, whatever the file's order.
+    {
+        TempDir d;
+        TIni ini(d.path() / "u.ini");
+        for (const char* k : {"10", "2", "x", "1"}) ini.writeText("Atajos Script", k, k);
+        EXPECT_EQ(atajosScriptEnOrden(ini), (std::vector<std::string>{"1", "2", "10", "x"}));
+    }
+
     EXPECT_TRUE(hasInternalArgument({"/Internal"}));
     EXPECT_TRUE(hasInternalArgument({"x/INTERNALy"}));
     EXPECT_FALSE(hasInternalArgument({"/INTERNO", "INTERNAL"}));
 
     EXPECT_EQ(choosePrinter("B", {"A", "B"}), "B");
     EXPECT_EQ(choosePrinter("Z", {"A", "B"}), "A");
-    EXPECT_EQ(choosePrinter("Z", {}), "Z");
+    EXPECT_EQ(choosePrinter("Z", {}), kPdfPrinter);  // no printer at all: none that is not there
+    EXPECT_EQ(choosePrinter("", {}), kPdfPrinter);
     EXPECT_EQ(choosePrinter(kPdfPrinter, {"A", "B"}), kPdfPrinter);  // the PDF file, kept over a printer
 
     TempDir dir;

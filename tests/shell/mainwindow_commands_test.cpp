@@ -49,6 +49,7 @@
 #include "shell/comandosempresa.h"
 #include "shell/contashellservices.h"
 #include "shell/descarga.h"
+#include "shell/errorsys.h"
 #include "shell/derechos.h"
 #include "shell/frmlogin.h"
 #include "shell/frmmain.h"
@@ -513,6 +514,12 @@ TEST_F(MainWindowCommands, TheProcessMenuKeepsItsEditorAndRunsEachFileByItsKind)
     w.SetUserProcs({"Otro"}, {pathToAnsi(procesos / "otro.Prg")});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(captions(), (QStringList{editor, QStringLiteral("-"), QStringLiteral("Otro")}));
+    // A caption's "&" shows as itself, not as a mnemonic.
+    w.SetUserProcs({"Cobros & pagos", "I&D"}, {pathToAnsi(procesos / "cobros.prg"), pathToAnsi(procesos / "id.prg")});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(w.oProcMenu->actions().size(), 4);
+    EXPECT_EQ(w.oProcMenu->actions()[2]->iconText(), QStringLiteral("Cobros & pagos"));
+    EXPECT_EQ(w.oProcMenu->actions()[3]->iconText(), QStringLiteral("I&D"));
     w.SetUserProcs({}, {});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(captions(), (QStringList{editor, QStringLiteral("-")}));
@@ -521,14 +528,17 @@ TEST_F(MainWindowCommands, TheProcessMenuKeepsItsEditorAndRunsEachFileByItsKind)
     // this program without it); any other file runs as a compiled module.
     for (const char* name : {"a.prg", "b.PRG", "c.Prg"}) {
         SCOPED_TRACE(name);
+        ASSERT_TRUE(writeFileAtomic(procesos / name, "? 1"));
         ui.messages.clear();
         w.BUILDUSEREXEC({{pathToAnsi(procesos / name), true}}, 0)();
         EXPECT_EQ(ui.last(), msgPendiente());
     }
-    for (const char* name : {"d.hrb", "e.prg.hrb", "prg"}) {
+    // A missing file runs nothing, a script run at once included: no page opens to pick another file.
+    for (const char* name : {"d.hrb", "e.prg.hrb", "prg", "falta.prg", "falta.PRG"}) {
         SCOPED_TRACE(name);
         ui.messages.clear();
-        w.BUILDUSEREXEC({pathToAnsi(procesos / name)}, 0)();
+        w.BUILDUSEREXEC({{pathToAnsi(procesos / name), true}}, 0)();
+        ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.last(), "Fichero inexistente: \r\n\r\n" + pathToAnsi(procesos / name));
     }
 }
@@ -694,6 +704,100 @@ TEST_F(MainWindowCommands, TheNewVersionIsInstalledOnlyWhenItsDigestIsThePublish
     }
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QApplication::setQuitOnLastWindowClosed(quits);
+}
+
+TEST_F(MainWindowCommands, TheVersionCheckAsksWithTheBuildNumberOrSaysInTheLogWhyItCouldNot) {
+    start();
+    DownloadServer server(root.dir.path());
+    ASSERT_GT(server.pid, 0);
+    ASSERT_NE(server.url, "https://127.0.0.1:/") << "the test server did not start";
+    // Built as scripts/run builds it (no number given): the build has one.
+    const std::string build = programBuild();
+    EXPECT_TRUE(buildNumberValid(build)) << build;
+    UpdateServer update;
+    update.server = server.url;
+    update.key = "K3y-0f-13chr!";
+    update.caFile = server.cert;
+    update.timeoutSeconds = 10;
+    const fs::path log = errorLogFile();
+
+    // No newer build: the request carries the program's number; nothing shown, nothing logged.
+    ASSERT_TRUE(writeFileAtomic(server.files / "answer", R"({"rows":[]})"));
+    ui.messages.clear();
+    checkForNewVersion(update, build);
+    EXPECT_NE(slurp(server.files / "body").find(R"("params":[")" + build + R"("])"), std::string::npos)
+        << slurp(server.files / "body");
+    EXPECT_TRUE(ui.messages.empty()) << ui.last();
+    EXPECT_FALSE(fs::exists(log));
+
+    struct Case {
+        const char* name;
+        std::string build, answer, status;
+        std::string logged;  // in the log's note
+    };
+    const std::vector<Case> cases = {
+        {"a build without a number", "", R"({"rows":[]})", "200", ansi(u8"número de compilación")},
+        {"an answer past 1 MB", build, std::string(2 << 20, ' ') + R"({"rows":[]})", "200", "1048576"},
+        {"an answer that is no record", build, "<html>", "200", "no es la esperada"},
+        {"a failing server", build, "error", "500", "HTTP status 500"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(log);
+        ASSERT_TRUE(writeFileAtomic(server.files / "answer", c.answer));
+        ASSERT_TRUE(writeFileAtomic(server.files / "status", c.status));
+        ui.messages.clear();
+        checkForNewVersion(update, c.build);
+        EXPECT_TRUE(ui.messages.empty()) << ui.last();
+        const std::string text = fromUtf8(slurp(log));
+        EXPECT_NE(text.find(ansi(u8"Comprobación de nueva versión")), std::string::npos) << text;
+        EXPECT_NE(text.find(c.logged), std::string::npos) << text;
+    }
+    fs::remove(server.files / "status");
+}
+
+TEST_F(MainWindowCommands, TheInstallerGetsAShortNameAndAFolderEvenWithoutADesktop) {
+    TFrmMain& w = start();
+    DownloadServer server(root.dir.path());
+    ASSERT_GT(server.pid, 0);
+    ASSERT_NE(server.url, "https://127.0.0.1:/") << "the test server did not start";
+    const std::string installer(50000, 'i');
+    ASSERT_TRUE(writeFileAtomic(server.files / "Setup.exe", installer));
+    const std::string enDesktop = ansi(u8"El fichero de instalación de la nueva versión de Tallyra se encuentra en ");
+    const std::string salir = ansi(u8". Deberá salir de la aplicación para proceder a su instalación");
+    auto download = [&](const std::string& url) {
+        ui.messages.clear();
+        ui.answers = {false};  // not installed now
+        w.Descarga(url, {}, server.cert);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Descargando(); }, 30000));
+    };
+
+    // A desktop that is not there is made, and the installer lands in it.
+    const fs::path missing = root.dir.path() / "SinEscritorio" / "Escritorio";
+    setDesktopFolder(missing);
+    download(server.url + "Setup.exe");
+    EXPECT_EQ(ui.last(), enDesktop + "su escritorio" + salir);
+    EXPECT_EQ(slurp(missing / "Setup.exe"), installer);
+    setDesktopFolder(desktop);
+
+    // A name longer than a file system takes keeps its start and its extension
+    // (the test server answers such a name with its file "largo").
+    ASSERT_TRUE(writeFileAtomic(server.files / "largo", installer));
+    const std::string longName = std::string(120, 'x') + std::string(200, 'y') + ".exe";
+    const std::string shortName = std::string(kLargoMaximoDescarga - 4, 'x') + ".exe";
+    EXPECT_EQ(nombreDescarga(server.url + longName), shortName);
+    download(server.url + longName);
+    EXPECT_EQ(ui.last(), enDesktop + "su escritorio" + salir);
+    EXPECT_EQ(slurp(desktop / shortName), installer);
+
+    // Nowhere to make the desktop (a file in the way of its folder): the next folder, named.
+    ASSERT_TRUE(writeFileAtomic(root.dir.path() / "Bloqueo", "x"));
+    const std::vector<fs::path> folders = {root.dir.path() / "Bloqueo" / "Escritorio", root.dir.path() / "Descargas"};
+    EXPECT_EQ(carpetaDescarga(folders), root.dir.path() / "Descargas");
+    EXPECT_EQ(dondeQueda(root.dir.path() / "Descargas", folders[0]),
+              "la carpeta " + pathToAnsi(root.dir.path() / "Descargas"));
+    EXPECT_EQ(dondeQueda(desktop, desktop), "su escritorio");
+    EXPECT_EQ(carpetaDescarga({root.dir.path() / "Bloqueo" / "a"}), fs::path());
 }
 
 TEST_F(MainWindowCommands, APictureOfEachMenuOfTheBar) {

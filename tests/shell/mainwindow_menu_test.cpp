@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QPointer>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -304,7 +305,12 @@ TEST_F(MainWindowMenus, HelpOpensAtTheSectionOfThePageOrDialog) {
     });
     w.RunCommand("Config");
     EXPECT_EQ(w.helpTopic(), 1050);
-    w.helpWindow()->close();
+    // Esc closes the help window.
+    QPointer<QTextBrowser> help = w.helpWindow();
+    ASSERT_TRUE(help && help->isVisible());
+    QTest::keyClick(help, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(!help || !help->isVisible());
 }
 
 // Counts the mouse presses a widget receives.

@@ -243,6 +243,25 @@ TEST_F(MainWindow, PagesOpenByNameWithTheirRulesAndKeys) {
     EXPECT_EQ(UserSettings().empresaFilename(), pathToAnsi(file));
 }
 
+TEST_F(MainWindow, AStoredPlaceThatDoesNotRestoreOrFitIsNotUsed) {
+    // A damaged window state places the window as for none (maximized on this
+    // screen); an explorer bar wider than half the screen is dropped, and
+    // neither is written back.
+    UserSettings u;
+    ASSERT_TRUE(u.setFrmCoors("no-es-un-estado"));
+    ASSERT_TRUE(u.setSplCoors(1300));
+    TFrmMain& w = start();
+    closeSplash();
+    EXPECT_TRUE(w.isMaximized());
+    ASSERT_NE(w.OpenFolderPage("Empresas", true, false), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_LT(w.oSplBar->sizes().value(0), w.oSplBar->width() / 2);
+    w.close();
+    EXPECT_NE(u.frmCoors(), "no-es-un-estado");
+    EXPECT_NE(u.splCoors(), 1300);
+    EXPECT_GT(u.splCoors(), 0);
+}
+
 TEST_F(MainWindow, ShutdownWritesTheSettingsOfTheRun) {
     TFrmMain& w = start();
     closeSplash();

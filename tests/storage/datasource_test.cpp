@@ -1,6 +1,8 @@
 // The connection object: connect and events, execute and fetch, row
 // conversion, column metadata, errors, the abort flag, the busy retry and the
 // query helpers, on real enciphered files.
+#include <sys/stat.h>
+
 #include <chrono>
 #include <clocale>
 
@@ -57,6 +59,15 @@ TEST_F(DataSource, ConnectEdgeCasesAndEvents) {
     ASSERT_EQ(c.aErrors().size(), 1u);
     EXPECT_EQ(c.aErrors()[0].operation, "SQLITE:Connect");
     EXPECT_EQ(c.aErrors()[0].code, 14);
+
+    // A FIFO (or a folder) in a database's place is refused at once: reading it would wait for ever.
+    ASSERT_EQ(::mkfifo(path("fifo.db").c_str(), 0600), 0);
+    std::filesystem::create_directory(path("folder.db"));
+    for (const char* name : {"fifo.db", "folder.db"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(c.Connect(path(name)));
+        EXPECT_EQ(c.nLastError(), 14);
+    }
 }
 
 TEST_F(DataSource, ExecuteRunsOnlyTheFirstStatementAndCountsChanges) {
