@@ -347,8 +347,8 @@ bool TSqliteContaServicios::DestruirEmpresa(const std::string& fichero) {
         BloqueoEmpresa bloqueo(p, installation::databasePassword().value_or(""));
         if (bloqueo.enUso()) return avisaEnUso();
         fs::remove(p, ec);
+        borraAnexos(p);
     }
-    borraAnexos(p);
     return !fs::exists(fs::symlink_status(p, ec));
 }
 
