@@ -46,7 +46,7 @@ bool esTablaSoloGeneral(std::string_view tabla) {
 
 bool esTablaSinDefecto(std::string_view tabla) {
     const std::string t = upperAscii(tabla);
-    return t == "CONFIG" || t == "USUARIOS" || t == "SALDOS";
+    return t == "CONFIG" || t == "USUARIOS" || t == "SALDOS" || esTablaSoloGeneral(tabla);
 }
 
 std::string msgTablaSinDefecto() { return "No es una tabla de valores por defecto"; }

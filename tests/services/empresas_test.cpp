@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 
 #include "company_fixture.h"
 #include "services/ficheros.h"
@@ -386,7 +388,7 @@ TEST_F(EmpresasTest, TwoCreationsAtOnceNeverShareAFile) {
     EXPECT_TRUE(fs::exists(vivo));
 }
 
-TEST_F(EmpresasTest, UsersConfigAndBalancesAreNoDefaultsForNewCompanies) {
+TEST_F(EmpresasTest, UsersConfigBalancesAndTheGeneralOnlyTablesAreNoDefaultsForNewCompanies) {
     std::string acme = crea("Acme");
     addUser(acme, "1", "JEFE", "clave", true, false, false);
     ui.typed = {{"JEFE", "clave"}};
@@ -395,19 +397,27 @@ TEST_F(EmpresasTest, UsersConfigAndBalancesAreNoDefaultsForNewCompanies) {
     auto general = [&](const std::string& t) {
         return srv->oDSGeneral()->QueryValue("SELECT COUNT(*) FROM " + t).asInteger();
     };
-    const auto usuarios = general("Usuarios"), config = general("Config"), saldos = general("Saldos");
-    for (const char* tabla : {"Usuarios", "usuarios", "Config", "SALDOS"}) {
+    const char* const tablas[] = {"Usuarios", "Config",          "Saldos",          "Integridad",
+                                  "Actualizaciones", "FacturasClaveOperacion", "PerceptorClave"};
+    std::map<std::string, std::int64_t> antes;
+    for (const char* t : tablas) antes[t] = general(t);
+    EXPECT_GT(antes["Integridad"], 0);
+    // The company's own rows, and (as a process may hand it) an empty data
+    // set under the table's name, in any letter case.
+    for (const std::string tabla : {"Usuarios", "usuarios", "Config", "SALDOS", "Integridad", "integridad",
+                                    "Actualizaciones", "FacturasClaveOperacion", "PERCEPTORCLAVE"}) {
         SCOPED_TRACE(tabla);
         DataSet page(tabla);
-        ASSERT_TRUE(page.OpenTable(conn, tabla));
+        if (!page.OpenTable(conn, tabla)) {
+            page.AddField("Tabla", 'C', 40);
+            page.Open();
+        }
         srv->cErrorMsg.clear();
         EXPECT_FALSE(srv->EstablecerDefecto(page));
         EXPECT_EQ(srv->cErrorMsg, "No es una tabla de valores por defecto");
         EXPECT_FALSE(srv->RestaurarDefecto(tabla));
     }
-    EXPECT_EQ(general("Usuarios"), usuarios);
-    EXPECT_EQ(general("Config"), config);
-    EXPECT_EQ(general("Saldos"), saldos);
+    for (const char* t : tablas) EXPECT_EQ(general(t), antes[t]) << t;
     // The company keeps its users: the login stays.
     EXPECT_EQ(srv->GetDSEmpresa()->QueryValue("SELECT COUNT(*) FROM Usuarios").asInteger(), 1);
 }
