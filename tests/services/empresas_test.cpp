@@ -226,6 +226,31 @@ TEST_F(EmpresasTest, CopyIsABytesCopyAndNeverOntoItself) {
     EXPECT_EQ((std::filesystem::status(ansiToPath(copia)).permissions() & std::filesystem::perms::all), (std::filesystem::perms::owner_read | std::filesystem::perms::owner_write));
 }
 
+TEST_F(EmpresasTest, ACopyIsNeverMadeUnderANameTheProgramKeepsForItsOwnFiles) {
+    crea("Acme");
+    fs::create_directory_symlink(dataDir(), root.path() / "datos");
+    // Relative destinations are in the data folder, as the source is.
+    for (const std::string& destino :
+         {std::string("Defecto.db"), std::string("defecto.DB"), std::string("./DEFECTO.db"),
+          std::string("../Data/Defecto.db"), pathToAnsi(dataDir() / "Defecto.db"),
+          pathToAnsi(root.path() / "datos" / "Defecto.db"), std::string("Generales.db"), std::string("general.db"),
+          std::string("Defecto copia.db"), pathToAnsi(root.path() / "General.db")}) {
+        SCOPED_TRACE(destino);
+        srv->cErrorMsg.clear();
+        EXPECT_FALSE(srv->CopiarEmpresa("Acme.db", destino));
+        EXPECT_NE(srv->cErrorMsg.find(ansi(u8"está reservado para los ficheros del programa")), std::string::npos)
+            << srv->cErrorMsg;
+    }
+    std::vector<std::string> hay;
+    for (const auto& e : fs::directory_iterator(dataDir())) hay.push_back(pathToAnsi(e.path().filename()));
+    std::sort(hay.begin(), hay.end());
+    EXPECT_EQ(hay, (std::vector<std::string>{"Acme.db", "General.db"}));
+    EXPECT_FALSE(fs::exists(root.path() / "General.db"));
+    // A relative name of a company lands beside its source.
+    ASSERT_TRUE(srv->CopiarEmpresa("Acme.db", "Copia de Acme.db"));
+    EXPECT_EQ(dumpFile(data("Copia de Acme.db")), dumpFile(data("Acme.db")));
+}
+
 TEST_F(EmpresasTest, CompanyFileNamesAreSafeAndNeverClobberAnotherCompany) {
     struct Case {
         std::u8string nombre;
