@@ -60,7 +60,7 @@ std::string redactSecrets(std::string_view text) {
                 if (text.compare(i, s.size(), s) != 0) continue;
                 std::size_t end = i + s.size();
                 const bool quoted = quote != '\0' && end < text.size() && text[end] == quote;
-                if (!quoted && (s.size() < kMinSecretInText || (end < text.size() && wordByte(text[end])))) continue;
+                if (!quoted && end < text.size() && wordByte(text[end])) continue;
                 out += kRedacted;
                 i = end;
                 hit = true;

@@ -5,10 +5,9 @@
 //
 // The program never puts a password into such a text; what can carry one is
 // a value (a call argument, a field, a quoted literal of a filter) that is
-// the secret, and a long key that slipped into a message. So a value that is
-// a secret is blanked whole, a quoted one too, and inside a text only a
-// secret long enough to be told from ordinary words (kMinSecretInText
-// characters) standing alone (no letter or digit touching it): a short
+// the secret, or a password that slipped into a message. So a value that is
+// a secret is blanked whole, a quoted one too, and inside a text every secret
+// standing alone (no letter or digit touching it), however short: a short
 // password like "ro" is never hunted inside words, where masking "Error" as
 // "Er*****r" would garble the text and tell the password.
 #pragma once
@@ -23,10 +22,8 @@ void registerSecret(std::string_view secret);
 // Removes a secret no longer held (a password changed, a company closed).
 void forgetSecret(std::string_view secret);
 // The text with the registered secrets replaced by kRedacted: the whole text
-// when it is one, else each one quoted in it and each long one standing alone.
+// when it is one, else each one standing alone in it (or quoted).
 std::string redactSecrets(std::string_view text);
-
-inline constexpr std::size_t kMinSecretInText = 8;
 
 // What a secret becomes; fixed, so the length of the secret is not told.
 inline constexpr std::string_view kRedacted = "*****";

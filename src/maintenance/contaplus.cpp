@@ -265,6 +265,13 @@ bool TCPlusAsiento::importaAsiento() {
         const bool debe = r.debe != 0;
         a->AddLinea({TRANSFORMCUENTA(r.subcta), r.concepto, debe ? "D" : "H", Round(debe ? r.debe : r.haber, 2)});
     }
+    // An entry of nothing but zeros carries nothing: it is told, and takes
+    // no number (the imported entries stay numbered without a gap).
+    if (a->NumLineas() == 0) {
+        imp_.Informa("Asiento " + std::to_string(nAsiento) +
+                     ansi(u8" no traspasado por ser todos sus importes cero: no se le asigna número.") + kCrLf);
+        return true;
+    }
     if (a->GrabaAsiento(lTrans_)) return true;
     cError = ansi(u8"Error en grabación de asiento ") + std::to_string(nAsiento) + " :" + a->cError + kCrLf;
     return false;

@@ -1,12 +1,16 @@
 #include "maintenance/copias.h"
 
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -20,6 +24,8 @@
 #include "masterdata/ftpempresa.h"
 #include "services/contaservicios.h"
 #include "services/ficheros.h"
+#include "shell/derechos.h"
+#include "storage/datasource.h"
 #include "storage/fileio.h"
 
 namespace tallyra {
@@ -68,6 +74,59 @@ int abreTemporal(const std::string& destino, std::string& temporal) {
 
 void error(const std::string& texto) { interaction().stop(texto, kTitulo); }
 
+// SHA-256 of bytes given a piece at a time.
+class Resumen {
+public:
+    Resumen() : h_(EVP_MD_CTX_new(), EVP_MD_CTX_free) {
+        ok_ = h_ && EVP_DigestInit_ex(h_.get(), EVP_sha256(), nullptr) == 1;
+    }
+    void suma(const void* datos, std::size_t n) { ok_ = ok_ && EVP_DigestUpdate(h_.get(), datos, n) == 1; }
+    // In lower-case hexadecimal; "" when it could not be made.
+    std::string hex() {
+        unsigned char md[EVP_MAX_MD_SIZE];
+        unsigned int n = 0;
+        if (!ok_ || EVP_DigestFinal_ex(h_.get(), md, &n) != 1) return {};
+        static const char* const kHex = "0123456789abcdef";
+        std::string out;
+        for (unsigned int i = 0; i < n; ++i) {
+            out += kHex[md[i] >> 4];
+            out += kHex[md[i] & 15];
+        }
+        return out;
+    }
+
+private:
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> h_;
+    bool ok_ = false;
+};
+
+// The digest of a file read through a descriptor: "" when it cannot be read.
+std::string resumenDe(int fd) {
+    Resumen r;
+    std::vector<char> bloque(1 << 16);
+    for (off_t at = 0;;) {
+        ssize_t n = ::pread(fd, bloque.data(), bloque.size(), at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return {};
+        if (n == 0) break;
+        r.suma(bloque.data(), static_cast<std::size_t>(n));
+        at += n;
+    }
+    return r.hex();
+}
+
+// A small text file (a digest file) read whole; nullopt when it cannot be
+// read or is too long to be one.
+std::optional<std::string> leePequeno(const fs::path& f) {
+    std::ifstream in(f, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string texto(4096, '\0');
+    in.read(texto.data(), static_cast<std::streamsize>(texto.size()));
+    if (in.bad() || in.gcount() == static_cast<std::streamsize>(texto.size())) return std::nullopt;
+    texto.resize(static_cast<std::size_t>(in.gcount()));
+    return texto;
+}
+
 std::string msgCopiaEsLaEmpresa() {
     return ansi(u8"La copia de seguridad no puede hacerse en la carpeta de la empresa: sería el propio fichero de la "
                 u8"empresa. Elija otra carpeta.");
@@ -92,6 +151,27 @@ std::string rutaCopiaFTP(std::string_view carpeta, std::string_view ficheroEmpre
 
 std::string rutaRestauracion(std::string_view ficheroEmpresa) {
     return pathToAnsi(ansiToPath(ficheroEmpresa).replace_extension("res"));
+}
+
+std::string rutaHuella(std::string_view copia) { return std::string(copia) + ".sha256"; }
+
+std::string textoHuella(std::string_view huella, std::string_view nombreCopia) {
+    // The name as the file system has it, so that sha256sum -c checks the file.
+    return std::string(huella) + "  " + ansiToPath(nombreCopia).string() + "\n";
+}
+
+std::string huellaDeTexto(std::string_view texto) {
+    std::size_t a = texto.find_first_not_of(" \t\r\n");
+    if (a == std::string_view::npos) return {};
+    std::size_t b = texto.find_first_of(" \t\r\n", a);
+    std::string_view h = texto.substr(a, b == std::string_view::npos ? std::string_view::npos : b - a);
+    if (h.size() != 64) return {};
+    std::string out;
+    for (char c : h) {
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return {};
+        out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return out;
 }
 
 // The dialog's logic ------------------------------------------------------------------
@@ -181,6 +261,16 @@ bool CopiasSeguridad::cierraEmpresa(std::string& fichero) {
     // A file handed on stands alone: what a log held is in it.
     std::string porque;
     dejaFicheroSolo(srv_, fichero, porque);
+    // Nobody else may work on it until it is opened again: another program
+    // would keep its log beside a file the restore replaces, or change it
+    // while it is copied.
+    bloqueo_ = std::make_unique<BloqueoEmpresa>(ansiToPath(fichero), installation::databasePassword().value_or(""));
+    if (bloqueo_->enUso()) {
+        bloqueo_.reset();
+        error(msgEmpresaOcupada());
+        srv_.AbrirEmpresa(fichero);
+        return false;
+    }
     return true;
 }
 
@@ -192,16 +282,20 @@ bool CopiasSeguridad::conectadoYCerrada(std::string& fichero) {
     return cierraEmpresa(fichero);
 }
 
-void CopiasSeguridad::reabre(const std::string& fichero) { srv_.AbrirEmpresa(fichero); }
+void CopiasSeguridad::reabre(const std::string& fichero) {
+    bloqueo_.reset();
+    srv_.AbrirEmpresa(fichero);
+}
 
 bool CopiasSeguridad::instala(const std::string& recibido, const std::string& fichero, const std::string& origen,
-                              std::string& copiaAnterior) {
+                              const Esperada& esperada, const std::string& huella, std::string& copiaAnterior) {
     copiaAnterior.clear();
     const std::string noRestaurado = ansi(u8" No se ha restaurado: la empresa sigue como estaba.");
     auto rechaza = [&](const std::string& porque, const std::string& detalle = {}) {
         error("El fichero " + origen + " " + porque + noRestaurado + (detalle.empty() ? "" : kCrLf + kCrLf + detalle));
         return false;
     };
+
     // Only a whole company of this version, as enciphered as the company
     // file is (under this installation's password), takes its place.
     const std::string clave = installation::databasePassword().value_or("");
@@ -241,6 +335,14 @@ bool CopiasSeguridad::instala(const std::string& recibido, const std::string& fi
         case Fallo::Esquema:
             return rechaza(ansi(u8"no es una copia de una empresa de Tallyra."), revision.motivo);
     }
+    // And it is the copy that was saved, byte for byte: a change inside a
+    // record's data passes every check above.
+    if (esperada.hay && esperada.huella.empty())
+        return rechaza(ansi(u8"no se puede verificar: su resumen SHA-256 (") + esperada.fichero +
+                       ansi(u8") no es válido."));
+    if (esperada.hay && esperada.huella != huella)
+        return rechaza(ansi(u8"no coincide con su resumen SHA-256 (") + esperada.fichero +
+                       ansi(u8"): está dañado o se ha modificado después de guardarse."));
     // The company as it was is kept under a dated name; then the copy takes
     // its name in one step.
     fs::path destino = ansiToPath(fichero);
@@ -263,10 +365,53 @@ bool CopiasSeguridad::instala(const std::string& recibido, const std::string& fi
     return true;
 }
 
-void CopiasSeguridad::restaurada(const std::string& anterior) {
+void CopiasSeguridad::restaurada(const std::string& anterior, const Esperada& esperada) {
     interaction().info(ansi(u8"Restauración de copia de seguridad realizada correctamente") + kCrLf + kCrLf +
-                           ansi(u8"La empresa reemplazada se ha guardado en ") + anterior,
+                           ansi(u8"La empresa reemplazada se ha guardado en ") + anterior +
+                           (esperada.hay ? std::string()
+                                         : kCrLf + kCrLf +
+                                               ansi(u8"La copia no se ha podido verificar: no tiene resumen SHA-256 (") +
+                                               esperada.fichero +
+                                               ansi(u8"), las copias hechas por versiones anteriores no lo llevan.")),
                        kTitulo);
+}
+
+CopiasSeguridad::Esperada CopiasSeguridad::huellaLocal(const std::string& copia) {
+    Esperada e;
+    e.fichero = rutaHuella(copia);
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(ansiToPath(e.fichero), ec))) return e;
+    e.hay = true;
+    if (std::optional<std::string> texto = leePequeno(ansiToPath(e.fichero))) e.huella = huellaDeTexto(*texto);
+    return e;
+}
+
+CopiasSeguridad::Esperada CopiasSeguridad::huellaFTP(const std::string& remoto, const std::string& fichero) {
+    Esperada e;
+    e.fichero = rutaHuella(remoto);
+    if (!ftp_->Size(e.fichero)) return e;
+    e.hay = true;
+    CarpetaPrivada carpeta(ansiToPath(fichero).parent_path());
+    if (!carpeta.ok()) return e;
+    const fs::path local = carpeta.path() / "huella";
+    if (!ftp_->Download(e.fichero, local)) return e;
+    if (std::optional<std::string> texto = leePequeno(local)) e.huella = huellaDeTexto(*texto);
+    return e;
+}
+
+bool CopiasSeguridad::enviaHuella(const std::string& remoto, const std::string& fichero, const std::string& huella) {
+    CarpetaPrivada carpeta(ansiToPath(fichero).parent_path());
+    const fs::path local = carpeta.path() / "huella";
+    bool ok = carpeta.ok() && !huella.empty();
+    if (ok) {
+        std::ofstream out(local, std::ios::binary);
+        out << textoHuella(huella, nombreDe(remoto));
+        ok = static_cast<bool>(out.flush());
+    }
+    ok = ok && ftp_->UploadReplacing(local, rutaHuella(remoto));
+    // A digest of the backup that was replaced would refuse the new one.
+    if (!ok) ftp_->Delete(rutaHuella(remoto));
+    return ok;
 }
 
 // Progress ---------------------------------------------------------------------------------
@@ -308,7 +453,9 @@ void CopiasSeguridad::termina(bool ok) {
     if (OnTrabajando) OnTrabajando(false);
 }
 
-bool CopiasSeguridad::CopiaLocal(const std::string& origen, const std::string& destino, Sentido sentido) {
+bool CopiasSeguridad::CopiaLocal(const std::string& origen, const std::string& destino, Sentido sentido,
+                                 std::string* huella) {
+    if (huella) huella->clear();
     if (mismoFichero(ansiToPath(origen), ansiToPath(destino))) {
         error(msgCopiaEsLaEmpresa());
         return false;
@@ -331,6 +478,7 @@ bool CopiasSeguridad::CopiaLocal(const std::string& origen, const std::string& d
                                   ? "Error de escritura. Fichero no grabado correctamente."
                                   : "Error de escritura en fichero local. Fichero no recuperado correctamente.";
     std::vector<char> bloque(kBloqueLocal);
+    Resumen resumen;
     bool ok = true;
     // Block after block while the last one was full.
     for (ssize_t leidos = static_cast<ssize_t>(kBloqueLocal); ok && leidos == static_cast<ssize_t>(kBloqueLocal);) {
@@ -347,6 +495,7 @@ bool CopiasSeguridad::CopiaLocal(const std::string& origen, const std::string& d
             error(fallo);
             ok = false;
         } else {
+            resumen.suma(bloque.data(), static_cast<std::size_t>(std::max<ssize_t>(leidos, 0)));
             avanza();
         }
     }
@@ -359,6 +508,17 @@ bool CopiasSeguridad::CopiaLocal(const std::string& origen, const std::string& d
         error(fallo);
         ok = false;
     }
+    const std::string hex = ok ? resumen.hex() : std::string();
+    ok = ok && !hex.empty();
+    // A save's digest is written beside it before the copy takes its name.
+    std::string temporalHuella;
+    if (ok && sentido == Sentido::Salvar) {
+        int fd = abreTemporal(rutaHuella(destino), temporalHuella);
+        const std::string texto = textoHuella(hex, nombreDe(destino));
+        ok = fd >= 0 && writeAll(fd, texto.data(), texto.size()) && ::fsync(fd) == 0;
+        if (fd >= 0 && ::close(fd) != 0) ok = false;
+        if (!ok) error(fallo);
+    }
     // The copy takes its name only when whole: an earlier one stays until then.
     if (ok) {
         fs::rename(ansiToPath(temporal), ansiToPath(destino), ec);
@@ -366,10 +526,21 @@ bool CopiasSeguridad::CopiaLocal(const std::string& origen, const std::string& d
             error(fallo);
             ok = false;
         } else {
+            if (!temporalHuella.empty()) {
+                fs::rename(ansiToPath(temporalHuella), ansiToPath(rutaHuella(destino)), ec);
+                if (ec) {
+                    // The digest of the copy just replaced would refuse this one.
+                    borra(rutaHuella(destino));
+                    error(fallo);
+                    ok = false;
+                }
+            }
             syncDirectoryOf(ansiToPath(destino));
         }
     }
     if (!ok) borra(temporal);
+    if (!temporalHuella.empty()) borra(temporalHuella);
+    if (ok && huella) *huella = hex;
     termina(ok);
     return ok;
 }
@@ -377,6 +548,10 @@ bool CopiasSeguridad::CopiaLocal(const std::string& origen, const std::string& d
 // Local ------------------------------------------------------------------------------------
 
 bool CopiasSeguridad::SalvarLocal() {
+    if (srv_.lUserNoExport()) {
+        interaction().stop(msgDerecho(Derecho::Exportacion), "");
+        return false;
+    }
     std::string fichero;
     if (!cierraEmpresa(fichero)) return false;
     bool ok = CopiaLocal(fichero, rutaCopiaLocal(cCarpetaLocal, fichero), Sentido::Salvar);
@@ -386,6 +561,10 @@ bool CopiasSeguridad::SalvarLocal() {
 }
 
 bool CopiasSeguridad::RestaurarLocal() {
+    if (srv_.lUserReadOnly()) {
+        interaction().stop(msgDerecho(Derecho::Escritura), "");
+        return false;
+    }
     std::string fichero;
     if (!cierraEmpresa(fichero)) return false;
     const std::string copia = rutaCopiaLocal(cCarpetaLocal, fichero);
@@ -395,9 +574,11 @@ bool CopiasSeguridad::RestaurarLocal() {
         error(ansi(u8"No se encontró el fichero a restaurar: ") + copia);
     } else {
         borra(recibido);
-        std::string anterior;
-        ok = CopiaLocal(copia, recibido, Sentido::Recibir) && instala(recibido, fichero, copia, anterior);
-        if (ok) restaurada(anterior);
+        std::string anterior, huella;
+        const Esperada esperada = huellaLocal(copia);
+        ok = CopiaLocal(copia, recibido, Sentido::Recibir, &huella) &&
+             instala(recibido, fichero, copia, esperada, huella, anterior);
+        if (ok) restaurada(anterior, esperada);
     }
     borra(recibido);
     reabre(fichero);
@@ -407,17 +588,32 @@ bool CopiasSeguridad::RestaurarLocal() {
 // Over FTP ---------------------------------------------------------------------------------
 
 bool CopiasSeguridad::SalvarFTP() {
+    if (srv_.lUserNoExport()) {
+        interaction().stop(msgDerecho(Derecho::Exportacion), "");
+        return false;
+    }
     std::string fichero;
     if (!conectadoYCerrada(fichero)) return false;
     const std::string remoto = rutaCopiaFTP(cCarpeta, fichero);
     std::error_code ec;
+    // Every read of the file ends before any descriptor of it is closed: a
+    // close ends the lock that keeps other programs off it.
+    const int fd = ::open(ansiToPath(fichero).c_str(), O_RDONLY | O_CLOEXEC);
+    const std::string huella = fd >= 0 ? resumenDe(fd) : std::string();
     empieza(fs::file_size(ansiToPath(fichero), ec), TFTP::kBlockSize);
-    bool ok = ftp_->UploadReplacing(ansiToPath(fichero), remoto, [&](std::uint64_t enviados, std::uint64_t total) {
-        return bloqueFTP(enviados, total);
-    });
+    bool ok = !huella.empty() &&
+              ftp_->UploadReplacing(ansiToPath(fichero), remoto, [&](std::uint64_t enviados, std::uint64_t total) {
+                  return bloqueFTP(enviados, total);
+              });
+    if (fd >= 0) ::close(fd);
     if (!ok && !ftp_->Cancelled())
-        error(ftp_->Started() ? "Error de comunicaciones. Fichero no grabado correctamente."
-                              : "Error de apertura de fichero remoto: " + remoto);
+        error(huella.empty()        ? "Error de apertura de fichero origen: " + fichero
+              : ftp_->Started() ? "Error de comunicaciones. Fichero no grabado correctamente."
+                                : "Error de apertura de fichero remoto: " + remoto);
+    if (ok && !enviaHuella(remoto, fichero, huella)) {
+        error("Error de comunicaciones. Fichero no grabado correctamente.");
+        ok = false;
+    }
     termina(ok);
     if (ok) interaction().info("Copia de seguridad realizada correctamente", kTitulo);
     reabre(fichero);
@@ -425,6 +621,10 @@ bool CopiasSeguridad::SalvarFTP() {
 }
 
 bool CopiasSeguridad::RestaurarFTP() {
+    if (srv_.lUserReadOnly()) {
+        interaction().stop(msgDerecho(Derecho::Escritura), "");
+        return false;
+    }
     std::string fichero;
     if (!conectadoYCerrada(fichero)) return false;
     const std::string remoto = rutaCopiaFTP(cCarpeta, fichero);
@@ -443,8 +643,14 @@ bool CopiasSeguridad::RestaurarFTP() {
                                       : "Error de comunicaciones. Fichero no recuperado correctamente.");
         termina(ok);
         std::string anterior;
-        ok = ok && instala(recibido, fichero, remoto, anterior);
-        if (ok) restaurada(anterior);
+        if (ok) {
+            const Esperada esperada = huellaFTP(remoto, fichero);
+            const int fd = ::open(ansiToPath(recibido).c_str(), O_RDONLY | O_CLOEXEC);
+            const std::string huella = fd >= 0 ? resumenDe(fd) : std::string();
+            if (fd >= 0) ::close(fd);
+            ok = instala(recibido, fichero, remoto, esperada, huella, anterior);
+            if (ok) restaurada(anterior, esperada);
+        }
     }
     borra(recibido);
     reabre(fichero);

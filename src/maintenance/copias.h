@@ -12,6 +12,19 @@
 // name and the copy renamed over it; anything else leaves the company as it
 // was. A backup never becomes the company file itself.
 //
+// Beside each backup (locally and on the server) its SHA-256 digest is kept
+// in a file of the backup's name + ".sha256" (as sha256sum writes it), and a
+// restore whose copy does not match it is refused: damage inside a record's
+// data passes every check of the database. A backup without one (made by an
+// earlier version) keeps the other checks, and the restore says it could not
+// be verified.
+//
+// A company that another program has open is neither saved (the copy would
+// miss what its log holds) nor restored (that program would go on saving
+// into the replaced file): both take the lock that deleting it takes, and
+// refuse while it is in use. Saving needs the export right, restoring the
+// right to write.
+//
 // The logic of the backups dialog; no windows here.
 #pragma once
 
@@ -26,6 +39,7 @@
 
 namespace tallyra {
 
+class BloqueoEmpresa;
 class Progress;
 class TContaServicios;
 class TFTP;
@@ -39,6 +53,13 @@ std::string rutaCopiaLocal(std::string_view carpeta, std::string_view ficheroEmp
 std::string rutaCopiaFTP(std::string_view carpeta, std::string_view ficheroEmpresa);
 // Where a restore is received: the company file with the extension "res".
 std::string rutaRestauracion(std::string_view ficheroEmpresa);
+// The digest file of a backup (local or remote): its path + ".sha256".
+std::string rutaHuella(std::string_view copia);
+// What a digest file holds: the digest in lower-case hexadecimal, two blanks
+// and the backup's file name; and the digest read back from such a text (""
+// when it holds none).
+std::string textoHuella(std::string_view huella, std::string_view nombreCopia);
+std::string huellaDeTexto(std::string_view texto);
 
 class CopiasSeguridad {
 public:
@@ -91,12 +112,24 @@ public:
     // The local copy itself: blocks of kBloqueLocal while the last one was
     // full, the bar's maximum the whole blocks of the source, the user's stop
     // looked at before each block; the target takes its name only when whole.
+    // `huella` receives the SHA-256 of the bytes copied; a save writes it
+    // beside the target as well (rutaHuella), put in place with the target.
     enum class Sentido { Salvar, Recibir };
-    bool CopiaLocal(const std::string& origen, const std::string& destino, Sentido sentido);
+    bool CopiaLocal(const std::string& origen, const std::string& destino, Sentido sentido,
+                    std::string* huella = nullptr);
 
 private:
+    // The digest a restore must match: none (an older backup), or the one
+    // its digest file holds ("" when that file holds none).
+    struct Esperada {
+        bool hay = false;
+        std::string huella;
+        std::string fichero;  // the digest file, for the messages
+    };
     bool guardaConfig(const std::function<void(std::vector<std::pair<std::string, std::string>>&)>& campos);
-    // Closes the company (pages first) and leaves its file standing alone.
+    // Closes the company (pages first), leaves its file standing alone and
+    // keeps every other program off it until it is reopened; refused (and
+    // the company left open) while another program has it open.
     bool cierraEmpresa(std::string& fichero);
     // The same after ValidFTP made its connection ("Conexión FTP no preparada" otherwise).
     bool conectadoYCerrada(std::string& fichero);
@@ -105,9 +138,15 @@ private:
     // company as it was kept under a dated name (`copiaAnterior`). Nothing is
     // replaced when a check fails; the message says which.
     bool instala(const std::string& recibido, const std::string& fichero, const std::string& origen,
-                 std::string& copiaAnterior);
-    // The restore's final message, naming the dated copy.
-    void restaurada(const std::string& anterior);
+                 const Esperada& esperada, const std::string& huella, std::string& copiaAnterior);
+    // The restore's final message, naming the dated copy (and saying when
+    // the backup had no digest to be verified with).
+    void restaurada(const std::string& anterior, const Esperada& esperada);
+    // The digest of a local backup, and of one on the server.
+    Esperada huellaLocal(const std::string& copia);
+    Esperada huellaFTP(const std::string& remoto, const std::string& fichero);
+    // Sends the digest of a backup just sent to the server.
+    bool enviaHuella(const std::string& remoto, const std::string& fichero, const std::string& huella);
     void empieza(std::uint64_t bytes, std::size_t bloque);
     // True (and the user told) when the user asked to stop.
     bool parar();
@@ -117,6 +156,7 @@ private:
 
     TContaServicios& srv_;
     std::unique_ptr<TFTP> ftp_;
+    std::unique_ptr<BloqueoEmpresa> bloqueo_;  // while the company is closed for a copy
     int valor_ = 0;
     int maximo_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -117,6 +118,52 @@ struct Regla {
 std::string textoClave(const Value& v) {
     if (v.isNumber()) return std::to_string(v.asNumber());
     if (v.isText()) return "T" + v.asText();
+    return {};
+}
+
+// A number as the files write it: a sign, digits and a decimal point (what
+// the fixed-width format carries; no exponent, no "inf"), with its digits
+// before the point (leading zeros left out) and after it (trailing zeros
+// left out).
+struct Cifras {
+    bool forma = false;
+    bool negativo = false;
+    int enteras = 0, decimales = 0;
+};
+Cifras cifrasDe(std::string_view t) {
+    Cifras c;
+    std::size_t i = 0;
+    if (i < t.size() && t[i] == '-') {
+        c.negativo = true;
+        ++i;
+    }
+    const std::size_t a = i;
+    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i;
+    std::string_view ent = t.substr(a, i - a), dec;
+    if (i < t.size() && t[i] == '.') {
+        const std::size_t b = ++i;
+        while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i;
+        dec = t.substr(b, i - b);
+    }
+    c.forma = i == t.size() && !(ent.empty() && dec.empty());
+    const std::size_t p = ent.find_first_not_of('0');
+    c.enteras = p == std::string_view::npos ? 0 : static_cast<int>(ent.size() - p);
+    const std::size_t u = dec.find_last_not_of('0');
+    c.decimales = u == std::string_view::npos ? 0 : static_cast<int>(u + 1);
+    return c;
+}
+
+// Why a number does not fit its column ("" when it does): as the
+// fixed-width format writes it (sign, digits, point and the column's
+// decimals within its width), and exactly, to its last decimal (an amount
+// held to the cent: at most 15 digits in all).
+std::string noCabe(const Cifras& n, const CampoImpExp& c) {
+    const int dec = std::max(c.dec, 0);
+    const int enteras = c.len - (dec > 0 ? dec + 1 : 0) - (n.negativo ? 1 : 0);
+    const int maximo = std::min(enteras, 15 - dec);
+    const std::string admite = "admite hasta " + std::to_string(std::max(maximo, 0)) + " cifras enteras" +
+                               (dec > 0 ? " y " + std::to_string(dec) + " decimales" : ansi(u8" y ningún decimal"));
+    if (n.decimales > dec || std::max(n.enteras, 1) > maximo) return admite;
     return {};
 }
 
@@ -469,10 +516,16 @@ bool ImpExp::Importacion::escribeFila(const std::string& tabla, const std::vecto
             case 'N': {
                 std::string t = trim(texto);
                 if (!t.empty() && t.front() == '+') t.erase(0, 1);
+                const Cifras cifras = cifrasDe(t);
                 double n = 0;
                 auto r = std::from_chars(t.data(), t.data() + t.size(), n);
-                if (r.ec != std::errc() || r.ptr != t.data() + t.size()) {
-                    log(ansi(u8"Valor numérico incorrecto en campo ") + c->nombre + ": " + texto);
+                if (!cifras.forma || r.ec != std::errc() || r.ptr != t.data() + t.size()) {
+                    log(ansi(u8"Valor numérico incorrecto en campo ") + c->nombre + " en " + donde + ": " + texto);
+                    return false;
+                }
+                if (const std::string no = noCabe(cifras, *c); !no.empty()) {
+                    log(ansi(u8"Valor numérico fuera de rango en campo ") + c->nombre + " en " + donde + ": " + trim(texto) +
+                        " (" + no + ").");
                     return false;
                 }
                 if (c->dec == 0 && n == static_cast<double>(static_cast<long long>(n)))
@@ -697,6 +750,14 @@ bool ImpExp::Importacion::leeTexto() {
         const std::size_t ancho = anchoRegistro(campos_[tabla]);
         if (linea.size() < ancho) {
             log(ansi(u8"La línea ") + std::to_string(leidas) + ansi(u8" del fichero está incompleta: tiene ") +
+                std::to_string(linea.size()) + " caracteres y un registro de la tabla " + tabla + " ocupa " +
+                std::to_string(ancho) + ".");
+            ok = false;
+            continue;
+        }
+        // Nor is a tail beyond the record a value of it: it is no line of this table.
+        if (linea.size() > ancho) {
+            log(ansi(u8"La línea ") + std::to_string(leidas) + ansi(u8" del fichero es demasiado larga: tiene ") +
                 std::to_string(linea.size()) + " caracteres y un registro de la tabla " + tabla + " ocupa " +
                 std::to_string(ancho) + ".");
             ok = false;

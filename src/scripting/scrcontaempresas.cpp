@@ -225,8 +225,12 @@ void empresas(Registro& r) {
                   const std::string fichero = textArg(a, 0), destino = textArg(a, 1);
                   if (!destino.empty()) {
                       std::error_code ec;
-                      const fs::path copia = fs::absolute(ansiToPath(destino), ec);
-                      if (fs::exists(fs::symlink_status(copia, ec)) &&
+                      // Where the service puts it: a relative destination in the data folder.
+                      const fs::path dado = ansiToPath(destino);
+                      const fs::path copia = dado.is_absolute() ? dado : ansiToPath(s.cDataDir()) / dado;
+                      // A name the service refuses asks nobody.
+                      if (!esNombreReservado(pathToAnsi(copia.filename())) &&
+                          fs::exists(fs::symlink_status(copia, ec)) &&
                           !confirmaSustitucion(s, pathToAnsi(copia),
                                                "Un proceso quiere copiar la empresa " + fichero + ansi(u8" sobre otra.") +
                                                    "\r\n\r\n" + preguntaReemplazo(copia, "por la copia")))

@@ -46,7 +46,7 @@ bool esTablaSoloGeneral(std::string_view tabla) {
 
 bool esTablaSinDefecto(std::string_view tabla) {
     const std::string t = upperAscii(tabla);
-    return t == "CONFIG" || t == "USUARIOS" || t == "SALDOS";
+    return t == "CONFIG" || t == "USUARIOS" || t == "SALDOS" || esTablaSoloGeneral(tabla);
 }
 
 std::string msgTablaSinDefecto() { return "No es una tabla de valores por defecto"; }
@@ -347,8 +347,8 @@ bool TSqliteContaServicios::DestruirEmpresa(const std::string& fichero) {
         BloqueoEmpresa bloqueo(p, installation::databasePassword().value_or(""));
         if (bloqueo.enUso()) return avisaEnUso();
         fs::remove(p, ec);
+        borraAnexos(p);
     }
-    borraAnexos(p);
     return !fs::exists(fs::symlink_status(p, ec));
 }
 
@@ -477,10 +477,17 @@ bool TSqliteContaServicios::CopiarEmpresa(const std::string& fichero, const std:
         return false;
     };
     std::string ruta = RutaEmpresa(fichero);
-    fs::path origen = ansiToPath(ruta), copia = ansiToPath(destino);
+    // A relative destination lies in the data folder, as the source does.
+    fs::path origen = ansiToPath(ruta), copia = ansiToPath(RutaEmpresa(destino));
     std::error_code ec;
     if (ruta.empty() || !fs::exists(origen, ec)) return falla("No existe empresa: " + ruta);
     if (destino.empty()) return falla(ansi(u8"Falta el fichero de destino de la copia"));
+    // The names of the program's own files (a copy named Defecto.db would be
+    // taken for a new template at every start).
+    if (esNombreReservado(pathToAnsi(copia.filename())))
+        return falla("El nombre " + pathToAnsi(copia.filename()) +
+                     ansi(u8" está reservado para los ficheros del programa (los nombres que empiezan por \"General\" "
+                          u8"o \"Defecto\"). Elija otro nombre para la copia."));
     if (mismoFichero(origen, copia))
         return falla(ansi(u8"Fichero coincidente con la empresa de origen. Imposible de copiar"));
     if (EstaConectado() && mismoFichero(ansiToPath(Fichero()), copia))

@@ -142,8 +142,10 @@ bool esNombreEmpresaReservado(std::string_view nombre);
 bool esTablaSoloGeneral(std::string_view tabla);
 // Tables that hold no defaults for new companies: Config (each company's own
 // row), Usuarios (the users of the template would be every new company's
-// login) and Saldos (derived from the books). Their defaults are neither set
-// nor put back ("No es una tabla de valores por defecto").
+// login), Saldos (derived from the books) and the general-only tables (the
+// program's own: emptying Integridad would leave every import unchecked).
+// Their defaults are neither set nor put back ("No es una tabla de valores por
+// defecto").
 bool esTablaSinDefecto(std::string_view tabla);
 std::string msgTablaSinDefecto();
 

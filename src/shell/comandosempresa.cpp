@@ -47,8 +47,7 @@ std::string msgFicheroDelPrograma(const std::string& nombre) {
 
 bool esDestinoDeCopia(const std::string& destino) {
     const std::string nombre = pathToAnsi(ansiToPath(destino).filename());
-    if (!esFicheroEmpresa(nombre)) return false;
-    return upperAscii(nombre.substr(0, nombre.size() - 3)) != "DEFECTO";
+    return esFicheroEmpresa(nombre) && !esNombreReservado(nombre);
 }
 
 void CopiaEmpresa(ComandosPort& port) {

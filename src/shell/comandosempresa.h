@@ -50,8 +50,9 @@ std::string msgFicheroCoincidente();
 // link) or one of the files SQLite keeps beside it.
 bool coincideConEmpresa(const std::string& empresa, const std::string& destino);
 
-// A copy goes to a company file ("*.db"), never over the program's own
-// files (General.db, the template); the message that refuses one.
+// A copy goes to a company file ("*.db"), never under a name the program
+// keeps for its own files (General.db, the template Defecto.db: any name
+// beginning with either); the message that refuses one.
 bool esDestinoDeCopia(const std::string& destino);
 std::string msgFicheroDelPrograma(const std::string& nombre);
 

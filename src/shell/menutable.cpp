@@ -205,7 +205,7 @@ std::vector<MenuEntry> buildMenuTable() {
     add(item(2, u8"&Envío", "", u8"", "email", "EmailEnvio", {G::Empresa, G::Exportacion}, command("EnvioEmpresa")));
     add(item(2, u8"&Recepción", "", u8"", "email", "EmailRecepcion", {G::Recepcion}, command("RecepcionEmpresa")));
     add(item(1, u8"&Copias de seguridad", "", u8"Realización de copias de seguridad en la nube o carpeta externa",
-             "copia", "CopiasSeguridad", {G::Empresa, G::SoloLectura}, dialog("TFrmCopiasSeg")));
+             "copia", "CopiasSeguridad", {G::Empresa, G::SoloLectura, G::Exportacion}, dialog("TFrmCopiasSeg")));
     add(item(1, u8"Copiar empresa acti&va", "", u8"Copia la empresa activa en un nuevo archivo", "copia",
              "CopiaEmpresa", {G::Empresa}, command("CopiaEmpresa")));
     add(sep(1));

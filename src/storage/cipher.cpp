@@ -247,7 +247,9 @@ int restoreFromRekeyCopy(FileState* st, int held) {
     if (rc == SQLITE_OK) rc = m->xLock(f, SQLITE_LOCK_EXCLUSIVE);
     if (rc == SQLITE_OK && fileExists(copy)) {
         std::uint64_t length = 0;
-        rekeycopy::Verdict verdict = rekeycopy::check(copy, st->name, length);
+        rekeycopy::Verdict verdict = rekeycopy::check(copy, st->name, length, [st](std::uint8_t* b, std::size_t n) {
+            return rawRead(st, b, static_cast<sqlite3_int64>(n), 0) == SQLITE_OK;
+        });
         if (verdict == rekeycopy::Verdict::Belongs) {
             rc = writeCopyBack(st, copy, length);
         } else {

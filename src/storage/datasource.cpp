@@ -333,13 +333,16 @@ std::string sqlitePath(const std::string& ansiName) {
     return abs.string();
 }
 
-void readToCache(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return;
+// Through the connection's own handle of the file: a descriptor of our own,
+// closed again, would end every lock this process holds on the file (POSIX
+// locks belong to the process and go with any close), so that another
+// program would take it for unused and remove its log from under it.
+void readToCache(sqlite3* db) {
+    sqlite3_file* f = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods) return;
     std::vector<char> buf(65535);
-    while (std::fread(buf.data(), 1, buf.size(), f) == buf.size()) {
-    }
-    std::fclose(f);
+    for (sqlite3_int64 off = 0;; off += static_cast<sqlite3_int64>(buf.size()))
+        if (f->pMethods->xRead(f, buf.data(), static_cast<int>(buf.size()), off) != SQLITE_OK) break;
 }
 
 // Safety copies the cipher set aside while opening or locking a file: the
@@ -420,7 +423,7 @@ bool XSQLiteDataSource::connect(const std::string* file) {
         CheckError("Connect");
         return false;
     }
-    if (lReadToCache && path != ":memory:") readToCache(path);
+    if (lReadToCache && path != ":memory:") readToCache(r.db);
     db_ = r.db;
     nLastError_ = 0;
     cLastError_.clear();

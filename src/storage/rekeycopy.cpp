@@ -113,7 +113,8 @@ bool Writer::finish(const std::string& database) {
 
 // ---------------------------------------------------------------- judging --
 
-Verdict check(const std::string& copy, const std::string& database, std::uint64_t& length) {
+Verdict check(const std::string& copy, const std::string& database, std::uint64_t& length,
+              const std::function<bool(std::uint8_t*, std::size_t)>& readHeader) {
     length = 0;
     Fd in(::open(copy.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat cs {};
@@ -154,9 +155,7 @@ Verdict check(const std::string& copy, const std::string& database, std::uint64_
     if (static_cast<std::uint64_t>(ds.st_size) != bytes) return Verdict::Stale;
     const std::size_t head = static_cast<std::size_t>(std::min<std::uint64_t>(kHeaderBytes, bytes));
     std::array<std::uint8_t, kHeaderBytes> theirs{}, ours{};
-    Fd db(::open(database.c_str(), O_RDONLY | O_CLOEXEC));
-    if (db.fd < 0 || !readAt(db.fd, ours.data(), head, 0) || !readAt(in.fd, theirs.data(), head, 0))
-        return Verdict::Damaged;
+    if (!readHeader(ours.data(), head) || !readAt(in.fd, theirs.data(), head, 0)) return Verdict::Damaged;
     if (std::memcmp(ours.data(), theirs.data(), head) != 0) return Verdict::Stale;
     length = bytes;
     return Verdict::Belongs;

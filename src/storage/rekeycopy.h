@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace tallyra::rekeycopy {
@@ -48,8 +49,11 @@ enum class Verdict {
 };
 
 // Judges the copy beside a database; `length` receives the length of the
-// copied bytes when it belongs.
-Verdict check(const std::string& copy, const std::string& database, std::uint64_t& length);
+// copied bytes when it belongs. The database's first bytes come through
+// `readHeader` (the caller's open handle: a descriptor opened and closed here
+// would end the locks the process holds on the file).
+Verdict check(const std::string& copy, const std::string& database, std::uint64_t& length,
+              const std::function<bool(std::uint8_t*, std::size_t)>& readHeader);
 
 // Moves a copy that must not be written back out of the way, to the first
 // free name of copy + "-apartada", "-apartada-2", ...; answers that name, or

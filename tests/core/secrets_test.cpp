@@ -20,7 +20,7 @@ TEST(Secrets, RegisteredSecretsAreBlankedWhereverTheyStandAlone) {
     EXPECT_EQ(redactSecrets("clave-de-13ch-larga"), "clave-de-13ch-larga");
 }
 
-TEST(Secrets, AShortPasswordIsBlankedAsAValueNeverInsideWords) {
+TEST(Secrets, AShortPasswordIsBlankedStandingAloneNeverInsideWords) {
     registerSecret("ro");
     struct Case {
         const char* text;
@@ -30,8 +30,11 @@ TEST(Secrets, AShortPasswordIsBlankedAsAValueNeverInsideWords) {
         {"Error de conexion", "Error de conexion"},       // never "Er*****r"
         {"Clave = 'ro'", "Clave = '*****'"},              // a quoted value
         {"Nombre = \"ro\"", "Nombre = \"*****\""},
-        {"usuario ro", "usuario ro"},                     // a word of a text: no telling it from one
+        {"usuario ro", "usuario *****"},                  // standing alone in a message, however short
+        {"ro\r\nError 5", "*****\r\nError 5"},
+        {"clave: ro.", "clave: *****."},
         {"'rosa'", "'rosa'"},
+        {"ro2 y pro", "ro2 y pro"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -286,6 +286,27 @@ TEST_F(ContaPlusImport, ThreeEntriesOutOfOrderImportAsThreeInOrder) {
     EXPECT_LT(r[2][0].asInteger(), r[4][0].asInteger());
 }
 
+TEST_F(ContaPlusImport, AnEntryOfZerosIsToldAndLeavesNoGapInTheNumbers) {
+    linea(1, "20240101", "57200", 10, 0);
+    linea(1, "20240101", "7000001", 0, 10);
+    linea(2, "20240102", "57200", 0, 0, "Anulado");
+    linea(2, "20240102", "7000001", 0, 0, "Anulado");
+    linea(3, "20240103", "6000001", 30, 0);
+    linea(3, "20240103", "57200", 0, 30);
+    ImportacionContaPlus& i = prepara();
+    ASSERT_EQ(i.CompruebaMayor(), 1);
+    ASSERT_EQ(i.CompruebaDiario(), 1) << i.cInformeDiario;
+    EXPECT_TRUE(i.Importa());
+    EXPECT_EQ(ui.last(), "Proceso de importaci\xF3n realizado con \xE9xito.");
+    EXPECT_NE(i.cInforme.find("Asiento 2 no traspasado por ser todos sus importes cero: no se le asigna n\xFAmero.\r\n"),
+              std::string::npos)
+        << i.cInforme;
+    const Rows r = db().QueryArray("SELECT DISTINCT Asiento FROM Apuntes ORDER BY Asiento");
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[1][0].asInteger(), r[0][0].asInteger() + 1);
+    EXPECT_EQ(srv.GetSiguienteAsiento(), r[1][0].asInteger() + 1);
+}
+
 TEST_F(ContaPlusImport, AReceivedInvoiceNeedsItsMappingAndBecomesOneInvoice) {
     linea(7, "20240310", "6000001", 100, 0, "Compra material");
     cuota(7, "4720000021", 21, 0, 15, 21, 100, 0, "F-15/24");

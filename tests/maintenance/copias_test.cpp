@@ -5,10 +5,17 @@
 // (damaged, foreign, unenciphered, of another version) refused with the
 // company unchanged, the replaced company kept under a dated name, the
 // company's own folder refused as a backup folder, a wrong FTP password, and
-// the password in no message.
+// the password in no message. The digest kept beside each backup refuses a
+// copy changed inside a record; an older backup without one is restored and
+// said to be unverified. Another program holding the company (a process of
+// its own, as the program holds it) keeps it from being saved or restored,
+// and its log is never taken from under it. Saving needs the export right.
 #include "maintenance/copias.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -19,11 +26,18 @@
 #include "core/interaction.h"
 #include "core/secrets.h"
 #include "framework/ftp.h"
+#include "framework/installation.h"
+#include "framework/platform.h"
 #include "masterdata/ftpempresa.h"
 #include "services/company_fixture.h"
 #include "services/ficheros.h"
+#include "shell/derechos.h"
+#include "storage/cipher.h"
+#include "storage/datasource.h"
+#include "test_support/child.h"
 #include "test_support/files.h"
 #include "test_support/ftpserver.h"
+#include "test_support/readback.h"
 
 namespace tallyra::test {
 namespace {
@@ -41,6 +55,93 @@ struct Barra : Progress {
         if (alAvanzar) alAvanzar(v);
     }
 };
+
+// Another copy of the program in a process of its own, holding a company as
+// the program holds it (its data services, the company open in the log's
+// mode). It answers through a socket: "L" once the company is open, then
+// for each order "S" or "N": "G" saves a label of its own, "R" reads the
+// company on a second connection of its own (as the pages that read it
+// again do), "F" closes the company and ends.
+TEST(OtroPrograma, Sostiene) {
+    const char* raiz = std::getenv("TALLYRA_TEST_OTRO_RAIZ");
+    if (!raiz) GTEST_SKIP() << "runs only as a child of the tests of another program holding a company";
+    setDataRoot(raiz);
+    const int fd = std::atoi(std::getenv("TALLYRA_TEST_OTRO_FD"));
+    ScopedRecordingInteraction callada;
+    TSqliteContaServicios srv;
+    srv.lShowErrors = false;
+    if (!srv.Conectar() || !srv.AbrirEmpresa(std::getenv("TALLYRA_TEST_OTRO_EMPRESA"), false)) _exit(2);
+    auto responde = [fd](bool ok) { return ::write(fd, ok ? "S" : "N", 1) == 1; };
+    if (::write(fd, "L", 1) != 1) _exit(3);
+    char orden = 0;
+    int grabadas = 0;
+    while (::read(fd, &orden, 1) == 1 && orden != 'F') {
+        bool ok = false;
+        try {
+            if (orden == 'G') {
+                ok = srv.GetDSEmpresa()->Execute("INSERT INTO Etiquetas (Nombre) VALUES (?)",
+                                                 {Value::text("DEL OTRO PROGRAMA " + std::to_string(++grabadas))});
+            } else if (orden == 'R') {
+                auto ds = srv.NuevaConexion(srv.Fichero());
+                ok = ds->Connect() && ds->QueryValue("SELECT COUNT(*) FROM Etiquetas").asInteger() > 0;
+            }
+        } catch (const RuntimeError&) {
+            ok = false;
+        }
+        if (!responde(ok)) break;
+    }
+    srv.CerrarEmpresa(false);
+    _exit(0);
+}
+
+class OtroPrograma {
+public:
+    OtroPrograma(const std::filesystem::path& raiz, const std::string& empresa) {
+        int par[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, par) != 0) return;
+        fd_ = par[0];
+        pid_ = spawnChildTest("OtroPrograma.Sostiene", {{"TALLYRA_TEST_OTRO_RAIZ", raiz.string()},
+                                                        {"TALLYRA_TEST_OTRO_EMPRESA", empresa},
+                                                        {"TALLYRA_TEST_OTRO_FD", std::to_string(par[1])}},
+                              par[1]);
+        ::close(par[1]);
+        abierta = respuesta() == 'L';
+    }
+    ~OtroPrograma() { termina(); }
+    OtroPrograma(const OtroPrograma&) = delete;
+    OtroPrograma& operator=(const OtroPrograma&) = delete;
+
+    bool graba() { return pide('G'); }
+    bool lee() { return pide('R'); }
+    void termina() {
+        if (pid_ <= 0) return;
+        pide('F');
+        waitChild(pid_);
+        pid_ = -1;
+        ::close(fd_);
+    }
+    bool abierta = false;
+
+private:
+    // The child's next answer; 0 when it ended or stays silent for minutes.
+    char respuesta() {
+        pollfd p{fd_, POLLIN, 0};
+        char c = 0;
+        if (fd_ < 0 || ::poll(&p, 1, 300000) != 1 || ::read(fd_, &c, 1) != 1) return 0;
+        return c;
+    }
+    bool pide(char orden) {
+        if (fd_ < 0 || ::write(fd_, &orden, 1) != 1) return false;
+        return orden == 'F' || respuesta() == 'S';
+    }
+    int fd_ = -1;
+    pid_t pid_ = -1;
+};
+
+// The labels the other program saved, as a connection of this one reads them.
+std::int64_t suyas(TMyDataSource& ds) {
+    return ds.QueryValue("SELECT COUNT(*) FROM Etiquetas WHERE Nombre LIKE 'DEL OTRO PROGRAMA %'").asInteger();
+}
 
 class Backups : public CompanyTest {
 public:
@@ -158,7 +259,10 @@ TEST_F(Backups, SavesAndRestoresLocallyAroundClosingTheCompany) {
     const fs::path copia = copias.path() / "copias" / "Acme.db";
     EXPECT_TRUE(sola(copia));
     EXPECT_EQ(dumpFile(pathToAnsi(copia)), antes);
-    EXPECT_EQ(ficheros(copias.path() / "copias"), std::vector<std::string>{"Acme.db"});
+    EXPECT_EQ(ficheros(copias.path() / "copias"), (std::vector<std::string>{"Acme.db", "Acme.db.sha256"}));
+    // Its digest beside it, as sha256sum writes it.
+    EXPECT_EQ(slurp(rutaHuella(pathToAnsi(copia))), test::run("cd " + test::quote(copia.parent_path()) +
+                                                              " && sha256sum Acme.db"));
     // The books are their owner's alone, in the backup and once restored.
     EXPECT_EQ((std::filesystem::status(copia).permissions() & std::filesystem::perms::all), (std::filesystem::perms::owner_read | std::filesystem::perms::owner_write));
     ASSERT_TRUE(srv->HayEmpresaActiva());
@@ -279,6 +383,186 @@ std::vector<CopiaMala> copiasMalas() {
     };
 }
 
+// One byte of the company's name changed inside the enciphered file: the
+// database stays whole (its checks pass), its data does not.
+void cambiaNombre(const fs::path& f, const std::string& de, const std::string& a) {
+    std::string b = slurp(f);
+    auto tabla = deriveKeyTable(installation::databasePassword().value_or(""));
+    ASSERT_TRUE(tabla);
+    auto* bytes = reinterpret_cast<std::uint8_t*>(b.data());
+    applyKeystream(*tabla, 0, bytes, b.size());
+    const std::size_t at = b.find(de);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(b.find(de, at + 1), std::string::npos);
+    b.replace(at, a.size(), a);
+    applyKeystream(*tabla, 0, bytes, b.size());
+    escribe(f, b);
+}
+
+// What is beside a backup when it is restored: its digest as the save wrote
+// it, none (a backup of an earlier version), or a digest file holding none.
+struct CasoHuella {
+    const char* nombre;
+    std::function<void(const fs::path& huella)> prepara;
+    const char* porque;  // the refusal; null: restored, unverified
+};
+std::vector<CasoHuella> casosHuella() {
+    return {
+        {"con su resumen", [](const fs::path&) {},
+         " no coincide con su resumen SHA-256 (%s): est\xE1 da\xF1" "ado o se ha modificado despu\xE9s de guardarse."},
+        {"con un resumen ilegible", [](const fs::path& h) { escribe(h, "no es un resumen\n"); },
+         " no se puede verificar: su resumen SHA-256 (%s) no es v\xE1lido."},
+        {"sin resumen", [](const fs::path& h) { fs::remove(h); }, nullptr},
+    };
+}
+
+TEST_F(Backups, ABackupChangedInsideARecordIsRefusedByItsDigest) {
+    srv->GetDSEmpresa()->Execute("UPDATE Config SET Nombre = 'EMPRESA A'");
+    cs().cCarpetaLocal = carpeta;
+    ASSERT_FALSE(cs().ValidLocal());
+    const fs::path copia = copias.path() / "copias" / "Acme.db";
+    const fs::path huella = rutaHuella(pathToAnsi(copia));
+    ASSERT_TRUE(cs().SalvarLocal());
+    const std::string buena = slurp(copia), suHuella = slurp(huella);
+    cambiaNombre(copia, "EMPRESA A", "EMPRESA Z");
+    const std::string cambiada = slurp(copia);
+    for (const CasoHuella& c : casosHuella()) {
+        SCOPED_TRACE(c.nombre);
+        escribe(copia, cambiada);
+        escribe(huella, suHuella);
+        c.prepara(huella);
+        const bool restaurada = cs().RestaurarLocal();
+        ASSERT_TRUE(srv->HayEmpresaActiva());
+        const std::string nombre = srv->GetDSEmpresa()->QueryValue("SELECT Nombre FROM Config").asText();
+        if (c.porque) {
+            std::string porque = c.porque;
+            porque.replace(porque.find("%s"), 2, pathToAnsi(huella));
+            EXPECT_FALSE(restaurada);
+            EXPECT_EQ(recorder.last(), "El fichero " + pathToAnsi(copia) + porque +
+                                           " No se ha restaurado: la empresa sigue como estaba.");
+            EXPECT_EQ(nombre, "EMPRESA A");
+            EXPECT_EQ(carpetaDatos(), (std::vector<std::string>{"Acme.db", "General.db"}));
+        } else {
+            // An older backup keeps the other checks, and is said to be unverified.
+            EXPECT_TRUE(restaurada);
+            EXPECT_EQ(nombre, "EMPRESA Z");
+            const std::string ultimo = recorder.last();
+            EXPECT_EQ(ultimo.rfind("Restauraci\xF3n de copia de seguridad realizada correctamente", 0), 0u);
+            EXPECT_NE(ultimo.find("La copia no se ha podido verificar: no tiene resumen SHA-256 (" + pathToAnsi(huella) +
+                                  "), las copias hechas por versiones anteriores no lo llevan."),
+                      std::string::npos)
+                << ultimo;
+        }
+    }
+    // The good copy with its digest goes in.
+    escribe(copia, buena);
+    escribe(huella, suHuella);
+    ASSERT_TRUE(cs().RestaurarLocal());
+    EXPECT_EQ(srv->GetDSEmpresa()->QueryValue("SELECT Nombre FROM Config").asText(), "EMPRESA A");
+    EXPECT_EQ(recorder.last().find("no se ha podido verificar"), std::string::npos);
+}
+
+TEST_F(Backups, SavingNeedsTheExportRightAndRestoringTheRightToWrite) {
+    srv->CerrarEmpresa();
+    addUser(empresa, "1", "JEFE", "jefe-1", true, false, false);
+    addUser(empresa, "2", "SINEXPORTAR", "sin-exportar-2", false, false, true);
+    addUser(empresa, "3", "LECTOR", "lector-3", false, true, false);
+    auto entra = [&](const char* usuario, const char* clave) {
+        logica.reset();
+        srv->CerrarEmpresa();
+        srv->setLoginName("");
+        srv->setLoginPassword("");
+        ui.typed = {{usuario, clave}};
+        return srv->AbrirEmpresa(empresa);
+    };
+    ASSERT_TRUE(entra("JEFE", "jefe-1"));
+    cs().cCarpetaLocal = carpeta;
+    ASSERT_FALSE(cs().ValidLocal());
+    ASSERT_TRUE(cs().SalvarLocal());
+    const fs::path copia = copias.path() / "copias" / "Acme.db";
+    const std::string guardada = slurp(copia);
+    // A backup carries the whole company out; putting one back writes it.
+    struct Caso {
+        const char* usuario;
+        const char* clave;
+        bool salva, restaura;
+    } casos[] = {{"SINEXPORTAR", "sin-exportar-2", false, true}, {"LECTOR", "lector-3", true, false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.usuario);
+        ASSERT_TRUE(entra(c.usuario, c.clave));
+        cs().cCarpetaLocal = carpeta;
+        srv->GetDSEmpresa()->Execute("UPDATE Cuentas SET Nombre = 'Posterior' WHERE Codigo = '5720000001'");
+        EXPECT_EQ(cs().SalvarLocal(), c.salva);
+        if (!c.salva) {
+            EXPECT_EQ(recorder.last(), msgDerecho(Derecho::Exportacion));
+            EXPECT_TRUE(iguales(slurp(copia), guardada));
+        }
+        EXPECT_EQ(cs().RestaurarLocal(), c.restaura);
+        if (!c.restaura) EXPECT_EQ(recorder.last(), msgDerecho(Derecho::Escritura));
+        ASSERT_TRUE(srv->HayEmpresaActiva());
+        EXPECT_EQ(cuenta().asText(), c.restaura ? "Banco" : "Posterior");
+    }
+}
+
+// Two processes on one company: another program holds it as the program
+// does (its company open, its log beside the file) while this one asks for
+// a save and a restore.
+TEST_F(Backups, ACompanyAnotherProgramHasOpenIsNeitherSavedNorRestored) {
+    cs().cCarpetaLocal = carpeta;
+    ASSERT_FALSE(cs().ValidLocal());
+    ASSERT_TRUE(cs().SalvarLocal());
+    const fs::path copia = copias.path() / "copias" / "Acme.db";
+    const std::string guardada = slurp(copia);
+    srv->GetDSEmpresa()->Execute("UPDATE Cuentas SET Nombre = 'Posterior' WHERE Codigo = '5720000001'");
+    OtroPrograma otro(root.path(), empresa);
+    ASSERT_TRUE(otro.abierta);
+    ASSERT_TRUE(otro.graba());
+    struct Caso {
+        const char* que;
+        std::function<bool()> op;
+    } casos[] = {{"restaurar", [&] { return cs().RestaurarLocal(); }}, {"salvar", [&] { return cs().SalvarLocal(); }}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        EXPECT_FALSE(c.op());
+        EXPECT_EQ(recorder.last(), msgEmpresaOcupada());
+        ASSERT_TRUE(srv->HayEmpresaActiva());
+        // Its log and the log's index stay where it keeps them.
+        EXPECT_TRUE(fs::exists(empresa + "-wal"));
+        EXPECT_TRUE(fs::exists(empresa + "-shm"));
+        EXPECT_EQ(carpetaDatos(), (std::vector<std::string>{"Acme.db", "General.db"}));
+        EXPECT_TRUE(iguales(slurp(copia), guardada));
+    }
+    // Its next save lands in the company, where this one reads it.
+    ASSERT_TRUE(otro.graba());
+    EXPECT_EQ(suyas(*srv->GetDSEmpresa()), 2);
+    EXPECT_EQ(cuenta().asText(), "Posterior");
+    // Closed there, the restore goes ahead.
+    otro.termina();
+    ASSERT_TRUE(cs().RestaurarLocal());
+    EXPECT_EQ(cuenta().asText(), "Banco");
+    EXPECT_EQ(suyas(*srv->GetDSEmpresa()), 0);
+}
+
+// A program holding a company that reads it again on a connection of its
+// own keeps its hold on the file: another program that opens and closes the
+// company leaves its log alone, so that its later saves are everyone's.
+TEST_F(Backups, AnotherProgramKeepsItsLogWhileAReaderComesAndGoes) {
+    OtroPrograma otro(root.path(), empresa);
+    ASSERT_TRUE(otro.abierta);
+    ASSERT_TRUE(otro.graba());
+    ASSERT_TRUE(otro.lee());
+    // This program reads the company and lets it go.
+    EXPECT_EQ(suyas(*conecta(empresa)), 1);
+    srv->CerrarEmpresa();
+    EXPECT_TRUE(fs::exists(empresa + "-wal"));
+    EXPECT_TRUE(fs::exists(empresa + "-shm"));
+    ASSERT_TRUE(otro.graba());
+    EXPECT_EQ(suyas(*conecta(empresa)), 2);
+    otro.termina();
+    EXPECT_FALSE(fs::exists(empresa + "-wal"));
+    EXPECT_EQ(suyas(*conecta(empresa)), 2);
+}
+
 TEST_F(Backups, ABadBackupIsRefusedAndTheCompanyStaysByteForByte) {
     cs().cCarpetaLocal = carpeta;
     ASSERT_FALSE(cs().ValidLocal());
@@ -383,7 +667,8 @@ TEST_F(FtpBackups, SavesAndRestoresOverFtp) {
     const fs::path copia = server.home() / "backups" / "Acme.db";
     EXPECT_TRUE(sola(copia));
     EXPECT_EQ(dumpFile(pathToAnsi(copia)), antes);
-    EXPECT_EQ(ficheros(server.home() / "backups"), std::vector<std::string>{"Acme.db"});
+    EXPECT_EQ(ficheros(server.home() / "backups"), (std::vector<std::string>{"Acme.db", "Acme.db.sha256"}));
+    EXPECT_EQ(huellaDeTexto(slurp(server.home() / "backups" / "Acme.db.sha256")).size(), 64u);
     EXPECT_EQ(barra.maximo, static_cast<int>(fs::file_size(copia) / TFTP::kBlockSize));
     const std::string bytes = slurp(copia);
     EXPECT_TRUE(srv->HayEmpresaActiva());
@@ -403,7 +688,7 @@ TEST_F(FtpBackups, SavesAndRestoresOverFtp) {
     EXPECT_FALSE(cs().SalvarFTP());
     EXPECT_EQ(recorder.last(), "Proceso cancelado por el usuario");
     EXPECT_TRUE(iguales(slurp(copia), bytes));
-    EXPECT_EQ(ficheros(server.home() / "backups"), std::vector<std::string>{"Acme.db"});
+    EXPECT_EQ(ficheros(server.home() / "backups"), (std::vector<std::string>{"Acme.db", "Acme.db.sha256"}));
     EXPECT_TRUE(srv->HayEmpresaActiva());
 
     // Nothing on the server under that name.
@@ -445,6 +730,66 @@ TEST_F(FtpBackups, ABadBackupOnTheServerIsRefusedAndTheCompanyStaysByteForByte) 
     EXPECT_EQ(carpetaDatos().size(), 3u);
     EXPECT_NE(recorder.last().find("La empresa reemplazada se ha guardado en " + pathToAnsi(dataDir()) + "/Acme 20"),
               std::string::npos);
+}
+
+TEST_F(FtpBackups, ABackupChangedOnTheServerIsRefusedByItsDigest) {
+    srv->GetDSEmpresa()->Execute("UPDATE Config SET Nombre = 'EMPRESA A'");
+    datos(server.password());
+    ASSERT_FALSE(cs().ValidFTP());
+    const fs::path copia = server.home() / "backups" / "Acme.db";
+    const fs::path huella = server.home() / "backups" / "Acme.db.sha256";
+    ASSERT_TRUE(cs().SalvarFTP());
+    const std::string suHuella = slurp(huella);
+    cambiaNombre(copia, "EMPRESA A", "EMPRESA Z");
+    const std::string cambiada = slurp(copia);
+    for (const CasoHuella& c : casosHuella()) {
+        SCOPED_TRACE(c.nombre);
+        escribe(copia, cambiada);
+        escribe(huella, suHuella);
+        c.prepara(huella);
+        const bool restaurada = cs().RestaurarFTP();
+        ASSERT_TRUE(srv->HayEmpresaActiva());
+        EXPECT_EQ(restaurada, c.porque == nullptr);
+        if (c.porque) {
+            std::string porque = c.porque;
+            porque.replace(porque.find("%s"), 2, "/backups/Acme.db.sha256");
+            EXPECT_EQ(recorder.last(),
+                      "El fichero /backups/Acme.db" + porque + " No se ha restaurado: la empresa sigue como estaba.");
+        } else {
+            EXPECT_NE(recorder.last().find("no tiene resumen SHA-256 (/backups/Acme.db.sha256)"), std::string::npos)
+                << recorder.last();
+        }
+        EXPECT_EQ(srv->GetDSEmpresa()->QueryValue("SELECT Nombre FROM Config").asText(),
+                  c.porque ? "EMPRESA A" : "EMPRESA Z");
+    }
+    EXPECT_EQ(carpetaDatos().size(), 3u);  // the one restore's dated copy, and no work files
+}
+
+TEST_F(FtpBackups, ACompanyAnotherProgramHasOpenIsNeitherSavedNorRestored) {
+    datos(server.password());
+    ASSERT_FALSE(cs().ValidFTP());
+    ASSERT_TRUE(cs().SalvarFTP());
+    const fs::path copia = server.home() / "backups" / "Acme.db";
+    const std::string guardada = slurp(copia);
+    srv->GetDSEmpresa()->Execute("UPDATE Cuentas SET Nombre = 'Posterior' WHERE Codigo = '5720000001'");
+    OtroPrograma otro(root.path(), empresa);
+    ASSERT_TRUE(otro.abierta);
+    ASSERT_TRUE(otro.graba());
+    for (bool restaura : {true, false}) {
+        SCOPED_TRACE(restaura ? "restaurar" : "salvar");
+        EXPECT_FALSE(restaura ? cs().RestaurarFTP() : cs().SalvarFTP());
+        EXPECT_EQ(recorder.last(), msgEmpresaOcupada());
+        ASSERT_TRUE(srv->HayEmpresaActiva());
+        EXPECT_TRUE(fs::exists(empresa + "-wal"));
+        EXPECT_TRUE(fs::exists(empresa + "-shm"));
+        EXPECT_EQ(carpetaDatos(), (std::vector<std::string>{"Acme.db", "General.db"}));
+        EXPECT_TRUE(iguales(slurp(copia), guardada));
+    }
+    ASSERT_TRUE(otro.graba());
+    EXPECT_EQ(suyas(*srv->GetDSEmpresa()), 2);
+    otro.termina();
+    ASSERT_TRUE(cs().RestaurarFTP());
+    EXPECT_EQ(cuenta().asText(), "Banco");
 }
 
 TEST_F(FtpBackups, AWrongPasswordIsRefusedAndNeverShown) {

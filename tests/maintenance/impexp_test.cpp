@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "core/interaction.h"
 #include "core/text.h"
@@ -280,7 +281,8 @@ TEST_F(TableExchange, BrokenXmlFilesAreRefusedAndLeaveTheCompany) {
                                "Campo no encontrado: Clave"},
                           Caso{"<Empresa><Terceros><Registro><Codigo>9</Codigo><PorcentIrpf>15,5</PorcentIrpf>"
                                "</Registro></Terceros></Empresa>",
-                               "Valor num\xE9rico incorrecto en campo PorcentIrpf: 15,5"}}) {
+                               "Valor num\xE9rico incorrecto en campo PorcentIrpf en el registro 1 de la tabla "
+                               "Terceros: 15,5"}}) {
         const std::string f = fichero("roto.xml");
         std::ofstream(ansiToPath(f), std::ios::binary | std::ios::trunc) << c.contenido;
         ImpExp ie(srv);
@@ -332,6 +334,13 @@ TEST_F(TableExchange, BrokenXmlFilesAreRefusedAndLeaveTheCompany) {
 
 TEST_F(TableExchange, FilesWithOverWideValuesNoRecordsOrAHugeSizeAreRefused) {
     const Foto antes = foto({"Terceros"});
+    // A good record, then one with that number.
+    auto numero = [&](const std::string& campo, const std::string& valor) {
+        std::map<std::string, std::string> v = {{"Codigo", "9"}};
+        v[campo] = valor;
+        return "<Empresa><Terceros>" + registroXml("Terceros", {{"Codigo", "8"}}) + registroXml("Terceros", v) +
+               "</Terceros></Empresa>";
+    };
     const std::string largo(5000, 'N');
     std::string aleatorio;
     std::uint32_t semilla = 12345;
@@ -357,6 +366,24 @@ TEST_F(TableExchange, FilesWithOverWideValuesNoRecordsOrAHugeSizeAreRefused) {
          "del fichero es m\xE1s larga que cualquier registro"},
         {"a table without records", FormatoImpExp::Xml, "<Empresa><Terceros></Terceros></Empresa>", 0,
          "El fichero no contiene ning\xFAn registro v\xE1lido de las tablas seleccionadas."},
+        // Numbers as the fixed-width format carries them, within the
+        // column's width and to its last decimal.
+        {"an amount wider than its column", FormatoImpExp::Xml,
+         numero("PorcentIrpf", "99999999999999999999"), 0,
+         "Valor num\xE9rico fuera de rango en campo PorcentIrpf en el registro 2 de la tabla Terceros: "
+         "99999999999999999999 (admite hasta 12 cifras enteras y 2 decimales)."},
+        {"a negative amount one figure too wide", FormatoImpExp::Xml, numero("PorcentIrpf", "-999999999999.99"), 0,
+         "(admite hasta 11 cifras enteras y 2 decimales)."},
+        {"an amount below the cent", FormatoImpExp::Xml, numero("PorcentIrpf", "1.005"), 0,
+         "Valor num\xE9rico fuera de rango en campo PorcentIrpf en el registro 2 de la tabla Terceros: 1.005"},
+        {"a whole number wider than its column", FormatoImpExp::Xml, numero("Codigo", "12345678901"), 0,
+         "(admite hasta 10 cifras enteras y ning\xFAn decimal)."},
+        {"an exponent", FormatoImpExp::Xml, numero("PorcentIrpf", "1e2"), 0,
+         "Valor num\xE9rico incorrecto en campo PorcentIrpf en el registro 2 de la tabla Terceros: 1e2"},
+        {"an infinity", FormatoImpExp::Xml, numero("PorcentIrpf", "inf"), 0,
+         "Valor num\xE9rico incorrecto en campo PorcentIrpf en el registro 2 de la tabla Terceros: inf"},
+        {"a point alone", FormatoImpExp::Xml, numero("PorcentIrpf", "."), 0,
+         "Valor num\xE9rico incorrecto en campo PorcentIrpf en el registro 2 de la tabla Terceros: ."},
         {"a big file of zeros", FormatoImpExp::Xml, "<Empresa>", std::uintmax_t{33} * 1024 * 1024,
          "Archivo XML inv\xE1lido. Error de formato en la l\xEDnea 1, columna "},
     };
@@ -372,6 +399,18 @@ TEST_F(TableExchange, FilesWithOverWideValuesNoRecordsOrAHugeSizeAreRefused) {
         EXPECT_TRUE(contiene(ie, "Proceso terminado con errores"));
         EXPECT_EQ(foto({"Terceros"}), antes);
     }
+    // The widest amounts the column holds go in to the cent.
+    const std::string f = fichero("ancho.xml");
+    std::ofstream(ansiToPath(f), std::ios::binary | std::ios::trunc)
+        << "<Empresa><Terceros>" + registroXml("Terceros", {{"Codigo", "8"}, {"PorcentIrpf", "999999999999.99"}}) +
+               registroXml("Terceros", {{"Codigo", "9"}, {"PorcentIrpf", "-99999999999.99"}}) + "</Terceros></Empresa>";
+    ImpExp ie(srv);
+    ASSERT_EQ(ie.Importa({"Terceros"}, FormatoImpExp::Xml, ActualizacionImpExp::Reemplazar, f), std::nullopt);
+    EXPECT_TRUE(ie.lExito) << ie.cLog;
+    EXPECT_EQ(db().QueryValue("SELECT printf('%.2f', PorcentIrpf) FROM Terceros WHERE Codigo = 8").asText(),
+              "999999999999.99");
+    EXPECT_EQ(db().QueryValue("SELECT printf('%.2f', PorcentIrpf) FROM Terceros WHERE Codigo = 9").asText(),
+              "-99999999999.99");
 }
 
 TEST_F(TableExchange, RecordsThatWouldWriteBlanksOverValuesAreRefused) {
@@ -435,6 +474,22 @@ TEST_F(TableExchange, RecordsThatWouldWriteBlanksOverValuesAreRefused) {
         EXPECT_TRUE(contiene(imp, "Proceso terminado con errores"));
         EXPECT_EQ(foto({"Terceros"}), antes);
     }
+    // A line longer than its own table's record (though not than another's
+    // of the file): its tail would be dropped.
+    std::size_t facturas = 25;
+    for (const CampoImpExp& c : CamposImpExp(db(), "Facturas")) facturas += static_cast<std::size_t>(c.ancho());
+    ASSERT_GT(facturas, linea1.size() + 3);
+    const std::string f = fichero("larga.txt");
+    std::ofstream(ansiToPath(f), std::ios::binary | std::ios::trunc) << linea1 + "XYZ" + bytesTxt.substr(linea1.size());
+    ImpExp imp(srv);
+    ASSERT_EQ(imp.Importa({"Terceros", "Facturas"}, FormatoImpExp::Texto, ActualizacionImpExp::Reemplazar, f),
+              std::nullopt);
+    EXPECT_FALSE(imp.lExito);
+    EXPECT_TRUE(contiene(imp, "La l\xEDnea 1 del fichero es demasiado larga: tiene " +
+                                  std::to_string(linea1.size() + 3) + " caracteres y un registro de la tabla Terceros "
+                                  "ocupa " + std::to_string(linea1.size()) + "."))
+        << imp.cLog;
+    EXPECT_EQ(foto({"Terceros"}), antes);
 }
 
 TEST_F(TableExchange, IntegrityRulesRefuseTheWholeImport) {

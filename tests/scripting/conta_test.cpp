@@ -563,20 +563,24 @@ TEST_F(ProcesoYEmpresas, AReadOnlyUsersProcessCopiesNothingAndNoProcessSetsTheUs
     EXPECT_EQ(shownIn(ui, msgDerecho(Derecho::Escritura)), 2);
 
     // A writer's process: the general database's users (every new company's
-    // login) are no defaults, nor are they put back into the company.
+    // login) are no defaults, nor are they put back into the company; nor
+    // are the tables the general database alone holds (the import's rules).
     srv.setUserReadOnly(false);
-    scripts.console.text.clear();
-    auto general = [&] {
-        auto ds = srv.NuevaConexion(pathToAnsi(root.path() / "Data" / "General.db"));
-        EXPECT_TRUE(ds->Connect());
-        return ds->QueryValue("SELECT COUNT(*) FROM Usuarios").asInteger();
-    };
-    const auto antes = general();
-    r = run("o1 := oConta:DatasetCuentas()\r\n"
-            "? oConta:EstablecerDefecto(o1, 'Usuarios'), oConta:cErrorMsg, oConta:RestaurarDefecto('USUARIOS')");
-    ASSERT_EQ(r.fin, ProcesoUsuario::Fin::Terminado) << proceso.oScript().GetError();
-    EXPECT_EQ(scripts.console.text, ".F. No es una tabla de valores por defecto .F.\r\n");
-    EXPECT_EQ(general(), antes);
+    for (const std::string tabla : {"Usuarios", "Integridad"}) {
+        SCOPED_TRACE(tabla);
+        scripts.console.text.clear();
+        auto general = [&] {
+            auto ds = srv.NuevaConexion(pathToAnsi(root.path() / "Data" / "General.db"));
+            EXPECT_TRUE(ds->Connect());
+            return ds->QueryValue("SELECT COUNT(*) FROM " + tabla).asInteger();
+        };
+        const auto antes = general();
+        r = run("o1 := oConta:DatasetCuentas()\r\n? oConta:EstablecerDefecto(o1, '" + tabla +
+                "'), oConta:cErrorMsg, oConta:RestaurarDefecto('" + upperAscii(tabla) + "')");
+        ASSERT_EQ(r.fin, ProcesoUsuario::Fin::Terminado) << proceso.oScript().GetError();
+        EXPECT_EQ(scripts.console.text, ".F. No es una tabla de valores por defecto .F.\r\n");
+        EXPECT_EQ(general(), antes);
+    }
 }
 
 TEST_F(ContaTest, ObjectsHandedOutEndWithTheRun) {

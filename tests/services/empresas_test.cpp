@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 
 #include "company_fixture.h"
 #include "services/ficheros.h"
@@ -224,6 +226,31 @@ TEST_F(EmpresasTest, CopyIsABytesCopyAndNeverOntoItself) {
     EXPECT_EQ((std::filesystem::status(ansiToPath(copia)).permissions() & std::filesystem::perms::all), (std::filesystem::perms::owner_read | std::filesystem::perms::owner_write));
 }
 
+TEST_F(EmpresasTest, ACopyIsNeverMadeUnderANameTheProgramKeepsForItsOwnFiles) {
+    crea("Acme");
+    fs::create_directory_symlink(dataDir(), root.path() / "datos");
+    // Relative destinations are in the data folder, as the source is.
+    for (const std::string& destino :
+         {std::string("Defecto.db"), std::string("defecto.DB"), std::string("./DEFECTO.db"),
+          std::string("../Data/Defecto.db"), pathToAnsi(dataDir() / "Defecto.db"),
+          pathToAnsi(root.path() / "datos" / "Defecto.db"), std::string("Generales.db"), std::string("general.db"),
+          std::string("Defecto copia.db"), pathToAnsi(root.path() / "General.db")}) {
+        SCOPED_TRACE(destino);
+        srv->cErrorMsg.clear();
+        EXPECT_FALSE(srv->CopiarEmpresa("Acme.db", destino));
+        EXPECT_NE(srv->cErrorMsg.find(ansi(u8"está reservado para los ficheros del programa")), std::string::npos)
+            << srv->cErrorMsg;
+    }
+    std::vector<std::string> hay;
+    for (const auto& e : fs::directory_iterator(dataDir())) hay.push_back(pathToAnsi(e.path().filename()));
+    std::sort(hay.begin(), hay.end());
+    EXPECT_EQ(hay, (std::vector<std::string>{"Acme.db", "General.db"}));
+    EXPECT_FALSE(fs::exists(root.path() / "General.db"));
+    // A relative name of a company lands beside its source.
+    ASSERT_TRUE(srv->CopiarEmpresa("Acme.db", "Copia de Acme.db"));
+    EXPECT_EQ(dumpFile(data("Copia de Acme.db")), dumpFile(data("Acme.db")));
+}
+
 TEST_F(EmpresasTest, CompanyFileNamesAreSafeAndNeverClobberAnotherCompany) {
     struct Case {
         std::u8string nombre;
@@ -386,7 +413,7 @@ TEST_F(EmpresasTest, TwoCreationsAtOnceNeverShareAFile) {
     EXPECT_TRUE(fs::exists(vivo));
 }
 
-TEST_F(EmpresasTest, UsersConfigAndBalancesAreNoDefaultsForNewCompanies) {
+TEST_F(EmpresasTest, UsersConfigBalancesAndTheGeneralOnlyTablesAreNoDefaultsForNewCompanies) {
     std::string acme = crea("Acme");
     addUser(acme, "1", "JEFE", "clave", true, false, false);
     ui.typed = {{"JEFE", "clave"}};
@@ -395,19 +422,27 @@ TEST_F(EmpresasTest, UsersConfigAndBalancesAreNoDefaultsForNewCompanies) {
     auto general = [&](const std::string& t) {
         return srv->oDSGeneral()->QueryValue("SELECT COUNT(*) FROM " + t).asInteger();
     };
-    const auto usuarios = general("Usuarios"), config = general("Config"), saldos = general("Saldos");
-    for (const char* tabla : {"Usuarios", "usuarios", "Config", "SALDOS"}) {
+    const char* const tablas[] = {"Usuarios", "Config",          "Saldos",          "Integridad",
+                                  "Actualizaciones", "FacturasClaveOperacion", "PerceptorClave"};
+    std::map<std::string, std::int64_t> antes;
+    for (const char* t : tablas) antes[t] = general(t);
+    EXPECT_GT(antes["Integridad"], 0);
+    // The company's own rows, and (as a process may hand it) an empty data
+    // set under the table's name, in any letter case.
+    for (const std::string tabla : {"Usuarios", "usuarios", "Config", "SALDOS", "Integridad", "integridad",
+                                    "Actualizaciones", "FacturasClaveOperacion", "PERCEPTORCLAVE"}) {
         SCOPED_TRACE(tabla);
         DataSet page(tabla);
-        ASSERT_TRUE(page.OpenTable(conn, tabla));
+        if (!page.OpenTable(conn, tabla)) {
+            page.AddField("Tabla", 'C', 40);
+            page.Open();
+        }
         srv->cErrorMsg.clear();
         EXPECT_FALSE(srv->EstablecerDefecto(page));
         EXPECT_EQ(srv->cErrorMsg, "No es una tabla de valores por defecto");
         EXPECT_FALSE(srv->RestaurarDefecto(tabla));
     }
-    EXPECT_EQ(general("Usuarios"), usuarios);
-    EXPECT_EQ(general("Config"), config);
-    EXPECT_EQ(general("Saldos"), saldos);
+    for (const char* t : tablas) EXPECT_EQ(general(t), antes[t]) << t;
     // The company keeps its users: the login stays.
     EXPECT_EQ(srv->GetDSEmpresa()->QueryValue("SELECT COUNT(*) FROM Usuarios").asInteger(), 1);
 }

@@ -65,6 +65,8 @@ TEST(CompanyCommands, ACopyGoesOnlyToACompanyFile) {
         {"/datos/Data/general.db", false},
         {"/datos/Data/GENERAL.DB", false},
         {"/datos/template/Defecto.db", false},
+        {"/datos/Data/defecto copia.db", false},
+        {"/datos/Data/Generales 2024.db", false},
         {"/datos/Data/Instalacion.cfg", false},
         {"/datos/Data/Copia", false},
     };

@@ -108,7 +108,7 @@ const std::vector<Row>& partTable() {
         {"Importacion", {G::Empresa, G::SoloLectura, G::Exportacion}, "dialog TFrmImpExp"},
         {"EmailEnvio", {G::Empresa, G::Exportacion}, "command EnvioEmpresa"},
         {"EmailRecepcion", {G::Recepcion}, "command RecepcionEmpresa"},
-        {"CopiasSeguridad", {G::Empresa, G::SoloLectura}, "dialog TFrmCopiasSeg"},
+        {"CopiasSeguridad", {G::Empresa, G::SoloLectura, G::Exportacion}, "dialog TFrmCopiasSeg"},
         {"CopiaEmpresa", {G::Empresa}, "command CopiaEmpresa"},
         {"VerificarDatos", {G::Empresa, G::SoloLectura}, "dialog TFrmRepara"},
         {"ReasigApuntes", {G::Empresa, G::SoloLectura}, "dialog TFrmReasigMov"},
