@@ -477,6 +477,9 @@ void TFrmActivos::CreateForm() {
             CalculaTotales();
         });
     for (int i = 1; i <= 4; ++i) connect(oMetodo->button(i), &QRadioButton::clicked, this, cambia);
+    // The removal tick and the table's rows are saved with the asset.
+    WatchChanges(oChkBaja);
+    WatchChanges([this] { return ficha_ ? dataSetState(ficha_->oTabla) : QVariant(); });
 }
 
 DatosActivo TFrmActivos::Datos() const {

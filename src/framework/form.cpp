@@ -2,17 +2,24 @@
 
 #include <clocale>
 
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QPushButton>
 #include <QLibraryInfo>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTranslator>
 #include <algorithm>
 #include <cstdlib>
@@ -24,6 +31,7 @@
 #include "framework/controls.h"
 #include "framework/qtext.h"
 #include "framework/qtinteraction.h"
+#include "framework/radiomenu.h"
 
 namespace tallyra {
 
@@ -177,7 +185,12 @@ void postDeferred(QObject* target, long value) {
 
 // TForm -------------------------------------------------------------------
 
-TForm::TForm(QWidget* parent) : QDialog(parent) {}
+TForm::TForm(QWidget* parent) : QDialog(parent) {
+    // Alt+F4 is the close box, where the desktop does not take the key itself
+    // (a list or a grid with the focus would keep it as a key press).
+    auto* altF4 = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
+    connect(altF4, &QShortcut::activated, this, [this] { close(); });
+}
 
 void TForm::EnsureCreated() {
     if (created_) return;
@@ -191,6 +204,9 @@ void TForm::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     // The frame is known now.
     fitToScreen(this);
+    // What the form shows as it opens is the work not yet changed; a window
+    // restored by the desktop keeps what was changed before.
+    if (!e->spontaneous()) MarkUnchanged();
 }
 
 // The window manager cuts a caption wider than its dialog ("Previsualiz...").
@@ -243,6 +259,7 @@ int TForm::ShowModal(bool centre) {
 }
 
 void TForm::End(int modalResult) {
+    if (modalResult != kResultOk && lAskOnCancel && !closing_ && !ConfirmDiscard()) return;
     int previous = nModalResult;
     nModalResult = modalResult;
     if (OnClose && !OnClose(*this)) {
@@ -255,35 +272,117 @@ void TForm::End(int modalResult) {
 }
 
 void TForm::closeEvent(QCloseEvent* e) {
-    if (!closing_ && OnClose && !OnClose(*this)) {
-        e->ignore();
+    // A close that End or reject decided goes; the close box and Alt+F4
+    // go where Escape goes: QDialog's close runs reject, which asks.
+    if (closing_) {
+        e->accept();
         return;
     }
-    closing_ = true;
     QDialog::closeEvent(e);
-    closing_ = false;
 }
 
 std::string msgDescartarCambios() {
     return ansi(u8"Hay cambios sin guardar que se perderán.\r\n\r\n¿Desea cerrar y descartarlos?");
 }
 
-bool TForm::HasUnsavedChanges() const {
-    for (DataControl* c : dataControls(const_cast<TForm*>(this))) {
-        if (c->cDataField.empty() || !c->oDataSet() || !c->widget()->isEnabled()) continue;
-        if (auto* e = qobject_cast<QLineEdit*>(c->widget()); e && e->isModified() && !e->isReadOnly()) return true;
-        if (auto* m = qobject_cast<QPlainTextEdit*>(c->widget()); m && m->document()->isModified() && !m->isReadOnly())
-            return true;
+QVariant fieldState(const QWidget* w) {
+    if (!w) return {};
+    if (auto* n = qobject_cast<const TNumEdit*>(w)) {
+        if (auto v = n->GetValue()) return *v;
+        return n->text();
     }
+    if (auto* d = qobject_cast<const TDateEdit*>(w)) {
+        if (auto v = d->GetDate()) return *v;
+        return d->text();
+    }
+    if (auto* r = qobject_cast<const TRadioGroup*>(w)) return r->GetOption();
+    if (auto* r = qobject_cast<const TRadioMenu*>(w)) return r->GetOption();
+    if (auto* e = qobject_cast<const QLineEdit*>(w)) {
+        if (e->echoMode() == QLineEdit::Normal) return e->text();
+        return QCryptographicHash::hash(e->text().toUtf8(), QCryptographicHash::Sha256);
+    }
+    if (auto* m = qobject_cast<const QPlainTextEdit*>(w)) return m->toPlainText();
+    if (auto* m = qobject_cast<const QTextEdit*>(w)) return m->toPlainText();
+    if (auto* c = qobject_cast<const QCheckBox*>(w)) return static_cast<int>(c->checkState());
+    if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->isChecked();
+    if (auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText();
+    if (auto* s = qobject_cast<const QSpinBox*>(w)) return s->value();
+    if (auto* s = qobject_cast<const QDoubleSpinBox*>(w)) return s->value();
+    if (auto* s = qobject_cast<const QDateTimeEdit*>(w)) return s->dateTime();
+    if (auto* s = qobject_cast<const QAbstractSpinBox*>(w)) return s->text();
+    if (auto* s = qobject_cast<const QAbstractSlider*>(w)) return s->value();
+    if (auto* g = qobject_cast<const QGroupBox*>(w)) return g->isChecked();
+    return {};
+}
+
+QVariant dataSetState(const DataSet& ds) {
+    QByteArray out;
+    auto put = [&out](const Value& held) {
+        const Value& v = held.deref();
+        out += static_cast<char>('a' + static_cast<int>(v.type()));
+        if (v.isNumber()) out += QByteArray::number(v.asNumber(), 'g', 17);
+        else if (v.isText()) out += QByteArray::fromStdString(v.asText());
+        else if (v.isDate() || v.isTimestamp())
+            out += QByteArray::number(v.asDay()) + ':' + QByteArray::number(v.asMillis());
+        else if (v.isLogical()) out += v.asLogical() ? '1' : '0';
+        out += '\x1f';
+    };
+    for (long i = 0; i < ds.viewSize(); ++i) {
+        for (const Value& v : ds.viewRow(i)) put(v);
+        out += '\x1e';
+    }
+    if (ds.State() == DataSetState::Edit || ds.State() == DataSetState::Append) {
+        out += '\x1d';
+        for (const Value& v : ds.editBuffer()) put(v);
+    }
+    return out;
+}
+
+std::vector<QWidget*> TForm::watchedFields() const {
+    std::vector<QWidget*> out;
+    for (DataControl* c : dataControls(const_cast<TForm*>(this)))
+        if (!c->cDataField.empty() && c->oDataSet()) out.push_back(c->widget());
+    for (const QPointer<QWidget>& w : watched_)
+        if (w && std::find(out.begin(), out.end(), w.data()) == out.end()) out.push_back(w.data());
+    return out;
+}
+
+void TForm::WatchChanges(QWidget* field) {
+    if (!field) return;
+    watched_.emplace_back(field);
+    // Watched once the form shows already: unchanged from now.
+    if (isVisible()) unchangedFields_.emplace_back(field, fieldState(field));
+}
+
+void TForm::WatchChanges(std::function<QVariant()> state) {
+    if (!state) return;
+    watchedStates_.push_back(std::move(state));
+    if (isVisible()) unchangedStates_.push_back(watchedStates_.back()());
+}
+
+void TForm::MarkUnchanged() {
+    unchangedFields_.clear();
+    for (QWidget* w : watchedFields()) unchangedFields_.emplace_back(w, fieldState(w));
+    unchangedStates_.clear();
+    for (const auto& state : watchedStates_) unchangedStates_.push_back(state());
+}
+
+bool TForm::HasUnsavedChanges() const {
+    for (const auto& [w, state] : unchangedFields_)
+        if (w && fieldState(w) != state) return true;
+    for (std::size_t i = 0; i < unchangedStates_.size() && i < watchedStates_.size(); ++i)
+        if (watchedStates_[i]() != unchangedStates_[i]) return true;
     return false;
 }
 
+bool TForm::ConfirmDiscard() {
+    return !HasUnsavedChanges() || interaction().yesNo(cMsgDescartar, Caption());
+}
+
 void TForm::reject() {
-    // Escape and the close box come here: the close handler may refuse, and
-    // typed work is not thrown away without a question.
-    if (!closing_ && HasUnsavedChanges() &&
-        !interaction().yesNo(msgDescartarCambios(), Caption()))
-        return;
+    // Escape, the close box and Alt+F4 come here: unsaved work is not thrown
+    // away without a question, and the close handler may refuse.
+    if (!closing_ && !ConfirmDiscard()) return;
     if (!closing_ && OnClose && !OnClose(*this)) return;
     closing_ = true;
     QDialog::reject();

@@ -10,7 +10,9 @@
 #include <QEvent>
 #include <QFont>
 #include <QMargins>
+#include <QPointer>
 #include <QRect>
+#include <QVariant>
 #include <QWidget>
 
 class QLayout;
@@ -18,6 +20,8 @@ class QPushButton;
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tallyra {
 
@@ -82,6 +86,15 @@ QLayout* wizardButtons(TForm* form, QPushButton*& atras, QPushButton*& adelante,
 // The question before typed work that is not saved is thrown away.
 std::string msgDescartarCambios();
 
+// What a field holds, as far as the person's work goes: equal states mean
+// the field was not changed. Bound controls compare by value (an amount
+// shown with or without its separators is the same), Qt's own fields by
+// what they show; a password field by a digest, so no copy of it is kept.
+QVariant fieldState(const QWidget* field);
+// The rows of a data set in their order, and a row being typed: work kept
+// in a grid, for a form to watch.
+QVariant dataSetState(const DataSet& ds);
+
 class TForm : public QDialog {
     Q_OBJECT
 public:
@@ -119,13 +132,31 @@ public:
 
     void SetCaption(std::string_view ansiCaption);
     std::string Caption() const;
-    // Text the user typed into the form's bound fields, which Escape or the
-    // close box would throw away (they ask first; "Cancelar" does not).
+    // Whether the work on the form changed since it was shown: any field
+    // bound to a data set (text, tick, list, spin box, date...), the
+    // unbound fields and other work it watches. Escape, the close box and
+    // Alt+F4 ask before throwing it away; "Cancelar" does not, unless
+    // lAskOnCancel.
     virtual bool HasUnsavedChanges() const;
+    // Takes what the form holds now as unchanged: done each time it shows;
+    // a form that saves and stays open calls it after saving.
+    void MarkUnchanged();
+    // A field bound to no data set whose changes are work the form keeps
+    // (a password, a script's text, an option applied on "Aceptar").
+    void WatchChanges(QWidget* field);
+    // Work held outside the fields (a grid's rows, a list of marks): its
+    // state now, compared as the fields are.
+    void WatchChanges(std::function<QVariant()> state);
+    // Asks the question when there is unsaved work; true to go on closing.
+    bool ConfirmDiscard();
 
     int nModalResult = 0;
     bool lCentered = true;
     int nHelpId = 0;  // the help topic F1 shows for this form (0: none)
+    // The question before unsaved work goes, and whether "Cancelar" (End
+    // with another result than OK) asks it too.
+    std::string cMsgDescartar = msgDescartarCambios();
+    bool lAskOnCancel = false;
     std::function<void(TForm&)> OnInitialize;
     // Answers false to keep the form open.
     std::function<bool(TForm&)> OnClose;
@@ -138,8 +169,13 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    std::vector<QWidget*> watchedFields() const;
     bool created_ = false;
     bool closing_ = false;
+    std::vector<QPointer<QWidget>> watched_;
+    std::vector<std::function<QVariant()>> watchedStates_;
+    std::vector<std::pair<QPointer<QWidget>, QVariant>> unchangedFields_;
+    std::vector<QVariant> unchangedStates_;
 };
 
 class TTabsFolderPage : public QWidget {

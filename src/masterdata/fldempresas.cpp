@@ -501,6 +501,7 @@ void TFrmEmpresas::CreateForm() {
         oFTPPassword->SetMaxLen(kMaxClaveFTP);
         oFTPPassword->setEchoMode(QLineEdit::Password);
         oFTPPassword->setAttribute(Qt::WA_InputMethodEnabled, false);
+        WatchChanges(oFTPPassword);
         oFTPFolder = edit(g, "FTPFolder", 100);
         f.fila(QStringLiteral("Servidor:"), oFTPServer);
         f.fila(QStringLiteral("Usuario:"), oFTPUser);

@@ -569,6 +569,8 @@ void TFrmCarteraEdit::CreateForm() {
     connect(oBtnOk, &QPushButton::clicked, this, [this] { BtnOkClick(); });
     connect(oBtnCancel, &QPushButton::clicked, this, [this] { End(kResultCancel); });
     connect(oNota, &QPlainTextEdit::textChanged, this, [this] { ColorNota(); });
+    // What "Aceptar" saves; a new state is written at once.
+    for (QWidget* w : std::initializer_list<QWidget*>{oVencim, oNota, oChkRetenido}) WatchChanges(w);
 }
 
 bool TFrmCarteraEdit::Edit() {

@@ -401,6 +401,13 @@ void TFrmRemesaEdit::CreateForm() {
         return true;
     };
     connect(oNota, &QPlainTextEdit::textChanged, this, [this] { ColorNota(); });
+    // What "Aceptar" saves: the note, the date and bank of a created
+    // remittance and which items it keeps.
+    for (QWidget* w : std::initializer_list<QWidget*>{oFecha, oCboBanco, oNota}) WatchChanges(w);
+    WatchChanges([this] {
+        DataSet* ds = oEdicion && oEdicion->nEstado() == 1 ? oEdicion->Remesa().oEfectos() : nullptr;
+        return ds ? dataSetState(*ds) : QVariant();
+    });
 }
 
 bool TFrmRemesaEdit::Edit() {
@@ -493,10 +500,14 @@ std::optional<DatosPaso> TFrmRemesaEdit::PideDatos(DialogoPaso d, const std::str
 void TFrmRemesaEdit::SubeEstado() {
     if (SOLOLECTURA()) return;
     // A created remittance is sent on the date it shows.
-    if (oEdicion->nEstado() == 1 && !cartera::fechaEnRango(oFecha)) return;
-    oEdicion->SubeEstado(oNota->GetText(), oFecha->GetDate().value_or(kEmptyDay), bancoElegido(),
-                         [this](DialogoPaso d, const std::string& t, double total) { return PideDatos(d, t, total); });
+    const bool creada = oEdicion->nEstado() == 1;
+    if (creada && !cartera::fechaEnRango(oFecha)) return;
+    const auto pide = [this](DialogoPaso d, const std::string& t, double total) { return PideDatos(d, t, total); };
+    const bool subida =
+        oEdicion->SubeEstado(oNota->GetText(), oFecha->GetDate().value_or(kEmptyDay), bancoElegido(), pide);
     Refresca();
+    // Sending saved what the dialog showed first.
+    if (subida && creada) MarkUnchanged();
 }
 
 void TFrmRemesaEdit::AbreApunte(bool vencida) {

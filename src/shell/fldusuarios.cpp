@@ -151,6 +151,8 @@ void TFrmUsuarios::CreateForm() {
     oClave->SetMaxLen(20);
     oClave->setEchoMode(QLineEdit::Password);
     oClave->setAttribute(Qt::WA_InputMethodEnabled, false);
+    // A password typed is work too, though no field holds it.
+    WatchChanges(oClave);
     g->addWidget(new QLabel(toQString(ansi(u8"Código:")), this), 0, 0);
     g->addWidget(oCodigo, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("Nombre:"), this), 1, 0);

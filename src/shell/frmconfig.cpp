@@ -135,6 +135,9 @@ void TFrmConfig::CreateForm() {
     oChkPijama->setChecked(main && main->lReportPijama);
     oChkRefresh->setChecked(main && main->lAutoRefresh);
     oFolder->setCurrentIndex(0);
+    // The options go to the main window only on "Aceptar".
+    for (QWidget* w : std::initializer_list<QWidget*>{oSlider, oChkAuto, oCbxPrinter, oChkPijama, oChkRefresh})
+        WatchChanges(w);
 }
 
 void TFrmConfig::Aceptar() {

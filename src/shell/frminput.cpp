@@ -153,6 +153,8 @@ bool TFormInput::Save() {
         oRS->Cancel();
     }
     saving_ = false;
+    // A dialog that saves and stays open ("Guardar ahora") holds no unsaved work now.
+    if (ok) MarkUnchanged();
     return ok;
 }
 

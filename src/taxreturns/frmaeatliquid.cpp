@@ -59,10 +59,9 @@ QPushButton* boton(QWidget* parent, const QString& texto) { return new QPushButt
 TFrmAeatLiquid::TFrmAeatLiquid(QWidget* owner, DataSet* ds) : TFormInput(owner, ds) {
     SetCaption(ansi(u8"Liquidación con AEAT"));
     nHelpId = 103060;
-    OnClose = [this](TForm&) {
-        if (nModalResult == kResultOk || !paginas.lModified) return true;
-        return interaction().yesNo(ansi(u8"No ha grabado los cambios. ¿Desea cancelar?"), "");
-    };
+    // Every way out but OK asks, "Cancelar" too, in the editor's own words.
+    cMsgDescartar = ansi(u8"No ha grabado los cambios. ¿Desea cancelar?");
+    lAskOnCancel = true;
 }
 
 void TFrmAeatLiquid::CreateForm() {
@@ -170,6 +169,10 @@ void TFrmAeatLiquid::CreateForm() {
     };
     memo(q(u8"Pre cálculo:"), oPreCalc);
     memo(q(u8"Post cálculo:"), oPostCalc);
+    // The scripts, and the pages' fields until OK or "Guardar ahora" write them.
+    WatchChanges(oPreCalc);
+    WatchChanges(oPostCalc);
+    WatchChanges([this] { return paginas.lModified; });
     el->addWidget(split);
     oTabs->addTab(eventos, QStringLiteral("Eventos"));
     v->addWidget(oTabs, 1);
@@ -557,6 +560,9 @@ void TFrmAeatLiqCampos::CreateForm() {
     sg->addWidget(oCalcOrden, 2, 1, Qt::AlignLeft);
     v->addWidget(script, 1);
     v->addWidget(AddOkCancelButtons());
+    // The two memos reach the row only on "Aceptar".
+    WatchChanges(oValores);
+    WatchChanges(oCalculo);
 
     connect(oTipo, qOverload<int>(&QComboBox::activated), this, [this] { tipoElegido(); });
     connect(oMiembros, qOverload<int>(&QComboBox::activated), this, [this](int i) { EligeMiembro(i); });

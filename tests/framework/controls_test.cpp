@@ -1,10 +1,11 @@
 // Bound controls on a form: a row edited, saved and cancelled through them;
-// the date edit's forms and empty state; text pictures; the focus colour;
+// what counts as unsaved work on the form; the date edit's forms and empty state; text pictures; the focus colour;
 // text crossing into Qt.
 #include <gtest/gtest.h>
 
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "core/date.h"
 #include "core/interaction.h"
@@ -146,6 +147,78 @@ TEST(BoundControls, ModalResultAndVetoedClose) {
         dialog.End(kResultCancel);
     });
     EXPECT_EQ(dialog.ShowModal(), kResultCancel);
+}
+
+// What Escape and the close box ask about: every kind of field the form
+// binds or watches is a change while it holds another value than it showed.
+TEST(BoundControls, EveryKindOfFieldIsAChangeUntilItHoldsItsValueAgain) {
+    DataSet ds;
+    thirdParties(ds);
+    ThirdPartyForm f;
+    auto* amount = new TNumEdit(&f.form);
+    amount->SetValue(1234.5);
+    auto* password = new TEdit(&f.form);
+    password->setEchoMode(QLineEdit::Password);
+    f.form.layout()->addWidget(amount);
+    f.form.layout()->addWidget(password);
+    f.form.WatchChanges(amount);
+    f.form.WatchChanges(password);
+    f.form.AsignaDataset(&ds);
+    ASSERT_TRUE(ds.Edit());
+    f.form.show();
+    f.form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.form));
+    EXPECT_FALSE(f.form.HasUnsavedChanges());
+
+    // An amount shown as typed while it has the focus is the same amount.
+    const QString shown = amount->text();
+    amount->setFocus();
+    EXPECT_NE(amount->text(), shown);
+    EXPECT_FALSE(f.form.HasUnsavedChanges());
+
+    const struct {
+        const char* kind;
+        std::function<void()> change, back;
+    } cases[] = {
+        {"text", [&] { test::typeText(f.name, QStringLiteral("x")); },
+         [&] { QTest::keyClick(f.name, Qt::Key_Backspace); }},
+        {"date typed in another form",
+         [&] {
+             f.since->selectAll();
+             QTest::keyClicks(f.since, QStringLiteral("150324"));
+         },
+         [&] {
+             f.since->selectAll();
+             QTest::keyClicks(f.since, QStringLiteral("020124"));
+         }},
+        {"tick", [&] { f.active->click(); }, [&] { f.active->click(); }},
+        {"list", [&] { QTest::keyClick(f.journal, Qt::Key_Down); }, [&] { QTest::keyClick(f.journal, Qt::Key_Up); }},
+        {"spin box", [&] { QTest::keyClick(f.days, Qt::Key_Up); }, [&] { QTest::keyClick(f.days, Qt::Key_Down); }},
+        {"amount",
+         [&] {
+             amount->selectAll();
+             QTest::keyClicks(amount, QStringLiteral("99"));
+         },
+         [&] {
+             amount->selectAll();
+             QTest::keyClicks(amount, QStringLiteral("1234,5"));
+         }},
+        {"password", [&] { test::typeText(password, QStringLiteral("abc")); }, [&] { password->clear(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        c.change();
+        EXPECT_TRUE(f.form.HasUnsavedChanges());
+        c.back();
+        EXPECT_FALSE(f.form.HasUnsavedChanges());
+    }
+    // No copy of a password is kept to compare it.
+    test::typeText(password, QStringLiteral("abc"));
+    EXPECT_FALSE(fieldState(password).toByteArray().contains("abc"));
+    // Once saved, what the form holds is unchanged.
+    f.active->click();
+    f.form.MarkUnchanged();
+    EXPECT_FALSE(f.form.HasUnsavedChanges());
 }
 
 TEST(DateEdit, TypedFormsAndTheEmptyDate) {
