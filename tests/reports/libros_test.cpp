@@ -334,6 +334,26 @@ TEST_F(LibroIva, CashBasisPaymentsPrintUnderTheInvoiceOutsideTheTotals) {
             }
 }
 
+// The help advises putting out of use a type that invoices still use: the
+// books of those invoices keep printing its rates.
+TEST_F(LibroIva, ATypeOutOfUseStillPrintsItsRates) {
+    empresaDePrueba();
+    db().Execute("UPDATE TiposIva SET StandBy = 1");
+    OpcionesLibroIva o;
+    o.empresa = kEmpresa;
+    o.lado = 2;
+    o.desde = test::dia("2024-03-01");
+    o.hasta = test::dia("2024-03-31");
+    std::vector<std::string> l = lineasDocumento(informeLibroIva(srv, o)->layout());
+    EXPECT_EQ(busca(l, "Si | 1 | 05-03-2024"),
+              "Si | 1 | 05-03-2024 | 1: Cliente Uno SL (B11111111) | 21.00 + 5.20 | 100,00 | 21,00 | 5,20 | 126,20");
+    EXPECT_NE(busca(l, "Client Deux").find("| 21.00 + 0.00 |"), std::string::npos) << busca(l, "Client Deux");
+    o.lado = 1;
+    l = lineasDocumento(informeLibroIva(srv, o)->layout());
+    EXPECT_NE(busca(l, "Proveedor Canarias").find("| 7.00 + 0.00 |"), std::string::npos)
+        << busca(l, "Proveedor Canarias");
+}
+
 TEST_F(LibroIva, ReceivedBookByPartyWithSubtotalsAndPageBreaks) {
     empresaDePrueba();
     OpcionesLibroIva o;
