@@ -36,6 +36,8 @@ protected:
             "UPDATE Config SET Periodo = 2024, AsientoID = 40, DiarioFacEmi = '2', DiarioFacRec = '3', "
             "TipIvaRec = 6, TipIvaEmi = 1, CtaDirecto = '5720000000', "
             "CtaRetenRec = '4751000000', CtaRetenEmi = '4730000000';"
+            "INSERT OR IGNORE INTO Diarios (Codigo, Nombre) VALUES ('2', 'Facturas emitidas'), "
+            "('3', 'Facturas recibidas');"
             "INSERT OR REPLACE INTO Cuentas (Codigo, Nombre, Tipo) VALUES "
             "('4000000001', 'ACME SL', 'H'), ('4300000001', 'Cliente Francia', 'D'), "
             "('4300000002', 'Cliente Alemania', 'D'), ('4300000003', 'Cliente Exento', 'D'), "

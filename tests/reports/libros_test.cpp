@@ -221,7 +221,7 @@ TEST_F(Extractos, JournalBookTodosPrintsEachJournalWithLinesInOrderAndDuplexStar
     linea(30, "R", "2024-02-01", "1290000000", "H", 5, "Regularizacion parcial");
     OpcionesDiario o;
     o.empresa = kEmpresa;
-    o.diario = "T";
+    o.todos = true;
     o.desde = dia(2024, 1, 2);
     o.hasta = dia(2024, 3, 15);
     o.primeraPagina = 7;
@@ -242,6 +242,7 @@ TEST_F(Extractos, JournalBookTodosPrintsEachJournalWithLinesInOrderAndDuplexStar
         EXPECT_EQ(siguiente, duplex ? 11 : 9);
     }
     // A single journal without lines still prints its titles and zero totals.
+    o.todos = false;
     o.diario = "5";
     int informes = 0;
     imprimeLibroDiario(
