@@ -95,7 +95,11 @@ std::vector<std::string> listaBancos(TContaServicios& srv) {
 
 std::int64_t codigoBancoDe(std::string_view texto) { return sqlcond::leadingNumber(texto); }
 
-std::vector<std::string> listaDiarios() { return {"1", "2", "3", "4", "5", "6", "7", "8", "9"}; }
+std::vector<std::string> listaDiarios(TContaServicios& srv) {
+    std::vector<std::string> d = diariosCatalogo(srv, /*delUsuario=*/true);
+    if (d.empty()) d.push_back("1");
+    return d;
+}
 
 std::optional<double> saldoCuentaBanco(TContaServicios& srv, std::string_view cuenta) {
     // The ledger account must be the one the bank names, not merely begin with it.

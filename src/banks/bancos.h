@@ -55,8 +55,9 @@ int sigloEmpresa();
 std::vector<std::string> listaBancos(TContaServicios& srv);
 // The bank code at the start of a text of that list (0 when none).
 std::int64_t codigoBancoDe(std::string_view texto);
-// The journals offered: "1" to "9".
-std::vector<std::string> listaDiarios();
+// The journals offered: the user's journals of the catalogue (those that
+// are not the system's), "1" when it has none.
+std::vector<std::string> listaDiarios(TContaServicios& srv);
 
 // The ledger balance of a bank: its ledger account's debit minus credit of
 // the fiscal year; nothing when the chart has no account of exactly that code.

@@ -50,7 +50,6 @@ void TFrmBancosImport::CreateForm() {
     auto* gbDiario = new QGroupBox(QStringLiteral("Diario"), this);
     auto* hd = new QHBoxLayout(gbDiario);
     oCbxDiario = new TComboBox(gbDiario);
-    oCbxDiario->SetItems(listaDiarios());
     hd->addWidget(oCbxDiario);
     hd->addStretch(1);
 
@@ -102,7 +101,10 @@ void TFrmBancosImport::CreateForm() {
     connect(oBtnOk, &QPushButton::clicked, this, [this] { End(kResultOk); });
     connect(oBtnCancel, &QPushButton::clicked, this, [this] { End(kResultCancel); });
 
-    if (OSRV && OSRV->EstaConectado()) oCbxBanco->SetItems(listaBancos(*OSRV));
+    if (OSRV && OSRV->EstaConectado()) {
+        oCbxBanco->SetItems(listaBancos(*OSRV));
+        oCbxDiario->SetItems(listaDiarios(*OSRV));
+    }
     oCbxBanco->setCurrentIndex(oCbxBanco->count() > 0 ? 0 : -1);
     oCbxDiario->setCurrentIndex(0);
     SetFichero({});

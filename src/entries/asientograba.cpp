@@ -413,6 +413,10 @@ bool TAsientoContable::GrabarCriterioCaja() {
 
 bool TAsientoContable::GrabaEtiquetas(bool lTrans) {
     dropRepeats(aEtiquet);
+    if (const std::string faltan = msgEtiquetasInexistentes(srv_, aEtiquet); !faltan.empty()) {
+        ShowError("Grabar etiquetas del asiento contable", faltan);
+        return false;
+    }
     bool ok = srv_.Escribe("Grabar etiquetas del asiento contable", lTrans, [&](TMyDataSource& db) {
         const Value asiento = Value::integer(nAsiento);
         // Always: labels written twice must not meet their own earlier rows.

@@ -7,9 +7,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/interaction.h"
 #include "core/text.h"
@@ -56,7 +58,6 @@ void TFldApuntes::CreateForm() {
     auto* ld = new QHBoxLayout(gDiario);
     ld->addWidget(new QLabel(QStringLiteral("Tipo:"), gDiario));
     oCboTipo = new TComboBox(gDiario);
-    oCboTipo->SetItems({"1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "C", "M", "R"});
     ld->addWidget(oCboTipo);
     ld->addWidget(new QLabel(QStringLiteral("Fecha:"), gDiario));
     oDatFecha = new TDateEdit(gDiario);
@@ -118,8 +119,28 @@ void TFldApuntes::CreateForm() {
     oDatFecha->installEventFilter(this);
 
     oDiario->FechaInicial();
+    llenaDiarios();
     muestraFecha();
     Carga();
+}
+
+void TFldApuntes::llenaDiarios() {
+    std::vector<std::string> codigos = OSRV ? diariosConApuntes(*OSRV) : std::vector<std::string>();
+    const std::string actual = oDiario ? oDiario->cDiario : std::string();
+    if (!actual.empty() && std::find(codigos.begin(), codigos.end(), actual) == codigos.end()) {
+        codigos.push_back(actual);
+        std::sort(codigos.begin(), codigos.end());
+    }
+    if (codigos.empty()) codigos.push_back("1");
+    QSignalBlocker b(oCboTipo);
+    oCboTipo->SetItems(codigos);
+}
+
+void TFldApuntes::SetData() {
+    // Journals added to the catalogue, or lines of new ones, since it was filled.
+    llenaDiarios();
+    muestraFecha();
+    TFldListaApuntes::SetData();
 }
 
 bool TFldApuntes::eventFilter(QObject* watched, QEvent* event) {
@@ -172,6 +193,7 @@ void TFldApuntes::VerDiario(const std::string& diario, std::int32_t fecha) {
     if (!oDiario) return;
     oDiario->cDiario = diario;
     oDiario->dFecha = fecha;
+    llenaDiarios();
     muestraFecha();
     Carga();
 }
@@ -243,6 +265,7 @@ void TFldApuntes::BtnNotasClick() {
     Value diario = dlg.oMemDataset.FieldGet(1).deref(), fecha = dlg.oMemDataset.FieldGet(2).deref();
     oDiario->cDiario = diario.isText() ? diario.asText() : std::string("1");
     if (fecha.isDate()) oDiario->dFecha = fecha.asDay();
+    llenaDiarios();
     muestraFecha();
     Carga();
 }

@@ -39,6 +39,10 @@ public:
     void DiarioSiguiente();
     // Shows the journal and date of the controls.
     void Carga();
+    // The journals offered: the catalogue's, those that lines carry and the one shown.
+    void llenaDiarios();
+    // The journals and the lines read again.
+    void SetData() override;
     // Shows that journal on that date.
     void VerDiario(const std::string& diario, std::int32_t fecha) override;
 

@@ -243,8 +243,7 @@ bool TFldAsiento::Alta(const std::string& diario, std::int32_t fecha) {
         Close();
         return false;
     }
-    int i = oCboTipo->findText(toQString(diario));
-    oCboTipo->setCurrentIndex(i >= 0 ? i : 0);
+    eligeDiario(oCboTipo, diario);
     oDatFecha->SetDate(fecha);
     enlazaLineas();
     oDatFecha->setFocus();
@@ -260,8 +259,7 @@ bool TFldAsiento::Edit(std::int64_t asiento) {
         return false;
     }
     TAsientoContable& a = *oEditor->oAsiento;
-    int i = oCboTipo->findText(toQString(a.cDiario));
-    oCboTipo->setCurrentIndex(i >= 0 ? i : 0);
+    eligeDiario(oCboTipo, a.cDiario);
     oDatFecha->SetDate(a.dFecha);
     SETETIQINTREE(oTreeEtiq, a.aEtiquet);
     enlazaLineas();
@@ -275,8 +273,7 @@ bool TFldAsiento::DesdeBancos(const MovimientoBanco& m, std::shared_ptr<TAsiento
     bool dado = asiento != nullptr;
     if (!oEditor->DesdeBancos(m, std::move(asiento))) return false;
     TAsientoContable& a = *oEditor->oAsiento;
-    int i = oCboTipo->findText(toQString(dado ? a.cDiario : m.diario));
-    oCboTipo->setCurrentIndex(i >= 0 ? i : 0);
+    eligeDiario(oCboTipo, dado ? a.cDiario : m.diario);
     oDatFecha->SetDate(dado ? a.dFecha : m.fecha);
     if (dado) SETETIQINTREE(oTreeEtiq, a.aEtiquet);
     enlazaLineas();

@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/interaction.h"
 #include "core/text.h"
@@ -32,6 +34,21 @@ namespace tallyra {
 
 // The top of the entry pages -----------------------------------------------------------------------
 
+void eligeDiario(TComboBox* tipo, const std::string& diario) {
+    std::vector<std::string> codigos = OSRV ? diariosCatalogo(*OSRV) : std::vector<std::string>();
+    if (!diario.empty() && std::find(codigos.begin(), codigos.end(), diario) == codigos.end()) {
+        codigos.push_back(diario);
+        std::sort(codigos.begin(), codigos.end());
+    }
+    if (codigos.empty()) codigos.push_back("1");
+    QSignalBlocker bloqueo(tipo);
+    bool iguales = tipo->count() == static_cast<int>(codigos.size());
+    for (int i = 0; iguales && i < tipo->count(); ++i) iguales = fromQString(tipo->itemText(i)) == codigos[i];
+    if (!iguales) tipo->SetItems(codigos);
+    const int i = diario.empty() ? 0 : tipo->findText(toQString(diario));
+    tipo->setCurrentIndex(i >= 0 ? i : 0);
+}
+
 CabeceraAsiento cabeceraAsiento(QWidget* page) {
     CabeceraAsiento c;
     c.fila = new QHBoxLayout;
@@ -39,7 +56,7 @@ CabeceraAsiento cabeceraAsiento(QWidget* page) {
     auto* ld = new QGridLayout(gDiario);
     auto* lTipo = new QLabel(QStringLiteral("&Tipo:"), gDiario);
     c.tipo = new TComboBox(gDiario);
-    c.tipo->SetItems({"1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "C", "M", "R"});
+    eligeDiario(c.tipo, {});
     lTipo->setBuddy(c.tipo);
     auto* lFecha = new QLabel(QStringLiteral("&Fecha:"), gDiario);
     c.fecha = new TDateEdit(gDiario);

@@ -97,8 +97,8 @@ bool abreConBancoPropio(Pagina& p, const MovimientoBanco& m, std::shared_ptr<Obj
 }
 
 // The top of the pages that make an entry (the entry page, the collections
-// and payments page): the group "Diario" with "&Tipo:" (journals "1" to "9",
-// "A", "C", "M", "R") and "&Fecha:", the group "Cuenta activa" with
+// and payments page): the group "Diario" with "&Tipo:" (the journals of
+// the catalogue) and "&Fecha:", the group "Cuenta activa" with
 // "Nombre:" and "Saldo:", and the group "Asiento" with the number (bold) and
 // "Probable", side by side in `fila`.
 struct CabeceraAsiento {
@@ -111,6 +111,11 @@ struct CabeceraAsiento {
     QLabel* probable = nullptr;
 };
 CabeceraAsiento cabeceraAsiento(QWidget* page);
+// Shows `diario` in an entry page's journal list, which holds the
+// catalogue's journals (read again) and `diario` when the catalogue lacks
+// it: an entry of a journal since deleted shows as it is, and its save says
+// why it is refused. An empty `diario` selects the first.
+void eligeDiario(TComboBox* tipo, const std::string& diario);
 
 // Opens a page of the main window after `desde` (its opening page); null
 // when the build has no such page (the user is told) or no company is open.

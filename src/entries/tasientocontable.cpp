@@ -272,7 +272,12 @@ std::string TAsientoContable::MsgPeriodoCerrado() { return "No se pueden borrar 
 
 bool TAsientoContable::ValidaAsiento(std::string& mensajes) {
     std::string t;
-    if (cDiario.find_first_not_of(' ') == std::string::npos) t += "Diario no asignado" + kCrLf;
+    if (cDiario.find_first_not_of(' ') == std::string::npos)
+        t += "Diario no asignado" + kCrLf;
+    else
+        // Lines of a journal the catalogue lacks count in the balances but no
+        // page or journal book would offer them.
+        t += msgDiarioInexistente(srv_, cDiario);
     if (dFecha == kEmptyDay) t += "Fecha no asignada" + kCrLf;
     int anio = dFecha == kEmptyDay ? 0 : fromDayNumber(dFecha).year;
     if (anio < srv_.Periodo()) t += MsgAnioAnterior() + kCrLf;
@@ -327,6 +332,8 @@ bool TAsientoContable::ValidaAsiento(std::string& mensajes) {
             haber += importe;
     }
     if (lOwnDataset) cierraDataset();
+    // A label the catalogue lacks could be neither seen nor renamed there.
+    t += msgEtiquetasInexistentes(srv_, aEtiquet);
     if (debe != haber) t += "No coinciden las sumas de Debe y Haber" + kCrLf;
     if (lReadOnly) t += ansi(u8"Asiento de sólo lectura por tener efectos en cartera asociados") + kCrLf;
     mensajes = t;

@@ -328,11 +328,29 @@ void EditorFactura::CargaFactura() {
 
 // Type switch, third party, description -----------------------------------------------------------------
 
+std::string EditorFactura::tipoNoOfrecido(std::int64_t codigo) const {
+    const Record r = srv_.GetIvaInfo(codigo);
+    if (r.empty()) return "no existe";
+    if (r.logical("StandBy")) return ansi(u8"está en desuso");
+    return std::string("no es de facturas ") + (cTipo == "S" ? "recibidas" : "emitidas");
+}
+
 void EditorFactura::seleccionaTipoDefecto() {
     const auto& tipos = Tipos();
-    std::int64_t defecto = srv_.oRSConfig().FieldGet(cTipo == "S" ? "TipIvaRec" : "TipIvaEmi").deref().asInteger();
+    const bool recibida = cTipo == "S";
+    std::int64_t defecto = srv_.oRSConfig().FieldGet(recibida ? "TipIvaRec" : "TipIvaEmi").deref().asInteger();
     std::int64_t codigo = tipos.empty() ? 0 : tipos.front().codigo;
-    if (TipoIva(defecto)) codigo = defecto;
+    if (TipoIva(defecto)) {
+        codigo = defecto;
+    } else if (defecto != 0 && avisados_.insert({cTipo, defecto}).second) {
+        // Said once for each kind: the settings name a type the list cannot offer.
+        interaction().warning(ansi(u8"El tipo de IVA ") + std::to_string(defecto) +
+                                  ansi(u8" que la configuración de la empresa propone para las facturas ") +
+                                  (recibida ? "recibidas " : "emitidas ") + tipoNoOfrecido(defecto) +
+                                  (codigo != 0 ? ansi(u8": se propone el ") + std::to_string(codigo) : std::string()) +
+                                  ". " + ansi(u8"Revise la configuración de la empresa."),
+                              "");
+    }
     CambiaTipoIva(0, codigo);
 }
 
@@ -403,8 +421,20 @@ void EditorFactura::SetSujeto(const Record& r) {
     }
     nombreDirecto();
     nRetPor = logico(r.FieldGet("Irpf")) && r.number("PorcentIrpf") > 0 ? r.number("PorcentIrpf") : 0;
-    // The type whose code is the stored one: "1" must not pick type 10.
-    if (std::int64_t iva = entero(r.FieldGet("IvaDefecto")); iva > 0 && TipoIva(iva)) CambiaTipoIva(0, iva);
+    // The type whose code is the stored one: "1" must not pick type 10. A
+    // type of the other kind stays unsaid (a party that buys and sells keeps
+    // its last invoice's); one deleted or out of use is said, and the type
+    // shown stays.
+    if (std::int64_t iva = entero(r.FieldGet("IvaDefecto")); iva > 0) {
+        if (TipoIva(iva)) {
+            CambiaTipoIva(0, iva);
+        } else if (const Record t = srv_.GetIvaInfo(iva); t.empty() || t.logical("StandBy")) {
+            interaction().warning(ansi(u8"El tipo de IVA ") + std::to_string(iva) + " que propone el tercero " +
+                                      cSujeto + " " + tipoNoOfrecido(iva) + ": se mantiene el " +
+                                      std::to_string(aLineas[0].codigo) + ".",
+                                  "");
+        }
+    }
     lSujetoaIva = logico(r.FieldGet("Iva"));
     lSujetoaRec = logico(r.FieldGet("Recargo"));
     if (cCtaSujeto.empty())

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -264,7 +265,12 @@ private:
     const std::vector<TipoIvaPagina>& tiposDe(std::string_view tipo) const;
     // Every field back to an empty page's.
     void reinicia();
+    // The company's type for this kind of invoice, or the list's first when
+    // the list cannot offer that one (said once per kind and code).
     void seleccionaTipoDefecto();
+    // Why a type is not in the list: "no existe", "está en desuso", or it
+    // is of the other kind of invoice.
+    std::string tipoNoOfrecido(std::int64_t codigo) const;
     void numeroSiguiente();
     void ponCriterioCaja(bool marcado);
     void nombreDirecto();
@@ -277,6 +283,8 @@ private:
     // The code of the third party whose data the fields show.
     std::string sujetoMostrado_;
     mutable std::vector<TipoIvaPagina> tipos_;
+    // The company's default types already said to be missing, by kind.
+    std::set<std::pair<std::string, std::int64_t>> avisados_;
 };
 
 // The VAT types of a data-services list (ArrayTiposIvaSop / ArrayTiposIvaRep).

@@ -144,6 +144,11 @@ bool TFacturaContable::GrabarFactura(bool lTrans) {
     std::string descripcion;
     bool informado = false;  // the failure has been reported already
     try {
+        // Nor one of a journal or with labels the catalogues lack.
+        if (const std::string faltan = catalogosQueFaltan(); !faltan.empty()) {
+            ShowError(titulo, faltan);
+            return false;
+        }
         // An entry that would not balance is never written.
         if (!lSinAsiento) {
             std::string descuadre = mensajeDescuadre(sumasLineas(lineasFactura(*this, TiposIva(), Configuracion())));
@@ -359,6 +364,10 @@ void TFacturaContable::GrabarRetencion() {
 
 bool TFacturaContable::GrabaEtiquetas(bool lTrans) {
     dropRepeats(aEtiquet);
+    if (const std::string faltan = msgEtiquetasInexistentes(srv_, aEtiquet); !faltan.empty()) {
+        ShowError("Grabar etiquetas del asiento contable", faltan);
+        return false;
+    }
     bool ok = srv_.Escribe("Grabar etiquetas del asiento contable", lTrans, [&](TMyDataSource& db) {
         const Value asiento = Value::integer(nAsiento);
         const Value cuantas = Value::integer(static_cast<std::int64_t>(aEtiquet.size()));

@@ -425,8 +425,7 @@ void TFldCobroPago::muestra() {
     const CobroPago& m = *oCobro;
     mostrando_ = true;
     SetCaption(m.cCaption);
-    int i = oCboTipo->findText(toQString(m.cDiario));
-    oCboTipo->setCurrentIndex(i >= 0 ? i : 0);
+    eligeDiario(oCboTipo, m.cDiario);
     if (oDatFecha->GetDate() != m.dFecha) oDatFecha->SetDate(m.dFecha);
     oEdAsiento->setText(toQString(displayText(Value::integer(m.nNumero), "@E 9,999,999")));
     oLblProbable->setVisible(m.lProbable);

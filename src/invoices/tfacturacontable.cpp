@@ -265,6 +265,7 @@ bool TFacturaContable::ValidaFactura(std::string& mensajes) {
     if (centimos({v.nContado, v.nPago1, v.nPago2, v.nPago3, v.nRetCuota}) != total)
         mensaje("No coincide la suma de pagos con el total de la factura");
     if (lReadOnly) mensaje(ansi(u8"Factura de sólo lectura por tener efectos en cartera asociados"));
+    t += catalogosQueFaltan();
 
     // The rules above balance the entry unless a line escapes them (a
     // self-charged quota typed in, a quota of a VAT type that does not exist).
@@ -362,6 +363,20 @@ DataSet& TFacturaContable::oDataset() {
 }
 
 // Messages -------------------------------------------------------------------------------------------
+
+std::string TFacturaContable::catalogosQueFaltan() const {
+    std::string t;
+    if (!lSinAsiento) {
+        const bool emitida = cTipo == "R";
+        const DataSet& cfg = srv_.oRSConfig();
+        const std::string diario =
+            cfg.IsOpen() ? sqlcond::allTrim(texto(cfg.FieldGet(emitida ? "DiarioFacEmi" : "DiarioFacRec"))) : "";
+        if (!msgDiarioInexistente(srv_, diario).empty())
+            t += std::string("Diario de facturas ") + (emitida ? "emitidas" : "recibidas") + " inexistente: " + diario +
+                 ansi(u8" (revise la configuración de la empresa)") + kCrLf;
+    }
+    return t + msgEtiquetasInexistentes(srv_, aEtiquet);
+}
 
 void TFacturaContable::ShowError(std::string_view titulo, std::string_view texto) {
     cError = std::string(texto);

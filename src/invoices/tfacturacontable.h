@@ -78,6 +78,10 @@ public:
 
     // Sets cError and lError and reports through the data services.
     void ShowError(std::string_view titulo, std::string_view texto);
+    // Why its entry may not be written: the journal of its kind in the
+    // company's settings, or labels, that the catalogues lack; one line each
+    // ending with CR LF, "" for none.
+    std::string catalogosQueFaltan() const;
 
     // What the lines need of the VAT types the invoice names and of the
     // company's configuration, read from the database.

@@ -225,8 +225,8 @@ void TFrmContaPlus::CreateForm() {
     auto* gOpciones = new QGroupBox(QStringLiteral("Opciones"), p4);
     auto* fOpciones = new QFormLayout(gOpciones);
     oDiario = new QComboBox(gOpciones);
-    for (const char* d : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "C", "M", "R"})
-        oDiario->addItem(QString::fromLatin1(d));
+    // The journals of the company the books go into.
+    for (const std::string& d : diariosCatalogo(imp_->Servicios())) oDiario->addItem(toQString(d));
     oDiario->setMaximumWidth(80);
     fOpciones->addRow(QStringLiteral("Diario:"), oDiario);
     oBorrar = new QCheckBox(QStringLiteral("Borrar previamente todos los datos de la empresa destino"), gOpciones);

@@ -5,6 +5,7 @@
 
 #include "core/interaction.h"
 #include "core/text.h"
+#include "core/round.h"
 #include "core/value.h"
 #include "framework/dataset.h"
 #include "services/contaservicios.h"
@@ -104,6 +105,36 @@ std::optional<std::string> impideBorrarTipoIva(TContaServicios& srv, std::int64_
     return std::nullopt;
 }
 
+std::optional<std::string> impideCambiarTipoIva(TContaServicios& srv, std::int64_t codigo, const CifrasTipoIva& nuevas) {
+    const Record r = srv.GetIvaInfo(codigo);
+    if (r.empty()) return std::nullopt;
+    // A self-charge flag counts only where the dialog lets it stand.
+    auto autoRep = [](int tipo, bool deducible, bool marcado) { return tipo == 1 && deducible && marcado; };
+    const int tipo = static_cast<int>(r.integer("Tipo")) == 1 ? 1 : 2;
+    const bool deducible = r.logical("Deducible");
+    const bool iguales = tipo == (nuevas.tipo == 1 ? 1 : 2) && toCents(r.number("Iva")) == toCents(nuevas.iva) &&
+                         toCents(r.number("Recargo")) == toCents(nuevas.recargo) && deducible == nuevas.deducible &&
+                         autoRep(tipo, deducible, r.logical("AutoRep")) ==
+                             autoRep(nuevas.tipo, nuevas.deducible, nuevas.autoRep) &&
+                         r.logical("EsIgic") == nuevas.esIgic;
+    if (iguales) return std::nullopt;
+    const UsoTipoIva uso = usosTipoIva(srv, codigo);
+    if (uso.facturas == 0 && uso.cobrosCaja == 0) return std::nullopt;
+    return ansi(u8"Existen facturas o pagos por criterio de caja utilizando ese tipo de IVA: no se puede cambiar si es "
+                u8"soportado o repercutido, sus porcentajes de cuota y recargo, ni si es deducible, autorepercutido o "
+                u8"IGIC, pues cambiarían las cifras de periodos ya declarados.") +
+           "\r\n\r\n" +
+           ansi(u8"Cree un tipo de IVA nuevo con los valores nuevos y marque este como \"En desuso\".");
+}
+
+std::string avisoPropuestas(const std::vector<std::string>& usos) {
+    if (usos.empty()) return {};
+    std::string lista;
+    for (const std::string& u : usos) lista += (lista.empty() ? "" : "; ") + u;
+    return ansi(u8"Atención, lo tienen como valor por defecto: ") + lista + "." + "\r\n" +
+           ansi(u8"Si lo suprime, dejará de proponerse en las altas nuevas.");
+}
+
 // Journals and standard descriptions --------------------------------------------------------
 
 std::optional<std::string> revisaCodigoDiario(const std::string& codigo, bool alta, const DataSet& filas) {
@@ -143,6 +174,11 @@ std::optional<std::string> impideBorrarEtiqueta(TContaServicios& srv, std::strin
     return std::nullopt;
 }
 
+std::optional<std::string> revisaNombreEtiqueta(TContaServicios& srv, std::string_view nombre, std::string_view propio) {
+    if (nombre == propio || !etiquetasInexistentes(srv, {std::string(nombre)}).empty()) return std::nullopt;
+    return std::string("Ya existe una etiqueta con ese nombre");
+}
+
 bool renombraEtiqueta(TContaServicios& srv, std::string_view anterior, std::string_view nueva, bool usada) {
     if (!usada || anterior == nueva) return true;
     if (!interaction().yesNo(ansi(u8"Dicha etiqueta ya ha sido usada en algún apunte. ¿Desea continuar?"), ""))
@@ -151,6 +187,11 @@ bool renombraEtiqueta(TContaServicios& srv, std::string_view anterior, std::stri
 }
 
 // Payment methods ------------------------------------------------------------------------------
+
+std::optional<std::string> revisaCodigoFormaDePago(TContaServicios& srv, std::int64_t fpago) {
+    if (srv.GetFormaDePagoInfo(fpago).empty()) return std::nullopt;
+    return ansi(u8"Ya existe una forma de pago con ese código");
+}
 
 std::optional<std::string> impideBorrarFormaDePago(TContaServicios& srv, std::int64_t fpago) {
     const UsoFormaDePago uso = usosFormaDePago(srv, fpago);

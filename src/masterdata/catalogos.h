@@ -75,6 +75,25 @@ std::string textoClavesHacienda(const std::vector<std::string>& claves);
 // type used by an invoice.
 std::optional<std::string> impideBorrarTipoIva(TContaServicios& srv, std::int64_t codigo);
 
+// What an invoice or a cash-basis payment reads from its VAT type: the
+// reports and the returns take these from the type, not from the invoice.
+struct CifrasTipoIva {
+    int tipo = 1;  // 1 input, 2 output
+    double iva = 0, recargo = 0;
+    bool deducible = true, autoRep = false, esIgic = false;
+};
+// Why the type's figures may not become `nuevas`: an invoice or a
+// cash-basis payment uses it, and changing them would restate periods
+// already declared (its name, keys, accounts, the 347/340 flags and "En
+// desuso" stay free). The message suggests a new type and this one "En
+// desuso". Nothing for an unused or unknown type, or unchanged figures.
+std::optional<std::string> impideCambiarTipoIva(TContaServicios& srv, std::int64_t codigo, const CifrasTipoIva& nuevas);
+
+// The warning put before the question of deleting an item that the
+// company's settings or third parties propose (the `usos` of the data
+// services' propuestas...); "" for none.
+std::string avisoPropuestas(const std::vector<std::string>& usos);
+
 // Journals and standard descriptions ------------------------------------------------
 
 // "Aceptar" of a journal: the code must be given and, when adding, new
@@ -97,6 +116,11 @@ std::optional<std::string> revisaCodigoConcepto(const std::string& codigo, bool 
 // for a label that an entry carries.
 std::optional<std::string> impideBorrarEtiqueta(TContaServicios& srv, std::string_view nombre);
 
+// "Ya existe una etiqueta con ese nombre" for a name another label has
+// (compared exactly, as the table's key does); `propio` is the name of the
+// label being edited, "" for a new one.
+std::optional<std::string> revisaNombreEtiqueta(TContaServicios& srv, std::string_view nombre, std::string_view propio);
+
 // The label dialog's save, inside the save's transaction, after the row was
 // written: a label in use whose name changed is renamed in every entry once
 // the user says yes (joining the transaction). False when the user says no
@@ -104,6 +128,10 @@ std::optional<std::string> impideBorrarEtiqueta(TContaServicios& srv, std::strin
 bool renombraEtiqueta(TContaServicios& srv, std::string_view anterior, std::string_view nueva, bool usada);
 
 // Payment methods ----------------------------------------------------------------
+
+// "Ya existe una forma de pago con ese código" for the code of a method the
+// company has.
+std::optional<std::string> revisaCodigoFormaDePago(TContaServicios& srv, std::int64_t fpago);
 
 // "Existen facturas utilizando esa forma de pago, imposible borrarla." for a
 // method used by an invoice; a method that journal lines (the portfolio's

@@ -146,6 +146,7 @@ bool EdicionEmpresa::abre(const std::string& ruta) {
     try {
         aTiposIvaSop = srv_.ArrayTiposIvaSop();
         aTiposIvaRep = srv_.ArrayTiposIvaRep();
+        aDiarios = diariosCatalogo(srv_);
     } catch (const RuntimeError&) {
         // Without the VAT types the pickers offer nothing; the form still works.
         if (srv_.GetDSEmpresa()) srv_.GetDSEmpresa()->ClearErrors();

@@ -87,6 +87,7 @@ public:
     bool lAlta = false;
     std::string cFile;  // the company file being edited (the temporary one while creating)
     Rows aTiposIvaSop, aTiposIvaRep;
+    std::vector<std::string> aDiarios;  // the company's journals (its catalogue)
     // The stored FTP password in clear for the form ("" when none, or when it
     // could not be read: lClaveIlegible).
     std::string cClaveFTP;

@@ -55,7 +55,8 @@ void TFldCatalogo::DeleteRecord() {
         Rechaza(*no);
         return;
     }
-    borraFila(oRSCatalogo, catalogo_.preguntaBorrar);
+    const std::string aviso = AvisoBorrar();
+    borraFila(oRSCatalogo, aviso.empty() ? catalogo_.preguntaBorrar : aviso + "\r\n\r\n" + catalogo_.preguntaBorrar);
 }
 
 void TFldCatalogo::Rechaza(const std::string& mensaje) { interaction().warning(mensaje, ""); }

@@ -72,6 +72,9 @@ protected:
     // Why the current row cannot be edited or deleted; nothing when it can.
     virtual std::optional<std::string> NoEditable() { return std::nullopt; }
     virtual std::optional<std::string> NoBorrable() { return std::nullopt; }
+    // A warning put before the question of deleting the current row
+    // (what proposes it to new records); "" for none.
+    virtual std::string AvisoBorrar() { return {}; }
     // How a refusal is told: a warning box.
     virtual void Rechaza(const std::string& mensaje);
 

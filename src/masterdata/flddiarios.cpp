@@ -4,6 +4,8 @@
 #include "framework/controls.h"
 #include "framework/treport.h"
 #include "masterdata/catalogos.h"
+#include "services/contaservicios.h"
+#include "shell/contashellservices.h"
 
 namespace tallyra {
 
@@ -50,6 +52,11 @@ std::optional<std::string> TFldDiarios::NoEditable() {
 
 std::optional<std::string> TFldDiarios::NoBorrable() {
     return impideBorrarDiario(esVerdad(oRSCatalogo.FieldGet("Sistema")));
+}
+
+std::string TFldDiarios::AvisoBorrar() {
+    const Value codigo = oRSCatalogo.FieldGet("Codigo");
+    return OSRV && codigo.isText() ? avisoPropuestas(propuestasDiario(*OSRV, codigo.asText())) : std::string();
 }
 
 TFrmDiarios::TFrmDiarios(QWidget* owner, DataSet* ds)

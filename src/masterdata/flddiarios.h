@@ -20,6 +20,7 @@ protected:
     std::unique_ptr<TFormInput> Dialogo() override;
     std::optional<std::string> NoEditable() override;
     std::optional<std::string> NoBorrable() override;
+    std::string AvisoBorrar() override;
 };
 
 // "Código:" is one digit or upper-case letter.

@@ -22,6 +22,7 @@
 #include "masterdata/ftpempresa.h"
 #include "masterdata/paginas.h"
 #include "services/cuentas.h"
+#include "services/sqlconditions.h"
 #include "services/sqlitecontaservicios.h"
 #include "shell/contashellservices.h"
 #include "shell/datefuncs.h"
@@ -34,11 +35,6 @@ namespace tallyra {
 namespace {
 
 QString q(const char8_t* s) { return QString::fromUtf8(reinterpret_cast<const char*>(s)); }
-
-const std::vector<std::string>& diarios() {
-    static const std::vector<std::string> d = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "C", "M", "R"};
-    return d;
-}
 
 // A bound text edit with its maximum length and picture.
 TEdit* edit(QWidget* parent, const char* campo, int len, const char* picture = nullptr) {
@@ -346,9 +342,9 @@ void TFrmEmpresas::CreateForm() {
         auto* w = new QWidget;
         Filas f(w);
         oDiarioFacEmi = new TComboBox(w, "DiarioFacEmi");
-        oDiarioFacEmi->SetItems(diarios());
         oDiarioFacRec = new TComboBox(w, "DiarioFacRec");
-        oDiarioFacRec->SetItems(diarios());
+        aCboDiarios.push_back(oDiarioFacEmi);
+        aCboDiarios.push_back(oDiarioFacRec);
         f.fila(QStringLiteral("Diario para facturas emitidas:"), oDiarioFacEmi);
         f.fila(QStringLiteral("Diario para facturas recibidas:"), oDiarioFacRec);
         oTipIvaEmi = new TNumEdit(w, "TipIvaEmi", "99");
@@ -433,9 +429,9 @@ void TFrmEmpresas::CreateForm() {
         auto* w = new QWidget;
         Filas f(w);
         auto* cob = new TComboBox(w, "DiarioEfeComCob");
-        cob->SetItems(diarios());
         auto* pag = new TComboBox(w, "DiarioEfeComPag");
-        pag->SetItems(diarios());
+        aCboDiarios.push_back(cob);
+        aCboDiarios.push_back(pag);
         f.fila(QStringLiteral("Diario para operaciones con Efectos a cobrar:"), cob);
         f.fila(QStringLiteral("Diario para operaciones con Efectops a pagar:"), pag);
         oTipIvaBco = new TNumEdit(w, "TipIvaBco", "99");
@@ -554,6 +550,18 @@ void TFrmEmpresas::FormInitialize() {
 bool TFrmEmpresas::muestra(const std::string& caption) {
     EnsureCreated();
     SetCaption(caption);
+    // The company's journals, and the one a setting names when its catalogue
+    // lacks it (shown as it is rather than replaced).
+    for (TComboBox* c : aCboDiarios) {
+        std::vector<std::string> codigos = edicion_->aDiarios;
+        const Value v = oTable()->FieldGet(c->cDataField);
+        const std::string guardado = v.isText() ? sqlcond::allTrim(v.asText()) : std::string();
+        if (!guardado.empty() && std::find(codigos.begin(), codigos.end(), guardado) == codigos.end()) {
+            codigos.push_back(guardado);
+            std::sort(codigos.begin(), codigos.end());
+        }
+        c->SetItems(codigos);
+    }
     AsignaDataset(oTable());
     // As long as the column holds (and never shorter than the stored
     // password): a longer one would be cut when shown and saved cut.

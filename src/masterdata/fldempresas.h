@@ -112,6 +112,9 @@ public:
     TEdit* oBancoCuenta = nullptr;
     TComboBox* oDiarioFacEmi = nullptr;
     TComboBox* oDiarioFacRec = nullptr;
+    // The four journals of the settings (invoices issued and received, bills
+    // to collect and to pay), filled with the company's catalogue.
+    std::vector<TComboBox*> aCboDiarios;
     TNumEdit* oTipIvaEmi = nullptr;
     TNumEdit* oTipIvaRec = nullptr;
     TNumEdit* oTipIvaBco = nullptr;

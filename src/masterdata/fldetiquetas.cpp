@@ -76,6 +76,13 @@ void TFrmEtiquetas::Accept() {
         oNombre->setFocus();
         return;
     }
+    if (OSRV) {
+        if (auto no = revisaNombreEtiqueta(*OSRV, oNombre->GetText(), lAppend ? std::string_view() : anterior_)) {
+            interaction().warning(*no, "");
+            oNombre->setFocus();
+            return;
+        }
+    }
     TFormInput::Accept();
 }
 

@@ -34,7 +34,7 @@ public:
     void CreateForm() override;
     // Remembers the name being edited and whether an entry carries it.
     bool PreEdit() override;
-    // An empty name beeps and keeps the focus.
+    // An empty name beeps and keeps the focus; a name another label has is refused.
     void Accept() override;
     // A label in use whose name changed: renamed in every entry, or the save undone.
     bool PostEdit() override;

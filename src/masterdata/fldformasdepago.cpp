@@ -14,6 +14,7 @@
 #include "framework/treport.h"
 #include "masterdata/catalogos.h"
 #include "masterdata/instalments.h"
+#include "services/contaservicios.h"
 #include "shell/contashellservices.h"
 
 namespace tallyra {
@@ -81,6 +82,11 @@ std::unique_ptr<TFormInput> TFldFormasDePago::Dialogo() {
 std::optional<std::string> TFldFormasDePago::NoBorrable() {
     if (!OSRV) return std::nullopt;
     return impideBorrarFormaDePago(*OSRV, oRSCatalogo.FieldGet("FPagoID").asInteger());
+}
+
+std::string TFldFormasDePago::AvisoBorrar() {
+    return OSRV ? avisoPropuestas(propuestasFormaDePago(*OSRV, oRSCatalogo.FieldGet("FPagoID").asInteger()))
+                : std::string();
 }
 
 // TFrmFormasDePago ---------------------------------------------------------------------------
@@ -186,6 +192,13 @@ bool TFrmFormasDePago::PreAppend() {
 void TFrmFormasDePago::Accept() {
     if (lAppend && !exige(oCodigo, oCodigo->GetValue().value_or(0) <= 0)) return;
     if (!exige(oClaveHacienda, oClaveHacienda->GetText().empty())) return;
+    if (lAppend && OSRV) {
+        if (auto no = revisaCodigoFormaDePago(*OSRV, static_cast<std::int64_t>(oCodigo->GetValue().value_or(0)))) {
+            interaction().warning(*no, "");
+            oCodigo->setFocus();
+            return;
+        }
+    }
     TFormInput::Accept();
 }
 

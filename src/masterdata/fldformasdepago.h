@@ -29,6 +29,7 @@ protected:
     void ColumnasListado(TReport&) override {}
     std::unique_ptr<TFormInput> Dialogo() override;
     std::optional<std::string> NoBorrable() override;
+    std::string AvisoBorrar() override;
 };
 
 class TFrmFormasDePago : public TFormInput {
@@ -37,7 +38,7 @@ public:
     TFrmFormasDePago(QWidget* owner, DataSet* ds);
     void CreateForm() override;
     bool PreAppend() override;
-    // The code and the agency key must be given.
+    // The code and the agency key must be given; a new code, new.
     void Accept() override;
 
     TNumEdit* oCodigo = nullptr;

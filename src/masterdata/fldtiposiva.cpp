@@ -14,6 +14,7 @@
 #include "framework/qtext.h"
 #include "framework/treport.h"
 #include "masterdata/catalogos.h"
+#include "services/contaservicios.h"
 #include "shell/contashellservices.h"
 
 namespace tallyra {
@@ -103,6 +104,10 @@ std::unique_ptr<TFormInput> TFldTiposIva::Dialogo() { return std::make_unique<TF
 std::optional<std::string> TFldTiposIva::NoBorrable() {
     if (!OSRV) return std::nullopt;
     return impideBorrarTipoIva(*OSRV, oRSCatalogo.FieldGet("Codigo").asInteger());
+}
+
+std::string TFldTiposIva::AvisoBorrar() {
+    return OSRV ? avisoPropuestas(propuestasTipoIva(*OSRV, oRSCatalogo.FieldGet("Codigo").asInteger())) : std::string();
 }
 
 // TFrmTiposIva -------------------------------------------------------------------------------
@@ -297,6 +302,18 @@ void TFrmTiposIva::Accept() {
             (no->campo == Campo::CuentaIva ? oCuentaIva : no->campo == Campo::CuentaRec ? oCuentaRec : oCuentaIvaAuto)
                 ->setFocus();
             return;
+        }
+        if (!lAppend) {
+            CifrasTipoIva cifras{tipo(),
+                                 oIva->GetValue().value_or(0),
+                                 oRecargo->GetValue().value_or(0),
+                                 oDeducible->isChecked(),
+                                 oAutoRep->isChecked(),
+                                 oEsIgic->isChecked()};
+            if (auto no = impideCambiarTipoIva(*OSRV, oRS->FieldGet("Codigo").asInteger(), cifras)) {
+                interaction().warning(*no, "");
+                return;
+            }
         }
     }
     TFormInput::Accept();

@@ -31,6 +31,7 @@ protected:
     void ColumnasListado(TReport& rep) override;
     std::unique_ptr<TFormInput> Dialogo() override;
     std::optional<std::string> NoBorrable() override;
+    std::string AvisoBorrar() override;
 };
 
 class TFrmTiposIva : public TFormInput {
@@ -40,7 +41,8 @@ public:
     void CreateForm() override;
     bool PreAppend() override;
     bool PreEdit() override;
-    // A new code must be valid; a deductible type needs existing accounts.
+    // A new code must be valid; a deductible type needs existing accounts;
+    // a type in use keeps its figures (impideCambiarTipoIva).
     void Accept() override;
     // Leaving the code of a new type: false (with the message, the focus
     // kept) when it cannot be used.

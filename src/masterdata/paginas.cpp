@@ -167,7 +167,11 @@ void TFldMaestro::Listado(int nTipo) {
 void estableceDefecto(TFormFolder& page, const DataSet& ds, const std::string& pregunta) {
     if (SOLOLECTURA()) return;
     if (!interaction().yesNo(pregunta + "\r\n\r\n" + ansi(u8"¿Desea continuar?"), "")) return;
-    if (page.oFrmMain() && page.oFrmMain()->SetDefault(&ds))
+    // Every row of the company's table, read again: the grid may show only
+    // some of them (a search, a filter) or hold a row being edited.
+    DataSet filas(ds.TableName());
+    DataConnection* c = page.oFrmMain() ? page.oFrmMain()->oDSEmp() : nullptr;
+    if (c && !ds.TableName().empty() && filas.OpenTable(*c, ds.TableName()) && page.oFrmMain()->SetDefault(&filas))
         interaction().info("Proceso realizado correctamente", "");
     else
         interaction().warning(ansi(u8"Error en grabación de los datos"), "");

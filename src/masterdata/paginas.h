@@ -97,7 +97,8 @@ std::unique_ptr<TReport> informeListado(TFormFolder& page, DataSet& ds, const st
 
 // "Establecer como defecto": the read-only guard, the question (`pregunta`
 // + two line breaks + "¿Desea continuar?"), the main window's SetDefault
-// with the page's data set and its answer.
+// with every row of the table of the page's data set (whatever its grid
+// shows) and its answer.
 void estableceDefecto(TFormFolder& page, const DataSet& ds, const std::string& pregunta);
 
 // Runs `check` when `field` loses the focus to another control of its

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cctype>
 
 #include "core/date.h"
 #include "core/text.h"
@@ -40,8 +42,7 @@ void TFrmDiarioPrint::CreateForm() {
     oDtFecIni = new TDateEdit(gRango);
     oDtFecFin = new TDateEdit(gRango);
     oCboDiario = new TComboBox(gRango);
-    oCboDiario->SetItems({"1", "2", "3", "4", "5", "6", "7", "8", "9", "A-apertura", "C-cierre", ansi(u8"M-amortización"),
-                          ansi(u8"R-regularización"), "Todos"});
+    llenaDiarios();
     int fila = 0;
     for (auto [texto, w] : {std::pair<const char*, QWidget*>{"Fecha inicial:", oDtFecIni},
                             {"Fecha final:", oDtFecFin},
@@ -70,28 +71,53 @@ void TFrmDiarioPrint::CreateForm() {
     connect(oBtnCancel, &QPushButton::clicked, this, [this] { End(kResultCancel); });
 }
 
+void TFrmDiarioPrint::llenaDiarios() {
+    // The one chosen stays chosen; "Todos" stays last.
+    const int anterior = oCboDiario->currentIndex();
+    const bool todos = anterior >= 0 && anterior == static_cast<int>(aDiarios.size());
+    const std::string elegido = anterior >= 0 && !todos ? aDiarios[static_cast<std::size_t>(anterior)] : "1";
+    aDiarios = OSRV ? diariosConApuntes(*OSRV) : std::vector<std::string>{"1"};
+    std::vector<std::string> items;
+    for (const std::string& d : aDiarios) items.push_back(textoDiario(d));
+    items.push_back("Todos");
+    oCboDiario->SetItems(items);
+    const auto i = std::find(aDiarios.begin(), aDiarios.end(), elegido);
+    oCboDiario->setCurrentIndex(todos ? static_cast<int>(aDiarios.size())
+                                      : i != aDiarios.end() ? static_cast<int>(i - aDiarios.begin()) : 0);
+}
+
+std::string TFrmDiarioPrint::textoDiario(const std::string& diario) const {
+    static const std::pair<const char*, const char8_t*> kSistema[] = {
+        {"A", u8"A-apertura"}, {"C", u8"C-cierre"}, {"M", u8"M-amortización"}, {"R", u8"R-regularización"}};
+    for (const auto& [codigo, texto] : kSistema)
+        if (diario == codigo) return ansi(texto);
+    if (diario.size() == 1 && std::isdigit(static_cast<unsigned char>(diario[0]))) return diario;
+    const std::string nombre = OSRV ? OSRV->GetDiarioTipo(diario) : std::string();
+    return nombre.empty() ? diario : diario + "-" + nombre;
+}
+
 void TFrmDiarioPrint::Prepara(const std::string& diario, std::int32_t desde, std::int32_t hasta) {
     EnsureCreated();
     oDtFecIni->SetDate(desde);
     oDtFecFin->SetDate(hasta);
-    // The daily journal's journal is the item that starts with its code.
-    for (int i = 0; i < oCboDiario->count(); ++i)
-        if (fromQString(oCboDiario->itemText(i)).rfind(diario, 0) == 0 && diario != "T") {
-            oCboDiario->setCurrentIndex(i);
-            break;
-        }
+    // The daily journal's journal.
+    const auto i = std::find(aDiarios.begin(), aDiarios.end(), diario);
+    if (i != aDiarios.end()) oCboDiario->setCurrentIndex(static_cast<int>(i - aDiarios.begin()));
 }
 
 void TFrmDiarioPrint::Imprime(int tipo) {
     EnsureCreated();
+    // Journals added since the dialog was made.
+    llenaDiarios();
     SetTipo(tipo);
     ShowModal();
 }
 
 OpcionesDiario TFrmDiarioPrint::Opciones() const {
     OpcionesDiario o;
-    std::string item = oCboDiario->GetText();
-    o.diario = item.empty() ? std::string("1") : item.substr(0, 1);
+    const int i = oCboDiario->currentIndex();
+    o.todos = i == static_cast<int>(aDiarios.size());
+    o.diario = i >= 0 && !o.todos ? aDiarios[static_cast<std::size_t>(i)] : std::string("1");
     o.desde = fechaRango(oDtFecIni, true);
     o.hasta = fechaRango(oDtFecFin, false);
     o.subAsiento = oChkSubAsiento->isChecked();

@@ -1,10 +1,11 @@
-// The journal book dialog (TFrmDiarioPrint): dates, journal ("Todos" for
-// every journal with lines), subtotals, entry column, colours and the first
+// The journal book dialog (TFrmDiarioPrint): dates, journal (of the
+// catalogue or of lines; "Todos" for every journal with lines), subtotals, entry column, colours and the first
 // page; the daily journal page makes it once and shows it again with its
 // last settings (ImpresionDiario).
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "entries/paginasapuntes.h"
 #include "reports/frmlibros.h"
@@ -31,6 +32,12 @@ public:
     void Prepara(const std::string& diario, std::int32_t desde, std::int32_t hasta) override;
     void Imprime(int tipo) override;
 
+    // The journals of the list: the catalogue's and those that lines carry,
+    // then "Todos"; the journal chosen stays chosen.
+    void llenaDiarios();
+    // A journal as the list shows it: a digit alone, a letter with its name
+    // ("A-apertura", "X-Bancos").
+    std::string textoDiario(const std::string& diario) const;
     // The dialog's choices as the books take them.
     OpcionesDiario Opciones() const;
     void BtnOKClick();
@@ -47,6 +54,8 @@ public:
     QPushButton* oBtnOk = nullptr;
     QPushButton* oBtnCancel = nullptr;
     SalidaInforme oSalida;
+    // The codes of the list's journals, in its order ("Todos" follows them).
+    std::vector<std::string> aDiarios;
     // Whether the printer prints both sides (tests set it).
     std::function<bool()> lDuplex;
 

@@ -80,10 +80,12 @@ void TFrmFacturasPrint::CreateForm() {
     v->addLayout(medio);
     v->addWidget(botonesDialogo(this, oBtnOk, oBtnCancel));
 
-    // On opening: the VAT types of both sides, the date order.
+    // On opening: the VAT types of both sides, the date order. Each side
+    // finds any type by its code: an invoice keeps the type it was posted
+    // with after that type is put out of use.
     if (OSRV) {
-        aIvaSop = OSRV->ArrayTiposIvaSop();
-        aIvaRep = OSRV->ArrayTiposIvaRep();
+        aIvaSop = todosTiposIva(*OSRV);
+        aIvaRep = aIvaSop;
     }
     int anio = OSRV ? OSRV->Periodo() : 0;
     // The invoice list's side and dates, when it preset them.

@@ -1,5 +1,7 @@
 #include "reports/librodiario.h"
 
+#include <algorithm>
+
 #include "core/date.h"
 #include "core/text.h"
 #include "services/contaservicios.h"
@@ -19,8 +21,11 @@ struct EstadoDiario {
 
 }  // namespace
 
-const std::vector<std::string>& diariosTodos() {
-    static const std::vector<std::string> d{"A", "1", "2", "3", "4", "5", "6", "7", "8", "9", "M", "R", "C"};
+std::vector<std::string> diariosTodos(TContaServicios& srv) {
+    std::vector<std::string> d = diariosConApuntes(srv);
+    // The year's opening first, its amortization, regularization and close last.
+    auto puesto = [](const std::string& c) { return c == "A" ? 0 : c == "M" ? 2 : c == "R" ? 3 : c == "C" ? 4 : 1; };
+    std::stable_sort(d.begin(), d.end(), [&](const std::string& a, const std::string& b) { return puesto(a) < puesto(b); });
     return d;
 }
 
@@ -101,8 +106,8 @@ std::unique_ptr<TReport> informeDiario(std::unique_ptr<DataSet> ds, const Opcion
 
 int imprimeLibroDiario(TContaServicios& srv, OpcionesDiario o, const std::function<bool(TReport&)>& salida,
                        bool duplex) {
-    const bool todos = o.diario == "T";
-    std::vector<std::string> diarios = todos ? diariosTodos() : std::vector<std::string>{o.diario};
+    const bool todos = o.todos;
+    std::vector<std::string> diarios = todos ? diariosTodos(srv) : std::vector<std::string>{o.diario};
     int pagina = o.primeraPagina;
     for (const std::string& d : diarios) {
         std::unique_ptr<DataSet> filas = srv.ListadoDiario(o.desde, o.hasta, d);

@@ -18,7 +18,8 @@ namespace tallyra {
 class TContaServicios;
 
 struct OpcionesDiario : OpcionesLibro {
-    std::string diario = "1";    // the journal code; "T" every journal ("Todos")
+    std::string diario = "1";    // the journal code
+    bool todos = false;          // every journal with lines instead ("Todos")
     std::string nombreDiario;    // the journal's name (GetDiarioTipo)
     std::int32_t desde = 0, hasta = 0;
     bool subAsiento = false;     // "Subtotal por asiento"
@@ -28,8 +29,10 @@ struct OpcionesDiario : OpcionesLibro {
     bool colores = true;         // "Mostrar colores de apuntes"
 };
 
-// The journal codes of the list: "A", "1" ... "9", "M", "R", "C".
-const std::vector<std::string>& diariosTodos();
+// The journals "Todos" prints, in its order: every journal of the
+// catalogue or of the lines (diariosConApuntes), the opening "A" first and
+// "M", "R", "C" last, the others by code between.
+std::vector<std::string> diariosTodos(TContaServicios& srv);
 
 // One journal's book over its rows (ListadoDiario).
 std::unique_ptr<TReport> informeDiario(std::unique_ptr<DataSet> filas, const OpcionesDiario& o);

@@ -129,7 +129,8 @@ std::unique_ptr<TReport> informeLibroIva(TContaServicios& srv, const OpcionesLib
     auto e = std::make_shared<EstadoIva>(srv.ListadoIva(o.lado, o.desde, o.hasta, terIni, terFin, o.orden,
                                                         o.criterioCaja));
     e->repercutido = !recibidas;
-    e->tipos = recibidas ? srv.ArrayTiposIvaSop() : srv.ArrayTiposIvaRep();
+    // Any type by its code, out of use or not.
+    e->tipos = todosTiposIva(srv);
     FilasInforme& f = e->filas;
     e->pAsiento = f.pos("ASIENTO");
     e->pFecha = f.pos("FECHA");

@@ -30,7 +30,7 @@ struct OpcionesLibroIva : OpcionesLibro {
 };
 
 // The rate text of a VAT slot: "21.00 + 5.20"; empty for code 0 or a code
-// not among `tipos` (ArrayTiposIvaSop/Rep rows: code, name, VAT %, surcharge
+// not among `tipos` (todosTiposIva rows: code, name, VAT %, surcharge
 // %, ..., agency key at 9, per-country rates at 10). An issued-side type of
 // agency key 5 sold outside Spain takes the rates of its country's line
 // ("FR;20;0"), when it has one.

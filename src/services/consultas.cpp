@@ -564,4 +564,122 @@ std::string usoCuenta(TContaServicios& srv, std::string_view cuenta) {
     return {};
 }
 
+UsoTipoIva usosTipoIva(TContaServicios& srv, std::int64_t codigo) {
+    UsoTipoIva u;
+    TMyDataSource* ds = conectada(srv);
+    if (!ds) return u;
+    const Value c = Value::integer(codigo);
+    u.facturas = contar(*ds, "SELECT count(*) FROM Facturas WHERE CodIva1 = ? OR CodIva2 = ? OR CodIva3 = ?", {c, c, c});
+    u.cobrosCaja = contar(*ds, "SELECT count(*) FROM CriterioCaja WHERE CodIvaID = ?", {c});
+    return u;
+}
+
+namespace {
+
+// The third parties whose column holds the value: "el tercero 3" or "los
+// terceros 3, 7", the first ten and how many more.
+std::string tercerosCon(TMyDataSource& ds, const char* columna, const Value& valor) {
+    const Rows filas = ds.QueryArray(std::string("SELECT Codigo FROM Terceros WHERE ") + columna + " = ? ORDER BY Codigo",
+                                     {valor});
+    if (filas.empty()) return {};
+    constexpr std::size_t kNombrados = 10;
+    std::string codigos;
+    for (std::size_t i = 0; i < filas.size() && i < kNombrados; ++i)
+        codigos += (i ? ", " : "") + textOf(filas[i].front());
+    if (filas.size() > kNombrados) codigos += " y " + std::to_string(filas.size() - kNombrados) + ansi(u8" más");
+    return (filas.size() == 1 ? "el tercero " : "los terceros ") + codigos;
+}
+
+// The company's settings whose column holds the value, with what each is for.
+std::vector<std::string> ajustesCon(TMyDataSource& ds, const std::vector<std::pair<const char*, const char8_t*>>& campos,
+                                    const Value& valor) {
+    std::vector<std::string> usos;
+    for (const auto& [campo, para] : campos)
+        if (hayFila(&ds, std::string("SELECT 1 FROM Config WHERE ") + campo + " = ?", {valor}))
+            usos.push_back(ansi(u8"la configuración de la empresa (") + ansi(para) + ")");
+    return usos;
+}
+
+}  // namespace
+
+std::vector<std::string> propuestasTipoIva(TContaServicios& srv, std::int64_t codigo) {
+    TMyDataSource* ds = conectada(srv);
+    if (!ds) return {};
+    const Value c = Value::integer(codigo);
+    std::vector<std::string> usos = ajustesCon(*ds,
+                                               {{"TipIvaEmi", u8"tipo de IVA para facturas emitidas"},
+                                                {"TipIvaRec", u8"tipo de IVA para facturas recibidas"},
+                                                {"TipIvaBco", u8"tipo de IVA para facturas bancarias"}},
+                                               c);
+    if (std::string t = tercerosCon(*ds, "IvaDefecto", c); !t.empty()) usos.push_back(t);
+    return usos;
+}
+
+std::vector<std::string> propuestasFormaDePago(TContaServicios& srv, std::int64_t fpago) {
+    TMyDataSource* ds = conectada(srv);
+    if (!ds) return {};
+    std::vector<std::string> usos;
+    // Remittances post the bank's charge invoices with method 1.
+    if (fpago == 1) usos.push_back(ansi(u8"las facturas de gastos de las remesas"));
+    if (std::string t = tercerosCon(*ds, "FPagoID", Value::integer(fpago)); !t.empty()) usos.push_back(t);
+    return usos;
+}
+
+std::vector<std::string> propuestasDiario(TContaServicios& srv, std::string_view codigo) {
+    TMyDataSource* ds = conectada(srv);
+    if (!ds) return {};
+    return ajustesCon(*ds,
+                      {{"DiarioFacEmi", u8"diario de facturas emitidas"},
+                       {"DiarioFacRec", u8"diario de facturas recibidas"},
+                       {"DiarioEfeComCob", u8"diario de cobros de efectos"},
+                       {"DiarioEfeComPag", u8"diario de pagos de efectos"}},
+                      Value::text(codigo));
+}
+
+Rows todosTiposIva(TContaServicios& srv) {
+    TMyDataSource* ds = conectada(srv);
+    if (!ds) return {};
+    return ds->QueryArray(
+        "SELECT Codigo, Nombre, Iva, Recargo, CuentaIva, CuentaRec, AutoRep, CuentaIvaAuto, ClaveHacienda, OnLine "
+        "FROM TiposIva ORDER BY Codigo");
+}
+
+std::vector<std::string> diariosCatalogo(TContaServicios& srv, bool delUsuario) {
+    return textos(conectada(srv), delUsuario ? "SELECT Codigo FROM Diarios WHERE Sistema = 0 ORDER BY Codigo"
+                                             : "SELECT Codigo FROM Diarios ORDER BY Codigo");
+}
+
+std::vector<std::string> diariosConApuntes(TContaServicios& srv) {
+    // Each journal of the lines is one seek in Apuntes_Diario (Diario, Fecha),
+    // however many lines there are.
+    return textos(conectada(srv),
+                  "WITH RECURSIVE d(c) AS (SELECT min(Diario) FROM Apuntes UNION ALL "
+                  "SELECT (SELECT min(Diario) FROM Apuntes WHERE Diario > d.c) FROM d WHERE d.c IS NOT NULL) "
+                  "SELECT c FROM d WHERE c IS NOT NULL AND c <> '' UNION SELECT Codigo FROM Diarios ORDER BY 1");
+}
+
+bool existeDiario(TContaServicios& srv, std::string_view codigo) {
+    return hayFila(conectada(srv), "SELECT 1 FROM Diarios WHERE Codigo = ? LIMIT 1", {Value::text(codigo)});
+}
+
+std::vector<std::string> etiquetasInexistentes(TContaServicios& srv, const std::vector<std::string>& etiquetas) {
+    TMyDataSource* ds = conectada(srv);
+    if (!ds) return etiquetas;
+    std::vector<std::string> faltan;
+    for (const std::string& e : etiquetas)
+        if (!hayFila(ds, "SELECT 1 FROM Etiquetas WHERE Nombre = ? LIMIT 1", {Value::text(e)})) faltan.push_back(e);
+    return faltan;
+}
+
+std::string msgDiarioInexistente(TContaServicios& srv, std::string_view diario) {
+    if (diario.size() == 1 && existeDiario(srv, diario)) return {};
+    return "Diario inexistente: " + std::string(diario) + "\r\n";
+}
+
+std::string msgEtiquetasInexistentes(TContaServicios& srv, const std::vector<std::string>& etiquetas) {
+    std::string t;
+    for (const std::string& e : etiquetasInexistentes(srv, etiquetas)) t += "Etiqueta inexistente: " + e + "\r\n";
+    return t;
+}
+
 }  // namespace tallyra

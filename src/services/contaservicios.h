@@ -901,4 +901,43 @@ UsoTercero usosTercero(TContaServicios& srv, std::int64_t codigo);
 // type, a third party), said in words ("el banco 2"); "" for none.
 std::string usoCuenta(TContaServicios& srv, std::string_view cuenta);
 
+// The invoices (one of their VAT slots) and cash-basis payments that use a
+// VAT type, counted: every report reads their rates from the type.
+struct UsoTipoIva {
+    std::int64_t facturas = 0, cobrosCaja = 0;
+};
+UsoTipoIva usosTipoIva(TContaServicios& srv, std::int64_t codigo);
+
+// Who proposes a VAT type, a payment method or a journal to new records,
+// said in words: the company's settings ("la configuración de la empresa
+// (tipo de IVA de facturas recibidas)") and the third parties ("los
+// terceros 3, 7"); empty for none. Deleting the item leaves them pointing
+// nowhere.
+std::vector<std::string> propuestasTipoIva(TContaServicios& srv, std::int64_t codigo);
+std::vector<std::string> propuestasFormaDePago(TContaServicios& srv, std::int64_t fpago);
+std::vector<std::string> propuestasDiario(TContaServicios& srv, std::string_view codigo);
+
+// Every VAT type of either kind, out of use or not, as the rows of
+// ArrayTiposIva, by code: the books find the type of any invoice.
+Rows todosTiposIva(TContaServicios& srv);
+
+// The journals of the catalogue (Diarios), by code; with `delUsuario` only
+// those that are not the system's (opening, closing, amortization,
+// regularization).
+std::vector<std::string> diariosCatalogo(TContaServicios& srv, bool delUsuario = false);
+// Those and the codes that journal lines carry outside it, by code: what
+// the pages that show the journal let the user look at.
+std::vector<std::string> diariosConApuntes(TContaServicios& srv);
+// Whether the catalogue holds the journal (its code compared exactly).
+bool existeDiario(TContaServicios& srv, std::string_view codigo);
+// The labels among `etiquetas` that the catalogue (Etiquetas) does not
+// hold, compared as its key compares (exactly), in the order given.
+std::vector<std::string> etiquetasInexistentes(TContaServicios& srv, const std::vector<std::string>& etiquetas);
+// What an entry's save says of them: "Diario inexistente: X" for a journal
+// of not one character or not in the catalogue, and "Etiqueta inexistente:
+// X" for each label not in its catalogue, each line ending with CR LF; ""
+// when all are there.
+std::string msgDiarioInexistente(TContaServicios& srv, std::string_view diario);
+std::string msgEtiquetasInexistentes(TContaServicios& srv, const std::vector<std::string>& etiquetas);
+
 }  // namespace tallyra

@@ -6,6 +6,8 @@
 #include "core/interaction.h"
 #include "core/text.h"
 #include "framework/dataset.h"
+#include "framework/sqliteconnection.h"
+#include "services/contaservicios.h"
 #include "shell/errorsys.h"
 #include "shell/frmmainmaster.h"
 
@@ -15,6 +17,16 @@ namespace {
 QWidget* windowOf(QWidget* owner) {
     if (owner) return owner->window();
     return mainForm();
+}
+
+// Why a write failed, as a person reads it: a failure of the database in
+// Spanish (its own words go to Error.log, as for every database failure),
+// any other reason as the data set gives it.
+std::string motivoGrabacion(DataConnection* conn, const std::string& motivo) {
+    auto* sqlite = dynamic_cast<SQLiteConnection*>(conn);
+    if (sqlite && !sqlite->source().aErrors().empty() && (motivo.empty() || motivo == conn->lastError()))
+        return connectionErrorText(&sqlite->source());
+    return motivo;
 }
 }  // namespace
 
@@ -130,14 +142,16 @@ bool TFormInput::Save() {
             }
             if (!result && !written && !oRS->LastError().empty()) {
                 // A write refused without a run-time error still says why.
-                interaction().warning(ansi(u8"Error de grabación:") + "\r\n\r\n" + oRS->LastError(), "");
+                interaction().warning(ansi(u8"Error de grabación:") + "\r\n\r\n" + motivoGrabacion(conn, oRS->LastError()),
+                                      "");
                 oRS->ClearError();
+                if (conn) conn->clearErrors();
             }
             return result;
         },
         [&](const ErrorInfo&) {
             rollback();
-            std::string reason = conn ? conn->lastError() : std::string();
+            std::string reason = motivoGrabacion(conn, conn ? conn->lastError() : std::string());
             if (conn) conn->clearErrors();
             if (reason.empty()) reason = oRS->LastError();
             interaction().warning(ansi(u8"Error de grabación:") + "\r\n\r\n" + reason, "");

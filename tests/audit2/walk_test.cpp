@@ -197,7 +197,7 @@ TEST_F(Cobros, TheBooksOfTheYearAgreeToTheCent) {
     // The journal book of every journal.
     OpcionesDiario od;
     od.empresa = empresa;
-    od.diario = "T";
+    od.todos = true;
     od.desde = desde;
     od.hasta = hasta;
     std::int64_t totalD = 0, totalH = 0;

@@ -99,7 +99,10 @@ protected:
 TEST_F(Importacion, TheBankItsLedgerBalanceAndTheReader) {
     EXPECT_EQ(listaBancos(srv), (std::vector<std::string>{"001: Banco Sur", "002: Sin cuenta", "003: Cuenta corta"}));
     EXPECT_EQ(codigoBancoDe("002: Sin cuenta"), 2);
-    EXPECT_EQ(listaDiarios().size(), 9u);
+    // The user's journals of the catalogue, not the system's.
+    EXPECT_EQ(listaDiarios(srv), std::vector<std::string>{"1"});
+    exec("INSERT INTO Diarios (Codigo, Nombre) VALUES ('3', 'Bancos'), ('B', 'Caja')");
+    EXPECT_EQ(listaDiarios(srv), (std::vector<std::string>{"1", "3", "B"}));
 
     ASSERT_TRUE(cargaMovimientos(srv, 1, fichero, "3", movs, carga));
     EXPECT_TRUE(ui.messages.empty()) << ui.last();

@@ -91,6 +91,7 @@ protected:
 };
 
 TEST_F(BancosUi, TheImportDialogLoadsTheMovementsOfTheBankChosen) {
+    db->Execute("INSERT INTO Diarios (Codigo, Nombre) VALUES ('2', 'Bancos'), ('3', 'Caja')");
     TFrmBancosImport dlg(window.get());
     dlg.EligeFichero = [this] { return extracto; };
     int infos = 0;
@@ -99,7 +100,7 @@ TEST_F(BancosUi, TheImportDialogLoadsTheMovementsOfTheBankChosen) {
         EXPECT_EQ(dlg.windowTitle(), toQString(ansi(u8"Importación de archivos bancarios")));
         ASSERT_EQ(dlg.oCbxBanco->count(), 2);
         EXPECT_EQ(dlg.oCbxBanco->GetText(), "001: Banco Sur");
-        EXPECT_EQ(dlg.oCbxDiario->count(), 9);
+        EXPECT_EQ(dlg.oCbxDiario->count(), 3);  // the user's journals of the catalogue
         EXPECT_EQ(dlg.oCbxDiario->GetText(), "1");
         EXPECT_FALSE(dlg.oBtnOk->isEnabled());
         EXPECT_FALSE(dlg.oBtnInfo->isEnabled());

@@ -713,7 +713,7 @@ TEST_F(AnioContable, AYearKeptByAUserProcessAgreesWithItsOwnFiguresToTheCent) {
             if (c[0] == '6' || c[0] == '7') debeR += sm.saldo() < 0 ? -sm.saldo() : 0;
         debeR += resultado > 0 ? resultado : 0;
         auto od = delAnio<OpcionesDiario>();
-        od.diario = "T";
+        od.todos = true;
         int n = 0;
         Cents debe = 0, haber = 0;
         imprimeLibroDiario(*srv, od, [&](TReport& rep) {

@@ -47,6 +47,8 @@ protected:
                 "'4300000001');"
                 "INSERT OR REPLACE INTO TiposIva (Codigo, Tipo, Nombre, Iva) VALUES (90, 2, 'General 21', 21), "
                 "(91, 1, 'Soportado 21', 21);"
+                // The labels the entries carry.
+                "INSERT INTO Etiquetas (Nombre) VALUES ('URGENTE'), ('BANCO'), ('A'), ('B'), ('IRPF'), ('OTRA');"
                 // A cash-basis issued invoice (entry 10) and a received one (entry 11).
                 "INSERT INTO Facturas (Asiento, Tipo, Fecha, Sujeto, CtaSujeto, CodIva1, Base1, Iva1, FPagoID, "
                 "CriterioCaja) VALUES (10, 'R', '2024-02-01', 8, '4300000001', 90, 100, 21, 1, 1), "
@@ -167,6 +169,34 @@ TEST_F(AsientoTest, ValidationMessages) {
         EXPECT_EQ(mensajes, c.esperado);
         EXPECT_EQ(a->cError, c.esperado);
         EXPECT_EQ(a->lError, !c.esperado.empty());
+    }
+
+    // Journals and labels the catalogues lack: the lines would count in the
+    // balances where no page shows them.
+    const std::vector<Linea> pago = {{"5720000000", "Cobro", "D", 10}, {"7000000000", "Venta", "H", 10}};
+    struct CasoCatalogo {
+        const char* diario;
+        std::vector<std::string> etiquetas;
+        std::string esperado;
+    };
+    const CasoCatalogo catalogos[] = {
+        {"x", {}, "Diario inexistente: x\r\n"},
+        {"Z", {}, "Diario inexistente: Z\r\n"},
+        {"XY", {}, "Diario inexistente: XY\r\n"},
+        {"'", {}, "Diario inexistente: '\r\n"},
+        {"A", {"OBRA1"}, ""},
+        {"1", {"obra1", "OBRA1", "NADA"}, "Etiqueta inexistente: obra1\r\nEtiqueta inexistente: NADA\r\n"},
+        {"Q", {"NADA"}, "Diario inexistente: Q\r\nEtiqueta inexistente: NADA\r\n"},
+    };
+    srv.GetDSEmpresa()->Execute("INSERT INTO Etiquetas (Nombre) VALUES ('OBRA1')");
+    for (const CasoCatalogo& c : catalogos) {
+        SCOPED_TRACE(c.diario);
+        auto a = entrada(pago);
+        a->cDiario = c.diario;
+        a->aEtiquet = c.etiquetas;
+        std::string mensajes;
+        EXPECT_EQ(a->ValidaAsiento(mensajes), c.esperado.empty());
+        EXPECT_EQ(mensajes, c.esperado);
     }
 
     // A third party that is gone: the bill would lose its debtor.

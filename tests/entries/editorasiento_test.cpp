@@ -220,6 +220,7 @@ TEST_F(EditorTest, OpeningEntriesOfClosedYearsAndOfInvoices) {
 
 TEST_F(EditorTest, SavingANewEntryLeavesThePageReadyForTheNext) {
     exec("INSERT OR IGNORE INTO Etiquetas (Nombre) VALUES ('URGENTE')");
+    exec("INSERT INTO Diarios (Codigo, Nombre) VALUES ('3', 'Caja')");
     std::int32_t fecha = kEmptyDay;
     ASSERT_TRUE(editor->Alta(fecha));
     EXPECT_EQ(fromDayNumber(fecha).year, 2024);  // today, in the fiscal year

@@ -35,6 +35,8 @@ protected:
         ASSERT_TRUE(db().ExecuteScript(
             "UPDATE Config SET Periodo = 2024, AsientoID = 40, DiarioFacEmi = '2', DiarioFacRec = '3', "
             "CtaCobPag = '5720000000', CtaGtosCobPag = '6260000000', CriterioCaja = 0;"
+            "INSERT OR IGNORE INTO Diarios (Codigo, Nombre) VALUES ('2', 'Facturas emitidas'), "
+            "('3', 'Facturas recibidas');"
             "INSERT OR REPLACE INTO Cuentas (Codigo, Nombre, Tipo) VALUES "
             "('4300000001', 'ACME SL', 'D'), ('4300000002', 'Beta SA', 'D'), ('4000000001', 'Proveedor Uno', 'H');"
             "INSERT INTO Terceros (Codigo, Nombre, Cif, Cliente, CuentaCliente) VALUES "

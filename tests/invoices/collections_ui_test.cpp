@@ -55,6 +55,8 @@ protected:
         ASSERT_TRUE(db->ExecuteScript(
             "UPDATE Config SET DiarioFacEmi = '2', DiarioFacRec = '3', TipIvaEmi = 1, TipIvaRec = 6, AsientoID = 0, "
             "CtaCobPag = '5720000000', CtaGtosCobPag = '6260000000';"
+            "INSERT OR IGNORE INTO Diarios (Codigo, Nombre) VALUES ('2', 'Facturas emitidas'), "
+            "('3', 'Facturas recibidas');"
             "INSERT OR REPLACE INTO Cuentas (Codigo, Nombre, Tipo) VALUES ('4300000001', 'ACME SL', 'D'), "
             "('4000000007', 'Asesores SL', 'H');"
             "INSERT INTO Terceros (Codigo, Nombre, Cif, Cliente, CuentaCliente, ClaveIrpf, SubClaveIrpf) VALUES "

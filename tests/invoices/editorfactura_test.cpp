@@ -36,6 +36,8 @@ protected:
             "UPDATE Config SET Periodo = 2024, AsientoID = 40, DiarioFacEmi = '2', DiarioFacRec = '3', "
             "TipIvaRec = 6, TipIvaEmi = 1, CtaDirecto = '5720000000', "
             "CtaRetenRec = '4751000000', CtaRetenEmi = '4730000000';"
+            "INSERT OR IGNORE INTO Diarios (Codigo, Nombre) VALUES ('2', 'Facturas emitidas'), "
+            "('3', 'Facturas recibidas');"
             "INSERT OR REPLACE INTO Cuentas (Codigo, Nombre, Tipo) VALUES "
             "('4000000001', 'ACME SL', 'H'), ('4300000001', 'Cliente Francia', 'D'), "
             "('4300000002', 'Cliente Alemania', 'D'), ('4300000003', 'Cliente Exento', 'D'), "
@@ -279,6 +281,32 @@ TEST_F(EditorFacturaTest, ThirdPartyProposals) {
     EXPECT_EQ(ed->cSujeto, "");
     EXPECT_EQ(ed->cCtaSujeto, "");
     EXPECT_DOUBLE_EQ(ed->nRetPor, 0);
+}
+
+// A default that names a type deleted or out of use is said, not silently
+// replaced: the company's once for each kind, a third party's each time it
+// is chosen (keeping the type shown).
+TEST_F(EditorFacturaTest, AMissingDefaultTypeIsSaid) {
+    db().Execute("UPDATE TiposIva SET StandBy = 1 WHERE Codigo = 6");
+    db().Execute("UPDATE Terceros SET IvaDefecto = 99 WHERE Codigo = 7");
+    ed->FormInitialize();
+    const std::string empresa = ansi(u8"El tipo de IVA 6 que la configuración de la empresa propone para las facturas "
+                                     u8"recibidas está en desuso: se propone el 7. Revise la configuración de la "
+                                     u8"empresa.");
+    const std::string tercero = "El tipo de IVA 99 que propone el tercero 7 no existe: se mantiene el 7.";
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        ed->Alta("S", k1Marzo);
+        EXPECT_EQ(mostrados(empresa), 1);
+        EXPECT_EQ(ed->aLineas[0].codigo, 7);
+        sujeto("7");
+        EXPECT_EQ(mostrados(tercero), vez);
+        EXPECT_EQ(ed->aLineas[0].codigo, 7);
+    }
+    // Issued invoices have a default of their own, which is there.
+    ed->Alta("R", k1Marzo);
+    EXPECT_EQ(ed->aLineas[0].codigo, 1);
+    EXPECT_EQ(ui.messages.size(), 3u);
 }
 
 TEST_F(EditorFacturaTest, AcceptIsEnabledOnlyWithEverythingItNeeds) {

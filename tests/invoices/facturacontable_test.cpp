@@ -34,6 +34,9 @@ protected:
         ASSERT_TRUE(db().ExecuteScript(
             "UPDATE Config SET Periodo = 2024, AsientoID = 41, DiarioFacEmi = '2', DiarioFacRec = '3', "
             "CtaRetenRec = '4751000000', CtaRetenEmi = '4730000000', CtaDirecto = '5720000000';"
+            "INSERT OR IGNORE INTO Diarios (Codigo, Nombre) VALUES ('2', 'Facturas emitidas'), "
+            "('3', 'Facturas recibidas');"
+            "INSERT OR IGNORE INTO Etiquetas (Nombre) VALUES ('VENTAS'), ('A'), ('B'), ('OTRA');"
             "INSERT OR REPLACE INTO Cuentas (Codigo, Nombre, Tipo) VALUES "
             "('4000000001', 'Asesores SL', 'H'), ('4300000001', 'Cliente Uno', 'D'), "
             "('5720000001', 'Banco Uno', 'D');"

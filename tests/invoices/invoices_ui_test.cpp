@@ -59,6 +59,8 @@ protected:
         ASSERT_TRUE(db->ExecuteScript(
             "UPDATE Config SET DiarioFacEmi = '2', DiarioFacRec = '3', TipIvaEmi = 1, TipIvaRec = 6, "
             "AsientoID = 0;"
+            "INSERT OR IGNORE INTO Diarios (Codigo, Nombre) VALUES ('2', 'Facturas emitidas'), "
+            "('3', 'Facturas recibidas');"
             "INSERT OR REPLACE INTO Cuentas (Codigo, Nombre, Tipo) VALUES ('4300000001', 'Cliente Uno', 'D');"
             "INSERT INTO Terceros (Codigo, Nombre, Cif, Cliente, CuentaCliente, CuentaContra, FPagoID, IvaDefecto) "
             "VALUES (8, 'Cliente Uno', 'B12345674', 1, '4300000001', '7000000000', 1, 1);"));

@@ -23,6 +23,8 @@ protected:
         if (HasFatalFailure()) return;
         ASSERT_TRUE(db().ExecuteScript(
             "UPDATE Config SET Periodo = 2024, DiarioFacEmi = '2', DiarioFacRec = '3';"
+            "INSERT OR IGNORE INTO Diarios (Codigo, Nombre) VALUES ('2', 'Facturas emitidas'), "
+            "('3', 'Facturas recibidas');"
             "INSERT INTO Terceros (Codigo, Nombre, Cliente, CuentaCliente) VALUES (8, 'Cliente Uno', 1, '4300000001');"
             // Issued: 1 January, 31 December (both bounds), one of 2025; received: one.
             "INSERT INTO Facturas (Asiento, Tipo, Fecha, NumDoc, Sujeto, CtaSujeto, CodIva1, Base1, Iva1, CodIva2, "

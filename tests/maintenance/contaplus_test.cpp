@@ -263,6 +263,8 @@ TEST_F(ContaPlusImport, ThreeEntriesOutOfOrderImportAsThreeInOrder) {
     ASSERT_EQ(i.CompruebaMayor(), 1);
     ASSERT_EQ(i.CompruebaDiario(), 1) << i.cInformeDiario;
     EXPECT_EQ(i.cInformeDiario, "Comprobados 6 registros con \xE9xito");
+    // The journal the form offers is one of the company's.
+    db().Execute("INSERT INTO Diarios (Codigo, Nombre) VALUES ('2', 'Importado')");
     i.cDiario = "2";
     EXPECT_TRUE(i.Importa());
     EXPECT_EQ(ui.last(), "Proceso de importaci\xF3n realizado con \xE9xito.");

@@ -177,6 +177,8 @@ TEST_F(ExchangeUi, ExportsTwoTablesInOrderAndImportsOneBack) {
 
 TEST_F(ExchangeUi, TheContaPlusWizardGoesPageByPage) {
     using namespace test;
+    // The wizard offers the journals of the company the books go into.
+    db().Execute("INSERT INTO Diarios (Codigo, Nombre) VALUES ('3', 'Importado')");
     const fs::path raiz = out.path() / "contaplus";
     DbfRegistro emp;
     emp.valores = {{"COD", "AB"}, {"NOMBRE", "Taller Norte"}, {"EJERCICIO", "2024"}};

@@ -42,7 +42,9 @@ protected:
             "('4000000001', 'Proveedor', 'H'), ('4300000001', 'Cliente', 'D'), ('5720000001', 'Banco', 'D'), "
             "('5700000000', 'Caja', 'D'), ('7590000000', 'Otros ingresos', 'H'), ('2130000000', 'Maquinaria', 'D');"
             "INSERT INTO Terceros (Codigo, Nombre, Proveedor, CuentaProveedor) VALUES (7, 'Proveedor', 1, '4000000001');"
-            "INSERT INTO Terceros (Codigo, Nombre, Cliente, CuentaCliente) VALUES (8, 'Cliente', 1, '4300000001');"));
+            "INSERT INTO Terceros (Codigo, Nombre, Cliente, CuentaCliente) VALUES (8, 'Cliente', 1, '4300000001');"
+            "INSERT INTO Diarios (Codigo, Nombre) VALUES ('4', 'Caja');"
+            "INSERT INTO Etiquetas (Nombre) VALUES ('BANCO');"));
     }
 
     static double importe(std::mt19937_64& g) { return static_cast<double>(1 + g() % 500000) / 100; }

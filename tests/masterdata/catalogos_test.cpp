@@ -1,13 +1,20 @@
 // The catalogues' rules on a company file: the VAT type code and account
-// checks and the dialog's enabled controls, the journal and description
-// codes, what may not be deleted, and the renaming of a label in use.
+// checks, the dialog's enabled controls and the figures a type in use keeps,
+// the journal and description codes, what may not be deleted and who
+// proposes it, the codes and names already taken, and the renaming of a
+// label in use.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "core/round.h"
 #include "core/text.h"
 #include "framework/dataset.h"
 #include "framework/sqliteconnection.h"
 #include "masterdata/catalogos.h"
 #include "masterdata_fixture.h"
+#include "reports/libroiva.h"
+#include "services/iva_fixture.h"
 
 namespace tallyra::test {
 namespace {
@@ -85,6 +92,97 @@ TEST_F(Catalogos, TheVatTypeDialogEnablesWhatTheTypeAllows) {
     EXPECT_EQ(textoClavesHacienda({"0: a", "1: b"}), "0: a\r\n1: b");
 }
 
+// The invoices store a type's code, not its rates: what the first quarter
+// declared (the return's summary, the VAT book's rates) stays to the cent
+// whatever is tried on a type in use. Each edit is either refused or saved
+// as the dialog would save it.
+TEST_F(Catalogos, AVatTypeInUseKeepsTheFiguresOfTheDeclaredQuarter) {
+    empresaIvaDePrueba(srv, db());
+    // Type 8 only a cash-basis payment recorded by hand uses.
+    exec("INSERT INTO CriterioCaja (AsientoFac, AsientoPag, FecPago, BasePago, IvaPago, CodIvaID, FPagoID) "
+         "VALUES (13, 0, '2024-03-28', 10, 0.40, 8, 3)");
+    const std::int32_t desde = test::dia("2024-01-01"), hasta = test::dia("2024-03-31");
+    auto cifras = [&] {
+        std::string t;
+        std::unique_ptr<DataSet> r = srv.ResumenIvaAeat(desde, hasta);
+        for (r->GoTop(); !r->Eof(); r->Skip()) {
+            for (const char* c : {"TIPO", "CLAVE"}) t += r->FieldGet(c).isText() ? r->FieldGet(c).asText() + "|" : std::to_string(r->FieldGet(c).asInteger()) + "|";
+            for (const char* c : {"PORCEN", "BASE", "CUOTA"}) t += std::to_string(toCents(r->FieldGet(c).asNumber())) + "|";
+            for (const char* c : {"RECARGO", "DEDUC", "AUTOREP"}) t += r->FieldGet(c).asLogical() ? "T" : "F";
+            t += "\n";
+        }
+        const Rows tipos = todosTiposIva(srv);
+        for (const Row& f : db().QueryArray("SELECT Tipo, CodIva1, CodIva2, CodIva3 FROM Facturas WHERE Fecha <= ? "
+                                            "ORDER BY Asiento",
+                                            {Value::text("2024-03-31")}))
+            for (int i = 1; i <= 3; ++i) t += tipoIvaTexto(tipos, f[i].asInteger(), "ES", f[0].asText() == "R") + ";";
+        return t;
+    };
+    const std::string antes = cifras();
+    ASSERT_NE(antes.find("21.00 + 0.00"), std::string::npos) << antes;
+
+    auto guardadas = [&](std::int64_t codigo) {
+        const Record r = srv.GetIvaInfo(codigo);
+        return CifrasTipoIva{static_cast<int>(r.integer("Tipo")), r.number("Iva"), r.number("Recargo"),
+                             r.logical("Deducible"), r.logical("AutoRep"), r.logical("EsIgic")};
+    };
+    struct Caso {
+        const char* nombre;
+        std::int64_t codigo;
+        std::function<void(CifrasTipoIva&)> cambia;  // what the dialog's figures become
+        const char* guarda;                          // the columns saved when it may
+        bool rechazado;
+    };
+    const Caso casos[] = {
+        {"input rate of a used type", 6, [](CifrasTipoIva& c) { c.iva = 10; }, "Iva = 10", true},
+        {"output rate of a used type", 2, [](CifrasTipoIva& c) { c.iva = 21; }, "Iva = 21", true},
+        {"kind of a type a cash-basis invoice uses", 11, [](CifrasTipoIva& c) { c.tipo = 1; }, "Tipo = 1", true},
+        {"surcharge", 11, [](CifrasTipoIva& c) { c.recargo = 1.4; }, "Recargo = 1.4", true},
+        {"deductible", 1, [](CifrasTipoIva& c) { c.deducible = false; }, "Deducible = 0", true},
+        {"IGIC", 1, [](CifrasTipoIva& c) { c.esIgic = true; }, "EsIgic = 1", true},
+        {"self-charged", 6, [](CifrasTipoIva& c) { c.autoRep = true; }, "AutoRep = 1, CuentaIvaAuto = '4770000021'",
+         true},
+        {"a type only a payment uses", 8, [](CifrasTipoIva& c) { c.iva = 5; }, "Iva = 5", true},
+        {"the same rate typed again", 6, [](CifrasTipoIva& c) { c.iva = 21.0001; }, "Iva = 21", false},
+        {"name", 6, [](CifrasTipoIva&) {}, "Nombre = 'IVA 21 compras'", false},
+        {"internal key and 347", 6, [](CifrasTipoIva&) {}, "Clave = 2, IncluirEn347 = 0", false},
+        {"out of use", 1, [](CifrasTipoIva&) {}, "StandBy = 1", false},
+        {"unused type's rate and kind", 3, [](CifrasTipoIva& c) { c.iva = 5, c.tipo = 1; }, "Iva = 5, Tipo = 1", false},
+    };
+    const std::string mensaje =
+        ansi(u8"Existen facturas o pagos por criterio de caja utilizando ese tipo de IVA: no se puede cambiar si es "
+             u8"soportado o repercutido, sus porcentajes de cuota y recargo, ni si es deducible, autorepercutido o "
+             u8"IGIC, pues cambiarían las cifras de periodos ya declarados.\r\n\r\nCree un tipo de IVA nuevo con "
+             u8"los valores nuevos y marque este como \"En desuso\".");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        CifrasTipoIva nuevas = guardadas(c.codigo);
+        c.cambia(nuevas);
+        const std::optional<std::string> no = impideCambiarTipoIva(srv, c.codigo, nuevas);
+        EXPECT_EQ(no.value_or(""), c.rechazado ? mensaje : "");
+        if (!no) exec(std::string("UPDATE TiposIva SET ") + c.guarda + " WHERE Codigo = ?", {Value::integer(c.codigo)});
+        EXPECT_EQ(cifras(), antes);
+    }
+    // What was free is saved.
+    EXPECT_EQ(texto("SELECT Nombre FROM TiposIva WHERE Codigo = 6"), "IVA 21 compras");
+    EXPECT_EQ(entero("SELECT Tipo * 100 + Iva FROM TiposIva WHERE Codigo = 3"), 105);
+}
+
+// A cash-basis invoice of 1,000 at 10 %: its type cannot become 21 %, so a
+// payment of 330 is 300 of base and 30 of VAT, and the rest closes it.
+TEST_F(Catalogos, ACashBasisPaymentIsSplitAtTheRateTheInvoiceWasPostedWith) {
+    test::facturaIva(db(), 1, "R", "2024-02-01", 1, "E-1", {{2, 1000, 100}}, /*criterioCaja=*/true);
+    CifrasTipoIva cifras{2, 21, 0, true, false, false};
+    ASSERT_TRUE(impideCambiarTipoIva(srv, 2, cifras));
+    using Resultado = TContaServicios::ResultadoCaja;
+    ASSERT_EQ(srv.NuevoCriterioCaja(1, test::dia("2024-03-01"), 330, 2), Resultado::Grabado);
+    ASSERT_EQ(srv.NuevoCriterioCaja(1, test::dia("2024-04-01"), 770, 3), Resultado::Grabado);
+    std::vector<std::pair<std::int64_t, std::int64_t>> pagos;
+    for (const Row& r : db().QueryArray("SELECT BasePago, IvaPago FROM CriterioCaja ORDER BY CriterioCajaID"))
+        pagos.emplace_back(toCents(r[0].asNumber()), toCents(r[1].asNumber()));
+    EXPECT_EQ(pagos, (std::vector<std::pair<std::int64_t, std::int64_t>>{{30000, 3000}, {70000, 7000}}));
+}
+
 TEST_F(Catalogos, WhatInvoicesOrEntriesUseIsNotDeleted) {
     exec("INSERT INTO Facturas (Asiento, Tipo, CodIva2, FPagoID) VALUES (1, 'S', 7, 3)");
     exec("INSERT INTO ApuntesEtiquetas (Asiento, Etiqueta) VALUES (1, 'OBRA1')");
@@ -122,6 +220,38 @@ TEST_F(Catalogos, WhatInvoicesOrEntriesUseIsNotDeleted) {
     EXPECT_EQ(impideBorrarDiario(true).value_or(""), ansi(u8"Registro no borrable, proceso abortado"));
     EXPECT_FALSE(impideEditarDiario(false));
     EXPECT_FALSE(impideBorrarDiario(false));
+}
+
+TEST_F(Catalogos, WhoProposesAnItemIsNamedAndTakenNamesAreRefused) {
+    exec("UPDATE Config SET TipIvaEmi = 2, TipIvaBco = 2, DiarioFacRec = 'B', DiarioEfeComPag = 'B'");
+    for (int t = 1; t <= 12; ++t) tercero(t, "T" + std::to_string(t));
+    exec("UPDATE Terceros SET IvaDefecto = 2, FPagoID = 4 WHERE Codigo <= 11");
+    exec("UPDATE Terceros SET IvaDefecto = 7, FPagoID = 1 WHERE Codigo = 12");
+    using V = std::vector<std::string>;
+    EXPECT_EQ(propuestasTipoIva(srv, 2),
+              (V{ansi(u8"la configuración de la empresa (tipo de IVA para facturas emitidas)"),
+                 ansi(u8"la configuración de la empresa (tipo de IVA para facturas bancarias)"),
+                 ansi(u8"los terceros 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 y 1 más")}));
+    EXPECT_EQ(propuestasTipoIva(srv, 7), V{"el tercero 12"});
+    EXPECT_EQ(propuestasTipoIva(srv, 3), V{});
+    EXPECT_EQ(propuestasFormaDePago(srv, 1), (V{"las facturas de gastos de las remesas", "el tercero 12"}));
+    EXPECT_EQ(propuestasFormaDePago(srv, 5), V{});
+    EXPECT_EQ(propuestasDiario(srv, "B"),
+              (V{ansi(u8"la configuración de la empresa (diario de facturas recibidas)"),
+                 ansi(u8"la configuración de la empresa (diario de pagos de efectos)")}));
+    EXPECT_EQ(avisoPropuestas({"a", "b"}), ansi(u8"Atención, lo tienen como valor por defecto: a; b.\r\nSi lo "
+                                                u8"suprime, dejará de proponerse en las altas nuevas."));
+    EXPECT_EQ(avisoPropuestas({}), "");
+
+    // Codes and names the company has, in Spanish before the table refuses them.
+    exec("INSERT INTO Etiquetas (Nombre) VALUES ('OBRA1')");
+    const std::string etiqueta = "Ya existe una etiqueta con ese nombre";
+    EXPECT_EQ(revisaNombreEtiqueta(srv, "OBRA1", "").value_or(""), etiqueta);
+    EXPECT_EQ(revisaNombreEtiqueta(srv, "OBRA1", "OTRA").value_or(""), etiqueta);
+    EXPECT_FALSE(revisaNombreEtiqueta(srv, "OBRA1", "OBRA1"));  // its own name
+    EXPECT_FALSE(revisaNombreEtiqueta(srv, "obra1", ""));       // the key tells case apart
+    EXPECT_EQ(revisaCodigoFormaDePago(srv, 1).value_or(""), ansi(u8"Ya existe una forma de pago con ese código"));
+    EXPECT_FALSE(revisaCodigoFormaDePago(srv, 99));
 }
 
 TEST_F(Catalogos, JournalAndDescriptionCodesAreCheckedAgainstThePageRows) {

@@ -1,10 +1,13 @@
 // The catalogues offscreen, driven through their pages and dialogs as a user
 // does: VAT and IGIC types (code checks when the code is left, the accounts
 // of a deductible type, the self-charge and online controls, a type put out
-// of use), journals (system journals kept), standard descriptions (zero
-// filled codes), labels (kept while used, renamed in every entry), payment
-// methods (at most three instalments, kept while an invoice or a bill uses
-// them, a read-only user refused), their list reports and their help sections.
+// of use, the figures a type in use keeps, the warning before deleting a
+// type the company proposes), journals (system journals kept), standard
+// descriptions (zero filled codes), labels (kept while used, renamed in every
+// entry, names taken), payment methods (at most three instalments, codes
+// taken, kept while an invoice or a bill uses them, a read-only user
+// refused, the defaults made of every row whatever the grid shows), their
+// list reports and their help sections.
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -182,6 +185,52 @@ TEST_F(Catalogos, AVatTypeUsedByAnInvoiceIsKept) {
     EXPECT_EQ(ui.last(), "Proceso realizado correctamente");
 }
 
+// A type's figures stay while an invoice uses it: the dialog refuses the new
+// rate and says what to do; its name still changes.
+TEST_F(Catalogos, AVatTypeInUseKeepsItsRate) {
+    db->Execute("INSERT INTO Terceros (Codigo, Nombre, CuentaCliente) VALUES (50, 'Cliente', '4300000001')");
+    db->Execute("INSERT INTO Facturas (Asiento, Tipo, Fecha, Sujeto, CodIva1, Base1, Iva1, FPagoID, CriterioCaja) "
+                "VALUES (1, 'R', '2024-02-01', 50, 2, 1000, 100, 1, 1)");
+    auto& p = page<TFldTiposIva>("TiposIva");
+    ASSERT_TRUE(p.oRSCatalogo.Locate("Codigo", Value::integer(2)));
+    conDialogo<TFrmTiposIva>([&] { p.EditRecord(); }, [&](TFrmTiposIva& dlg) {
+        typeAndTab(dlg.oIva, QStringLiteral("21"));
+        dlg.oBtnOk->click();
+        EXPECT_EQ(ui.last().rfind("Existen facturas o pagos por criterio de caja utilizando ese tipo de IVA", 0), 0u)
+            << ui.last();
+        EXPECT_NE(ui.last().find(ansi(u8"Cree un tipo de IVA nuevo con los valores nuevos y marque este como \"En "
+                                      u8"desuso\".")),
+                  std::string::npos);
+        EXPECT_TRUE(dlg.isVisible());
+        // Its name may change all the same.
+        typeAndTab(dlg.oIva, QStringLiteral("10"));
+        dlg.oNombre->clear();
+        typeText(dlg.oNombre, QStringLiteral("IVA reducido"));
+        dlg.oBtnOk->click();
+        EXPECT_FALSE(dlg.isVisible());
+    });
+    EXPECT_EQ(valor("SELECT Nombre || '|' || Iva FROM TiposIva WHERE Codigo = 2"), "IVA reducido|10.0");
+}
+
+// Deleting a type that new invoices are proposed warns who proposes it; the
+// invoices themselves are told (invoices tests) when it is gone.
+TEST_F(Catalogos, DeletingAVatTypeTheCompanyProposesWarnsFirst) {
+    db->Execute("UPDATE Config SET TipIvaRec = 8");
+    db->Execute("INSERT INTO Terceros (Codigo, Nombre, IvaDefecto) VALUES (50, 'Uno', 8), (51, 'Dos', 8)");
+    auto& p = page<TFldTiposIva>("TiposIva");
+    ASSERT_TRUE(p.oRSCatalogo.Locate("Codigo", Value::integer(8)));
+    ui.answers = {false};
+    p.DeleteRecord();
+    EXPECT_EQ(ui.last(), ansi(u8"Atención, lo tienen como valor por defecto: la configuración de la empresa (tipo de "
+                              u8"IVA para facturas recibidas); los terceros 50, 51.\r\nSi lo suprime, dejará de "
+                              u8"proponerse en las altas nuevas.\r\n\r\n¿Desea suprimir el tipo de IVA "
+                              u8"seleccionado?"));
+    EXPECT_EQ(valor("SELECT count(*) FROM TiposIva WHERE Codigo = 8"), "1");
+    ui.answers = {true};
+    p.DeleteRecord();
+    EXPECT_EQ(valor("SELECT count(*) FROM TiposIva WHERE Codigo = 8"), "0");
+}
+
 TEST_F(Catalogos, SystemJournalsAreKeptAndCodesAreNew) {
     auto& p = page<TFldDiarios>("Diarios");
     EXPECT_EQ(p.Caption(), "Tipos de diario");
@@ -302,11 +351,11 @@ TEST_F(Catalogos, ALabelInUseIsKeptAndRenamedInEveryEntry) {
     EXPECT_EQ(usos("OBRA1"), "2");
     EXPECT_EQ(p.oRSCatalogo.RecCount(), 2);
 
-    // To a name another label has: refused by the table, nothing changes.
+    // To a name another label has: refused, nothing changes.
     ui.messages.clear();
     renombra(QStringLiteral("OTRA"), true);
     ASSERT_FALSE(ui.messages.empty());
-    EXPECT_EQ(ui.last().rfind(ansi(u8"Error de grabación:") + "\r\n\r\n", 0), 0u) << ui.last();
+    EXPECT_EQ(ui.last(), "Ya existe una etiqueta con ese nombre");
     EXPECT_EQ(usos("OBRA1"), "2");
     EXPECT_EQ(usos("OTRA"), "1");
 
@@ -376,14 +425,30 @@ TEST_F(Catalogos, APaymentMethodHasAtMostThreeInstalments) {
                     "FROM FormasDePago WHERE FPagoID = 20"),
               "C|Giro 30-60-90|1|3|30|30|011");
 
-    // A code that exists is refused by the table when saving.
+    // A code that exists is refused in Spanish, the dialog kept open.
     conDialogo<TFrmFormasDePago>([&] { p.AddRecord(); }, [&](TFrmFormasDePago& dlg) {
         typeText(dlg.oCodigo, QStringLiteral("20"));
         typeText(dlg.oClaveHacienda, QStringLiteral("O"));
         dlg.oBtnOk->click();
+        EXPECT_EQ(ui.last(), ansi(u8"Ya existe una forma de pago con ese código"));
+        EXPECT_EQ(dlg.focusWidget(), dlg.oCodigo);
+        EXPECT_TRUE(dlg.isVisible());
     });
-    EXPECT_EQ(ui.last().rfind(ansi(u8"Error de grabación:") + "\r\n\r\n", 0), 0u) << ui.last();
     EXPECT_EQ(valor("SELECT Nombre FROM FormasDePago WHERE FPagoID = 20"), "Giro 30-60-90");
+    // Any other refusal of the database is said in Spanish too; its own words go to Error.log.
+    db->Execute("CREATE TRIGGER NoFormas BEFORE INSERT ON FormasDePago BEGIN SELECT RAISE(ABORT, 'bloqueado'); END");
+    conDialogo<TFrmFormasDePago>([&] { p.AddRecord(); }, [&](TFrmFormasDePago& dlg) {
+        typeText(dlg.oCodigo, QStringLiteral("21"));
+        typeText(dlg.oClaveHacienda, QStringLiteral("O"));
+        dlg.oBtnOk->click();
+    });
+    EXPECT_EQ(ui.last().rfind(ansi(u8"Error de grabación:\r\n\r\nLa base de datos no pudo realizar la operación"), 0),
+              0u)
+        << ui.last();
+    EXPECT_EQ(ui.last().find("bloqueado"), std::string::npos) << ui.last();
+    EXPECT_NE(slurp(root.dir.path() / "Error.log").find("bloqueado"), std::string::npos);
+    db->Execute("DROP TRIGGER NoFormas");
+    EXPECT_EQ(valor("SELECT count(*) FROM FormasDePago WHERE FPagoID = 21"), "0");
 
     std::string all = reportText(*p.Informe());
     EXPECT_NE(all.find("Listado de formas de pago"), std::string::npos);
@@ -436,6 +501,24 @@ TEST_F(Catalogos, APaymentMethodAnInvoiceOrABillUsesIsKept) {
     p.DeleteRecord();
     EXPECT_EQ(ui.last(), ansi(u8"¿Desea suprimir la forma de pago seleccionada?"));
     EXPECT_EQ(valor("SELECT count(*) FROM FormasDePago WHERE FPagoID = 5"), "0");
+}
+
+// "Establecer como defecto" writes every method of the company, whatever
+// the grid's search shows.
+TEST_F(Catalogos, TheDefaultsAreEveryRowWhateverTheGridShows) {
+    auto& p = page<TFldFormasDePago>("FormasDePago");
+    const std::string todas = valor("SELECT count(*) FROM FormasDePago");
+    p.oBrowse->SetColumnFilter(1, "a");
+    ASSERT_LT(p.oRSCatalogo.RecCount(), std::stol(todas));
+    ASSERT_GT(p.oRSCatalogo.RecCount(), 0);
+    db->Execute("INSERT INTO FormasDePago (FPagoID, Nombre) VALUES (90, 'Nueva')");
+    ui.answers = {true};
+    p.SetDefault();
+    EXPECT_EQ(ui.last(), "Proceso realizado correctamente");
+    auto general = OSRV->NuevaConexion(pathToAnsi(root.dir.path() / "Data" / "General.db"));
+    ASSERT_TRUE(general->Connect());
+    EXPECT_EQ(general->QueryValue("SELECT count(*) FROM FormasDePago").asInteger(), std::stol(todas) + 1);
+    EXPECT_EQ(general->QueryValue("SELECT Nombre FROM FormasDePago WHERE FPagoID = 1").asText(), "Contado");
 }
 
 TEST_F(Catalogos, EveryPageAndDialogHasItsHelpSection) {

@@ -104,6 +104,9 @@ protected:
         std::string sql =
             "UPDATE Config SET Periodo = 2024, DiarioFacEmi = '2', DiarioFacRec = '3', CtaRetenRec = '4751000000', "
             "CtaRetenEmi = '4730000000', CtaDirecto = '5700000000';"
+            "INSERT OR IGNORE INTO Diarios (Codigo, Nombre) VALUES ('2', 'Facturas emitidas'), "
+            "('3', 'Facturas recibidas');"
+            "INSERT OR IGNORE INTO Etiquetas (Nombre) VALUES ('REVISAR'), ('BANCO'), ('OTRA');"
             "INSERT OR REPLACE INTO Cuentas (Codigo, Nombre, Tipo) VALUES "
             "('4000000001', 'Proveedor', 'H'), ('4300000001', 'Cliente', 'D'), ('5720000001', 'Banco', 'D'), "
             "('5700000000', 'Caja', 'D'), ('4751000000', 'Retenciones practicadas', 'H'), "

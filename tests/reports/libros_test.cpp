@@ -221,7 +221,7 @@ TEST_F(Extractos, JournalBookTodosPrintsEachJournalWithLinesInOrderAndDuplexStar
     linea(30, "R", "2024-02-01", "1290000000", "H", 5, "Regularizacion parcial");
     OpcionesDiario o;
     o.empresa = kEmpresa;
-    o.diario = "T";
+    o.todos = true;
     o.desde = dia(2024, 1, 2);
     o.hasta = dia(2024, 3, 15);
     o.primeraPagina = 7;
@@ -242,6 +242,7 @@ TEST_F(Extractos, JournalBookTodosPrintsEachJournalWithLinesInOrderAndDuplexStar
         EXPECT_EQ(siguiente, duplex ? 11 : 9);
     }
     // A single journal without lines still prints its titles and zero totals.
+    o.todos = false;
     o.diario = "5";
     int informes = 0;
     imprimeLibroDiario(
@@ -332,6 +333,26 @@ TEST_F(LibroIva, CashBasisPaymentsPrintUnderTheInvoiceOutsideTheTotals) {
                 EXPECT_EQ(c.value.asText().find("Pagos:"), std::string::npos);
                 EXPECT_EQ(c.value.asText().find("Nota:"), std::string::npos);
             }
+}
+
+// The help advises putting out of use a type that invoices still use: the
+// books of those invoices keep printing its rates.
+TEST_F(LibroIva, ATypeOutOfUseStillPrintsItsRates) {
+    empresaDePrueba();
+    db().Execute("UPDATE TiposIva SET StandBy = 1");
+    OpcionesLibroIva o;
+    o.empresa = kEmpresa;
+    o.lado = 2;
+    o.desde = test::dia("2024-03-01");
+    o.hasta = test::dia("2024-03-31");
+    std::vector<std::string> l = lineasDocumento(informeLibroIva(srv, o)->layout());
+    EXPECT_EQ(busca(l, "Si | 1 | 05-03-2024"),
+              "Si | 1 | 05-03-2024 | 1: Cliente Uno SL (B11111111) | 21.00 + 5.20 | 100,00 | 21,00 | 5,20 | 126,20");
+    EXPECT_NE(busca(l, "Client Deux").find("| 21.00 + 0.00 |"), std::string::npos) << busca(l, "Client Deux");
+    o.lado = 1;
+    l = lineasDocumento(informeLibroIva(srv, o)->layout());
+    EXPECT_NE(busca(l, "Proveedor Canarias").find("| 7.00 + 0.00 |"), std::string::npos)
+        << busca(l, "Proveedor Canarias");
 }
 
 TEST_F(LibroIva, ReceivedBookByPartyWithSubtotalsAndPageBreaks) {

@@ -344,6 +344,47 @@ TEST_F(LibrosUi, TheJournalBookFromTheDailyJournalPrintsEveryJournalInOrder) {
     EXPECT_TRUE(total);
 }
 
+// A letter journal made in the catalogue is chosen on the daily journal page
+// (a key on its list) with its entries shown, and "Todos" prints it after
+// the numbered journals and before the year-end ones, as it prints journal
+// 2, which lines carry though the catalogue lacks it.
+TEST_F(LibrosUi, ALetterJournalIsChosenOnTheDailyJournalAndPrintedInTodos) {
+    db->Execute("INSERT INTO Diarios (Codigo, Nombre) VALUES ('X', 'Bancos')");
+    linea(6, "X", "2024-10-01", "5720000000", "D", 50, "Traspaso");
+    linea(6, "X", "2024-10-01", "6000000000", "H", 50, "Traspaso");
+    window->RunCommand("Apuntes");
+    auto* d = dynamic_cast<TFldApuntes*>(window->oFolder->currentWidget());
+    ASSERT_NE(d, nullptr);
+    std::vector<std::string> tipos;
+    for (int i = 0; i < d->oCboTipo->count(); ++i) tipos.push_back(fromQString(d->oCboTipo->itemText(i)));
+    EXPECT_EQ(tipos, (std::vector<std::string>{"1", "2", "A", "C", "M", "R", "X"}));
+    test::typeAndTab(d->oDatFecha, QStringLiteral("01-10-2024"));
+    QTest::keyClick(d->oCboTipo, Qt::Key_X);
+    settle();
+    EXPECT_EQ(d->oCboTipo->GetText(), "X");
+    DataSet& ds = d->oDiario->oRSMain;
+    ASSERT_EQ(ds.RecCount(), 2);
+    EXPECT_EQ(ds.FieldGet("CONCEPTO").deref().asText(), "Traspaso");
+
+    Salidas pdf{"books_diario_letra"};
+    test::whenModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<TFrmDiarioPrint*>(w);
+        ASSERT_NE(dlg, nullptr);
+        // The page's journal is the one proposed, with its name.
+        EXPECT_EQ(dlg->oCboDiario->GetText(), "X-Bancos");
+        dlg->oDtFecIni->SetDate(dayNumber(2024, 1, 1));
+        dlg->oDtFecFin->SetDate(dayNumber(2024, 12, 31));
+        dlg->oCboDiario->setCurrentIndex(dlg->oCboDiario->findText(QStringLiteral("Todos")));
+        dlg->oSalida.salida = pdf.funcion();
+        QTest::mouseClick(dlg->oBtnOk, Qt::LeftButton);
+    });
+    d->PreviewReport();
+    ASSERT_EQ(pdf.ficheros.size(), 5u);
+    const char* titulos[] = {"APERTURA", "Factura 7", "Compra", "LIBRO DIARIO BANCOS", "REGULARIZACI"};
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_NE(pdf.texto(i).find(titulos[i]), std::string::npos) << i;
+    EXPECT_NE(pdf.texto(3).find("Traspaso"), std::string::npos);
+}
+
 // A journal dialog opened afresh proposes the page after the journal's last
 // printed one, raised to an odd page when the printer prints both sides.
 TEST_F(LibrosUi, AFreshJournalDialogStartsOnAFrontWhenThePrinterPrintsBothSides) {

@@ -426,6 +426,34 @@ TEST_F(ContaTest, AScriptEntryWithAPaymentMethodOrThirdPartyThatIsGoneIsNotSaved
               1);
 }
 
+TEST_F(ContaTest, AScriptEntryInAJournalOrWithALabelTheCataloguesLackIsNotSaved) {
+    db().Execute("INSERT INTO Etiquetas (Nombre) VALUES ('OBRA1')");
+    auto asiento = [](const std::string& diario, const std::string& etiqueta) {
+        return "oAsi := oConta:NuevoAsiento()\r\n"
+               "oAsi:dFecha := 0d20240301\r\n"
+               "oAsi:cDiario := \"" + diario + "\"\r\n"
+               "oAsi:aEtiquet := {'" + etiqueta + "'}\r\n"
+               "AAdd(oAsi:aApuntes, {'4300000001', 'Proceso', 'D', 10, 0, '', 0, .F., 0, CToD(''), CToD(''), 0, 0, ''})\r\n"
+               "AAdd(oAsi:aApuntes, {'7000000000', 'Proceso', 'H', 10, 0, '', 0, .F., 0, CToD(''), CToD(''), 0, 0, ''})\r\n"
+               "? oAsi:GrabaAsiento()\r\n";
+    };
+    auto r = run(asiento("x", "OBRA1") + asiento("Z", "OBRA1") + asiento("XY", "OBRA1") + asiento("'", "OBRA1") +
+                 asiento("1", "obra1") + asiento("1", "OBRA1") +
+                 // The labels of the entry just saved, alone.
+                 "oAsi:aEtiquet := {'FANTASMA'}\r\n? oAsi:GrabaEtiquetas()\r\n");
+    ASSERT_EQ(r.fin, ProcesoUsuario::Fin::Terminado) << proceso.oScript().GetError();
+    EXPECT_EQ(scripts.console.text, ".F.\r\n.F.\r\n.F.\r\n.F.\r\n.F.\r\n.T.\r\n.F.\r\n");
+    for (const char* d : {"x", "Z", "XY", "'"}) EXPECT_EQ(shownIn(ui, std::string("Diario inexistente: ") + d), 1) << d;
+    EXPECT_EQ(shownIn(ui, "Etiqueta inexistente: obra1"), 1);
+    EXPECT_EQ(shownIn(ui, "Etiqueta inexistente: FANTASMA"), 1);
+    // Only the entry of journal 1 with its label is in the books.
+    EXPECT_EQ(entero("SELECT COUNT(*) FROM Apuntes WHERE Concepto = 'Proceso'"), 2);
+    EXPECT_EQ(entero("SELECT COUNT(*) FROM Apuntes a JOIN Diarios d ON d.Codigo = a.Diario WHERE a.Concepto = "
+                     "'Proceso'"),
+              2);
+    EXPECT_EQ(db().QueryValue("SELECT group_concat(Etiqueta) FROM ApuntesEtiquetas").asText(), "OBRA1");
+}
+
 TEST_F(ContaTest, AScriptSendsARemittanceAndFormatsBankFields) {
     const std::int64_t uno = efecto("4300000001", 100, 6, 1);
     const std::int64_t dos = efecto("4300000001", 200, 6, 1);

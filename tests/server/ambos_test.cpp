@@ -150,6 +150,7 @@ TEST_P(AmbosMotores, EntriesAreNumberedAndSavedToTheCentWithTheirBalances) {
                       {"7000000000", "Venta", "H", 2.675},
                       {"4300000002", "Venta", "D", 2.675}},
                      dayNumber(2024, 3, 1));
+    db().Execute("INSERT INTO Etiquetas (Nombre) VALUES ('URGENTE')");
     a->aEtiquet = {"URGENTE"};
     ASSERT_TRUE(a->GrabaAsiento()) << srv().cErrorMsg;
     EXPECT_EQ(a->nAsiento, 42);

@@ -196,6 +196,10 @@ TEST_F(MariaDbTest, CompaniesByCode) {
     ASSERT_TRUE(srv->AbrirEmpresa(6));
     ASSERT_TRUE(srv->RestaurarDefecto("Diarios"));
     EXPECT_EQ(db.QueryValue("SELECT COUNT(*) FROM Diarios WHERE Codigo = '1'").asInteger(), 0);
+    // The server's defaults as they were for the tests that follow: their
+    // entries go to journal 1, which must be in the company's catalogue.
+    db.Execute("INSERT INTO Diarios (Codigo, Nombre) VALUES ('1', 'General')");
+    ASSERT_TRUE(srv->EstablecerDefecto("Diarios"));
 
     // The list of companies, and destroying one (the open one closes).
     DataSet lista;

@@ -182,7 +182,10 @@ TEST_F(Dialogs, SavingInsideItsOwnTransactionWithThePostEditHook) {
     }
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_EQ(ui.last().rfind("Error de grabaci\xF3n:\r\n\r\n", 0), 0u) << ui.last();
-    EXPECT_NE(ui.last().find("UNIQUE"), std::string::npos) << ui.last();
+    // In Spanish: the database's own words go to Error.log.
+    EXPECT_NE(ui.last().find("La base de datos no pudo realizar la operaci\xF3n (un dato repetido"), std::string::npos)
+        << ui.last();
+    EXPECT_EQ(ui.last().find("UNIQUE"), std::string::npos) << ui.last();
     EXPECT_EQ(p.ds.RecCount(), 2);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Conceptos"), "2");
 
