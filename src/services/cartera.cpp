@@ -62,6 +62,8 @@ std::string nombreCuentaCartera(std::string_view prefijo) {
     return {};
 }
 
+std::string conceptoFusion() { return "Fusion de efectos comerciales"; }
+
 std::string gestionDePago() { return ansi(u8"Gestión de pago"); }
 
 std::string nombreEstadoEfecto(std::string_view catalogo, int estado, int tipo) {

@@ -32,6 +32,9 @@ std::string nombreCuentaCartera(std::string_view prefijo);
 // which the remittance settles; empty when it may.
 std::string apunteEnRemesaEnviada(TMyDataSource& db, std::int64_t id);
 
+// The description of the lines of a portfolio merge's entry.
+std::string conceptoFusion();
+
 // The name a state is shown with: the catalogue's name (`catalogo`), except
 // state 4 of a payable (tipo 2), which is 'Gestión de pago'.
 std::string nombreEstadoEfecto(std::string_view catalogo, int estado, int tipo);
