@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "entries/conciliacion.h"
 #include "entries/valores.h"
+#include "services/cartera.h"
 #include "services/contaservicios.h"
 #include "shell/datefuncs.h"
 
@@ -336,6 +337,11 @@ bool TAsientoContable::ValidaAsiento(std::string& mensajes) {
     t += msgEtiquetasInexistentes(srv_, aEtiquet);
     if (debe != haber) t += "No coinciden las sumas de Debe y Haber" + kCrLf;
     if (lReadOnly) t += ansi(u8"Asiento de sólo lectura por tener efectos en cartera asociados") + kCrLf;
+    // A bill a sent remittance holds is the bank's to settle: settled here
+    // too, its money would come twice.
+    if (TMyDataSource* db = srv_.GetDSEmpresa())
+        for (std::int64_t id : aPunteos)
+            if (std::string motivo = apunteEnRemesaEnviada(*db, id); !motivo.empty()) t += motivo + kCrLf;
     mensajes = t;
     cError = t;
     lError = !t.empty();

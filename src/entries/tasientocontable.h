@@ -107,6 +107,7 @@ public:
     // Rewrites only the entry's labels.
     bool GrabaEtiquetas(bool lTrans = true);
     // True when the entry may be saved; `mensajes` receives the messages.
+    // A line to reconcile that a remittance already sent holds is refused.
     bool ValidaAsiento(std::string& mensajes);
     bool ValidaAsiento();
     // Why a date of a year before the company's active one is refused (every

@@ -226,11 +226,21 @@ std::string TEfecto::motivoSinDeshacer(const Ultimo& u) {
     // A merged item is replaced by the merge's new items: undone alone, the
     // customer would owe both.
     if (u.nuevo == 9) {
-        const Value fusion =
+        Value fusion =
             db->QueryValue("SELECT a.PunteoAsiento FROM Apuntes a WHERE a.ID = ? AND EXISTS "
                            "(SELECT 1 FROM Apuntes n WHERE n.Asiento = a.PunteoAsiento)",
                            {id})
                 .deref();
+        // A merge made before merges recorded themselves on their items is
+        // found by its entry: the next one, of the same day, that credits the
+        // renegotiated sub-account this change debited, and names no item.
+        if (!fusion.isNumber() && u.generado != 0)
+            fusion = db->QueryValue("SELECT MIN(m.Asiento) FROM Apuntes g JOIN Apuntes m ON m.Cuenta = g.Cuenta AND "
+                                    "m.Fecha = g.Fecha AND m.Asiento > g.Asiento AND m.Tipo = 'H' AND m.Concepto = ? "
+                                    "WHERE g.Asiento = ? AND g.Tipo = 'D' AND NOT EXISTS "
+                                    "(SELECT 1 FROM Apuntes x WHERE x.PunteoAsiento = m.Asiento)",
+                                    {Value::text(conceptoFusion()), Value::integer(u.generado)})
+                         .deref();
         if (fusion.isNumber())
             return ansi(u8"El efecto fue renegociado en el asiento ") + std::to_string(fusion.asInteger()) +
                    ansi(u8", cuyos nuevos efectos lo sustituyen: suprima antes ese asiento.");

@@ -7,6 +7,7 @@
 #include "entries/tasientocontable.h"
 #include "portfolio/tefectooper.h"
 #include "procesos/procesos.h"
+#include "services/cartera.h"
 #include "services/contaservicios.h"
 #include "services/informesutil.h"
 #include "services/sqlconditions.h"
@@ -130,7 +131,7 @@ bool TContaServicios::CarteraFusion(std::int64_t tercero, const std::vector<std:
             return false;
         }
 
-        const std::string descripcion = "Fusion de efectos comerciales";
+        const std::string descripcion = conceptoFusion();
         auto a = NuevoAsiento();
         a->cDiario = oRSConfig_.IsOpen() ? sqlcond::allTrim(texto(oRSConfig_.FieldGet("DiarioEfeComCob"))) : "";
         a->dFecha = fecha;

@@ -62,6 +62,8 @@ std::string nombreCuentaCartera(std::string_view prefijo) {
     return {};
 }
 
+std::string conceptoFusion() { return "Fusion de efectos comerciales"; }
+
 std::string gestionDePago() { return ansi(u8"Gestión de pago"); }
 
 std::string nombreEstadoEfecto(std::string_view catalogo, int estado, int tipo) {
@@ -127,6 +129,18 @@ int TContaServicios::NuevaRemesa(int operacion, std::int32_t fecha, std::int64_t
         /*silencioso=*/true);
     if (ok) return asignados;
     return vacia ? 0 : -1;
+}
+
+std::string apunteEnRemesaEnviada(TMyDataSource& db, std::int64_t id) {
+    const Row r = db.QueryRow(
+        "SELECT r.RemesaID, a.Cuenta, a.Asiento FROM Apuntes a JOIN Remesas r ON r.FecEnviada IS NOT NULL AND "
+        "r.FecVencida IS NULL WHERE a.ID = ? AND (r.RemesaID = a.RemesaID OR r.RemesaID IN (SELECT b.RemesaID FROM "
+        "Efectos e JOIN Apuntes b ON b.ID = e.ApunteID WHERE e.AsientoGen = a.Asiento)) ORDER BY r.RemesaID LIMIT 1",
+        {Value::integer(id)});
+    if (r.empty()) return {};
+    return "El apunte de la cuenta " + sqlcond::allTrim(texto(r[1])) + " del asiento " +
+           std::to_string(r[2].deref().asInteger()) + " es de un efecto de la remesa " +
+           std::to_string(r[0].deref().asInteger()) + ", ya enviada: lo salda la remesa al vencer";
 }
 
 bool TContaServicios::DatasetRemesa(DataSet& ds, int operacion, std::int32_t desde, std::int32_t hasta,

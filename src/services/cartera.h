@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/value.h"
+#include "services/mydatasource.h"
 
 namespace tallyra {
 
@@ -24,6 +25,15 @@ const std::vector<CuentaCartera>& TEFECTOOPERCUENTAS();
 
 // The name prefix of a four-digit prefix; "" when it is not in the table.
 std::string nombreCuentaCartera(std::string_view prefijo);
+
+// Why a collection or payment entry may not settle the line `id`: it is a
+// line of a bill held by a remittance already sent and not yet expired (the
+// bill's own, or one its operations posted: the sending's, the discount's),
+// which the remittance settles; empty when it may.
+std::string apunteEnRemesaEnviada(TMyDataSource& db, std::int64_t id);
+
+// The description of the lines of a portfolio merge's entry.
+std::string conceptoFusion();
 
 // The name a state is shown with: the catalogue's name (`catalogo`), except
 // state 4 of a payable (tipo 2), which is 'Gestión de pago'.

@@ -10,14 +10,17 @@
 
 #include "core/text.h"
 #include "services/borrado.h"
+#include "services/cartera.h"
 #include "services/contaservicios.h"
 #include "services/cuentas.h"
+#include "services/informesutil.h"
 #include "services/sqlconditions.h"
 
 namespace tallyra {
 
 namespace {
 
+using informes::texto;
 using sqlcond::allTrim;
 
 bool sonDigitos(std::string_view s) {
@@ -303,13 +306,66 @@ std::string restoSaldadoDespues(TMyDataSource& db, const std::string& seleccion,
            despues + ". Suprima antes el asiento " + despues + ".";
 }
 
+// An entry whose item another entry settled (an invoice and its collection,
+// a returned bill and its merge): deleted alone, that entry would stand
+// with nothing behind it, the third party showing what it paid as a credit.
+std::string saldadoPorOtro(TMyDataSource& db, const std::string& seleccion, const Params& p) {
+    Params dos = p;
+    dos.insert(dos.end(), p.begin(), p.end());
+    const Row r = db.QueryRow(
+        "SELECT r.Asiento, r.Cuenta, r.PunteoAsiento FROM Apuntes r WHERE r.Asiento IN (" + seleccion +
+            ") AND r.PunteoAsiento IS NOT NULL AND r.PunteoAsiento NOT IN (" + seleccion +
+            ") AND EXISTS (SELECT 1 FROM Apuntes s WHERE s.Asiento = r.PunteoAsiento) ORDER BY r.Asiento, r.ID LIMIT 1",
+        dos);
+    if (r.empty()) return {};
+    const std::string otro = std::to_string(r[2].deref().asInteger());
+    return "No se puede suprimir el asiento " + std::to_string(r[0].deref().asInteger()) + ": su apunte de la cuenta " +
+           allTrim(texto(r[1])) + ansi(u8" está saldado por el asiento ") + otro + ". Suprima antes el asiento " +
+           otro + ".";
+}
+
+// An entry whose bill went on in the portfolio (taken in, sent in a
+// remittance, collected, returned, merged): the operations' entries count on
+// it, and deleting it would drop their history and leave them standing.
+std::string operacionPosterior(TMyDataSource& db, const std::string& seleccion, const Params& p) {
+    Params dos = p;
+    dos.insert(dos.end(), p.begin(), p.end());
+    const Row r = db.QueryRow(
+        "SELECT e.Asiento, b.Cuenta, e.NewEstadoID, IFNULL(n.Nombre, ''), e.Tipo, e.AsientoGen, "
+        "IFNULL(rm.RemesaID, 0) FROM Efectos e JOIN Apuntes b ON b.ID = e.ApunteID "
+        "LEFT JOIN EstadoEfectos n ON n.EstadoEfectoID = e.NewEstadoID "
+        "LEFT JOIN Remesas rm ON rm.RemesaID = b.RemesaID AND rm.FecEnviada IS NOT NULL "
+        "WHERE e.Asiento IN (" + seleccion + ") AND e.AsientoGen IS NOT NULL AND e.AsientoGen NOT IN (" + seleccion +
+            ") AND EXISTS (SELECT 1 FROM Apuntes g WHERE g.Asiento = e.AsientoGen) "
+            "ORDER BY e.Asiento, e.EfectoID DESC LIMIT 1",
+        dos);
+    if (r.empty()) return {};
+    const std::string inicio = "No se puede suprimir el asiento " + std::to_string(r[0].deref().asInteger()) +
+                               ": su efecto de la cuenta " + allTrim(texto(r[1]));
+    // A sent remittance's states are not undone: the remittance is named.
+    if (const std::int64_t remesa = r[6].deref().asInteger(); remesa != 0)
+        return inicio + " pertenece a la remesa " + std::to_string(remesa) + ", ya enviada.";
+    const int estado = static_cast<int>(r[2].deref().asInteger());
+    return inicio + ansi(u8" pasó después al estado '") +
+           nombreEstadoEfecto(texto(r[3]), estado, static_cast<int>(r[4].deref().asInteger())) +
+           "' con el asiento " + std::to_string(r[5].deref().asInteger()) +
+           ". Anule antes en Cartera los estados del efecto.";
+}
+
+// Why the entries `seleccion` names may not be deleted; empty when they may.
+std::string motivoSinBorrar(TMyDataSource& db, const std::string& seleccion, const Params& p) {
+    for (auto* regla : {&restoSaldadoDespues, &saldadoPorOtro, &operacionPosterior})
+        if (std::string motivo = regla(db, seleccion, p); !motivo.empty()) return motivo;
+    return {};
+}
+
 }  // namespace
 
 bool TContaServicios::BorraAsiento(std::int64_t asiento, bool lTrans) {
     const std::string titulo = "Borrado del asiento";
     return Escribe(titulo, lTrans, [&](TMyDataSource& db) {
         const Params p{Value::integer(asiento)};
-        if (std::string motivo = restoSaldadoDespues(db, "?", p); !motivo.empty()) {
+        if (std::string motivo = motivoSinBorrar(db, "?", p); !motivo.empty()) {
             ShowError(titulo, motivo);
             return false;
         }
@@ -323,7 +379,7 @@ bool TContaServicios::BorraDiario(std::string_view diario, std::int32_t fecha) {
     return Escribe(titulo, true, [&](TMyDataSource& db) {
         const std::string seleccion = "SELECT DISTINCT Asiento FROM Apuntes WHERE Diario = ? AND Fecha = ?";
         const Params p{Value::text(diario), Value::date(fecha)};
-        if (std::string motivo = restoSaldadoDespues(db, seleccion, p); !motivo.empty()) {
+        if (std::string motivo = motivoSinBorrar(db, seleccion, p); !motivo.empty()) {
             ShowError(titulo, motivo);
             return false;
         }

@@ -15,8 +15,13 @@ std::string placeholders(std::size_t n) {
 
 std::string fueraDeRemesaEnviada(std::string_view alias) {
     const std::string a(alias);
-    return "(" + a + ".RemesaID IS NULL OR NOT EXISTS (SELECT 1 FROM Remesas rem WHERE rem.RemesaID = " + a +
-           ".RemesaID AND rem.FecEnviada IS NOT NULL AND rem.FecVencida IS NULL))";
+    // The lines the bill's own operations posted (the sending, the discount)
+    // are one set, read once for the whole search.
+    return "((" + a + ".RemesaID IS NULL OR NOT EXISTS (SELECT 1 FROM Remesas rem WHERE rem.RemesaID = " + a +
+           ".RemesaID AND rem.FecEnviada IS NOT NULL AND rem.FecVencida IS NULL)) AND " + a +
+           ".Asiento NOT IN (SELECT ef.AsientoGen FROM Efectos ef JOIN Apuntes ef_a ON ef_a.ID = ef.ApunteID "
+           "JOIN Remesas ef_r ON ef_r.RemesaID = ef_a.RemesaID WHERE ef.AsientoGen IS NOT NULL AND "
+           "ef_r.FecEnviada IS NOT NULL AND ef_r.FecVencida IS NULL))";
 }
 
 std::vector<std::string> columnNames(TSQLiteDataSource& ds, std::string_view table) {

@@ -37,9 +37,11 @@ std::string nextPrefix(std::string_view prefix);
 std::string likePrefix(std::string_view prefix);
 inline constexpr const char* kLikeEscape = " ESCAPE '\\'";
 
-// A condition on the Apuntes lines aliased `alias`: the line is not held by
-// a remittance already sent and not yet expired. Such a bill is the bank's
-// to collect or pay: settled again by matching, the money would come twice.
+// A condition on the Apuntes lines aliased `alias`: the line is no line of a
+// bill held by a remittance already sent and not yet expired, neither the
+// bill's own nor one its operations posted (the sending's, the discount's on
+// the portfolio sub-accounts). Such a bill is the bank's to collect or pay:
+// settled again by matching, the money would come twice.
 std::string fueraDeRemesaEnviada(std::string_view alias);
 
 // xBase AllTrim: leading and trailing blanks off.

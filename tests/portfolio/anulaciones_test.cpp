@@ -5,9 +5,13 @@
 // already sent or after its merge is refused and changes nothing; bills of a
 // sent remittance are not offered for matching and an expiry never collects
 // a bill twice; a partial collection whose rest was settled later is not
-// deleted before that later collection.
+// deleted before that later collection. No line of a bill a sent remittance
+// holds (its own, the sending's, the discount's) is settled by any road, and
+// no entry goes while a collection, a merge or a bill's later state counts
+// on it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -15,7 +19,10 @@
 #include <vector>
 
 #include "core/text.h"
+#include "entries/conciliacion.h"
+#include "entries/tasientocontable.h"
 #include "invoices/cobropago.h"
+#include "invoices/listafacturas.h"
 #include "maintenance/yearend_fixture.h"
 #include "portfolio/tefecto.h"
 #include "portfolio/tremesa.h"
@@ -375,6 +382,224 @@ TEST_F(AnulacionTest, AMergedBillIsNotUndoneWhileItsNewItemsExist) {
     cifras({0, 0, {"500.00", "338.67"}});
     EXPECT_EQ(saldo("4317000000"), 0);
     EXPECT_EQ(saldo("4315000000"), 838.67);
+}
+
+// The same money never taken twice -------------------------------------------------------------
+
+// The reconciliation assistant as a person uses it: it proposes the first
+// line and the user confirms it.
+class AsistentePrimero : public AsistenteConciliacion {
+public:
+    std::vector<std::int64_t> vistos;
+    bool Run(const Rows& candidatos, const Value&, std::string& cCuenta, std::int64_t& nId) override {
+        for (const Row& r : candidatos) vistos.push_back(r[0].asInteger());
+        nId = candidatos.front()[0].asInteger();
+        cCuenta = candidatos.front()[1].asText();
+        return true;
+    }
+};
+
+TEST_F(AnulacionTest, NoRoadTakesTheSameMoneyTwice) {
+    config("CarteraConDetalle = 0");
+    // A bill sent for collection and one discounted by the bank.
+    const std::int64_t a = enCartera(242.00);
+    auto cobro = remesa(1);
+    ASSERT_TRUE(cobro->Enviar(k2Mayo)) << cobro->cError;
+    const std::int64_t b = enCartera(150.00);
+    auto descuento = remesa(2);
+    ASSERT_TRUE(descuento->Enviar(k2Mayo)) << descuento->cError;
+    ASSERT_TRUE(descuento->CobrarGestionDto(k3Junio, 150.00, 0, 0)) << descuento->cError;
+    // A returned bill merged; its replacement collected as a bill. The merge
+    // is one of earlier versions, which did not record itself on the bill.
+    const std::int64_t m = enCartera(363.00);
+    cambia(m, 4, k1Abril);
+    cambia(m, 6, k2Mayo);
+    ASSERT_TRUE(srv.CarteraFusion(8, {m}, k3Junio, 0, 0, 6, {k1Julio}, {363.00})) << srv.cErrorMsg;
+    const std::int64_t fusion = entero("SELECT MAX(Asiento) FROM Apuntes");
+    db().Execute("UPDATE Apuntes SET PunteoAsiento = NULL WHERE ID = ?", {Value::integer(m)});
+    const std::int64_t sustituto =
+        entero("SELECT ID FROM Apuntes WHERE Asiento = ? AND FPagoID IS NOT NULL", {Value::integer(fusion)});
+    cambia(sustituto, 7, k15Julio);
+    const std::int64_t cobroSustituto = entero("SELECT MAX(Asiento) FROM Apuntes");
+    // An invoice collected in part; its rest collected as a bill.
+    const std::int64_t p = efecto(kCliente, 847.00);
+    const std::int64_t factura = entero("SELECT Asiento FROM Apuntes WHERE ID = ?", {Value::integer(p)});
+    db().Execute("INSERT INTO Facturas (Asiento, Tipo, Fecha, NumDoc, Sujeto, CtaSujeto, CodIva1, Base1) "
+                 "VALUES (?, 'R', '2024-03-01', 'F26-7', 8, ?, 1, 847)",
+                 {Value::integer(factura), Value::text(kCliente)});
+    const std::int64_t parcial = cobra(k15Abril, 600.00, {{p, 600.00}});
+    const std::int64_t resto = entero("SELECT ID FROM Apuntes WHERE Asiento = ? AND Cuenta = ? AND Tipo = 'D'",
+                                      {Value::integer(parcial), Value::text(kCliente)});
+    cambia(resto, 7, k2Mayo);
+    const std::int64_t cobroResto = entero("SELECT MAX(Asiento) FROM Apuntes");
+    // Another customer's open invoice of A's amount.
+    const std::int64_t otra = efecto("4300012345", 242.00);
+
+    struct Cartera {
+        double cliente, banco, descontados, gestion, impagados, renegociados;
+    };
+    auto mira = [&](const Cartera& c) {
+        cuadran();
+        EXPECT_EQ(saldo(kCliente), c.cliente);
+        EXPECT_EQ(saldo(kBanco), c.banco);
+        EXPECT_EQ(saldo("4311000000"), c.descontados);
+        EXPECT_EQ(saldo("4312000000"), c.gestion);
+        EXPECT_EQ(saldo("4315000000"), c.impagados);
+        EXPECT_EQ(saldo("4317000000"), c.renegociados);
+    };
+    // Discount 150, the replacement 363, the invoice 600 + 247.
+    const Cartera inicio{0, 1360.00, 150.00, 242.00, 0, 0};
+    mira(inicio);
+
+    // Every line of the two bills: their own, the portfolio's intake, the
+    // sending, the discount.
+    auto deLaRemesa = [&](std::int64_t id) -> std::vector<std::pair<std::int64_t, std::string>> {
+        std::vector<std::pair<std::int64_t, std::string>> out;
+        for (const Row& r : db().QueryArray(
+                 "SELECT a.ID, a.Cuenta, a.Asiento FROM Apuntes a WHERE a.Tipo = 'D' AND (a.ID = ? OR a.Asiento IN "
+                 "(SELECT AsientoGen FROM Efectos WHERE ApunteID = ?)) ORDER BY a.ID",
+                 {Value::integer(id), Value::integer(id)}))
+            out.emplace_back(r[0].asInteger(),
+                             "El apunte de la cuenta " + r[1].asText() + " del asiento " +
+                                 std::to_string(r[2].asInteger()) + " es de un efecto de la remesa " +
+                                 std::to_string(entero("SELECT RemesaID FROM Apuntes WHERE ID = ?",
+                                                       {Value::integer(id)})) +
+                                 ", ya enviada: lo salda la remesa al vencer\r\n");
+        return out;
+    };
+    std::vector<std::pair<std::int64_t, std::string>> retenidas = deLaRemesa(a);
+    for (const auto& l : deLaRemesa(b)) retenidas.push_back(l);
+    ASSERT_EQ(retenidas.size(), 6u);
+    const std::int64_t envio = retenidas[2].first;  // D 4312 242, the line the bank's search found
+    ASSERT_EQ(lineas(entero("SELECT Asiento FROM Apuntes WHERE ID = ?", {Value::integer(envio)})).front(),
+              "D 4312000000 242.00");
+
+    // A collection entry that names the line anyway, as a bank rule's script may build it.
+    auto cobraApunte = [&](std::int64_t id) {
+        const Row l = db().QueryRow("SELECT Cuenta, Importe FROM Apuntes WHERE ID = ?", {Value::integer(id)});
+        auto e = srv.NuevoAsiento();
+        e->cDiario = "1";
+        e->dFecha = k15Julio;
+        e->AddLinea({kBanco, "Cobro", "D", l[1].asNumber()});
+        e->AddLinea({l[0].asText(), "Cobro", "H", l[1].asNumber()});
+        e->aPunteos = {id};
+        return e->GrabaAsiento() ? std::string() : e->cError;
+    };
+    auto borra = [&](std::int64_t asiento) {
+        ui.messages.clear();
+        if (srv.BorraAsiento(asiento)) return std::string();
+        return ui.messages.empty() ? std::string("?") : ui.last();
+    };
+    auto suprimeFactura = [&] {
+        ListaFacturas l(srv);
+        l.cTipo = "R";
+        l.Carga();
+        for (l.oRSMain.GoTop(); !l.oRSMain.Eof() && l.Asiento() != factura;) l.oRSMain.Skip();
+        ui.messages.clear();
+        ui.answers = {true, true};
+        if (l.Suprime()) return std::string();
+        return ui.last();
+    };
+    AsistentePrimero asistente;
+    auto concilia = [&](bool asistido) {
+        AsistenteConciliacion* previo = setAsistenteConciliacion(&asistente);
+        auto e = srv.NuevoAsiento();
+        std::string cuenta = "43", error;
+        const bool hallado = e->Puntea(cuenta, 242.00, "D", kEmptyDay, Value(), asistido, &error);
+        setAsistenteConciliacion(previo);
+        if (!hallado) return error.empty() ? std::string("ninguno") : error;
+        e->cDiario = "1";
+        e->dFecha = k15Julio;
+        e->AddLinea({kBanco, "Cobro", "D", 242.00});
+        e->AddLinea({cuenta, "Cobro", "H", 242.00});
+        return e->GrabaAsiento() ? std::string() : e->cError;
+    };
+
+    const std::string noSuprime = "No se puede suprimir el asiento ";
+    auto n = [](std::int64_t v) { return std::to_string(v); };
+    struct Intento {
+        std::string como;
+        std::function<std::string()> intenta;
+        std::string error;  // what it is refused with (contained), "" when accepted
+        Cartera despues;
+    };
+    std::vector<Intento> intentos;
+    for (const auto& [id, motivo] : retenidas) {
+        const std::string cual = "line " + n(id);
+        intentos.push_back({"offered by matching, " + cual, [&, id = id] { return ofrecido(id) ? "ofrecido" : ""; },
+                            "", inicio});
+        intentos.push_back({"bank's automatic search, " + cual,
+                            [&, id = id] {
+                                for (const Row& r : srv.BuscaCuentaParaPunteo("43", valor("SELECT Importe FROM Apuntes "
+                                                                                          "WHERE ID = ?",
+                                                                                          {Value::integer(id)})
+                                                                                        .asNumber(),
+                                                                              "D"))
+                                    if (r[0].asInteger() == id) return std::string("hallado");
+                                return std::string();
+                            },
+                            "", inicio});
+        intentos.push_back({"collected, " + cual, [&, id = id] { return cobraApunte(id); }, motivo, inicio});
+    }
+    const Cartera trasAsistente{0, 1602.00, 150.00, 242.00, 0, 0};
+    intentos.push_back({"assistant by A's amount: the other customer's invoice, alone", [&] { return concilia(true); },
+                        "", trasAsistente});
+    intentos.push_back({"automatic search by A's amount: nothing left", [&] { return concilia(false); }, "ninguno",
+                        trasAsistente});
+    intentos.push_back({"deleting the partial collection", [&] { return borra(parcial); },
+                        noSuprime + n(parcial) + ": su efecto de la cuenta " + kCliente +
+                            ansi(u8" pasó después al estado 'Cobrado/Pagado' con el asiento ") + n(cobroResto) +
+                            ". Anule antes en Cartera los estados del efecto.",
+                        trasAsistente});
+    intentos.push_back({"deleting the merge", [&] { return borra(fusion); },
+                        noSuprime + n(fusion) + ": su efecto de la cuenta " + kCliente +
+                            ansi(u8" pasó después al estado 'Cobrado/Pagado' con el asiento ") + n(cobroSustituto) +
+                            ". Anule antes en Cartera los estados del efecto.",
+                        trasAsistente});
+    intentos.push_back({"undoing the merged bill", [&] { return deshaz(m); },
+                        ansi(u8"El efecto fue renegociado en el asiento ") + n(fusion), trasAsistente});
+    intentos.push_back({"deleting the invoice", suprimeFactura,
+                        noSuprime + n(factura) + ": su apunte de la cuenta " + kCliente +
+                            ansi(u8" está saldado por el asiento ") + n(parcial) + ". Suprima antes el asiento " +
+                            n(parcial) + ".",
+                        trasAsistente});
+    intentos.push_back({"deleting the sent bill's invoice",
+                        [&] { return borra(entero("SELECT Asiento FROM Apuntes WHERE ID = ?", {Value::integer(a)})); },
+                        ": su efecto de la cuenta " + kCliente + " pertenece a la remesa " + n(cobro->nRemesaID()) +
+                            ", ya enviada.",
+                        trasAsistente});
+
+    for (const Intento& i : intentos) {
+        SCOPED_TRACE(i.como);
+        const test::Foto antes = foto();
+        const std::string r = i.intenta();
+        if (i.error.empty()) {
+            EXPECT_EQ(r, "");
+        } else {
+            EXPECT_NE(r.find(i.error), std::string::npos) << r;
+            EXPECT_EQ(foto(), antes);
+        }
+        mira(i.despues);
+    }
+    // The assistant was never shown a line of the remittances' bills.
+    for (const auto& [id, motivo] : retenidas)
+        EXPECT_EQ(std::count(asistente.vistos.begin(), asistente.vistos.end(), id), 0);
+    EXPECT_EQ(estado(otra), 0);
+    EXPECT_EQ(saldo("4300012345"), 0);
+
+    // In order everything goes, and the bank has each bill once.
+    ASSERT_TRUE(cobro->CobrarGestionCobro(k3Junio, 0, "")) << cobro->cError;
+    ASSERT_TRUE(cobro->VencerGestionCobro(k1Julio)) << cobro->cError;
+    mira({0, 1844.00, 150.00, 0, 0, 0});
+    EXPECT_EQ(deshaz(resto), "");
+    EXPECT_EQ(borra(parcial), "");
+    mira({847.00, 997.00, 150.00, 0, 0, 0});
+    EXPECT_EQ(suprimeFactura(), "");
+    EXPECT_EQ(deshaz(sustituto), "");
+    EXPECT_EQ(borra(fusion), "");
+    EXPECT_EQ(deshaz(m), "");
+    EXPECT_EQ(estado(m), 6);
+    mira({0, 634.00, 150.00, 0, 363.00, 0});
 }
 
 }  // namespace
