@@ -53,10 +53,14 @@ std::shared_ptr<Object> ejecutaScript(scripting::TScript& motor, TContaServicios
     std::shared_ptr<Object> obj;
     scripting::ContaScope conta(motor.engine(), srv);
     motor.Reset();
+    // Preprocessing and compiling count against the run's bound too.
+    scripting::VigilaScript vigila(motor, limite);
     if (!(compila ? compila(texto) : motor.Compile(texto))) {
-        mensaje = motor.cError + msgEnLinea() + std::to_string(motor.nLine) + kCrLf;
+        if (vigila.motivo() != scripting::VigilaScript::Motivo::Ninguno)
+            mensaje = vigila.mensaje(nombreAutomatismo(alias)) + kCrLf;
+        else
+            mensaje = motor.cError + msgEnLinea() + std::to_string(motor.nLine) + kCrLf;
     } else {
-        scripting::VigilaScript vigila(motor, limite);
         Value r = motor.Run("ScriptBancos", {scripting::recordValue(registroMov(m)), Value::logical(asistido)});
         if (vigila.motivo() != scripting::VigilaScript::Motivo::Ninguno)
             mensaje = vigila.mensaje(nombreAutomatismo(alias)) + kCrLf;

@@ -329,6 +329,7 @@ std::string TScript::PreProcess(const std::string& text) {
             out += lineMarker(lineNo) + pp.translate(pending) + kCrLf;
         };
         while (readLine(text, pos, raw)) {
+            interrumpe();
             if (++lineNo > 99999) {
                 cError = "Script too long: more than 99999 lines";
                 return {};
@@ -399,6 +400,10 @@ std::string TScript::PreProcess(const std::string& text) {
         oError = e.shared();
         cError = e.info().description;
         return {};
+    } catch (const xbase::BreakSignal&) {
+        lBreak = true;
+        cError = "BREAK";
+        return {};
     }
     cPPO = out;
     return out;
@@ -433,6 +438,7 @@ bool TScript::Compile() { return Compile(cText); }
 bool TScript::Compile(const std::string& text) {
     ++rt_.generation;
     cError.clear();
+    lBreak = false;
     rt_.setCurrent(this);
     cText = text;
     std::string src = cText;
@@ -444,9 +450,19 @@ bool TScript::Compile(const std::string& text) {
     xbase::Settings& set = engine().settings();
     bool exact = set.exact;
     set.exact = false;
-    bool ok = compileText(src);
+    bool ok = false;
+    try {
+        ok = compileText(src);
+    } catch (const xbase::BreakSignal&) {
+        lBreak = true;
+        cError = "BREAK";
+    }
     set.exact = exact;
     return ok;
+}
+
+void TScript::interrumpe() {
+    if (engine().interruptCheck) engine().interruptCheck();
 }
 
 bool TScript::compileText(const std::string& src) {
@@ -459,6 +475,7 @@ bool TScript::compileText(const std::string& src) {
     std::string raw;
     auto fail = [&]() { return !cError.empty(); };
     while (readLine(src, pos, raw)) {
+        interrumpe();
         ++counted;
         std::string t = trim(raw);
         if (startsWith(t, "#")) {
