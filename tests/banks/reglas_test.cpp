@@ -518,6 +518,43 @@ TEST_F(Reglas, ALongCompileIsStoppedByTheTimeBoundOrByCancelar) {
     EXPECT_EQ(estado(1), 3) << msg(1);
 }
 
+TEST_F(Reglas, ARuleWithVariablesOrAnIncludeCompilesOnceASearch) {
+    // The include is read at each search, once.
+    const std::filesystem::path carpeta = ansiToPath(srv.cScriptDir());
+    std::filesystem::create_directories(carpeta);
+    auto limite = [&](int n) { std::ofstream(carpeta / "limite.ch", std::ios::binary) << "#define LIMITE " << n << "\r\n"; };
+    limite(1);
+    imp = std::make_unique<ImportacionBancaria>(srv);
+    int compilados = 0;
+    imp->Script().bCompile = [&](const std::string& t, int) {
+        if (t.find("nVeces := nVeces + 1") != std::string::npos) ++compilados;
+        return t;
+    };
+    // Each movement starts from the variables' first values, as a new compile would give.
+    ReglaBancaria r = script("VARIAS",
+                             "#include \"limite.ch\"\r\nSTATIC nFichero := 0\r\n"
+                             "FUNCTION ScriptBancos( oReg, lAsistido )\r\n   STATIC nVeces := 0\r\n"
+                             "   PUBLIC aVisto := {}\r\n   LOCAL oAsi := oConta:NuevoAsiento()\r\n"
+                             "   nVeces := nVeces + 1\r\n   nFichero := nFichero + 1\r\n   AAdd( aVisto, 1 )\r\n"
+                             "   IF nVeces > LIMITE .OR. nFichero > 1 .OR. Len( aVisto ) > 1\r\n"
+                             "      LogError( 'otra vez' )\r\n   ENDIF\r\n   oAsi:dFecha := oReg:FechaOp\r\n"
+                             "   AAdd( oAsi:aApuntes, { '6280000000', 'Luz', 'D', oReg:Importe, 0, '', 0, .F., 0, CToD(''), CToD(''), 0, 0, '' } )\r\n"
+                             "   AAdd( oAsi:aApuntes, { oReg:CtaContaBco, 'Luz', 'H', oReg:Importe, 0, '', 0, .F., 0, CToD(''), CToD(''), 0, 0, '' } )\r\n"
+                             "RETURN oAsi\r\n");
+    r.operacion = 3;
+    regla(r);
+    nuevaCarga({movimientoLuz(), movimientoLuz(), movimientoLuz()});
+    imp->BuscaAuto();
+    for (long n = 1; n <= 3; ++n) EXPECT_EQ(estado(n), 3) << n << ": " << msg(n);
+    EXPECT_EQ(compilados, 1);
+    // The next search reads the include again.
+    limite(0);
+    nuevaCarga({movimientoLuz(), movimientoLuz()});
+    imp->BuscaAuto();
+    for (long n = 1; n <= 2; ++n) EXPECT_EQ(msg(n), "otra vez\r\n") << n;
+    EXPECT_EQ(compilados, 2);
+}
+
 TEST_F(Reglas, PostingTheFirstMovementOnlyWhenItIsReady) {
     const std::string corto =
         "FUNCTION ScriptBancos( oReg, lAsistido )\r\n"
