@@ -300,6 +300,7 @@ bool TScript::includeFolders() {
 
 std::string TScript::PreProcess(const std::string& text) {
     cError.clear();
+    aAvisos.clear();
     if (!includeFolders()) return {};
     xbase::Preprocessor& pp = rt_.preprocessor();
     std::string out;
@@ -391,6 +392,7 @@ std::string TScript::PreProcess(const std::string& text) {
             pending.clear();
         }
         if (!trim(pending).empty()) statement();
+        aAvisos = pp.warnings;
         if (pp.openConditionals() > 0) {
             cLine.clear();
             cError = "Missing #endif";

@@ -148,6 +148,9 @@ public:
     std::string cError;
     std::string cPPO;
     std::string cIncludePath;
+    // What the last preprocessing warns of (an include read from UTF-8 with
+    // characters outside the program's text).
+    std::vector<std::string> aAvisos;
     int nLine = 0;
     bool lPreprocess = false;
     bool lCheckFunctionExists = true;
