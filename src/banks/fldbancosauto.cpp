@@ -516,6 +516,7 @@ ReglaTecleada TFrmBancosAuto::Tecleada() const {
     r.descripDebe = oDescripDebe->GetText();
     r.contraHaber = oContraHaber->GetText();
     r.descripHaber = oDescripHaber->GetText();
+    r.script = oScript->GetText();
     return r;
 }
 
@@ -535,6 +536,7 @@ QWidget* TFrmBancosAuto::campoDe(RevisionRegla::Campo c) const {
         case C::DescripDebe: return oDescripDebe;
         case C::ContraHaber: return oContraHaber;
         case C::DescripHaber: return oDescripHaber;
+        case C::Script: return oScript;
     }
     return oAlias;
 }
@@ -547,7 +549,7 @@ void TFrmBancosAuto::Accept() {
     if (!r.aceptada) {
         interaction().warning(r.mensaje, "");
         QWidget* w = campoDe(r.campo);
-        oTabs->setCurrentIndex(0);
+        oTabs->setCurrentIndex(r.campo == RevisionRegla::Campo::Script ? 1 : 0);
         refocus(w);
         return;
     }
@@ -563,7 +565,7 @@ void TFrmBancosAuto::BtnSaveClick() {
                                   [srv](std::string_view alias) { return srv && existeRegla(*srv, alias); });
     if (!r.aceptada) {
         interaction().warning(r.mensaje, "");
-        oTabs->setCurrentIndex(0);
+        oTabs->setCurrentIndex(r.campo == RevisionRegla::Campo::Script ? 1 : 0);
         refocus(campoDe(r.campo));
         return;
     }

@@ -1,6 +1,9 @@
 #include "banks/importacion.h"
 
+#include <algorithm>
+
 #include "banks/norma43.h"
+#include "core/hashdata.h"
 #include "core/interaction.h"
 #include "core/round.h"
 #include "core/text.h"
@@ -14,6 +17,7 @@
 #include "scripting/tscrfun.h"
 #include "scripting/tscript.h"
 #include "services/contaservicios.h"
+#include "xbase/classes.h"
 
 namespace tallyra {
 
@@ -22,6 +26,23 @@ namespace {
 const std::string kCrLf = "\r\n";
 
 Value estado(EstadoMov e) { return Value::integer(static_cast<int>(e)); }
+
+// A value made of data only: no object or block, nested within reason.
+bool soloDatos(const Value& vr, int nivel = 0) {
+    const Value& v = vr.deref();
+    if (nivel > 64) return false;
+    if (v.isArray()) {
+        for (const Value& x : v.items())
+            if (!soloDatos(x, nivel + 1)) return false;
+        return true;
+    }
+    if (HashData* h = v.hashData()) {
+        for (const auto& [k, x] : h->pairs())
+            if (!soloDatos(x, nivel + 1)) return false;
+        return true;
+    }
+    return !v.isObject() && !v.isBlock();
+}
 
 // The number of the entry an entry or invoice object stands for; 0 for a new one.
 std::int64_t numeroAsiento(const Object& o) {
@@ -53,10 +74,14 @@ std::shared_ptr<Object> ejecutaScript(scripting::TScript& motor, TContaServicios
     std::shared_ptr<Object> obj;
     scripting::ContaScope conta(motor.engine(), srv);
     motor.Reset();
+    // Preprocessing and compiling count against the run's bound too.
+    scripting::VigilaScript vigila(motor, limite);
     if (!(compila ? compila(texto) : motor.Compile(texto))) {
-        mensaje = motor.cError + msgEnLinea() + std::to_string(motor.nLine) + kCrLf;
+        if (vigila.motivo() != scripting::VigilaScript::Motivo::Ninguno)
+            mensaje = vigila.mensaje(nombreAutomatismo(alias)) + kCrLf;
+        else
+            mensaje = motor.cError + msgEnLinea() + std::to_string(motor.nLine) + kCrLf;
     } else {
-        scripting::VigilaScript vigila(motor, limite);
         Value r = motor.Run("ScriptBancos", {scripting::recordValue(registroMov(m)), Value::logical(asistido)});
         if (vigila.motivo() != scripting::VigilaScript::Motivo::Ninguno)
             mensaje = vigila.mensaje(nombreAutomatismo(alias)) + kCrLf;
@@ -73,6 +98,18 @@ std::shared_ptr<Object> ejecutaScript(scripting::TScript& motor, TContaServicios
     if (!mensaje.empty()) return nullptr;
     return obj;
 }
+
+struct ImportacionBancaria::Compilado {
+    scripting::FunctionTable publicas, estaticas;
+    // The public variables (file-wide statics too) and, per function of both
+    // tables in turn, the first values of its statics: each use starts from
+    // them, as a new compile would.
+    std::vector<scripting::ScrVar> variables;
+    std::string cPublics;
+    std::vector<std::vector<Value>> iniciales;
+    // Variables or an include: kept for the load under way only.
+    bool deLaCarga = false;
+};
 
 ImportacionBancaria::ImportacionBancaria(TContaServicios& srv)
     : ImportacionBancaria(srv, scripting::programScripts()) {}
@@ -210,6 +247,8 @@ void ImportacionBancaria::BuscaAuto(bool soloActual, Progress* barra) {
             if (oRsBcosAuto.GoTo(i)) reglas.push_back(ReglaBancaria::de(oRsBcosAuto));
     }
     reglas = reglasEnOrden(std::move(reglas));
+    // A script with variables or an include compiles once a search.
+    std::erase_if(compilados_, [](const auto& c) { return c.second->deLaCarga; });
     lBuscando = true;
     struct Fin {
         bool& b;
@@ -267,24 +306,51 @@ bool ImportacionBancaria::compila(const std::string& texto) {
     // The same text compiles to the same functions: they are put back into
     // the emptied tables instead of compiling the text again.
     if (auto it = compilados_.find(texto); it != compilados_.end()) {
+        const Compilado& c = *it->second;
         ++rt.generation;
-        rt.aFunctions = it->second.publicas;
-        oScript->aStaticFun = it->second.estaticas;
+        rt.aFunctions = c.publicas;
+        oScript->aStaticFun = c.estaticas;
         oScript->cText = texto;
+        std::size_t k = 0;
+        for (const auto* tabla : {&rt.aFunctions, &oScript->aStaticFun})
+            for (const auto& [nombre, fn] : *tabla) {
+                const std::vector<Value>& iniciales = c.iniciales[k++];
+                for (std::size_t j = 0; j < fn->aStatics.size() && j < iniciales.size(); ++j)
+                    fn->aStatics[j].value = xbase::cloneValue(iniciales[j]);
+            }
+        rt.aPublics = c.variables;
+        for (scripting::ScrVar& v : rt.aPublics) v.value = xbase::cloneValue(v.value);
+        rt.cPublics = c.cPublics;
         return true;
     }
     if (!oScript->Compile(texto)) return false;
-    // Only what a new compile would give back unchanged is kept: no public
-    // variables and no static ones (they keep their values between calls),
-    // no included files (they may change).
-    bool reutilizable = rt.aPublics.empty() && rt.cPublics.empty() &&
-                        upperAscii(texto).find("#INCLUDE") == std::string::npos;
+    // What a new compile would give back is kept: the functions, and the
+    // first values of their variables when those are plain data (an object
+    // or a block could not start again as it was).
+    Compilado c{rt.aFunctions, oScript->aStaticFun, rt.aPublics, rt.cPublics, {}, false};
+    bool reutilizable = true;
+    for (const scripting::ScrVar& v : c.variables) reutilizable = reutilizable && soloDatos(v.value);
     for (const auto* tabla : {&rt.aFunctions, &oScript->aStaticFun})
-        for (const auto& [nombre, fn] : *tabla)
-            if (!fn || !fn->aStatics.empty()) reutilizable = false;
+        for (const auto& [nombre, fn] : *tabla) {
+            if (!fn) {
+                reutilizable = false;
+                continue;
+            }
+            std::vector<Value> iniciales;
+            for (const scripting::ScrVar& v : fn->aStatics) {
+                reutilizable = reutilizable && soloDatos(v.value);
+                iniciales.push_back(xbase::cloneValue(v.value));
+            }
+            c.iniciales.push_back(std::move(iniciales));
+        }
+    for (scripting::ScrVar& v : c.variables) v.value = xbase::cloneValue(v.value);
+    // Included files may change between loads.
+    c.deLaCarga = !c.variables.empty() || !c.cPublics.empty() ||
+                  std::any_of(c.iniciales.begin(), c.iniciales.end(), [](const auto& i) { return !i.empty(); }) ||
+                  upperAscii(texto).find("#INCLUDE") != std::string::npos;
     if (reutilizable) {
         if (compilados_.size() >= 64) compilados_.clear();
-        compilados_[texto] = {rt.aFunctions, oScript->aStaticFun};
+        compilados_[texto] = std::make_unique<Compilado>(std::move(c));
     }
     return true;
 }

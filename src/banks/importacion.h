@@ -144,10 +144,9 @@ private:
     std::string cuentaBanco(const DataSet::Row& m) const;
 
     TContaServicios& srv_;
-    struct Compilado {
-        std::vector<std::pair<std::string, std::shared_ptr<scripting::TScrFun>>> publicas, estaticas;
-    };
-    std::map<std::string, Compilado> compilados_;
+    // What a text compiled to (importacion.cpp).
+    struct Compilado;
+    std::map<std::string, std::unique_ptr<Compilado>> compilados_;
     std::unique_ptr<SQLiteConnection> conexion_;  // the rules' query's view of the company connection
     TMyDataSource* conexionDe_ = nullptr;
 };

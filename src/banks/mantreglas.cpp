@@ -9,6 +9,7 @@
 #include "services/contaservicios.h"
 #include "services/ficheros.h"
 #include "services/mydatasource.h"
+#include "scripting/vigilancia.h"
 #include "services/sqlconditions.h"
 
 namespace tallyra {
@@ -34,6 +35,8 @@ RevisionRegla revisaRegla(const ReglaTecleada& r, bool alta, const std::function
     if (alias.empty()) return rechazo("Alias en blanco", C::Alias);
     if (alta && existeAlias && existeAlias(alias)) return rechazo("Alias existente, seleccione otro", C::Alias);
     if (allTrim(r.nombre).empty()) return rechazo("Nombre en blanco", C::Nombre);
+    if (r.script.size() > scripting::kMaxTextoScript)
+        return rechazo(scripting::msgScriptExcesivo("del automatismo '" + alias + "'"), C::Script);
     if (r.prioridad <= 0) return rechazo(ansi(u8"prioridad no válida"), C::Prioridad);
     if (allTrim(r.cptoComun).empty()) return rechazo(ansi(u8"Concepto común en blanco"), C::CptoComun);
     if (r.importeOp != 1 && r.importe == 0) return rechazo(ansi(u8"Importe inválido"), C::Importe);

@@ -34,13 +34,14 @@ struct ReglaTecleada {
     int comentario2Op = 1;
     std::string comentario2;
     std::string contraDebe, descripDebe, contraHaber, descripHaber;
+    std::string script;
 };
 
 // The answer to "Aceptar": accepted, or refused with the message and the field to focus.
 struct RevisionRegla {
     enum class Campo {
         Alias, Nombre, Prioridad, CptoComun, Importe, Documento, Referencia1, Comentario1, Comentario2,
-        ContraDebe, DescripDebe, ContraHaber, DescripHaber
+        ContraDebe, DescripDebe, ContraHaber, DescripHaber, Script
     };
     bool aceptada = false;
     std::string mensaje;

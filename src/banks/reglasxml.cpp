@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -18,6 +19,7 @@
 #include "core/text.h"
 #include "framework/sqliteconnection.h"
 #include "services/contaservicios.h"
+#include "scripting/vigilancia.h"
 #include "services/mydatasource.h"
 
 namespace tallyra {
@@ -259,10 +261,41 @@ LecturaXml leeXml(std::string_view contenido, std::string_view raiz) {
     return l;
 }
 
+namespace {
+// A rules file holds at most a few hundred rules of at most 1 MB of script.
+constexpr std::size_t kMaxBytesReglas = std::size_t{32} * 1024 * 1024;
+}  // namespace
+
 LecturaXml leeFicheroXml(const std::string& fichero, std::string_view raiz) {
+    LecturaXml l;
+    std::error_code ec;
+    const auto tamano = std::filesystem::file_size(ansiToPath(fichero), ec);
+    if (!ec && tamano > kMaxBytesReglas) {
+        l.error = ansi(u8"El fichero ocupa más de 32 MB: no es un fichero de automatismos");
+        return l;
+    }
     std::ifstream in(ansiToPath(fichero), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return leeXml(bytes, raiz);
+    std::string bytes;
+    // What it holds is read up to the bound, should it grow meanwhile.
+    bytes.resize(ec ? kMaxBytesReglas + 1 : static_cast<std::size_t>(tamano) + 1);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > kMaxBytesReglas) {
+        l.error = ansi(u8"El fichero ocupa más de 32 MB: no es un fichero de automatismos");
+        return l;
+    }
+    l = leeXml(bytes, raiz);
+    for (const RegistroXml& r : l.registros)
+        for (const auto& [nombre, valor] : r)
+            if (upperAscii(nombre) == "SCRIPT" && desescapaMemo(valor).size() > scripting::kMaxTextoScript) {
+                std::string alias;
+                for (const auto& [n, v] : r)
+                    if (upperAscii(n) == "ALIAS") alias = v;
+                l.registros.clear();
+                l.error = scripting::msgScriptExcesivo("del automatismo '" + alias + "'");
+                return l;
+            }
+    return l;
 }
 
 std::string lineaRegistro(const RegistroXml& r) {

@@ -62,6 +62,8 @@ struct LecturaXml {
 // (msgXmlConDoctype) or with a record that names a column twice, whatever
 // the letter case (msgXmlColumnaRepetida).
 LecturaXml leeXml(std::string_view contenido, std::string_view raiz);
+// A file: refused past 32 MB, or with a rule whose script passes 1 MB
+// (msgScriptExcesivo).
 LecturaXml leeFicheroXml(const std::string& fichero, std::string_view raiz);
 // The line the check list shows for a record: its first value + " (" + its second value + ")".
 std::string lineaRegistro(const RegistroXml& r);

@@ -124,6 +124,37 @@ std::string decodeUtf8(std::string_view s, bool bytesBelow256) {
 
 std::string fromUtf8(std::string_view s) { return decodeUtf8(s, false); }
 
+std::string scriptSourceText(std::string_view bytes, std::vector<int>* lossyLines) {
+    constexpr std::string_view bom = "\xEF\xBB\xBF";
+    const bool marked = bytes.substr(0, 3) == bom;
+    if (marked) bytes.remove_prefix(3);
+    if (!marked && (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }) ||
+                    !isValidUtf8(bytes)))
+        return std::string(bytes);
+    std::string out;
+    out.reserve(bytes.size());
+    int line = 1;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        // One character: its bytes up to the next lead byte.
+        std::size_t n = 1;
+        while (i + n < bytes.size() && (static_cast<unsigned char>(bytes[i + n]) & 0xC0) == 0x80) ++n;
+        const std::string one = decodeUtf8(bytes.substr(i, n), false);
+        if (one == "?" && bytes[i] != '?' && lossyLines && (lossyLines->empty() || lossyLines->back() != line))
+            lossyLines->push_back(line);
+        out += one;
+        if (bytes[i] == '\n') ++line;
+        i += n;
+    }
+    return out;
+}
+
+std::string lossyLinesText(const std::vector<int>& lines) {
+    std::string out = ansi(lines.size() == 1 ? u8"línea " : u8"líneas ");
+    for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? ", " : "") + std::to_string(lines[i]);
+    return out;
+}
+
 std::string fromXmlText(std::string_view utf8) { return decodeUtf8(utf8, true); }
 
 std::string ansi(std::u8string_view literal) {

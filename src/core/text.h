@@ -19,6 +19,14 @@ std::string fromUtf8(std::string_view utf8Text);
 // Well-formed UTF-8 (pure ASCII is too): what a file or name from elsewhere
 // may hold instead of Windows-1252.
 bool isValidUtf8(std::string_view text) noexcept;
+// The text of a script file (a process, an include): one that starts with
+// the UTF-8 byte-order mark, or is well-formed UTF-8 holding characters
+// outside ASCII (as a Linux editor saves it), is converted from UTF-8, a
+// character outside the code page becoming "?" and its line (counted from 1)
+// added to `lossyLines`; any other file is Windows-1252 as it stands.
+std::string scriptSourceText(std::string_view bytes, std::vector<int>* lossyLines = nullptr);
+// "línea 3" / "líneas 3, 7": the lines scriptSourceText could not keep whole.
+std::string lossyLinesText(const std::vector<int>& lines);
 // A literal written in the (UTF-8) source: ansi(u8"Página").
 std::string ansi(std::u8string_view literal);
 

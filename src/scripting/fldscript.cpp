@@ -72,8 +72,18 @@ std::string preguntaSinGuardar() { return ansi(u8"No ha guardado el proceso actu
 
 std::string carpetaDe(const std::string& f) { return pathToAnsi(ansiToPath(f).parent_path()); }
 
+// A process saved in UTF-8 elsewhere is read as the program's text (and
+// saved back in it).
 std::string textoFichero(const std::string& f) {
-    return readFileBytes(ansiToPath(f)).value_or(std::string());
+    std::vector<int> perdidas;
+    std::string texto = scriptSourceText(readFileBytes(ansiToPath(f)).value_or(std::string()), &perdidas);
+    if (!perdidas.empty())
+        interaction().warning(ansi(u8"El proceso ") + f +
+                                  ansi(u8" está escrito en UTF-8 con caracteres que el programa no admite; se leen "
+                                       u8"como \"?\" (") +
+                                  lossyLinesText(perdidas) + ")",
+                              "");
+    return texto;
 }
 
 PageConsole* consolaActual = nullptr;
@@ -494,6 +504,11 @@ void TFldScript::RunScript(bool step) {
         oFrmDebug->close();
         oFrmDebug->deleteLater();
         oFrmDebug = nullptr;
+    }
+    if (!oProceso_->oScript().aAvisos.empty()) {
+        std::string avisos;
+        for (const std::string& a : oProceso_->oScript().aAvisos) avisos += (avisos.empty() ? "" : "\r\n") + a;
+        interaction().warning(avisos, "");
     }
     switch (r.fin) {
         case ProcesoUsuario::Fin::Abortado: interaction().info("Proceso abortado", ""); break;

@@ -34,7 +34,7 @@ ScriptFileResult runScriptFile(ScriptRuntime& runtime, const std::string& path, 
     script.cIncludePath = folder;
     for (const std::string& rule : reportCommandRules()) script.AddRule(rule);
     script.Reset();
-    if (script.Compile(ss.str())) {
+    if (script.Compile(scriptSourceText(ss.str()))) {
         r.result = script.Run(function, std::move(args));
     }
     r.output = console.text;

@@ -300,6 +300,7 @@ bool TScript::includeFolders() {
 
 std::string TScript::PreProcess(const std::string& text) {
     cError.clear();
+    aAvisos.clear();
     if (!includeFolders()) return {};
     xbase::Preprocessor& pp = rt_.preprocessor();
     std::string out;
@@ -329,6 +330,7 @@ std::string TScript::PreProcess(const std::string& text) {
             out += lineMarker(lineNo) + pp.translate(pending) + kCrLf;
         };
         while (readLine(text, pos, raw)) {
+            interrumpe();
             if (++lineNo > 99999) {
                 cError = "Script too long: more than 99999 lines";
                 return {};
@@ -390,6 +392,7 @@ std::string TScript::PreProcess(const std::string& text) {
             pending.clear();
         }
         if (!trim(pending).empty()) statement();
+        aAvisos = pp.warnings;
         if (pp.openConditionals() > 0) {
             cLine.clear();
             cError = "Missing #endif";
@@ -398,6 +401,10 @@ std::string TScript::PreProcess(const std::string& text) {
     } catch (const RuntimeError& e) {
         oError = e.shared();
         cError = e.info().description;
+        return {};
+    } catch (const xbase::BreakSignal&) {
+        lBreak = true;
+        cError = "BREAK";
         return {};
     }
     cPPO = out;
@@ -433,6 +440,7 @@ bool TScript::Compile() { return Compile(cText); }
 bool TScript::Compile(const std::string& text) {
     ++rt_.generation;
     cError.clear();
+    lBreak = false;
     rt_.setCurrent(this);
     cText = text;
     std::string src = cText;
@@ -444,9 +452,19 @@ bool TScript::Compile(const std::string& text) {
     xbase::Settings& set = engine().settings();
     bool exact = set.exact;
     set.exact = false;
-    bool ok = compileText(src);
+    bool ok = false;
+    try {
+        ok = compileText(src);
+    } catch (const xbase::BreakSignal&) {
+        lBreak = true;
+        cError = "BREAK";
+    }
     set.exact = exact;
     return ok;
+}
+
+void TScript::interrumpe() {
+    if (engine().interruptCheck) engine().interruptCheck();
 }
 
 bool TScript::compileText(const std::string& src) {
@@ -459,6 +477,7 @@ bool TScript::compileText(const std::string& src) {
     std::string raw;
     auto fail = [&]() { return !cError.empty(); };
     while (readLine(src, pos, raw)) {
+        interrumpe();
         ++counted;
         std::string t = trim(raw);
         if (startsWith(t, "#")) {

@@ -148,10 +148,15 @@ public:
     std::string cError;
     std::string cPPO;
     std::string cIncludePath;
+    // What the last preprocessing warns of (an include read from UTF-8 with
+    // characters outside the program's text).
+    std::vector<std::string> aAvisos;
     int nLine = 0;
     bool lPreprocess = false;
     bool lCheckFunctionExists = true;
-    // The last run ended by a BREAK (cError says "BREAK").
+    // The last run, or compile, ended by a BREAK (cError says "BREAK"): a
+    // compile asks the engine's interrupt check before every line, so the
+    // stop and the time bound of a run also end its preprocessing and compile.
     bool lBreak = false;
     // What the scripts of this object may do (see profiles.h).
     ScriptProfile profile = ScriptProfile::UserProcess;
@@ -195,6 +200,7 @@ public:
 private:
     friend class ProfileScope;
     bool includeFolders();
+    void interrumpe();
     bool compileText(const std::string& src);
     std::string readSource(const std::string& fileOrText, bool& isFile) const;
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/text.h"
+
 namespace tallyra::scripting {
 
 class TScript;
@@ -27,6 +29,17 @@ struct LimiteScript {
     // True once the user asked to stop; it may let window messages run.
     std::function<bool()> cancelado;
 };
+
+// The longest script text a bank rule or a tax model may hold: compiling one
+// costs about 1.7 ms and 160 KB a line, so a longer one is refused when it is
+// read from a file or saved.
+inline constexpr std::size_t kMaxTextoScript = std::size_t{1024} * 1024;
+// "El script <que> ocupa más de 1 MB: no se admite"; `que` names it
+// ("del automatismo 'LUZ'"). Both stand alone here: the readers and forms of
+// rules and models use them without the engine.
+inline std::string msgScriptExcesivo(std::string_view que) {
+    return ansi(u8"El script ") + std::string(que) + ansi(u8" ocupa más de 1 MB: no se admite");
+}
 
 // The bound of the program's settings (ProgramSettings::tiempoMaximoScripts).
 std::chrono::milliseconds tiempoMaximoScripts();

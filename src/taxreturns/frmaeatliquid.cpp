@@ -20,6 +20,7 @@
 #include "framework/controls.h"
 #include "framework/qtext.h"
 #include "framework/report.h"
+#include "scripting/vigilancia.h"
 #include "services/contaservicios.h"
 #include "shell/contashellservices.h"
 #include "shell/frmmainmaster.h"
@@ -300,6 +301,12 @@ bool TFrmAeatLiquid::PreEdit() {
 
 void TFrmAeatLiquid::Accept() {
     if (!CheckControls()) return;
+    for (auto [memo, que] : {std::pair{oPreCalc, u8"de pre-cálculo"}, std::pair{oPostCalc, u8"de post-cálculo"}})
+        if (memo && textoMemo(memo).size() > scripting::kMaxTextoScript) {
+            interaction().warning(scripting::msgScriptExcesivo(ansi(que)), "");
+            memo->setFocus();
+            return;
+        }
     // What an import put in the controls is the row's too.
     StoreControls();
     oRS->FieldPut("PreCalc", Value::text(textoMemo(oPreCalc)));
@@ -610,6 +617,11 @@ bool TFrmAeatLiqCampos::PreEdit() {
 
 void TFrmAeatLiqCampos::Accept() {
     if (!CheckControls()) return;
+    if (oCalculo && textoMemo(oCalculo).size() > scripting::kMaxTextoScript) {
+        interaction().warning(scripting::msgScriptExcesivo(ansi(u8"de cálculo del campo")), "");
+        oCalculo->setFocus();
+        return;
+    }
     StoreControls();
     oRS->FieldPut("ValoresPosibles", Value::text(textoMemo(oValores)));
     oRS->FieldPut("Calculo", Value::text(textoMemo(oCalculo)));

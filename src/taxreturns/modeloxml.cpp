@@ -11,6 +11,7 @@
 
 #include "core/date.h"
 #include "core/text.h"
+#include "scripting/vigilancia.h"
 #include "services/sqlconditions.h"
 #include "shell/typedtext.h"
 #include "taxreturns/expvalor.h"
@@ -211,6 +212,11 @@ std::optional<DefinicionModelo> leeModeloXml(const std::string& bytes, std::stri
                 std::to_string(kMaxNombreModelo);
         return std::nullopt;
     }
+    for (auto [texto, que] : {std::pair{&def.preCalc, u8"de pre-cálculo"}, std::pair{&def.postCalc, u8"de post-cálculo"}})
+        if (texto->size() > scripting::kMaxTextoScript) {
+            error = scripting::msgScriptExcesivo(ansi(que));
+            return std::nullopt;
+        }
     const auto& cols = columnasCampo();
     for (pugi::xml_node campo : root.child("Campos").children("Campo")) {
         FilaCampo fila = filaCampoNueva();
@@ -221,6 +227,11 @@ std::optional<DefinicionModelo> leeModeloXml(const std::string& bytes, std::stri
             if (c < 0 || texto.empty()) continue;
             char tipo = cols[static_cast<std::size_t>(c)].tipo;
             fila[static_cast<std::size_t>(c)] = conforme(valorXml(texto, n.attribute("Tipo").value()), tipo);
+        }
+        const Value& calculo = fila[static_cast<std::size_t>(cCalculo)];
+        if (calculo.isText() && calculo.asText().size() > scripting::kMaxTextoScript) {
+            error = scripting::msgScriptExcesivo(ansi(u8"de cálculo del campo ") + std::to_string(def.campos.size() + 1));
+            return std::nullopt;
         }
         def.campos.push_back(std::move(fila));
     }

@@ -549,12 +549,7 @@ bool TAeatModelo::Calculate(bool soloNoEditables) {
     } else {
         calculado_.assign(static_cast<std::size_t>(NumCampos()), std::nullopt);
     }
-    scripting::VigilaScript vigila(*oScript, Limite);
-    vigila_ = &vigila;
-    struct Suelta {
-        scripting::VigilaScript*& v;
-        ~Suelta() { v = nullptr; }
-    } suelta{vigila_};
+    Guardia guardia(*this);
     // A stopped calculation says why and goes no further.
     auto detenido = [this] {
         const std::string por = detencion();
@@ -564,7 +559,7 @@ bool TAeatModelo::Calculate(bool soloNoEditables) {
     bool ok = true;
     const std::string post = ansi(u8"Error de ejecución en evento de post-cálculo ") + kCrLf + kCrLf + "Error: ";
     if (!sqlcond::allTrim(cPreCalc).empty()) {
-        if (oScript->Compile(ini)) corre("ScriptIni");
+        if (compila(ini)) corre("ScriptIni");
         if (detenido()) return false;
         if (oScript->IsError()) {
             interaction().stop(ansi(u8"Error de ejecución en evento de pre-cálculo ") + kCrLf + kCrLf + "Error: " +
@@ -573,7 +568,8 @@ bool TAeatModelo::Calculate(bool soloNoEditables) {
             ok = false;
         }
     }
-    if (!sqlcond::allTrim(cPostCalc).empty() && !oScript->Compile(fin)) {
+    if (!sqlcond::allTrim(cPostCalc).empty() && !compila(fin)) {
+        if (detenido()) return false;
         interaction().stop(post + oScript->GetError(), "");
         ok = false;
     }
@@ -581,6 +577,7 @@ bool TAeatModelo::Calculate(bool soloNoEditables) {
     for (int nivel = 0; ok && nivel <= 4; ++nivel) ok = CalcLevel(nivel, soloNoEditables);
     calculando_ = false;
     if (ok && !sqlcond::allTrim(cPostCalc).empty()) {
+        if (vigila_) vigila_->empieza();
         corre("ScriptEnd");
         if (detenido()) return false;
         if (oScript->IsError()) {
@@ -596,10 +593,17 @@ bool TAeatModelo::Calculate(bool soloNoEditables) {
     return ok;
 }
 
-Value TAeatModelo::corre(const char* funcion) {
+TAeatModelo::Guardia::Guardia(TAeatModelo& m) : m_(m), vigila_(*m.oScript, m.Limite) { m_.vigila_ = &vigila_; }
+
+TAeatModelo::Guardia::~Guardia() { m_.vigila_ = nullptr; }
+
+bool TAeatModelo::compila(const std::string& fuente) {
+    // The bound of a script counts from its preprocessing and compile.
     if (vigila_) vigila_->empieza();
-    return oScript->Run(funcion);
+    return oScript->Compile(fuente);
 }
+
+Value TAeatModelo::corre(const char* funcion) { return oScript->Run(funcion); }
 
 std::string TAeatModelo::detencion() const {
     if (!vigila_) return {};
@@ -612,7 +616,7 @@ bool TAeatModelo::pasoDeScript(long f, int nivel, std::string& error) {
     std::string fuente = std::string("FUNCTION ScriptCampo()") + kCrLf + cuerpo + kCrLf +
                          ansi(u8"RETURN \"Sin <RETURN> en cálculo de ordinal ") + orden + "'\"";
     Value r;
-    if (oScript->Compile(fuente)) r = corre("ScriptCampo");
+    if (compila(fuente)) r = corre("ScriptCampo");
     if (std::string por = detencion(); !por.empty()) {
         error = por;
         return false;
@@ -703,25 +707,26 @@ std::string TAeatModelo::Check() {
 
 bool TAeatModelo::preparaPreCalc() {
     if (oScript->IsFunction("ScriptIni")) return true;
-    return oScript->Compile(std::string("FUNCTION ScriptIni()") + kCrLf + cPreCalc + kCrLf + "RETURN nil");
+    return compila(std::string("FUNCTION ScriptIni()") + kCrLf + cPreCalc + kCrLf + "RETURN nil");
 }
 
 Value TAeatModelo::correModelo(const char* funcion, std::string& detenido) {
-    scripting::VigilaScript vigila(*oScript, Limite);
-    vigila_ = &vigila;
     xbase::Engine& e = oScript->engine();
     xbase::PrivateScope privadas(e.variables());
     e.variables().declarePrivate(e.symbol("MODELO"), value());
     Value r = corre(funcion);
     detenido = detencion();
-    vigila_ = nullptr;
     return r.deref();
 }
 
 std::string TAeatModelo::Reglas() {
     if (!oScript || sqlcond::allTrim(cPreCalc).empty()) return {};
     const std::string error = ansi(u8"Error de ejecución en las reglas de validación del modelo: ");
-    if (!preparaPreCalc()) return error + oScript->GetError() + kCrLf;
+    Guardia guardia(*this);
+    if (!preparaPreCalc()) {
+        const std::string por = detencion();
+        return (por.empty() ? error + oScript->GetError() : por) + kCrLf;
+    }
     if (!oScript->IsFunction("Validar")) return {};
     std::string por;
     Value r = correModelo("Validar", por);
@@ -743,6 +748,7 @@ std::vector<std::string> TAeatModelo::Periodos() {
     std::vector<std::string> out;
     if (!oScript || sqlcond::allTrim(cPreCalc).empty()) return out;
     oScript->Reset();
+    Guardia guardia(*this);
     if (!preparaPreCalc() || !oScript->IsFunction("Periodos")) return out;
     std::string por;
     Value r = correModelo("Periodos", por);

@@ -170,9 +170,24 @@ private:
     // Runs a function of the pre-calculation with MODELO, under the guard;
     // `detenido` says why the guard stopped it ("" when it did not).
     Value correModelo(const char* funcion, std::string& detenido);
+    // The stop and the time bound of the scripts while it lives (one
+    // calculation, validation or period list).
+    class Guardia {
+    public:
+        explicit Guardia(TAeatModelo& m);
+        ~Guardia();
+        Guardia(const Guardia&) = delete;
+        Guardia& operator=(const Guardia&) = delete;
+
+    private:
+        TAeatModelo& m_;
+        scripting::VigilaScript vigila_;
+    };
+    // Compiles a script of the model, its time starting (under the guard).
+    bool compila(const std::string& fuente);
     // An editable field whose value is no longer what the last calculation gave it.
     bool cambiadoTrasCalculo(long fila) const;
-    // Runs a function of the calculation under the guard of Calculate.
+    // Runs a compiled function of the calculation (under the guard).
     Value corre(const char* funcion);
     // Why the guard stopped the calculation; "" when it did not.
     std::string detencion() const;

@@ -121,6 +121,17 @@ std::string timestampDigits(const Value& t) {
     throw RuntimeError(baseError(gencode::Limit, subcode::Recursion, operation, {}, false));
 }
 
+// The macro compiler reads expressions nested up to 256 levels, the whole
+// expression counting as one: arrays and hashes deeper than this (a level
+// left for a sign or a call inside) would give a text that no longer gives
+// the value back, so they are refused.
+constexpr std::size_t kMaxExpNesting = 254;
+
+void checkExpNesting(std::size_t depth) {
+    if (depth > kMaxExpNesting)
+        throw RuntimeError(baseError(gencode::Limit, subcode::Recursion, "HB_VALTOEXP", {}, false));
+}
+
 std::string valToExp(Engine& e, const Value& vr, std::set<const void*>& open) {
     const Value& v = vr.deref();
     switch (v.type()) {
@@ -134,7 +145,7 @@ std::string valToExp(Engine& e, const Value& vr, std::set<const void*>& open) {
         // An array that holds itself cannot be written out: the run time's
         // recursion error, as AClone gives.
         if (!open.insert(v.arrayData()).second) holdsItself("HB_VALTOEXP");
-        checkNesting(open.size(), "HB_VALTOEXP");
+        checkExpNesting(open.size());
         std::string s = "{";
         for (std::size_t i = 0; i < v.items().size(); ++i) s += (i ? ", " : "") + valToExp(e, v.items()[i], open);
         open.erase(v.arrayData());
@@ -144,7 +155,7 @@ std::string valToExp(Engine& e, const Value& vr, std::set<const void*>& open) {
         HashData* h = v.hashData();
         if (h->empty()) return "{=>}";
         if (!open.insert(h).second) holdsItself("HB_VALTOEXP");
-        checkNesting(open.size(), "HB_VALTOEXP");
+        checkExpNesting(open.size());
         std::string s = "{";
         const auto& pairs = h->pairs();
         for (std::size_t i = 0; i < pairs.size(); ++i)
@@ -415,11 +426,14 @@ private:
         p_ += n;
         return true;
     }
-    bool value(Value& out, int depth) {
-        if (depth > 256) return false;
+    // `depth`: the arrays and objects open around this value. The encoder
+    // writes values nested up to kMaxNesting deep; one deeper is refused as
+    // it refuses it (the recursion error), not taken for invalid JSON.
+    bool value(Value& out, std::size_t depth) {
         blanks();
         if (p_ >= s_.size()) return false;
         char c = s_[p_];
+        if (c == '{' || c == '[') checkNesting(depth + 1, "HB_JSONDECODE");
         if (c == '{') {
             ++p_;
             out = Value::hash();

@@ -153,9 +153,11 @@ private:
         return l;
     }
 
+    // A level of nesting is a bracket, call, assignment or prefix operator,
+    // not a step of the grammar that merely passes through.
     AstPtr notExpr() {
-        Nest nest(*this);
         if (peek().kind == Tok::Not) {
+            Nest nest(*this);
             int pos = next().pos;
             AstPtr n = node(Kind::Not, pos);
             add(*n, notExpr());
@@ -219,9 +221,9 @@ private:
     }
 
     AstPtr unary() {
-        Nest nest(*this);
         Tok k = peek().kind;
         if (k == Tok::Minus || k == Tok::Plus) {
+            Nest nest(*this);
             int pos = next().pos;
             AstPtr operand = unary();
             if (k == Tok::Plus) return operand;
@@ -235,6 +237,7 @@ private:
             return n;
         }
         if (k == Tok::Inc || k == Tok::Dec) {
+            Nest nest(*this);
             int pos = next().pos;
             AstPtr target = unary();
             if (!target->isLvalue()) fail();

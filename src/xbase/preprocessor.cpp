@@ -25,7 +25,8 @@ namespace {
 using Token = Preprocessor::Token;
 using Toks = std::vector<Token>;
 
-// Substitutions one statement may go through before the rules count as circular.
+// Substitutions one statement may go through: past them its rules are
+// circular, or a chain of them explodes (each define twice the next...).
 constexpr int kMaxSubstitutions = 2000;
 constexpr int kMaxIncludeDepth = 16;
 
@@ -914,6 +915,7 @@ void Preprocessor::clear() {
     defines_.clear();
     paths_.clear();
     conds_.clear();
+    warnings.clear();
 }
 
 void Preprocessor::reset() {
@@ -1069,7 +1071,12 @@ void Preprocessor::include(const std::string& name, int depth) {
     if (!in) ppError(2012, "Can't open #include file: '" + name + "'");
     std::stringstream ss;
     ss << in.rdbuf();
-    std::string text = ss.str();
+    std::vector<int> lossy;
+    std::string text = scriptSourceText(ss.str(), &lossy);
+    if (!lossy.empty())
+        warnings.push_back(ansi(u8"El fichero ") + name +
+                           ansi(u8" está escrito en UTF-8 con caracteres que el programa no admite; se leen como \"?\" (") +
+                           lossyLinesText(lossy) + ")");
 
     // Only the file's directives count; comments and continued lines are
     // read as in a script.
@@ -1125,7 +1132,9 @@ std::string Preprocessor::translate(std::string_view statement) {
         }
     };
     auto spend = [&]() {
-        if (--budget < 0) ppError(2013, "Circular preprocessor rules in: " + std::string(statement));
+        if (--budget < 0)
+            ppError(2013, "Too many preprocessor substitutions (over " + std::to_string(kMaxSubstitutions) +
+                              ": circular or exploding rules) in: " + std::string(statement));
     };
     one = [&](Toks s, int depth) {
         if (depth > 64) ppError(2013, "Circular preprocessor rules in: " + std::string(statement));

@@ -53,6 +53,8 @@ public:
     const std::vector<std::string>& searchPaths() const { return paths_; }
     // Asked before an include file is read; a refusal fails like a missing file.
     std::function<bool(const std::string& path)> includeCheck;
+    // Include files read from UTF-8 that lost characters (emptied by clear()).
+    std::vector<std::string> warnings;
 
     // One directive line (starting with "#"). Inside a false #ifdef branch
     // only the conditional directives count.

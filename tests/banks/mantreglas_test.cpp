@@ -79,6 +79,10 @@ TEST(MantReglas, TheFormsChecksInTheirOrder) {
          ansi(u8"Debe asignar la descripción del Haber, la del apunte del banco en las salidas"), C::DescripHaber},
         {"a script rule needs no accounts", [](ReglaTecleada& r) { r.tipo = 2, r.contraDebe = "", r.contraHaber = ""; },
          true, "", C::Alias},
+        {"a script of 1 MB", [](ReglaTecleada& r) { r.tipo = 2, r.script = std::string(1024 * 1024, 'x'); }, true, "",
+         C::Alias},
+        {"a script past 1 MB", [](ReglaTecleada& r) { r.tipo = 2, r.script = std::string(1024 * 1024 + 1, 'x'); }, true,
+         ansi(u8"El script del automatismo 'LUZ' ocupa más de 1 MB: no se admite"), C::Script},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
@@ -309,6 +313,25 @@ TEST_F(MantRegla, AnImportThatFailsLeavesTheTableAsItWas) {
         if (c.error.empty()) ASSERT_EQ(r.registros.size(), 1u);
         else EXPECT_TRUE(r.registros.empty());
     }
+
+    // From a file: past 32 MB, or with a rule's script past 1 MB, refused.
+    TempDir dir;
+    const std::string fichero = pathToAnsi(dir.path() / "reglas.xml");
+    auto escribe = [&](const std::string& texto) {
+        std::ofstream(ansiToPath(fichero), std::ios::binary) << texto;
+    };
+    const std::string cabeza = "<AutomatismosBancarios><Registro><Alias>LUZ</Alias><Script>";
+    const std::string pie = "</Script></Registro></AutomatismosBancarios>";
+    escribe(cabeza + std::string(1024 * 1024, 'x') + pie);
+    EXPECT_EQ(leeFicheroXml(fichero, kRaizReglas).error, "");
+    escribe(cabeza + std::string(1024 * 1024 + 1, 'x') + pie);
+    l = leeFicheroXml(fichero, kRaizReglas);
+    EXPECT_EQ(l.error, ansi(u8"El script del automatismo 'LUZ' ocupa más de 1 MB: no se admite"));
+    EXPECT_TRUE(l.registros.empty());
+    escribe(cabeza + "RETURN NIL" + pie + std::string(32 * 1024 * 1024, ' '));
+    l = leeFicheroXml(fichero, kRaizReglas);
+    EXPECT_EQ(l.error, ansi(u8"El fichero ocupa más de 32 MB: no es un fichero de automatismos"));
+    EXPECT_TRUE(l.registros.empty());
 }
 
 TEST_F(MantRegla, DatesLogicalValuesAndNumbersOfAnyTable) {

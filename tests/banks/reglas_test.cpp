@@ -467,6 +467,94 @@ TEST_F(Reglas, ARuleThatLoopsIsStoppedByTheTimeBoundOrByCancelar) {
     EXPECT_NE(imp->Construye(script("BUENO", bueno), movimientoLuz(), false, mensaje), nullptr) << mensaje;
 }
 
+TEST_F(Reglas, ALongCompileIsStoppedByTheTimeBoundOrByCancelar) {
+    imp = std::make_unique<ImportacionBancaria>(srv);
+    imp->cCuenta = kBanco;
+    imp->cDiario = "1";
+    // A rule that would build a good entry, behind thousands of lines that
+    // take far longer to preprocess and compile than the bound.
+    std::string largo = "FUNCTION ScriptBancos( oReg, lAsistido )\r\n   LOCAL n := 0, oAsi\r\n";
+    for (int i = 0; i < 3000; ++i) {
+        largo += "   n := n";
+        for (int k = 0; k < 40; ++k) largo += " + " + std::to_string(k);
+        largo += "\r\n";
+    }
+    largo += "   oAsi := oConta:NuevoAsiento()\r\n   oAsi:dFecha := oReg:FechaOp\r\n"
+             "   AAdd( oAsi:aApuntes, { '6280000000', 'Luz', 'D', oReg:Importe, 0, '', 0, .F., 0, CToD(''), CToD(''), 0, 0, '' } )\r\n"
+             "   AAdd( oAsi:aApuntes, { oReg:CtaContaBco, 'Luz', 'H', oReg:Importe, 0, '', 0, .F., 0, CToD(''), CToD(''), 0, 0, '' } )\r\n"
+             "RETURN oAsi\r\n";
+    ReglaBancaria r = script("LARGO", largo);
+    r.operacion = 3;
+    regla(r);
+    const std::string antes = volcado({"Apuntes", "Cuentas"});
+    struct Caso {
+        const char* que;
+        std::chrono::milliseconds maximo;
+        bool cancela;
+        std::string mensaje;
+    };
+    const Caso casos[] = {
+        {"the time bound", std::chrono::milliseconds(1), false,
+         ansi(u8"El automatismo 'LARGO' superó el tiempo máximo de ejecución de los scripts (0,001 segundos) y se ha "
+              u8"detenido\r\n")},
+        {"Cancelar", std::chrono::milliseconds(0), true,
+         ansi(u8"El automatismo 'LARGO' se ha detenido a petición del usuario\r\n")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        imp->Limite.maximo = c.maximo;
+        imp->Limite.cancelado = c.cancela ? std::function<bool()>([] { return true; }) : nullptr;
+        nuevaCarga({movimientoLuz()});
+        imp->BuscaAuto();
+        EXPECT_EQ(estado(1), 2);
+        EXPECT_EQ(msg(1), c.mensaje);
+        EXPECT_FALSE(imp->Importa());
+        EXPECT_EQ(volcado({"Apuntes", "Cuentas"}), antes);
+    }
+    // Without a bound the same rule builds its entry.
+    imp->Limite = {};
+    nuevaCarga({movimientoLuz()});
+    imp->BuscaAuto();
+    EXPECT_EQ(estado(1), 3) << msg(1);
+}
+
+TEST_F(Reglas, ARuleWithVariablesOrAnIncludeCompilesOnceASearch) {
+    // The include is read at each search, once.
+    const std::filesystem::path carpeta = ansiToPath(srv.cScriptDir());
+    std::filesystem::create_directories(carpeta);
+    auto limite = [&](int n) { std::ofstream(carpeta / "limite.ch", std::ios::binary) << "#define LIMITE " << n << "\r\n"; };
+    limite(1);
+    imp = std::make_unique<ImportacionBancaria>(srv);
+    int compilados = 0;
+    imp->Script().bCompile = [&](const std::string& t, int) {
+        if (t.find("nVeces := nVeces + 1") != std::string::npos) ++compilados;
+        return t;
+    };
+    // Each movement starts from the variables' first values, as a new compile would give.
+    ReglaBancaria r = script("VARIAS",
+                             "#include \"limite.ch\"\r\nSTATIC nFichero := 0\r\n"
+                             "FUNCTION ScriptBancos( oReg, lAsistido )\r\n   STATIC nVeces := 0\r\n"
+                             "   PUBLIC aVisto := {}\r\n   LOCAL oAsi := oConta:NuevoAsiento()\r\n"
+                             "   nVeces := nVeces + 1\r\n   nFichero := nFichero + 1\r\n   AAdd( aVisto, 1 )\r\n"
+                             "   IF nVeces > LIMITE .OR. nFichero > 1 .OR. Len( aVisto ) > 1\r\n"
+                             "      LogError( 'otra vez' )\r\n   ENDIF\r\n   oAsi:dFecha := oReg:FechaOp\r\n"
+                             "   AAdd( oAsi:aApuntes, { '6280000000', 'Luz', 'D', oReg:Importe, 0, '', 0, .F., 0, CToD(''), CToD(''), 0, 0, '' } )\r\n"
+                             "   AAdd( oAsi:aApuntes, { oReg:CtaContaBco, 'Luz', 'H', oReg:Importe, 0, '', 0, .F., 0, CToD(''), CToD(''), 0, 0, '' } )\r\n"
+                             "RETURN oAsi\r\n");
+    r.operacion = 3;
+    regla(r);
+    nuevaCarga({movimientoLuz(), movimientoLuz(), movimientoLuz()});
+    imp->BuscaAuto();
+    for (long n = 1; n <= 3; ++n) EXPECT_EQ(estado(n), 3) << n << ": " << msg(n);
+    EXPECT_EQ(compilados, 1);
+    // The next search reads the include again.
+    limite(0);
+    nuevaCarga({movimientoLuz(), movimientoLuz()});
+    imp->BuscaAuto();
+    for (long n = 1; n <= 2; ++n) EXPECT_EQ(msg(n), "otra vez\r\n") << n;
+    EXPECT_EQ(compilados, 2);
+}
+
 TEST_F(Reglas, PostingTheFirstMovementOnlyWhenItIsReady) {
     const std::string corto =
         "FUNCTION ScriptBancos( oReg, lAsistido )\r\n"

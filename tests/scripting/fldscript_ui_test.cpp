@@ -246,6 +246,54 @@ TEST_F(ScriptPage, F9SavesAChangedProcessToItsFileBeforeRunning) {
     EXPECT_TRUE(otra.cPrgFile.empty());
 }
 
+TEST_F(ScriptPage, AProcessWrittenInUtf8IsReadAsTheProgramsText) {
+    // LF line ends, as a Linux editor saves them.
+    const std::string cuerpo = "FUNCTION Main()\n? \"Le\xC3\xB3n, \xE2\x82\xAC\"\n#include \"util.ch\"\n? TEXTO\nRETURN NIL\n";
+    const std::string leon = "Le\xF3n, \x80\r\n";
+    struct Caso {
+        const char* que;
+        std::string fichero, include, consola, aviso;
+    };
+    const std::vector<Caso> casos = {
+        {"UTF-8", cuerpo, "#define TEXTO \"a\xC3\xB1o\"\n", leon + "a\xF1o\r\n", ""},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + cuerpo, "\xEF\xBB\xBF#define TEXTO \"a\xC3\xB1o\"\n", leon + "a\xF1o\r\n", ""},
+        {"Windows-1252", "FUNCTION Main()\r\n? \"Le\xF3n, \x80\"\r\n#include \"util.ch\"\r\n? TEXTO\r\nRETURN NIL\r\n",
+         "#define TEXTO \"a\xF1o\"\r\n", leon + "a\xF1o\r\n", ""},
+        // Characters outside the program's text: "?", and a warning naming the line.
+        {"an include beyond the code page", cuerpo, "\n#define TEXTO \"\xE4\xB8\xAD \xC3\xB1\"\n", leon + "? \xF1\r\n",
+         ansi(u8"El fichero util.ch está escrito en UTF-8 con caracteres que el programa no admite; se leen como "
+              u8"\"?\" (línea 2)")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        write("util.ch", c.include);
+        const std::string path = write("Leon.prg", c.fichero);
+        TFldScript& p = page();
+        ui.messages.clear();
+        ASSERT_TRUE(p.CargaScript(false, path));
+        EXPECT_TRUE(ui.messages.empty()) << ui.last();
+        p.BorrarConsola();
+        QTest::keyClick(p.oEdProc, Qt::Key_F9);
+        EXPECT_EQ(p.ConsoleText(), c.consola);
+        if (c.aviso.empty()) EXPECT_TRUE(ui.messages.empty()) << ui.last();
+        else EXPECT_EQ(shown(c.aviso), 1) << ui.last();
+        // Saved back in the program's text.
+        p.oEdProc->moveCursor(QTextCursor::End);
+        QTest::keyClicks(p.oEdProc, "// fin");
+        ASSERT_TRUE(p.GuardaScript(false));
+        EXPECT_NE(read(path).find("? \"Le\xF3n, \x80\"\r\n"), std::string::npos) << read(path);
+    }
+    // A process itself beyond the code page warns when it is opened.
+    const std::string path = write("Chino.prg", "? 'a'\n? '\xE4\xB8\xAD'\n");
+    TFldScript& p = page();
+    ui.messages.clear();
+    ASSERT_TRUE(p.CargaScript(false, path));
+    EXPECT_EQ(ui.last(), ansi(u8"El proceso ") + path +
+                             ansi(u8" está escrito en UTF-8 con caracteres que el programa no admite; se leen como "
+                                  u8"\"?\" (línea 2)"));
+    EXPECT_EQ(p.EditorText(), "? 'a'\r\n? '?'\r\n");
+}
+
 TEST_F(ScriptPage, ParadaEndsARunningProcessAndThePageStaysOpenWhileItRuns) {
     TFldScript& p = page();
     p.SetEditorText("n := 0\r\nDO WHILE .T.\r\n   n++\r\nENDDO");

@@ -218,6 +218,15 @@ TEST_F(Definiciones, ReadingIgnoresUnknownElementsAndEntities) {
               "<Campo><Calculo Tipo=\"C\">RETURN 2</Calculo><CALCULO Tipo=\"C\">RETURN 3</CALCULO></Campo>"
               "</Campos></Root>",
               "El campo 2 del modelo repite la columna CALCULO"},
+             {"a pre-calculation past 1 MB",
+              "<Root><Estructura><Modelo Tipo=\"N\">7</Modelo><PreCalc Tipo=\"C\">" + std::string(1024 * 1024 + 1, 'x') +
+                  "</PreCalc></Estructura></Root>",
+              ansi(u8"El script de pre-cálculo ocupa más de 1 MB: no se admite")},
+             {"a field's calculation past 1 MB",
+              "<Root><Estructura><Modelo Tipo=\"N\">7</Modelo></Estructura><Campos>"
+              "<Campo><Calculo Tipo=\"C\">RETURN 1</Calculo></Campo><Campo><Calculo Tipo=\"C\">" +
+                  std::string(1024 * 1024 + 1, 'x') + "</Calculo></Campo></Campos></Root>",
+              ansi(u8"El script de cálculo del campo 2 ocupa más de 1 MB: no se admite")},
          }) {
         SCOPED_TRACE(m.que);
         error.clear();

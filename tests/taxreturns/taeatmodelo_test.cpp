@@ -467,5 +467,60 @@ TEST_F(Motor, AModelScriptThatLoopsIsStoppedByTheTimeBoundOrByCancelar) {
     m->End();
 }
 
+TEST_F(Motor, AModelScriptWhoseCompileOutlastsTheBoundIsStopped) {
+    // Thousands of lines that take far longer to preprocess and compile than
+    // the bound, in each place a model holds a script.
+    std::string largo;
+    for (int i = 0; i < 3000; ++i) {
+        largo += "n := 0";
+        for (int k = 0; k < 40; ++k) largo += " + " + std::to_string(k);
+        largo += "\r\n";
+    }
+    struct Caso {
+        const char* que;
+        std::string pre, campo, post;
+    };
+    const Caso casos[] = {
+        {"pre-calculation", "LOCAL n\r\n" + largo, "RETURN 1", ""},
+        {"a field", "", "LOCAL n\r\n" + largo + "RETURN 1", ""},
+        {"post-calculation", "", "RETURN 1", "LOCAL n\r\n" + largo},
+    };
+    int numero = 940;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        modelo(numero, 2024, 1, {{0, "Uno", 1, 4, 0, 0, "", c.campo, 0}}, "Largo", c.pre, c.post);
+        auto m = carga(numero, 2024);
+        m->Limite.maximo = std::chrono::milliseconds(1);
+        recorder.messages.clear();
+        EXPECT_FALSE(m->Calculate());
+        ASSERT_EQ(recorder.messages.size(), 1u);
+        EXPECT_EQ(recorder.last(), ansi(u8"El cálculo del modelo ") + std::to_string(numero) +
+                                       ansi(u8" (Largo) superó el tiempo máximo de ejecución de los scripts "
+                                            u8"(0,001 segundos) y se ha detenido"));
+        // "Cancelar" stops it too.
+        m->Limite.maximo = std::chrono::milliseconds(0);
+        m->Limite.cancelado = [] { return true; };
+        recorder.messages.clear();
+        EXPECT_FALSE(m->Calculate());
+        EXPECT_EQ(recorder.last(), ansi(u8"El cálculo del modelo ") + std::to_string(numero) +
+                                       ansi(u8" (Largo) se ha detenido a petición del usuario"));
+        // Without a bound it calculates.
+        m->Limite = {};
+        EXPECT_TRUE(m->Calculate()) << recorder.last();
+        m->End();
+        ++numero;
+    }
+    // The validation rules' compile is bound too.
+    modelo(950, 2024, 1, {{0, "Uno", 1, 4, 0, 0, "", "RETURN 1", 0}}, "Largo",
+           "LOCAL n\r\n" + largo + "RETURN NIL\r\nFUNCTION Validar()\r\nRETURN {'mal'}");
+    auto m = carga(950, 2024);
+    m->Limite.maximo = std::chrono::milliseconds(1);
+    EXPECT_EQ(m->Check(), ansi(u8"El cálculo del modelo 950 (Largo) superó el tiempo máximo de ejecución de los "
+                               u8"scripts (0,001 segundos) y se ha detenido\r\n"));
+    m->Limite = {};
+    EXPECT_EQ(m->Check(), "mal\r\n");
+    m->End();
+}
+
 }  // namespace
 }  // namespace tallyra::test

@@ -159,9 +159,22 @@ TEST(XbasePreprocessor, MalformedDirectivesAndCircularRulesFail) {
             EXPECT_FALSE(e.info().description.empty());
         }
     }
+    // Rules that never end, and a chain that ends but doubles at each step.
     Preprocessor pp;
     pp.directive("#xtranslate LOOPY => LOOPY + 1");
-    EXPECT_THROW(pp.translate("x := LOOPY"), RuntimeError);
+    pp.directive("#define D0 1");
+    for (int i = 1; i <= 20; ++i) pp.directive("#define D" + std::to_string(i) + " D" + std::to_string(i - 1) + "+D" + std::to_string(i - 1));
+    for (const char* s : {"x := LOOPY", "x := D20"}) {
+        SCOPED_TRACE(s);
+        try {
+            pp.translate(s);
+            ADD_FAILURE() << "accepted";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.info().description,
+                      std::string("Too many preprocessor substitutions (over 2000: circular or exploding rules) in: ") + s);
+        }
+    }
+    EXPECT_NO_THROW(pp.translate("x := D5"));
 }
 
 }  // namespace
