@@ -31,6 +31,22 @@ inline long tamano(long completo, long minimo = 1) {
     return std::max(minimo, std::lround(static_cast<double>(completo) * escala()));
 }
 
+// Built with a sanitizer: times and memory then measure the instrumentation,
+// so only the checks of the work done apply.
+inline constexpr bool instrumentado() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
 // Says what the benchmark measures against, first thing.
 inline void objetivo(const std::string& texto) {
     std::printf("goal: %s%s\n", texto.c_str(), reducido() ? " (at full size; this run is reduced)" : "");

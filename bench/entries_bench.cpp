@@ -360,10 +360,12 @@ int main(int argc, char** argv) {
         SqlitePlano plano(root, modo);
         SqliteMismoTrabajo mismo(root, modo, db);
         for (int ronda = 0, i = 0; ronda < kRondas; ++ronda) {
-            tPlano += plano.corre(kEntradas / kRondas);
-            tMismo += mismo.corre(kEntradas / kRondas);
+            // The rounds share out every entry, whatever the size.
+            const int n = kEntradas * (ronda + 1) / kRondas - kEntradas * ronda / kRondas;
+            tPlano += plano.corre(n);
+            tMismo += mismo.corre(n);
             auto t0 = Clock::now();
-            for (int hasta = i + kEntradas / kRondas; i < hasta; ++i) {
+            for (int hasta = i + n; i < hasta; ++i) {
                 auto a = srv.NuevoAsiento();
                 a->dFecha = fechaDe(i);
                 lineas(*a, i);

@@ -4,7 +4,7 @@
 // text, and its import back over the same rows with "Actualizar registros
 // existentes" (file read into the scratch database, integrity rules with
 // their references, merge with the balance triggers). Then a Conta Plus
-// journal of 20,000 entries (60,000 records, half of them invoices) written
+// journal of 20,000 entries (50,000 records, half of the entries invoices) written
 // as dBase tables: reading them, the journal check and the import through
 // the entry and invoice objects. Goal: each step in seconds, not minutes;
 // the XML import of the 300,000 lines in under 30 s and 300 MB of peak
@@ -148,7 +148,8 @@ int main(int argc, char** argv) {
     std::printf("import Apuntes XML (replace): %.0f ms, peak memory %.0f MB (goal %.0f MB)\n", tXml, pico, kPicoMb);
     if (!ie.lExito) std::printf("%s\n", ie.cLog.substr(0, 4000).c_str());
     comprueba(ie.lExito, "the XML import succeeds");
-    comprueba(pico > 0 && pico < kPicoMb, "the XML import's peak memory is within its bound");
+    // A sanitizer's own bookkeeping is most of an instrumented build's memory.
+    comprueba(pico > 0 && (bench::instrumentado() || pico < kPicoMb), "the XML import's peak memory is within its bound");
     igual("after the XML import");
     const double tTxt = mide(1, [&] {
         ie.cLog.clear();
@@ -207,8 +208,9 @@ int main(int argc, char** argv) {
     ScopedRecordingInteraction ui;
     const long long antes = cuenta("SELECT COUNT(*) FROM Apuntes"), facturas = cuenta("SELECT COUNT(*) FROM Facturas");
     bool importado = false;
-    std::printf("import %d entries: %.0f ms (%s)\n", asientos, mide(1, [&] { importado = imp.Importa(); }),
-                ui.last().c_str());
+    const double tImporta = mide(1, [&] { importado = imp.Importa(); });
+    std::printf("import %d entries: %.0f ms\n", asientos, tImporta);
+    if (!ui.last().empty()) std::printf("  it said: %s\n", ui.last().c_str());
     comprueba(importado && cuenta("SELECT COUNT(*) FROM Apuntes") == antes + static_cast<long long>(dia.size()) &&
                   cuenta("SELECT COUNT(*) FROM Facturas") == facturas + (asientos + 1) / 2,
               "every Conta Plus entry comes in, the purchases as invoices");

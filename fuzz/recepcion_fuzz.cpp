@@ -33,8 +33,8 @@ TSqliteContaServicios& servicios() {
     return *srv;
 }
 
-const std::filesystem::path& empresa(bool plana) {
-    static const std::filesystem::path f = [plana] {
+std::filesystem::path nuevaEmpresa(bool plana) {
+    {
         auto file = fuzz::newCompany();
         if (const char* semillas = fuzz::seedDir()) {
             auto& s = servicios();
@@ -50,7 +50,17 @@ const std::filesystem::path& empresa(bool plana) {
             s.CerrarEmpresa(false);
         }
         return file;
-    }();
+    }
+}
+
+// A company of each target's own: both targets may run in one program (the
+// regression tests), and each writes its own seed.
+const std::filesystem::path& empresa(bool plana) {
+    if (plana) {
+        static const std::filesystem::path f = nuevaEmpresa(true);
+        return f;
+    }
+    static const std::filesystem::path f = nuevaEmpresa(false);
     return f;
 }
 

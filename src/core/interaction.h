@@ -89,7 +89,28 @@ public:
         std::string text;
         std::string title;
     };
-    std::vector<Message> messages;
+    // What was shown, in order. A message read past the end (a test whose
+    // dialog never came) reads as an empty one, so the test's own check fails
+    // instead of reading outside the list.
+    struct Messages : std::vector<Message> {
+        using std::vector<Message>::vector;
+        Message& operator[](std::size_t i) { return i < size() ? std::vector<Message>::operator[](i) : none(); }
+        const Message& operator[](std::size_t i) const {
+            return i < size() ? std::vector<Message>::operator[](i) : none();
+        }
+        Message& front() { return (*this)[0]; }
+        const Message& front() const { return (*this)[0]; }
+        Message& back() { return empty() ? none() : std::vector<Message>::back(); }
+        const Message& back() const { return empty() ? none() : std::vector<Message>::back(); }
+
+    private:
+        static Message& none() {
+            static Message empty;
+            empty = {};
+            return empty;
+        }
+    };
+    Messages messages;
     std::deque<bool> answers;
     int waitDepth = 0;
     int maxWaitDepth = 0;

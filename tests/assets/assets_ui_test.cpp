@@ -48,7 +48,7 @@ protected:
         registerScriptingClasses();
         window->resize(1100, 720);
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(test::waitActive(window.get()));
     }
 
     static void eligeTipo(TFrmActivos& dlg, int indice) {
@@ -132,7 +132,7 @@ TEST_F(AssetsUi, AnAssetIsComputedOnItsTablePageAndSaved) {
         dlg.oGrid->setFocus();
         ASSERT_TRUE(dlg.oGrid->GoToCell(10, 1));
         typeIntoFocus(QStringLiteral("400"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QTest::keyClick(test::currentFocus(), Qt::Key_Up);
         settle();
         EXPECT_EQ(dlg.oGrid->model()->index(10, 1).data().toString(), QStringLiteral("400,00"));
         EXPECT_EQ(texto(dlg.oDiferencia), "95,89");
@@ -143,8 +143,8 @@ TEST_F(AssetsUi, AnAssetIsComputedOnItsTablePageAndSaved) {
         dlg.oBtnAdd->click();
         auto teclea = [](const QString& t, Qt::Key fin) {
             // Each key where the user's keys go: the first opens the cell's editor.
-            for (QChar c : t) typeText(QApplication::focusWidget(), QString(c));
-            QTest::keyClick(QApplication::focusWidget(), fin);
+            for (QChar c : t) typeText(test::currentFocus(), QString(c));
+            QTest::keyClick(test::currentFocus(), fin);
             settle();
         };
         teclea(QStringLiteral("2029"), Qt::Key_Return);

@@ -51,7 +51,7 @@ protected:
         // without the selector, and the case fails instead of waiting.
         previos_ = setSelectores(nullptr);
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(test::waitActive(window.get()));
     }
     void TearDown() override {
         setSelectores(previos_);
@@ -82,15 +82,15 @@ TEST_F(CamposCuenta, EveryAccountFieldReadsTheShorthandAlike) {
         settle();
         auto* p = dynamic_cast<TFldAsiento*>(window->oFolder->currentWidget());
         ASSERT_NE(p, nullptr);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // from the date to the lines
+        QTest::keyClick(test::currentFocus(), Qt::Key_Return);  // from the date to the lines
         settle();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // a new line
+        QTest::keyClick(test::currentFocus(), Qt::Key_Return);  // a new line
         settle();
         for (const Caso& c : kCasos) {
             p->oGrid->GoToCell(0, TFldAsiento::kColCuenta);
             settle();
             typeIntoFocus(QString::fromLatin1(c.tecleado));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClick(test::currentFocus(), Qt::Key_Return);
             settle();
             EXPECT_EQ(fromQString(p->oGrid->model()->index(0, TFldAsiento::kColCuenta).data().toString()), c.cuenta)
                 << "asiento: " << c.tecleado;

@@ -163,7 +163,7 @@ TEST_F(NewUser, EveryPageAndDialogOfTheMenusOpensOnANewCompany) {
                 QWidget dummy;
                 dummy.setWindowModality(Qt::ApplicationModal);
                 dummy.show();
-                for (int i = 0; i < 30 && dummy.isVisible(); ++i) QTest::qWait(20);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !dummy.isVisible(); }, 30000));
                 dummy.close();
                 for (const auto& m : ui.messages)
                     if (!pending(m)) ADD_FAILURE() << e.command << " (no dialog): " << m.kind << " " << m.text;
@@ -229,11 +229,11 @@ TEST_F(NewUser, EveryPageActionOnANewCompanyIsCancelledOrAnsweredQuietly) {
 
 // Helpers of the road: keys on the focused control and the work they start.
 void tecla(int key, Qt::KeyboardModifiers m = Qt::NoModifier) {
-    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), m);
+    QTest::keyClick(test::currentFocus(), static_cast<Qt::Key>(key), m);
     settle();
 }
 void escribe(const QString& texto) {
-    QWidget* w = QApplication::focusWidget();
+    QWidget* w = test::currentFocus();
     ASSERT_NE(w, nullptr);
     if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
     typeText(w, texto);
@@ -242,7 +242,7 @@ void escribe(const QString& texto) {
 TEST_F(NewUser, ARoadThroughTheBooks) {
     createAndOpen(QStringLiteral("Taller"), 2024);
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(test::waitActive(window.get()));
     ui.messages.clear();
     TMyDataSource& db = *OSRV->GetDSEmpresa();
     auto valor = [&](const std::string& sql) {
@@ -279,7 +279,7 @@ TEST_F(NewUser, ARoadThroughTheBooks) {
     // An issued invoice from the invoice list, with the keyboard: the
     // posting account and the payment method are the user's to choose.
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(test::waitActive(window.get()));
     ASSERT_TRUE(window->RunCommand("Facturas"));
     auto* lista = dynamic_cast<TFldFacturas*>(window->oFolder->currentWidget());
     ASSERT_NE(lista, nullptr);
@@ -290,10 +290,10 @@ TEST_F(NewUser, ARoadThroughTheBooks) {
     auto* f = qobject_cast<TFldFactura*>(window->oFolder->currentWidget());
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->oRadEmitida->isChecked());
-    ASSERT_EQ(QApplication::focusWidget(), f->oDatFecha);
+    ASSERT_EQ(test::currentFocus(), f->oDatFecha);
     escribe(QStringLiteral("15-03-2024"));
     tecla(Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), f->oEdDocum);
+    ASSERT_EQ(test::currentFocus(), f->oEdDocum);
     escribe(QStringLiteral("F-1"));
     f->oEdSujeto->setFocus();
     escribe(QStringLiteral("1"));
@@ -355,7 +355,7 @@ TEST_F(NewUser, ARoadThroughTheBooks) {
     f->oBtnOk->click();
     settle();
     EXPECT_EQ(ui.last(), ansi(u8"Ya existe una factura de ese mismo Cliente con el mismo número de documento"));
-    EXPECT_EQ(QApplication::focusWidget(), f->oEdDocum);
+    EXPECT_EQ(test::currentFocus(), f->oEdDocum);
     escribe(QStringLiteral("F-2"));
     f->oEdTrasImp[0]->setFocus();
     escribe(QStringLiteral("40"));
@@ -363,7 +363,7 @@ TEST_F(NewUser, ARoadThroughTheBooks) {
     f->oBtnOk->click();
     settle();
     EXPECT_EQ(ui.last(), "Error en suma de cuentas de traspaso, no coincide con la base imponible");
-    EXPECT_EQ(QApplication::focusWidget(), f->oEdTrasImp[0]);
+    EXPECT_EQ(test::currentFocus(), f->oEdTrasImp[0]);
     f->Close();
     settle();
     ui.messages.clear();

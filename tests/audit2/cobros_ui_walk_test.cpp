@@ -50,7 +50,7 @@ protected:
     // (by amount first, then the usual accounts when it finds nothing), the
     // item chosen with the space bar and, when it is more, edited down.
     void cobra(TFldCobroPago* p, const QString& importe, double linea) {
-        ASSERT_EQ(QApplication::focusWidget(), p->oDatFecha);
+        ASSERT_EQ(test::currentFocus(), p->oDatFecha);
         p->oEdImporte->setFocus();
         escribe(QString(importe).replace('.', ','));
         tecla(Qt::Key_Tab);
@@ -75,7 +75,7 @@ protected:
         EXPECT_TRUE(ui.messages.empty()) << ui.last();
         EXPECT_EQ(p->oCobro->oRSMain.RecCount(), 0);
         EXPECT_EQ(p->oEdImporte->GetValue(), 0.0);
-        EXPECT_EQ(QApplication::focusWidget(), p->oDatFecha);
+        EXPECT_EQ(test::currentFocus(), p->oDatFecha);
     }
     ScopedRecordingInteraction ui;
 };
@@ -105,7 +105,7 @@ TEST_F(CobrosUi, ACashBasisInvoiceCollectedInThreePartsWithTheKeyboard) {
     auto* p = qobject_cast<TFldCobroPago*>(window->oFolder->currentWidget());
     ASSERT_NE(p, nullptr);
     tecla(Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), p->oDatFecha);
+    ASSERT_EQ(test::currentFocus(), p->oDatFecha);
     escribe("15-04-2024");
 
     cobra(p, "33.33", 99.99);

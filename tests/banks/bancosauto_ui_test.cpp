@@ -338,7 +338,7 @@ TEST_F(BancosAutoUi, TheRulesPageAndFormByKeyboard) {
             ui.messages.clear();
             dlg->oBtnOk->click();
             settle();
-            EXPECT_EQ(QApplication::focusWidget(), campo);
+            EXPECT_EQ(test::currentFocus(), campo);
             return ui.last();
         };
         EXPECT_EQ(acepta(dlg->oAlias), "Alias en blanco");
@@ -488,7 +488,7 @@ TEST_F(BancosAutoUi, TheRulesPageAndFormByKeyboard) {
         dlg->oBtnSave->click();
         settle();
         EXPECT_EQ(ui.last(), ansi(u8"Concepto común en blanco"));
-        EXPECT_EQ(QApplication::focusWidget(), dlg->oCptoComun);
+        EXPECT_EQ(test::currentFocus(), dlg->oCptoComun);
         EXPECT_EQ(valor("SELECT Nombre FROM BancosAuto WHERE Alias = 'GAS'"), "Regla GAS");
         elige(dlg->oCptoComun, 1);
         dlg->oBtnSave->click();

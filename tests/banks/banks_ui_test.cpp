@@ -66,7 +66,7 @@ protected:
     // Back in the dialog once a selector over it has gone.
     static void vuelve(QWidget* dlg) {
         dlg->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dlg));
+        EXPECT_TRUE(test::waitActive(dlg));
         QTest::qWait(20);
         settle();
     }
@@ -76,7 +76,7 @@ protected:
         dlg.oBtnOk->click();
         settle();
         if (campo) {
-            EXPECT_EQ(QApplication::focusWidget(), campo) << ui.last();
+            EXPECT_EQ(test::currentFocus(), campo) << ui.last();
         }
         return ui.last();
     }
@@ -285,7 +285,7 @@ TEST_F(BancosUi, ConceptCodesAreZeroFilledAndBecomeTheDefaults) {
             settle();
             EXPECT_EQ(ui.last(), esperado);
             if (dlg->isVisible()) {
-                EXPECT_EQ(QApplication::focusWidget(), dlg->oCodigo);
+                EXPECT_EQ(test::currentFocus(), dlg->oCodigo);
                 dlg->End(kResultCancel);
             }
         });

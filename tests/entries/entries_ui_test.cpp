@@ -44,12 +44,12 @@ protected:
         window->resize(1200, 760);
         db->Execute("INSERT OR IGNORE INTO Etiquetas (Nombre) VALUES ('REVISAR'), ('URGENTE')");
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(test::waitActive(window.get()));
     }
 
     // Keys go where the user's keys go: to the widget with the focus.
     static QWidget* foco() {
-        QWidget* w = QApplication::focusWidget();
+        QWidget* w = test::currentFocus();
         EXPECT_NE(w, nullptr);
         return w;
     }
@@ -353,7 +353,7 @@ TEST_F(EntriesUi, ABusyPageStopsAChangeOfCompany) {
     QWidget dummy;
     dummy.setWindowModality(Qt::ApplicationModal);
     dummy.show();
-    for (int i = 0; i < 30 && dummy.isVisible(); ++i) QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dummy.isVisible(); }, 30000));
     dummy.close();
 }
 

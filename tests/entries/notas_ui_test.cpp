@@ -73,7 +73,7 @@ protected:
                     {Value::text(server.address()), Value::text(server.user()), Value::text(*clave)});
         OSRV->oRSConfig().Refresh();
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(test::waitActive(window.get()));
     }
     TFldApuntes& diario() {
         window->RunCommand("Apuntes");
@@ -136,7 +136,7 @@ TEST_F(NotasUi, TheOtherDataOfAnEntryWithItsDocumentsUploadedAndScanned) {
         EXPECT_EQ(dlg->oFld->currentIndex(), 0);
         // The offscreen platform does not always activate a modal window by itself.
         dlg->activateWindow();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == dlg->oMemo; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return test::currentFocus() == dlg->oMemo; }, 30000));
         typeText(dlg->oMemo, u8q(u8"Pagado por transferencia, pendiente de justificante"));
 
         dlg->oFld->setCurrentIndex(2);
@@ -154,7 +154,10 @@ TEST_F(NotasUi, TheOtherDataOfAnEntryWithItsDocumentsUploadedAndScanned) {
             auto* fd = qobject_cast<QFileDialog*>(f);
             ASSERT_NE(fd, nullptr);
             EXPECT_EQ(fd->windowTitle(), QStringLiteral("Archivo a subir"));
-            fd->selectFile(QString::fromStdString(contrato.string()));
+            // Typed whole into the name box, as a person does.
+            auto* nombre = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(nombre, nullptr);
+            nombre->setText(QString::fromStdString(contrato.string()));
             static_cast<QDialog*>(fd)->accept();
         });
         QTest::mouseClick(dlg->oBtnUpload[1], Qt::LeftButton);

@@ -215,7 +215,7 @@ TEST_F(BrowseTest, EditsAmountsInPlaceUnderTheirPicture) {
     browse.SetColumns(columns);
     browse.setCurrentIndex(cell(1, 2));
     QTest::keyClick(&browse, Qt::Key_F2);
-    QWidget* editor = QApplication::focusWidget();
+    QWidget* editor = test::currentFocus();
     ASSERT_NE(dynamic_cast<TNumEdit*>(editor), nullptr);
     EXPECT_EQ(static_cast<QLineEdit*>(editor)->text(), QStringLiteral("-300,00"));
     static_cast<QLineEdit*>(editor)->selectAll();
@@ -277,7 +277,7 @@ TEST(EditBrowse, TheKeyThatOpensACellIsItsFirstCharacter) {
     grid.resize(640, 200);
     grid.show();
     QApplication::setActiveWindow(&grid);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    ASSERT_TRUE(test::waitActive(&grid));
     struct Case {
         int column;
         const char* typed;
@@ -300,7 +300,7 @@ TEST(EditBrowse, TheKeyThatOpensACellIsItsFirstCharacter) {
         test::typeIntoFocus(QString::fromLatin1(k.typed));
         ASSERT_NE(grid.Editor(), nullptr);
         EXPECT_EQ(grid.Editor()->cursorPosition(), grid.Editor()->text().size());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(test::currentFocus(), Qt::Key_Return);
         QApplication::processEvents();
         EXPECT_EQ(ds.FieldGet(k.column + 1), k.stored);
         EXPECT_EQ(grid.gridModel()->index(0, k.column).data().toString(), QString::fromLatin1(k.shown));
@@ -326,10 +326,10 @@ TEST(EditBrowse, EscapeAsksBeforeItDropsATypedRow) {
     grid.resize(400, 200);
     grid.show();
     QApplication::setActiveWindow(&grid);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    ASSERT_TRUE(test::waitActive(&grid));
     grid.setFocus();
     auto escape = [] {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::keyClick(test::currentFocus(), Qt::Key_Escape);
         QApplication::processEvents();
     };
     ASSERT_TRUE(grid.AppendRow());
@@ -339,7 +339,7 @@ TEST(EditBrowse, EscapeAsksBeforeItDropsATypedRow) {
 
     ASSERT_TRUE(grid.AppendRow());
     test::typeIntoFocus(QStringLiteral("5720"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // the cell is in the row, the next one opens
+    QTest::keyClick(test::currentFocus(), Qt::Key_Return);  // the cell is in the row, the next one opens
     test::typeIntoFocus(QStringLiteral("3"));
     escape();  // the amount being typed is undone
     EXPECT_TRUE(ui.messages.empty());

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,62 @@ public:
     }
 };
 
+// The focus as a person sees it, asked of the window rather than of the
+// application: the application answers only for the active window, and on a
+// loaded machine the window manager may not have activated a window that is
+// already shown and taking keys. The window a person works in is the open
+// modal dialog, else the active window, else the one shown (a popup such as
+// a completer's list keeps the focus where it was, as for the application).
+inline QWidget* currentFocus() {
+    QWidget* top = QApplication::activeModalWidget();
+    if (!top) top = QApplication::activeWindow();
+    if (!top) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            const Qt::WindowType t = w->windowType();
+            if (w->isVisible() && t != Qt::ToolTip && t != Qt::Popup && t != Qt::SplashScreen) top = w;
+        }
+    }
+    return top ? top->focusWidget() : nullptr;
+}
+
+// Whether `w` (or the widget it hands its focus to) is its window's focus.
+inline bool hasFocusIn(const QWidget* w) {
+    while (w->focusProxy()) w = w->focusProxy();
+    return w->window()->focusWidget() == w;
+}
+
+// Waits, bounded, until the window of `w` is active: focus-in and focus-out
+// events (and so the checks that run on leaving a field) reach only the
+// active window, which a loaded machine may activate late.
+inline bool waitActive(QWidget* w, int ms = 60000) {
+    QWidget* win = w->window();
+    if (win->isActiveWindow()) return true;
+    win->activateWindow();
+    return QTest::qWaitFor([win] { return win->isActiveWindow(); }, ms);
+}
+
+// Hooks of `whenModal` still waiting. One a test left waiting (its dialog
+// never came) is dropped when the test ends, so it cannot act on a dialog of
+// the next test in the same program.
+inline std::vector<QPointer<QTimer>>& pendingModalHooks() {
+    static std::vector<QPointer<QTimer>> hooks;
+    return hooks;
+}
+class DropPendingModalHooks : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        for (const QPointer<QTimer>& t : pendingModalHooks())
+            if (t) {
+                t->stop();
+                t->deleteLater();
+            }
+        pendingModalHooks().clear();
+    }
+};
+inline const bool droppingPendingModalHooks = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DropPendingModalHooks);
+    return true;
+}();
+
 // Runs `act` on the next modal window (a message box, a dialog) once it shows.
 // The wait is long: on a loaded machine a dialog may take seconds to appear,
 // and giving up early left the modal loop waiting for ever. A modal that `act`
@@ -46,13 +103,24 @@ public:
 // and a call that lets events run before opening it must not hand it the old one.
 inline void whenModal(std::function<void(QWidget*)> act) {
     auto* timer = new QTimer();
+    pendingModalHooks().emplace_back(timer);
     auto started = std::make_shared<QElapsedTimer>();
     started->start();
+    auto activating = std::make_shared<QElapsedTimer>();
     QPointer<QWidget> before(QApplication::activeModalWidget());
-    QObject::connect(timer, &QTimer::timeout, [timer, act, started, before] {
+    QObject::connect(timer, &QTimer::timeout, [timer, act, started, activating, before] {
         QWidget* w = QApplication::activeModalWidget();
         if (w && before && w == before.data()) w = nullptr;
         if (!w && started->elapsed() < 120000) return;
+        // Acted on once active, so its focus and keys behave as a person's
+        // would; a window that never activates is acted on after a while.
+        if (w && !w->isActiveWindow()) {
+            if (!activating->isValid()) {
+                activating->start();
+                w->activateWindow();
+            }
+            if (activating->elapsed() < 15000) return;
+        }
         timer->stop();
         timer->deleteLater();
         if (!w) return;
@@ -110,7 +178,7 @@ inline void typeText(QWidget* w, const QString& text) {
 // deferred work run between keys as it does between a person's keystrokes.
 inline void typeIntoFocus(const QString& text) {
     for (QChar c : text) {
-        if (QWidget* w = QApplication::focusWidget()) QTest::keyClick(w, c.toLatin1());
+        if (QWidget* w = currentFocus()) QTest::keyClick(w, c.toLatin1());
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     }
 }

@@ -109,10 +109,10 @@ TEST_F(Cobros, APartialCollectionTypedFromTheDailyJournal) {
     EXPECT_EQ(p->oEdCtaGastos->GetText(), "6260000000");
     EXPECT_FALSE(p->oBtnOk->isEnabled());
     EXPECT_FALSE(p->oBtnConciliar->isEnabled());
-    ASSERT_EQ(QApplication::focusWidget(), p->oCboTipo);
+    ASSERT_EQ(test::currentFocus(), p->oCboTipo);
 
     tecla(Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), p->oDatFecha);
+    ASSERT_EQ(test::currentFocus(), p->oDatFecha);
     escribe("15-04-2024");
     p->oEdImporte->setFocus();
     escribe("600");
@@ -153,7 +153,7 @@ TEST_F(Cobros, APartialCollectionTypedFromTheDailyJournal) {
     // Ready for the next one; the daily journal it came from was refreshed.
     EXPECT_EQ(p->oEdImporte->GetValue(), 0.0);
     EXPECT_EQ(p->oCobro->oRSMain.RecCount(), 0);
-    EXPECT_EQ(QApplication::focusWidget(), p->oDatFecha);
+    EXPECT_EQ(test::currentFocus(), p->oDatFecha);
     EXPECT_EQ(p->oDatFecha->GetDate(), dayNumber(2024, 4, 15));
     p->Close();
     settle();
@@ -255,7 +255,7 @@ TEST_F(Cobros, TheInvoicesPaymentsAreKeptInTheirDialogs) {
             EXPECT_EQ(fromQString(ed->windowTitle()), "Altas de Pago por criterio de caja");
             EXPECT_EQ(ed->oEdAsientoPag->GetValue(), 0.0);
             ed->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(ed));
+            ASSERT_TRUE(test::waitActive(ed));
             ed->oEdBase->setFocus();
             ed->oEdBase->selectAll();
             test::typeText(ed->oEdBase, QStringLiteral("100"));

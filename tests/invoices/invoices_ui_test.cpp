@@ -88,16 +88,16 @@ TEST_F(Facturas, AnIssuedInvoiceRecordedWithTheKeyboardReachesTheDailyJournal) {
     EXPECT_FALSE(f->oBtnOk->isEnabled());
     EXPECT_EQ(fromQString(f->oLblNumero->text()), "1");
     EXPECT_TRUE(f->oLblProbable->isVisible());
-    ASSERT_EQ(QApplication::focusWidget(), f->oDatFecha);
+    ASSERT_EQ(test::currentFocus(), f->oDatFecha);
 
     escribe("15-03-2024");
     tecla(Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), f->oEdDocum);
+    ASSERT_EQ(test::currentFocus(), f->oEdDocum);
     escribe("F-2024-7");
     tecla(Qt::Key_Return);  // Enter moves on as Tab does
-    ASSERT_EQ(QApplication::focusWidget(), f->oEdAbono);
+    ASSERT_EQ(test::currentFocus(), f->oEdAbono);
     tecla(Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), f->oEdSujeto);
+    ASSERT_EQ(test::currentFocus(), f->oEdSujeto);
     escribe("8");
     tecla(Qt::Key_Tab);
     EXPECT_EQ(fromQString(f->oLblNomSujeto->text()), "Cliente Uno");
@@ -106,14 +106,14 @@ TEST_F(Facturas, AnIssuedInvoiceRecordedWithTheKeyboardReachesTheDailyJournal) {
     EXPECT_EQ(f->oEdTrasCta[0]->GetText(), "7000000000");
     EXPECT_EQ(f->oCboFPago->currentIndex(), 0);
     tecla(Qt::Key_Tab);  // past "..."
-    ASSERT_EQ(QApplication::focusWidget(), f->oEdConcepto);
+    ASSERT_EQ(test::currentFocus(), f->oEdConcepto);
     tecla(Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), f->oCboIva[0]);
+    ASSERT_EQ(test::currentFocus(), f->oCboIva[0]);
     tecla(Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), f->oEdBase[0]);
+    ASSERT_EQ(test::currentFocus(), f->oEdBase[0]);
     escribe("1000");
     tecla(Qt::Key_Tab);  // the quota is computed: Tab goes past it
-    EXPECT_EQ(QApplication::focusWidget(), f->oCboIva[1]);
+    EXPECT_EQ(test::currentFocus(), f->oCboIva[1]);
     EXPECT_EQ(f->oEdIva[0]->GetValue(), 210.0);
     EXPECT_EQ(fromQString(f->oLblTotal->text()).find("1.210,00") != std::string::npos, true)
         << fromQString(f->oLblTotal->text());
@@ -135,7 +135,7 @@ TEST_F(Facturas, AnIssuedInvoiceRecordedWithTheKeyboardReachesTheDailyJournal) {
     EXPECT_EQ(f->oEdDocum->GetText(), "");
     EXPECT_EQ(f->oDatFecha->GetDate(), dayNumber(2024, 3, 15));
     EXPECT_EQ(fromQString(f->oLblNumero->text()), "2");
-    EXPECT_EQ(QApplication::focusWidget(), f->oDatFecha);
+    EXPECT_EQ(test::currentFocus(), f->oDatFecha);
     // The list it came from shows it.
     EXPECT_EQ(lista.oLista->oRSMain.RecCount(), 1);
 

@@ -284,7 +284,7 @@ TEST_F(ExchangeUi, BrowsingForTheFolderOrLeavingTheWizardTellsNothing) {
         ASSERT_NE(dlg, nullptr);
         driven = true;
         dlg->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+        ASSERT_TRUE(test::waitActive(dlg));
         dlg->oCarpeta->setFocus();
         whenModal([&](QWidget* fd) {
             browsed = qobject_cast<QFileDialog*>(fd) != nullptr;

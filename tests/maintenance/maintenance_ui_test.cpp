@@ -285,7 +285,7 @@ TEST_F(Dialogs, TheBackupsDialogRefusesADamagedCopyAndTheCompanysOwnFolder) {
         EXPECT_EQ(ui.last(), "La copia de seguridad no puede hacerse en la carpeta de la empresa: ser\xED" "a el propio "
                              "fichero de la empresa. Elija otra carpeta.");
         EXPECT_TRUE(dlg->isVisible());
-        EXPECT_TRUE(dlg->oCarpetaLocal->hasFocus());
+        EXPECT_TRUE(test::hasFocusIn(dlg->oCarpetaLocal));
         QTest::keyClick(dlg, Qt::Key_Escape);
     });
     window->RunCommand("CopiasSeguridad");

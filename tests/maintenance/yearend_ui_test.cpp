@@ -104,9 +104,9 @@ TEST_F(YearEndUi, RegularizeCloseAndUndoFromTheProcessMenu) {
         // 31-12 of the next year: said, and the focus stays.
         teclea(d, d->oFecha, "31-12-2024");
         EXPECT_EQ(ui.last(), "Fecha fuera de rango");
-        EXPECT_TRUE(d->oFecha->hasFocus());
+        EXPECT_TRUE(test::hasFocusIn(d->oFecha));
         teclea(d, d->oFecha, "30-12-2023");
-        EXPECT_TRUE(d->oCuenta->hasFocus());
+        EXPECT_TRUE(test::hasFocusIn(d->oCuenta));
         // A short code stays as typed; four digits are widened and looked up.
         teclea(d, d->oCuenta, "129");
         EXPECT_EQ(d->oCuenta->text(), QStringLiteral("129"));

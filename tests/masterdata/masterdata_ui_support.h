@@ -42,15 +42,12 @@ inline std::string reportText(TReport& rep) {
 // Leaves the field as the user does, with Tab, and lets the check run.
 inline void typeAndTab(QWidget* w, const QString& text) {
     // Focus changes reach only the active window.
-    if (!w->window()->isActiveWindow()) {
-        w->window()->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w->window()));
-    }
+    EXPECT_TRUE(test::waitActive(w));
     // Late events (an activation, a deferred refocus) settle first, or they take
     // the focus back between the typing and the Tab on a loaded machine.
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     w->setFocus();
-    for (int i = 0; i < 3 && QApplication::focusWidget() != w; ++i) {
+    for (int i = 0; i < 3 && test::currentFocus() != w; ++i) {
         QCoreApplication::processEvents();
         w->setFocus();
     }
@@ -116,14 +113,14 @@ protected:
     }
     // Types into the focused field (over what it held), as the user does.
     void escribe(const QString& texto) {
-        QWidget* w = QApplication::focusWidget();
+        QWidget* w = test::currentFocus();
         ASSERT_NE(w, nullptr);
         if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
         test::typeText(w, texto);
     }
     // A key on the focused control, and the deferred work it starts.
     void tecla(int key, Qt::KeyboardModifiers m = Qt::NoModifier) {
-        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), m);
+        QTest::keyClick(test::currentFocus(), static_cast<Qt::Key>(key), m);
         settle();
         settle();
     }
@@ -136,7 +133,7 @@ protected:
     // Focus changes reach only the active window.
     void activa() {
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(test::waitActive(window.get()));
     }
     // The text of one value of the company file ("" for none).
     std::string valor(const std::string& sql, const Params& p = {}) {

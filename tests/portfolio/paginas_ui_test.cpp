@@ -467,7 +467,7 @@ TEST_F(PaginasCarteraUi, AnEmptiedRemittanceDateIsRefusedWithTheDialogOpen) {
         settle();
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(ui.last(), ansi(u8"La fecha de la remesa no puede quedar en blanco."));
-        EXPECT_TRUE(d.oFecha->hasFocus());
+        EXPECT_TRUE(test::hasFocusIn(d.oFecha));
         QTest::keyClicks(d.oFecha, QStringLiteral("02-05-2024"));
         QTest::mouseClick(d.oBtnOk, Qt::LeftButton);
     });
@@ -496,7 +496,7 @@ TEST_F(PaginasCarteraUi, AnEmptiedDateIsRefusedWhereAPortfolioObjectIsMade) {
         settle();
         EXPECT_TRUE(fecha->window()->isVisible()) << mensaje;
         EXPECT_EQ(ui.last(), ansi(reinterpret_cast<const char8_t*>(mensaje)));
-        EXPECT_TRUE(fecha->hasFocus()) << mensaje;
+        EXPECT_TRUE(test::hasFocusIn(fecha)) << mensaje;
     };
 
     auto& p = page<TFldRemesas>("Remesas");

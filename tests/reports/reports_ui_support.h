@@ -33,7 +33,7 @@ protected:
         db->CommitTrans();
         window->resize(1200, 760);
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(test::waitActive(window.get()));
         TFormPrint::LastPagePrinted(0);
         window->nPrnPages.clear();
     }

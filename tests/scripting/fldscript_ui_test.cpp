@@ -603,7 +603,7 @@ TEST_F(ScriptPage, TheAccountFieldTakesTheAccountBuscaCuentaFinds) {
     lay->addWidget(otro);
     form.show();
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(test::waitActive(&form));
     forced.clear();
     cuenta->setFocus();
     cuenta->setText(QStringLiteral("572"));

@@ -200,7 +200,7 @@ TEST_F(ScriptWindows, TheSampleProcessAsksAnAccountAndDatesAndPrintsTheStatement
         QTest::keyClick(dates[1], Qt::Key_Tab);
         QCoreApplication::processEvents();
         EXPECT_EQ(ui.last(), "La fecha final es anterior a la inicial");
-        EXPECT_TRUE(dates[1]->hasFocus());
+        EXPECT_TRUE(test::hasFocusIn(dates[1]));
         dates[1]->selectAll();
         QTest::keyClicks(dates[1], "30-06-2024");
         QTest::keyClick(dates[1], Qt::Key_Tab);

@@ -554,8 +554,8 @@ TEST(AboutBox, ClosesByTimerClickOrKeyAndOnlyADismissalChecks) {
         std::string how = c.how;
         if (how == "timer") {
             about.StartSplash(10);
-            // A busy machine may run the timer late; wait for it, up to 5 s.
-            for (int i = 0; i < 500 && about.isVisible(); ++i) QTest::qWait(10);
+            // A busy machine may run the timer late; wait for it.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !about.isVisible(); }, 30000));
         } else if (how == "click") {
             QTest::mouseClick(about.findChild<QLabel*>(QStringLiteral("version")), Qt::LeftButton);
         } else if (how == "key") {

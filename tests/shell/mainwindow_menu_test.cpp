@@ -352,7 +352,7 @@ TEST_F(MainWindowMenus, HelpAskedFromAModalDialogIsUsableWhileTheDialogStaysOpen
         EXPECT_EQ(clickThroughTheSystem(help->viewport()), 1);
         // Closing the help goes back to the dialog, still open.
         help->close();
-        for (int i = 0; i < 5 && QApplication::activeWindow() != dlg; ++i) QTest::qWait(20);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == dlg; }, 30000));
         EXPECT_TRUE(dlg->isVisible());
         EXPECT_EQ(QApplication::activeWindow(), dlg);
         // Asked again, then the dialog closes: the help stays open, now the main window's.

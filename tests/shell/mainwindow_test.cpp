@@ -19,6 +19,7 @@
 #include "shell/shell_ui_support.h"
 #include "shell/shellclasses.h"
 #include "shell/tabsfolder.h"
+#include "framework/ui_helpers.h"
 
 namespace tallyra {
 namespace {
@@ -88,8 +89,8 @@ protected:
         QCoreApplication::processEvents();
     }
     void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
-        QWidget* target = QApplication::focusWidget() && QApplication::focusWidget()->window() == window.get()
-                              ? QApplication::focusWidget()
+        QWidget* target = test::currentFocus() && test::currentFocus()->window() == window.get()
+                              ? test::currentFocus()
                               : window.get();
         QTest::keyClick(target, static_cast<Qt::Key>(k), m);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
