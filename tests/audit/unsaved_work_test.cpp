@@ -91,7 +91,7 @@ void sal(QWidget* dlg, QWidget* campo, Salida s) {
         case Salida::AltF4:
             // A window's keys reach it once it is the active one.
             dlg->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(dlg));
+            EXPECT_TRUE(test::waitActive(dlg));
             QTest::keyClick(campo, Qt::Key_F4, Qt::AltModifier);
             break;
     }

@@ -167,7 +167,7 @@ TEST(BoundControls, EveryKindOfFieldIsAChangeUntilItHoldsItsValueAgain) {
     ASSERT_TRUE(ds.Edit());
     f.form.show();
     f.form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.form));
+    ASSERT_TRUE(test::waitActive(&f.form));
     EXPECT_FALSE(f.form.HasUnsavedChanges());
 
     // An amount shown as typed while it has the focus is the same amount.
