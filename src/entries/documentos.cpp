@@ -32,16 +32,54 @@ bool segmentoPeligroso(std::string_view s) { return s == "." || s == ".."; }
 
 void avisa(const std::string& texto) { interaction().stop(texto, ""); }
 
+const std::string kDosLineas = "\r\n\r\n";
+
 }  // namespace
 
 std::string msgCanceladoPorUsuario() { return "Proceso cancelado por el usuario"; }
+
+std::string msgReemplazarFichero(const std::string& remoto) {
+    return ansi(u8"¿Reemplazar el fichero ") + remoto + ansi(u8", que ya está en el servidor FTP?") + kDosLineas +
+           ansi(u8"El que hay ahora se perderá aunque después cancele, también para cualquier otra empresa que lo "
+                u8"enlace: las empresas con el mismo CIF comparten esta carpeta.");
+}
+
+std::string msgReemplazarSinComprobar(const std::string& remoto) {
+    return ansi(u8"No se pudo comprobar si el fichero ") + remoto + ansi(u8" ya está en el servidor FTP.") +
+           kDosLineas +
+           ansi(u8"¿Reemplazar el fichero si está? Lo que hubiera se perdería, también para cualquier otra empresa "
+                u8"que lo enlace.");
+}
+
+std::string msgReemplazarEnlace(const std::string& enlace, const std::string& nombre) {
+    return ansi(u8"¿Reemplazar el enlace ") + enlace + " por el del fichero " + nombre + "?" + kDosLineas +
+           ansi(u8"El documento que enlaza ahora no se borra del servidor.");
+}
+
+std::string msgBorrarFichero(const std::string& remoto) {
+    return ansi(u8"¿Borrar del servidor FTP el fichero ") + remoto + "?" + kDosLineas +
+           ansi(u8"No se podrá recuperar, ni cancelando, y dejará de verse desde cualquier otra empresa que lo "
+                u8"enlace: las empresas con el mismo CIF comparten esta carpeta.");
+}
+
+std::string msgBorrarSubida(const std::string& remoto) {
+    return "El fichero " + remoto + ansi(u8" se subió al servidor FTP y, al cancelar, no queda enlazado en el asiento.") +
+           kDosLineas + ansi(u8"¿Desea borrarlo del servidor?");
+}
+
+std::string msgSubidaQueda(const std::string& remoto) {
+    return "El fichero " + remoto +
+           ansi(u8" subido queda en el servidor FTP: sustituyó al que ya había con ese nombre, que no se puede "
+                u8"recuperar.");
+}
 
 DocumentosAsiento::DocumentosAsiento(TContaServicios& srv) : srv_(srv) {}
 
 // Name rules ---------------------------------------------------------------------------------------
 
 std::string DocumentosAsiento::NombreRemoto(std::int64_t asiento, int hueco, std::string_view extension) {
-    return std::to_string(asiento) + "-" + std::to_string(hueco) + "." + std::string(extension);
+    const std::string nombre = std::to_string(asiento) + "-" + std::to_string(hueco);
+    return extension.empty() ? nombre : nombre + "." + std::string(extension);
 }
 
 std::string DocumentosAsiento::Extension(std::string_view ruta) {
@@ -50,6 +88,12 @@ std::string DocumentosAsiento::Extension(std::string_view ruta) {
     std::string_view nombre = barra == std::string_view::npos ? ruta : ruta.substr(barra + 1);
     std::size_t punto = nombre.rfind('.');
     return punto == std::string_view::npos ? std::string() : std::string(nombre.substr(punto + 1));
+}
+
+std::string DocumentosAsiento::ExtensionLocal(const fs::path& fichero) {
+    // Only the name's own dot counts: a name like ".perfil" has no extension.
+    const std::string e = pathToAnsi(fichero.filename().extension());
+    return e.empty() ? e : e.substr(1);
 }
 
 bool DocumentosAsiento::ExtensionValida(std::string_view e) {
@@ -106,7 +150,7 @@ std::optional<std::string> DocumentosAsiento::CompruebaNombres(const ServidorDoc
             return ansi(u8"La carpeta del servidor FTP ('") + s.carpeta + ansi(u8"') no es válida, proceso abortado");
         a = b + 1;
     }
-    if (!ExtensionValida(extension))
+    if (!extension.empty() && !ExtensionValida(extension))
         return ansi(u8"La extensión del fichero ('") + std::string(extension) +
                ansi(u8"') no es válida: han de ser de 1 a 10 letras o números, proceso abortado");
     if (s.webRoot.empty())
@@ -117,23 +161,61 @@ std::optional<std::string> DocumentosAsiento::CompruebaNombres(const ServidorDoc
 
 // Operations --------------------------------------------------------------------------------------
 
-std::optional<std::string> DocumentosAsiento::UploadFile(const std::string& fichero, int hueco) {
+std::optional<std::string> DocumentosAsiento::entra(TFTP& ftp, const ServidorDocumentos& s) {
+    const std::string empresa = carpetaFTP(CarpetaEmpresa(s));
+    if (!ftp.Connect()) return msgConexionFTPFallida();
+    if (!ftp.ChangeDir(carpetaFTP(s.carpeta)))
+        return "No se pudo establecer el directorio por defecto: '" + s.carpeta + "', proceso abortado";
+    if (!ftp.ChangeDir(empresa) && !(ftp.MakeDir(empresa) && ftp.ChangeDir(empresa)))
+        return "No se pudo establecer el directorio de empresa: '" + empresa + "', proceso abortado";
+    return std::nullopt;
+}
+
+std::optional<std::string> DocumentosAsiento::UploadFile(const fs::path& local, int hueco,
+                                                         std::string_view enlaceActual) {
     if (subiendo_) return std::nullopt;
-    const fs::path local = ansiToPath(fichero);
     std::error_code ec;
-    if (fichero.empty() || !fs::is_regular_file(local, ec)) {
-        avisa(ansi(u8"No se encontró el fichero ") + fichero);
+    if (local.empty() || !fs::is_regular_file(local, ec)) {
+        avisa(ansi(u8"No se encontró el fichero ") + pathToAnsi(local));
         return std::nullopt;
     }
     const ServidorDocumentos s = Servidor();
-    const std::string extension = Extension(pathToAnsi(local.filename()));
+    const std::string extension = ExtensionLocal(local);
     if (std::optional<std::string> no = CompruebaNombres(s, extension)) {
         avisa(*no);
         return std::nullopt;
     }
+    const std::string remoto = RutaRemota(s, nAsiento, hueco, extension);
+    const std::string enlace = Enlace(s, nAsiento, hueco, extension);
+
+    // What the upload would replace is asked before anything is sent; the
+    // session ends meanwhile, so that a slow answer finds no stale one.
+    std::optional<std::string> error;
+    std::optional<bool> existe;
+    {
+        WaitCursor ocupado;
+        TFTP ftp(s.servidor, s.usuario, s.clave, true);
+        ftp.nTimeOut = nTimeOut;
+        error = entra(ftp, s);
+        if (!error) existe = ftp.Exists(remoto);
+        ftp.Close();
+    }
+    if (error) {
+        avisa(*error);
+        return std::nullopt;
+    }
+    const std::string actual = recorta(enlaceActual);
+    if (!existe) {
+        if (!interaction().noYes(msgReemplazarSinComprobar(remoto), "")) return std::nullopt;
+    } else if (*existe) {
+        if (!interaction().noYes(msgReemplazarFichero(remoto), "")) return std::nullopt;
+    } else if (!actual.empty() && actual != enlace) {
+        if (!interaction().noYes(msgReemplazarEnlace(actual, NombreRemoto(nAsiento, hueco, extension)), ""))
+            return std::nullopt;
+    }
+
     const std::uint64_t bytes = fs::file_size(local, ec);
     const int maximo = static_cast<int>(std::min<std::uint64_t>(bytes / TFTP::kBlockSize, 0x7fffffff));
-    std::optional<std::string> error;
     {
         WaitCursor ocupado;
         subiendo_ = true;
@@ -145,16 +227,8 @@ std::optional<std::string> DocumentosAsiento::UploadFile(const std::string& fich
         if (OnSubiendo) OnSubiendo(true);
         TFTP ftp(s.servidor, s.usuario, s.clave, true);
         ftp.nTimeOut = nTimeOut;
-        const std::string carpeta = carpetaFTP(s.carpeta);
-        const std::string empresa = carpetaFTP(CarpetaEmpresa(s));
-        const std::string remoto = empresa + "/" + NombreRemoto(nAsiento, hueco, extension);
-        if (!ftp.Connect()) {
-            error = msgConexionFTPFallida();
-        } else if (!ftp.ChangeDir(carpeta)) {
-            error = "No se pudo establecer el directorio por defecto: '" + s.carpeta + "', proceso abortado";
-        } else if (!ftp.ChangeDir(empresa) && !(ftp.MakeDir(empresa) && ftp.ChangeDir(empresa))) {
-            error = "No se pudo establecer el directorio de empresa: '" + empresa + "', proceso abortado";
-        } else {
+        error = entra(ftp, s);
+        if (!error) {
             auto bloque = [&](std::uint64_t enviados, std::uint64_t) {
                 if (enviados > 0 && barra)
                     barra->setValue(static_cast<int>(std::min<std::uint64_t>(enviados / TFTP::kBlockSize, maximo)));
@@ -173,7 +247,10 @@ std::optional<std::string> DocumentosAsiento::UploadFile(const std::string& fich
         avisa(*error);
         return std::nullopt;
     }
-    return Enlace(s, nAsiento, hueco, extension);
+    // A name uploaded twice keeps what the first upload found.
+    if (std::none_of(subidas_.begin(), subidas_.end(), [&](const Subida& x) { return x.remoto == remoto; }))
+        subidas_.push_back({remoto, existe.value_or(true)});
+    return enlace;
 }
 
 void DocumentosAsiento::EndUpload() {
@@ -183,15 +260,7 @@ void DocumentosAsiento::EndUpload() {
     if (OnSubiendo) OnSubiendo(false);
 }
 
-bool DocumentosAsiento::DelFile(int hueco, const std::string& enlace) {
-    if (subiendo_ || recorta(enlace).empty()) return false;
-    const ServidorDocumentos s = Servidor();
-    const std::string extension = Extension(recorta(enlace));
-    if (std::optional<std::string> no = CompruebaNombres(s, extension)) {
-        avisa(*no);
-        return false;
-    }
-    const std::string remoto = RutaRemota(s, nAsiento, hueco, extension);
+bool DocumentosAsiento::borra(const ServidorDocumentos& s, const std::string& remoto) {
     std::optional<std::string> error;
     {
         WaitCursor ocupado;
@@ -207,8 +276,36 @@ bool DocumentosAsiento::DelFile(int hueco, const std::string& enlace) {
         avisa(*error);
         return false;
     }
+    std::erase_if(subidas_, [&](const Subida& x) { return x.remoto == remoto; });
+    return true;
+}
+
+bool DocumentosAsiento::DelFile(int hueco, const std::string& enlace) {
+    if (subiendo_ || recorta(enlace).empty()) return false;
+    const ServidorDocumentos s = Servidor();
+    const std::string extension = Extension(recorta(enlace));
+    if (std::optional<std::string> no = CompruebaNombres(s, extension)) {
+        avisa(*no);
+        return false;
+    }
+    const std::string remoto = RutaRemota(s, nAsiento, hueco, extension);
+    if (!interaction().noYes(msgBorrarFichero(remoto), "")) return false;
+    if (!borra(s, remoto)) return false;
     interaction().info("Fichero borrado correctamente", "");
     return true;
+}
+
+void DocumentosAsiento::DescartaSubidas() {
+    const std::vector<Subida> subidas = std::move(subidas_);
+    subidas_.clear();
+    if (subidas.empty()) return;
+    const ServidorDocumentos s = Servidor();
+    for (const Subida& x : subidas) {
+        if (x.existia)
+            interaction().info(msgSubidaQueda(x.remoto), "");
+        else if (interaction().yesNo(msgBorrarSubida(x.remoto), "") && borra(s, x.remoto))
+            interaction().info("Fichero borrado correctamente", "");
+    }
 }
 
 }  // namespace tallyra

@@ -8,20 +8,30 @@
 // Names are checked before anything is sent: the tax id must be a single
 // path segment ("/" and "\" refused, "." and ".." too), the FTP folder holds
 // no "." or ".." segment, and the extension is 1 to 10 ASCII letters or
-// digits. The password is read from its protected form only in memory.
-// A file travels under a temporary name and takes its own only when whole.
+// digits (a file without one keeps none: "1234-2"). The password is read
+// from its protected form only in memory. A file travels under a temporary
+// name and takes its own only when whole.
+//
+// Companies with the same tax id (a copy of a company) share the folder, so
+// a name already on the server may be another company's document: an upload
+// over it, a change of the slot's link and a deletion are asked first,
+// naming the file. What one use of the dialog uploaded is remembered, so
+// that cancelling it can offer to take back a file it left unlinked.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tallyra {
 
 class Progress;
 class TContaServicios;
+class TFTP;
 
 // The company's FTP and web settings of Config.
 struct ServidorDocumentos {
@@ -52,11 +62,13 @@ public:
     bool Subiendo() const { return subiendo_; }
 
     // Name rules ------------------------------------------------------------------
-    // "1234-2.PDF".
+    // "1234-2.PDF"; "1234-2" without extension.
     static std::string NombreRemoto(std::int64_t asiento, int hueco, std::string_view extension);
-    // The text after the last "." of the last segment of a path or address
-    // ("" when there is none).
+    // The text after the last "." of the last segment of an address ("" when
+    // there is none).
     static std::string Extension(std::string_view ruta);
+    // The extension of a local file's name, without its "." ("" when none).
+    static std::string ExtensionLocal(const std::filesystem::path& fichero);
     // 1 to 10 ASCII letters or digits.
     static bool ExtensionValida(std::string_view extension);
     // The text with "/" added unless it ends with one.
@@ -78,20 +90,49 @@ public:
     static std::optional<std::string> CompruebaNombres(const ServidorDocumentos& s, std::string_view extension);
 
     // Operations (every failure told) -----------------------------------------------
-    // Uploads the local file (program text path) to the slot: the link, or
-    // nothing when it failed or was cancelled.
-    std::optional<std::string> UploadFile(const std::string& fichero, int hueco);
+    // Uploads the local file to the slot, whose link is `enlaceActual`: the
+    // new link, or nothing when it failed, was cancelled or the person did
+    // not want to replace the file on the server (or the slot's other link).
+    std::optional<std::string> UploadFile(const std::filesystem::path& fichero, int hueco,
+                                          std::string_view enlaceActual = {});
     // Deletes the slot's remote file, named from the entry, the slot and the
-    // link's extension: true when it went ("Fichero borrado correctamente").
+    // link's extension, once the person said yes to the question naming it:
+    // true when it went ("Fichero borrado correctamente").
     bool DelFile(int hueco, const std::string& enlace);
+    // The files this object uploaded and did not delete since it was made
+    // (remote paths), and whether each name was already on the server before.
+    struct Subida {
+        std::string remoto;
+        bool existia = true;  // also when the server could not tell
+    };
+    const std::vector<Subida>& Subidas() const { return subidas_; }
+    // After the dialog was cancelled its links are not kept: a file that
+    // took a new name is offered for deletion; one that replaced another
+    // stays, and the person is told. Forgets the uploads.
+    void DescartaSubidas();
+    // After the dialog was accepted: its links are kept.
+    void OlvidaSubidas() { subidas_.clear(); }
 
 private:
     void EndUpload();
+    // Connects and enters the company folder (made when missing): the
+    // failure's message, or nothing.
+    std::optional<std::string> entra(TFTP& ftp, const ServidorDocumentos& s);
+    bool borra(const ServidorDocumentos& s, const std::string& remoto);
     TContaServicios& srv_;
     bool subiendo_ = false;
+    std::vector<Subida> subidas_;
 };
 
 // Messages of the documents.
 std::string msgCanceladoPorUsuario();  // "Proceso cancelado por el usuario"
+// The questions before a file on the server is replaced or deleted, and on
+// cancelling after an upload.
+std::string msgReemplazarFichero(const std::string& remoto);
+std::string msgReemplazarSinComprobar(const std::string& remoto);
+std::string msgReemplazarEnlace(const std::string& enlace, const std::string& nombre);
+std::string msgBorrarFichero(const std::string& remoto);
+std::string msgBorrarSubida(const std::string& remoto);
+std::string msgSubidaQueda(const std::string& remoto);
 
 }  // namespace tallyra

@@ -18,6 +18,7 @@
 #include "core/interaction.h"
 #include "core/text.h"
 #include "entries/frmescaner.h"
+#include "entries/valores.h"
 #include "framework/colors.h"
 #include "framework/controls.h"
 #include "framework/dataset.h"
@@ -207,11 +208,12 @@ void TFrmObservEdi::aceptar() {
     if (oNotas->Acepta(lineasActuales)) End(kResultOk);
 }
 
-bool TFrmObservEdi::UploadFile(const std::string& fichero, int hueco) {
+bool TFrmObservEdi::UploadFile(const std::filesystem::path& fichero, int hueco) {
     if (!oDocs || hueco < 1 || hueco > 3) return false;
-    std::optional<std::string> enlace = oDocs->UploadFile(fichero, hueco);
+    TEdit* campo = oUrl[static_cast<std::size_t>(hueco - 1)];
+    std::optional<std::string> enlace = oDocs->UploadFile(fichero, hueco, campo->GetText());
     if (!enlace) return false;
-    oUrl[static_cast<std::size_t>(hueco - 1)]->SetText(*enlace);
+    campo->SetText(*enlace);
     return true;
 }
 
@@ -227,7 +229,7 @@ void TFrmObservEdi::OpenAndUploadFile(int hueco) {
     o.cDefExt = "pdf";
     o.cFilter = "Documentos ( *.pdf)|*.pdf|Cualquier archivo (*.*) |*.*";
     o.cFolder = pathFromQString(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
-    const std::string fichero = GetOpenFileName(o, this);
+    const std::filesystem::path fichero = GetOpenFilePath(o, this);
     if (!fichero.empty()) UploadFile(fichero, hueco);
 }
 
@@ -254,14 +256,18 @@ void TFrmObservEdi::CheckUrl(int hueco) {
 void TFrmObservEdi::DelFile(int hueco) {
     if (!oDocs) return;
     TEdit* campo = oUrl[static_cast<std::size_t>(hueco - 1)];
-    if (oDocs->DelFile(hueco, campo->GetText())) campo->SetText("");
+    const std::string enlace = campo->GetText();
+    if (!oDocs->DelFile(hueco, enlace)) return;
+    campo->SetText("");
+    // The file is gone whatever the dialog's answer: its stored link goes now.
+    if (oNotas) oNotas->OlvidaEnlace(hueco, DocumentosAsiento::Extension(valores::recorta(enlace)), lineasActuales);
 }
 
 void TFrmObservEdi::Escanear(int hueco) {
     const std::string imagen = ESCANEAR();
     if (imagen.empty()) return;
-    if (UploadFile(imagen, hueco)) {
-        QFile::remove(toQString(imagen));
+    if (UploadFile(ansiToPath(imagen), hueco)) {
+        QFile::remove(pathToQString(imagen));
         return;
     }
     // Nothing scanned is lost: the user can upload it later from there.
@@ -295,9 +301,12 @@ bool EDITNOTA(std::string_view titulo, DataSet& lineas, bool& nota) {
     lineasActuales = nullptr;
     if (!d) return false;
     if (r != kResultOk) {
+        // What was uploaded is not linked now: the person decides whether it stays.
+        d->oDocs->DescartaSubidas();
         d->oNotas->Termina();
         return false;
     }
+    d->oDocs->OlvidaSubidas();
     nota = d->oNotas->HayNota();
     d->oNotas->Termina();
     return true;

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,9 +46,9 @@ public:
     void FormInitialize(std::int64_t asiento, bool iva);
     // The controls' values into the logic.
     void Recoge();
-    // Uploads a local file (program text) to a slot (1 to 3); the link goes
-    // into the slot's field when it arrived.
-    bool UploadFile(const std::string& fichero, int hueco);
+    // Uploads a local file to a slot (1 to 3); the link goes into the
+    // slot's field when it arrived.
+    bool UploadFile(const std::filesystem::path& fichero, int hueco);
     void EndUpload(bool subiendo);
     void OpenAndUploadFile(int hueco);
     // Answers whether the dialog may close.

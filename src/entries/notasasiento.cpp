@@ -1,6 +1,7 @@
 #include "entries/notasasiento.h"
 
 #include "core/interaction.h"
+#include "entries/documentos.h"
 #include "entries/tasientocontable.h"
 #include "entries/valores.h"
 #include "framework/dataset.h"
@@ -88,6 +89,27 @@ bool NotasAsiento::Acepta(DataSet* lineas) {
         if (lineas->FieldPos("NOTA")) lineas->FieldPut("NOTA", Value::logical(nota));
         if (lineas->FieldPos("ETIQUETAS") && HayEtiquetas()) lineas->FieldPut("ETIQUETAS", Value::integer(cuantas));
         if (lColorModify && lineas->FieldPos("COLOR")) lineas->FieldPut("COLOR", Value::integer(nColor));
+        lineas->Update();
+    }
+    return true;
+}
+
+bool NotasAsiento::OlvidaEnlace(int hueco, const std::string& extension, DataSet* lineas) {
+    if (hueco < 1 || hueco > 3) return false;
+    const Record guardada = srv_.RecuperaNota(nAsiento);
+    std::array<std::string, 3> urls = {guardada.text("Url1"), guardada.text("Url2"), guardada.text("Url3")};
+    std::string& url = urls[static_cast<std::size_t>(hueco - 1)];
+    const std::string enlace = valores::recorta(url);
+    if (enlace.empty() || DocumentosAsiento::Extension(enlace) != extension) return true;
+    url.clear();
+    const std::string nota = guardada.text("Nota");
+    if (!srv_.GuardaNota(nAsiento, nota, urls[0], urls[1], urls[2])) return false;
+    if (!lineas || lineas->FieldPos("ASIENTO") == 0 || lineas->FieldPos("NOTA") == 0) return true;
+    const bool hay = !valores::enBlanco(Value::text(nota + urls[0] + urls[1] + urls[2]));
+    KeepPosition keep(*lineas);
+    for (long n = 1; n <= lineas->RecCount(); ++n) {
+        if (!lineas->GoTo(n) || lineas->FieldGet("ASIENTO").deref().asInteger() != nAsiento) continue;
+        lineas->FieldPut("NOTA", Value::logical(hay));
         lineas->Update();
     }
     return true;

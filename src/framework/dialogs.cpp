@@ -1,6 +1,7 @@
 #include "framework/dialogs.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -22,6 +23,9 @@ QString qtFileFilter(std::string_view filter) {
         QString patterns = parts[i + 1].trimmed();
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
         if (!description.contains(QLatin1Char('('))) description += QStringLiteral(" (") + patterns + QLatin1Char(')');
+        // Qt reads the patterns from the description's parentheses.
+        static const QRegularExpression todos(QStringLiteral("(^|[\\s(])\\*\\.\\*(?=$|[\\s)])"));
+        description.replace(todos, QStringLiteral("\\1*"));
         out << description;
     }
     if (parts.size() % 2 == 1 && !parts.back().trimmed().isEmpty()) out << parts.back().trimmed();
@@ -29,24 +33,31 @@ QString qtFileFilter(std::string_view filter) {
 }
 
 namespace {
-std::string runFileDialog(const FileDialogOptions& o, QWidget* parent, bool save) {
+QString runFileDialog(const FileDialogOptions& o, QWidget* parent, bool save) {
     QFileDialog dialog(parent ? parent : dialogParent(), toQString(o.cTitle), pathToQString(o.cFolder),
                        qtFileFilter(o.cFilter));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!o.cDefExt.empty()) dialog.setDefaultSuffix(toQString(o.cDefExt));
+    // Opening, a name without extension is a file of its own: the suffix
+    // would make it one that is not there.
+    if (save && !o.cDefExt.empty()) dialog.setDefaultSuffix(toQString(o.cDefExt));
     if (!o.cFileName.empty()) dialog.selectFile(pathToQString(o.cFileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return pathFromQString(dialog.selectedFiles().first());
+    return dialog.selectedFiles().first();
 }
 }  // namespace
 
 std::string GetOpenFileName(const FileDialogOptions& options, QWidget* parent) {
-    return runFileDialog(options, parent, false);
+    return pathFromQString(runFileDialog(options, parent, false));
+}
+
+std::filesystem::path GetOpenFilePath(const FileDialogOptions& options, QWidget* parent) {
+    const QString elegido = runFileDialog(options, parent, false);
+    return elegido.isEmpty() ? std::filesystem::path() : std::filesystem::path(QFile::encodeName(elegido).toStdString());
 }
 
 std::string GetSaveFileName(const FileDialogOptions& options, QWidget* parent) {
-    return runFileDialog(options, parent, true);
+    return pathFromQString(runFileDialog(options, parent, true));
 }
 
 std::string BrowseForFolder(std::string_view ansiTitle, std::string_view ansiStartFolder, QWidget* parent) {

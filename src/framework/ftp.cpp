@@ -76,6 +76,11 @@ std::size_t writeBlock(char* data, std::size_t size, std::size_t count, void* p)
 
 std::size_t discard(char*, std::size_t size, std::size_t count, void*) { return size * count; }
 
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* p) {
+    static_cast<std::string*>(p)->append(data, size * count);
+    return size * count;
+}
+
 // A file handle closed on every way out.
 struct File {
     explicit File(const std::filesystem::path& p, const char* mode = "rb") : f(std::fopen(p.c_str(), mode)) {}
@@ -324,6 +329,43 @@ std::optional<std::uint64_t> TFTP::Size(std::string_view remote) {
         return std::nullopt;
     }
     return static_cast<std::uint64_t>(size);
+}
+
+std::optional<std::vector<std::string>> TFTP::List(std::string_view folder) {
+    cancelled_ = false;
+    std::string path(folder);
+    if (path.empty() || path.back() != '/') path += '/';
+    if (!usable(path) || !perform(url(path), false)) return std::nullopt;
+    std::string body;
+    curl_easy_setopt(handle(curl_), CURLOPT_DIRLISTONLY, 1L);
+    curl_easy_setopt(handle(curl_), CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(handle(curl_), CURLOPT_WRITEDATA, &body);
+    std::string why;
+    if (!run(handle(curl_), why)) {
+        fail(why);
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    for (std::size_t a = 0; a < body.size();) {
+        std::size_t b = std::min(body.find('\n', a), body.size());
+        std::string line = body.substr(a, b - a);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // Some servers answer the names with the folder in front.
+        if (std::size_t slash = line.rfind('/'); slash != std::string::npos) line.erase(0, slash + 1);
+        if (!line.empty()) names.push_back(isValidUtf8(line) ? fromUtf8(line) : line);
+        a = b + 1;
+    }
+    return names;
+}
+
+std::optional<bool> TFTP::Exists(std::string_view remote) {
+    if (!usable(remote)) return std::nullopt;
+    const std::size_t slash = remote.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? remote : remote.substr(slash + 1);
+    std::optional<std::vector<std::string>> names =
+        List(slash == std::string_view::npos ? std::string_view("/") : remote.substr(0, slash + 1));
+    if (!names) return std::nullopt;
+    return std::find(names->begin(), names->end(), name) != names->end();
 }
 
 bool TFTP::Download(std::string_view remote, const std::filesystem::path& local, const Progress& progress) {

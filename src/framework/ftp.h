@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tallyra {
 
@@ -67,6 +68,12 @@ public:
     bool Download(std::string_view remote, const std::filesystem::path& local, const Progress& progress = {});
     // The size of a remote file; nullopt when the server cannot tell it (no such file).
     std::optional<std::uint64_t> Size(std::string_view remote);
+    // The names in a remote folder (bare names, program text); nullopt when
+    // the server did not list it.
+    std::optional<std::vector<std::string>> List(std::string_view folder);
+    // Whether the remote file is there, from a listing of its folder;
+    // nullopt when the server did not tell.
+    std::optional<bool> Exists(std::string_view remote);
     bool MakeDir(std::string_view remote);
     // True when the remote folder exists and the server lets the user in.
     bool ChangeDir(std::string_view remote);

@@ -280,9 +280,10 @@ std::string EdicionEmpresa::Termina() {
 
 // Page actions -------------------------------------------------------------------------
 
-bool pruebaCopiaEmpresa(TSqliteContaServicios& srv, const std::string& fichero) {
+bool pruebaCopiaEmpresa(TSqliteContaServicios& srv, const std::string& fichero, std::int64_t* documentos) {
     if (!srv.AbrirEmpresa(fichero, false)) return false;
     const bool soloLectura = srv.lUserReadOnly(), sinExportacion = srv.lUserNoExport();
+    if (documentos) *documentos = documentosEnlazados(srv);
     srv.CerrarEmpresa(false);
     if (soloLectura || sinExportacion) {
         interaction().stop(msgDerecho(soloLectura ? Derecho::Escritura : Derecho::Exportacion), "");
@@ -296,7 +297,8 @@ bool suprimeEmpresa(TSqliteContaServicios& srv, const std::string& fichero) {
     return srv.DestruirEmpresa(fichero);
 }
 
-bool copiaEmpresa(TSqliteContaServicios& srv, const std::string& fichero, const std::string& destino) {
+bool copiaEmpresa(TSqliteContaServicios& srv, const std::string& fichero, const std::string& destino,
+                  std::int64_t documentos) {
     // Another company is replaced only as deleting it would be: with its login.
     const fs::path copia = ansiToPath(destino);
     std::error_code ec;
@@ -309,10 +311,12 @@ bool copiaEmpresa(TSqliteContaServicios& srv, const std::string& fichero, const 
         ok = srv.CopiarEmpresa(fichero, destino);
     }
     if (ok)
-        interaction().info(msgEmpresaCopiada() + (srv.CopiaReemplazada().empty()
-                                                      ? std::string()
-                                                      : kCrLf + kCrLf + ansi(u8"La empresa reemplazada se ha guardado en ") +
-                                                            srv.CopiaReemplazada()),
+        interaction().info(msgEmpresaCopiada() +
+                               (srv.CopiaReemplazada().empty()
+                                    ? std::string()
+                                    : kCrLf + kCrLf + ansi(u8"La empresa reemplazada se ha guardado en ") +
+                                          srv.CopiaReemplazada()) +
+                               (documentos > 0 ? kCrLf + kCrLf + msgDocumentosCompartidos(documentos) : std::string()),
                            "");
     else
         interaction().stop(msgErrorCopia() + (srv.cErrorMsg.empty() ? "" : kCrLf + kCrLf + srv.cErrorMsg), "");

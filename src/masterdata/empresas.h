@@ -103,15 +103,18 @@ private:
 
 // Before copying a company from the page: it opens and closes without
 // touching the title, its login running; the user who logged in must be
-// neither read-only nor denied exports. False (told) when refused.
-bool pruebaCopiaEmpresa(TSqliteContaServicios& srv, const std::string& fichero);
+// neither read-only nor denied exports. False (told) when refused;
+// `documentos` (when given) takes the number of document links its entries hold.
+bool pruebaCopiaEmpresa(TSqliteContaServicios& srv, const std::string& fichero, std::int64_t* documentos = nullptr);
 // Deleting from the page: the company's login (a user who is not read-only),
 // the question, then the file goes unless another program has it open.
 // True when it was deleted.
 bool suprimeEmpresa(TSqliteContaServicios& srv, const std::string& fichero);
 // Copying from the page, once the target is chosen: an existing company
 // there is replaced only with its login and an answer to the question, and
-// is kept as a dated copy; then the copy and its message.
-bool copiaEmpresa(TSqliteContaServicios& srv, const std::string& fichero, const std::string& destino);
+// is kept as a dated copy; then the copy and its message, which says that
+// the copy shares the company's `documentos` document links on the server.
+bool copiaEmpresa(TSqliteContaServicios& srv, const std::string& fichero, const std::string& destino,
+                  std::int64_t documentos = 0);
 
 }  // namespace tallyra

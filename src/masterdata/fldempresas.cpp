@@ -169,13 +169,14 @@ void TFldEmpresas::CopiaEmpresa() {
     TSqliteContaServicios* srv = serviciosEmpresas();
     std::string fichero = Seleccionada();
     if (!srv || fichero.empty()) return;
-    if (!pruebaCopiaEmpresa(*srv, fichero)) return;
+    std::int64_t documentos = 0;
+    if (!pruebaCopiaEmpresa(*srv, fichero, &documentos)) return;
     if (!interaction().yesNo(msgCopiarEmpresa(), "")) return;
     FileDialogOptions o = oDlgGuardar;
     o.cFolder = srv->cDataDir();
     std::string destino = bDlgGuardar ? bDlgGuardar(o) : std::string();
     if (destino.empty()) return;
-    if (copiaEmpresa(*srv, fichero, destino)) SetData();
+    if (copiaEmpresa(*srv, fichero, destino, documentos)) SetData();
 }
 
 std::unique_ptr<TReport> TFldEmpresas::Informe() {

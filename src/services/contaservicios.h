@@ -878,6 +878,12 @@ std::string errorSummary(const ErrorInfo& e);
 std::string msgModificarPeriodoCerrado();
 // "La fecha inicial no puede ser posterior a la final".
 std::string msgFechasInvertidas();
+// The document links (non-blank Url1 to Url3) of the open company's entry
+// notes; 0 without a company (not a member, so not for scripts).
+std::int64_t documentosEnlazados(TContaServicios& srv);
+// Told after a company is copied whose entries link `documentos` files on the
+// FTP server: the copy links the same files, in the folder of the same tax id.
+std::string msgDocumentosCompartidos(std::int64_t documentos);
 
 // ExisteCuenta for each of several accounts of the open company, in one read
 // of the file (the save's validation; not a member, so not for scripts).

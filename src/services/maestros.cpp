@@ -435,6 +435,29 @@ bool TContaServicios::GuardaNota(std::int64_t asiento, std::string_view nota, st
     });
 }
 
+std::int64_t documentosEnlazados(TContaServicios& srv) {
+    TMyDataSource* ds = srv.GetDSEmpresa();
+    if (!ds || !ds->lConnected()) return 0;
+    try {
+        const Value n = ds->QueryValue(
+            "SELECT SUM((TRIM(IFNULL(Url1, '')) <> '') + (TRIM(IFNULL(Url2, '')) <> '') + "
+            "(TRIM(IFNULL(Url3, '')) <> '')) FROM Notas");
+        return n.deref().isNumber() ? n.deref().asInteger() : 0;
+    } catch (const RuntimeError&) {
+        srv.ShowError("Documentos enlazados en las notas");
+        return 0;
+    }
+}
+
+std::string msgDocumentosCompartidos(std::int64_t documentos) {
+    return (documentos == 1 ? ansi(u8"La copia enlaza el mismo documento del servidor FTP que la empresa original")
+                            : "La copia enlaza los mismos " + std::to_string(documentos) +
+                                  " documentos del servidor FTP que la empresa original") +
+           ansi(u8": mientras las dos tengan el mismo CIF comparten su carpeta, y subir o borrar un documento desde "
+                u8"una de ellas lo cambia también para la otra. Antes de reemplazar o borrar un fichero del servidor "
+                u8"se pregunta por él.");
+}
+
 std::unique_ptr<DataSet> TContaServicios::ApuntesConNotas() {
     auto ds = std::make_unique<DataSet>("ApuntesConNotas");
     if (!empresaAbierta() || !oConnEmpresa_) return ds;

@@ -5,6 +5,7 @@
 
 #include "core/interaction.h"
 #include "core/text.h"
+#include "services/contaservicios.h"
 #include "services/ficheros.h"
 #include "shell/derechos.h"
 #include "shell/descarga.h"
@@ -92,9 +93,11 @@ void CopiaEmpresa(ComandosPort& port) {
         return;
     }
     const std::string fechada = s->CopiaReemplazada();
+    const std::int64_t documentos = s->DocumentosEnlazados();
     interaction().info(ansi(u8"Copiado de empresa activa realizado con éxito") +
                            (fechada.empty() ? std::string()
-                                            : kDosLineas + ansi(u8"La empresa reemplazada se ha guardado en ") + fechada),
+                                            : kDosLineas + ansi(u8"La empresa reemplazada se ha guardado en ") + fechada) +
+                           (documentos > 0 ? kDosLineas + msgDocumentosCompartidos(documentos) : std::string()),
                        "");
 }
 

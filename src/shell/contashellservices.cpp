@@ -142,6 +142,8 @@ std::string ContaShellServices::CopiaReemplazada() {
     return local ? local->CopiaReemplazada() : std::string();
 }
 
+std::int64_t ContaShellServices::DocumentosEnlazados() { return HayEmpresaActiva() ? documentosEnlazados(*srv_) : 0; }
+
 std::string ContaShellServices::EnviaEmpresa(const std::string& carpeta) {
     auto* local = dynamic_cast<TSqliteContaServicios*>(srv_.get());
     return local && HayEmpresaActiva() ? local->EnviaEmpresa(carpeta) : std::string();

@@ -51,6 +51,7 @@ public:
     bool CopiarEmpresa(const std::string& destino, std::string& error) override;
     bool AutorizaSustitucion(const std::string& ruta, const std::string& pregunta) override;
     std::string CopiaReemplazada() override;
+    std::int64_t DocumentosEnlazados() override;
     std::string EnviaEmpresa(const std::string& carpeta) override;
     bool RecepcionEmpresa(const std::string& archivo, const std::string& fichero = {}) override;
     bool DesencriptaEmpresa(const std::string& destino, std::string& error) override;

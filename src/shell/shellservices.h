@@ -73,6 +73,8 @@ public:
     }
     // The dated copy of the company file the last copy replaced ("" for none).
     virtual std::string CopiaReemplazada() { return {}; }
+    // The document links the open company's entries hold (a copy shares them).
+    virtual std::int64_t DocumentosEnlazados() { return 0; }
     // Sends the open company: its archive in the folder (the desktop).
     // Answers the archive's path, or "" after telling the user why not.
     virtual std::string EnviaEmpresa(const std::string& carpeta) {

@@ -3,7 +3,9 @@
 // colour is changed only when chosen, an invoice's entry keeps its labels in
 // the invoice); its documents on a real FTP server on loopback (the names,
 // the company folder, the link, a wrong password, a cancel and a refused
-// name leaving nothing under the real name); the scanner over SANE's test
+// name leaving nothing under the real name; what an upload or a deletion
+// would replace asked first, also for a copy of the company, which shares
+// the folder; the uploads of a cancelled dialog); the scanner over SANE's test
 // backend; the size line and the fitted zoom of the scanning dialog; and the
 // movement reassignment's checks, run and message.
 #include <gtest/gtest.h>
@@ -191,6 +193,7 @@ ServidorDocumentos servidor(std::string carpeta, std::string web, std::string ni
 TEST(Documentos, NamesPathsAndLinks) {
     using D = DocumentosAsiento;
     EXPECT_EQ(D::NombreRemoto(1234, 2, "PDF"), "1234-2.PDF");
+    EXPECT_EQ(D::NombreRemoto(1234, 2, ""), "1234-2");
     const ServidorDocumentos s = servidor("/docs", "https://docs.example.com/empresa", "B12345678");
     EXPECT_EQ(D::RutaRemota(s, 1234, 2, "PDF"), "/docs/B12345678/1234-2.PDF");
     EXPECT_EQ(D::Enlace(s, 1234, 2, "PDF"), "https://docs.example.com/empresa/B12345678/1234-2.PDF");
@@ -216,6 +219,12 @@ TEST(Documentos, NamesPathsAndLinks) {
         EXPECT_EQ(D::ExtensionValida(e.extension), e.valida);
     }
 
+    // A local file's extension comes from its name as the system holds it.
+    for (auto [nombre, extension] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"/tmp/Привет.pdf", "pdf"}, {"/tmp/contrato", ""}, {"/tmp/.perfil", ""},
+             {"/tmp/a.b.JPEG", "JPEG"}, {"/tmp/factura#3?.pdf", "pdf"}, {"/tmp/v1.0/contrato", ""}})
+        EXPECT_EQ(D::ExtensionLocal(fs::path(nombre)), extension) << nombre;
+
     // Names that could leave the company's folder are refused before anything is sent.
     struct Nombre {
         const char* carpeta;
@@ -230,7 +239,7 @@ TEST(Documentos, NamesPathsAndLinks) {
         {"/docs", "", "PDF", "El CIF de la empresa ('')"},
         {"/docs/../otra", "B1", "PDF", "La carpeta del servidor FTP ('/docs/../otra')"},
         {"./docs", "B1", "PDF", "La carpeta del servidor FTP ('./docs')"},
-        {"/docs", "B1", "", "La extensi"},
+        {"/docs", "B1", "", ""},  // a file without extension keeps none
         {"/docs", "B1", "exe\r\n", "La extensi"},
     };
     for (const Nombre& n : nombres) {
@@ -305,7 +314,7 @@ TEST_F(DocumentosFtp, ADocumentTravelsToTheCompanyFolderAndIsDeletedFromThere) {
     d.barra = &barra;
     std::vector<bool> subiendo;
     d.OnSubiendo = [&](bool s) { subiendo.push_back(s); };
-    std::optional<std::string> enlace = d.UploadFile(pathToAnsi(pdf), 2);
+    std::optional<std::string> enlace = d.UploadFile(pdf, 2);
     ASSERT_TRUE(enlace) << ui.last();
     EXPECT_EQ(*enlace, "https://docs.example.com/empresa/B12345678/1234-2.PDF");
     EXPECT_EQ(slurp(remoto("1234-2.PDF")), slurp(pdf));
@@ -320,14 +329,17 @@ TEST_F(DocumentosFtp, ADocumentTravelsToTheCompanyFolderAndIsDeletedFromThere) {
     EXPECT_EQ(ui.waitDepth, 0);
     EXPECT_TRUE(ui.messages.empty()) << ui.last();
 
-    // Another file to the same slot replaces it.
+    // Another file to the same slot replaces it, once the person said yes.
     const fs::path otro = local("otro.PDF", 500, 'k');
-    ASSERT_TRUE(d.UploadFile(pathToAnsi(otro), 2));
+    ui.answers = {true};
+    ASSERT_TRUE(d.UploadFile(otro, 2));
     EXPECT_EQ(slurp(remoto("1234-2.PDF")), slurp(otro));
 
+    ui.answers = {true};
     ASSERT_TRUE(d.DelFile(2, *enlace));
     EXPECT_EQ(ui.last(), "Fichero borrado correctamente");
     EXPECT_FALSE(fs::exists(remoto("1234-2.PDF")));
+    ui.answers = {true};
     EXPECT_FALSE(d.DelFile(2, *enlace));
     EXPECT_EQ(ui.last(), "Error al intentar borrar el fichero: /docs/B12345678/1234-2.PDF");
     EXPECT_FALSE(d.DelFile(2, "  "));
@@ -338,7 +350,7 @@ TEST_F(DocumentosFtp, AWrongPasswordACancelOrAMissingFolderLeaveTheNameAsItWas) 
     DocumentosAsiento d(srv);
     d.nAsiento = 1234;
     d.nTimeOut = 5000;
-    ASSERT_TRUE(d.UploadFile(pathToAnsi(pdf), 1)) << ui.last();
+    ASSERT_TRUE(d.UploadFile(pdf, 1)) << ui.last();
     const std::string antes = slurp(remoto("1234-1.pdf"));
 
     // A cancel between blocks: the file already there stays, nothing else is left.
@@ -347,7 +359,8 @@ TEST_F(DocumentosFtp, AWrongPasswordACancelOrAMissingFolderLeaveTheNameAsItWas) 
         if (v == 1) d.lStop = true;
     };
     d.barra = &barra;
-    EXPECT_FALSE(d.UploadFile(pathToAnsi(local("nueva.pdf", 6 * TFTP::kBlockSize, 'k')), 1));
+    ui.answers = {true};
+    EXPECT_FALSE(d.UploadFile(local("nueva.pdf", 6 * TFTP::kBlockSize, 'k'), 1));
     EXPECT_EQ(ui.last(), "Proceso cancelado por el usuario");
     EXPECT_EQ(slurp(remoto("1234-1.pdf")), antes);
     EXPECT_FALSE(fs::exists(remoto(".1234-1.pdf.part")));
@@ -356,24 +369,154 @@ TEST_F(DocumentosFtp, AWrongPasswordACancelOrAMissingFolderLeaveTheNameAsItWas) 
     d.barra = nullptr;
 
     configura("otra-clave");
-    EXPECT_FALSE(d.UploadFile(pathToAnsi(pdf), 3));
+    EXPECT_FALSE(d.UploadFile(pdf, 3));
     EXPECT_EQ(ui.last(), "No se pudo conectar con el servidor FTP, proceso abortado");
+    ui.answers = {true};
     EXPECT_FALSE(d.DelFile(1, "https://docs.example.com/empresa/B12345678/1234-1.pdf"));
     EXPECT_EQ(ui.last(), "No se pudo conectar con el servidor FTP, proceso abortado");
     EXPECT_TRUE(fs::exists(remoto("1234-1.pdf")));
     forgetSecret("otra-clave");
 
     configura(server.password(), "/no-existe");
-    EXPECT_FALSE(d.UploadFile(pathToAnsi(pdf), 3));
+    EXPECT_FALSE(d.UploadFile(pdf, 3));
     EXPECT_EQ(ui.last(), "No se pudo establecer el directorio por defecto: '/no-existe', proceso abortado");
 
     // A tax id that would climb out of the folder: refused before connecting.
     configura(server.password(), "/docs", "../fuera");
-    EXPECT_FALSE(d.UploadFile(pathToAnsi(pdf), 3));
+    EXPECT_FALSE(d.UploadFile(pdf, 3));
     EXPECT_EQ(ui.last().rfind("El CIF de la empresa ('../fuera')", 0), 0u) << ui.last();
-    EXPECT_FALSE(d.UploadFile(pathToAnsi(work.path() / "no-hay.pdf"), 3));
+    EXPECT_FALSE(d.UploadFile(work.path() / "no-hay.pdf", 3));
     EXPECT_EQ(ui.last().rfind(ansi(u8"No se encontró el fichero "), 0), 0u) << ui.last();
     EXPECT_EQ(std::distance(fs::directory_iterator(server.home()), fs::directory_iterator()), 1);
+}
+
+TEST_F(DocumentosFtp, WhatAnUploadOrADeletionWouldReplaceIsAskedNamingIt) {
+    DocumentosAsiento d(srv);
+    d.nAsiento = 1234;
+    d.nTimeOut = 5000;
+    const fs::path antes = local("antes.pdf", 700, 'a'), nuevo = local("nuevo.pdf", 900, 'k');
+    ASSERT_TRUE(d.UploadFile(antes, 1)) << ui.last();
+    ASSERT_TRUE(ui.messages.empty()) << ui.last();
+    const std::string enlace1 = "https://docs.example.com/empresa/B12345678/1234-1.pdf";
+    const std::string ruta1 = "/docs/B12345678/1234-1.pdf";
+    struct Caso {
+        const char* que;
+        bool borrar;
+        int hueco;
+        std::string enlace;  // the slot's link now
+        bool si;
+        std::string pregunta;  // "" when nothing is asked
+        const char* hecho;     // the remote name and what it holds after ("" gone)
+        const fs::path* contenido;
+    } casos[] = {
+        {"over a name on the server, no", false, 1, enlace1, false, msgReemplazarFichero(ruta1), "1234-1.pdf", &antes},
+        {"over a name on the server, yes", false, 1, enlace1, true, msgReemplazarFichero(ruta1), "1234-1.pdf", &nuevo},
+        {"over another link of the slot, no", false, 2, "https://otra.example.com/x.jpg", false,
+         msgReemplazarEnlace("https://otra.example.com/x.jpg", "1234-2.pdf"), "1234-2.pdf", nullptr},
+        {"over another link of the slot, yes", false, 2, " https://otra.example.com/x.jpg", true,
+         msgReemplazarEnlace("https://otra.example.com/x.jpg", "1234-2.pdf"), "1234-2.pdf", &nuevo},
+        {"a new name into an empty slot", false, 3, "", false, "", "1234-3.pdf", &nuevo},
+        {"deleting, no", true, 1, enlace1, false, msgBorrarFichero(ruta1), "1234-1.pdf", &nuevo},
+        {"deleting, yes", true, 1, enlace1, true, msgBorrarFichero(ruta1), "1234-1.pdf", nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        ui.messages.clear();
+        ui.answers = {c.si};
+        const bool hecho = c.borrar ? d.DelFile(c.hueco, c.enlace) : d.UploadFile(nuevo, c.hueco, c.enlace).has_value();
+        EXPECT_EQ(hecho, c.pregunta.empty() || c.si) << ui.last();
+        if (c.pregunta.empty()) {
+            EXPECT_TRUE(ui.messages.empty()) << ui.last();
+        } else {
+            ASSERT_FALSE(ui.messages.empty());
+            EXPECT_EQ(ui.messages.front().kind, "noyes");
+            EXPECT_EQ(ui.messages.front().text, c.pregunta);
+        }
+        if (c.contenido)
+            EXPECT_EQ(slurp(remoto(c.hecho)), slurp(*c.contenido));
+        else
+            EXPECT_FALSE(fs::exists(remoto(c.hecho)));
+    }
+}
+
+TEST_F(DocumentosFtp, ACopyOfTheCompanyIsAskedBeforeTouchingTheOriginalsDocuments) {
+    // The original links two documents of entry 1.
+    DocumentosAsiento d(srv);
+    d.nAsiento = 1;
+    d.nTimeOut = 5000;
+    const fs::path uno = local("uno.pdf", 600, 'a'), dos = local("dos.pdf", TFTP::kBlockSize + 3, 'f');
+    std::optional<std::string> enlace1 = d.UploadFile(uno, 1), enlace2 = d.UploadFile(dos, 2);
+    ASSERT_TRUE(enlace1 && enlace2) << ui.last();
+    ASSERT_TRUE(srv.GuardaNota(1, "", *enlace1, *enlace2));
+    EXPECT_EQ(documentosEnlazados(srv), 2);
+
+    const std::string destino = pathToAnsi(work.path() / "Copia.db");
+    ASSERT_TRUE(srv.CopiarEmpresa(srv.Fichero(), destino)) << srv.cErrorMsg;
+    test::Servicios copia;
+    ASSERT_TRUE(copia.abre(ansiToPath(destino)));
+    EXPECT_EQ(documentosEnlazados(copia), 2);
+    DocumentosAsiento c(copia);
+    c.nAsiento = 1;
+    c.nTimeOut = 5000;
+    ui.messages.clear();
+    ui.answers = {false, false};
+    EXPECT_FALSE(c.UploadFile(local("otro.pdf", 50, 'x'), 1, *enlace1));
+    EXPECT_FALSE(c.DelFile(2, *enlace2));
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].text, msgReemplazarFichero("/docs/B12345678/1-1.pdf"));
+    EXPECT_EQ(ui.messages[1].text, msgBorrarFichero("/docs/B12345678/1-2.pdf"));
+    EXPECT_EQ(slurp(remoto("1-1.pdf")), slurp(uno));
+    EXPECT_EQ(slurp(remoto("1-2.pdf")), slurp(dos));
+    copia.cierra();
+}
+
+TEST_F(DocumentosFtp, DiscardingTheUploadsOffersToDeleteOnlyWhatTookANewName) {
+    const fs::path pdf = local("a.pdf", 300), jpg = local("b.jpg", 400, 'm');
+    ASSERT_TRUE(fs::create_directories(server.home() / "docs" / "B12345678"));
+    std::ofstream(remoto("7-1.pdf"), std::ios::binary) << "de antes";
+    struct Caso {
+        const char* que;
+        bool borrarAntes;  // the dialog deleted its new file itself
+        bool si;           // to deleting the new file
+        std::vector<std::string> tipos;
+        bool quedaNueva;
+    } casos[] = {
+        {"yes to deleting what took a new name", false, true, {"info", "yesno", "info"}, false},
+        {"no to deleting it", false, false, {"info", "yesno"}, true},
+        {"deleted before cancelling", true, true, {"info"}, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        std::error_code ec;
+        fs::remove(remoto("7-2.jpg"), ec);
+        DocumentosAsiento d(srv);
+        d.nAsiento = 7;
+        d.nTimeOut = 5000;
+        ui.answers = {true};
+        ASSERT_TRUE(d.UploadFile(pdf, 1)) << ui.last();  // over a file already there
+        std::optional<std::string> nueva = d.UploadFile(jpg, 2);
+        ASSERT_TRUE(nueva) << ui.last();
+        ASSERT_EQ(d.Subidas().size(), 2u);
+        EXPECT_TRUE(d.Subidas()[0].existia);
+        EXPECT_FALSE(d.Subidas()[1].existia);
+        if (c.borrarAntes) {
+            ui.answers = {true};
+            ASSERT_TRUE(d.DelFile(2, *nueva));
+            EXPECT_EQ(d.Subidas().size(), 1u);
+        }
+        ui.messages.clear();
+        ui.answers = {c.si};
+        d.DescartaSubidas();
+        std::vector<std::string> tipos;
+        for (const auto& m : ui.messages) tipos.push_back(m.kind);
+        EXPECT_EQ(tipos, c.tipos);
+        ASSERT_FALSE(ui.messages.empty());
+        EXPECT_EQ(ui.messages[0].text, msgSubidaQueda("/docs/B12345678/7-1.pdf"));
+        if (tipos.size() > 1) EXPECT_EQ(ui.messages[1].text, msgBorrarSubida("/docs/B12345678/7-2.jpg"));
+        EXPECT_EQ(fs::exists(remoto("7-2.jpg")), c.quedaNueva);
+        EXPECT_EQ(slurp(remoto("7-1.pdf")), slurp(pdf));
+        EXPECT_TRUE(d.Subidas().empty());
+    }
 }
 
 // Scanning ----------------------------------------------------------------------------------------

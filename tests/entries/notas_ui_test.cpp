@@ -4,7 +4,10 @@
 // chosen in the file dialog and uploaded to a loopback FTP server, a page
 // scanned from SANE's test backend at 75 dpi in grey, saved and uploaded,
 // a link checked (only web addresses are opened) and the document deleted,
-// closing during an upload asking to cancel it; the reassignment dialog
+// closing during an upload asking to cancel it; "Cancelar" after a deletion
+// (the stored link is gone already) and after uploads of a file without
+// extension, one with a Cyrillic name and a scanned page (each offered for
+// deletion); the reassignment dialog
 // from the menu refusing an empty origin and moving an account; and the
 // help sections of the three dialogs. Screenshots go to the test output.
 #include <QDesktopServices>
@@ -20,6 +23,7 @@
 
 #include "core/date.h"
 #include "core/text.h"
+#include "entries/documentos.h"
 #include "entries/entriesclasses.h"
 #include "entries/fldapuntes.h"
 #include "entries/frmescaner.h"
@@ -219,7 +223,10 @@ TEST_F(NotasUi, TheOtherDataOfAnEntryWithItsDocumentsUploadedAndScanned) {
         EXPECT_EQ(dlg->oTree->topLevelItem(1)->checkState(0), Qt::Checked);
         EXPECT_EQ(fromQString(dlg->oUrl[1]->text()), "https://docs.example.com/empresa/B12345678/1234-2.pdf");
         dlg->oFld->setCurrentIndex(1);
+        ui.answers.push_back(true);
         QTest::mouseClick(dlg->oBtnDelete[1], Qt::LeftButton);
+        ASSERT_GE(ui.messages.size(), 2u);
+        EXPECT_EQ(ui.messages[ui.messages.size() - 2].text, msgBorrarFichero("/docs/B12345678/1234-2.pdf"));
         EXPECT_EQ(ui.last(), "Fichero borrado correctamente");
         EXPECT_TRUE(dlg->oUrl[1]->text().isEmpty());
         EXPECT_FALSE(fs::exists(remoto("1234-2.pdf")));
@@ -235,7 +242,7 @@ TEST_F(NotasUi, TheOtherDataOfAnEntryWithItsDocumentsUploadedAndScanned) {
         cierre.dlg = dlg;
         dlg->oDocs->barra = &cierre;
         ui.answers.push_back(true);
-        EXPECT_FALSE(dlg->UploadFile(pathToAnsi(pdf("grande.pdf", 8 * TFTP::kBlockSize)), 1));
+        EXPECT_FALSE(dlg->UploadFile(pdf("grande.pdf", 8 * TFTP::kBlockSize), 1));
         EXPECT_FALSE(cierre.cerrado);
         EXPECT_EQ(ui.messages[ui.messages.size() - 2].text, ansi(u8"¿Desea cancelar la operación?"));
         EXPECT_EQ(ui.last(), "Proceso cancelado por el usuario");
@@ -257,6 +264,78 @@ TEST_F(NotasUi, TheOtherDataOfAnEntryWithItsDocumentsUploadedAndScanned) {
     EXPECT_TRUE(ajustes.observCoors().empty());
     window->saveNotesWindow();
     EXPECT_FALSE(ajustes.observCoors().empty());
+}
+
+// Chooses a file in the "Archivo a subir" dialog with the filter of every file.
+void eligeFichero(QWidget* w, const fs::path& fichero) {
+    auto* fd = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(fd, nullptr);
+    ASSERT_EQ(fd->nameFilters().size(), 2);
+    EXPECT_EQ(fd->nameFilters()[1], QStringLiteral("Cualquier archivo (*)"));
+    fd->selectNameFilter(fd->nameFilters()[1]);
+    fd->selectFile(QFile::decodeName(QByteArray::fromStdString(fichero.native())));
+    static_cast<QDialog*>(fd)->accept();
+}
+
+TEST_F(NotasUi, CancellingKeepsTheLinksInStepWithTheServer) {
+    // The entry links a document in slot 1.
+    fs::create_directories(remoto("x").parent_path());
+    std::ofstream(remoto("1234-1.pdf"), std::ios::binary) << "factura";
+    ASSERT_TRUE(OSRV->GuardaNota(1234, "", "https://docs.example.com/empresa/B12345678/1234-1.pdf"));
+    TFldApuntes& d = diario();
+    const fs::path sinExtension = pdf("contrato", 700);
+    const fs::path cirilico = pdf("Привет.pdf", 900);
+    bool driven = false, escaneado = false;
+    whenModal([&](QWidget* w) {
+        auto* dlg = dynamic_cast<TFrmObservEdi*>(w);
+        ASSERT_NE(dlg, nullptr);
+        driven = true;
+        dlg->oFld->setCurrentIndex(1);
+        // Deleted: the stored link goes at once.
+        ui.answers = {true};
+        QTest::mouseClick(dlg->oBtnDelete[0], Qt::LeftButton);
+        EXPECT_EQ(ui.last(), "Fichero borrado correctamente");
+        EXPECT_FALSE(fs::exists(remoto("1234-1.pdf")));
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM Notas WHERE AsientoID = 1234"), "0");
+        EXPECT_EQ(valor("SELECT MAX(Nota) FROM Apuntes WHERE Asiento = 1234"), "0");
+
+        // A file without extension, one with a Cyrillic name and a scanned page.
+        whenModal([&](QWidget* f) { eligeFichero(f, sinExtension); });
+        QTest::mouseClick(dlg->oBtnUpload[0], Qt::LeftButton);
+        EXPECT_EQ(fromQString(dlg->oUrl[0]->text()), "https://docs.example.com/empresa/B12345678/1234-1") << ui.last();
+        whenModal([&](QWidget* f) { eligeFichero(f, cirilico); });
+        QTest::mouseClick(dlg->oBtnUpload[1], Qt::LeftButton);
+        EXPECT_EQ(fromQString(dlg->oUrl[1]->text()), "https://docs.example.com/empresa/B12345678/1234-2.pdf")
+            << ui.last();
+        whenModal([&](QWidget* e) { escaneaGris(e, escaneado); });
+        QTest::mouseClick(dlg->oBtnScan[2], Qt::LeftButton);
+        EXPECT_EQ(fromQString(dlg->oUrl[2]->text()), "https://docs.example.com/empresa/B12345678/1234-3.jpg")
+            << ui.last();
+        EXPECT_EQ(slurp(remoto("1234-1")), slurp(sinExtension));
+        EXPECT_EQ(slurp(remoto("1234-2.pdf")), slurp(cirilico));
+        EXPECT_TRUE(fs::exists(remoto("1234-3.jpg")));
+
+        // Cancelled: each upload is offered for deletion.
+        ui.messages.clear();
+        ui.answers = {true, false, true};
+        QTest::mouseClick(dlg->oBtnCancel, Qt::LeftButton);
+    });
+    d.SetOtrosDatos();
+    ASSERT_TRUE(driven);
+    EXPECT_TRUE(escaneado);
+    std::vector<std::string> preguntas;
+    for (const auto& m : ui.messages)
+        if (m.kind == "yesno") preguntas.push_back(m.text);
+    EXPECT_EQ(preguntas, (std::vector<std::string>{msgBorrarSubida("/docs/B12345678/1234-1"),
+                                                   msgBorrarSubida("/docs/B12345678/1234-2.pdf"),
+                                                   msgBorrarSubida("/docs/B12345678/1234-3.jpg")}));
+    EXPECT_FALSE(fs::exists(remoto("1234-1")));
+    EXPECT_TRUE(fs::exists(remoto("1234-2.pdf")));
+    EXPECT_FALSE(fs::exists(remoto("1234-3.jpg")));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM Notas WHERE AsientoID = 1234"), "0");
+    // The page shows the entry without its note.
+    d.oDiario->oRSMain.GoTop();
+    EXPECT_FALSE(d.oDiario->oRSMain.FieldGet("NOTA").deref().asLogical());
 }
 
 TEST_F(NotasUi, TheReassignmentDialogRefusesAnEmptyOriginAndMovesAnAccount) {

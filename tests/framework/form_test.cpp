@@ -243,7 +243,10 @@ TEST(Desktop, FileFiltersOfTheProgram) {
     } cases[] = {
         {"Base de datos (*.db)|*.db", "Base de datos (*.db)"},
         {"Archivos bancarios norma 43 (*.cmf)|*.cmf|Archivos de texto (*.txt)|*.txt|Cualquier archivo (*.*)|*.*",
-         "Archivos bancarios norma 43 (*.cmf);;Archivos de texto (*.txt);;Cualquier archivo (*.*)"},
+         "Archivos bancarios norma 43 (*.cmf);;Archivos de texto (*.txt);;Cualquier archivo (*)"},
+        // "*.*" takes files without an extension too.
+        {"Documentos ( *.pdf)|*.pdf|Cualquier archivo (*.*) |*.*", "Documentos ( *.pdf);;Cualquier archivo (*)"},
+        {"Todos|*.*;*.x.*", "Todos (* *.x.*)"},
         {"Hojas|*.xls;*.xlsx", "Hojas (*.xls *.xlsx)"},
         {"", ""},
     };
@@ -299,8 +302,21 @@ TEST(Desktop, FileDialogsAnswerThePathOrNothing) {
     EXPECT_EQ(GetSaveFileName({"Guardar", "Base de datos (*.db)|*.db", "db", folder, ""}),
               pathFromQString(dir.filePath(QStringLiteral("copia.db"))));
 
+    // Opening, a name without extension is taken as it is, and a name the
+    // program's text cannot hold comes back as the system names it.
+    QFile cyrillic(dir.filePath(QStringLiteral(u"Привет")));
+    ASSERT_TRUE(cyrillic.open(QIODevice::WriteOnly));
+    cyrillic.close();
+    whenModal([&](QWidget* w) {
+        chooseAndAccept(w, [&](QFileDialog* d) { typeName(d, dir.path(), QStringLiteral(u"Привет")); });
+    });
+    EXPECT_EQ(GetOpenFilePath({"Abrir", "Documentos (*.pdf)|*.pdf|Cualquier archivo (*.*)|*.*", "pdf", folder, ""}),
+              std::filesystem::path(QFile::encodeName(cyrillic.fileName()).toStdString()));
+
     whenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
     EXPECT_EQ(GetOpenFileName({"Abrir", "", "", folder, ""}), "");
+    whenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    EXPECT_TRUE(GetOpenFilePath({"Abrir", "", "", folder, ""}).empty());
 
     bool directories = false;
     whenModal([&](QWidget* w) {

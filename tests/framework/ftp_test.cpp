@@ -1,9 +1,9 @@
 // The FTP client against a real FTP server on loopback: logging in (and a
 // refused password), uploading in blocks with progress and cancelling,
 // folders, renaming and deleting, an upload that takes its name only when
-// whole; receiving in blocks, the size of a remote file, a server without
-// TLS refused when TLS is required; names that could end a command early and
-// server texts that are more than a host are refused.
+// whole; receiving in blocks, the size of a remote file, whether one is
+// there, a server without TLS refused when TLS is required; names that could
+// end a command early and server texts that are more than a host are refused.
 #include "framework/ftp.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +159,12 @@ TEST_F(Ftp, ReceivesInBlocksAndTellsSizes) {
     ASSERT_TRUE(ftp.Upload(file, "/copias/copia.db", {}, true)) << ftp.LastError();
     EXPECT_EQ(ftp.Size("/copias/copia.db"), std::optional<std::uint64_t>(size));
     EXPECT_EQ(ftp.Size("/copias/no.db"), std::nullopt);
+    // Whether a file is there, from its folder's listing: a missing folder is no answer.
+    ASSERT_TRUE(ftp.Upload(file, ansi(u8"/copias/año 1.db"))) << ftp.LastError();
+    for (auto [remote, there] : std::initializer_list<std::pair<std::string, std::optional<bool>>>{
+             {"/copias/copia.db", true}, {ansi(u8"/copias/año 1.db"), true}, {"/copias/no.db", false},
+             {"/copias/copia", false}, {"/no-hay/copia.db", std::nullopt}})
+        EXPECT_EQ(ftp.Exists(remote), there) << remote;
 
     fs::path back = work.path() / "recibida.db";
     std::ofstream(back) << "lo que hubiera";

@@ -1,8 +1,9 @@
 // The companies page's rules and flows on real enciphered company files:
 // the file name of a company, creation (free names, the defaults of a new
 // company, nothing left behind when cancelled), the save checks, renaming an
-// edited company without ever replacing another one, deleting and copying,
-// and the FTP connection: the password kept protected (a clear legacy value
+// edited company without ever replacing another one, deleting and copying
+// (a copy is told that it shares the documents on the server), and the FTP
+// connection: the password kept protected (a clear legacy value
 // still read and protected at the next save) and the connection test against
 // a real FTP server on loopback.
 #include <gtest/gtest.h>
@@ -279,6 +280,18 @@ TEST_F(Empresas, DeletingAsksAfterTheLoginAndCopyingTellsTheOutcome) {
     recorder.answers = {true};
     EXPECT_TRUE(suprimeEmpresa(*srv, "Copia.db"));
     EXPECT_FALSE(fs::exists(copia));
+
+    // A company whose entries link documents on the server: the copy is told
+    // that it shares them (blank links are none).
+    conecta(acme)->Execute("INSERT INTO Notas (AsientoID, Nota, Url1, Url2, Url3) VALUES "
+                           "(1, '', 'https://w/B1/1-1.pdf', ' ', 'https://w/B1/1-3.jpg'), (2, 'x', '', '', NULL), "
+                           "(3, '', '', 'https://w/B1/3-2', '')");
+    std::int64_t documentos = -1;
+    ASSERT_TRUE(pruebaCopiaEmpresa(*srv, "Acme.db", &documentos));
+    EXPECT_EQ(documentos, 3);
+    EXPECT_TRUE(copiaEmpresa(*srv, "Acme.db", copia, documentos));
+    EXPECT_EQ(recorder.last(), msgEmpresaCopiada() + "\r\n\r\n" + msgDocumentosCompartidos(3));
+    EXPECT_EQ(msgDocumentosCompartidos(3).rfind("La copia enlaza los mismos 3 documentos del servidor FTP", 0), 0u);
 
     // A company whose login is refused is neither asked about nor deleted.
     addUser(acme, "1", "JEFE", "x", true, false, false);

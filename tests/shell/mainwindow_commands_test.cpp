@@ -43,6 +43,7 @@
 #include "framework/qtext.h"
 #include "framework/ui_helpers.h"
 #include "framework/zipfile.h"
+#include "services/contaservicios.h"
 #include "services/ficheros.h"
 #include "services/login.h"
 #include "services/mydatasource.h"
@@ -269,12 +270,14 @@ TEST_F(MainWindowCommands, CopyingTheOpenCompanyNeverOverwritesItAndGivesAnIdent
     EXPECT_EQ(ui.last(), msgFicheroDelPrograma("General.db"));
     EXPECT_EQ(slurp(general), generalBefore);
 
-    // A new file: the same enciphered database, the company still open.
+    // A new file: the same enciphered database, the company still open; the
+    // document its entry links on the server is shared by the copy, which is told.
+    conecta(company)->Execute("INSERT INTO Notas (AsientoID, Nota, Url1) VALUES (1, '', 'https://w/B1/1-1.pdf')");
     fs::path copy = root.dir.path() / "Copia.db";
     ui.messages.clear();
     answerSaveDialog(copy);
     ASSERT_TRUE(w.RunCommand("CopiaEmpresa"));
-    EXPECT_EQ(ui.last(), ansi(u8"Copiado de empresa activa realizado con éxito"));
+    EXPECT_EQ(ui.last(), ansi(u8"Copiado de empresa activa realizado con éxito") + "\r\n\r\n" + msgDocumentosCompartidos(1));
     EXPECT_EQ(claveDelFichero(copy, password()), ClaveFichero::Coincide);
     EXPECT_EQ(everything(copy), everything(company));
     EXPECT_EQ(rows(copy), rows(company));

@@ -2,7 +2,9 @@
 // configuration folder whose dll.conf lists "test" alone and whose
 // test.conf makes one device that draws a black and white grid. SANE reads
 // SANE_CONFIG_DIR when it starts, so the object is made before the first
-// scanner object of the test; the variable is restored when it goes.
+// scanner object of the test; the variable is restored when it goes. SANE
+// keeps the folder it first read for the whole process, so every object of
+// a process uses one folder, which lives as long as the process.
 #pragma once
 
 #include <cstdlib>
@@ -18,15 +20,16 @@ class SaneTestConfig {
 public:
     SaneTestConfig() {
         if (const char* v = std::getenv("SANE_CONFIG_DIR")) previous_ = v;
-        std::ofstream(dir_.path() / "dll.conf") << "test\n";
-        std::ofstream(dir_.path() / "test.conf") << "number_of_devices 1\n"
-                                                    "mode Gray\n"
-                                                    "depth 8\n"
-                                                    "resolution 50.0\n"
-                                                    "test-picture \"Grid\"\n"
-                                                    "br_x 80.0\n"
-                                                    "br_y 100.0\n";
-        ::setenv("SANE_CONFIG_DIR", dir_.path().c_str(), 1);
+        const TempDir& dir = carpeta();
+        std::ofstream(dir.path() / "dll.conf") << "test\n";
+        std::ofstream(dir.path() / "test.conf") << "number_of_devices 1\n"
+                                                   "mode Gray\n"
+                                                   "depth 8\n"
+                                                   "resolution 50.0\n"
+                                                   "test-picture \"Grid\"\n"
+                                                   "br_x 80.0\n"
+                                                   "br_y 100.0\n";
+        ::setenv("SANE_CONFIG_DIR", dir.path().c_str(), 1);
     }
     ~SaneTestConfig() {
         if (previous_)
@@ -44,7 +47,10 @@ public:
     static constexpr int kAlto75 = 295;
 
 private:
-    TempDir dir_;
+    static const TempDir& carpeta() {
+        static const TempDir dir;
+        return dir;
+    }
     std::optional<std::string> previous_;
 };
 
