@@ -42,8 +42,8 @@ public:
     bool lClosing = false;
     bool lNeedRefresh = false;
     // Set by the pages that list what the books hold (journal lines,
-    // invoices, effects): shown again after the company's file was written
-    // elsewhere, they reload (RefreshIfBooksChanged).
+    // invoices, effects, the bank rules): shown again after the company's
+    // file was written elsewhere, they reload (RefreshIfBooksChanged).
     bool lListsBooks = false;
     std::string cBrwIniTag;  // settings key of the grid layout
 
