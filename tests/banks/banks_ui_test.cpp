@@ -15,6 +15,7 @@
 #include <fstream>
 #include <set>
 
+#include "banks/bancos.h"
 #include "banks/banksclasses.h"
 #include "banks/fldbancos.h"
 #include "banks/fldconceptosbancos.h"
@@ -154,6 +155,14 @@ TEST_F(BancosUi, TheImportDialogLoadsTheMovementsOfTheBankChosen) {
     EXPECT_FALSE(tercero.Run(nullptr, nombre, saldo, diario, cuenta));
     EXPECT_EQ(ui.last(), msgSinApuntes());
     EXPECT_EQ(tercero.oMovimientos.RecCount(), 0);
+
+    // No bank defined: said at once, instead of a dialog with an empty list.
+    db->Execute("DELETE FROM Bancos");
+    TFrmBancosImport sinBancos(window.get());
+    ui.messages.clear();
+    EXPECT_FALSE(sinBancos.Run(nullptr, nombre, saldo, diario, cuenta));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.last(), msgSinBancos());
 }
 
 TEST_F(BancosUi, TheBankFormChecksInOrderAndSaves) {
@@ -249,6 +258,18 @@ TEST_F(BancosUi, TheBankFormChecksInOrderAndSaves) {
     EXPECT_NE(lista.find("Listado de Bancos"), std::string::npos) << lista;
     EXPECT_NE(lista.find("ES9121000418450200051332"), std::string::npos) << lista;
     EXPECT_NE(lista.find("Caja Rural"), std::string::npos) << lista;
+
+    // A bank that remittances use is kept, saying how many.
+    db->Execute("INSERT INTO Remesas (Operacion, Fecha, BancoID) VALUES (1, '2024-03-01', 7), (5, '2024-03-02', 7)");
+    p.oRSBancos.Locate("Codigo", Value::integer(7));
+    ui.messages.clear();
+    ui.answers = {true};
+    p.DeleteRecord();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].kind, "warning");
+    EXPECT_EQ(ui.last(), "Ya existen remesas asignadas a dicho banco (2), imposible borrar");
+    EXPECT_EQ(banco(7).substr(0, 2), "7|");
+    db->Execute("DELETE FROM Remesas");
 
     // Deleting asks first.
     p.oRSBancos.Locate("Codigo", Value::integer(7));
