@@ -363,6 +363,12 @@ TEST_F(BancosAutoUi, TheRulesPageAndFormByKeyboard) {
         typeAndTab(dlg->oContraDebe, QStringLiteral("6280"));
         EXPECT_EQ(dlg->oContraDebe->GetText(), "6280000000");
         EXPECT_EQ(dlg->oNomDebe->text(), QStringLiteral("Suministros"));
+        // An account typed and then emptied leaves no name beside the empty code.
+        typeAndTab(dlg->oContraHaber, QStringLiteral("7590"));
+        EXPECT_FALSE(dlg->oNomHaber->text().isEmpty());
+        typeAndTab(dlg->oContraHaber, QString());
+        EXPECT_EQ(dlg->oContraHaber->GetText(), "");
+        EXPECT_TRUE(dlg->oNomHaber->text().isEmpty());
         typeAndTab(dlg->oDescripDebe, QStringLiteral("Recibo <DOCUMENTO>"));
         // A payment's bank line is on the credit side: without its
         // description the rule could never post.

@@ -25,6 +25,7 @@
 #include "core/text.h"
 #include "framework/browse.h"
 #include "framework/controls.h"
+#include "framework/gridmodel.h"
 #include "framework/qtext.h"
 #include "framework/registry.h"
 #include "framework/treport.h"
@@ -184,6 +185,12 @@ TEST_F(BancosUi, TheBankFormChecksInOrderAndSaves) {
         typeAndTab(dlg->oCodigo, QStringLiteral("4"));
         EXPECT_EQ(acepta(*dlg, dlg->oCodigo), ansi(u8"Código existente, seleccione otro"));
         typeAndTab(dlg->oCodigo, QStringLiteral("7"));
+        // The list behind the dialog shows the new row's code as a code.
+        std::vector<std::string> codigos;
+        const DataSetModel* m = p.oBrowse->gridModel();
+        for (int r = 0; r < m->rowCount(); ++r)
+            codigos.push_back(fromQString(m->data(m->index(r, 0), Qt::DisplayRole).toString().trimmed()));
+        EXPECT_NE(std::find(codigos.begin(), codigos.end(), "7"), codigos.end()) << ::testing::PrintToString(codigos);
         EXPECT_EQ(acepta(*dlg, dlg->oNombre), ansi(u8"Nombre inválido"));
         typeAndTab(dlg->oNombre, QStringLiteral("Caja Rural"));
         EXPECT_EQ(acepta(*dlg, dlg->oCodIban), ansi(u8"Código de pais inválido"));
