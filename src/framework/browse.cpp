@@ -38,6 +38,7 @@ void FilterHeader::rebuildEdits() {
         e->setClearButtonEnabled(true);
         if (i < static_cast<int>(keep.size())) e->setText(keep[i]);
         connect(e, &QLineEdit::textChanged, this, &FilterHeader::filtersChanged);
+        e->installEventFilter(this);
         edits_.push_back(e);
     }
     placeEdits();
@@ -70,6 +71,19 @@ void FilterHeader::clearFilters() {
         e->clear();
     }
     emit filtersChanged();
+}
+
+bool FilterHeader::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+            (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+            std::find(edits_.begin(), edits_.end(), watched) != edits_.end()) {
+            emit filtersEntered();
+            return true;
+        }
+    }
+    return QHeaderView::eventFilter(watched, event);
 }
 
 QLineEdit* FilterHeader::filterEdit(int section) const {
@@ -218,6 +232,11 @@ TBrowse::TBrowse(QWidget* parent) : QTableView(parent) {
     debounce->setInterval(250);
     connect(debounce, &QTimer::timeout, this, [this] { applyFilters(); });
     connect(header_, &FilterHeader::filtersChanged, debounce, qOverload<>(&QTimer::start));
+    connect(header_, &FilterHeader::filtersEntered, this, [this, debounce] {
+        debounce->stop();
+        applyFilters();
+        setFocus(Qt::OtherFocusReason);
+    });
 }
 
 TBrowse::~TBrowse() = default;

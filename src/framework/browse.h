@@ -39,8 +39,12 @@ public:
 
 signals:
     void filtersChanged();
+    // Enter in a box: the filters apply now and the grid takes the focus;
+    // the key goes no further (the grid would take it as "edit the current row").
+    void filtersEntered();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void updateGeometries() override;
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 
