@@ -8,6 +8,7 @@
 // standard names kept whole, the defaults for new companies); the menu
 // commands that open the pages; and the help sections.
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -121,6 +122,8 @@ TEST_F(BancosUi, TheImportDialogLoadsTheMovementsOfTheBankChosen) {
             EXPECT_EQ(a->oData.RecCount(), 1);
             EXPECT_EQ(a->oData.FCount(), 11);
             EXPECT_EQ(a->oData.FieldGet(11).asNumber(), 1376.55);
+            // Wide enough for every column, the balances at the right end included.
+            EXPECT_LE(a->oBrowse->horizontalHeader()->length(), a->oBrowse->viewport()->width());
             screenshot(a, "banks_import_info.png");
             a->End(kResultCancel);
         });
