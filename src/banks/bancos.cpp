@@ -93,6 +93,20 @@ std::vector<std::string> listaBancos(TContaServicios& srv) {
     return out;
 }
 
+std::optional<std::string> impideBorrarBanco(TContaServicios& srv, std::int64_t codigo) {
+    TMyDataSource* ds = srv.GetDSEmpresa();
+    if (!ds || !ds->lConnected()) return std::nullopt;
+    const Row r = ds->QueryRow("SELECT count(*) FROM Remesas WHERE BancoID = ?", {Value::integer(codigo)});
+    const std::int64_t remesas = r.empty() ? 0 : r.front().deref().asInteger();
+    if (remesas == 0) return std::nullopt;
+    return "Ya existen remesas asignadas a dicho banco (" + std::to_string(remesas) + "), imposible borrar";
+}
+
+std::string msgSinBancos() {
+    return ansi(u8"No hay ningún banco definido: antes de importar un extracto dé de alta su banco en "
+                u8"'Fichero->Tablas principales->Bancos'.");
+}
+
 std::int64_t codigoBancoDe(std::string_view texto) { return sqlcond::leadingNumber(texto); }
 
 std::vector<std::string> listaDiarios(TContaServicios& srv) {

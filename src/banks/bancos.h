@@ -77,6 +77,12 @@ struct CargaBancaria {
 bool cargaMovimientos(TContaServicios& srv, std::int64_t codigo, const std::string& fichero, const std::string& diario,
                       DataSet& movimientos, CargaBancaria& out);
 
+// Why the bank may not be deleted: remittances name it (a remittance whose
+// bank is gone can no longer be opened); the message says how many.
+std::optional<std::string> impideBorrarBanco(TContaServicios& srv, std::int64_t codigo);
+
+// No bank is defined: the statement import has nothing to offer.
+std::string msgSinBancos();
 std::string msgBancoNoEncontrado();   // "Error en búsqueda de cuenta bancaria"
 std::string msgCuentaNoEncontrada();  // "No se encontró la cuenta contable bancaria"
 std::string tituloErrorImportacion(); // "Error en importación de apuntes bancarios"

@@ -48,6 +48,11 @@ void CuentaConNombre::MuestraNombre() {
 }
 
 void CuentaConNombre::Salida() {
+    // An emptied field keeps no name of the account it held.
+    if (sqlcond::allTrim(oCuenta->GetText()).empty()) {
+        oNombre->clear();
+        return;
+    }
     std::string codigo = cuentaTecleada(oCuenta->GetText());
     if (codigo.empty()) return;
     std::string nombre;

@@ -66,6 +66,10 @@ void TFldBancos::EditRecord() { edicionConDialogo<TFrmBancos>(*this, oRSBancos);
 void TFldBancos::DeleteRecord() {
     if (SOLOLECTURA()) return;
     if (oRSBancos.RecCount() == 0 || oRSBancos.Eof()) return;
+    if (auto no = OSRV ? impideBorrarBanco(*OSRV, oRSBancos.FieldGet("Codigo").asInteger()) : std::nullopt) {
+        interaction().warning(*no, "");
+        return;
+    }
     borraFila(oRSBancos, ansi(u8"¿Desea suprimir el banco seleccionado?"));
 }
 

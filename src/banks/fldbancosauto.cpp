@@ -74,6 +74,8 @@ TComboBox* operador(QWidget* parent, const char* campo, bool texto) {
 // TFldBancosAuto -------------------------------------------------------------------------------------
 
 TFldBancosAuto::TFldBancosAuto(QWidget* parent) : TFldMaestro(parent) {
+    // The wizard of the movements page saves rules too: shown again, the list reads them.
+    lListsBooks = true;
     nImage = 8;
     nHelpId = kHelpId;
     auto dialogo = [this](const char* titulo, bool guardar) {

@@ -151,6 +151,11 @@ void TFrmBancosImport::BtnInfoClick() {
 
 bool TFrmBancosImport::Run(DataSet* ds, std::string& banco, double& saldo, std::string& diario, std::string& cuenta) {
     EnsureCreated();
+    // Without a bank the dialog would offer an empty list and load nothing.
+    if (oCbxBanco->count() == 0) {
+        interaction().info(msgSinBancos(), ansi(u8"Importación de archivos bancarios"));
+        return false;
+    }
     const bool aceptado = ShowModal() == kResultOk;
     hide();
     if (!aceptado || !OSRV) return false;

@@ -259,7 +259,8 @@ std::string BCOCOMBINA(std::string_view plantilla, const DataSet::Row& m) {
         reemplaza(s, "<CONCEPTO1" + i, lineaConcepto(textoMov(m, mov::CONCEPTO1), n));
         reemplaza(s, "<CONCEPTO2" + i, lineaConcepto(textoMov(m, mov::CONCEPTO2), n));
     }
-    return s;
+    // A last field that was empty leaves no blank at the end of the description.
+    return std::string(recortaDerecha(s));
 }
 
 // The direct rule's entry and the bank check ------------------------------------------------------

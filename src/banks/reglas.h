@@ -130,7 +130,7 @@ bool FiltroAuto(DataSet& reglas, const DataSet::Row& movimiento);
 // The description template with its merge fields replaced by the movement's
 // values: <CPTO_COMUN>, <CPTO_BANCO>, <ENTIDAD>, <OFICINA>, <CUENTA>,
 // <DOCUMENTO>, <REFERENCIA1>, <REFERENCIA2>, <CONCEPTO1[1]> to
-// <CONCEPTO1[5]> and <CONCEPTO2[1]> to <CONCEPTO2[5]>.
+// <CONCEPTO1[5]> and <CONCEPTO2[1]> to <CONCEPTO2[5]>; right-trimmed once merged.
 std::string BCOCOMBINA(std::string_view plantilla, const DataSet::Row& movimiento);
 // Line n (1 to 5) of a concept text: its lines (at most 80 characters each)
 // right-trimmed; "" past the last.

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -354,11 +355,14 @@ bool aceptaScripts(const std::vector<RegistroXml>& registros, std::vector<bool>&
     for (std::size_t i = 0; i < registros.size(); ++i) {
         if (!elegidos[i]) continue;
         std::string alias, script;
+        bool directa = true;  // the column's default when the file leaves it out
         for (const auto& [n, v] : registros[i]) {
             if (upperAscii(n) == "ALIAS") alias = v;
             if (upperAscii(n) == "SCRIPT") script = desescapaMemo(v);
+            if (upperAscii(n) == "TIPO") directa = std::atof(v.c_str()) == 1;
         }
-        if (script.find_first_not_of(" \t\r\n") != std::string::npos)
+        // A direct rule runs no script, whatever its column holds.
+        if (!directa && script.find_first_not_of(" \t\r\n") != std::string::npos)
             elegidos[i] = interaction().yesNo(
                 ansi(u8"El automatismo ") + alias +
                     ansi(u8" trae un script que se ejecutará solo al cargar cada extracto:\r\n\r\n") + script +

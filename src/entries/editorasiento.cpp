@@ -276,15 +276,17 @@ EditorAsiento::Resultado EditorAsiento::Grabar(std::string_view diario, std::int
     // An existing entry whose journal, date or labels changed is modified
     // too: leaving it unsaved would drop the change without a word.
     const bool cabecera = CabeceraCambiada(diario, fecha, etiquetas);
-    if (!lAlta && !lModify && !cabecera) {
-        if (!lBanco) return Resultado::Cerrar;
-        oCopia = oAsiento->Clone();
-        return Resultado::Copia;
-    }
+    if (!lAlta && !lModify && !cabecera && !lBanco) return Resultado::Cerrar;
     oAsiento->cDiario = std::string(diario);
     oAsiento->dFecha = fecha;
     oAsiento->aEtiquet = etiquetas;
     if (lBanco) {
+        // Checked as a save checks it: what the import would refuse later is
+        // told here, where the lines can still be mended.
+        if (!oAsiento->ValidaAsiento()) {
+            srv_.ShowError("Grabar asiento contable", oAsiento->cError);
+            return Resultado::Parado;
+        }
         oCopia = oAsiento->Clone();
         return Resultado::Copia;
     }

@@ -266,6 +266,14 @@ void TBrowse::SetColumns(std::vector<BrowseColumn> columns) {
     followDataSet();
 }
 
+int TBrowse::ColumnsWidth() const {
+    int w = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    if (verticalHeader()->isVisible()) w += verticalHeader()->sizeHint().width();
+    for (int i = 0; i < model_->columnCount(); ++i)
+        if (!isColumnHidden(i)) w += columnWidth(i);
+    return w;
+}
+
 void TBrowse::AddColumn(BrowseColumn column) {
     auto columns = model_->columns();
     columns.push_back(std::move(column));

@@ -76,6 +76,9 @@ public:
 
     // Columns ---------------------------------------------------------------
     void SetColumns(std::vector<BrowseColumn> columns);
+    // The width that shows every column without scrolling sideways (the
+    // record selector, the frame and a vertical scroll bar included).
+    int ColumnsWidth() const;
     void AddColumn(BrowseColumn column);
     // One column per field of the data set, headed by the field names.
     void ColumnsFromFields();

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <QValidator>
 #include <cctype>
+#include <cmath>
 
 #include "core/date.h"
 #include "core/picture.h"
@@ -277,6 +278,11 @@ bool TNumEdit::StoreToField() {
     auto n = GetValue();
     if (!n) return false;
     value_ = *n;
+    // A field without decimals (a code, a count) holds a whole number: the
+    // grids show it as one while the dialog is still open.
+    const Picture p = parsePicture(picture_);
+    if (p.hasMask() && p.maskDecimals() == 0 && std::abs(*n) < 1e15 && *n == std::trunc(*n))
+        return putValue(Value::integer(static_cast<std::int64_t>(*n)));
     return putValue(Value::number(*n));
 }
 

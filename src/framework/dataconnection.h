@@ -48,6 +48,10 @@ public:
     // Rows written through the connection since it opened: it moves whenever
     // the database was changed through it (0 when the connection cannot tell).
     virtual std::int64_t totalChanges() { return 0; }
+    // A number that moves whenever another connection (another copy of the
+    // program, a user process) committed a change to the database; the
+    // connection's own writes leave it (0 when the connection cannot tell).
+    virtual std::int64_t dataVersion() { return 0; }
     // The table's columns in declaration order; empty when there is no such table.
     virtual std::vector<ColumnInfo> tableColumns(std::string_view table) = 0;
     virtual std::string lastError() const = 0;

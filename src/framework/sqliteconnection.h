@@ -20,6 +20,7 @@ public:
     std::int64_t lastInsertRowId() override { return source_.LastInsertRowId(); }
     std::int64_t affectedRows() override { return source_.nAffectedRows(); }
     std::int64_t totalChanges() override { return source_.nTotalChanges(); }
+    std::int64_t dataVersion() override { return source_.nDataVersion(); }
     std::vector<ColumnInfo> tableColumns(std::string_view table) override;
     std::string lastError() const override;
     void clearErrors() override { source_.ClearErrors(); }

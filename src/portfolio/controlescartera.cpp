@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -103,6 +104,16 @@ QGroupBox* cobrosPagos(QWidget* parent, std::u8string_view titulo, QRadioButton*
     l->addWidget(cobros);
     l->addWidget(pagos);
     return g;
+}
+
+void tamanoNatural(QWidget* dlg) {
+    QLayout* l = dlg->layout();
+    if (!l) return;
+    l->activate();
+    QSize s = dlg->sizeHint();
+    if (l->hasHeightForWidth()) s.setHeight(l->totalHeightForWidth(s.width()));
+    // Showing it keeps it within the screen.
+    dlg->resize(s.expandedTo(dlg->minimumSize()));
 }
 
 void botonesDialogo(TForm& dlg, QVBoxLayout* v, QPushButton*& ok, QPushButton*& cancel, const char* textoOk,

@@ -48,6 +48,10 @@ QGroupBox* cobrosPagos(QWidget* parent, std::u8string_view titulo, QRadioButton*
 // OK and cancel at the foot of a dialog: OK runs `ok`, cancel ends it.
 void botonesDialogo(TForm& dlg, QVBoxLayout* v, QPushButton*& ok, QPushButton*& cancel, const char* textoOk,
                     const char* textoCancel, std::function<void()> alAceptar);
+// Sized to what its layout asks, notes wrapped at that width whole: the size
+// a window takes by default is cut to two thirds of the screen (512 pixels
+// high at 1366 x 768), which cut the notes' last lines.
+void tamanoNatural(QWidget* dlg);
 // The main window's printer and its shaded-lines choice.
 std::string impresora();
 bool pijama();

@@ -262,6 +262,7 @@ void TFrmRemesaNueva::CreateForm() {
                        false));
     v->addWidget(gNota);
     cartera::botonesDialogo(*this, v, oBtnOk, oBtnCancel, "Aceptar", "Cancelar", [this] { BtnOkClick(); });
+    cartera::tamanoNatural(this);
 }
 
 void TFrmRemesaNueva::BtnOkClick() {
@@ -422,6 +423,7 @@ bool TFrmRemesaEdit::Edit() {
     oNota->SetText(r.cObserv);
     ColorNota();
     Refresca();
+    cartera::tamanoNatural(this);
     const bool ok = ShowModal() == kResultOk;
     oEfectos->SetDataSet(nullptr);
     return ok;
@@ -474,6 +476,8 @@ void TFrmRemesaEdit::Refresca() {
         columnas.push_back(estado);
     }
     oEfectos->SetColumns(columnas);
+    // Every column in view, the flag the user toggles at the right end among them.
+    oEfectos->setMinimumWidth(std::max(640, oEfectos->ColumnsWidth()));
     oBtnEstado->setVisible(e.FlagsEditables());
     oTotal->setText(toQString(displayText(Value::number(e.TotalIncluido(), 0, 2), "@E 99,999,999.99")));
 }

@@ -93,9 +93,12 @@ void TFormFolder::RefreshIfBooksChanged() {
     if (!lListsBooks || !lOpen || lClosing) return;
     DataConnection* c = oFrmMain() ? oFrmMain()->oDSEmp() : nullptr;
     if (!c) return;
-    if (booksSeen_ >= 0 && c->totalChanges() != booksSeen_) SetData();
+    // The connection's own writes, and the commits of every other one.
+    const std::int64_t escritas = c->totalChanges(), version = c->dataVersion();
+    if (booksSeen_ >= 0 && (escritas != booksSeen_ || version != versionSeen_)) SetData();
     // A reload only reads: what it sees now is what the page shows.
     booksSeen_ = c->totalChanges();
+    versionSeen_ = c->dataVersion();
 }
 
 void TFormFolder::SetData() {

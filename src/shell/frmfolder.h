@@ -42,8 +42,8 @@ public:
     bool lClosing = false;
     bool lNeedRefresh = false;
     // Set by the pages that list what the books hold (journal lines,
-    // invoices, effects): shown again after the company's file was written
-    // elsewhere, they reload (RefreshIfBooksChanged).
+    // invoices, effects, the bank rules): shown again after the company's
+    // file was written elsewhere, they reload (RefreshIfBooksChanged).
     bool lListsBooks = false;
     std::string cBrwIniTag;  // settings key of the grid layout
 
@@ -85,8 +85,9 @@ public:
     // Each time the page becomes the shown one.
     void Show();
     // A page that lists the books reloads (SetData) when the company's file
-    // was written since it last looked; its tab shown, or the main window
-    // back from one of its commands, ask it.
+    // was written since it last looked, through the program's connection or
+    // by anyone else (another copy of the program, a user process); its tab
+    // shown, or the main window back from one of its commands, ask it.
     void RefreshIfBooksChanged();
     // The grid's and the page's keys: Control+F4 close, F5 SetData, Insert
     // AddRecord, Delete DeleteRecord, Enter EditRecord. True when consumed.
@@ -109,7 +110,8 @@ private:
     TTabsFolder* tabs_ = nullptr;
     bool layoutSaved_ = false;
     bool discardConfirmed_ = false;  // the user agreed to lose the unsaved work
-    std::int64_t booksSeen_ = -1;  // the company connection's changes when last looked
+    std::int64_t booksSeen_ = -1;    // the company connection's changes when last looked
+    std::int64_t versionSeen_ = -1;  // and the file's data version (other connections' commits)
 };
 
 }  // namespace tallyra

@@ -300,7 +300,7 @@ void TFrmMainMaster::ShowHelp(int helpId) {
             return;
         }
         auto* viewer = new HelpViewer(owner);
-        viewer->setWindowFlag(Qt::Window);
+        viewer->setWindowFlags(helpWindowFlags(owner));
         viewer->setAttribute(Qt::WA_DeleteOnClose);
         viewer->setOpenExternalLinks(true);
         viewer->setWindowTitle(QStringLiteral("Ayuda de Tallyra"));
@@ -321,9 +321,19 @@ void TFrmMainMaster::ShowHelp(int helpId) {
     help_->raise();
 }
 
+Qt::WindowFlags TFrmMainMaster::helpWindowFlags(const QWidget* owner) const {
+    if (owner == this) return Qt::Window;
+    // A dialog's help is a dialog-type window of it: only such a window
+    // carries its transient parent (the dialog) to the window manager, which
+    // then stacks it with the dialog; a window of its own was sent behind the
+    // main window by a click in the dialog. It keeps a whole title bar.
+    return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+           Qt::WindowCloseButtonHint;
+}
+
 void TFrmMainMaster::giveHelpTo(QWidget* owner) {
     const QRect place = help_->geometry();
-    help_->setParent(owner, help_->windowFlags() | Qt::Window);
+    help_->setParent(owner, helpWindowFlags(owner));
     help_->setGeometry(place);
     help_->show();
 }

@@ -182,6 +182,7 @@ private:
 
     // The open help window becomes a window of `owner`, where it was.
     void giveHelpTo(QWidget* owner);
+    Qt::WindowFlags helpWindowFlags(const QWidget* owner) const;
 };
 
 // The application's main form; null before it exists and after it is gone.

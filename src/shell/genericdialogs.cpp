@@ -93,6 +93,9 @@ void TFrmMsgArray::SetRows(const Value& rows, const std::vector<std::string>& ti
     }
     oData.OpenArray(Value::array(std::move(copy)));
     oBrowse->SetColumns(std::move(c.columns));
+    // Every column in view (a file's balances are at the right end); a
+    // window wider than the screen is fitted to it when shown.
+    oBrowse->setMinimumWidth(oBrowse->ColumnsWidth());
     oData.GoTop();
 }
 

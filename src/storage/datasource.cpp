@@ -844,6 +844,17 @@ bool XSQLiteDataSource::executeText(std::string_view text, std::string_view oper
 
 std::int64_t XSQLiteDataSource::nTotalChanges() const { return db_ ? sqlite3_total_changes64(db_) : 0; }
 
+std::int64_t XSQLiteDataSource::nDataVersion() const {
+    if (!db_) return 0;
+    // Asked directly: a failure here only means "cannot tell", never an error to log.
+    sqlite3_stmt* st = nullptr;
+    std::int64_t v = 0;
+    if (sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        v = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return v;
+}
+
 // ---------------------------------------------------------------- prepare --
 
 Statement XSQLiteDataSource::Prepare(std::string_view sql, bool quiet) { return prepare(sql, nullptr, quiet); }

@@ -96,6 +96,9 @@ public:
     // path (statements, prepared steps, data sets): a number that moves
     // whenever the file was changed through it.
     virtual std::int64_t nTotalChanges() const;
+    // SQLite's data version of the file: it moves when another connection,
+    // of this process or another, committed to it (0 when not connected).
+    std::int64_t nDataVersion() const;
     sqlite3* Handle() const { return db_; }
 
     // Events --------------------------------------------------------------

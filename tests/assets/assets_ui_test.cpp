@@ -23,6 +23,7 @@
 #include "core/text.h"
 #include "framework/browse.h"
 #include "framework/controls.h"
+#include "framework/gridmodel.h"
 #include "framework/progressbar.h"
 #include "framework/qtext.h"
 #include "framework/registry.h"
@@ -349,6 +350,12 @@ TEST_F(AssetsUi, TypesAreBoundToTheirCodesAndATypeInUseIsKept) {
         EXPECT_EQ(ui.last(), ansi(u8"Ya existe un tipo de activo con este código."));
         EXPECT_EQ(dlg.focusWidget(), dlg.oCodigo);
         typeAndTab(dlg.oCodigo, QStringLiteral("20"));
+        // The list behind the dialog shows the new row's code as a code.
+        std::vector<std::string> codigos;
+        const DataSetModel* m = t.oBrowse->gridModel();
+        for (int r = 0; r < m->rowCount(); ++r)
+            codigos.push_back(fromQString(m->data(m->index(r, 0), Qt::DisplayRole).toString().trimmed()));
+        EXPECT_NE(std::find(codigos.begin(), codigos.end(), "20"), codigos.end()) << ::testing::PrintToString(codigos);
         dlg.oBtnOk->click();
         EXPECT_EQ(ui.last(), ansi(u8"Debe indicar un coeficiente máximo."));
         EXPECT_EQ(dlg.focusWidget(), dlg.oCoefMax);

@@ -1,7 +1,8 @@
 // The rule wizard, the reconciliation assistant and the entry window
 // offscreen, in the program's main window on a company file: a rule made by
 // clicks through the wizard's pages from the movements page ("Crear Auto.")
-// and found for the movement afterwards, then changed ("&Editar Auto."); the
+// and found for the movement afterwards, then changed ("&Editar Auto."),
+// each time listed by the rules page open beside it; the
 // script page with its position label and test; the assistant asked by the
 // entry object's reconciliation search in assisted mode (moving, confirming,
 // cancelling), never in automatic mode; SHOWAPUNTE from a script.
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 #include <filesystem>
@@ -23,6 +25,7 @@
 #include "banks/banksclasses.h"
 #include "banks/cuentanombre.h"
 #include "banks/editorscript.h"
+#include "banks/fldbancosauto.h"
 #include "banks/fldbancosimport.h"
 #include "banks/frmautombcoasist.h"
 #include "banks/frmconcasist.h"
@@ -77,6 +80,13 @@ protected:
         settle();
         return *p;
     }
+    // A page's tab clicked, as the user brings it to the front.
+    void pestana(QWidget* page) {
+        QTabBar* barra = window->oFolder->tabBar();
+        QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(window->oFolder->indexOf(page)).center());
+        settle();
+        EXPECT_EQ(window->oFolder->currentWidget(), page);
+    }
     static void escribeEn(QWidget* w, const QString& texto) {
         w->setFocus();
         if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
@@ -114,6 +124,11 @@ TEST(CuentaConPunto, TheDotStandsForTheZerosOfTenDigits) {
 }
 
 TEST_F(AsistenteUi, ARuleMadeByClicksIsFoundForTheMovementAndChangedAfterwards) {
+    // The rules page open beside the movements: it lists what the wizard saves.
+    ASSERT_TRUE(window->RunCommand("BancosAuto"));
+    auto* reglas = dynamic_cast<TFldBancosAuto*>(window->oFolder->currentWidget());
+    ASSERT_NE(reglas, nullptr);
+    EXPECT_EQ(reglas->oRSBancosAuto.RecCount(), 0);
     TFldBancosImport& p = paginaCargada();
     ASSERT_EQ(static_cast<int>(p.oImport->Estado()), 1);
     ui.answers.push_back(true);  // "Este proceso permite construir un automatismo ..."
@@ -201,6 +216,10 @@ TEST_F(AsistenteUi, ARuleMadeByClicksIsFoundForTheMovementAndChangedAfterwards) 
     // The page searched the movement again: the new rule takes it.
     EXPECT_EQ(textoMov(p.oImport->Actual(), mov::AUTO), "LUZ");
     EXPECT_EQ(static_cast<int>(p.oImport->Estado()), 3) << textoMov(p.oImport->Actual(), mov::MSGERROR);
+    pestana(reglas);
+    ASSERT_EQ(reglas->oRSBancosAuto.RecCount(), 1);
+    EXPECT_EQ(reglas->oRSBancosAuto.FieldGet("Alias").asText(), "LUZ");
+    pestana(&p);
 
     // "&Editar Auto.": the rule's values, the alias fixed, the typed priority stored.
     visto = false;
@@ -252,6 +271,8 @@ TEST_F(AsistenteUi, ARuleMadeByClicksIsFoundForTheMovementAndChangedAfterwards) 
     EXPECT_EQ(valor("SELECT count(*) FROM BancosAuto"), "1");
     EXPECT_EQ(valor("SELECT Prioridad FROM BancosAuto WHERE Alias = 'LUZ'"), "1234");
     EXPECT_EQ(static_cast<int>(p.oImport->Estado()), 3);
+    pestana(reglas);
+    EXPECT_EQ(reglas->oRSBancosAuto.FieldGet("Prioridad").asInteger(), 1234);
 }
 
 TEST_F(AsistenteUi, TheAssistantAnswersTheReconciliationSearchInAssistedModeOnly) {

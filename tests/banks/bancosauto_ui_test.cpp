@@ -173,6 +173,13 @@ TEST_F(BancosAutoUi, MovementsAreMatchedResolvedByHandAndPosted) {
         ds.FieldPut(linea::TIPO + 1, Value::text("H"));
         ds.FieldPut(linea::IMPORTE + 1, Value::number(50.00));
         ASSERT_TRUE(ds.Update());
+        // The bank's line without a description is refused here, not by "Importar" later.
+        settle();
+        asiento->ActualizaDatos();
+        ASSERT_TRUE(asiento->oBtnOk->isEnabled());
+        asiento->oBtnOk->click();
+        EXPECT_NE(ui.last().find(ansi(u8"Descripción en blanco en línea 1")), std::string::npos) << ui.last();
+        EXPECT_TRUE(dlg->isVisible());
         ASSERT_TRUE(ds.GoTo(1));
         ds.FieldPut(linea::DESCRIP + 1, Value::text("Intereses marzo"));
         ASSERT_TRUE(ds.Update());
@@ -356,6 +363,12 @@ TEST_F(BancosAutoUi, TheRulesPageAndFormByKeyboard) {
         typeAndTab(dlg->oContraDebe, QStringLiteral("6280"));
         EXPECT_EQ(dlg->oContraDebe->GetText(), "6280000000");
         EXPECT_EQ(dlg->oNomDebe->text(), QStringLiteral("Suministros"));
+        // An account typed and then emptied leaves no name beside the empty code.
+        typeAndTab(dlg->oContraHaber, QStringLiteral("7590"));
+        EXPECT_FALSE(dlg->oNomHaber->text().isEmpty());
+        typeAndTab(dlg->oContraHaber, QString());
+        EXPECT_EQ(dlg->oContraHaber->GetText(), "");
+        EXPECT_TRUE(dlg->oNomHaber->text().isEmpty());
         typeAndTab(dlg->oDescripDebe, QStringLiteral("Recibo <DOCUMENTO>"));
         // A payment's bank line is on the credit side: without its
         // description the rule could never post.

@@ -8,6 +8,7 @@
 // standard names kept whole, the defaults for new companies); the menu
 // commands that open the pages; and the help sections.
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <set>
 
+#include "banks/bancos.h"
 #include "banks/banksclasses.h"
 #include "banks/fldbancos.h"
 #include "banks/fldconceptosbancos.h"
@@ -24,6 +26,7 @@
 #include "core/text.h"
 #include "framework/browse.h"
 #include "framework/controls.h"
+#include "framework/gridmodel.h"
 #include "framework/qtext.h"
 #include "framework/registry.h"
 #include "framework/treport.h"
@@ -120,6 +123,8 @@ TEST_F(BancosUi, TheImportDialogLoadsTheMovementsOfTheBankChosen) {
             EXPECT_EQ(a->oData.RecCount(), 1);
             EXPECT_EQ(a->oData.FCount(), 11);
             EXPECT_EQ(a->oData.FieldGet(11).asNumber(), 1376.55);
+            // Wide enough for every column, the balances at the right end included.
+            EXPECT_LE(a->oBrowse->horizontalHeader()->length(), a->oBrowse->viewport()->width());
             screenshot(a, "banks_import_info.png");
             a->End(kResultCancel);
         });
@@ -155,6 +160,14 @@ TEST_F(BancosUi, TheImportDialogLoadsTheMovementsOfTheBankChosen) {
     EXPECT_FALSE(tercero.Run(nullptr, nombre, saldo, diario, cuenta));
     EXPECT_EQ(ui.last(), msgSinApuntes());
     EXPECT_EQ(tercero.oMovimientos.RecCount(), 0);
+
+    // No bank defined: said at once, instead of a dialog with an empty list.
+    db->Execute("DELETE FROM Bancos");
+    TFrmBancosImport sinBancos(window.get());
+    ui.messages.clear();
+    EXPECT_FALSE(sinBancos.Run(nullptr, nombre, saldo, diario, cuenta));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.last(), msgSinBancos());
 }
 
 TEST_F(BancosUi, TheBankFormChecksInOrderAndSaves) {
@@ -176,6 +189,12 @@ TEST_F(BancosUi, TheBankFormChecksInOrderAndSaves) {
         typeAndTab(dlg->oCodigo, QStringLiteral("4"));
         EXPECT_EQ(acepta(*dlg, dlg->oCodigo), ansi(u8"Código existente, seleccione otro"));
         typeAndTab(dlg->oCodigo, QStringLiteral("7"));
+        // The list behind the dialog shows the new row's code as a code.
+        std::vector<std::string> codigos;
+        const DataSetModel* m = p.oBrowse->gridModel();
+        for (int r = 0; r < m->rowCount(); ++r)
+            codigos.push_back(fromQString(m->data(m->index(r, 0), Qt::DisplayRole).toString().trimmed()));
+        EXPECT_NE(std::find(codigos.begin(), codigos.end(), "7"), codigos.end()) << ::testing::PrintToString(codigos);
         EXPECT_EQ(acepta(*dlg, dlg->oNombre), ansi(u8"Nombre inválido"));
         typeAndTab(dlg->oNombre, QStringLiteral("Caja Rural"));
         EXPECT_EQ(acepta(*dlg, dlg->oCodIban), ansi(u8"Código de pais inválido"));
@@ -250,6 +269,18 @@ TEST_F(BancosUi, TheBankFormChecksInOrderAndSaves) {
     EXPECT_NE(lista.find("Listado de Bancos"), std::string::npos) << lista;
     EXPECT_NE(lista.find("ES9121000418450200051332"), std::string::npos) << lista;
     EXPECT_NE(lista.find("Caja Rural"), std::string::npos) << lista;
+
+    // A bank that remittances use is kept, saying how many.
+    db->Execute("INSERT INTO Remesas (Operacion, Fecha, BancoID) VALUES (1, '2024-03-01', 7), (5, '2024-03-02', 7)");
+    p.oRSBancos.Locate("Codigo", Value::integer(7));
+    ui.messages.clear();
+    ui.answers = {true};
+    p.DeleteRecord();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].kind, "warning");
+    EXPECT_EQ(ui.last(), "Ya existen remesas asignadas a dicho banco (2), imposible borrar");
+    EXPECT_EQ(banco(7).substr(0, 2), "7|");
+    db->Execute("DELETE FROM Remesas");
 
     // Deleting asks first.
     p.oRSBancos.Locate("Codigo", Value::integer(7));

@@ -125,9 +125,10 @@ protected:
              "WHERE Alias = 'LUZ'");
     }
     void regla(const char* alias, int prioridad, const std::string& script) {
-        exec("INSERT INTO BancosAuto (Alias, Nombre, Prioridad, CptoComun, Script) VALUES (?, ?, ?, '02', ?)",
-             {Value::text(alias), Value::text(std::string("Regla ") + alias), Value::integer(prioridad),
-              Value::text(script)});
+        // A rule with a script is a script rule.
+        exec("INSERT INTO BancosAuto (Alias, Nombre, Tipo, Prioridad, CptoComun, Script) VALUES (?, ?, ?, ?, '02', ?)",
+             {Value::text(alias), Value::text(std::string("Regla ") + alias), Value::integer(script.empty() ? 1 : 2),
+              Value::integer(prioridad), Value::text(script)});
     }
     std::string prioridades() {
         std::string s;
@@ -242,6 +243,22 @@ TEST_F(MantRegla, ARuleFromAFileRunsItsScriptOnlyOnceTheUserAcceptsIt) {
         }
         if (c.preguntas == 2) { EXPECT_NE(ui.messages[1].text.find("Recibo\r\n\tde luz"), std::string::npos); }
     }
+    // A direct rule runs no script, whatever its column holds: nothing is asked.
+    std::vector<RegistroXml> directas = l.registros;
+    int tipos = 0;
+    for (RegistroXml& r : directas)
+        for (auto& [n, v] : r)
+            if (n == "Tipo") {
+                EXPECT_EQ(v, &r == &directas[1] ? "1" : "2");
+                v = "1";
+                ++tipos;
+            }
+    ASSERT_EQ(tipos, 3);
+    ui.messages.clear();
+    std::vector<bool> todas(3, true);
+    EXPECT_TRUE(aceptaScripts(directas, todas));
+    EXPECT_EQ(todas, std::vector<bool>(3, true));
+    EXPECT_TRUE(ui.messages.empty()) << ui.last();
     // A record with two scripts: the user would be shown one and the other
     // kept. The file is refused before anything is asked or written.
     std::string doble = xmlReglas();

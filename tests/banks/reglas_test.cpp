@@ -103,6 +103,8 @@ TEST(ReglasBancarias, MergeFieldsAndTheDirectRuleBothWays) {
     EXPECT_EQ(BCOCOMBINA("<CPTO_COMUN>/<CPTO_BANCO> <ENTIDAD>-<OFICINA>-<CUENTA> <REFERENCIA1> [<CONCEPTO1[2]>]", m),
               "02/017 2100-0418-0200051332 5678 []");
     EXPECT_EQ(BCOCOMBINA("<CONCEPTO2[1]><DOCUMENTO>", m), "ELECTRICA SUR SA1234");
+    // An empty last field leaves no blank behind.
+    EXPECT_EQ(BCOCOMBINA("Comision <DOCUMENTO> <CONCEPTO1[3]>", m), "Comision 1234");
     EXPECT_EQ(lineaConcepto("UNO  \r\nDOS\r\n", 2), "DOS");
     EXPECT_EQ(lineaConcepto(std::string(85, 'A') + "\r\n", 2), "AAAAA");
 }

@@ -328,6 +328,15 @@ TEST_F(EditorTest, BankModeHandsACopyBackAndSavesNothing) {
     EXPECT_EQ(campo("TIPO"), "H");
     EXPECT_EQ(campo("NOMBRE"), ansi(u8"Bancos e instituciones de crédito c/c vista, euros"));
     linea("4000000000", "Pago", "D", 250.5);
+    // The bank's line still has no description: refused as a save refuses it,
+    // before the import would.
+    ui.messages.clear();
+    EXPECT_EQ(editor->Grabar("2", k5Marzo, {}), EditorAsiento::Resultado::Parado);
+    EXPECT_EQ(editor->oCopia, nullptr);
+    EXPECT_NE(ui.last().find(ansi(u8"Descripción en blanco en línea 1")), std::string::npos) << ui.last();
+    ASSERT_TRUE(editor->oRSMain.GoTo(1));
+    editor->oRSMain.FieldPut("DESCRIP", Value::text("Pago"));
+    ASSERT_TRUE(editor->oRSMain.Update());
     EXPECT_EQ(editor->Grabar("2", k5Marzo, {}), EditorAsiento::Resultado::Copia);
     ASSERT_NE(editor->oCopia, nullptr);
     EXPECT_EQ(editor->oCopia->NumLineas(), 2);

@@ -446,8 +446,9 @@ TEST_F(EntriesUi, EditingAnEntryFromTheJournalAndByNumber) {
 
 // The pages that list the books follow what is done elsewhere: entries
 // deleted on one daily journal leave the session and another journal page
-// of the same day when their tabs are shown again; an entry that goes behind
-// the pages' back is told on "Editar", opens nothing and leaves the list; an
+// of the same day when their tabs are shown again, and so do entries another
+// connection deletes; an entry that goes behind the shown page's back is
+// told on "Editar", opens nothing and leaves the list; an
 // entry page that could load nothing closes without asking about changes.
 TEST_F(EntriesUi, ListsOfTheBooksFollowEntriesDeletedElsewhere) {
     const std::string usuario = OSRV->cUserName;
@@ -495,10 +496,11 @@ TEST_F(EntriesUi, ListsOfTheBooksFollowEntriesDeletedElsewhere) {
     EXPECT_EQ(fromQString(s->oTotDebe->text()), "170,00");
     EXPECT_EQ(s->oDiferencia->text(), QStringLiteral("0,00"));
 
-    // Entry 8 goes behind the session's back (another user on the file):
-    // "Editar" on its line says so, opens nothing, and the list lets it go.
-    db->Execute("DELETE FROM Apuntes WHERE Asiento = 8");
+    // Entry 8 goes behind the session's back while it is shown (another
+    // copy of the program on the file): "Editar" on its line says so, opens
+    // nothing, and the list lets it go.
     pestana(s);
+    db->Execute("DELETE FROM Apuntes WHERE Asiento = 8");
     ASSERT_EQ(s->oSesion->oRSMain.RecCount(), 4);
     s->oBrowse->setFocus();
     s->oBrowse->GoTop();
@@ -515,6 +517,17 @@ TEST_F(EntriesUi, ListsOfTheBooksFollowEntriesDeletedElsewhere) {
     EXPECT_EQ(s->oSesion->oRSMain.RecCount(), 2);
     EXPECT_EQ(fromQString(s->oTotDebe->text()), "90,00");
     screenshot(window.get(), "entries_sesion_refrescada.png");
+
+    // Entry 9 deleted through another connection while another tab is shown:
+    // the pages see it on their next show, as they see the program's own deletions.
+    pestana(&otro);
+    EXPECT_EQ(otro.oDiario->oRSMain.RecCount(), 2);
+    db->Execute("DELETE FROM Apuntes WHERE Asiento = 9");
+    pestana(s);
+    EXPECT_EQ(s->oSesion->oRSMain.RecCount(), 0);
+    EXPECT_EQ(fromQString(s->oTotDebe->text()), "0,00");
+    pestana(&otro);
+    EXPECT_EQ(otro.oDiario->oRSMain.RecCount(), 0);
 
     // An entry page asked for an entry that is not there closes by itself,
     // with the reason and no question about changes nobody made.

@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <set>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -15,6 +17,7 @@
 #include "core/text.h"
 #include "framework/browse.h"
 #include "framework/controls.h"
+#include "framework/gridmodel.h"
 #include "framework/registry.h"
 #include "framework/treport.h"
 #include "masterdata/busquedas.h"
@@ -29,6 +32,21 @@ namespace tallyra::test {
 namespace {
 
 using Cuentas = MasterdataUi;
+
+// Counts, and stops, the Enter keys that reach a widget.
+class EntersALaRejilla : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        const int k = static_cast<QKeyEvent*>(e)->key();
+        if (k != Qt::Key_Return && k != Qt::Key_Enter) return false;
+        ++count;
+        return true;
+    }
+};
 
 TEST_F(Cuentas, TheAccountsPageChecksTheCodeWhenItIsLeft) {
     auto& p = page<TFldCuentas>("Cuentas");
@@ -88,6 +106,25 @@ TEST_F(Cuentas, TheAccountsPageChecksTheCodeWhenItIsLeft) {
     });
     p.EditRecord();
     EXPECT_EQ(valor("SELECT Nombre FROM Cuentas WHERE Codigo = '4301000000'"), "Dudoso cobro");
+
+    // Enter in the filter bar applies the filter at once and goes back to the
+    // grid, opening nothing: no Enter reaches the grid, where it would edit
+    // the first row.
+    ASSERT_TRUE(window->oExpBar->oOpManten->Click("&Buscar"));
+    auto* cabecera = qobject_cast<FilterHeader*>(p.oBrowse->horizontalHeader());
+    ASSERT_NE(cabecera, nullptr);
+    ASSERT_TRUE(cabecera->filterVisible());
+    QLineEdit* filtro = cabecera->filterEdit(0);
+    ASSERT_NE(filtro, nullptr);
+    EntersALaRejilla enters;
+    p.oBrowse->installEventFilter(&enters);
+    filtro->setFocus();
+    typeText(filtro, QStringLiteral("4301000000"));
+    QTest::keyClick(filtro, Qt::Key_Return);
+    p.oBrowse->removeEventFilter(&enters);
+    EXPECT_EQ(enters.count, 0);
+    EXPECT_EQ(p.oBrowse->gridModel()->rowCount(), 1);
+    EXPECT_EQ(window->focusWidget(), p.oBrowse);
 }
 
 TEST_F(Cuentas, AnAccountWithLinesOrThatABankNamesIsNotDeleted) {

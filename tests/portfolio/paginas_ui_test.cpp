@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -297,6 +299,10 @@ TEST_F(PaginasCarteraUi, ATransferRemittanceSentToAnotherBankThenPaidInOneStep) 
     p.oCboOperacion->setCurrentIndex(4);
     conDialogo<TFrmRemesaNueva>([&] { p.AddRecord(); }, [&](TFrmRemesaNueva& d) {
         EXPECT_EQ(fromQString(d.windowTitle()), ansi(u8"Creación de nueva remesa"));
+        screenshot(&d, "portfolio_frmremesanueva.png");
+        // The note whole at 1366 x 768, down to its last line.
+        for (const QLabel* l : d.findChildren<QLabel*>())
+            if (l->wordWrap()) EXPECT_GE(l->height(), l->heightForWidth(l->width())) << fromQString(l->text());
         d.oRadOperacion->SetOption(5);
         d.oFecha->SetDate(k1Abril);
         d.oBtnOk->click();
@@ -309,6 +315,11 @@ TEST_F(PaginasCarteraUi, ATransferRemittanceSentToAnotherBankThenPaidInOneStep) 
     conDialogo<TFrmRemesaEdit>([&] { p.EditRecord(); }, [&](TFrmRemesaEdit& d) {
         EXPECT_EQ(fromQString(d.oEstado->text()).rfind("Creada", 0), 0u);
         EXPECT_EQ(d.oEfectos->model()->columnCount(), 7);  // the flag means something
+        screenshot(&d, "portfolio_frmremesaedit_creada.png");
+        // Every column in view, the "Estado" the user toggles at the right end among them.
+        EXPECT_LE(d.oEfectos->horizontalHeader()->length(), d.oEfectos->viewport()->width());
+        for (const QLabel* l : d.findChildren<QLabel*>())
+            if (l->wordWrap() && l->isVisible()) EXPECT_GE(l->height(), l->heightForWidth(l->width()));
         EXPECT_TRUE(d.oCboBanco->isEnabled());
         EXPECT_FALSE(d.oBtnDocumento->isEnabled());
         d.oCboBanco->setCurrentIndex(1);
