@@ -330,12 +330,15 @@ SELECT 20, '', group_concat(lite, ';' || char(13, 10)), group_concat(my, ';' || 
 -- [41]) takes the credit notes of the agricultural compensations (key 7) too,
 -- which fell out of the return; its informative boxes of exempt and non-subject
 -- sales ([59], [60], [120] and [123]) keep their credit notes, which no
--- modification box takes; and "Validar" checks the declaration type against
--- the result [71] and the boxes that cannot be negative. The function and the
--- fields change where they stand as shipped; the rules are appended where the
--- pre-calculation is otherwise the template's, after or before its periods
--- (a company made before version 20, whose 303 that step did not find as it
--- stands now). Generated from the template's own models.
+-- modification box takes; the sales of the general regime at 0, 2 and 5 %
+-- reach their boxes ([150] to [155], [165] to [167]), which were never filled;
+-- and "Validar" checks the declaration type against the result [71] and the
+-- boxes that cannot be negative. The functions and the fields change where
+-- they stand as shipped (a box of the 0 % only where its function came in);
+-- the rules are appended where the pre-calculation is otherwise the
+-- template's, after or before its periods (a company made before version 20,
+-- whose 303 that step did not find as it stands now). Generated from the
+-- template's own models.
 INSERT INTO Actualizaciones (Version, Sustituir, SQL, MySQL)
 SELECT 21, '', group_concat(lite, ';' || char(13, 10)), group_concat(my, ';' || char(13, 10))
   FROM (
@@ -348,6 +351,21 @@ SELECT 21, '', group_concat(lite, ';' || char(13, 10)), group_concat(my, ';' || 
                    char(13, 10) || '   FOR nClave := 0 TO 6' || char(13, 10) AS antes,
                    'FUNCTION Rectificadas( nElem )' || char(13, 10) || '   LOCAL nTotal := 0, nClave' ||
                    char(13, 10) || '   FOR nClave := 0 TO 7' || char(13, 10) AS ahora)
+    UNION ALL
+    SELECT 1, 1,
+           'UPDATE Modelos SET PreCalc = replace(PreCalc, ' || quote(neto || sigue) || ', ' ||
+           quote(neto || bloque || sigue) || ') WHERE Modelo = 303 AND instr(PreCalc, ' || quote(neto || sigue) ||
+           ') > 0',
+           'UPDATE emp_Modelos SET PreCalc = REPLACE(PreCalc, ' || quote(neto || sigue) || ', ' ||
+           quote(neto || bloque || sigue) || ') WHERE Modelo = 303 AND INSTR(PreCalc, ' || quote(neto || sigue) ||
+           ') > 0'
+      FROM (SELECT DISTINCT neto, sigue, substr(PreCalc, instr(PreCalc, inicio),
+                                                instr(PreCalc, sigue) - instr(PreCalc, inicio)) AS bloque
+              FROM Modelos
+              CROSS JOIN (SELECT 'RETURN aTodo[ nElem ] - aAbono[ nElem ]' || char(13, 10, 13, 10) AS neto,
+                                 '// Base (nElem 1) o cuota (nElem 2) de las ventas' AS inicio,
+                                 '// Modificación de bases (nElem 1)' AS sigue)
+             WHERE Modelo = 303 AND instr(PreCalc, neto || inicio) > 0)
     UNION ALL
     SELECT 2, Version * 10 + marca,
            'UPDATE Modelos SET PreCalc = PreCalc || ' || quote(substr(PreCalc, corte)) ||
@@ -373,4 +391,24 @@ SELECT 21, '', group_concat(lite, ';' || char(13, 10)), group_concat(my, ';' || 
       JOIN (SELECT 59 AS casilla, 1 AS clave UNION ALL SELECT 60, 2 UNION ALL SELECT 120, 3
             UNION ALL SELECT 123, 5) k ON k.casilla = c.Casilla
      WHERE c.Modelo = 303
+    UNION ALL
+    SELECT 4, c.Version * 1000 + c.Casilla,
+           'UPDATE ModelosCampos SET Calculo = ' || quote(c.Calculo) || ', CalcOrden = ' || c.CalcOrden ||
+           CASE WHEN c.Visible THEN ', Visible = 1' ELSE '' END || ' WHERE Modelo = 303 AND Version = ' ||
+           c.Version || ' AND Casilla = ' || c.Casilla ||
+           ' AND ifnull(Calculo, '''') = '''' AND ifnull(ValorFijo, '''') = ''''' ||
+           CASE WHEN instr(c.Calculo, 'TipoCero(') > 0
+                THEN ' AND EXISTS (SELECT 1 FROM Modelos m WHERE m.Modelo = 303 AND m.Version = ' ||
+                     'ModelosCampos.Version AND instr(m.PreCalc, ''FUNCTION TipoCero('') > 0)'
+                ELSE '' END,
+           'UPDATE emp_ModelosCampos c SET c.Calculo = ' || quote(c.Calculo) || ', c.CalcOrden = ' || c.CalcOrden ||
+           CASE WHEN c.Visible THEN ', c.Visible = 1' ELSE '' END || ' WHERE c.Modelo = 303 AND c.Version = ' ||
+           c.Version || ' AND c.Casilla = ' || c.Casilla ||
+           ' AND IFNULL(c.Calculo, '''') = '''' AND IFNULL(c.ValorFijo, '''') = ''''' ||
+           CASE WHEN instr(c.Calculo, 'TipoCero(') > 0
+                THEN ' AND EXISTS (SELECT 1 FROM emp_Modelos m WHERE m.Empresa = c.Empresa AND m.Modelo = 303 ' ||
+                     'AND m.Version = c.Version AND INSTR(m.PreCalc, ''FUNCTION TipoCero('') > 0)'
+                ELSE '' END
+      FROM ModelosCampos c
+     WHERE c.Modelo = 303 AND c.Casilla IN (150, 152, 153, 154, 155, 165, 166, 167)
      ORDER BY 1, 2);

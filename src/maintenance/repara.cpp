@@ -74,8 +74,51 @@ bool Reparacion::ApuntesHuerfanos() {
     for (const Row& f : filas) anota(ansi(u8"No se encontró la cuenta auxiliar ") + f[0].asText());
     // Bills are read through their payment method: without it they are out
     // of the portfolio and cannot be collected.
-    return efectosSin("FormasDePago", "FPagoID", "FPagoID", ansi(u8"No se encontró la forma de pago ")) ||
-           !filas.empty();
+    const bool efectos = efectosSin("FormasDePago", "FPagoID", "FPagoID", ansi(u8"No se encontró la forma de pago "));
+    return CuotasSinAsiento() || efectos || !filas.empty();
+}
+
+bool Reparacion::CuotasSinAsiento() {
+    // Deleting an entry unposts the rows it posted; rows of entries deleted
+    // before that still count as amortized, of any year.
+    Rows filas = ds_.QueryArray(
+        "SELECT p.Id, p.Asiento, p.Periodo, p.Activo, a.Nombre FROM ActivosApuntes p "
+        "LEFT JOIN Activos a ON a.Id = p.Activo WHERE IFNULL(p.Asiento, 0) <> 0 AND NOT EXISTS "
+        "(SELECT 1 FROM Apuntes x WHERE x.Asiento = p.Asiento) ORDER BY p.Activo, p.Periodo, p.Id");
+    if (filas.empty()) return false;
+    for (const Row& f : filas) {
+        const std::string nombre = f[4].isText() ? f[4].asText() : std::string();
+        anota(ansi(u8"No se encontró el asiento ") + entero(f[1]) + " de la cuota de " + entero(f[2]) +
+              " del activo " + entero(f[3]) + (nombre.empty() ? std::string() : ", " + nombre));
+    }
+    // The rows stay with their amount, pending: the table still balances
+    // and the year can be posted again.
+    bool begun = false, hecho = false;
+    try {
+        begun = ds_.BeginTrans();
+        hecho = begun;
+        for (const Row& f : filas)
+            hecho = hecho && ds_.Execute("UPDATE ActivosApuntes SET Asiento = 0 WHERE Id = ? AND Asiento = ? AND "
+                                         "NOT EXISTS (SELECT 1 FROM Apuntes WHERE Asiento = ?)",
+                                         {f[0], f[1], f[1]});
+        hecho = hecho && ds_.CommitTrans();
+    } catch (const RuntimeError&) {
+        hecho = false;
+    }
+    if (!hecho) {
+        if (begun) {
+            try {
+                ds_.RollBackTrans();
+            } catch (const RuntimeError&) {
+            }
+        }
+        ds_.ClearErrors();
+    }
+    anota(hecho ? ansi(u8"Se han dejado como no amortizadas, con su importe, las cuotas de activos cuyo asiento no "
+                       u8"existe.")
+                : ansi(u8"Se intentó dejar como no amortizadas las cuotas de activos cuyo asiento no existe pero no "
+                       u8"fue posible."));
+    return true;
 }
 
 bool Reparacion::DiariosIncompletos() {

@@ -1,11 +1,13 @@
 // Data verification and repair of the open company's fiscal year: journal
 // lines on accounts that do not exist, entries whose sides do not balance,
 // the account balances (Saldos) against the journal lines, invoices and
-// bills whose third party or payment method does not exist, and the
+// bills whose third party or payment method does not exist, amortization
+// rows of assets posted by entries that no longer exist, and the
 // compaction of the file. What the checks
 // find goes to a log, one line each ending with CRLF; Saldos is rebuilt from
-// the lines, in one transaction, when it disagrees or when asked. No windows
-// here: the dialog shows the steps and opens the log.
+// the lines, in one transaction, when it disagrees or when asked, and the
+// amortization rows are unposted. No windows here: the dialog shows the
+// steps and opens the log.
 #pragma once
 
 #include <string>
@@ -26,8 +28,13 @@ public:
     // Each check answers true when it found something (its lines are in the log).
     // 1. Lines whose account is not in the chart: one log line per line;
     // then the bills of the year, and the unpaid ones of earlier years,
-    // whose payment method does not exist.
+    // whose payment method does not exist; then CuotasSinAsiento.
     bool ApuntesHuerfanos();
+    // The amortization rows of any year whose entry number names no entry:
+    // one log line each (entry, year, asset), then, in one transaction,
+    // their entry number set to 0, their amount kept; the log tells how
+    // that went (a failure leaves them as they were).
+    bool CuotasSinAsiento();
     // 2. Entries whose debit and credit differ once rounded to cents.
     bool DiariosIncompletos();
     // 3. Saldos against the lines summed per account, journal, year and

@@ -265,7 +265,9 @@ void TFrmAeatModelo::Exportar() {
 
 void TFrmAeatModelo::Imprimir() {
     if (!oModelo) return;
-    ActModelo();
+    // The printout shows the boxes as "Validar" and "Exportar" see them; a
+    // calculation that failed has said why and leaves nothing to print.
+    if (!recalcula()) return;
     oModelo->Print();
 }
 

@@ -2,8 +2,8 @@
 // field with its name and its value (an edit or a list for what the user
 // types, read-only text for what the model calculates), and the toolbar to
 // recalculate, check, export, print and leave. What is typed reaches the
-// engine through ActModelo before each of those; checking and exporting
-// recalculate first, so they see the boxes the file would hold.
+// engine through ActModelo before each of those; checking, exporting and
+// printing recalculate first, so they see the boxes the file would hold.
 #pragma once
 
 #include <QString>

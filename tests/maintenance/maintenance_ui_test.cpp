@@ -177,6 +177,11 @@ protected:
 };
 
 TEST_F(Dialogs, TheVerificationRunsItsStepsAndOffersTheLog) {
+    // An amortization row of an entry deleted before such rows were unposted.
+    auto c = connect(file);
+    c->Execute("INSERT INTO Activos (Id, Nombre, ValorCompra) VALUES (7, 'Nave', 9000)");
+    c->Execute("INSERT INTO ActivosApuntes (Activo, Periodo, Importe, Dias, Asiento) VALUES (7, 2023, 300, 365, 99)");
+    c->Disconnect();
     bool driven = false;
     whenModal([&](QWidget* w) {
         auto* dlg = dynamic_cast<TFrmRepara*>(w);
@@ -204,7 +209,13 @@ TEST_F(Dialogs, TheVerificationRunsItsStepsAndOffersTheLog) {
     EXPECT_TRUE(driven);
     std::string log = slurp(data() / "Repara.log");
     EXPECT_EQ(log, "No se encontr\xC3\xB3 la cuenta auxiliar 4309999999\r\nNo se encontr\xC3\xB3 la cuenta auxiliar "
-                   "4309999999\r\nSe han regenerado completamente los saldos de todas las cuentas con \xC3\xA9xito.\r\n");
+                   "4309999999\r\nNo se encontr\xC3\xB3 el asiento 99 de la cuota de 2023 del activo 7, Nave\r\n"
+                   "Se han dejado como no amortizadas, con su importe, las cuotas de activos cuyo asiento no existe.\r\n"
+                   "Se han regenerado completamente los saldos de todas las cuentas con \xC3\xA9xito.\r\n");
+    c = connect(file);
+    EXPECT_EQ(c->QueryValue("SELECT Asiento FROM ActivosApuntes WHERE Activo = 7").asInteger(), 0);
+    EXPECT_EQ(c->QueryValue("SELECT Importe FROM ActivosApuntes WHERE Activo = 7").asNumber(), 300);
+    c->Disconnect();
     EXPECT_TRUE(window->IsEmpresaActiva());
 }
 

@@ -2,7 +2,8 @@
 // on a deleted account, entries off by less and by more than half a cent,
 // balance rows that are wrong, missing or with no lines behind them, an invoice of
 // a third party that does not exist, bills whose payment method or third
-// party is gone, the rebuild of Saldos (and a rebuild
+// party is gone, amortization rows whose entry is gone (and their repair),
+// the rebuild of Saldos (and a rebuild
 // that fails, leaving Saldos as it was), the compaction and the log file.
 #include "maintenance/repara.h"
 
@@ -221,6 +222,65 @@ TEST_F(Repair, BillsWhosePaymentMethodOrThirdPartyIsGoneAreTold) {
     EXPECT_FALSE(limpia.ApuntesHuerfanos());
     EXPECT_FALSE(limpia.Terceros());
     EXPECT_EQ(limpia.cErrorLog, "");
+}
+
+// A company file from before deleting an entry unposted its amortization
+// rows: rows of any year still naming entries deleted since are told, asset
+// and year, and left unposted with their amount; a repair that fails leaves
+// them as they were and says so.
+TEST_F(Repair, AmortizationRowsOfDeletedEntriesAreToldAndUnposted) {
+    db().Execute("INSERT INTO Activos (Id, Nombre, FechaCompra, ValorCompra, Tipo, Metodo, Anios) VALUES "
+                 "(3, 'Furgoneta', '2022-01-01', 4000, 1, 1, 4), (4, 'Ordenador', '2023-01-01', 900, 1, 1, 3)");
+    asiento(10, "2022-12-31", "4300000001", "7000000001", 1000);  // the 2022 posting, standing
+    asiento(14, "2024-12-31", "4300000001", "7000000001", 300);   // another entry
+    // Entries 11, 12 and 13 were deleted; row 25 has never been posted.
+    struct Cuota {
+        int id, activo, periodo;
+        double importe;
+        const char* asiento;  // SQL
+    };
+    const Cuota cuotas[] = {{20, 3, 2022, 1000, "10"}, {21, 3, 2023, 1000, "11"}, {22, 3, 2024, 1000, "13"},
+                            {23, 3, 2025, 1000, "0"},  {24, 4, 2023, 300, "12"},  {25, 4, 2024, 300, "NULL"},
+                            {26, 4, 2025, 300.50, "0"}};
+    for (const Cuota& c : cuotas)
+        db().Execute("INSERT INTO ActivosApuntes (Id, Activo, Periodo, Importe, Dias, Asiento) VALUES (?, ?, ?, ?, "
+                     "365, " + std::string(c.asiento) + ")",
+                     {Value::integer(c.id), Value::integer(c.activo), Value::integer(c.periodo),
+                      Value::number(c.importe)});
+    auto filas = [this] {
+        return db().QueryArray("SELECT Id, ifnull(Asiento, -1), Importe FROM ActivosApuntes ORDER BY Id");
+    };
+    const Rows antes = filas();
+    const std::string dichas =
+        ansi(u8"No se encontró el asiento 11 de la cuota de 2023 del activo 3, Furgoneta\r\n"
+             u8"No se encontró el asiento 13 de la cuota de 2024 del activo 3, Furgoneta\r\n"
+             u8"No se encontró el asiento 12 de la cuota de 2023 del activo 4, Ordenador\r\n");
+
+    // The repair refused by the file: nothing changes.
+    db().Execute("CREATE TRIGGER Bloqueo BEFORE UPDATE ON ActivosApuntes BEGIN SELECT RAISE(ABORT, 'bloqueado'); END");
+    Reparacion fallida = rep();
+    EXPECT_TRUE(fallida.ApuntesHuerfanos());
+    EXPECT_EQ(fallida.cErrorLog, dichas + ansi(u8"Se intentó dejar como no amortizadas las cuotas de activos cuyo "
+                                               u8"asiento no existe pero no fue posible.\r\n"));
+    EXPECT_EQ(filas(), antes);
+    db().Execute("DROP TRIGGER Bloqueo");
+
+    EXPECT_TRUE(srv.ActivoUtilizado(4));
+    Reparacion r = rep();
+    EXPECT_TRUE(r.ApuntesHuerfanos());
+    EXPECT_EQ(r.cErrorLog, dichas + ansi(u8"Se han dejado como no amortizadas, con su importe, las cuotas de activos "
+                                         u8"cuyo asiento no existe.\r\n"));
+    Rows esperado = antes;
+    for (Row& f : esperado)
+        if (f[0].asInteger() == 21 || f[0].asInteger() == 22 || f[0].asInteger() == 24) f[1] = Value::integer(0);
+    EXPECT_EQ(filas(), esperado);
+    // The asset whose only posting is gone may be deleted; the other keeps the one that stands.
+    EXPECT_FALSE(srv.ActivoUtilizado(4));
+    EXPECT_TRUE(srv.ActivoUtilizado(3));
+    // Checked again: nothing left to tell.
+    Reparacion otra = rep();
+    EXPECT_FALSE(otra.ApuntesHuerfanos());
+    EXPECT_EQ(otra.cErrorLog, "");
 }
 
 TEST_F(Repair, TheLogIsWrittenForTheEditorReplacingTheLastOne) {

@@ -205,15 +205,18 @@ TEST_F(Resumen390, AClosedYearAgreesWithItsFourQuarterlyReturns) {
 // issued ones (with surcharge, and one paid back under the cash basis), of an
 // exempt intra-community delivery, of intra-community and reverse-charge
 // acquisitions, of ordinary input VAT and of an agricultural compensation;
-// besides, an intra-community acquisition of capital goods, a sale taxed in
-// the customer's state, non-deductible input VAT and the Canary Islands' tax.
+// besides, sales at 0, 2 and 5 %, an intra-community acquisition of capital
+// goods, a sale taxed in the customer's state, non-deductible input VAT and
+// the Canary Islands' tax.
 // Every box of the summary's list is the sum of that box over the four
 // quarterly returns the model engine computes, to the cent.
 TEST_F(Resumen390, EveryBoxOfTheQuarterlyReturnIsTheSumOfItsFourQuarters) {
     ASSERT_TRUE(db().Execute(
         "INSERT INTO TiposIva (Codigo, Tipo, Clave, ClaveHacienda, Nombre, Iva, CuentaIva, Recargo, CuentaRec, "
         "Deducible, AutoRep, CuentaIvaAuto, IncluirEn347, IncluirEn340, StandBy, EsIgic, OnLine) VALUES "
-        "(60, 1, 0, 7, 'Compensacion REAGP 12%', 12, '4720000012', 0, '4720000012', 1, 0, '', 1, 1, 0, 0, '')"));
+        "(60, 1, 0, 7, 'Compensacion REAGP 12%', 12, '4720000012', 0, '4720000012', 1, 0, '', 1, 1, 0, 0, ''), "
+        "(70, 2, 0, 0, 'IVA repercutido 2%', 2, '4770000002', 0, '4770000002', 1, 0, '', 1, 1, 0, 0, ''), "
+        "(71, 2, 0, 0, 'IVA repercutido 5%', 5, '4770000005', 0, '4770000005', 1, 0, '', 1, 1, 0, 0, '')"));
     tallyra::test::terceroIva(db(), 1, "Cliente Uno SL", "B11111111");
     tallyra::test::terceroIva(db(), 2, "Client Deux SARL", "FR12345678901", "FR", "75001");
     tallyra::test::terceroIva(db(), 4, "Proveedor Cuatro", "B44444444");
@@ -230,6 +233,9 @@ TEST_F(Resumen390, EveryBoxOfTheQuarterlyReturnIsTheSumOfItsFourQuarters) {
     factura(907, "R", "2024-10-20", 1, "A-3", {{1, -200, -42}}, true);
     factura(908, "R", "2024-11-05", 2, "E-5", {{24, 1000, 200}});  // at the French rate
     factura(909, "R", "2024-02-05", 5, "E-6", {{42, 800, 56}});    // IGIC
+    factura(910, "R", "2024-03-15", 1, "E-7", {{4, 400, 0}, {70, 250, 5}, {71, 120.10, 6.01}});
+    factura(921, "R", "2024-09-09", 1, "E-8", {{70, 1000, 20}, {71, 80, 4}});
+    factura(922, "R", "2024-12-12", 1, "A-8", {{70, -100, -2}});
     // Received.
     factura(911, "S", "2024-02-10", 6, "R-1", {{30, 1234.56, 0}, {6, 100, 21}});
     factura(912, "S", "2024-03-05", 4, "R-2", {{34, 100.07, 0}});
@@ -242,7 +248,8 @@ TEST_F(Resumen390, EveryBoxOfTheQuarterlyReturnIsTheSumOfItsFourQuarters) {
     factura(919, "S", "2024-12-01", 6, "R-5", {{33, 1000.07, 0}});
     factura(920, "S", "2024-03-21", 4, "R-6", {{52, 500, 35}});  // IGIC
     for (auto [asiento, abona] : std::vector<std::pair<int, const char*>>{
-             {903, "E-1"}, {905, "E-3"}, {907, "E-4"}, {914, "R-3"}, {915, "R-1"}, {916, "R-2"}, {918, "R-4"}})
+             {903, "E-1"}, {905, "E-3"}, {907, "E-4"}, {914, "R-3"}, {915, "R-1"}, {916, "R-2"}, {918, "R-4"},
+             {922, "E-8"}})
         ASSERT_TRUE(db().Execute("UPDATE Facturas SET AbonaDoc = ? WHERE Asiento = ?",
                                  {Value::text(abona), Value::integer(asiento)}));
     // Half of E-4 collected, all of A-3 paid back.
@@ -266,9 +273,10 @@ TEST_F(Resumen390, EveryBoxOfTheQuarterlyReturnIsTheSumOfItsFourQuarters) {
     }
     // The same boxes of the four quarterly returns.
     std::filesystem::create_directories(ansiToPath(srv.cScriptDir()));
-    const std::vector<int> casillas{1,  3,  4,  6,  7,  9,  10, 11, 12, 13, 14, 15, 156, 158, 168, 170, 19, 21, 22,
-                                    24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36,  37,  38,  39,  40, 41, 42,
-                                    45, 46, 59, 60, 120, 123};
+    const std::vector<int> casillas{150, 152, 165, 167, 1,  3,  153, 155, 4,  6,   7,   9,   10, 11, 12, 13,
+                                    14,  15,  156, 158, 168, 170, 19, 21,  22,  24, 25,  26,  27, 28, 29, 30,
+                                    31,  32,  33,  34,  35,  36,  37, 38,  39,  40, 41,  42,  45, 46, 59, 60,
+                                    120, 123};
     std::map<int, std::int64_t> trimestres;
     for (const char* trimestre : {"1T", "2T", "3T", "4T"}) {
         auto m = TAeatModelo::New(srv, 303, 2025);
@@ -284,6 +292,12 @@ TEST_F(Resumen390, EveryBoxOfTheQuarterlyReturnIsTheSumOfItsFourQuarters) {
     }
     // Every kind of credit note is there.
     for (int n : {14, 15, 25, 26, 40, 41, 42, 59, 123}) EXPECT_NE(trimestres[n], 0) << n;
+    // And the sales at 0, 2 and 5 %, in their boxes.
+    EXPECT_EQ(trimestres[150], 40000);
+    EXPECT_EQ(trimestres[165], 125000);
+    EXPECT_EQ(trimestres[167], 2500);
+    EXPECT_EQ(trimestres[153], 20010);
+    EXPECT_EQ(trimestres[155], 1001);
     EXPECT_EQ(trimestres[41], -840 - 4926 - 1050 - 1200);
     EXPECT_EQ(resumen.size(), std::count_if(casillas.begin(), casillas.end(), [&](int n) { return trimestres[n] != 0; }) +
                                   (trimestres[27] == 0) + (trimestres[45] == 0) + (trimestres[46] == 0));

@@ -565,16 +565,18 @@ TEST_F(UpgradeTest, TheTemplatesStepOfThe190KeysRunsOnTheServer) {
 }
 
 // The 303 of a server company as shipped before version 21 (its credit
-// notes of key 7 and of exempt sales left out, no rules) ends as the
-// template's.
+// notes of key 7 and of exempt sales left out, its sales at 0, 2 and 5 %
+// nowhere, no rules) ends as the template's.
 TEST_F(UpgradeTest, TheTemplatesStepOfThe303RunsOnTheServer) {
     const Value empresa = Value::integer(empresaAbierta(*srv));
-    // Version, box (0 for the header) and text of each row.
+    // Each row's columns joined: version, box (0 for the header), texts and numbers.
     auto texto = [](const Rows& filas) {
         std::vector<std::string> out;
-        for (const Row& r : filas)
-            out.push_back(std::to_string(r[0].asInteger()) + "|" + std::to_string(r[1].asInteger()) + "|" +
-                          r[2].asText());
+        for (const Row& r : filas) {
+            std::string linea;
+            for (const Value& v : r) linea += (v.isText() ? v.asText() : std::to_string(v.asInteger())) + "|";
+            out.push_back(linea);
+        }
         return out;
     };
     Rows modelosPlantilla, camposPlantilla;
@@ -583,35 +585,46 @@ TEST_F(UpgradeTest, TheTemplatesStepOfThe303RunsOnTheServer) {
         ASSERT_TRUE(g->Connect());
         modelosPlantilla = g->QueryArray("SELECT CAST(Version AS INTEGER), 0, PreCalc FROM Modelos WHERE Modelo = 303 "
                                          "ORDER BY Version");
-        camposPlantilla = g->QueryArray("SELECT CAST(Version AS INTEGER), Casilla, Calculo, Pagina, Orden FROM "
-                                        "ModelosCampos WHERE Modelo = 303 AND Casilla IN (59, 60, 120, 123) ORDER BY "
-                                        "Version, Casilla");
+        camposPlantilla = g->QueryArray(
+            "SELECT CAST(Version AS INTEGER), Casilla, Calculo, Visible, CalcOrden, Pagina, Orden FROM ModelosCampos "
+            "WHERE Modelo = 303 AND Casilla IN (59, 60, 120, 123, 150, 152, 153, 154, 155, 165, 166, 167) ORDER BY "
+            "Version, Casilla");
         g->Disconnect();
     }
     ASSERT_EQ(modelosPlantilla.size(), 2u);
-    ASSERT_EQ(camposPlantilla.size(), 8u);
+    ASSERT_EQ(camposPlantilla.size(), 24u);
     // The company's 303 as shipped with version 20: its credit notes of key 7
-    // and of exempt sales left out, no rules.
+    // and of exempt sales left out, no function nor boxes for the 0 %, 2 %
+    // and 5 %, no rules.
     for (const Row& m : modelosPlantilla) {
         std::string antes = m[2].asText();
         antes = antes.substr(0, antes.find("\r\n\r\n// Reglas de validaci\xF3n"));
         antes.replace(antes.find("FOR nClave := 0 TO 7"), 20, "FOR nClave := 0 TO 6");
+        const std::size_t cero = antes.find("// Base (nElem 1) o cuota (nElem 2) de las ventas");
+        ASSERT_NE(cero, std::string::npos);
+        antes.erase(cero, antes.find("// Modificaci\xF3n de bases (nElem 1)") - cero);
         admin->Execute("INSERT INTO emp_Modelos (Empresa, Modelo, Version, Nombre, PreCalc) VALUES (?, 303, ?, 'IVA', ?)",
                        {empresa, m[0], Value::text(antes)});
     }
     const std::map<std::int64_t, int> claves{{59, 1}, {60, 2}, {120, 3}, {123, 5}};
-    for (const Row& c : camposPlantilla)
-        admin->Execute("INSERT INTO emp_ModelosCampos (Empresa, Modelo, Version, Pagina, Orden, Casilla, Tipo, Calculo) "
-                       "VALUES (?, 303, ?, ?, ?, ?, 5, ?)",
-                       {empresa, c[0], c[3], c[4], c[1],
-                        Value::text("RETURN Neto( \"R\", 0, " + std::to_string(claves.at(c[1].asInteger())) +
-                                    ", .F., 1 )")});
+    for (const Row& c : camposPlantilla) {
+        const auto clave = claves.find(c[1].asInteger());
+        admin->Execute(
+            "INSERT INTO emp_ModelosCampos (Empresa, Modelo, Version, Pagina, Orden, Casilla, Tipo, Calculo, Visible) "
+            "VALUES (?, 303, ?, ?, ?, ?, 5, ?, ?)",
+            {empresa, c[0], c[5], c[6], c[1],
+             Value::text(clave == claves.end()
+                             ? std::string()
+                             : "RETURN Neto( \"R\", 0, " + std::to_string(clave->second) + ", .F., 1 )"),
+             Value::integer(clave == claves.end() ? 0 : 1)});
+    }
     const std::string modelos = "SELECT CAST(Version AS SIGNED), 0, PreCalc FROM emp_Modelos WHERE Empresa = ? AND "
                                 "Modelo = 303 ORDER BY Version";
-    const std::string campos = "SELECT CAST(Version AS SIGNED), Casilla, Calculo FROM emp_ModelosCampos WHERE "
-                               "Empresa = ? AND Modelo = 303 ORDER BY Version, Casilla";
-    for (Row& c : camposPlantilla) c.resize(3);
+    const std::string campos = "SELECT CAST(Version AS SIGNED), Casilla, Calculo, Visible, CalcOrden FROM "
+                               "emp_ModelosCampos WHERE Empresa = ? AND Modelo = 303 ORDER BY Version, Casilla";
+    for (Row& c : camposPlantilla) c.resize(5);
     ASSERT_NE(texto(admin->QueryArray(modelos, {empresa})), texto(modelosPlantilla));
+    ASSERT_NE(texto(admin->QueryArray(campos, {empresa})), texto(camposPlantilla));
 
     std::filesystem::copy_file(general(), dataDir() / "Defecto.db", std::filesystem::copy_options::overwrite_existing);
     admin->Execute("UPDATE emp_Config SET Version = 20");

@@ -508,6 +508,41 @@ TEST_F(Modelos, ValidarAndExportarRecalculateWhatWasTyped) {
     }
 }
 
+// "Imprimir" prints the boxes the file would hold, as "Validar" and
+// "Exportar" see them: what was typed after the last "Recalcular" is
+// calculated first, and stays as typed.
+TEST_F(Modelos, ImprimirRecalculatesWhatWasTyped) {
+    auto m = TAeatModelo::New(*OSRV, 115, 2025);
+    m->LoadData(2024, "1T");
+    ASSERT_TRUE(m->Calculate());
+    TFrmAeatModelo form(window.get());
+    form.Construye(*m);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    auto* deducido = qobject_cast<QLineEdit*>(form.ControlDe(4));
+    auto* resultado = qobject_cast<QLineEdit*>(form.ControlDe(5));
+    ASSERT_TRUE(deducido && resultado);
+    EXPECT_EQ(resultado->text().trimmed(), QStringLiteral("570,00"));
+    deducido->setFocus();
+    deducido->selectAll();
+    QTest::keyClicks(deducido, QStringLiteral("100"));
+    double impreso = 0;
+    bool vista = false;
+    whenModal([&](QWidget* pv) {
+        // The report reads the model's boxes as the preview shows them.
+        vista = true;
+        impreso = m->Casilla(5).asNumber();
+        pv->close();
+    });
+    QTest::mouseClick(form.oBtnImprimir, Qt::LeftButton);
+    EXPECT_TRUE(vista);
+    EXPECT_NEAR(impreso, 470, 0.001);
+    EXPECT_NEAR(m->Casilla(4).asNumber(), 100, 0.001);
+    EXPECT_EQ(resultado->text().trimmed(), QStringLiteral("470,00"));
+    EXPECT_EQ(deducido->text().trimmed(), QStringLiteral("100,00"));
+    m->End();
+}
+
 TEST_F(Modelos, RunningAModelShowsCalculatesChecksExportsAndPrints) {
     std::string fichero = pathToAnsi(escritorio.path() / "B12345674.115");
     std::string propuesto;

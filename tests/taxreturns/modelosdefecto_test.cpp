@@ -5,6 +5,7 @@
 // own tables (positions, lengths, fixed values), independently of the models.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -347,6 +348,111 @@ TEST_F(ModelosDefecto, Iva303KeepsTheCreditNotesOfEveryKey) {
     m->End();
 }
 
+// Sales of the general regime at 0, 2 and 5 % reach their boxes, quarter by
+// quarter, as the books hold them: each rate's base and quota are the sums of
+// its lines in cents, the credit notes among the modifications; an exempt
+// sale and the Canary Islands' tax at 0 % stay out of [150]. The rate boxes
+// say the rate where there is a base, and the file carries them all.
+TEST_F(ModelosDefecto, Iva303DeclaresTheSalesAtEveryRateOfTheGeneralRegime) {
+    periodo(2025);
+    db().Execute("INSERT INTO TiposIva (Codigo, Tipo, Clave, ClaveHacienda, Nombre, Iva, CuentaIva, Recargo, "
+                 "CuentaRec, Deducible, AutoRep, CuentaIvaAuto, IncluirEn347, IncluirEn340, StandBy, EsIgic, OnLine) "
+                 "VALUES (70, 2, 0, 0, 'IVA repercutido 2%', 2, '4770000002', 0, '4770000002', 1, 0, '', 1, 1, 0, 0, "
+                 "''), (71, 2, 0, 0, 'IVA repercutido 5%', 5, '4770000005', 0, '4770000005', 1, 0, '', 1, 1, 0, 0, '')");
+    tercero(1, "Cliente Uno SL", "B11111111");
+    tercero(5, "Cliente Canarias", "B35000000", "ES", "35001");
+    // Type 4 is the 0 %, 5 the exempt sale (key 4), 40 the IGIC at 0 %.
+    factura(1, "R", "2025-01-10", 1, "E-1", {{4, 1000, 0}, {70, 500, 10}, {71, 300, 15}});
+    factura(2, "R", "2025-02-11", 1, "E-2", {{1, 100, 21}, {5, 700, 0}});
+    factura(3, "R", "2025-03-12", 5, "E-3", {{40, 900, 0}});
+    factura(4, "R", "2025-05-05", 1, "E-4", {{71, 2000.07, 100}, {4, 33.33, 0}});
+    factura(5, "R", "2025-06-06", 1, "A-1", {{71, -200, -10}});
+    factura(6, "R", "2025-08-07", 1, "E-5", {{70, 1234.56, 24.69}, {70, 0.01, 0}, {3, 50, 2}});
+    factura(7, "R", "2025-11-08", 1, "A-2", {{4, -100, 0}, {70, -34.56, -0.69}});
+    factura(8, "R", "2025-12-09", 1, "E-6", {{70, 99.99, 2}});
+    db().Execute("UPDATE Facturas SET AbonaDoc = 'E-1' WHERE Asiento IN (5, 7)");
+
+    // The output lines of the general regime at a rate, in cents: the
+    // invoices (or only the credit notes) of the quarter.
+    auto sumas = [this](const char* desde, const char* hasta, double tasa, bool abonos) {
+        std::string lineas;
+        for (const char* n : {"1", "2", "3"})
+            lineas += std::string(lineas.empty() ? "" : " UNION ALL ") + "SELECT Fecha, AbonaDoc, CodIva" + n +
+                      " AS c, Base" + n + " AS b, Iva" + n + " AS i FROM Facturas WHERE Tipo = 'R'";
+        Row r = db().QueryRow("SELECT CAST(round(ifnull(sum(l.b), 0) * 100) AS INTEGER), "
+                              "CAST(round(ifnull(sum(l.i), 0) * 100) AS INTEGER) FROM (" +
+                                  lineas +
+                                  ") l JOIN TiposIva t ON t.Codigo = l.c WHERE t.ClaveHacienda = 0 AND "
+                                  "t.EsIgic = 0 AND (? < 0 OR t.Iva = ?) AND "
+                                  "(ifnull(trim(l.AbonaDoc), '') <> '') = ? AND l.Fecha BETWEEN ? AND ?",
+                              {Value::number(tasa), Value::number(tasa), Value::logical(abonos), Value::text(desde),
+                               Value::text(hasta)});
+        return std::pair<std::int64_t, std::int64_t>{r[0].asInteger(), r[1].asInteger()};
+    };
+    const struct {
+        int base, tipo, cuota;
+        double tasa;
+    } casillas[] = {{150, 151, 152, 0}, {165, 166, 167, 2}, {1, 2, 3, 4},
+                    {153, 154, 155, 5}, {4, 5, 6, 10},      {7, 8, 9, 21}};
+    const struct {
+        const char* periodo;
+        const char* desde;
+        const char* hasta;
+    } trimestres[] = {{"1T", "2025-01-01", "2025-03-31"}, {"2T", "2025-04-01", "2025-06-30"},
+                      {"3T", "2025-07-01", "2025-09-30"}, {"4T", "2025-10-01", "2025-12-31"}};
+    auto centimos = [](TAeatModelo& m, int casilla) { return std::llround(m.Casilla(casilla).asNumber() * 100); };
+    for (const auto& t : trimestres) {
+        SCOPED_TRACE(t.periodo);
+        auto m = calcula(303, 2025, t.periodo);
+        std::int64_t cuotas = 0;
+        for (const auto& c : casillas) {
+            SCOPED_TRACE("casilla " + std::to_string(c.base));
+            const auto [base, cuota] = sumas(t.desde, t.hasta, c.tasa, false);
+            EXPECT_EQ(centimos(*m, c.base), base);
+            EXPECT_EQ(centimos(*m, c.cuota), cuota);
+            // The rate the agency reads beside a base; the fixed ones always.
+            const bool fija = c.tasa == 4 || c.tasa == 10 || c.tasa == 21;
+            EXPECT_EQ(centimos(*m, c.tipo), fija || base != 0 ? std::llround(c.tasa * 100) : 0);
+            cuotas += cuota;
+        }
+        const auto [baseAbonos, cuotaAbonos] = sumas(t.desde, t.hasta, -1, true);
+        EXPECT_EQ(centimos(*m, 14), baseAbonos);
+        EXPECT_EQ(centimos(*m, 15), cuotaAbonos);
+        EXPECT_EQ(centimos(*m, 27), cuotas + cuotaAbonos);
+        m->End();
+    }
+    // The sales of every rate are in the data, and they reach the file.
+    EXPECT_EQ(sumas("2025-01-01", "2025-03-31", 0, false).first, 100000);
+    EXPECT_EQ(sumas("2025-04-01", "2025-06-30", 5, true).first, -20000);
+    EXPECT_EQ(sumas("2025-07-01", "2025-09-30", 2, false).first, 123457);
+    std::string f = ejecuta(303, 2025, 2025, "1T");
+    ASSERT_EQ(f.size(), 328u + 1581 + 1017 + 823 + 18);
+    const std::string p01 = f.substr(328, 1581);
+    EXPECT_EQ(pos(p01, 130, 146), importe(100000));
+    EXPECT_EQ(pos(p01, 147, 151), "00000");
+    EXPECT_EQ(pos(p01, 152, 168), importe(0));
+    EXPECT_EQ(pos(p01, 208, 224), importe(30000));
+    EXPECT_EQ(pos(p01, 225, 229), "00500");
+    EXPECT_EQ(pos(p01, 230, 246), importe(1500));
+    EXPECT_EQ(pos(p01, 617, 633), importe(1000 + 2100 + 1500));
+    EXPECT_EQ(pos(p01, 957, 973), importe(50000));
+    EXPECT_EQ(pos(p01, 974, 978), "00200");
+    EXPECT_EQ(pos(p01, 979, 995), importe(1000));
+    // The 2026 design, at its own positions.
+    auto m = TAeatModelo::New(srv, 303, 2026);
+    m->LoadData(2025, "1T");
+    ASSERT_TRUE(m->Calculate());
+    const std::string p26 = m->Contenido().substr(328, 1581);
+    m->End();
+    EXPECT_EQ(pos(p26, 131, 147), importe(100000));
+    EXPECT_EQ(pos(p26, 170, 186), importe(50000));
+    EXPECT_EQ(pos(p26, 187, 191), "00200");
+    EXPECT_EQ(pos(p26, 192, 208), importe(1000));
+    EXPECT_EQ(pos(p26, 248, 264), importe(30000));
+    EXPECT_EQ(pos(p26, 265, 269), "00500");
+    EXPECT_EQ(pos(p26, 270, 286), importe(1500));
+}
+
 TEST_F(ModelosDefecto, Retenciones111) {
     datos111();
     std::shared_ptr<TAeatModelo> m;
@@ -450,22 +556,36 @@ TEST_F(ModelosDefecto, TheUpgradeGivesTheModelsOfAnOlderCompanyTheirPeriodsAndRu
 // A company whose 303 stands as shipped before version 21 (with its periods,
 // or without them when it was made before version 20) gets the template's
 // 303 from the upgrade. One the user changed keeps its own text, with the
-// rectification of deductions mended where that function stands as shipped.
+// rectification of deductions mended and the function of the 0 % added where
+// those functions stand as shipped; a box the user calculates keeps its
+// calculation, and the boxes of the 0 % wait for their function.
 TEST_F(ModelosDefecto, TheUpgradeGivesThe303OfAnOlderCompanyItsRulesAndItsCreditNotes) {
     const std::string modelos = "SELECT Version, PreCalc FROM Modelos WHERE Modelo = 303 ORDER BY Version";
     const std::string campos =
-        "SELECT Version, Pagina, Orden, Casilla, Calculo FROM ModelosCampos WHERE Modelo = 303 ORDER BY Version, "
-        "Pagina, Orden";
+        "SELECT Version, Pagina, Orden, Casilla, Calculo, Visible, CalcOrden FROM ModelosCampos WHERE Modelo = 303 "
+        "ORDER BY Version, Pagina, Orden";
     const std::vector<std::string> modelosAhora = filas(modelos), camposAhora = filas(campos);
+    const Rows textos = db().QueryArray("SELECT PreCalc, Version FROM Modelos WHERE Modelo = 303");
+    auto restaura = [&] {
+        for (const Row& r : textos) db().Execute("UPDATE Modelos SET PreCalc = ? WHERE Modelo = 303 AND Version = ?", r);
+    };
+    const std::string tipoCero = "// Base (nElem 1) o cuota (nElem 2) de las ventas",
+                      sigue = "// Modificaci\xF3n de bases (nElem 1)";
     // The 303 as it was shipped: cut before the part a later version added,
-    // its credit notes of key 7 left out, its exempt sales without theirs.
-    auto comoAntes = [this](const std::string& marca) {
+    // its credit notes of key 7 left out, its exempt sales without theirs,
+    // its sales at 0, 2 and 5 % nowhere.
+    auto comoAntes = [&](const std::string& marca) {
         db().Execute("UPDATE Modelos SET PreCalc = replace(substr(PreCalc, 1, instr(PreCalc, ?) - 1), "
                      "'FOR nClave := 0 TO 7', 'FOR nClave := 0 TO 6') WHERE Modelo = 303",
                      {Value::text(marca)});
+        db().Execute("UPDATE Modelos SET PreCalc = replace(PreCalc, substr(PreCalc, instr(PreCalc, ?), "
+                     "instr(PreCalc, ?) - instr(PreCalc, ?)), '') WHERE Modelo = 303 AND instr(PreCalc, ?) > 0",
+                     {Value::text(tipoCero), Value::text(sigue), Value::text(tipoCero), Value::text(tipoCero)});
         db().Execute("UPDATE ModelosCampos SET Calculo = 'RETURN Neto( \"R\", 0, ' || CASE Casilla WHEN 59 THEN 1 "
                      "WHEN 60 THEN 2 WHEN 120 THEN 3 ELSE 5 END || ', .F., 1 )' WHERE Modelo = 303 AND Casilla IN "
                      "(59, 60, 120, 123)");
+        db().Execute("UPDATE ModelosCampos SET Calculo = '', Visible = 0, CalcOrden = 0 WHERE Modelo = 303 AND "
+                     "Casilla IN (150, 152, 153, 154, 155, 165, 166, 167)");
     };
     const std::string reglas = "\r\n\r\n// Reglas de validaci\xF3n", periodos = "\r\n\r\n// Los periodos del modelo";
     for (int desde : {20, 19}) {
@@ -473,22 +593,47 @@ TEST_F(ModelosDefecto, TheUpgradeGivesThe303OfAnOlderCompanyItsRulesAndItsCredit
         comoAntes(desde == 20 ? reglas : periodos);
         ASSERT_NE(filas(modelos), modelosAhora);
         ASSERT_NE(filas(campos), camposAhora);
+        ASSERT_EQ(filas(modelos)[0].find("TipoCero"), std::string::npos);
         for (int paso = desde + 1; paso <= 21; ++paso) aplicaPaso(paso);
         EXPECT_EQ(filas(modelos), modelosAhora);
         EXPECT_EQ(filas(campos), camposAhora);
     }
 
+    // The user's own lines at its end.
+    const std::vector<std::string> propio =
+        filas("SELECT Version, substr(PreCalc, 1, instr(PreCalc, char(13, 10, 13, 10) || '// Reglas de validaci') - 1) "
+              "|| char(13, 10) || '// Propio' FROM Modelos WHERE Modelo = 303 ORDER BY Version");
     comoAntes(reglas);
     db().Execute("UPDATE Modelos SET PreCalc = PreCalc || ? WHERE Modelo = 303", {Value::text("\r\n// Propio")});
-    std::vector<std::string> propio = filas(modelos);
     aplicaPaso(21);
-    for (std::string& f : propio) {
-        std::size_t p = f.find("FOR nClave := 0 TO 6");
-        ASSERT_NE(p, std::string::npos);
-        f.replace(p, 20, "FOR nClave := 0 TO 7");
-    }
     EXPECT_EQ(filas(modelos), propio);
     EXPECT_EQ(filas(campos), camposAhora);
+
+    // The user's own sums, and a box of the 5 % of the user's.
+    restaura();
+    comoAntes(reglas);
+    db().Execute("UPDATE Modelos SET PreCalc = replace(PreCalc, ?, ?) WHERE Modelo = 303",
+                 {Value::text("RETURN aTodo[ nElem ] - aAbono[ nElem ]"),
+                  Value::text("RETURN Round( aTodo[ nElem ] - aAbono[ nElem ], 2 )")});
+    db().Execute("UPDATE ModelosCampos SET Calculo = 'RETURN 7' WHERE Modelo = 303 AND Casilla = 153");
+    aplicaPaso(21);
+    EXPECT_EQ(filas(modelos)[0].find("TipoCero"), std::string::npos);
+    auto calculo = [this](int casilla) {
+        return db()
+            .QueryValue("SELECT Calculo FROM ModelosCampos WHERE Modelo = 303 AND Version = 2025 AND Casilla = ?",
+                        {Value::integer(casilla)})
+            .asText();
+    };
+    EXPECT_EQ(calculo(150), "");
+    EXPECT_EQ(calculo(152), "");
+    EXPECT_EQ(calculo(153), "RETURN 7");
+    EXPECT_EQ(calculo(155), "RETURN Neto( \"R\", 5, 0, .F., 2 )");
+    EXPECT_EQ(calculo(165), "RETURN Neto( \"R\", 2, 0, .F., 1 )");
+    // Its return still calculates.
+    auto m = calcula(303, 2025, "1T");
+    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_NEAR(m->Casilla(153).asNumber(), 7, 0.001);
+    m->End();
 }
 
 void ModelosDefecto::datos111() {

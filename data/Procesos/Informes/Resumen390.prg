@@ -156,7 +156,7 @@ RETURN NIL
 STATIC FUNCTION Casillas(oIva, lDevengado, lAbono)
    LOCAL nClave := oIva:CLAVEHACIENDA, nPos
    LOCAL aIva := {0, 0}, aRec := {0, 0}
-   LOCAL aGeneral := {{1, 3}, {4, 6}, {7, 9}}
+   LOCAL aGeneral := {{150, 152}, {165, 167}, {1, 3}, {153, 155}, {4, 6}, {7, 9}}
    LOCAL aRecargo := {{168, 170}, {19, 21}, {156, 158}, {22, 24}}
    LOCAL aSoportado := {{28, 29}, {30, 31}, {32, 33}, {34, 35}, {36, 37}, {38, 39}, {28, 29}, {0, 42}}
    IF oIva:TIPO == 2
@@ -165,7 +165,7 @@ STATIC FUNCTION Casillas(oIva, lDevengado, lAbono)
          aIva := {14, 15}
          aRec := {25, 26}
       CASE nClave == 0
-         nPos := AScan({400, 1000, 2100}, Round(oIva:IVA * 100, 0))
+         nPos := AScan({0, 200, 400, 500, 1000, 2100}, Round(oIva:IVA * 100, 0))
          IF nPos > 0
             aIva := aGeneral[nPos]
          ENDIF
@@ -222,7 +222,10 @@ RETURN IIf(nPos == 0, 0, aCasillas[nPos][2])
 // impreso; las de importe cero no se muestran, salvo los totales.
 STATIC FUNCTION Casillas303(aCasillas)
    LOCAL aLista := { ;
+      {150, "Régimen general 0 %: base imponible"}, {152, "Régimen general 0 %: cuota"}, ;
+      {165, "Régimen general 2 %: base imponible"}, {167, "Régimen general 2 %: cuota"}, ;
       {1, "Régimen general 4 %: base imponible"}, {3, "Régimen general 4 %: cuota"}, ;
+      {153, "Régimen general 5 %: base imponible"}, {155, "Régimen general 5 %: cuota"}, ;
       {4, "Régimen general 10 %: base imponible"}, {6, "Régimen general 10 %: cuota"}, ;
       {7, "Régimen general 21 %: base imponible"}, {9, "Régimen general 21 %: cuota"}, ;
       {10, "Adquisiciones intracomunitarias de bienes y servicios: base"}, ;
@@ -255,7 +258,7 @@ STATIC FUNCTION Casillas303(aCasillas)
       {123, "Operaciones no sujetas acogidas a la ventanilla única"}}
    LOCAL aFila, nImporte, nCasilla
    LOCAL nDevengada := 0, nDeducir := 0
-   FOR EACH nCasilla IN {3, 6, 9, 11, 13, 15, 158, 170, 21, 24, 26}
+   FOR EACH nCasilla IN {152, 167, 3, 155, 6, 9, 11, 13, 15, 158, 170, 21, 24, 26}
       nDevengada += Valor(aCasillas, nCasilla)
    NEXT
    FOR EACH nCasilla IN {29, 31, 33, 35, 37, 39, 41, 42}
