@@ -337,11 +337,11 @@ bool TAsientoContable::ValidaAsiento(std::string& mensajes) {
     t += msgEtiquetasInexistentes(srv_, aEtiquet);
     if (debe != haber) t += "No coinciden las sumas de Debe y Haber" + kCrLf;
     if (lReadOnly) t += ansi(u8"Asiento de sólo lectura por tener efectos en cartera asociados") + kCrLf;
-    // A bill a sent remittance holds is the bank's to settle: settled here
-    // too, its money would come twice.
+    // A bill the portfolio or a sent remittance holds is theirs to settle:
+    // settled here too, its money would come twice.
     if (TMyDataSource* db = srv_.GetDSEmpresa())
         for (std::int64_t id : aPunteos)
-            if (std::string motivo = apunteEnRemesaEnviada(*db, id); !motivo.empty()) t += motivo + kCrLf;
+            if (std::string motivo = apunteDeCartera(*db, id); !motivo.empty()) t += motivo + kCrLf;
     mensajes = t;
     cError = t;
     lError = !t.empty();

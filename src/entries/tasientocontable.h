@@ -107,7 +107,8 @@ public:
     // Rewrites only the entry's labels.
     bool GrabaEtiquetas(bool lTrans = true);
     // True when the entry may be saved; `mensajes` receives the messages.
-    // A line to reconcile that a remittance already sent holds is refused.
+    // A line to reconcile that the portfolio settles itself (a bill in it, or
+    // held by a remittance already sent) is refused.
     bool ValidaAsiento(std::string& mensajes);
     bool ValidaAsiento();
     // Why a date of a year before the company's active one is refused (every

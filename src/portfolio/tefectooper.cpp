@@ -376,6 +376,25 @@ bool TEfectoOper::GrabaAsiento() {
     return true;
 }
 
+// Why the bill may not move on: an entry settled its line, or a line of its
+// operations, by matching (a merge settles only bills already renegotiated,
+// which move no further); empty when none did.
+std::string TEfectoOper::saldadoPorCobro(TMyDataSource& db) {
+    const Value id = Value::integer(nApunte_);
+    const Row r = db.QueryRow(
+        "SELECT s.ID, s.Cuenta, s.Asiento, s.PunteoAsiento FROM Apuntes s WHERE (s.ID = ? OR s.Asiento IN "
+        "(SELECT e.AsientoGen FROM Efectos e WHERE e.ApunteID = ? AND e.AsientoGen IS NOT NULL)) AND s.Punteo <> 0 "
+        "AND EXISTS (SELECT 1 FROM Apuntes x WHERE x.Asiento = s.PunteoAsiento) ORDER BY s.ID <> ?, s.ID LIMIT 1",
+        {id, id, id});
+    if (r.empty()) return {};
+    std::string motivo = "El efecto de la cuenta " + cApuCuenta + " del asiento " + std::to_string(nAsiento_) +
+                         ansi(u8" ya está saldado por el asiento ") + std::to_string(r[3].deref().asInteger());
+    if (r[0].deref().asInteger() != nApunte_)
+        motivo += ", que " + ansi(u8"concilió") + " su apunte de la cuenta " + sqlcond::allTrim(texto(r[1])) +
+                  " del asiento " + std::to_string(r[2].deref().asInteger());
+    return motivo + ": suprima antes ese asiento";
+}
+
 bool TEfectoOper::GrabaEfecto(bool lTrans) {
     if (!cError.empty()) return false;
     if (!ValidaEfecto()) return false;
@@ -400,20 +419,13 @@ bool TEfectoOper::GrabaEfecto(bool lTrans) {
                          nombreEstadoEfecto(texto(r[1]), actual, nTipo_) + "'" + kCrLf;
                 return false;
             }
-            // A bill that a collection or payment entry already settled (by
-            // open-item matching) is not collected or paid a second time.
-            if (nEstadoNew_ == 7) {
-                const Value saldado =
-                    db.QueryValue("SELECT a.PunteoAsiento FROM Apuntes a WHERE a.ID = ? AND a.Punteo <> 0 AND EXISTS "
-                                  "(SELECT 1 FROM Apuntes s WHERE s.Asiento = a.PunteoAsiento)",
-                                  {id})
-                        .deref();
-                if (saldado.isNumber()) {
-                    cError = "El efecto de la cuenta " + cApuCuenta + " del asiento " + std::to_string(nAsiento_) +
-                             ansi(u8" ya está saldado por el asiento ") + std::to_string(saldado.asInteger()) +
-                             ": suprima antes ese asiento" + kCrLf;
-                    return false;
-                }
+            // A bill a collection or payment entry already settled by
+            // matching (its own line, or one its operations posted) is the
+            // company's, not the portfolio's: moved on here, collected, paid,
+            // sent or merged, its money would come a second time.
+            if (std::string saldado = saldadoPorCobro(db); !saldado.empty()) {
+                cError = saldado + kCrLf;
+                return false;
             }
             if (!GrabaAsiento()) {
                 // The entry object or the data services have shown the reason.

@@ -24,6 +24,7 @@ namespace tallyra {
 
 class TAsientoContable;
 class TContaServicios;
+class TMyDataSource;
 
 class TEfectoOper : public Object {
 public:
@@ -84,6 +85,8 @@ public:
     void NuevoEfecto() { Init(); }
     // Validates, posts and records the operation. With lTrans false it runs
     // inside the caller's transaction (no begin, commit or rollback here).
+    // A bill a collection or payment entry settled by matching (its line or
+    // a line of its operations) moves no further: cError names that entry.
     bool GrabaEfecto(bool lTrans = true);
     bool ValidaEfecto();
     // The portfolio sub-account of a two-digit suffix for an item's
@@ -102,6 +105,7 @@ private:
     void limpiaApunte();  // the line's fields, as without a line
     std::shared_ptr<TAsientoContable> construyeAsiento();
     std::string leeCuentaActual();
+    std::string saldadoPorCobro(TMyDataSource& db);
     void vigilaTransaccion(std::int64_t generadoAntes);
 
     TContaServicios& srv_;

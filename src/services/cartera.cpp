@@ -131,16 +131,38 @@ int TContaServicios::NuevaRemesa(int operacion, std::int32_t fecha, std::int64_t
     return vacia ? 0 : -1;
 }
 
-std::string apunteEnRemesaEnviada(TMyDataSource& db, std::int64_t id) {
-    const Row r = db.QueryRow(
+std::string apunteDeCartera(TMyDataSource& db, std::int64_t id) {
+    const Value linea = Value::integer(id);
+    Row r = db.QueryRow(
         "SELECT r.RemesaID, a.Cuenta, a.Asiento FROM Apuntes a JOIN Remesas r ON r.FecEnviada IS NOT NULL AND "
         "r.FecVencida IS NULL WHERE a.ID = ? AND (r.RemesaID = a.RemesaID OR r.RemesaID IN (SELECT b.RemesaID FROM "
         "Efectos e JOIN Apuntes b ON b.ID = e.ApunteID WHERE e.AsientoGen = a.Asiento)) ORDER BY r.RemesaID LIMIT 1",
-        {Value::integer(id)});
+        {linea});
+    if (!r.empty())
+        return "El apunte de la cuenta " + sqlcond::allTrim(texto(r[1])) + " del asiento " +
+               std::to_string(r[2].deref().asInteger()) + " es de un efecto de la remesa " +
+               std::to_string(r[0].deref().asInteger()) + ", ya enviada: lo salda la remesa al vencer";
+    // The searches' own condition decides, so that what they hide is what is refused.
+    r = db.QueryRow("SELECT a.Cuenta, a.Asiento FROM Apuntes a WHERE a.ID = ? AND NOT " + sqlcond::fueraDeCartera("a"),
+                    {linea});
     if (r.empty()) return {};
-    return "El apunte de la cuenta " + sqlcond::allTrim(texto(r[1])) + " del asiento " +
-           std::to_string(r[2].deref().asInteger()) + " es de un efecto de la remesa " +
-           std::to_string(r[0].deref().asInteger()) + ", ya enviada: lo salda la remesa al vencer";
+    const std::string apunte = "El apunte de la cuenta " + sqlcond::allTrim(texto(r[0])) + " del asiento " +
+                               std::to_string(r[1].deref().asInteger());
+    // The bill: the line itself, or the one whose operation posted it.
+    const Row b = db.QueryRow(
+        "SELECT b.ID, b.Cuenta, b.Asiento, b.EstadoID, IFNULL(n.Nombre, '') FROM Apuntes b "
+        "LEFT JOIN EstadoEfectos n ON n.EstadoEfectoID = b.EstadoID WHERE b.EstadoID <> 0 AND b.ID IN "
+        "(SELECT ID FROM Apuntes WHERE ID = ? AND FPagoID IS NOT NULL UNION ALL SELECT e.ApunteID FROM Efectos e "
+        "WHERE e.AsientoGen = ?) ORDER BY b.ID <> ?, b.ID LIMIT 1",
+        {linea, Value::integer(r[1].deref().asInteger()), linea});
+    if (b.empty()) return apunte + " es de un efecto en cartera: lo salda la cartera";
+    const std::string cuenta = sqlcond::allTrim(texto(b[1]));
+    const int estado = static_cast<int>(b[3].deref().asInteger());
+    const int tipo = cuenta.starts_with("43") || cuenta.starts_with("44") ? 1 : 2;
+    const std::string enEstado = " en estado '" + nombreEstadoEfecto(texto(b[4]), estado, tipo) + "' en cartera";
+    if (b[0].deref().asInteger() == id) return apunte + " es un efecto" + enEstado + ": lo salda la cartera";
+    return apunte + " es del efecto de la cuenta " + cuenta + " del asiento " +
+           std::to_string(b[2].deref().asInteger()) + "," + enEstado + ": lo salda la cartera";
 }
 
 bool TContaServicios::DatasetRemesa(DataSet& ds, int operacion, std::int32_t desde, std::int32_t hasta,

@@ -26,11 +26,12 @@ const std::vector<CuentaCartera>& TEFECTOOPERCUENTAS();
 // The name prefix of a four-digit prefix; "" when it is not in the table.
 std::string nombreCuentaCartera(std::string_view prefijo);
 
-// Why a collection or payment entry may not settle the line `id`: it is a
-// line of a bill held by a remittance already sent and not yet expired (the
-// bill's own, or one its operations posted: the sending's, the discount's),
-// which the remittance settles; empty when it may.
-std::string apunteEnRemesaEnviada(TMyDataSource& db, std::int64_t id);
+// Why a collection or payment entry may not settle the line `id`: the
+// portfolio settles it itself (see sqlcond::fueraDeCartera): a line of a
+// bill held by a remittance already sent and not yet expired, which the
+// remittance settles, or of a bill in the portfolio, named with its state;
+// empty when it may.
+std::string apunteDeCartera(TMyDataSource& db, std::int64_t id);
 
 // The description of the lines of a portfolio merge's entry.
 std::string conceptoFusion();

@@ -375,7 +375,7 @@ Rows TContaServicios::BuscaCuentaParaPunteo(std::string_view prefijo, double imp
     std::string where;
     Params p;
     sqlcond::beginsWith("a.Cuenta", prefijo, where, p);
-    where += " AND a.Punteo = 0 AND round(a.Importe, 2) = ? AND " + sqlcond::fueraDeRemesaEnviada("a");
+    where += " AND a.Punteo = 0 AND round(a.Importe, 2) = ? AND " + sqlcond::fueraDeCartera("a");
     p.push_back(Value::number(Round(importe, 2)));
     if (!tipo.empty()) {
         where += " AND a.Tipo = ?";

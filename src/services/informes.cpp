@@ -378,7 +378,7 @@ bool TContaServicios::DatasetConcCuenta(DataSet& ds, std::string_view cuenta, st
         params.push_back(Value::text(p.hasta));
     }
     if (!todos) sql += " AND a.Punteo = 0";
-    sql += " AND " + sqlcond::fueraDeRemesaEnviada("a");
+    sql += " AND " + sqlcond::fueraDeCartera("a");
     // The index's own order, so the list comes the same way every time.
     sql += " ORDER BY a.Cuenta, a.Fecha, a.ID";
     RowSet rs = consulta(cn, sql, params);
@@ -393,7 +393,7 @@ bool TContaServicios::DatasetConcImporte(DataSet& ds, double importe, std::strin
     std::string sql = std::string(kSelectConc) +
                       "WHERE a.Cuenta >= '4' AND a.Cuenta < '5' AND a.Tipo = ? AND abs(a.Importe - ?) < 0.005";
     if (!todos) sql += " AND a.Punteo = 0";
-    sql += " AND " + sqlcond::fueraDeRemesaEnviada("a");
+    sql += " AND " + sqlcond::fueraDeCartera("a");
     sql += " ORDER BY a.Fecha, a.ID";
     RowSet rs = consulta(cn, sql, {Value::text(tipo), Value::number(Round(importe, 2))});
     ponSaldos(cn, rs, 2, 8);

@@ -13,15 +13,21 @@ std::string placeholders(std::size_t n) {
     return out;
 }
 
-std::string fueraDeRemesaEnviada(std::string_view alias) {
+std::string fueraDeCartera(std::string_view alias) {
     const std::string a(alias);
-    // The lines the bill's own operations posted (the sending, the discount)
-    // are one set, read once for the whole search.
-    return "((" + a + ".RemesaID IS NULL OR NOT EXISTS (SELECT 1 FROM Remesas rem WHERE rem.RemesaID = " + a +
-           ".RemesaID AND rem.FecEnviada IS NOT NULL AND rem.FecVencida IS NULL)) AND " + a +
-           ".Asiento NOT IN (SELECT ef.AsientoGen FROM Efectos ef JOIN Apuntes ef_a ON ef_a.ID = ef.ApunteID "
-           "JOIN Remesas ef_r ON ef_r.RemesaID = ef_a.RemesaID WHERE ef.AsientoGen IS NOT NULL AND "
-           "ef_r.FecEnviada IS NOT NULL AND ef_r.FecVencida IS NULL))";
+    // The lines the bills' operations posted are one set, read once for the
+    // whole search through the history; so are the lines a doubtful bill
+    // now stands on, which the portfolio no longer collects (found from the
+    // history's changes to that state, never by reading every line).
+    return "(NOT (" + a + ".FPagoID IS NOT NULL AND " + a + ".EstadoID <> 0) AND (" + a +
+           ".RemesaID IS NULL OR NOT EXISTS (SELECT 1 FROM Remesas rem WHERE rem.RemesaID = " + a +
+           ".RemesaID AND rem.FecEnviada IS NOT NULL AND rem.FecVencida IS NULL)) AND (" + a +
+           ".Asiento NOT IN (SELECT ef.AsientoGen FROM Efectos ef JOIN Apuntes ef_b ON ef_b.ID = ef.ApunteID "
+           "WHERE ef.AsientoGen IS NOT NULL AND ef_b.EstadoID <> 0) OR " + a +
+           ".ID IN (SELECT ef_h.ID FROM Efectos ef8 CROSS JOIN Apuntes ef_8 CROSS JOIN Apuntes ef_h "
+           "WHERE ef8.NewEstadoID = 8 AND ef_8.ID = ef8.ApunteID AND ef_8.EstadoID = 8 AND "
+           "ef_h.Asiento = ef8.AsientoGen AND ef_h.Tipo = ef_8.Tipo AND "
+           "ef8.EfectoID = (SELECT MAX(ef_u.EfectoID) FROM Efectos ef_u WHERE ef_u.ApunteID = ef8.ApunteID))))";
 }
 
 std::vector<std::string> columnNames(TSQLiteDataSource& ds, std::string_view table) {

@@ -37,12 +37,15 @@ std::string nextPrefix(std::string_view prefix);
 std::string likePrefix(std::string_view prefix);
 inline constexpr const char* kLikeEscape = " ESCAPE '\\'";
 
-// A condition on the Apuntes lines aliased `alias`: the line is no line of a
-// bill held by a remittance already sent and not yet expired, neither the
-// bill's own nor one its operations posted (the sending's, the discount's on
-// the portfolio sub-accounts). Such a bill is the bank's to collect or pay:
-// settled again by matching, the money would come twice.
-std::string fueraDeRemesaEnviada(std::string_view alias);
+// A condition on the Apuntes lines aliased `alias`: the line is no line the
+// portfolio settles itself. Those are a bill's own line once it is in the
+// portfolio (any state but 'Por asignar'), the lines its operations posted
+// (on the portfolio sub-accounts, the bank's), and any line of a bill a
+// remittance already sent and not yet expired holds; only the line a
+// doubtful bill ('Incobrable') now stands on is left, since the portfolio
+// no longer collects it. Settled again by matching, the money would come
+// twice.
+std::string fueraDeCartera(std::string_view alias);
 
 // xBase AllTrim: leading and trailing blanks off.
 std::string allTrim(std::string_view s);

@@ -185,7 +185,6 @@ TEST_F(CobroPagoTest, APartialCollectionOfACashBasisInvoiceRecordsWhatWasPaid) {
     const std::int64_t fac = factura("123", 8, "4300000001", "ACME", true);
     const std::int64_t linea = entero("SELECT ID FROM Apuntes WHERE Asiento = ? AND Cuenta = '4300000001'",
                                       {Value::integer(fac)});
-    db().Execute("UPDATE Apuntes SET EstadoID = 1 WHERE ID = ?", {Value::integer(linea)});  // 'Por gestionar'
     c->Alta("1", k15Abril);
     c->nImporte = 600;
     c->BuscaPorCuentasTipo();
@@ -202,11 +201,12 @@ TEST_F(CobroPagoTest, APartialCollectionOfACashBasisInvoiceRecordsWhatWasPaid) {
     EXPECT_EQ(volcado("SELECT Punteo + 0, FecPago FROM Apuntes WHERE ID = ?", {Value::integer(linea)}),
               "1|2024-04-15|\n");
     // The rest keeps the item's due date, payment method, third party and
-    // effect state: the portfolio's pending receivables list it.
+    // effect state (not yet in the portfolio, as a bill the portfolio holds
+    // is not matched): the portfolio's pending receivables list it.
     const std::string resto = "SELECT FecVencim, FPagoID, TerceroID FROM Apuntes WHERE Asiento = 42 AND Punteo = 0 "
                               "AND Cuenta = '4300000001'";
     EXPECT_EQ(volcado(resto), "2024-03-31|2|8|\n");
-    EXPECT_EQ(entero("SELECT EstadoID FROM Apuntes WHERE Asiento = 42 AND Punteo = 0 AND Cuenta = '4300000001'"), 1);
+    EXPECT_EQ(entero("SELECT EstadoID FROM Apuntes WHERE Asiento = 42 AND Punteo = 0 AND Cuenta = '4300000001'"), 0);
     {
         auto cartera = srv.DatasetCartera(1, kEmptyDay, kEmptyDay, kEmptyDay, kEmptyDay, true);
         ASSERT_NE(cartera, nullptr);

@@ -2,13 +2,15 @@
 // against hand figures: the trial balance (Saldos as the lines say), the
 // customer's balance, the open items the matching page offers and the bank
 // account. Undoing a bill's state in a closed year, inside a remittance
-// already sent or after its merge is refused and changes nothing; bills of a
-// sent remittance are not offered for matching and an expiry never collects
-// a bill twice; a partial collection whose rest was settled later is not
-// deleted before that later collection. No line of a bill a sent remittance
-// holds (its own, the sending's, the discount's) is settled by any road, and
-// no entry goes while a collection, a merge or a bill's later state counts
-// on it.
+// already sent or after its merge is refused and changes nothing; bills of
+// the portfolio are not offered for matching and neither a sending nor an
+// expiry takes a bill a collection already settled; a partial collection
+// whose rest was settled later is not deleted before that later collection.
+// No line the portfolio settles itself (a bill's own, or one its operations
+// posted: the intake, the sending, the discount, the return, the
+// collection) is settled by any road, a bill whose line was settled so moves
+// no further in the portfolio, and no entry goes while a collection, a merge
+// or a bill's later state counts on it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,10 +80,13 @@ protected:
     }
 
     // The matching page: a collection into the bank on `fecha` of `importe`,
-    // settling each (line, part) among the customers' open items.
-    std::int64_t cobra(std::int32_t fecha, double importe, const std::vector<std::pair<std::int64_t, double>>& partes) {
+    // settling each (line, part) among the customers' open items; a payment
+    // among the suppliers' with `cobro` false.
+    std::int64_t cobra(std::int32_t fecha, double importe, const std::vector<std::pair<std::int64_t, double>>& partes,
+                       bool cobro = true) {
         CobroPago c(srv);
         c.Alta("1", fecha);
+        c.lCobro = cobro;
         c.nImporte = importe;
         c.BuscaPorCuentasTipo();
         for (const auto& [id, parte] : partes) {
@@ -102,11 +107,13 @@ protected:
             if (c.oRSMain.FieldGet("ID").deref().asInteger() == id) return true;
         return false;
     }
-    // Whether the matching page offers the line: by the usual accounts, by
-    // its amount, and with "show all" ticked.
+    // Whether the matching page offers the line, to a collection when it is
+    // a debit and to a payment when a credit: by the usual accounts, by its
+    // amount, and with "show all" ticked.
     bool ofrecido(std::int64_t id) {
         CobroPago c(srv);
         c.Alta("1", k15Abril);
+        c.lCobro = valor("SELECT Tipo FROM Apuntes WHERE ID = ?", {Value::integer(id)}).asText() == "D";
         c.BuscaPorCuentasTipo();
         bool visto = elige(c, id);
         c.nImporte = Round(valor("SELECT Importe FROM Apuntes WHERE ID = ?", {Value::integer(id)}).asNumber(), 2);
@@ -158,6 +165,22 @@ protected:
 
     test::Foto foto() { return test::fotoDe(db(), {"Apuntes", "Efectos", "Saldos", "Remesas", "CriterioCaja"}); }
 
+    // A collection of the line into the bank that an earlier version let
+    // through while the portfolio held the bill: the entry, and the line
+    // marked as its save marked it.
+    std::int64_t cobroAnterior(std::int32_t fecha, std::int64_t id) {
+        const Row l = db().QueryRow("SELECT Cuenta, Importe FROM Apuntes WHERE ID = ?", {Value::integer(id)});
+        auto e = srv.NuevoAsiento();
+        e->cDiario = "1";
+        e->dFecha = fecha;
+        e->AddLinea({kBanco, "Cobro", "D", l[1].asNumber()});
+        e->AddLinea({l[0].asText(), "Cobro", "H", l[1].asNumber()});
+        EXPECT_TRUE(e->GrabaAsiento()) << e->cError;
+        db().Execute("UPDATE Apuntes SET Punteo = 1, FecPago = ?, PunteoAsiento = ? WHERE ID = ?",
+                     {Value::date(fecha), Value::integer(e->nAsiento), Value::integer(id)});
+        return e->nAsiento;
+    }
+
     std::shared_ptr<TRemesa> remesa(int operacion) {
         EXPECT_GT(srv.NuevaRemesa(operacion, k1Abril, 1), 0);
         return srv.CargaRemesa(entero("SELECT MAX(RemesaID) FROM Remesas"));
@@ -206,7 +229,8 @@ TEST_F(AnulacionTest, UndoInAClosedYearIsRefusedAndChangesNothing) {
         EXPECT_EQ(cerrado(), 0);
         EXPECT_EQ(saldo("4312000000"), p.gestionCobro);
         EXPECT_EQ(saldo("4315000000"), p.impagados);
-        cifras({0, 838.67, {"282.70"}});
+        // B is the portfolio's to collect: not offered for matching.
+        cifras({0, 838.67, {}});
         EXPECT_EQ(Round(valor("SELECT SUM(Debe - Haber) FROM Saldos WHERE Cuenta = ? AND Periodo = 2025",
                               {Value::text(kBanco)})
                             .asNumber(),
@@ -221,27 +245,42 @@ TEST_F(AnulacionTest, ASentBillIsNotMatchedAndAnExpiryNeverCollectsTwice) {
     const std::int64_t a = enCartera(282.70), b = enCartera(100.00);
     auto r = remesa(1);
     ASSERT_EQ(r->oEfectos()->RecCount(), 2);
-    // Before sending the bills are the company's: A is collected by matching.
-    EXPECT_TRUE(ofrecido(b));
-    const std::int64_t cobro = cobra(k15Abril, 282.70, {{a, 282.70}});
-    cifras({-282.70, 282.70, {"100.00"}});
-    EXPECT_EQ(srv.BuscaCuentaParaPunteo(kCliente, 100, "D", kEmptyDay).size(), 1u);
-
-    ASSERT_TRUE(r->Enviar(k2Mayo)) << r->cError;
-    // Sent, the bills are the bank's to collect: neither matching nor the
-    // bank's automatic matching offers them.
+    // In the portfolio, sent or not, the bills are its to collect: neither
+    // matching nor the bank's automatic matching offers them.
+    EXPECT_FALSE(ofrecido(a));
     EXPECT_FALSE(ofrecido(b));
-    EXPECT_TRUE(srv.BuscaCuentaParaPunteo(kCliente, 100, "D", kEmptyDay).empty());
+    EXPECT_TRUE(srv.BuscaCuentaParaPunteo("43", 100, "D", kEmptyDay).empty());
+    cifras({0, 0, {}});
+
+    // A collected by matching, as earlier versions let it be: sent, the bank
+    // would collect it a second time. Refused, naming it and its collection.
+    const std::string saldadoA =
+        "El efecto de la cuenta 4300000001 del asiento " +
+        std::to_string(entero("SELECT Asiento FROM Apuntes WHERE ID = ?", {Value::integer(a)})) +
+        ansi(u8" ya está saldado por el asiento ");
+    std::int64_t cobro = cobroAnterior(k15Abril, a);
     cifras({-282.70, 282.70, {}});
+    {
+        const test::Foto antes = foto();
+        EXPECT_FALSE(r->Enviar(k2Mayo));
+        EXPECT_EQ(r->cError, saldadoA + std::to_string(cobro) + ": suprima antes ese asiento\r\n");
+        EXPECT_EQ(foto(), antes);
+    }
+
+    // Without it the remittance goes out; sent, the bills are the bank's.
+    ASSERT_TRUE(srv.BorraAsiento(cobro)) << srv.cErrorMsg;
+    ASSERT_TRUE(r->Enviar(k2Mayo)) << r->cError;
+    EXPECT_FALSE(ofrecido(b));
+    EXPECT_TRUE(srv.BuscaCuentaParaPunteo("43", 100, "D", kEmptyDay).empty());
     ASSERT_TRUE(r->CobrarGestionCobro(k3Junio, 0, "")) << r->cError;
+    // Collected so again while the bank has it.
+    cobro = cobroAnterior(k3Junio, a);
+    cifras({-282.70, 282.70, {}});
 
     // The expiry would collect A a second time: refused, naming it and its collection.
     const test::Foto antes = foto();
     EXPECT_FALSE(r->VencerGestionCobro(k1Julio));
-    EXPECT_EQ(r->cError, "El efecto de la cuenta 4300000001 del asiento " +
-                             std::to_string(entero("SELECT Asiento FROM Apuntes WHERE ID = ?", {Value::integer(a)})) +
-                             ansi(u8" ya está saldado por el asiento ") + std::to_string(cobro) +
-                             ": suprima antes ese asiento\r\n");
+    EXPECT_EQ(r->cError, saldadoA + std::to_string(cobro) + ": suprima antes ese asiento\r\n");
     EXPECT_EQ(foto(), antes);
     EXPECT_EQ(entero("SELECT PunteoAsiento FROM Apuntes WHERE ID = ?", {Value::integer(a)}), cobro);
 
@@ -285,7 +324,8 @@ TEST_F(AnulacionTest, UndoInsideASentRemittanceIsRefusedNamingIt) {
         EXPECT_EQ(deshaz(id), enRemesa + ", ya enviada (estado Vencida" + noSeAnula);
         EXPECT_EQ(foto(), antes);
     }
-    cifras({0, 88.00, {"282.70"}});
+    // Returned, A is the portfolio's to collect: not offered for matching.
+    cifras({0, 88.00, {}});
     EXPECT_EQ(saldo("5208000000"), 0);
     EXPECT_EQ(saldo("4311000000"), 0);
     EXPECT_EQ(saldo("4315000000"), 282.70);
@@ -379,7 +419,7 @@ TEST_F(AnulacionTest, AMergedBillIsNotUndoneWhileItsNewItemsExist) {
     for (std::int64_t id : {a, b}) EXPECT_EQ(deshaz(id), "");
     EXPECT_EQ(estado(a), 6);
     EXPECT_EQ(estado(b), 6);
-    cifras({0, 0, {"500.00", "338.67"}});
+    cifras({0, 0, {}});  // returned, both are the portfolio's to collect
     EXPECT_EQ(saldo("4317000000"), 0);
     EXPECT_EQ(saldo("4315000000"), 838.67);
 }
@@ -401,6 +441,11 @@ public:
 
 TEST_F(AnulacionTest, NoRoadTakesTheSameMoneyTwice) {
     config("CarteraConDetalle = 0");
+    const std::string kProveedor = "4000000001";
+    auto n = [](std::int64_t v) { return std::to_string(v); };
+    auto asientoDe = [&](std::int64_t id) {
+        return entero("SELECT Asiento FROM Apuntes WHERE ID = ?", {Value::integer(id)});
+    };
     // A bill sent for collection and one discounted by the bank.
     const std::int64_t a = enCartera(242.00);
     auto cobro = remesa(1);
@@ -423,7 +468,7 @@ TEST_F(AnulacionTest, NoRoadTakesTheSameMoneyTwice) {
     const std::int64_t cobroSustituto = entero("SELECT MAX(Asiento) FROM Apuntes");
     // An invoice collected in part; its rest collected as a bill.
     const std::int64_t p = efecto(kCliente, 847.00);
-    const std::int64_t factura = entero("SELECT Asiento FROM Apuntes WHERE ID = ?", {Value::integer(p)});
+    const std::int64_t factura = asientoDe(p);
     db().Execute("INSERT INTO Facturas (Asiento, Tipo, Fecha, NumDoc, Sujeto, CtaSujeto, CodIva1, Base1) "
                  "VALUES (?, 'R', '2024-03-01', 'F26-7', 8, ?, 1, 847)",
                  {Value::integer(factura), Value::text(kCliente)});
@@ -432,27 +477,55 @@ TEST_F(AnulacionTest, NoRoadTakesTheSameMoneyTwice) {
                                       {Value::integer(parcial), Value::text(kCliente)});
     cambia(resto, 7, k2Mayo);
     const std::int64_t cobroResto = entero("SELECT MAX(Asiento) FROM Apuntes");
-    // Another customer's open invoice of A's amount.
+    // Another customer's open invoice of A's amount, and two of C's below.
     const std::int64_t otra = efecto("4300012345", 242.00);
+    const std::vector<std::int64_t> otras = {efecto("4300012345", 60.50), efecto("4300012345", 60.50)};
+    // A remittance expired: E collected, F returned.
+    const std::int64_t e = enCartera(121.00), f = enCartera(96.80);
+    auto vencida = remesa(1);
+    ASSERT_TRUE(vencida->Enviar(k2Mayo)) << vencida->cError;
+    ASSERT_TRUE(vencida->CobrarGestionCobro(k3Junio, 0, "")) << vencida->cError;
+    DataSet* lista = vencida->oEfectos();
+    for (lista->GoTop(); !lista->Eof() && lista->FieldGet("ID").deref().asInteger() != f;) lista->Skip();
+    ASSERT_TRUE(lista->FieldPut("ESTADO", Value::integer(2)));
+    ASSERT_TRUE(vencida->VencerGestionCobro(k1Julio)) << vencida->cError;
+    // C in the portfolio, never sent; D returned, then doubtful.
+    const std::int64_t c = enCartera(60.50), d = enCartera(484.00);
+    cambia(d, 4, k1Abril);
+    cambia(d, 6, k2Mayo);
+    cambia(d, 8, k3Junio);
+    const std::int64_t dudoso = entero("SELECT ID FROM Apuntes WHERE Cuenta = '4360000000'");  // D's 4360 debit
+    // A supplier's bill in a payment remittance not yet sent, and one in the portfolio.
+    const std::int64_t q = efecto(kProveedor, 72.60);
+    auto pagos = remesa(4);
+    const std::int64_t s = efecto(kProveedor, 33.00);
+    cambia(s, 1, k1Abril);
+    ASSERT_EQ(estado(e), 7);
+    ASSERT_EQ(estado(f), 6);
+    ASSERT_EQ(estado(q), 0);
 
+    // The accounts a case is checked against, in cents.
     struct Cartera {
-        double cliente, banco, descontados, gestion, impagados, renegociados;
+        std::int64_t cliente, banco, cartera, descontados, gestion, impagados, renegociados, dudosos, proveedor,
+            aPagar;
     };
-    auto mira = [&](const Cartera& c) {
+    auto mira = [&](const Cartera& k) {
         cuadran();
-        EXPECT_EQ(saldo(kCliente), c.cliente);
-        EXPECT_EQ(saldo(kBanco), c.banco);
-        EXPECT_EQ(saldo("4311000000"), c.descontados);
-        EXPECT_EQ(saldo("4312000000"), c.gestion);
-        EXPECT_EQ(saldo("4315000000"), c.impagados);
-        EXPECT_EQ(saldo("4317000000"), c.renegociados);
+        const std::vector<std::pair<std::string, std::int64_t>> cuentas = {
+            {kCliente, k.cliente},        {kBanco, k.banco},           {"4310000000", k.cartera},
+            {"4311000000", k.descontados}, {"4312000000", k.gestion},    {"4315000000", k.impagados},
+            {"4317000000", k.renegociados}, {"4360000000", k.dudosos},  {kProveedor, k.proveedor},
+            {"4010000000", k.aPagar}};
+        for (const auto& [cuenta, centimos] : cuentas) EXPECT_EQ(toCents(saldo(cuenta)), centimos) << cuenta;
     };
-    // Discount 150, the replacement 363, the invoice 600 + 247.
-    const Cartera inicio{0, 1360.00, 150.00, 242.00, 0, 0};
+    // The bank: the discount 150, the replacement 363, the invoice 600 + 247,
+    // E 121. The portfolio: C 60.50 to manage, A 242 with the bank, F 96.80
+    // returned, D 484 doubtful; the suppliers' Q 72.60 open and S 33 to pay.
+    const Cartera inicio{0, 148100, 6050, 15000, 24200, 9680, 0, 48400, -7260, -3300};
     mira(inicio);
 
-    // Every line of the two bills: their own, the portfolio's intake, the
-    // sending, the discount.
+    // Every line of the two sent bills: their own, the portfolio's intake,
+    // the sending, the discount.
     auto deLaRemesa = [&](std::int64_t id) -> std::vector<std::pair<std::int64_t, std::string>> {
         std::vector<std::pair<std::int64_t, std::string>> out;
         for (const Row& r : db().QueryArray(
@@ -471,19 +544,43 @@ TEST_F(AnulacionTest, NoRoadTakesTheSameMoneyTwice) {
     for (const auto& l : deLaRemesa(b)) retenidas.push_back(l);
     ASSERT_EQ(retenidas.size(), 6u);
     const std::int64_t envio = retenidas[2].first;  // D 4312 242, the line the bank's search found
-    ASSERT_EQ(lineas(entero("SELECT Asiento FROM Apuntes WHERE ID = ?", {Value::integer(envio)})).front(),
-              "D 4312000000 242.00");
+    ASSERT_EQ(lineas(asientoDe(envio)).front(), "D 4312000000 242.00");
+    // Every line, on either side, of the bills the portfolio holds otherwise:
+    // their own and those of their operations (the bank's included), but the
+    // 4360 debit D now stands on.
+    const std::vector<std::pair<std::int64_t, std::string>> enCarteraSegun = {
+        {c, "Por gestionar"}, {e, "Cobrado/Pagado"}, {f, "Devuelto"}, {d, "Incobrable"},
+        {m, "Renegociado"},   {s, "Por gestionar"}};
+    for (const auto& [id, nombre] : enCarteraSegun) {
+        const std::string efecto = "de la cuenta " +
+                                   valor("SELECT Cuenta FROM Apuntes WHERE ID = ?", {Value::integer(id)}).asText() +
+                                   " del asiento " + n(asientoDe(id));
+        const std::string estado = " en estado '" + nombre + "' en cartera: lo salda la cartera\r\n";
+        for (const Row& r : db().QueryArray("SELECT a.ID, a.Cuenta, a.Asiento FROM Apuntes a WHERE a.ID = ? OR "
+                                            "a.Asiento IN (SELECT AsientoGen FROM Efectos WHERE ApunteID = ?) "
+                                            "ORDER BY a.ID",
+                                            {Value::integer(id), Value::integer(id)}))
+            if (r[0].asInteger() != dudoso)
+                retenidas.emplace_back(r[0].asInteger(), r[0].asInteger() == id
+                                                             ? "El apunte " + efecto + " es un efecto" + estado
+                                                             : "El apunte de la cuenta " + r[1].asText() +
+                                                                   " del asiento " + n(r[2].asInteger()) +
+                                                                   " es del efecto " + efecto + "," + estado);
+    }
+    ASSERT_EQ(retenidas.size(), 6u + 3 + 7 + 7 + 8 + 9 + 3);
 
-    // A collection entry that names the line anyway, as a bank rule's script may build it.
+    // An entry that settles the line anyway, from the other side through the
+    // bank, as a bank rule's script may build it.
     auto cobraApunte = [&](std::int64_t id) {
-        const Row l = db().QueryRow("SELECT Cuenta, Importe FROM Apuntes WHERE ID = ?", {Value::integer(id)});
-        auto e = srv.NuevoAsiento();
-        e->cDiario = "1";
-        e->dFecha = k15Julio;
-        e->AddLinea({kBanco, "Cobro", "D", l[1].asNumber()});
-        e->AddLinea({l[0].asText(), "Cobro", "H", l[1].asNumber()});
-        e->aPunteos = {id};
-        return e->GrabaAsiento() ? std::string() : e->cError;
+        const Row l = db().QueryRow("SELECT Cuenta, Importe, Tipo FROM Apuntes WHERE ID = ?", {Value::integer(id)});
+        const bool debe = l[2].asText() == "D";
+        auto asiento = srv.NuevoAsiento();
+        asiento->cDiario = "1";
+        asiento->dFecha = k15Julio;
+        asiento->AddLinea({kBanco, "Cobro", debe ? "D" : "H", l[1].asNumber()});
+        asiento->AddLinea({l[0].asText(), "Cobro", debe ? "H" : "D", l[1].asNumber()});
+        asiento->aPunteos = {id};
+        return asiento->GrabaAsiento() ? std::string() : asiento->cError;
     };
     auto borra = [&](std::int64_t asiento) {
         ui.messages.clear();
@@ -500,106 +597,184 @@ TEST_F(AnulacionTest, NoRoadTakesTheSameMoneyTwice) {
         if (l.Suprime()) return std::string();
         return ui.last();
     };
+    // A bank movement of `importe` into the bank, matched among the customers'
+    // lines by the bank's search, with the assistant or automatically.
     AsistentePrimero asistente;
-    auto concilia = [&](bool asistido) {
+    auto concilia = [&](bool asistido, double importe) {
         AsistenteConciliacion* previo = setAsistenteConciliacion(&asistente);
-        auto e = srv.NuevoAsiento();
+        auto asiento = srv.NuevoAsiento();
         std::string cuenta = "43", error;
-        const bool hallado = e->Puntea(cuenta, 242.00, "D", kEmptyDay, Value(), asistido, &error);
+        const bool hallado = asiento->Puntea(cuenta, importe, "D", kEmptyDay, Value(), asistido, &error);
         setAsistenteConciliacion(previo);
         if (!hallado) return error.empty() ? std::string("ninguno") : error;
-        e->cDiario = "1";
-        e->dFecha = k15Julio;
-        e->AddLinea({kBanco, "Cobro", "D", 242.00});
-        e->AddLinea({cuenta, "Cobro", "H", 242.00});
-        return e->GrabaAsiento() ? std::string() : e->cError;
+        asiento->cDiario = "1";
+        asiento->dFecha = k15Julio;
+        asiento->AddLinea({kBanco, "Cobro", "D", importe});
+        asiento->AddLinea({cuenta, "Cobro", "H", importe});
+        return asiento->GrabaAsiento() ? std::string() : asiento->cError;
     };
+    // A change of state as the effect dialog makes it; answers cError.
+    auto nuevoEstado = [&](std::int64_t id, int nuevo) {
+        TEfecto efecto(srv, id);
+        return efecto.NuevoEstado(nuevo, efecto.nEstadoID, k15Julio, Value::integer(1)) ? std::string()
+                                                                                          : efecto.cError;
+    };
+    auto ofrece = [&](std::int64_t id) { return ofrecido(id) ? std::string("ofrecido") : std::string(); };
 
     const std::string noSuprime = "No se puede suprimir el asiento ";
-    auto n = [](std::int64_t v) { return std::to_string(v); };
+    const std::string saldado = ansi(u8" ya está saldado por el asiento ");
+    // The entry that settled the line by matching.
+    auto saldadoPor = [&](std::int64_t linea) {
+        return entero("SELECT PunteoAsiento FROM Apuntes WHERE ID = ?", {Value::integer(linea)});
+    };
+    std::int64_t pago = 0;
     struct Intento {
         std::string como;
         std::function<std::string()> intenta;
         std::string error;  // what it is refused with (contained), "" when accepted
         Cartera despues;
+        std::function<std::string()> errorTras = {};  // the error, when it names what an earlier attempt posted
     };
     std::vector<Intento> intentos;
     for (const auto& [id, motivo] : retenidas) {
         const std::string cual = "line " + n(id);
-        intentos.push_back({"offered by matching, " + cual, [&, id = id] { return ofrecido(id) ? "ofrecido" : ""; },
-                            "", inicio});
+        intentos.push_back({"offered by matching, " + cual, [&, id = id] { return ofrece(id); }, "", inicio});
         intentos.push_back({"bank's automatic search, " + cual,
                             [&, id = id] {
-                                for (const Row& r : srv.BuscaCuentaParaPunteo("43", valor("SELECT Importe FROM Apuntes "
-                                                                                          "WHERE ID = ?",
-                                                                                          {Value::integer(id)})
-                                                                                        .asNumber(),
-                                                                              "D"))
+                                const Row l = db().QueryRow("SELECT Cuenta, Importe, Tipo FROM Apuntes WHERE ID = ?",
+                                                            {Value::integer(id)});
+                                for (const Row& r : srv.BuscaCuentaParaPunteo(l[0].asText().substr(0, 2),
+                                                                              l[1].asNumber(), l[2].asText()))
                                     if (r[0].asInteger() == id) return std::string("hallado");
                                 return std::string();
                             },
                             "", inicio});
         intentos.push_back({"collected, " + cual, [&, id = id] { return cobraApunte(id); }, motivo, inicio});
     }
-    const Cartera trasAsistente{0, 1602.00, 150.00, 242.00, 0, 0};
-    intentos.push_back({"assistant by A's amount: the other customer's invoice, alone", [&] { return concilia(true); },
-                        "", trasAsistente});
-    intentos.push_back({"automatic search by A's amount: nothing left", [&] { return concilia(false); }, "ninguno",
-                        trasAsistente});
+    intentos.push_back({"offered to a payment, the supplier's bill in the remittance not yet sent",
+                        [&] { return ofrece(q); }, "ofrecido", inicio});
+    intentos.push_back({"offered by matching, the 4360 debit of the doubtful bill", [&] { return ofrece(dudoso); },
+                        "ofrecido", inicio});
+    const Cartera trasAsistente{0, 172300, 6050, 15000, 24200, 9680, 0, 48400, -7260, -3300};
+    intentos.push_back({"assistant by A's amount: the other customer's invoice, alone",
+                        [&] { return concilia(true, 242.00); }, "", trasAsistente});
+    intentos.push_back({"automatic search by A's amount: nothing left", [&] { return concilia(false, 242.00); },
+                        "ninguno", trasAsistente});
+    intentos.push_back({"assistant by C's amount: the other customer's two invoices, never C's lines",
+                        [&] { return concilia(true, 60.50); }, "",
+                        {0, 178350, 6050, 15000, 24200, 9680, 0, 48400, -7260, -3300}});
+    const Cartera trasOtras{0, 184400, 6050, 15000, 24200, 9680, 0, 48400, -7260, -3300};
+    intentos.push_back({"automatic search by C's amount: the other invoice left, alone",
+                        [&] { return concilia(false, 60.50); }, "", trasOtras});
+    intentos.push_back({"automatic search by C's amount: nothing left", [&] { return concilia(false, 60.50); },
+                        "ninguno", trasOtras});
+    // The portfolio no longer collects a doubtful bill: its 4360 debit is
+    // collected by matching, and then the portfolio moves it no further.
+    const Cartera trasDudoso{0, 232800, 6050, 15000, 24200, 9680, 0, 0, -7260, -3300};
+    intentos.push_back({"automatic search by D's amount: the doubtful bill's 4360 debit, alone",
+                        [&] { return concilia(false, 484.00); }, "", trasDudoso});
+    intentos.push_back({"merging the doubtful bill collected so",
+                        [&] {
+                            ui.messages.clear();
+                            return srv.CarteraFusion(8, {d}, k15Julio, 0, 484.00, 6, {}, {}) ? std::string()
+                                                                                              : ui.last();
+                        },
+                        "", trasDudoso, [&] {
+                            return "El efecto de la cuenta " + kCliente + " del asiento " + n(asientoDe(d)) +
+                                   saldado + n(saldadoPor(dudoso)) + ansi(u8", que concilió su apunte de la cuenta ") +
+                                   "4360000000 del asiento " + n(asientoDe(dudoso)) + ": suprima antes ese asiento";
+                        }});
+    intentos.push_back({"undoing the doubtful state collected so", [&] { return deshaz(d); }, "", trasDudoso, [&] {
+                            return noSuprime + n(asientoDe(dudoso)) + ": su apunte de la cuenta 4360000000" +
+                                   ansi(u8" está saldado por el asiento ") + n(saldadoPor(dudoso)) + ".";
+                        }});
+    // A supplier's bill out of the portfolio is paid by matching; its
+    // remittance, created before, then does not send it.
+    const Cartera trasPago{0, 225540, 6050, 15000, 24200, 9680, 0, 0, 0, -3300};
+    intentos.push_back({"paying by matching the supplier's bill of the remittance not yet sent",
+                        [&] {
+                            pago = cobra(k15Julio, 72.60, {{q, 72.60}}, false);
+                            return saldadoPor(q) == pago ? std::string() : std::string("sin pagar");
+                        },
+                        "", trasPago});
+    intentos.push_back({"sending the payment remittance",
+                        [&] { return pagos->Enviar(k15Julio) ? std::string() : pagos->cError; }, "", trasPago,
+                        [&] {
+                            return "El efecto de la cuenta " + kProveedor + " del asiento " + n(asientoDe(q)) +
+                                   saldado + n(pago) + ": suprima antes ese asiento\r\n";
+                        }});
+    intentos.push_back({"taking into the portfolio the invoice the assistant collected",
+                        [&] { return nuevoEstado(otra, 1); }, "", trasPago, [&] {
+                            return "El efecto de la cuenta 4300012345 del asiento " + n(asientoDe(otra)) + saldado +
+                                   n(saldadoPor(otra)) + ": suprima antes ese asiento\r\n";
+                        }});
     intentos.push_back({"deleting the partial collection", [&] { return borra(parcial); },
                         noSuprime + n(parcial) + ": su efecto de la cuenta " + kCliente +
                             ansi(u8" pasó después al estado 'Cobrado/Pagado' con el asiento ") + n(cobroResto) +
                             ". Anule antes en Cartera los estados del efecto.",
-                        trasAsistente});
+                        trasPago});
     intentos.push_back({"deleting the merge", [&] { return borra(fusion); },
                         noSuprime + n(fusion) + ": su efecto de la cuenta " + kCliente +
                             ansi(u8" pasó después al estado 'Cobrado/Pagado' con el asiento ") + n(cobroSustituto) +
                             ". Anule antes en Cartera los estados del efecto.",
-                        trasAsistente});
+                        trasPago});
     intentos.push_back({"undoing the merged bill", [&] { return deshaz(m); },
-                        ansi(u8"El efecto fue renegociado en el asiento ") + n(fusion), trasAsistente});
+                        ansi(u8"El efecto fue renegociado en el asiento ") + n(fusion), trasPago});
     intentos.push_back({"deleting the invoice", suprimeFactura,
                         noSuprime + n(factura) + ": su apunte de la cuenta " + kCliente +
                             ansi(u8" está saldado por el asiento ") + n(parcial) + ". Suprima antes el asiento " +
                             n(parcial) + ".",
-                        trasAsistente});
-    intentos.push_back({"deleting the sent bill's invoice",
-                        [&] { return borra(entero("SELECT Asiento FROM Apuntes WHERE ID = ?", {Value::integer(a)})); },
+                        trasPago});
+    intentos.push_back({"deleting the sent bill's invoice", [&] { return borra(asientoDe(a)); },
                         ": su efecto de la cuenta " + kCliente + " pertenece a la remesa " + n(cobro->nRemesaID()) +
                             ", ya enviada.",
-                        trasAsistente});
+                        trasPago});
 
     for (const Intento& i : intentos) {
         SCOPED_TRACE(i.como);
         const test::Foto antes = foto();
         const std::string r = i.intenta();
-        if (i.error.empty()) {
+        const std::string error = i.errorTras ? i.errorTras() : i.error;
+        if (error.empty()) {
             EXPECT_EQ(r, "");
         } else {
-            EXPECT_NE(r.find(i.error), std::string::npos) << r;
+            EXPECT_NE(r.find(error), std::string::npos) << r;
             EXPECT_EQ(foto(), antes);
         }
         mira(i.despues);
     }
-    // The assistant was never shown a line of the remittances' bills.
-    for (const auto& [id, motivo] : retenidas)
-        EXPECT_EQ(std::count(asistente.vistos.begin(), asistente.vistos.end(), id), 0);
+    // The assistant was shown the other customer's two invoices, never a
+    // line the portfolio settles.
+    EXPECT_EQ(asistente.vistos, (std::vector<std::int64_t>{otras[1], otras[0]}));
     EXPECT_EQ(estado(otra), 0);
     EXPECT_EQ(saldo("4300012345"), 0);
+    EXPECT_EQ(estado(q), 0);
+    EXPECT_EQ(estado(d), 8);
 
     // In order everything goes, and the bank has each bill once.
     ASSERT_TRUE(cobro->CobrarGestionCobro(k3Junio, 0, "")) << cobro->cError;
     ASSERT_TRUE(cobro->VencerGestionCobro(k1Julio)) << cobro->cError;
-    mira({0, 1844.00, 150.00, 0, 0, 0});
+    mira({0, 249740, 6050, 15000, 0, 9680, 0, 0, 0, -3300});
     EXPECT_EQ(deshaz(resto), "");
     EXPECT_EQ(borra(parcial), "");
-    mira({847.00, 997.00, 150.00, 0, 0, 0});
+    mira({84700, 165040, 6050, 15000, 0, 9680, 0, 0, 0, -3300});
     EXPECT_EQ(suprimeFactura(), "");
     EXPECT_EQ(deshaz(sustituto), "");
     EXPECT_EQ(borra(fusion), "");
     EXPECT_EQ(deshaz(m), "");
     EXPECT_EQ(estado(m), 6);
-    mira({0, 634.00, 150.00, 0, 363.00, 0});
+    mira({0, 128740, 6050, 15000, 0, 45980, 0, 0, 0, -3300});
+    // Without their matching entries the supplier's bill is sent and the
+    // doubtful one is returned again; the portfolio collects C, D and F.
+    EXPECT_EQ(borra(pago), "");
+    ASSERT_TRUE(pagos->Enviar(k15Julio)) << pagos->cError;
+    EXPECT_EQ(estado(q), 4);
+    EXPECT_EQ(toCents(saldo("4012000000")), -7260);
+    EXPECT_EQ(borra(saldadoPor(dudoso)), "");
+    EXPECT_EQ(deshaz(d), "");
+    mira({0, 87600, 6050, 15000, 0, 94380, 0, 0, 0, -3300});
+    for (std::int64_t id : {c, d, f}) EXPECT_EQ(nuevoEstado(id, 7), "") << id;
+    mira({0, 151730, 0, 15000, 0, 36300, 0, 0, 0, -3300});
 }
 
 }  // namespace
