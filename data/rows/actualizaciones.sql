@@ -412,3 +412,30 @@ SELECT 21, '', group_concat(lite, ';' || char(13, 10)), group_concat(my, ';' || 
       FROM ModelosCampos c
      WHERE c.Modelo = 303 AND c.Casilla IN (150, 152, 153, 154, 155, 165, 166, 167)
      ORDER BY 1, 2);
+
+-- 22: a journal must be in the company's catalogue for an entry or invoice to
+-- be saved in it. Earlier pages offered journals 1 to 9 without them being in
+-- the catalogue, so every journal that lines or the company's settings name
+-- and the catalogue lacks is added (the system journals with their own names
+-- and mark, any other as "Diario " and its code); nothing that was saved
+-- before is refused after the upgrade.
+INSERT INTO Actualizaciones (Version, Sustituir, SQL, MySQL) VALUES (22, '',
+'INSERT INTO Diarios (Codigo, Nombre, Sistema)
+SELECT c, CASE c WHEN ''A'' THEN ''Apertura'' WHEN ''C'' THEN ''Cierre'' WHEN ''M'' THEN ''Amortizaciones''
+                 WHEN ''R'' THEN ''Regularización'' ELSE ''Diario '' || c END,
+       c IN (''A'', ''C'', ''M'', ''R'')
+  FROM (SELECT trim(d) AS c FROM (SELECT DISTINCT Diario AS d FROM Apuntes)
+        UNION SELECT trim(DiarioFacEmi) FROM Config UNION SELECT trim(DiarioFacRec) FROM Config
+        UNION SELECT trim(DiarioEfeComCob) FROM Config UNION SELECT trim(DiarioEfeComPag) FROM Config)
+ WHERE length(c) = 1 AND c NOT IN (SELECT Codigo FROM Diarios)',
+'INSERT INTO emp_Diarios (Empresa, Codigo, Nombre, Sistema)
+SELECT j.Empresa, j.c, CASE j.c WHEN ''A'' THEN ''Apertura'' WHEN ''C'' THEN ''Cierre''
+                                WHEN ''M'' THEN ''Amortizaciones'' WHEN ''R'' THEN ''Regularización''
+                                ELSE CONCAT(''Diario '', j.c) END,
+       j.c IN (''A'', ''C'', ''M'', ''R'')
+  FROM (SELECT DISTINCT Empresa, TRIM(Diario) AS c FROM emp_Apuntes
+        UNION SELECT Empresa, TRIM(DiarioFacEmi) FROM emp_Config UNION SELECT Empresa, TRIM(DiarioFacRec) FROM emp_Config
+        UNION SELECT Empresa, TRIM(DiarioEfeComCob) FROM emp_Config
+        UNION SELECT Empresa, TRIM(DiarioEfeComPag) FROM emp_Config) j
+ WHERE CHAR_LENGTH(j.c) = 1
+   AND NOT EXISTS (SELECT 1 FROM emp_Diarios d WHERE d.Empresa = j.Empresa AND d.Codigo = j.c)');

@@ -365,15 +365,22 @@ std::optional<std::string> readFileBytes(const fs::path& file) {
     return out;
 }
 
-bool writeFileAtomic(const fs::path& file, std::string_view bytes) {
+bool writeFileAtomic(const fs::path& file, std::string_view bytes, unsigned newFileMode) {
     std::error_code ec;
     fs::path dir = file.parent_path();
     if (dir.empty()) dir = ".";
     fs::create_directories(dir, ec);
 
-    mode_t mode = 0600;
+    mode_t mode;
     struct stat st {};
-    if (::stat(file.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    if (::stat(file.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        // As creating the file plainly would make it.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = static_cast<mode_t>(newFileMode) & ~mask;
+    }
 
     std::string tmpl = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
     int fd = ::mkstemp(tmpl.data());
@@ -381,10 +388,19 @@ bool writeFileAtomic(const fs::path& file, std::string_view bytes) {
     bool ok = ::fchmod(fd, mode) == 0;
     ok = ok && writeAll(fd, bytes.data(), bytes.size());
     ok = ok && syncFile(fd);
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(tmpl.c_str(), file.c_str()) == 0;
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(tmpl.c_str(), file.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
     if (!ok) {
         ::unlink(tmpl.c_str());
+        // The caller tells why: the failure's reason, not the clean-up's.
+        errno = error;
         return false;
     }
     // The rename itself must reach the disk too.

@@ -109,8 +109,10 @@ private:
 std::optional<std::string> readFileBytes(const std::filesystem::path& file);
 
 // Replaces `file` with `bytes` through a temporary file in the same folder,
-// flushed and renamed into place. A new file is readable by its owner only;
-// an existing file keeps its permissions. Creates missing folders.
-bool writeFileAtomic(const std::filesystem::path& file, std::string_view bytes);
+// flushed and renamed into place, so that a failure leaves the old file
+// whole. An existing file keeps its permissions; a new one gets
+// `newFileMode` less the umask (by default readable by its owner only).
+// Creates missing folders. False on a failure, errno telling why.
+bool writeFileAtomic(const std::filesystem::path& file, std::string_view bytes, unsigned newFileMode = 0600);
 
 }  // namespace tallyra

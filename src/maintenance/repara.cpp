@@ -13,6 +13,7 @@
 #include "framework/ini.h"
 #include "services/contaservicios.h"
 #include "services/mydatasource.h"
+#include "services/sqlconditions.h"
 
 namespace tallyra {
 
@@ -40,6 +41,8 @@ std::string fechaTexto(const Value& v) {
 }
 
 std::string entero(const Value& v) { return std::to_string(v.asInteger()); }
+
+std::string texto(const Value& v) { return v.isText() ? v.asText() : std::string(); }
 
 }  // namespace
 
@@ -72,10 +75,11 @@ bool Reparacion::ApuntesHuerfanos() {
         "WHERE a.Fecha BETWEEN ? AND ? AND c.Codigo IS NULL ORDER BY a.Fecha, a.Asiento, a.ID",
         {Value::text(desde()), Value::text(hasta())});
     for (const Row& f : filas) anota(ansi(u8"No se encontró la cuenta auxiliar ") + f[0].asText());
+    const bool diarios = DiariosInexistentes();
     // Bills are read through their payment method: without it they are out
     // of the portfolio and cannot be collected.
     const bool efectos = efectosSin("FormasDePago", "FPagoID", "FPagoID", ansi(u8"No se encontró la forma de pago "));
-    return CuotasSinAsiento() || efectos || !filas.empty();
+    return CuotasSinAsiento() || efectos || diarios || !filas.empty();
 }
 
 bool Reparacion::CuotasSinAsiento() {
@@ -119,6 +123,35 @@ bool Reparacion::CuotasSinAsiento() {
                 : ansi(u8"Se intentó dejar como no amortizadas las cuotas de activos cuyo asiento no existe pero no "
                        u8"fue posible."));
     return true;
+}
+
+bool Reparacion::DiariosInexistentes() {
+    // An entry of a journal the catalogue lacks is refused when saved again,
+    // and so is an invoice or a bill posted in such a journal of the settings.
+    Rows filas = ds_.QueryArray(
+        "SELECT a.Diario, COUNT(DISTINCT a.Asiento) FROM Apuntes a WHERE a.Fecha BETWEEN ? AND ? "
+        "AND NOT EXISTS (SELECT 1 FROM Diarios d WHERE d.Codigo = a.Diario) GROUP BY a.Diario ORDER BY a.Diario",
+        {Value::text(desde()), Value::text(hasta())});
+    for (const Row& f : filas) {
+        const std::int64_t n = f[1].asInteger();
+        anota(ansi(u8"No se encontró el diario ") + texto(f[0]) + ", usado en " + std::to_string(n) +
+              (n == 1 ? " asiento" : " asientos") + " del ejercicio");
+    }
+    bool hay = !filas.empty();
+    const char* const ajustes[][2] = {{"DiarioFacEmi", "facturas emitidas"},
+                                      {"DiarioFacRec", "facturas recibidas"},
+                                      {"DiarioEfeComCob", "efectos a cobrar"},
+                                      {"DiarioEfeComPag", "efectos a pagar"}};
+    const Row cfg = ds_.QueryRow("SELECT DiarioFacEmi, DiarioFacRec, DiarioEfeComCob, DiarioEfeComPag FROM Config");
+    for (std::size_t i = 0; i < cfg.size() && i < std::size(ajustes); ++i) {
+        const std::string d = sqlcond::allTrim(texto(cfg[i]));
+        if (d.empty()) continue;
+        if (d.size() == 1 && !ds_.QueryRow("SELECT 1 FROM Diarios WHERE Codigo = ?", {Value::text(d)}).empty()) continue;
+        anota(ansi(u8"No se encontró el diario ") + d + ansi(u8" que la configuración de la empresa propone para ") +
+              ajustes[i][1]);
+        hay = true;
+    }
+    return hay;
 }
 
 bool Reparacion::DiariosIncompletos() {

@@ -1,5 +1,5 @@
 // Data verification and repair of the open company's fiscal year: journal
-// lines on accounts that do not exist, entries whose sides do not balance,
+// lines on accounts or in journals that do not exist, entries whose sides do not balance,
 // the account balances (Saldos) against the journal lines, invoices and
 // bills whose third party or payment method does not exist, amortization
 // rows of assets posted by entries that no longer exist, and the
@@ -27,14 +27,20 @@ public:
 
     // Each check answers true when it found something (its lines are in the log).
     // 1. Lines whose account is not in the chart: one log line per line;
-    // then the bills of the year, and the unpaid ones of earlier years,
-    // whose payment method does not exist; then CuotasSinAsiento.
+    // the journals of the catalogue that lines or the company's settings
+    // name (DiariosInexistentes); then the bills of the year, and the unpaid
+    // ones of earlier years, whose payment method does not exist; then
+    // CuotasSinAsiento.
     bool ApuntesHuerfanos();
     // The amortization rows of any year whose entry number names no entry:
     // one log line each (entry, year, asset), then, in one transaction,
     // their entry number set to 0, their amount kept; the log tells how
     // that went (a failure leaves them as they were).
     bool CuotasSinAsiento();
+    // The journals the catalogue lacks: one log line per journal of the
+    // year's lines (with how many entries use it), and one per journal
+    // setting of the company's configuration.
+    bool DiariosInexistentes();
     // 2. Entries whose debit and credit differ once rounded to cents.
     bool DiariosIncompletos();
     // 3. Saldos against the lines summed per account, journal, year and

@@ -646,6 +646,8 @@ void TFrmCarteraEdit::BorraUltimo() {
 void TFrmCarteraEdit::VerAsiento() {
     const std::int64_t asiento = oEdicion->AsientoSeleccionado();
     if (asiento == 0) return;
+    // Leaving for the entry drops what "Aceptar" would save: asked as Escape asks.
+    if (!ConfirmDiscard()) return;
     nAsientoVer = asiento;
     End(kResultCancel);
 }

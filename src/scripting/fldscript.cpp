@@ -354,7 +354,15 @@ bool TFldScript::GuardaScript(bool ask) {
     }
     if (ask && !eligeFichero(true)) return false;
     if (cPrgFile.empty()) return false;
-    if (!MEMOWRIT(cPrgFile, EditorText())) {
+    // Written beside the file and renamed over it: a save that fails midway
+    // (a full disk) leaves the file as it was. A link stays a link.
+    fs::path destino = ansiToPath(cPrgFile);
+    std::error_code ec;
+    if (fs::is_symlink(destino, ec)) {
+        fs::path real = fs::weakly_canonical(destino, ec);
+        if (!ec) destino = real;
+    }
+    if (!writeFileAtomic(destino, EditorText(), 0666)) {
         const int error = errno;
         // The star stays red: the text is still only in the editor.
         interaction().warning("No se pudo grabar el proceso\r\n\r\n" + cPrgFile + "\r\n\r\n" +

@@ -6,7 +6,8 @@
 // as it was, the others are upgraded and General.db is not touched), a
 // template of another version, the general database replaced only after its
 // copy, the per-user data folder's newer template, GETDIRS, and the
-// template's own step that mends the layouts.
+// template's own steps that mend the layouts and bring the journals an older
+// file uses into its catalogue.
 #include "maintenance/actualiza.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 
 #include "core/date.h"
 #include "core/error.h"
+#include "entries/tasientocontable.h"
 #include "framework/platform.h"
 #include "services/company_fixture.h"
 #include "services/sqlconditions.h"
@@ -437,6 +439,59 @@ TEST_F(Upgrade, TheTemplatesOwnStepsBringACompanyOfTheVersionBeforeToItsSchema) 
     // The copy kept first holds the books: its owner's alone.
     EXPECT_EQ(fs::status(ansiToPath(bak("Vieja.db"))).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A file of a version whose pages offered journals 1 to 9 without them
+// being in the catalogue: every journal its lines and settings name comes
+// into the catalogue, and its entries save again.
+TEST_F(Upgrade, TheJournalsAnOlderFileUsesJoinItsCatalogueAndItsEntriesSaveAgain) {
+    fs::copy_file(general(), defecto(), fs::copy_options::overwrite_existing);
+    const std::string vieja = pathToAnsi(nuevaEmpresa("Diarios.db"));
+    {
+        auto ds = conecta(vieja);
+        ds->Execute("UPDATE Config SET Version = 20, Periodo = 2024, DiarioFacEmi = '3', DiarioFacRec = '1', "
+                    "DiarioEfeComCob = ' 2 ', DiarioEfeComPag = ''");
+        // The amortization journal lost too (a table brought from elsewhere).
+        ds->Execute("DELETE FROM Diarios WHERE Codigo = 'M'");
+        ds->Execute("INSERT INTO Cuentas (Codigo, Nombre, Tipo) VALUES ('5720000001', 'Banco', 'D'), "
+                    "('7000000001', 'Ventas', 'H'), ('6810000001', 'Amortizacion', 'D'), "
+                    "('2810000001', 'Amort. acumulada', 'H')");
+        const char* const lineas[][4] = {{"1", "2", "5720000001", "D"}, {"1", "2", "7000000001", "H"},
+                                         {"2", "7", "5720000001", "D"}, {"2", "7", "7000000001", "H"},
+                                         {"3", "M", "6810000001", "D"}, {"3", "M", "2810000001", "H"}};
+        for (const auto& l : lineas)
+            ds->Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe) "
+                        "VALUES (?, ?, '2024-03-01', ?, 'Anterior', ?, 100)",
+                        {Value::integer(std::stoi(l[0])), Value::text(l[1]), Value::text(l[2]), Value::text(l[3])});
+        ds->Disconnect();
+    }
+    // Saved again before the upgrade, the entry is refused.
+    const auto grabaDeNuevo = [&](std::int64_t asiento) {
+        Servicios s;
+        EXPECT_TRUE(s.abre(ansiToPath(vieja)));
+        auto a = s.CargaAsiento(asiento);
+        EXPECT_FALSE(a->lError) << a->cError;
+        for (Value& l : a->aApuntes.items()) l.items()[linea::DESCRIP] = Value::text("Cambiado");
+        const bool ok = a->GrabaAsiento();
+        const std::string error = a->cError;
+        a.reset();
+        s.cierra();
+        return ok ? std::string() : error;
+    };
+    EXPECT_NE(grabaDeNuevo(1).find("Diario inexistente: 2"), std::string::npos);
+
+    Actualizacion a(*srv);
+    ASSERT_TRUE(a.ControlEmpresas());
+    ASSERT_TRUE(a.ActualizaEmpresas()) << a.cError;
+    EXPECT_EQ(valor(vieja, "SELECT Version FROM Config").asInteger(), kVersion);
+    std::vector<std::string> diarios;
+    for (const Row& r : filas(vieja, "SELECT Codigo || '|' || Nombre || '|' || Sistema FROM Diarios ORDER BY Codigo"))
+        diarios.push_back(r[0].asText());
+    EXPECT_EQ(diarios, (std::vector<std::string>{"1|General|0", "2|Diario 2|0", "3|Diario 3|0", "7|Diario 7|0",
+                                                 "A|Apertura|1", "C|Cierre|1", "M|Amortizaciones|1",
+                                                 "R|Regularizaci\xF3n|1"}));
+    for (std::int64_t asiento : {1, 2}) EXPECT_EQ(grabaDeNuevo(asiento), "") << asiento;
+    EXPECT_EQ(valor(vieja, "SELECT Concepto FROM Apuntes WHERE Asiento = 1 AND Tipo = 'D'").asText(), "Cambiado");
 }
 
 TEST_F(Upgrade, WithNothingToUpgradeTheTemplateReplacesGeneralAfterItsCopy) {

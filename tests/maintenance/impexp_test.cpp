@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 
 #include "core/interaction.h"
 #include "core/text.h"
@@ -40,8 +41,8 @@ protected:
         if (HasFatalFailure()) return;
         periodo(2024);
         // The scratch database's folder is made inside TEMP.
-        const char* antes = std::getenv("TEMP");
-        tempAntes = antes ? antes : "";
+        if (const char* antes = std::getenv("TEMP")) tempAntes = antes;
+        tempCambiado = true;
         setenv("TEMP", pathToAnsi(temp.path()).c_str(), 1);
         db().Execute("DELETE FROM Terceros");
         db().Execute("INSERT INTO Cuentas (Codigo, Nombre, Tipo) VALUES ('4300000001', 'Cliente uno', 'D'), "
@@ -56,7 +57,13 @@ protected:
                      "Activo BOOLEAN, Importe REAL)");
     }
     void TearDown() override {
-        setenv("TEMP", tempAntes.c_str(), 1);
+        // As it was: unset when it was unset, for the tests that follow in this program.
+        if (tempCambiado) {
+            if (tempAntes)
+                setenv("TEMP", tempAntes->c_str(), 1);
+            else
+                unsetenv("TEMP");
+        }
         CompanyFileTest::TearDown();
     }
 
@@ -88,7 +95,8 @@ protected:
     }
 
     TempDir temp, out;
-    std::string tempAntes;
+    std::optional<std::string> tempAntes;
+    bool tempCambiado = false;
     ScopedRecordingInteraction ui;
 };
 

@@ -1,5 +1,6 @@
 // Data verification and repair on a real enciphered company file: a line
-// on a deleted account, entries off by less and by more than half a cent,
+// on a deleted account, journals the catalogue lacks, entries off by less
+// and by more than half a cent,
 // balance rows that are wrong, missing or with no lines behind them, an invoice of
 // a third party that does not exist, bills whose payment method or third
 // party is gone, amortization rows whose entry is gone (and their repair),
@@ -79,6 +80,30 @@ TEST_F(Repair, ALineOnADeletedAccountIsToldOncePerLine) {
     EXPECT_TRUE(r.ApuntesHuerfanos());
     EXPECT_EQ(r.cErrorLog,
               "No se encontr\xF3 la cuenta auxiliar 4300000099\r\nNo se encontr\xF3 la cuenta auxiliar 4300000099\r\n");
+}
+
+// Journals the catalogue lacks: each of the year's lines' once, with the
+// entries that use it, and each of the settings that post invoices or bills.
+TEST_F(Repair, JournalsTheCatalogueLacksAreToldOnceEach) {
+    for (const char* d : {"2", "7"}) {
+        linea(d[0] == '2' ? 1 : 3, "2024-05-02", "4300000001", "D", 10, d);
+        linea(d[0] == '2' ? 1 : 3, "2024-05-02", "7000000001", "H", 10, d);
+    }
+    asiento(2, "2024-05-03", "4300000001", "7000000001", 5);
+    db().Execute("UPDATE Apuntes SET Diario = '2' WHERE Asiento = 2");
+    linea(4, "2023-05-02", "4300000001", "D", 10, "9");  // another year: not checked
+    db().Execute("UPDATE Config SET DiarioFacRec = '5', DiarioEfeComCob = 'A', DiarioEfeComPag = ''");
+    Reparacion r = rep();
+    EXPECT_TRUE(r.ApuntesHuerfanos());
+    EXPECT_EQ(r.cErrorLog,
+              "No se encontr\xF3 el diario 2, usado en 2 asientos del ejercicio\r\n"
+              "No se encontr\xF3 el diario 7, usado en 1 asiento del ejercicio\r\n"
+              "No se encontr\xF3 el diario 5 que la configuraci\xF3n de la empresa propone para facturas recibidas\r\n");
+    // Once in the catalogue, nothing is left to tell.
+    db().Execute("INSERT INTO Diarios (Codigo, Nombre) VALUES ('2', 'Diario 2'), ('5', 'Diario 5'), ('7', 'Diario 7')");
+    Reparacion limpia = rep();
+    EXPECT_FALSE(limpia.ApuntesHuerfanos());
+    EXPECT_EQ(limpia.cErrorLog, "");
 }
 
 TEST_F(Repair, AnEntryOffByLessThanHalfACentPassesOneOffByACentIsTold) {

@@ -24,6 +24,7 @@
 #include "core/text.h"
 #include "framework/browse.h"
 #include "framework/controls.h"
+#include "framework/form.h"
 #include "framework/qtext.h"
 #include "framework/registry.h"
 #include "framework/reportprint.h"
@@ -198,6 +199,93 @@ TEST_F(PaginasCarteraUi, ADrawnBillAcceptedFromThePageThenCollectedInTheEffectDi
     EXPECT_EQ(p.oBrowse->model()->rowCount(), 1);
     p.oChkPendientes->setChecked(false);
     EXPECT_EQ(celda(p.oBrowse, 0, 6), "Cobrado/Pagado");
+}
+
+// "Ver asiento contable seleccionado" leaves the dialog as Escape does: with
+// a changed note, due date or "Retenido" it asks first, No keeps the dialog
+// and the value, Si drops them; unchanged, it goes at once.
+TEST_F(PaginasCarteraUi, SeeingTheEntryOfAStateAsksBeforeTheChangesGo) {
+    const std::int64_t letra = efecto("4300000001", 100, 50);
+    pasa(letra, {{0, 2}, {2, 3}});
+    const std::int64_t generado =
+        db->QueryValue("SELECT MAX(AsientoGen) FROM Efectos WHERE ApunteID = ?", {Value::integer(letra)}).asInteger();
+    ASSERT_NE(generado, 0);
+    auto& p = page<TFldCobrosPagos>("CobrosPagos");
+    settle();
+    const std::string nota = "SELECT COUNT(*) FROM Notas WHERE AsientoID = (SELECT Asiento FROM Apuntes WHERE ID = " +
+                             std::to_string(letra) + ")";
+    const std::string guardado = "SELECT Retenido || '|' || FecVencim FROM Apuntes WHERE ID = " + std::to_string(letra);
+    const std::string antes = valor(guardado);
+    struct Caso {
+        const char* nombre;
+        std::function<QWidget*(TFrmCarteraEdit&)> cambia;  // the field changed, none for no change
+    };
+    const Caso casos[] = {
+        {"unchanged", nullptr},
+        {"note",
+         [](TFrmCarteraEdit& d) -> QWidget* {
+             d.oPaginas->setCurrentIndex(2);
+             d.oNota->setFocus();
+             typeText(d.oNota, QStringLiteral("Revisar"));
+             return d.oNota;
+         }},
+        {"due date",
+         [](TFrmCarteraEdit& d) -> QWidget* {
+             d.oPaginas->setCurrentIndex(0);
+             d.oVencim->setFocus();
+             d.oVencim->selectAll();
+             typeText(d.oVencim, QStringLiteral("15-05-2024"));
+             return d.oVencim;
+         }},
+        {"Retenido",
+         [](TFrmCarteraEdit& d) -> QWidget* {
+             d.oChkRetenido->setFocus();
+             QTest::keyClick(d.oChkRetenido, Qt::Key_Space);
+             return d.oChkRetenido;
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        bool cerrado = false;
+        conDialogo<TFrmCarteraEdit>([&] { p.EditRecord(); }, [&](TFrmCarteraEdit& d) {
+            ASSERT_TRUE(waitActive(&d));
+            QWidget* campo = c.cambia ? c.cambia(d) : nullptr;
+            const QVariant cambiado = campo ? fieldState(campo) : QVariant();
+            d.oPaginas->setCurrentIndex(1);
+            ASSERT_TRUE(d.oBtnAsiento->isEnabled());
+            d.oHistoria->setFocus();
+            QTest::keyClick(d.oHistoria, Qt::Key_End, Qt::ControlModifier);
+            ASSERT_EQ(d.oEdicion->AsientoSeleccionado(), generado);
+            const auto pulsa = [&] {
+                d.oBtnAsiento->setFocus();
+                ASSERT_EQ(d.focusWidget(), d.oBtnAsiento);
+                QTest::keyClick(d.oBtnAsiento, Qt::Key_Space);
+                settle();
+            };
+            ui.messages.clear();
+            if (campo) {
+                ui.answers = {false};
+                pulsa();
+                ASSERT_EQ(ui.messages.size(), 1u) << ui.last();
+                EXPECT_EQ(ui.messages[0].kind, "yesno");
+                EXPECT_EQ(ui.messages[0].text, msgDescartarCambios());
+                EXPECT_TRUE(d.isVisible());
+                EXPECT_EQ(d.nAsientoVer, 0);
+                EXPECT_EQ(fieldState(campo), cambiado);
+                ui.messages.clear();
+                ui.answers = {true};
+            }
+            pulsa();
+            EXPECT_EQ(ui.messages.size(), campo ? 1u : 0u) << ui.last();
+            EXPECT_FALSE(d.isVisible());
+            EXPECT_EQ(d.nAsientoVer, generado);
+            cerrado = !d.isVisible();
+        });
+        settle();
+        EXPECT_TRUE(cerrado);
+        EXPECT_EQ(valor(guardado), antes);
+        EXPECT_EQ(valor(nota), "0");
+    }
 }
 
 TEST_F(PaginasCarteraUi, TheChooserKeepsACollectionWithoutABankOpen) {

@@ -27,9 +27,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <fstream>
+#include <optional>
 
 #include "core/interaction.h"
 #include "core/text.h"
@@ -38,6 +40,7 @@
 #include "framework/platform.h"
 #include "framework/qtext.h"
 #include "framework/registry.h"
+#include "storage/fileio.h"
 #include "framework/reportpreview.h"
 #include "framework/ui_helpers.h"
 #include "scripting/editcuenta.h"
@@ -444,25 +447,40 @@ TEST_F(ScriptPage, AFailedSaveIsToldAndClosingWithUnsavedEditsAsks) {
     ASSERT_TRUE(p.lNeedSave);
     const std::string failed = "No se pudo grabar el proceso\r\n\r\n" + path + "\r\n\r\n";
     {
-        FileSizeLimit full(2);
+        // A disk that fills up midway, or one whose sync fails: the file on
+        // disk stays whole, whatever was written of the new text.
         struct Case {
             const char* name;
+            bool syncFails;
             std::function<void()> act;
         };
         const std::vector<Case> cases = {
-            {"the star", [&] { QTest::mouseClick(p.oBtnStar, Qt::LeftButton); }},
-            {"F9", [&] { QTest::keyClick(p.oEdProc, Qt::Key_F9); }},
+            {"the star", false, [&] { QTest::mouseClick(p.oBtnStar, Qt::LeftButton); }},
+            {"F9", false, [&] { QTest::keyClick(p.oEdProc, Qt::Key_F9); }},
+            {"the star, the sync failing", true, [&] { QTest::mouseClick(p.oBtnStar, Qt::LeftButton); }},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             ui.messages.clear();
-            c.act();
+            {
+                std::optional<FileSizeLimit> full;
+                if (c.syncFails)
+                    startFileFaults({FileOp::Sync, 1});
+                else
+                    full.emplace(2);
+                c.act();
+                stopFileFaults();
+            }
             ASSERT_EQ(ui.messages.size(), 1u);
             EXPECT_EQ(ui.messages[0].kind, "warning");
             EXPECT_EQ(ui.last().rfind(failed, 0), 0u) << ui.last();
             EXPECT_GT(ui.last().size(), failed.size());  // and why
             EXPECT_TRUE(p.lNeedSave);
             EXPECT_EQ(p.ConsoleText(), "");  // F9 ran nothing
+            EXPECT_EQ(read(path), "? 1\r\n");
+            // Nor is anything left beside it.
+            for (const auto& e : std::filesystem::directory_iterator(ansiToPath(procesos)))
+                EXPECT_NE(e.path().filename().string().rfind(".Cuenta.prg", 0), 0u) << e.path();
         }
     }
     // Closing the page (Esc) with the edit unsaved asks first; "No" keeps it.
@@ -487,6 +505,46 @@ TEST_F(ScriptPage, AFailedSaveIsToldAndClosingWithUnsavedEditsAsks) {
     QTest::keyClick(p.oEdProc, Qt::Key_Escape);
     EXPECT_TRUE(ui.messages.empty()) << ui.last();
     EXPECT_EQ(window->oFolder->count(), 0);
+}
+
+// A save replaces the file keeping its permissions; a new file gets those a
+// plain creation gives (the umask's), and a link keeps pointing at it.
+TEST_F(ScriptPage, ASaveKeepsTheFilesModeAndANewFileTakesTheUmasks) {
+    namespace fs = std::filesystem;
+    const std::string path = write("Modo.prg", "? 1\r\n");
+    // A mode no umask would give, so that only the file's own can be kept.
+    const fs::perms propio = fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read;
+    fs::permissions(ansiToPath(path), propio);
+    fs::create_symlink(ansiToPath(path), ansiToPath(procesos + "Enlace.prg"));
+    struct Umask {
+        mode_t before;
+        explicit Umask(mode_t m) : before(::umask(m)) {}
+        ~Umask() { ::umask(before); }
+    } umask027(027);
+    struct Case {
+        const char* name;
+        std::string file;     // the name the page saves to
+        std::string written;  // where the text lands
+        fs::perms mode;
+    };
+    const std::vector<Case> cases = {
+        {"existing", path, path, propio},
+        {"through a link", procesos + "Enlace.prg", path, propio},
+        {"new", procesos + "Nuevo.prg", procesos + "Nuevo.prg",
+         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read},
+    };
+    TFldScript& p = page();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.messages.clear();
+        p.SetEditorText("? \"" + std::string(c.name) + "\"");
+        p.cPrgFile = c.file;
+        QTest::mouseClick(p.oBtnStar, Qt::LeftButton);
+        EXPECT_TRUE(ui.messages.empty()) << ui.last();
+        EXPECT_EQ(read(c.written), "? \"" + std::string(c.name) + "\"");
+        EXPECT_EQ(fs::status(ansiToPath(c.written)).permissions() & fs::perms::all, c.mode);
+    }
+    EXPECT_TRUE(fs::is_symlink(ansiToPath(procesos + "Enlace.prg")));
 }
 
 TEST_F(ScriptPage, TheShortcutEditorEndsWhenTheSettingsCannotBeWritten) {

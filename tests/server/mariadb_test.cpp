@@ -19,6 +19,7 @@
 #include "core/date.h"
 #include "core/error.h"
 #include "core/text.h"
+#include "entries/tasientocontable.h"
 #include "framework/dataset.h"
 #include "framework/platform.h"
 #include "mariadb_fixture.h"
@@ -633,6 +634,54 @@ TEST_F(UpgradeTest, TheTemplatesStepOfThe303RunsOnTheServer) {
     EXPECT_EQ(version(), TContaServicios::kDBVersion);
     EXPECT_EQ(texto(admin->QueryArray(modelos, {empresa})), texto(modelosPlantilla));
     EXPECT_EQ(texto(admin->QueryArray(campos, {empresa})), texto(camposPlantilla));
+}
+
+// The template's own step of the journals, on the server: every journal a
+// company's lines and settings name comes into its catalogue, the other
+// companies' left as they are, and an entry in such a journal saves.
+TEST_F(UpgradeTest, TheTemplatesStepOfTheJournalsRunsOnTheServer) {
+    const int codigo = empresaAbierta(*srv);
+    const Value empresa = Value::integer(codigo);
+    admin->Execute("INSERT INTO emp_Cuentas (Empresa, Codigo, Nombre, Tipo) VALUES (?, '5720000001', 'Banco', 'D'), "
+                   "(?, '7000000001', 'Ventas', 'H')",
+                   {empresa, empresa});
+    for (const char* diario : {"2", "7", "M"})
+        for (const char* tipo : {"D", "H"})
+            admin->Execute("INSERT INTO emp_Apuntes (Empresa, Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe) "
+                           "VALUES (?, 1, ?, '2024-03-01', ?, 'Anterior', ?, 100)",
+                           {empresa, Value::text(diario), Value::text(*tipo == 'D' ? "5720000001" : "7000000001"),
+                            Value::text(tipo)});
+    admin->Execute("UPDATE emp_Config SET Periodo = 2024, DiarioFacEmi = '3', DiarioEfeComCob = '2', "
+                   "DiarioEfeComPag = '' WHERE Empresa = ?",
+                   {empresa});
+    admin->Execute("DELETE FROM emp_Diarios WHERE Empresa = ? AND Codigo = 'M'", {empresa});
+    const auto diarios = [&](int e) {
+        std::vector<std::string> out;
+        for (const Row& r : admin->QueryArray("SELECT CONCAT(Codigo, '|', Nombre, '|', Sistema) FROM emp_Diarios "
+                                              "WHERE Empresa = ? ORDER BY Codigo",
+                                              {Value::integer(e)}))
+            out.push_back(r[0].asText());
+        return out;
+    };
+    const std::vector<std::string> defecto = diarios(0);
+    std::filesystem::copy_file(general(), dataDir() / "Defecto.db", std::filesystem::copy_options::overwrite_existing);
+    admin->Execute("UPDATE emp_Config SET Version = 21");
+    ActualizacionServidor act(*srv);
+    ASSERT_TRUE(act.Ejecuta()) << act.cError;
+    EXPECT_EQ(version(), TContaServicios::kDBVersion);
+    EXPECT_EQ(diarios(codigo), (std::vector<std::string>{"1|General|0", "2|Diario 2|0", "3|Diario 3|0", "7|Diario 7|0",
+                                                         "A|Apertura|1", "C|Cierre|1", "M|Amortizaciones|1",
+                                                         "R|Regularizaci\xF3n|1"}));
+    EXPECT_EQ(diarios(0), defecto);
+
+    ASSERT_TRUE(srv->AbrirEmpresa(codigo)) << srv->cErrorMsg;
+    auto a = srv->NuevoAsiento();
+    a->cDiario = "2";
+    a->dFecha = dayNumber(2024, 3, 2);
+    a->lCheckReten = false;
+    a->AddLinea({"5720000001", "Cobro", "D", 10});
+    a->AddLinea({"7000000001", "Venta", "H", 10});
+    EXPECT_TRUE(a->GrabaAsiento()) << a->cError;
 }
 
 TEST_F(UpgradeTest, TheTemplatesOwnStepBringsAServerOfTheVersionBeforeToItsSchema) {
