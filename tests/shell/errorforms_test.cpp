@@ -79,7 +79,9 @@ TEST(ErrorForms, AnExceptionOutOfAnEventHandlerEndsTheLoopWithCodeOne) {
     setProgramExitCode(0);
     Throwing target;
     QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(2); });
+    // Bound to the test's own object: left pending, it would end a later
+    // test's loops, since an exit asked with no loop running ends every next one.
+    QTimer::singleShot(5000, &target, [] { QCoreApplication::exit(2); });
     EXPECT_EQ(QApplication::exec(), 1);
     EXPECT_EQ(programExitCode(), 1);
     EXPECT_TRUE(std::filesystem::exists(errorLogFile()));

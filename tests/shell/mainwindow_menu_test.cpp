@@ -382,7 +382,7 @@ TEST_F(MainWindowMenus, AnErrorEscapingAPageActionLetsTheUserGoOnAndNamesThePlac
     ASSERT_NE(page, nullptr);
     // Insert on the page runs its AddRecord, which fails.
     QTimer::singleShot(0, page, [page] { QTest::keyClick(page, Qt::Key_Insert); });
-    QTimer::singleShot(300, [] { QCoreApplication::exit(7); });
+    QTimer::singleShot(300, &w, [] { QCoreApplication::exit(7); });  // never outlives the test
     EXPECT_EQ(QApplication::exec(), 7);  // the loop went on
     setErrorUi(nullptr);
     ASSERT_EQ(errors.shown.size(), 1u);
