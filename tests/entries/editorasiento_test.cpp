@@ -315,6 +315,8 @@ TEST_F(EditorTest, TheDeferredRecalculationAddsALineToANewUnbalancedEntry) {
 }
 
 TEST_F(EditorTest, BankModeHandsACopyBackAndSavesNothing) {
+    // The bank's journal, which the import checks as a save does.
+    exec("INSERT INTO Diarios (Codigo, Nombre) VALUES ('2', 'Bancos')");
     MovimientoBanco m;
     m.fecha = k5Marzo;
     m.diario = "2";
@@ -337,7 +339,7 @@ TEST_F(EditorTest, BankModeHandsACopyBackAndSavesNothing) {
     ASSERT_TRUE(editor->oRSMain.GoTo(1));
     editor->oRSMain.FieldPut("DESCRIP", Value::text("Pago"));
     ASSERT_TRUE(editor->oRSMain.Update());
-    EXPECT_EQ(editor->Grabar("2", k5Marzo, {}), EditorAsiento::Resultado::Copia);
+    EXPECT_EQ(editor->Grabar("2", k5Marzo, {}), EditorAsiento::Resultado::Copia) << ui.last();
     ASSERT_NE(editor->oCopia, nullptr);
     EXPECT_EQ(editor->oCopia->NumLineas(), 2);
     EXPECT_EQ(editor->oCopia->cDiario, "2");

@@ -273,7 +273,11 @@ void eligeFichero(QWidget* w, const fs::path& fichero) {
     ASSERT_EQ(fd->nameFilters().size(), 2);
     EXPECT_EQ(fd->nameFilters()[1], QStringLiteral("Cualquier archivo (*)"));
     fd->selectNameFilter(fd->nameFilters()[1]);
-    fd->selectFile(QFile::decodeName(QByteArray::fromStdString(fichero.native())));
+    // Typed whole into the name box, as a person does: the dialog reads the
+    // box, which keeps its text over a selection while it has the focus.
+    auto* nombre = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(nombre, nullptr);
+    nombre->setText(QFile::decodeName(QByteArray::fromStdString(fichero.native())));
     static_cast<QDialog*>(fd)->accept();
 }
 
