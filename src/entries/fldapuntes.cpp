@@ -11,12 +11,12 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "core/interaction.h"
 #include "core/text.h"
 #include "entries/fldasiento.h"
 #include "entries/frmobservedi.h"
+#include "entries/paginasapuntes.h"
 #include "framework/browse.h"
 #include "framework/colors.h"
 #include "framework/controls.h"
@@ -125,13 +125,8 @@ void TFldApuntes::CreateForm() {
 }
 
 void TFldApuntes::llenaDiarios() {
-    std::vector<std::string> codigos = OSRV ? diariosConApuntes(*OSRV) : std::vector<std::string>();
-    const std::string actual = oDiario ? oDiario->cDiario : std::string();
-    if (!actual.empty() && std::find(codigos.begin(), codigos.end(), actual) == codigos.end()) {
-        codigos.push_back(actual);
-        std::sort(codigos.begin(), codigos.end());
-    }
-    if (codigos.empty()) codigos.push_back("1");
+    const std::vector<std::string> codigos = conDiario(OSRV ? diariosConApuntes(*OSRV) : std::vector<std::string>(),
+                                                      oDiario ? oDiario->cDiario : std::string());
     QSignalBlocker b(oCboTipo);
     oCboTipo->SetItems(codigos);
 }

@@ -34,13 +34,18 @@ namespace tallyra {
 
 // The top of the entry pages -----------------------------------------------------------------------
 
-void eligeDiario(TComboBox* tipo, const std::string& diario) {
-    std::vector<std::string> codigos = OSRV ? diariosCatalogo(*OSRV) : std::vector<std::string>();
+std::vector<std::string> conDiario(std::vector<std::string> codigos, const std::string& diario) {
     if (!diario.empty() && std::find(codigos.begin(), codigos.end(), diario) == codigos.end()) {
         codigos.push_back(diario);
         std::sort(codigos.begin(), codigos.end());
     }
     if (codigos.empty()) codigos.push_back("1");
+    return codigos;
+}
+
+void eligeDiario(TComboBox* tipo, const std::string& diario) {
+    const std::vector<std::string> codigos =
+        conDiario(OSRV ? diariosCatalogo(*OSRV) : std::vector<std::string>(), diario);
     QSignalBlocker bloqueo(tipo);
     bool iguales = tipo->count() == static_cast<int>(codigos.size());
     for (int i = 0; iguales && i < tipo->count(); ++i) iguales = fromQString(tipo->itemText(i)) == codigos[i];

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "entries/movimientobanco.h"
 #include "framework/browse.h"
@@ -111,6 +112,10 @@ struct CabeceraAsiento {
     QLabel* probable = nullptr;
 };
 CabeceraAsiento cabeceraAsiento(QWidget* page);
+// A journal list's codes: `codigos` with `diario` among them, in code order,
+// when it is not (an entry of a journal since deleted shows as it is), and
+// "1" when there are none.
+std::vector<std::string> conDiario(std::vector<std::string> codigos, const std::string& diario);
 // Shows `diario` in an entry page's journal list, which holds the
 // catalogue's journals (read again) and `diario` when the catalogue lacks
 // it: an entry of a journal since deleted shows as it is, and its save says

@@ -1,7 +1,6 @@
 #include "maintenance/copias.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +25,7 @@
 #include "services/ficheros.h"
 #include "shell/derechos.h"
 #include "storage/datasource.h"
+#include "storage/digest.h"
 #include "storage/fileio.h"
 
 namespace tallyra {
@@ -74,42 +74,16 @@ int abreTemporal(const std::string& destino, std::string& temporal) {
 
 void error(const std::string& texto) { interaction().stop(texto, kTitulo); }
 
-// SHA-256 of bytes given a piece at a time.
-class Resumen {
-public:
-    Resumen() : h_(EVP_MD_CTX_new(), EVP_MD_CTX_free) {
-        ok_ = h_ && EVP_DigestInit_ex(h_.get(), EVP_sha256(), nullptr) == 1;
-    }
-    void suma(const void* datos, std::size_t n) { ok_ = ok_ && EVP_DigestUpdate(h_.get(), datos, n) == 1; }
-    // In lower-case hexadecimal; "" when it could not be made.
-    std::string hex() {
-        unsigned char md[EVP_MAX_MD_SIZE];
-        unsigned int n = 0;
-        if (!ok_ || EVP_DigestFinal_ex(h_.get(), md, &n) != 1) return {};
-        static const char* const kHex = "0123456789abcdef";
-        std::string out;
-        for (unsigned int i = 0; i < n; ++i) {
-            out += kHex[md[i] >> 4];
-            out += kHex[md[i] & 15];
-        }
-        return out;
-    }
-
-private:
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> h_;
-    bool ok_ = false;
-};
-
 // The digest of a file read through a descriptor: "" when it cannot be read.
 std::string resumenDe(int fd) {
-    Resumen r;
+    Sha256 r;
     std::vector<char> bloque(1 << 16);
     for (off_t at = 0;;) {
         ssize_t n = ::pread(fd, bloque.data(), bloque.size(), at);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return {};
         if (n == 0) break;
-        r.suma(bloque.data(), static_cast<std::size_t>(n));
+        r.update(bloque.data(), static_cast<std::size_t>(n));
         at += n;
     }
     return r.hex();
@@ -478,7 +452,7 @@ bool CopiasSeguridad::CopiaLocal(const std::string& origen, const std::string& d
                                   ? "Error de escritura. Fichero no grabado correctamente."
                                   : "Error de escritura en fichero local. Fichero no recuperado correctamente.";
     std::vector<char> bloque(kBloqueLocal);
-    Resumen resumen;
+    Sha256 resumen;
     bool ok = true;
     // Block after block while the last one was full.
     for (ssize_t leidos = static_cast<ssize_t>(kBloqueLocal); ok && leidos == static_cast<ssize_t>(kBloqueLocal);) {
@@ -495,7 +469,7 @@ bool CopiasSeguridad::CopiaLocal(const std::string& origen, const std::string& d
             error(fallo);
             ok = false;
         } else {
-            resumen.suma(bloque.data(), static_cast<std::size_t>(std::max<ssize_t>(leidos, 0)));
+            resumen.update(bloque.data(), static_cast<std::size_t>(std::max<ssize_t>(leidos, 0)));
             avanza();
         }
     }

@@ -1,5 +1,6 @@
 #include "maintenance/repara.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <tuple>
@@ -43,6 +44,25 @@ std::string fechaTexto(const Value& v) {
 std::string entero(const Value& v) { return std::to_string(v.asInteger()); }
 
 std::string texto(const Value& v) { return v.isText() ? v.asText() : std::string(); }
+
+// Runs `trabajo` in one transaction: kept when it answers true, undone (the
+// connection's errors cleared) when it answers false, fails or throws.
+bool enUnaTransaccion(TMyDataSource& ds, const std::function<bool()>& trabajo) {
+    bool begun = false;
+    try {
+        begun = ds.BeginTrans();
+        if (begun && trabajo() && ds.CommitTrans()) return true;
+    } catch (const RuntimeError&) {
+    }
+    if (begun) {
+        try {
+            ds.RollBackTrans();
+        } catch (const RuntimeError&) {
+        }
+    }
+    ds.ClearErrors();
+    return false;
+}
 
 }  // namespace
 
@@ -97,27 +117,14 @@ bool Reparacion::CuotasSinAsiento() {
     }
     // The rows stay with their amount, pending: the table still balances
     // and the year can be posted again.
-    bool begun = false, hecho = false;
-    try {
-        begun = ds_.BeginTrans();
-        hecho = begun;
+    const bool hecho = enUnaTransaccion(ds_, [&] {
         for (const Row& f : filas)
-            hecho = hecho && ds_.Execute("UPDATE ActivosApuntes SET Asiento = 0 WHERE Id = ? AND Asiento = ? AND "
-                                         "NOT EXISTS (SELECT 1 FROM Apuntes WHERE Asiento = ?)",
-                                         {f[0], f[1], f[1]});
-        hecho = hecho && ds_.CommitTrans();
-    } catch (const RuntimeError&) {
-        hecho = false;
-    }
-    if (!hecho) {
-        if (begun) {
-            try {
-                ds_.RollBackTrans();
-            } catch (const RuntimeError&) {
-            }
-        }
-        ds_.ClearErrors();
-    }
+            if (!ds_.Execute("UPDATE ActivosApuntes SET Asiento = 0 WHERE Id = ? AND Asiento = ? AND "
+                             "NOT EXISTS (SELECT 1 FROM Apuntes WHERE Asiento = ?)",
+                             {f[0], f[1], f[1]}))
+                return false;
+        return true;
+    });
     anota(hecho ? ansi(u8"Se han dejado como no amortizadas, con su importe, las cuotas de activos cuyo asiento no "
                        u8"existe.")
                 : ansi(u8"Se intentó dejar como no amortizadas las cuotas de activos cuyo asiento no existe pero no "
@@ -227,27 +234,15 @@ bool Reparacion::SaldosCuentas(bool forzar) {
 }
 
 bool Reparacion::RegeneraSaldos() {
-    bool begun = false;
-    try {
+    return enUnaTransaccion(ds_, [&] {
         Rows grupos = ds_.QueryArray(kSumasPorGrupo, {Value::text(desde()), Value::text(hasta())});
-        begun = ds_.BeginTrans();
         ds_.Execute("DELETE FROM Saldos WHERE Periodo = ?", {Value::integer(periodo_)});
         for (const Row& g : grupos)
             ds_.Execute("INSERT INTO Saldos (Cuenta, Periodo, Mes, Diario, Debe, Haber) VALUES (?, ?, ?, ?, ?, ?)",
                         {g[0], g[2], g[3], g[1], Value::number(Round(g[4].asNumber(), 2)),
                          Value::number(Round(g[5].asNumber(), 2))});
-        ds_.CommitTrans();
         return true;
-    } catch (const RuntimeError&) {
-        if (begun) {
-            try {
-                ds_.RollBackTrans();
-            } catch (const RuntimeError&) {
-            }
-        }
-        ds_.ClearErrors();
-        return false;
-    }
+    });
 }
 
 bool Reparacion::Terceros() {

@@ -6,11 +6,13 @@
 // entries, it takes away the balance rows that only those entries had filled
 // (the triggers leave them with zero sums) and, for the close, the deemed
 // cash-basis payments it recorded.
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 #include <vector>
 
 #include "core/date.h"
+#include "core/picture.h"
 #include "core/text.h"
 #include "services/borrado.h"
 #include "services/contaservicios.h"
@@ -76,10 +78,9 @@ std::vector<std::pair<std::string, std::int64_t>> saldosSinRegularizar(TMyDataSo
 
 // Whole cents as an amount is shown ("1.234,56").
 std::string importe(std::int64_t centimos) {
-    std::string entero = std::to_string(centimos / 100);
-    for (int i = static_cast<int>(entero.size()) - 3; i > 0; i -= 3) entero.insert(static_cast<std::size_t>(i), ".");
-    const int resto = static_cast<int>(centimos % 100);
-    return entero + (resto < 10 ? ",0" : ",") + std::to_string(resto);
+    const std::string s =
+        transform(Value::number(static_cast<double>(centimos) / 100), "@E 999,999,999,999.99", PictureSettings{});
+    return s.substr(std::min(s.find_first_not_of(' '), s.size()));
 }
 
 bool hayRegularizacion(TMyDataSource& db, int anio) {

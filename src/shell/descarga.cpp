@@ -1,13 +1,11 @@
 #include "shell/descarga.h"
 
-#include <openssl/evp.h>
-
 #include <cctype>
 #include <fstream>
-#include <memory>
 #include <system_error>
 
 #include "core/text.h"
+#include "storage/digest.h"
 
 namespace tallyra {
 
@@ -94,25 +92,15 @@ std::filesystem::path nombreLibre(const std::filesystem::path& carpeta, const st
 
 std::string sha256Fichero(const std::filesystem::path& fichero) {
     std::ifstream in(fichero, std::ios::binary);
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> h(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!in || !h || EVP_DigestInit_ex(h.get(), EVP_sha256(), nullptr) != 1) return {};
+    if (!in) return {};
+    Sha256 h;
     std::string buf(1 << 16, '\0');
     while (in) {
         in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-        if (in.gcount() > 0 && EVP_DigestUpdate(h.get(), buf.data(), static_cast<std::size_t>(in.gcount())) != 1)
-            return {};
+        if (in.gcount() > 0) h.update(buf.data(), static_cast<std::size_t>(in.gcount()));
     }
     if (in.bad()) return {};
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    if (EVP_DigestFinal_ex(h.get(), md, &len) != 1) return {};
-    static const char* const kHex = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < len; ++i) {
-        out += kHex[md[i] >> 4];
-        out += kHex[md[i] & 15];
-    }
-    return out;
+    return h.hex();
 }
 
 Verificacion verificaInstalador(const std::filesystem::path& fichero, std::string_view sha256) {

@@ -288,7 +288,7 @@ std::string TFrmMainMaster::HelpFile() {
 void TFrmMainMaster::ShowHelp(int helpId) {
     // A modal dialog blocks every window but its own: help asked for while
     // one is open is a window of that dialog, usable while the dialog stays.
-    if (help_ && !helpBrowser()) help_ = nullptr;  // one going away
+    if (help_ && !helpWindow()) help_ = nullptr;  // one going away
     QWidget* owner = QApplication::activeModalWidget();
     if (!owner || owner == help_) owner = this;
     if (help_ && help_->parentWidget() != owner) giveHelpTo(owner);
@@ -312,9 +312,9 @@ void TFrmMainMaster::ShowHelp(int helpId) {
     // The topics are the help file's anchors named by their numbers; the
     // contents are at the top.
     if (helpId != 0) {
-        helpBrowser()->scrollToAnchor(QString::number(helpId));
+        helpWindow()->scrollToAnchor(QString::number(helpId));
     } else {
-        helpBrowser()->verticalScrollBar()->setValue(0);
+        helpWindow()->verticalScrollBar()->setValue(0);
     }
     helpTopic_ = helpId;
     help_->show();
@@ -446,9 +446,7 @@ bool TFrmMainMaster::eventFilter(QObject* watched, QEvent* event) {
 
 // MainWindowPort -------------------------------------------------------------------------------------------
 
-QTextBrowser* TFrmMainMaster::helpWindow() const { return helpBrowser(); }
-
-QTextBrowser* TFrmMainMaster::helpBrowser() const { return qobject_cast<QTextBrowser*>(help_.data()); }
+QTextBrowser* TFrmMainMaster::helpWindow() const { return qobject_cast<QTextBrowser*>(help_.data()); }
 
 int TFrmMainMaster::focusedPageHelpId() const {
     for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {

@@ -172,7 +172,6 @@ private:
     // Held as a plain widget: the event filter sees the help window's last
     // events while it is being destroyed, when it is no longer a browser.
     QPointer<QWidget> help_;
-    QTextBrowser* helpBrowser() const;
     int splitterLeft_ = 180;  // narrow enough for the invoice page beside it on 1366 pixels
     int helpTopic_ = 0;
     bool startFailed_ = false;
