@@ -128,6 +128,18 @@ void sustituyeTabla(TMyDataSource& ds, const std::string& nombre) {
     }
 }
 
+// The rules of the books that the file's triggers keep (named "Regla_...")
+// are the template's, whatever the steps did: the file's go and the
+// template's come in, once every step has brought the columns they read.
+void renuevaReglas(TMyDataSource& ds) {
+    const char* const kReglas = "type = 'trigger' AND name LIKE 'Regla\\_%' ESCAPE '\\'";
+    for (const Row& t : ds.QueryArray(std::string("SELECT name FROM MAIN.sqlite_master WHERE ") + kReglas))
+        ds.Execute("DROP TRIGGER MAIN." + entreComillas(t[0].asText()));
+    for (const Row& t : ds.QueryArray(std::string("SELECT sql FROM DEF.sqlite_master WHERE ") + kReglas +
+                                      " AND sql IS NOT NULL ORDER BY rowid"))
+        ds.Execute(t[0].asText());
+}
+
 std::vector<std::string> lineas(const std::string& texto) {
     std::vector<std::string> out;
     std::size_t from = 0;
@@ -314,6 +326,14 @@ bool PROCESA(TContaServicios& srv, const std::vector<PasoActualizacion>& pasos, 
                     throw;
                 }
             }
+        }
+        try {
+            renuevaReglas(*ds);
+            plantillaIntacta(*ds, "Regla_");
+        } catch (const RuntimeError& e) {
+            alerta = "Error al renovar las reglas de la contabilidad en empresa " + conexion + kCrLf + "(" +
+                     SQLITEMYERRORMESSAGE(e.info()) + ")";
+            throw;
         }
         // What the user should review once the steps are in.
         std::string revisar;

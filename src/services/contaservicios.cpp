@@ -15,6 +15,7 @@
 #include "framework/installation.h"
 #include "framework/platform.h"
 #include "services/scriptcontext.h"
+#include "storage/sqlfunctions.h"
 
 namespace tallyra {
 
@@ -33,6 +34,17 @@ constexpr std::string_view kSqlite = "SQLITE:";
 constexpr std::string_view kMariaDb = "MARIADB:";
 
 bool de(const DataSourceError& e, std::string_view subsistema) { return e.operation.rfind(subsistema, 0) == 0; }
+
+}  // namespace
+
+bool esRechazoDeRegla(const DataSourceError& e) {
+    if (de(e, kSqlite)) return esRechazoDeRegla(e.code, e.message);
+    // The server's triggers signal their sentence under the rules' own number.
+    if (de(e, kMariaDb)) return e.code == kErrorReglaServidor && !e.message.empty();
+    return false;
+}
+
+namespace {
 
 // Another program (or another user of the server) holds the company.
 bool empresaOcupada(const DataSourceError& e) {
@@ -134,6 +146,9 @@ void anotaErrorBaseDatos(const DataSourceError& e) {
 std::string connectionErrorText(const TSQLiteDataSource* ds) {
     if (!ds || ds->aErrors().empty()) return {};
     const DataSourceError& e = ds->aErrors().back();
+    // A rule of the books said no: its sentence is the whole answer, and
+    // nothing went wrong that support should read about.
+    if (esRechazoDeRegla(e)) return e.message;
     anotaErrorBaseDatos(e);
     if (empresaOcupada(e)) return msgEmpresaOcupada();
     std::string texto = ansi(u8"La base de datos no pudo realizar la operación");

@@ -861,12 +861,21 @@ std::optional<TasasPais> tasasOnLine(std::string_view online, std::string_view p
 
 // The text a person is shown of a connection's last error, in Spanish: for a
 // database another program holds, "La empresa está siendo utilizada por
-// otro programa. ..." alone; otherwise "La base de datos no pudo realizar la
+// otro programa. ..." alone; for a write a rule of the books refused, the
+// rule's sentence alone; otherwise "La base de datos no pudo realizar la
 // operación" with the reason when one is known and the operation (its
 // statement, cut). The technical detail (operation, the database's own
 // message and code) is appended to Error.log in the data root, once for a
 // failure repeated in a row. "" when the connection's error list is empty.
 std::string connectionErrorText(const TSQLiteDataSource* ds);
+
+// The error number the server's rule triggers signal with (SIGNAL ...
+// MYSQL_ERRNO), beside the company files' rechaza().
+constexpr int kErrorReglaServidor = 30100;
+// A statement refused by a rule of the books kept in the database (the
+// triggers of a company file or of the server), whose message is the rule's
+// sentence for the person.
+bool esRechazoDeRegla(const DataSourceError& e);
 
 // The one-line summary of a run-time error used by ShowError: "Error" (or
 // "Aviso" for a warning), its subsystem/subcode, description and file or

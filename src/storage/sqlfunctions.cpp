@@ -1,6 +1,7 @@
-// The fourteen scalar functions. None of them raises an SQL error on odd
-// input: what is not a date gives 0, the empty date or a blank date text, and
-// what is not a number counts as 0.
+// The program's scalar functions. The fourteen date and text functions never
+// raise an SQL error on odd input: what is not a date gives 0, the empty date
+// or a blank date text, and what is not a number counts as 0. rechaza raises
+// on purpose.
 #include "storage/sqlfunctions.h"
 
 #include <sqlite3.h>
@@ -286,6 +287,18 @@ void guarded(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
 }
 
+// rechaza(text): the rules of the books kept by the database's own triggers
+// refuse a write with a sentence they compose from the row (RAISE takes only a
+// fixed text). The statement and what its triggers did are undone and the
+// transaction is left to its owner. Its code sets it apart from a constraint
+// error (tests make writes fail with RAISE(ABORT)), see esRechazoDeRegla.
+void fnRechaza(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    std::string_view texto = argc > 0 ? textOf(argv[0]) : std::string_view();
+    if (texto.empty()) texto = "Escritura rechazada por una regla de la contabilidad";
+    sqlite3_result_error(ctx, texto.data(), static_cast<int>(texto.size()));
+    sqlite3_result_error_code(ctx, SQLITE_AUTH);
+}
+
 struct FunctionDef {
     const char* name;
     int args;
@@ -329,7 +342,15 @@ int registerSqlExtensions(sqlite3* db) {
                                         nullptr, nullptr);
         if (rc != SQLITE_OK) return rc;
     }
-    return SQLITE_OK;
+    // Not deterministic: a constant call would be evaluated once before any
+    // row is looked at, refusing writes the trigger's condition lets through.
+    return sqlite3_create_function_v2(db, "rechaza", 1, SQLITE_UTF8, nullptr, guarded<fnRechaza>, nullptr, nullptr,
+                                      nullptr);
+}
+
+bool esRechazoDeRegla(int code, std::string_view message) {
+    // The connection's authorizer denies with SQLite's own words.
+    return (code & 0xFF) == SQLITE_AUTH && !message.empty() && message != "not authorized";
 }
 
 }  // namespace tallyra

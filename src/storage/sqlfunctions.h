@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/date.h"
 
@@ -20,7 +21,12 @@ DateFormat sqlDateFormat();
 
 // Registers WinLocaleAnsiNoCase and WinLocaleAnsiCase, then local_timestamp,
 // dtoc, ctod, year, month, day, quarter, datediff, concat, lpad, rpad,
-// greatest, least and floor. Answers SQLite's code of the first failure.
+// greatest, least, floor and rechaza. Answers SQLite's code of the first failure.
 int registerSqlExtensions(sqlite3* db);
+
+// True when a failed statement was refused by a rule of the books (a
+// trigger's rechaza(text)). The message is then a sentence for the person,
+// in Spanish, naming what stands in the way.
+bool esRechazoDeRegla(int code, std::string_view message);
 
 }  // namespace tallyra

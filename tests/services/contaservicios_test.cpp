@@ -209,6 +209,34 @@ TEST_F(ServiciosTest, WritePatternCommitsOrRollsBackAndReports) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM Etiquetas"), 1);
 }
 
+TEST_F(ServiciosTest, ARuleOfTheBooksRefusesWithItsOwnSentence) {
+    // A trigger composes the sentence from the row; the write is undone whole.
+    db().Execute("CREATE TRIGGER Regla_Prueba BEFORE INSERT ON Etiquetas WHEN NEW.Nombre LIKE 'X%' BEGIN "
+                 "SELECT rechaza('La etiqueta ' || NEW.Nombre || ' no se admite'); END");
+    const char* insert = "INSERT INTO Etiquetas (Nombre) VALUES (?)";
+    EXPECT_FALSE(srv.Escribe("Alta de etiquetas", true, [&](TMyDataSource& ds) {
+        ds.Execute(insert, Params{Value::text("UNO")});
+        return ds.Execute(insert, Params{Value::text("XDOS")});
+    }));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Etiquetas"), 0);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.last(), ansi(u8"Error en Tallyra: Alta de etiquetas") + kCrLf + kCrLf + "La etiqueta XDOS no se admite");
+    // Inside the caller's transaction only the refused statement is undone.
+    srv.empresa().BeginTrans();
+    db().Execute(insert, Params{Value::text("UNO")});
+    EXPECT_THROW(db().Execute(insert, Params{Value::text("XTRES")}), RuntimeError);
+    ASSERT_FALSE(srv.empresa().aErrors().empty());
+    EXPECT_TRUE(esRechazoDeRegla(srv.empresa().aErrors().back()));
+    srv.empresa().ClearErrors();
+    srv.empresa().CommitTrans();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Etiquetas"), 1);
+    // A constraint a trigger raises is still an ordinary failure.
+    db().Execute("CREATE TRIGGER Falla BEFORE INSERT ON Etiquetas BEGIN SELECT RAISE(ABORT, 'prueba'); END");
+    EXPECT_THROW(db().Execute(insert, Params{Value::text("CUATRO")}), RuntimeError);
+    EXPECT_FALSE(esRechazoDeRegla(srv.empresa().aErrors().back()));
+    srv.empresa().ClearErrors();
+}
+
 TEST_F(ServiciosTest, GuardedMembersAnswerNeutralValuesToAScriptOnly) {
     srv.setLoginName("ANA");
     srv.setLoginPassword("secreto");

@@ -1,0 +1,12 @@
+-- The rules of the books that the company file keeps itself, so that every
+-- writer meets them: the pages, the entry, invoice and portfolio objects,
+-- user processes, bank rules, imports, repairs and a second copy of the
+-- program on the same file. docs/rules.md lists every rule, the one place
+-- that enforces it and the roads that reach it.
+--
+-- Each trigger is named "Regla_" and its table; the upgrade of a company file
+-- replaces the file's "Regla_" triggers by the template's, so a rule changed
+-- here reaches older files with the next schema version. A trigger refuses
+-- with rechaza(text), a sentence in Spanish naming the entry, bill,
+-- remittance, asset or year that stands in the way: the program shows it as
+-- it stands. The server variant keeps the same rules in server/reglas.sql.
