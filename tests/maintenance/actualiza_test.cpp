@@ -257,6 +257,42 @@ TEST_F(Upgrade, AStepCreatingATriggerOfTwoStatementsRuns) {
     ds->Disconnect();
 }
 
+// The rules the file's triggers keep are the template's after any upgrade:
+// an older rule is replaced, one the template dropped goes, a new one comes,
+// and the file's other triggers stay.
+TEST_F(Upgrade, TheRulesOfTheBooksBecomeTheTemplatesAfterTheSteps) {
+    plantilla({{12, "", kPaso12}, {TContaServicios::kDBVersion, "", ""}});
+    {
+        auto ds = conecta(pathToAnsi(defecto()));
+        // Reads the column the step brings: it can only come in after the steps.
+        ds->Execute("CREATE TRIGGER Regla_Terceros_Web BEFORE INSERT ON Terceros WHEN NEW.Web = 'x' BEGIN "
+                    "SELECT rechaza('Web ' || NEW.Web || ' no admitida'); END");
+        ds->Disconnect();
+    }
+    const std::string vieja = empresaV11("Vieja.db");
+    {
+        auto ds = conecta(vieja);
+        ds->Execute("CREATE TRIGGER Regla_Etiquetas_Vieja BEFORE INSERT ON Etiquetas BEGIN "
+                    "SELECT rechaza('regla retirada'); END");
+        ds->Execute("CREATE TRIGGER Etiquetas_Propio AFTER INSERT ON Etiquetas BEGIN "
+                    "INSERT INTO Conceptos (Codigo, Nombre) VALUES ('97', NEW.Nombre); END");
+        ds->Disconnect();
+    }
+    Actualizacion a(*srv);
+    ASSERT_TRUE(a.ControlEmpresas());
+    ASSERT_TRUE(a.ActualizaEmpresas()) << a.cError;
+    EXPECT_EQ(filas(vieja, "SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'Regla%' ORDER BY 1"),
+              (Rows{{Value::text("Regla_Terceros_Web")}}));
+    auto ds = conecta(vieja);
+    ds->Execute("INSERT INTO Etiquetas (Nombre) VALUES ('URGENTE')");
+    EXPECT_EQ(ds->QueryValue("SELECT Nombre FROM Conceptos WHERE Codigo = '97'").asText(), "URGENTE");
+    EXPECT_THROW(ds->Execute("INSERT INTO Terceros (Codigo, Nombre, Web) VALUES (7, 'Otro', 'x')"), RuntimeError);
+    ASSERT_FALSE(ds->aErrors().empty());
+    EXPECT_EQ(ds->aErrors().back().message, "Web x no admitida");
+    ds->ClearErrors();
+    ds->Disconnect();
+}
+
 // Sub-key B03 of the 190 changed meaning in 2025: the upgrade that brings
 // the new keys names the third parties that carry it, company by company.
 TEST_F(Upgrade, ThirdPartiesCodedB03AreListedInTheUpgradesLog) {
