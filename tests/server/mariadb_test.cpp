@@ -655,8 +655,8 @@ TEST_F(UpgradeTest, TheTemplatesStepOfThe303CashBasisBoxesRunsOnTheServer) {
                    {empresa});
     for (const Row& c : plantilla) {
         const bool propia = c[0].asInteger() == 2025 && c[1].asInteger() == 62;
-        admin->Execute("INSERT INTO emp_ModelosCampos (Empresa, Modelo, Version, Pagina, Orden, Casilla, Tipo, Calculo, "
-                       "Editable) VALUES (?, 303, ?, ?, ?, ?, 5, ?, 1)",
+        admin->Execute("INSERT INTO emp_ModelosCampos (Empresa, Modelo, Version, Pagina, Orden, Casilla, Tipo, "
+                       "Calculo, Editable) VALUES (?, 303, ?, ?, ?, ?, 5, ?, 1)",
                        {empresa, c[0], c[5], c[6], c[1], Value::text(propia ? "RETURN 7" : "")});
     }
     std::vector<std::string> esperado;

@@ -422,7 +422,8 @@ TEST_F(IvaTest, Aeat340DeclaresACashBasisInvoiceByPaymentDateAndMethod) {
                               "|" + ds->FieldGet("FPagoHacienda").asText());
         return out;
     };
-    EXPECT_EQ(filas(4), (std::vector<std::string>{"2024-04-10|2|50000|||C", "2024-04-25|2|30000|ES7620770024003102575766||C",
+    EXPECT_EQ(filas(4), (std::vector<std::string>{"2024-04-10|2|50000|||C",
+                                                  "2024-04-25|2|30000|ES7620770024003102575766||C",
                                                   "2024-04-25|14|10000||CHQ-1|T"}));
     EXPECT_EQ(filas(5), (std::vector<std::string>{"2024-05-05|2|31000|||C"}));
 }

@@ -652,7 +652,8 @@ TEST_F(ModelosDefecto, TheUpgradeGivesThe303OfAnOlderCompanyItsCashBasisBoxes) {
     EXPECT_EQ(filas(campos), ahora);
 
     db().Execute(comoAntes);
-    db().Execute("UPDATE ModelosCampos SET Calculo = 'RETURN 7' WHERE Modelo = 303 AND Version = 2025 AND Casilla = 62");
+    db().Execute(
+        "UPDATE ModelosCampos SET Calculo = 'RETURN 7' WHERE Modelo = 303 AND Version = 2025 AND Casilla = 62");
     db().Execute("UPDATE ModelosCampos SET ValorFijo = '9' WHERE Modelo = 303 AND Version = 2025 AND Casilla = 74");
     aplicaPaso(23);
     const std::vector<std::string> propias =
