@@ -439,3 +439,25 @@ SELECT j.Empresa, j.c, CASE j.c WHEN ''A'' THEN ''Apertura'' WHEN ''C'' THEN ''C
         UNION SELECT Empresa, TRIM(DiarioEfeComPag) FROM emp_Config) j
  WHERE CHAR_LENGTH(j.c) = 1
    AND NOT EXISTS (SELECT 1 FROM emp_Diarios d WHERE d.Empresa = j.Empresa AND d.Codigo = j.c)');
+
+-- 23: the 303 of the companies. Its cash-basis boxes, [62] and [63] of the
+-- sales and [74] and [75] of the purchases, were never filled: they take the
+-- cash-basis invoices dated in the period, as the general rule would have
+-- accrued them, calculated and no longer typed, where the box stands as
+-- shipped (no calculation and no fixed value). Generated from the template's
+-- own models.
+INSERT INTO Actualizaciones (Version, Sustituir, SQL, MySQL)
+SELECT 23, '', group_concat(lite, ';' || char(13, 10)), group_concat(my, ';' || char(13, 10))
+  FROM (
+    SELECT c.Version * 1000 + c.Casilla AS orden,
+           'UPDATE ModelosCampos SET Calculo = ' || quote(c.Calculo) || ', CalcOrden = ' || c.CalcOrden ||
+           ', Editable = ' || CASE WHEN c.Editable THEN 1 ELSE 0 END || ' WHERE Modelo = 303 AND Version = ' ||
+           c.Version || ' AND Casilla = ' || c.Casilla ||
+           ' AND ifnull(Calculo, '''') = '''' AND ifnull(ValorFijo, '''') = ''''' AS lite,
+           'UPDATE emp_ModelosCampos SET Calculo = ' || quote(c.Calculo) || ', CalcOrden = ' || c.CalcOrden ||
+           ', Editable = ' || CASE WHEN c.Editable THEN 1 ELSE 0 END || ' WHERE Modelo = 303 AND Version = ' ||
+           c.Version || ' AND Casilla = ' || c.Casilla ||
+           ' AND IFNULL(Calculo, '''') = '''' AND IFNULL(ValorFijo, '''') = ''''' AS my
+      FROM ModelosCampos c
+     WHERE c.Modelo = 303 AND c.Casilla IN (62, 63, 74, 75)
+     ORDER BY 1);

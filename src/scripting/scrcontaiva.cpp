@@ -166,6 +166,16 @@ void criterioCaja(Registro& r) {
               a.setRef(4, Value::number(cuota, 0, 2));
               return Value::array({Value::number(base, 0, 2), Value::number(cuota, 0, 2)});
           });
+    r.lee("CriterioCajaFacturasEntreFechas",
+          doc(u8"Sumas de bases y cuotas de las facturas de criterio de caja fechadas en un rango.",
+              {{"dDesde", u8"Fecha inicial"},
+               {"dHasta", u8"Fecha final"},
+               {"cLado", u8"\"R\" emitidas, otro recibidas"}},
+              u8"Array {base, cuota}"),
+          [](S& s, HostArgs& a) {
+              auto [base, cuota] = s.CriterioCajaFacturasEntreFechas(dateArg(a, 0), dateArg(a, 1), textArg(a, 2));
+              return Value::array({Value::number(base, 0, 2), Value::number(cuota, 0, 2)});
+          });
     r.lee("GetCriterioCajaInfo",
           doc(u8"Primer registro de criterio de caja.",
               {{"xValor", u8"Valor buscado"},

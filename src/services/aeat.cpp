@@ -2,7 +2,9 @@
 // the yearly threshold (347), withholdings of payments to individuals (190)
 // and the monthly book of invoices (340), taken from the invoices, their VAT
 // lines, the withholdings register and the cash-basis payments.
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "core/date.h"
 #include "core/round.h"
@@ -96,38 +98,64 @@ std::unique_ptr<DataSet> TContaServicios::Aeat190Detalle(std::int32_t desde, std
 
 std::unique_ptr<DataSet> TContaServicios::Aeat340(int anio, int mes) {
     TMyDataSource& db = conexion(oDSEmpresa_.get());
-    std::int32_t primero = dayNumber(anio, mes, 1);
-    std::int32_t ultimo = dayNumber(anio, mes, daysInMonth(anio, mes));
-    // An invoice gives one row: a cash-basis one only when it was paid in the
-    // month, with the month's payments summed and the date, method and
-    // account of the last of them; an invoice of the ordinary regime always.
+    const Value primero = fecha(dayNumber(anio, mes, 1));
+    const Value ultimo = fecha(dayNumber(anio, mes, daysInMonth(anio, mes)));
+    // A cash-basis invoice is declared in its own month, and again in each
+    // month it is paid in, once for every payment date and method; in its own
+    // month the payments of that month stand for it. Each row also carries
+    // its entry and the reverse-charge marks of its lines, taken off below.
+    auto consulta = [](const std::string& pago, const std::string& desde) {
+        return "SELECT f.Tipo, f.Fecha, f.FechaOP, f.NumDoc, f.AbonaDoc, f.Base1, f.Base2, f.Base3, f.Iva1, f.Iva2, "
+               "f.Iva3, f.Rec1, f.Rec2, f.Rec3, f.CodIva1, f.CodIva2, f.CodIva3, ifnull(f.TiqIni, 0), "
+               "ifnull(f.TiqFin, 0), ifnull(f.ClaveOp, ''), i1.EsIgic, i1.Iva, i1.Recargo, i2.Iva, i2.Recargo, "
+               "i3.Iva, i3.Recargo, t.Nombre, t.Cif, t.CifPais, t.CifTipo, "
+               "CASE WHEN f.Tipo = 'S' AND i1.ClaveHacienda IN (1, 3, 5) THEN 1 ELSE 0 END, 0, f.CriterioCaja, " +
+               pago + ", f.Asiento, i1.AutoRep, i2.AutoRep, i3.AutoRep FROM " + desde +
+               " JOIN TiposIva i1 ON i1.Codigo = f.CodIva1 AND i1.IncluirEn340 = 1 "
+               "LEFT JOIN TiposIva i2 ON i2.Codigo = f.CodIva2 LEFT JOIN TiposIva i3 ON i3.Codigo = f.CodIva3 "
+               "LEFT JOIN Terceros t ON t.Codigo = f.Sujeto ";
+    };
+    const std::string pagadaEnElMes =
+        "ifnull(f.CriterioCaja, 0) = 1 AND EXISTS (SELECT 1 FROM CriterioCaja k WHERE k.AsientoFac = f.Asiento AND "
+        "k.FecPago BETWEEN ? AND ?)";
+    // The payments of the month by invoice, date and method: their base and
+    // VAT summed, the account and cheque of the last record of the group.
     std::string sql =
-        "SELECT f.Tipo, f.Fecha, f.FechaOP, f.NumDoc, f.AbonaDoc, f.Base1, f.Base2, f.Base3, f.Iva1, f.Iva2, f.Iva3, "
-        "f.Rec1, f.Rec2, f.Rec3, f.CodIva1, f.CodIva2, f.CodIva3, ifnull(f.TiqIni, 0), ifnull(f.TiqFin, 0), "
-        "ifnull(f.ClaveOp, ''), i1.EsIgic, i1.Iva, i1.Recargo, i2.Iva, i2.Recargo, i3.Iva, i3.Recargo, "
-        "t.Nombre, t.Cif, t.CifPais, t.CifTipo, "
-        "CASE WHEN f.Tipo = 'S' AND i1.ClaveHacienda IN (1, 3, 5) THEN 1 ELSE 0 END, 0, f.CriterioCaja, "
-        "c.FecPago, u.FPagoID, ifnull(c.Importe, 0), u.CuentaBancaria, u.ChequeBancario, p.ClaveHacienda "
-        "FROM Facturas f JOIN TiposIva i1 ON i1.Codigo = f.CodIva1 AND i1.IncluirEn340 = 1 "
-        "LEFT JOIN TiposIva i2 ON i2.Codigo = f.CodIva2 LEFT JOIN TiposIva i3 ON i3.Codigo = f.CodIva3 "
-        "LEFT JOIN Terceros t ON t.Codigo = f.Sujeto "
-        "LEFT JOIN (SELECT AsientoFac, MAX(FecPago) AS FecPago, SUM(BasePago + IvaPago) AS Importe FROM CriterioCaja "
-        "WHERE FecPago BETWEEN ? AND ? GROUP BY AsientoFac) c "
-        "ON c.AsientoFac = f.Asiento AND ifnull(f.CriterioCaja, 0) = 1 "
-        "LEFT JOIN CriterioCaja u ON u.CriterioCajaID = (SELECT MAX(k.CriterioCajaID) FROM CriterioCaja k "
-        "WHERE k.AsientoFac = c.AsientoFac AND k.FecPago = c.FecPago) "
-        "LEFT JOIN FormasDePago p ON p.FPagoID = u.FPagoID "
-        "WHERE f.Fecha BETWEEN ? AND ? AND (ifnull(f.CriterioCaja, 0) <> 1 OR c.FecPago IS NOT NULL) "
-        "ORDER BY f.Asiento";
-    Rows filas = db.QueryArray(sql, {fecha(primero), fecha(ultimo), fecha(primero), fecha(ultimo)});
+        consulta("NULL, NULL, 0, NULL, NULL, NULL", "Facturas f") + "WHERE f.Fecha BETWEEN ? AND ? AND NOT (" +
+        pagadaEnElMes + ") UNION ALL " +
+        consulta("c.FecPago, c.FPagoID, c.Importe, u.CuentaBancaria, u.ChequeBancario, p.ClaveHacienda",
+                 "(SELECT AsientoFac, FecPago, FPagoID, SUM(BasePago + IvaPago) AS Importe, "
+                 "MAX(CriterioCajaID) AS Ultimo FROM CriterioCaja WHERE FecPago BETWEEN ? AND ? "
+                 "GROUP BY AsientoFac, FecPago, FPagoID) c "
+                 "JOIN Facturas f ON f.Asiento = c.AsientoFac AND ifnull(f.CriterioCaja, 0) = 1") +
+        "LEFT JOIN CriterioCaja u ON u.CriterioCajaID = c.Ultimo LEFT JOIN FormasDePago p ON p.FPagoID = c.FPagoID";
+    Rows filas = db.QueryArray(sql, {primero, ultimo, primero, ultimo, primero, ultimo});
 
-    // Register numbers run per book: issued VAT, issued IGIC, received VAT, received IGIC.
-    constexpr std::size_t kTipo = 0, kEsIgic = 20, kNumReg = 32;
+    constexpr std::size_t kTipo = 0, kBase = 5, kIva = 8, kEsIgic = 20, kPorIva = 21, kNumReg = 32, kFecPago = 34,
+                          kFPago = 35, kAsiento = 40, kAutoRep = 41;
+    auto verdad = [](const Value& v) {
+        const Value& d = v.deref();
+        return d.isLogical() ? d.asLogical() : d.isNumber() && d.asNumber() != 0;
+    };
+    // In entry order; an invoice's payments by date and method.
+    std::stable_sort(filas.begin(), filas.end(), [](const Row& a, const Row& b) {
+        auto clave = [](const Row& r) {
+            return std::tuple(r[kAsiento].asInteger(), texto(r[kFecPago]), r[kFPago].asInteger());
+        };
+        return clave(a) < clave(b);
+    });
+    // Register numbers run from 1 in each book: issued VAT, issued IGIC,
+    // received VAT, received IGIC.
     std::int64_t contador[2][2] = {{0, 0}, {0, 0}};
     for (Row& r : filas) {
+        // The VAT a line charges itself is declared as the returns declare
+        // it: its base at its rate (the invoice stores none).
+        for (std::size_t n = 0; n < 3; ++n)
+            if (verdad(r[kAutoRep + n]))
+                r[kIva + n] = Value::number(cuotaAutoRep(numero(r[kBase + n]), numero(r[kPorIva + 2 * n])));
         bool emitida = r[kTipo].deref().asText() == "R";
-        bool igic = r[kEsIgic].deref().asLogical() || r[kEsIgic].deref().asInteger() == 1;
-        r[kNumReg] = Value::integer(contador[emitida ? 0 : 1][igic ? 1 : 0]++);
+        r[kNumReg] = Value::integer(++contador[emitida ? 0 : 1][verdad(r[kEsIgic]) ? 1 : 0]);
+        r.resize(kAsiento);
     }
     auto ds = std::make_unique<DataSet>("Aeat340");
     llenaEnOrden(

@@ -40,7 +40,7 @@ class TRemesa;
 class TContaServicios {
 public:
     // The schema version this program expects of every database file.
-    static constexpr int kDBVersion = 22;
+    static constexpr int kDBVersion = 23;
 
     // New: the Windows user name, messages emptied, all messages shown, the
     // data root's folders checked. No database is opened (Conectar does).
@@ -451,6 +451,12 @@ public:
     std::pair<double, double> CriterioCajaSumasEntreFechas(std::int32_t desde, std::int32_t hasta,
                                                            std::string_view lado, double* base = nullptr,
                                                            double* cuota = nullptr);
+    // Sums of the bases and VAT of the cash-basis invoices dated in the
+    // range, issued (lado "R") or received: what would have accrued in it
+    // without the cash basis. The VAT a line charges itself counts as the
+    // returns declare it; the Canary Islands' tax is left out.
+    std::pair<double, double> CriterioCajaFacturasEntreFechas(std::int32_t desde, std::int32_t hasta,
+                                                              std::string_view lado);
     // The first record by CriterioCajaID (tipo 1), AsientoFac (2) or
     // AsientoPag (3) with every column; an empty record when none.
     Record GetCriterioCajaInfo(const Value& valor, int tipo = 1);

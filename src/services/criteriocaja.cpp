@@ -386,6 +386,23 @@ std::pair<double, double> TContaServicios::CriterioCajaSumasEntreFechas(std::int
     return sumas;
 }
 
+std::pair<double, double> TContaServicios::CriterioCajaFacturasEntreFechas(std::int32_t desde, std::int32_t hasta,
+                                                                            std::string_view lado) {
+    TMyDataSource& db = conexion(oDSEmpresa_.get());
+    std::int64_t base = 0, cuota = 0;
+    for (const Row& r : db.QueryArray("SELECT " + linea("Base") + ", " + linea("Iva") +
+                                          ", t.Iva, t.AutoRep FROM Facturas f CROSS JOIN " + kLineas +
+                                          " JOIN TiposIva t ON t.Codigo = " + linea("CodIva") +
+                                          " WHERE ifnull(f.CriterioCaja, 0) = 1 AND f.Tipo = ? AND "
+                                          "f.Fecha BETWEEN ? AND ? AND ifnull(t.EsIgic, 0) = 0",
+                                      {Value::text(upperAscii(lado) == "R" ? "R" : "S"), fecha(desde), fecha(hasta)})) {
+        const double b = numero(r[0]);
+        base += toCents(b);
+        cuota += toCents(numero(r[3]) != 0 ? cuotaAutoRep(b, numero(r[2])) : numero(r[1]));
+    }
+    return {fromCents(base), fromCents(cuota)};
+}
+
 Record TContaServicios::GetCriterioCajaInfo(const Value& valor, int tipo) {
     TMyDataSource& db = conexion(oDSEmpresa_.get());
     const char* columna = tipo == 2 ? "AsientoFac" : tipo == 3 ? "AsientoPag" : "CriterioCajaID";

@@ -119,6 +119,8 @@ void filtroTerceros(std::string& where, std::vector<Value>& params, std::string_
     }
 }
 
+double cuotaAutoRep(double base, double iva) { return Round(base * Round(iva, 2) / 100.0, 2); }
+
 std::string linea(std::string_view columna) {
     std::string c(columna);
     return "CASE l.n WHEN 1 THEN f." + c + "1 WHEN 2 THEN f." + c + "2 ELSE f." + c + "3 END";

@@ -84,6 +84,10 @@ inline constexpr const char* kLineas = "(SELECT 1 AS n UNION ALL SELECT 2 UNION 
 // Base2 or Base3.
 std::string linea(std::string_view columna);
 
+// The VAT a reverse-charge line charges itself (the invoice carries none):
+// its base at the type's rate, to the cent, as the returns declare it.
+double cuotaAutoRep(double base, double iva);
+
 // Text of a value as the program writes it ("" for nil, numbers without
 // needless decimals, dates as 'YYYY-MM-DD').
 std::string texto(const Value& v);

@@ -27,10 +27,6 @@ const char* kNoCriterioCaja = "ifnull(f.CriterioCaja, 0) <> 1";
 
 std::string kindOf(int tipo) { return tipo == 1 ? "S" : "R"; }
 
-// The VAT a reverse-charge line charges itself (the invoice carries none):
-// its base at the type's rate, to the cent, as the returns declare it.
-double cuotaAutoRep(double base, double iva) { return Round(base * Round(iva, 2) / 100.0, 2); }
-
 }  // namespace
 
 // VAT summary per type ----------------------------------------------------------

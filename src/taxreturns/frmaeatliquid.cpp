@@ -481,7 +481,8 @@ std::vector<std::string> TFrmAeatLiqCampos::Miembros(int origen) {
         "AutoRepCuota( nClave )",                     "DestinatarioCriterioCaja()",
         "CriterioCajaRep( nBase, nCuota )",           "CriterioCajaSop( nBase, nCuota )",
         "CriterioCajaRepBase()",                      "CriterioCajaRepCuota()",
-        "CriterioCajaSopBase()",                      "CriterioCajaSopCuota()"};
+        "CriterioCajaSopBase()",                      "CriterioCajaSopCuota()",
+        "CriterioCajaFacRep( nBase, nCuota )",        "CriterioCajaFacSop( nBase, nCuota )"};
     std::vector<std::string> retenciones = {
         "RetPagar( cClave, cSubClave )",      "RetPagarNum( cClave, cSubClave )",
         "RetPagarBase( cClave, cSubClave )",  "RetPagarCuota( cClave, cSubClave )",

@@ -166,6 +166,8 @@ void registra() {
         .method("DestinatarioCriterioCaja", [txt](M& m, HostArgs&) { return txt(m.DestinatarioCriterioCaja()); })
         .method("CriterioCajaRep", [](M& m, HostArgs& a) { return cajaPorReferencia(a, m.CriterioCajaRep()); })
         .method("CriterioCajaSop", [](M& m, HostArgs& a) { return cajaPorReferencia(a, m.CriterioCajaSop()); })
+        .method("CriterioCajaFacRep", [](M& m, HostArgs& a) { return cajaPorReferencia(a, m.CriterioCajaFacRep()); })
+        .method("CriterioCajaFacSop", [](M& m, HostArgs& a) { return cajaPorReferencia(a, m.CriterioCajaFacSop()); })
         .method("CriterioCajaRepBase", [](M& m, HostArgs&) { return Value::number(m.CriterioCajaRep().base, 0, 2); })
         .method("CriterioCajaRepCuota", [](M& m, HostArgs&) { return Value::number(m.CriterioCajaRep().cuota, 0, 2); })
         .method("CriterioCajaSopBase", [](M& m, HostArgs&) { return Value::number(m.CriterioCajaSop().base, 0, 2); })

@@ -449,6 +449,16 @@ TAeatModelo::Sumas TAeatModelo::CriterioCajaSop() {
     return {base, cuota, 0};
 }
 
+TAeatModelo::Sumas TAeatModelo::CriterioCajaFacRep() {
+    auto [base, cuota] = srv().CriterioCajaFacturasEntreFechas(dFecIni, dFecFin, "R");
+    return {base, cuota, 0};
+}
+
+TAeatModelo::Sumas TAeatModelo::CriterioCajaFacSop() {
+    auto [base, cuota] = srv().CriterioCajaFacturasEntreFechas(dFecIni, dFecFin, "S");
+    return {base, cuota, 0};
+}
+
 double TAeatModelo::SaldoCuenta(const std::string& cCuenta, bool lAcumulado) {
     if (dFecIni == kEmptyDay || dFecFin == kEmptyDay) return 0;
     int mesIni = lAcumulado ? 1 : fromDayNumber(dFecIni).month;

@@ -96,6 +96,11 @@ public:
     std::string DestinatarioCriterioCaja();
     Sumas CriterioCajaRep();
     Sumas CriterioCajaSop();
+    // The bases and VAT of the cash-basis invoices, issued (Rep) or received
+    // (Sop), dated in the period: what would have accrued in it without the
+    // cash basis.
+    Sumas CriterioCajaFacRep();
+    Sumas CriterioCajaFacSop();
     // Debit minus credit of the accounts beginning with the prefix over the
     // period's months (from January with lAcumulado) of the year, without
     // the opening, regularization and closing journals.

@@ -178,7 +178,14 @@ Cents factura(Modelo& m, bool emitida, int codigo, Cents base, const std::string
             m.retPorNif[nif].second += ret;
         }
     }
-    if (!criterioCaja) devenga(m, Modelo::trimestre(f), emitida, codigo, base, iva, rec);
+    if (!criterioCaja) {
+        devenga(m, Modelo::trimestre(f), emitida, codigo, base, iva, rec);
+    } else {
+        // Its quarter tells it apart ([62]/[63], [74]/[75]); it accrues as collected.
+        auto& q = m.m303[Modelo::trimestre(f)];
+        q[emitida ? 62 : 74] += base;
+        q[emitida ? 63 : 75] += iva;
+    }
     Modelo::Iva& libro = (emitida ? m.emitidas : m.recibidas)[codigo];
     libro.base += base;
     libro.cuota += iva;

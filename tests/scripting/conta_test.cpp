@@ -229,6 +229,7 @@ const std::vector<Call> kCalls = {
     {"ExisteCriterioCajaEnFecha", "0d20240101, 0d20241231"},
     {"CriterioCajaEnFactura", "{AS}"},
     {"CriterioCajaSumasEntreFechas", "0d20240101, 0d20241231, \"R\", @n1, @n2"},
+    {"CriterioCajaFacturasEntreFechas", "0d20240101, 0d20241231, \"S\""},
     {"GetCriterioCajaInfo", "1"},
     {"DatasetDiario", "@o1, @d1, \"1\", 0", "d1 := 0d20240301"},
     {"DatasetSesion", "@o1"},

@@ -365,8 +365,9 @@ TEST_P(AmbosMotores, CashBasisRecordsCarryTheSurcharge) {
 }
 
 // The other queries of the information returns, alike on both: the
-// reverse-charge mark of the 347, one 340 row for an invoice paid twice in
-// a month, the 190's totals from its records, the payees of the 111.
+// reverse-charge mark of the 347, a 340 row for each payment date of an
+// invoice paid twice in a month, the 190's totals from its records, the
+// payees of the 111.
 TEST_P(AmbosMotores, InformationReturns) {
     test::empresaIvaDePrueba(srv(), db());
     if (HasFatalFailure()) return;
@@ -383,9 +384,13 @@ TEST_P(AmbosMotores, InformationReturns) {
     EXPECT_TRUE(marca.isLogical() ? marca.asLogical() : marca.asInteger() != 0);
 
     auto abr = srv().Aeat340(2024, 4);
-    ASSERT_EQ(abr->RecCount(), 1);
-    EXPECT_EQ(std::llround(abr->FieldGet("CCImporte").asNumber() * 100), 80000);
-    EXPECT_EQ(abr->FieldGet("FecPago").asDay(), test::dia("2024-04-25"));
+    ASSERT_EQ(abr->RecCount(), 2);
+    for (auto [fila, importe, dia] : {std::tuple(1, 50000, "2024-04-10"), std::tuple(2, 30000, "2024-04-25")}) {
+        abr->GoTo(fila);
+        EXPECT_EQ(std::llround(abr->FieldGet("CCImporte").asNumber() * 100), importe);
+        EXPECT_EQ(abr->FieldGet("FecPago").asDay(), test::dia(dia));
+        EXPECT_EQ(abr->FieldGet("NumReg").asInteger(), fila);
+    }
 
     auto total = srv().Aeat190Total(test::dia("2024-01-01"), test::dia("2024-12-31"));
     EXPECT_EQ(total->FieldGet("Personas").asInteger(), 2);

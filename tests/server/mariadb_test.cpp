@@ -636,6 +636,56 @@ TEST_F(UpgradeTest, TheTemplatesStepOfThe303RunsOnTheServer) {
     EXPECT_EQ(texto(admin->QueryArray(campos, {empresa})), texto(camposPlantilla));
 }
 
+// The cash-basis boxes of a server company's 303 as shipped before version
+// 23 ([62], [63], [74], [75] typed, without calculation) end as the
+// template's; one the user calculates keeps its calculation.
+TEST_F(UpgradeTest, TheTemplatesStepOfThe303CashBasisBoxesRunsOnTheServer) {
+    const Value empresa = Value::integer(empresaAbierta(*srv));
+    Rows plantilla;
+    {
+        auto g = srv->NuevaConexion(pathToAnsi(general()));
+        ASSERT_TRUE(g->Connect());
+        plantilla = g->QueryArray("SELECT CAST(Version AS INTEGER), Casilla, Calculo, CASE WHEN Editable THEN 1 ELSE 0 "
+                                  "END, CalcOrden, Pagina, Orden FROM ModelosCampos WHERE Modelo = 303 AND Casilla IN "
+                                  "(62, 63, 74, 75) ORDER BY Version, Casilla");
+        g->Disconnect();
+    }
+    ASSERT_EQ(plantilla.size(), 8u);
+    admin->Execute("DELETE FROM emp_ModelosCampos WHERE Empresa = ? AND Modelo = 303 AND Casilla IN (62, 63, 74, 75)",
+                   {empresa});
+    for (const Row& c : plantilla) {
+        const bool propia = c[0].asInteger() == 2025 && c[1].asInteger() == 62;
+        admin->Execute("INSERT INTO emp_ModelosCampos (Empresa, Modelo, Version, Pagina, Orden, Casilla, Tipo, "
+                       "Calculo, Editable) VALUES (?, 303, ?, ?, ?, ?, 5, ?, 1)",
+                       {empresa, c[0], c[5], c[6], c[1], Value::text(propia ? "RETURN 7" : "")});
+    }
+    std::vector<std::string> esperado;
+    for (const Row& c : plantilla) {
+        const bool propia = c[0].asInteger() == 2025 && c[1].asInteger() == 62;
+        esperado.push_back(std::to_string(c[0].asInteger()) + "|" + std::to_string(c[1].asInteger()) + "|" +
+                           (propia ? "RETURN 7|1|0" : c[2].asText() + "|" + std::to_string(c[3].asInteger()) + "|" +
+                                                          std::to_string(c[4].asInteger())));
+    }
+    auto campos = [&] {
+        std::vector<std::string> out;
+        for (const Row& r : admin->QueryArray("SELECT CAST(Version AS SIGNED), Casilla, Calculo, CAST(Editable AS "
+                                              "SIGNED), CalcOrden FROM emp_ModelosCampos WHERE Empresa = ? AND "
+                                              "Modelo = 303 AND Casilla IN (62, 63, 74, 75) ORDER BY Version, Casilla",
+                                              {empresa}))
+            out.push_back(std::to_string(r[0].asInteger()) + "|" + std::to_string(r[1].asInteger()) + "|" +
+                          r[2].asText() + "|" + std::to_string(r[3].asInteger()) + "|" +
+                          std::to_string(r[4].asInteger()));
+        return out;
+    };
+    ASSERT_NE(campos(), esperado);
+    std::filesystem::copy_file(general(), dataDir() / "Defecto.db", std::filesystem::copy_options::overwrite_existing);
+    admin->Execute("UPDATE emp_Config SET Version = 22");
+    ActualizacionServidor act(*srv);
+    ASSERT_TRUE(act.Ejecuta()) << act.cError;
+    EXPECT_EQ(version(), TContaServicios::kDBVersion);
+    EXPECT_EQ(campos(), esperado);
+}
+
 // The template's own step of the journals, on the server: every journal a
 // company's lines and settings name comes into its catalogue, the other
 // companies' left as they are, and an entry in such a journal saves.

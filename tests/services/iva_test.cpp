@@ -320,9 +320,9 @@ TEST_F(IvaTest, TheRentsOfKeyZStayOutOfThe190) {
 
 TEST_F(IvaTest, Aeat340RowsOfTheMonth) {
     // February 2024: the 29th comes in, 1 March (R-3) does not; R-4 is cash
-    // basis and was paid in March, so it has no row in February.
+    // basis, paid in March, and is declared in its own month too.
     auto feb = srv.Aeat340(2024, 2);
-    EXPECT_EQ(enteros(*feb, "NumReg"), (std::vector<std::int64_t>{0, 1, 0}));
+    EXPECT_EQ(enteros(*feb, "NumReg"), (std::vector<std::int64_t>{1, 2, 1, 2}));
     EXPECT_EQ(columna(*feb, "Numdoc")[0].asText(), "E-2");
     EXPECT_EQ(columna(*feb, "Fecha")[1].asDay(), dia("2024-02-29"));
     EXPECT_EQ(columna(*feb, "Tipo")[2].asText(), "S");
@@ -337,10 +337,18 @@ TEST_F(IvaTest, Aeat340RowsOfTheMonth) {
     EXPECT_EQ(feb->FieldGet("CodIva2").asInteger(), 19);
     EXPECT_EQ(feb->FieldGet("Cif").asText(), "12345678Z");
     EXPECT_EQ(cents(feb->FieldGet("CCImporte")), 0);
+    feb->GoTo(4);  // R-4 as issued, without its payment
+    EXPECT_EQ(feb->FieldGet("Numdoc").asText(), "R-4");
+    EXPECT_TRUE(feb->FieldGet("CriterioCaja").asLogical());
+    EXPECT_EQ(feb->FieldGet("FecPago").asDay(), kEmptyDay);
+    EXPECT_EQ(cents(feb->FieldGet("CCImporte")), 0);
+    EXPECT_EQ(cents(feb->FieldGet("Base1")), 100000);
 
-    // March: E-6 with its payment (base + VAT), and the IGIC book counted apart.
+    // March: E-6 with its payment (base + VAT), the reverse charge of R-3
+    // with the VAT it charges itself, the payment of R-4 dated in February,
+    // and the IGIC book counted apart.
     auto mar = srv.Aeat340(2024, 3);
-    EXPECT_EQ(enteros(*mar, "NumReg"), (std::vector<std::int64_t>{0, 1, 0, 0}));
+    EXPECT_EQ(enteros(*mar, "NumReg"), (std::vector<std::int64_t>{1, 2, 1, 2, 1}));
     EXPECT_EQ(columna(*mar, "Numdoc")[1].asText(), "E-6");
     mar->GoTo(2);
     EXPECT_TRUE(mar->FieldGet("CriterioCaja").asLogical());
@@ -349,13 +357,24 @@ TEST_F(IvaTest, Aeat340RowsOfTheMonth) {
     EXPECT_EQ(mar->FieldGet("FPagoID").asInteger(), 2);
     EXPECT_EQ(mar->FieldGet("FPagoHacienda").asText(), "C");
     EXPECT_EQ(mar->FieldGet("CuentaBancaria").asText(), "ES7620770024003102575766");
+    mar->GoTo(3);
+    EXPECT_EQ(mar->FieldGet("Numdoc").asText(), "R-3");
+    EXPECT_EQ(cents(mar->FieldGet("Base1")), 100000);
+    EXPECT_EQ(cents(mar->FieldGet("Iva1")), 21000);
     mar->GoTo(4);
+    EXPECT_EQ(mar->FieldGet("Numdoc").asText(), "R-4");
+    EXPECT_EQ(mar->FieldGet("Fecha").asDay(), dia("2024-02-10"));
+    EXPECT_EQ(mar->FieldGet("FecPago").asDay(), dia("2024-03-15"));
+    EXPECT_EQ(cents(mar->FieldGet("CCImporte")), 88000);
+    EXPECT_EQ(mar->FieldGet("FPagoID").asInteger(), 3);
+    EXPECT_EQ(mar->FieldGet("CuentaBancaria").asText(), "ES9121000418450200051332");
+    mar->GoTo(5);
     EXPECT_TRUE(mar->FieldGet("EsIgic").asLogical());
     EXPECT_EQ(mar->FieldGet("Numdoc").asText(), "R-5");
     EXPECT_EQ(mar->FieldGet("Esbi").asInteger(), 0);
-    // January: issued VAT, issued IGIC and received books each start at 0.
+    // January: issued VAT, issued IGIC and received books each start at 1.
     auto ene = srv.Aeat340(2024, 1);
-    EXPECT_EQ(enteros(*ene, "NumReg"), (std::vector<std::int64_t>{0, 0, 0}));
+    EXPECT_EQ(enteros(*ene, "NumReg"), (std::vector<std::int64_t>{1, 1, 1}));
     EXPECT_EQ(columna(*ene, "Nombre")[2].asText(), "Proveedor Tres");
 }
 
@@ -377,21 +396,36 @@ TEST_F(IvaTest, Aeat347MarksThePartiesWithReverseCharge) {
               (std::map<std::int64_t, bool>{{1, false}, {3, false}, {5, false}, {20, true}, {21, true}, {22, true}}));
 }
 
-TEST_F(IvaTest, Aeat340DeclaresACashBasisInvoicePaidTwiceInAMonthOnce) {
+// A cash-basis invoice paid in its own month: a row for each payment date
+// and method of the month, none besides them; the next month's payment in
+// that month.
+TEST_F(IvaTest, Aeat340DeclaresACashBasisInvoiceByPaymentDateAndMethod) {
     factura(40, "R", "2024-04-02", 1, "E-40", {{1, 1000, 210}}, true);  // 1210.00
     ASSERT_EQ(srv.NuevoCriterioCaja(40, dia("2024-04-10"), 500), TContaServicios::ResultadoCaja::Grabado);
     ASSERT_EQ(srv.NuevoCriterioCaja(40, dia("2024-04-25"), 300, 0, "ES7620770024003102575766"),
               TContaServicios::ResultadoCaja::Grabado);
-    ASSERT_EQ(srv.NuevoCriterioCaja(40, dia("2024-05-05"), 410), TContaServicios::ResultadoCaja::Grabado);
-    auto abr = srv.Aeat340(2024, 4);
-    const auto docs = columna(*abr, "Numdoc");
-    ASSERT_EQ(std::count_if(docs.begin(), docs.end(), [](const Value& v) { return v.asText() == "E-40"; }), 1);
-    for (abr->GoTop(); !abr->Eof() && abr->FieldGet("Numdoc").asText() != "E-40"; abr->Skip()) {
-    }
-    // The month's payments summed, dated by the last of them.
-    EXPECT_EQ(cents(abr->FieldGet("CCImporte")), 80000);
-    EXPECT_EQ(abr->FieldGet("FecPago").asDay(), dia("2024-04-25"));
-    EXPECT_EQ(abr->FieldGet("CuentaBancaria").asText(), "ES7620770024003102575766");
+    ASSERT_EQ(srv.NuevoCriterioCaja(40, dia("2024-04-25"), 100), TContaServicios::ResultadoCaja::Grabado);
+    db().Execute("UPDATE CriterioCaja SET FPagoID = 14, ChequeBancario = 'CHQ-1' WHERE CriterioCajaID = "
+                 "(SELECT MAX(CriterioCajaID) FROM CriterioCaja)");
+    ASSERT_EQ(srv.NuevoCriterioCaja(40, dia("2024-05-05"), 310), TContaServicios::ResultadoCaja::Grabado);
+    // The month's rows of E-40: payment date, method, amount, account,
+    // cheque and the method's agency key.
+    auto filas = [&](int mes) {
+        auto ds = srv.Aeat340(2024, mes);
+        std::vector<std::string> out;
+        for (ds->GoTop(); !ds->Eof(); ds->Skip())
+            if (ds->FieldGet("Numdoc").asText() == "E-40")
+                out.push_back(toIso(ds->FieldGet("FecPago").asDay()) + "|" +
+                              std::to_string(ds->FieldGet("FPagoID").asInteger()) + "|" +
+                              std::to_string(cents(ds->FieldGet("CCImporte"))) + "|" +
+                              ds->FieldGet("CuentaBancaria").asText() + "|" + ds->FieldGet("ChequeBancario").asText() +
+                              "|" + ds->FieldGet("FPagoHacienda").asText());
+        return out;
+    };
+    EXPECT_EQ(filas(4), (std::vector<std::string>{"2024-04-10|2|50000|||C",
+                                                  "2024-04-25|2|30000|ES7620770024003102575766||C",
+                                                  "2024-04-25|14|10000||CHQ-1|T"}));
+    EXPECT_EQ(filas(5), (std::vector<std::string>{"2024-05-05|2|31000|||C"}));
 }
 
 TEST_F(IvaTest, Aeat190TotalsAreTheSumOfItsRecords) {

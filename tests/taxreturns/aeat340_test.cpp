@@ -38,6 +38,7 @@ Fila340 emitida() {
     f.cif = "B11111111";
     f.cifPais = "ES";
     f.cifTipo = 1;
+    f.numReg = 1;
     return f;
 }
 
@@ -93,7 +94,7 @@ TEST_F(Aeat340, AnIssuedInvoiceWithSurchargeAndTwoLines) {
     EXPECT_EQ(pos(l1, 150, 163), " 0000000126200");
     EXPECT_EQ(pos(l1, 164, 177), " 0000000000000");
     EXPECT_EQ(pos(l1, 178, 217), "F2024-0017" + std::string(30, ' '));
-    EXPECT_EQ(pos(l1, 218, 235), "IVA-R-0000000000  ");
+    EXPECT_EQ(pos(l1, 218, 235), "IVA-R-0000000001  ");
     EXPECT_EQ(pos(l1, 236, 245), "0000000101");  // one invoice, one record of breakdown
     EXPECT_EQ(pos(l1, 246, 365), std::string(120, ' '));
     EXPECT_EQ(pos(l1, 366, 384), "00520 0000000005200");
@@ -103,7 +104,7 @@ TEST_F(Aeat340, AnIssuedInvoiceWithSurchargeAndTwoLines) {
 
     std::string l2 = s.substr(1000, 500);
     EXPECT_EQ(pos(l2, 117, 163), "01000 0000000010000 0000000001000 0000000011000");
-    EXPECT_EQ(pos(l2, 218, 235), "IVA-R-0000000000  ");  // the same register number
+    EXPECT_EQ(pos(l2, 218, 235), "IVA-R-0000000001  ");  // the same register number
     EXPECT_EQ(pos(l2, 366, 384), "00000 0000000000000");
 }
 

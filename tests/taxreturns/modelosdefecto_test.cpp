@@ -636,6 +636,41 @@ TEST_F(ModelosDefecto, TheUpgradeGivesThe303OfAnOlderCompanyItsRulesAndItsCredit
     m->End();
 }
 
+// A company whose 303 stands as shipped before version 23 gets the
+// template's cash-basis boxes ([62], [63], [74], [75]) from the upgrade; a
+// box the user calculates, or gives a fixed value, keeps what it has.
+TEST_F(ModelosDefecto, TheUpgradeGivesThe303OfAnOlderCompanyItsCashBasisBoxes) {
+    const std::string campos =
+        "SELECT Version, Pagina, Orden, Casilla, Calculo, Editable, CalcOrden, ValorFijo FROM ModelosCampos "
+        "WHERE Modelo = 303 ORDER BY Version, Pagina, Orden";
+    const std::vector<std::string> ahora = filas(campos);
+    const std::string comoAntes =
+        "UPDATE ModelosCampos SET Calculo = '', Editable = 1 WHERE Modelo = 303 AND Casilla IN (62, 63, 74, 75)";
+    db().Execute(comoAntes);
+    ASSERT_NE(filas(campos), ahora);
+    EXPECT_EQ(aplicaPaso(23), 8);
+    EXPECT_EQ(filas(campos), ahora);
+
+    db().Execute(comoAntes);
+    db().Execute(
+        "UPDATE ModelosCampos SET Calculo = 'RETURN 7' WHERE Modelo = 303 AND Version = 2025 AND Casilla = 62");
+    db().Execute("UPDATE ModelosCampos SET ValorFijo = '9' WHERE Modelo = 303 AND Version = 2025 AND Casilla = 74");
+    aplicaPaso(23);
+    const std::vector<std::string> propias =
+        filas("SELECT Casilla, Calculo, Editable FROM ModelosCampos WHERE Modelo = 303 AND Version = 2025 AND "
+              "Casilla IN (62, 74) ORDER BY Casilla");
+    EXPECT_EQ(propias, (std::vector<std::string>{"62|RETURN 7|.T.|", "74||.T.|"}));
+    // The return calculates with them: the boxes of the user and the template's.
+    periodo(2025);
+    tercero(1, "Cliente Uno SL", "B11111111");
+    factura(1, "R", "2025-02-20", 1, "E-1", {{1, 5000, 1050}}, true);
+    tercero(4, "Proveedor Cuatro", "B44444444");
+    factura(2, "S", "2025-03-03", 4, "P-1", {{6, 100, 21}}, true);
+    auto m = calcula(303, 2025, "1T");
+    esperaCasillas(*m, {{62, 7}, {63, 1050}, {74, 9}, {75, 21}});
+    m->End();
+}
+
 void ModelosDefecto::datos111() {
     periodo(2025);
     for (int i = 1; i <= 3; ++i)

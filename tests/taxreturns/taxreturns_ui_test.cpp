@@ -385,9 +385,9 @@ TEST_F(TaxReturnsUi, The340DialogWritesTheMonthsBooks) {
     std::string l1 = s.substr(500, 500);
     EXPECT_EQ(pos(l1, 76, 100), "FR1FR12345678901       E ");
     EXPECT_EQ(pos(l1, 117, 149), "02100 0000000100000 0000000026200");
-    EXPECT_EQ(pos(l1, 178, 235), "F2024-0017" + std::string(30, ' ') + "IVA-R-0000000000  ");
+    EXPECT_EQ(pos(l1, 178, 235), "F2024-0017" + std::string(30, ' ') + "IVA-R-0000000001  ");
     EXPECT_EQ(pos(l1, 445, 452), "00000000");
-    EXPECT_EQ(pos(s.substr(1500, 500), 218, 235), "IVA-R-0000000001  ");
+    EXPECT_EQ(pos(s.substr(1500, 500), 218, 235), "IVA-R-0000000002  ");
     delete dlg;
 }
 
