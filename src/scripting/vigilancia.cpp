@@ -90,7 +90,10 @@ void VigilaScript::comprueba() {
 }
 
 ValoresPrograma::ValoresPrograma(xbase::Engine& engine, TContaServicios* srv)
-    : engine_(engine), settings_(engine.settings()), srv_(srv), console_(setScriptConsole(nullptr)) {
+    : engine_(engine),
+      settings_(std::make_unique<xbase::Settings>(engine.settings())),
+      srv_(srv),
+      console_(setScriptConsole(nullptr)) {
     engine_.settings() = xbase::Settings{};
     if (srv_) {
         showErrors_ = srv_->lShowErrors;
@@ -102,7 +105,7 @@ ValoresPrograma::ValoresPrograma(xbase::Engine& engine, TContaServicios* srv)
 }
 
 ValoresPrograma::~ValoresPrograma() {
-    engine_.settings() = settings_;
+    engine_.settings() = *settings_;
     if (srv_) {
         srv_->lShowErrors = showErrors_;
         srv_->lShowWarnings = showWarnings_;

@@ -14,15 +14,21 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "core/text.h"
-#include "xbase/engine.h"
 
 namespace tallyra {
 class TContaServicios;
 }
+
+// The engine's header stays out: the pages that include this one are Qt's.
+namespace tallyra::xbase {
+class Engine;
+struct Settings;
+}  // namespace tallyra::xbase
 
 namespace tallyra::scripting {
 
@@ -68,7 +74,7 @@ public:
 
 private:
     xbase::Engine& engine_;
-    xbase::Settings settings_;
+    std::unique_ptr<xbase::Settings> settings_;
     TContaServicios* srv_;
     bool showErrors_ = true, showWarnings_ = true, showInfo_ = true;
     std::string errorMsg_, warningMsg_;
