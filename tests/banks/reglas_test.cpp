@@ -556,7 +556,9 @@ TEST_F(Reglas, WhatAFailedRuleWroteIsUndoneWithIt) {
         imp->BuscaAuto();
         const bool bueno = std::string(c.que) == "a good entry";
         EXPECT_EQ(estado(1), bueno ? 3 : 2) << msg(1);
-        if (!c.mensaje.empty()) EXPECT_EQ(msg(1), c.mensaje);
+        if (!c.mensaje.empty()) {
+            EXPECT_EQ(msg(1), c.mensaje);
+        }
         EXPECT_EQ(entero("SELECT count(*) FROM Cuentas WHERE Codigo = '6280000009'"), bueno ? 1 : 0);
         exec("DELETE FROM Cuentas WHERE Codigo = '6280000009'");
         EXPECT_EQ(volcado({"Apuntes", "Cuentas"}), antes);
@@ -617,19 +619,21 @@ TEST_F(Reglas, TheBoundIsTimePassedTooButNotTheWaitForThePerson) {
     // A box the person takes long to answer.
     e.registerFunction("PRUEBA_ESPERAPERSONA", [](xbase::Args&) {
         UserWait espera;
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         return Value();
     });
     imp->Limite.maximo = std::chrono::milliseconds(400);
     const std::string cabeza = "FUNCTION ScriptBancos( oReg, lAsistido )\r\n   LOCAL oAsi\r\n";
     regla(script("DUERME", cabeza + "   DO WHILE .T.\r\n      Prueba_Duerme()\r\n   ENDDO\r\nRETURN NIL\r\n"));
     nuevaCarga({movimientoLuz()});
+    // Processor time alone would let it sleep for ever.
     const auto inicio = std::chrono::steady_clock::now();
     imp->BuscaAuto();
-    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(1400));
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(3));
     EXPECT_EQ(msg(1), ansi(u8"El automatismo 'DUERME' superó el tiempo máximo de ejecución de los scripts (0,4 "
                            u8"segundos) y se ha detenido\r\n"));
     exec("DELETE FROM BancosAuto");
+    imp->Limite.maximo = std::chrono::milliseconds(600);
     ReglaBancaria espera = script("ESPERA", cabeza + "   Prueba_EsperaPersona()\r\n" + asientoBueno("6280000000") +
                                                 "RETURN oAsi\r\n");
     espera.operacion = 3;

@@ -261,11 +261,14 @@ TEST(XbaseEngine, TextsPastTheBoundAreRefused) {
     Engine e;
     e.evaluate("c := Space(140000000)");  // two of them pass the bound
     e.evaluate("cLineas := Replicate(Chr(13) + Chr(10), 1000000)");
+    // Texts that grow as they are written: a blank to 300, a control character to six.
+    e.evaluate("cMillon := Space(1000000)");
+    e.evaluate("aControl := AFill(Array(50), Replicate(Chr(1), 1000000))");
     const char* casos[] = {
         "Stuff(c, 1, 0, c)",
         "MemoTran(cLineas, Space(300))",
-        "hb_StrReplace(c, {' '}, {'ab'})",
-        "hb_jsonEncode({c, c})",
+        "hb_StrReplace(cMillon, {' '}, {Space(300)})",
+        "hb_jsonEncode(aControl)",
         "hb_ValToExp({c, c})",
         "MemoLine('x', 1000000000)",
         "hb_NumToHex(1, 1000000000)",
