@@ -1,6 +1,7 @@
 #include "banks/importacion.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "banks/norma43.h"
 #include "core/hashdata.h"
@@ -44,6 +45,20 @@ bool soloDatos(const Value& vr, int nivel = 0) {
     return !v.isObject() && !v.isBlock();
 }
 
+// A line's description as long as its column, as the entry page takes it.
+void recortaDescripciones(Object& o) {
+    auto* a = dynamic_cast<TAsientoContable*>(&o);
+    if (!a || !a->aApuntes.isArray()) return;
+    static const std::size_t ancho = static_cast<std::size_t>(estructuraApuntes()[linea::DESCRIP].len);
+    for (const Value& l : a->aApuntes.items()) {
+        if (!l.deref().isArray()) continue;
+        std::vector<Value>& campos = l.deref().items();
+        if (campos.size() <= static_cast<std::size_t>(linea::DESCRIP)) continue;
+        Value& d = campos[linea::DESCRIP];
+        if (d.deref().isText() && d.deref().asText().size() > ancho) d = Value::text(d.deref().asText().substr(0, ancho));
+    }
+}
+
 // The number of the entry an entry or invoice object stands for; 0 for a new one.
 std::int64_t numeroAsiento(const Object& o) {
     if (auto* a = dynamic_cast<const TAsientoContable*>(&o)) return a->nAsiento;
@@ -69,10 +84,21 @@ bool motorLibre(scripting::TScript& motor) {
 std::shared_ptr<Object> ejecutaScript(scripting::TScript& motor, TContaServicios& srv, const std::string& texto,
                                       const std::string& alias, const scripting::LimiteScript& limite,
                                       const DataSet::Row& m, bool asistido, std::string& mensaje,
-                                      const std::function<bool(const std::string&)>& compila) {
+                                      const std::function<bool(const std::string&)>& compila,
+                                      const std::function<std::string(const std::shared_ptr<Object>&)>& comprueba,
+                                      std::vector<std::string>* avisos) {
     mensaje.clear();
+    // Rules arrive from files and imports: a text past the bound is not compiled.
+    if (texto.size() > scripting::kMaxTextoScript) {
+        mensaje = scripting::msgScriptExcesivo("del automatismo '" + alias + "'") + kCrLf;
+        return nullptr;
+    }
     std::shared_ptr<Object> obj;
-    scripting::ContaScope conta(motor.engine(), srv);
+    scripting::ValoresPrograma valores(motor.engine(), &srv);
+    // What the rule writes (the sub-account its entry lacks) stays only with
+    // the object it builds; a failed or stopped rule leaves nothing.
+    TContaServicios::EscrituraProvisional escritura(srv);
+    std::optional<scripting::ContaScope> conta(std::in_place, motor.engine(), srv);
     motor.Reset();
     // Preprocessing and compiling count against the run's bound too.
     scripting::VigilaScript vigila(motor, limite);
@@ -94,7 +120,17 @@ std::shared_ptr<Object> ejecutaScript(scripting::TScript& motor, TContaServicios
         else if (const std::int64_t n = numeroAsiento(*obj))
             mensaje = msgAsientoExistente(n) + kCrLf;
     }
+    if (avisos)
+        for (const std::string& a : motor.aAvisos)
+            if (std::find(avisos->begin(), avisos->end(), a) == avisos->end()) avisos->push_back(a);
     motor.Reset();
+    conta.reset();
+    if (mensaje.empty()) {
+        recortaDescripciones(*obj);
+        if (comprueba) mensaje = comprueba(obj);
+    }
+    if (mensaje.empty() && !escritura.Confirma())
+        mensaje = ansi(u8"No se pudo guardar lo que escribió el automatismo '") + alias + "'" + kCrLf;
     if (!mensaje.empty()) return nullptr;
     return obj;
 }
@@ -254,6 +290,7 @@ void ImportacionBancaria::BuscaAuto(bool soloActual, Progress* barra) {
         bool& b;
         ~Fin() { b = false; }
     } fin{lBuscando};
+    avisos_.clear();
     if (soloActual) {
         if (HayActual()) buscaEn(oRsMain.RecNo() - 1, reglas);
     } else {
@@ -268,6 +305,7 @@ void ImportacionBancaria::BuscaAuto(bool soloActual, Progress* barra) {
         }
     }
     oRsMain.Refresh();
+    muestraAvisos();
 }
 
 bool ImportacionBancaria::FiltroAuto() {
@@ -279,26 +317,37 @@ bool ImportacionBancaria::FiltroAuto() {
 std::shared_ptr<Object> ImportacionBancaria::Construye(const ReglaBancaria& regla, const DataSet::Row& m,
                                                        bool asistido, std::string& mensaje) {
     mensaje.clear();
-    std::shared_ptr<Object> obj;
+    // The entry's or invoice's own check, then its lines on the bank against the movement.
+    auto comprueba = [&](const std::shared_ptr<Object>& obj) {
+        std::string error;
+        if (auto* a = dynamic_cast<TAsientoContable*>(obj.get())) {
+            std::string m2;
+            if (!a->ValidaAsiento(m2)) error = m2 + kCrLf;
+        } else if (auto* f = dynamic_cast<TFacturaContable*>(obj.get())) {
+            std::string m2;
+            if (!f->ValidaFactura(m2)) error = m2;
+        }
+        std::string banco;
+        if (error.empty() && tallyra::ValidaApunte(obj.get(), importeFirmado(m), cuentaBanco(m), banco))
+            error = banco + kCrLf;
+        return error;
+    };
     if (regla.directa()) {
-        obj = asientoDirecto(srv_, regla, m, cDiario, cuentaBanco(m));
-    } else {
-        obj = ejecutaScript(*oScript, srv_, regla.script, regla.alias, Limite, m, asistido, mensaje,
-                            [this](const std::string& texto) { return compila(texto); });
-        if (!obj) return nullptr;
+        std::shared_ptr<Object> obj = asientoDirecto(srv_, regla, m, cDiario, cuentaBanco(m));
+        mensaje = comprueba(obj);
+        return mensaje.empty() ? obj : nullptr;
     }
-    if (auto* a = dynamic_cast<TAsientoContable*>(obj.get())) {
-        std::string m2;
-        if (!a->ValidaAsiento(m2)) mensaje = m2 + kCrLf;
-    } else if (auto* f = dynamic_cast<TFacturaContable*>(obj.get())) {
-        std::string m2;
-        if (!f->ValidaFactura(m2)) mensaje = m2;
-    }
-    std::string banco;
-    if (mensaje.empty() && tallyra::ValidaApunte(obj.get(), importeFirmado(m), cuentaBanco(m), banco))
-        mensaje = banco + kCrLf;
-    if (!mensaje.empty()) return nullptr;
-    return obj;
+    // A rule that writes and then fails its check leaves nothing written either.
+    return ejecutaScript(*oScript, srv_, regla.script, regla.alias, Limite, m, asistido, mensaje,
+                         [this](const std::string& texto) { return compila(texto); }, comprueba, &avisos_);
+}
+
+void ImportacionBancaria::muestraAvisos() {
+    if (avisos_.empty()) return;
+    std::string texto;
+    for (const std::string& a : avisos_) texto += (texto.empty() ? "" : kCrLf) + a;
+    avisos_.clear();
+    interaction().warning(texto, "");
 }
 
 bool ImportacionBancaria::compila(const std::string& texto) {
@@ -401,10 +450,12 @@ void ImportacionBancaria::Resuelve() {
         Record fila = srv_.BancosAutoInfo(alias);
         std::string mensaje;
         std::shared_ptr<Object> obj;
+        avisos_.clear();
         if (fila)
             obj = Construye(ReglaBancaria::de(fila), Actual(), true, mensaje);
         else
             mensaje = msgReglaNoEncontrada(alias) + kCrLf;
+        muestraAvisos();
         pon(vista, mov::MSGERROR, Value::text(mensaje));
         pon(vista, mov::OBJ, obj ? Value::object(obj) : Value());
         pon(vista, mov::ESTADO, estado(obj ? EstadoMov::Correcto : EstadoMov::Corregir));

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "banks/bancos.h"
 #include "banks/reglas.h"
@@ -138,6 +139,10 @@ private:
     void pon(long vista, int campo, Value v);
     void limpiaRegla(long vista);
     void buscaEn(long vista, const std::vector<ReglaBancaria>& reglas);
+    // What the rules' compiles warned of (an include read from UTF-8 that
+    // lost characters), shown once when the search or the resolution ends.
+    void muestraAvisos();
+    std::vector<std::string> avisos_;
     // Compiles a rule's script on the emptied engine (or puts back what the
     // same text compiled to before); false with the engine's error.
     bool compila(const std::string& texto);
@@ -157,18 +162,25 @@ private:
 std::unique_ptr<scripting::TScript> motorReglas(TContaServicios& srv, scripting::ScriptRuntime& runtime);
 // Scripts run one at a time: not while a user process holds the engine.
 bool motorLibre(scripting::TScript& motor);
-// A rule's script run for a movement: the engine emptied, the text compiled
-// (by `compila` when given), ScriptBancos called with the movement and the
-// assisted flag while oConta is declared and `limite` watches it, the engine
-// emptied again. The object the script answered, or null with `mensaje`: the
+// A rule's script run for a movement: a text over the script bound refused;
+// the engine emptied, the text compiled (by `compila` when given),
+// ScriptBancos called with the movement and the assisted flag while oConta is
+// declared, `limite` watches it and the program's values are kept from it
+// (ValoresPrograma), the engine emptied again; an entry's line descriptions
+// cut to their column, then `comprueba` asked about the object. The object
+// the script answered, or null with `mensaje`: the bound's refusal, the
 // compile error with its line, why the run was stopped (naming the rule
 // `alias`), the engine's error (an object answered is dropped), "Salida del
-// Script sin creación del apunte", or msgAsientoExistente for an object that
-// carries an entry's number; each + CR LF.
-std::shared_ptr<Object> ejecutaScript(scripting::TScript& motor, TContaServicios& srv, const std::string& texto,
-                                      const std::string& alias, const scripting::LimiteScript& limite,
-                                      const DataSet::Row& movimiento, bool asistido, std::string& mensaje,
-                                      const std::function<bool(const std::string&)>& compila = {});
+// Script sin creación del apunte", msgAsientoExistente for an object that
+// carries an entry's number, or what `comprueba` answered; each + CR LF.
+// What the script wrote to the company stays only when the object is
+// answered. The compile's warnings are added to `avisos` (once each).
+std::shared_ptr<Object> ejecutaScript(
+    scripting::TScript& motor, TContaServicios& srv, const std::string& texto, const std::string& alias,
+    const scripting::LimiteScript& limite, const DataSet::Row& movimiento, bool asistido, std::string& mensaje,
+    const std::function<bool(const std::string&)>& compila = {},
+    const std::function<std::string(const std::shared_ptr<Object>&)>& comprueba = {},
+    std::vector<std::string>* avisos = nullptr);
 
 // The texts of the page.
 std::string msgBancoSinAsignar();       // "Banco sin asignar"

@@ -193,8 +193,14 @@ bool ReglaAsistida::TestScript(bool silencio) {
     std::string mensaje;
     scripting::LimiteScript limite;
     limite.maximo = scripting::tiempoMaximoScripts();
-    std::shared_ptr<Object> obj =
-        ejecutaScript(*oScript, srv_, cScript, sqlcond::allTrim(cAlias), limite, oRegBanco, true, mensaje);
+    std::vector<std::string> avisos;
+    std::shared_ptr<Object> obj = ejecutaScript(*oScript, srv_, cScript, sqlcond::allTrim(cAlias), limite, oRegBanco,
+                                                true, mensaje, {}, {}, &avisos);
+    if (!avisos.empty()) {
+        std::string texto;
+        for (const std::string& a : avisos) texto += (texto.empty() ? "" : "\r\n") + a;
+        interaction().warning(texto, tituloErrorEjecucion());
+    }
     if (!obj) {
         interaction().warning(mensaje, tituloErrorEjecucion());
         return false;

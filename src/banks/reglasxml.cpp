@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "core/date.h"
+#include "core/files.h"
 #include "core/error.h"
 #include "core/interaction.h"
 #include "core/round.h"
@@ -269,23 +270,18 @@ constexpr std::size_t kMaxBytesReglas = std::size_t{32} * 1024 * 1024;
 
 LecturaXml leeFicheroXml(const std::string& fichero, std::string_view raiz) {
     LecturaXml l;
-    std::error_code ec;
-    const auto tamano = std::filesystem::file_size(ansiToPath(fichero), ec);
-    if (!ec && tamano > kMaxBytesReglas) {
+    // Only a regular file (a FIFO would wait for ever), read up to the bound
+    // whatever size it claims.
+    FileBytes f = readRegularFile(ansiToPath(fichero), kMaxBytesReglas);
+    if (f.result == FileBytes::Result::TooLarge) {
         l.error = ansi(u8"El fichero ocupa más de 32 MB: no es un fichero de automatismos");
         return l;
     }
-    std::ifstream in(ansiToPath(fichero), std::ios::binary);
-    std::string bytes;
-    // What it holds is read up to the bound, should it grow meanwhile.
-    bytes.resize(ec ? kMaxBytesReglas + 1 : static_cast<std::size_t>(tamano) + 1);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > kMaxBytesReglas) {
-        l.error = ansi(u8"El fichero ocupa más de 32 MB: no es un fichero de automatismos");
+    if (f.result == FileBytes::Result::NotRegular) {
+        l.error = "No es un fichero de automatismos";
         return l;
     }
-    l = leeXml(bytes, raiz);
+    l = leeXml(f.bytes, raiz);
     for (const RegistroXml& r : l.registros)
         for (const auto& [nombre, valor] : r)
             if (upperAscii(nombre) == "SCRIPT" && desescapaMemo(valor).size() > scripting::kMaxTextoScript) {

@@ -20,6 +20,25 @@ Interaction* current = &silent;
 Interaction& interaction() { return *current; }
 
 namespace {
+int userWaitDepth = 0;
+std::chrono::steady_clock::time_point userWaitStart;
+std::chrono::nanoseconds userWaitDone{0};
+}  // namespace
+
+std::chrono::nanoseconds userWaitTime() {
+    if (userWaitDepth > 0) return userWaitDone + (std::chrono::steady_clock::now() - userWaitStart);
+    return userWaitDone;
+}
+
+UserWait::UserWait() {
+    if (userWaitDepth++ == 0) userWaitStart = std::chrono::steady_clock::now();
+}
+
+UserWait::~UserWait() {
+    if (--userWaitDepth == 0) userWaitDone += std::chrono::steady_clock::now() - userWaitStart;
+}
+
+namespace {
 // The bar of the running operation and the share of it the current step is.
 thread_local Progress* progressBar = nullptr;
 thread_local double progressFrom = 0, progressTo = 1;

@@ -3,6 +3,7 @@
 // Without any installed, messages are dropped and questions answer "no".
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -71,6 +72,19 @@ void reportProgress(std::uint64_t done, std::uint64_t total);
 Interaction& interaction();
 // Installs `i` (null restores the silent default); returns the previous one.
 Interaction* setInteraction(Interaction* i);
+
+// The time the program has spent waiting for the person: a box, a modal
+// window or a file dialog open. A script's time bound does not count it.
+// GUI thread only.
+std::chrono::nanoseconds userWaitTime();
+// Counts its life as waiting for the person (waits inside one count once).
+class UserWait {
+public:
+    UserWait();
+    ~UserWait();
+    UserWait(const UserWait&) = delete;
+    UserWait& operator=(const UserWait&) = delete;
+};
 
 // Shows the wait cursor for the life of the guard.
 class WaitCursor {

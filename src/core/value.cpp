@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <stdexcept>
 
@@ -137,7 +138,19 @@ void Value::appendText(std::string_view more) {
 
 std::int64_t Value::asInteger() const noexcept {
     if (type_ != ValueType::Number || !std::isfinite(u_.n)) return 0;
-    return static_cast<std::int64_t>(u_.n);
+    // Past the range the nearest end, as a conversion cannot say more.
+    constexpr double k2To63 = 9223372036854775808.0;
+    if (u_.n >= k2To63) return std::numeric_limits<std::int64_t>::max();
+    if (u_.n < -k2To63) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(u_.n) + low_;
+}
+
+void Value::setExactInteger(std::int64_t n) noexcept {
+    double d = static_cast<double>(n);
+    // 2^63 itself is no int64: the double below it, whose spacing is 2^10.
+    if (d >= 9223372036854775808.0) d = 9223372036854774784.0;
+    u_.n = d;
+    low_ = static_cast<std::int16_t>(n - static_cast<std::int64_t>(d));
 }
 
 const std::string& Value::asText() const noexcept {

@@ -70,7 +70,13 @@ public:
     Value& operator=(const Value&) = default;
     // A moved-from value is NIL (never a text or array without its buffer).
     Value(Value&& o) noexcept
-        : type_(o.type_), isInt_(o.isInt_), decimals_(o.decimals_), width_(o.width_), u_(o.u_), p_(std::move(o.p_)) {
+        : type_(o.type_),
+          isInt_(o.isInt_),
+          decimals_(o.decimals_),
+          width_(o.width_),
+          low_(o.low_),
+          u_(o.u_),
+          p_(std::move(o.p_)) {
         o.type_ = ValueType::Nil;
     }
     Value& operator=(Value&& o) noexcept {
@@ -79,6 +85,7 @@ public:
             isInt_ = o.isInt_;
             decimals_ = o.decimals_;
             width_ = o.width_;
+            low_ = o.low_;
             u_ = o.u_;
             p_ = std::move(o.p_);
             o.type_ = ValueType::Nil;
@@ -101,13 +108,14 @@ public:
         v.setNumberFormat(width, decimals);
         return v;
     }
-    // A number known to be whole (its Str has no decimals).
+    // A number known to be whole (its Str has no decimals). Past 2^53 the
+    // double loses low bits; asInteger still answers every bit of `n`.
     static Value integer(std::int64_t n, int width = 0) noexcept {
         Value v;
         v.type_ = ValueType::Number;
-        v.u_.n = static_cast<double>(n);
         v.isInt_ = true;
         v.setNumberFormat(width, 0);
+        v.setExactInteger(n);
         return v;
     }
     // A whole number already held as a double (|n| < 2^53): as integer(), without
@@ -151,6 +159,7 @@ public:
     // Accessors: they answer a neutral value on the wrong kind, never throw.
     bool asLogical() const noexcept { return type_ == ValueType::Logical && u_.b; }
     double asNumber() const noexcept { return type_ == ValueType::Number ? u_.n : 0.0; }
+    // The number cut toward zero; a whole number made by integer() exactly.
     std::int64_t asInteger() const noexcept;
     bool isInteger() const noexcept { return type_ == ValueType::Number && isInt_; }
     int width() const noexcept { return width_; }
@@ -186,6 +195,7 @@ public:
         type_ = ValueType::Number;
         u_.n = n;
         isInt_ = integer;
+        low_ = 0;
         width_ = 0;
         decimals_ = static_cast<std::int8_t>(integer ? 0 : decimals);
     }
@@ -195,6 +205,7 @@ public:
     void setIntegral(double n) noexcept {
         u_.n = n;
         isInt_ = true;
+        low_ = 0;
         width_ = 0;
         decimals_ = 0;
     }
@@ -219,10 +230,15 @@ public:
     char typeLetter() const noexcept;
 
 private:
+    void setExactInteger(std::int64_t n) noexcept;
+
     ValueType type_;
     bool isInt_ = false;
     std::int8_t decimals_ = -1;
     std::int16_t width_ = 0;
+    // A whole number past 2^53: what its double lacks (|low_| < 2^11, the
+    // double's spacing below 2^63), so that it keeps all 64 bits.
+    std::int16_t low_ = 0;
     union {
         bool b;
         double n;

@@ -42,6 +42,7 @@ QString runFileDialog(const FileDialogOptions& o, QWidget* parent, bool save) {
     // would make it one that is not there.
     if (save && !o.cDefExt.empty()) dialog.setDefaultSuffix(toQString(o.cDefExt));
     if (!o.cFileName.empty()) dialog.selectFile(pathToQString(o.cFileName));
+    UserWait espera;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().first();
 }
@@ -64,6 +65,7 @@ std::string BrowseForFolder(std::string_view ansiTitle, std::string_view ansiSta
     QFileDialog dialog(parent ? parent : dialogParent(), toQString(ansiTitle), pathToQString(ansiStartFolder));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    UserWait espera;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return pathFromQString(dialog.selectedFiles().first());
 }

@@ -254,7 +254,10 @@ int TForm::ShowModal(bool centre) {
         widenForCaption(this);
         fitToScreen(this);
     }
-    exec();
+    {
+        UserWait espera;
+        exec();
+    }
     return nModalResult;
 }
 

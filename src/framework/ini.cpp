@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "core/date.h"
+#include "core/files.h"
 #include "framework/textmatch.h"
 #include "storage/fileio.h"
 
@@ -340,29 +341,9 @@ bool TIni::deleteSection(std::string_view section) {
 // Whole files ---------------------------------------------------------------------
 
 std::optional<std::string> readFileBytes(const fs::path& file) {
-    // Without O_NONBLOCK a FIFO in the file's place would wait for a writer
-    // forever; it is then refused as any other file that is not a regular one.
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string out;
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return out;
+    FileBytes r = readRegularFile(file);
+    if (!r.ok()) return std::nullopt;
+    return std::move(r.bytes);
 }
 
 bool writeFileAtomic(const fs::path& file, std::string_view bytes, unsigned newFileMode) {

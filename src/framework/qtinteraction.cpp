@@ -43,7 +43,10 @@ int showBox(QMessageBox::Icon icon, std::string_view text, std::string_view titl
     }
     bool busy = QApplication::overrideCursor() != nullptr;
     if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
-    box.exec();
+    {
+        UserWait espera;
+        box.exec();
+    }
     if (busy) QApplication::restoreOverrideCursor();
     return yes && box.clickedButton() == yes ? 1 : 0;
 }

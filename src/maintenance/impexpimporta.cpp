@@ -23,6 +23,7 @@
 #include "maintenance/impexp.h"
 #include "scripting/profiles.h"
 #include "scripting/tscript.h"
+#include "scripting/vigilancia.h"
 #include "services/contaservicios.h"
 #include "services/ficheros.h"
 #include "xbase/engine.h"
@@ -77,6 +78,14 @@ Value valorTipado(const Value& v, const CampoImpExp& c) {
             if (v.isNil()) return Value::text("");
             return v;
     }
+}
+
+// The columns that hold the scripts of bank rules and tax models, which the
+// program refuses past the script bound wherever they come from.
+bool columnaDeScript(const std::string& tabla, const std::string& columna) {
+    const std::string t = upperAscii(tabla), c = upperAscii(columna);
+    return (t == "BANCOSAUTO" && c == "SCRIPT") || (t == "MODELOS" && (c == "PRECALC" || c == "POSTCALC")) ||
+           (t == "MODELOSCAMPOS" && c == "CALCULO");
 }
 
 bool vacio(const Value& v) {
@@ -556,6 +565,10 @@ bool ImpExp::Importacion::escribeFila(const std::string& tabla, const std::vecto
             // A fixed-width value's trailing blanks are the line's padding,
             // not the value: the program stores its texts without them.
             default: v = Value::text(xml ? DesescapaC(texto) : rtrim(texto)); break;
+        }
+        if (v.isText() && v.asText().size() > scripting::kMaxTextoScript && columnaDeScript(tabla, c->nombre)) {
+            log(scripting::msgScriptExcesivo("del campo " + c->nombre + " en " + donde));
+            return false;
         }
         // A text wider than its column would go in whole (SQLite does not cut it).
         if (c->tipo == 'C' && c->len > 0 && v.isText() && rtrim(v.asText()).size() > static_cast<std::size_t>(c->len)) {

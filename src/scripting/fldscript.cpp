@@ -75,14 +75,9 @@ std::string carpetaDe(const std::string& f) { return pathToAnsi(ansiToPath(f).pa
 // A process saved in UTF-8 elsewhere is read as the program's text (and
 // saved back in it).
 std::string textoFichero(const std::string& f) {
-    std::vector<int> perdidas;
-    std::string texto = scriptSourceText(readFileBytes(ansiToPath(f)).value_or(std::string()), &perdidas);
-    if (!perdidas.empty())
-        interaction().warning(ansi(u8"El proceso ") + f +
-                                  ansi(u8" está escrito en UTF-8 con caracteres que el programa no admite; se leen "
-                                       u8"como \"?\" (") +
-                                  lossyLinesText(perdidas) + ")",
-                              "");
+    std::string aviso;
+    std::string texto = leeProceso(f, &aviso).value_or(std::string());
+    if (!aviso.empty()) interaction().warning(aviso, "");
     return texto;
 }
 
@@ -513,11 +508,7 @@ void TFldScript::RunScript(bool step) {
         oFrmDebug->deleteLater();
         oFrmDebug = nullptr;
     }
-    if (!oProceso_->oScript().aAvisos.empty()) {
-        std::string avisos;
-        for (const std::string& a : oProceso_->oScript().aAvisos) avisos += (avisos.empty() ? "" : "\r\n") + a;
-        interaction().warning(avisos, "");
-    }
+    if (std::string avisos = avisosDe(oProceso_->oScript()); !avisos.empty()) interaction().warning(avisos, "");
     switch (r.fin) {
         case ProcesoUsuario::Fin::Abortado: interaction().info("Proceso abortado", ""); break;
         case ProcesoUsuario::Fin::ErrorCompilacion:

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "core/files.h"
 #include "core/interaction.h"
 #include "core/text.h"
 #include "scripting/scrconta.h"
@@ -94,10 +95,6 @@ ProcesoUsuario::Resultado ProcesoUsuario::ejecuta(const std::string& texto, TCon
         r.texto = envuelve(texto);
         r.envuelto = true;
     }
-    if (necesitaCompilar(r.texto) && !compila(r.texto)) {
-        r.fin = Fin::ErrorCompilacion;
-        return r;
-    }
     struct EnCurso {
         ProcesoUsuario& p;
         ScriptConsole* previa;
@@ -120,11 +117,35 @@ ProcesoUsuario::Resultado ProcesoUsuario::ejecuta(const std::string& texto, TCon
             setScriptConsole(previa);
         }
     } guard(*this, consola);
+    // The stop reaches into the compile too (long include trees, long lines).
+    if (necesitaCompilar(r.texto) && !compila(r.texto)) {
+        r.fin = script_->lBreak ? Fin::Abortado : Fin::ErrorCompilacion;
+        return r;
+    }
     script_->bRun = std::move(hook);
     r.valor = script_->Run(funcion, std::move(args));
     if (script_->lBreak) r.fin = Fin::Abortado;
     else if (script_->IsError()) r.fin = Fin::ErrorEjecucion;
     return r;
+}
+
+std::optional<std::string> leeProceso(const std::string& fichero, std::string* aviso) {
+    if (aviso) aviso->clear();
+    FileBytes f = readRegularFile(ansiToPath(fichero));
+    if (!f.ok()) return std::nullopt;
+    std::vector<int> perdidas;
+    std::string texto = scriptSourceText(f.bytes, &perdidas);
+    if (aviso && !perdidas.empty())
+        *aviso = ansi(u8"El proceso ") + fichero +
+                 ansi(u8" está escrito en UTF-8 con caracteres que el programa no admite; se leen como \"?\" (") +
+                 lossyLinesText(perdidas) + ")";
+    return texto;
+}
+
+std::string avisosDe(const TScript& script) {
+    std::string avisos;
+    for (const std::string& a : script.aAvisos) avisos += (avisos.empty() ? "" : "\r\n") + a;
+    return avisos;
 }
 
 // Printing ----------------------------------------------------------------------------------------

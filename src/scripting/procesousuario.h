@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,6 +85,15 @@ private:
     bool lWorking_ = false;
     std::function<void()> tick_;  // the normal hook's work, also asked from long library loops
 };
+
+// A process file as the user-processes page reads it: one saved in UTF-8
+// (with or without the byte-order mark) becomes the program's text, and
+// `aviso` then names the lines that lost characters the program's text
+// lacks ("" when none). Nothing when the file cannot be read.
+std::optional<std::string> leeProceso(const std::string& fichero, std::string* aviso = nullptr);
+// The warnings a run's compile left (include files read from UTF-8 that
+// lost characters), one a line; "" when none.
+std::string avisosDe(const TScript& script);
 
 // Printing a process or the console: the line width is 100, or 150 when a
 // line of the text (read up to 254 characters) is longer than 100.

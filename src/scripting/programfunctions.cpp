@@ -67,12 +67,12 @@ std::string consoleText(xbase::Engine& e, const Value& vr) {
 namespace {
 // "? a, b": every argument, separated by a blank.
 std::string consoleLine(xbase::Args& a) {
-    std::string out;
+    xbase::TextOut out(a.engine(), a.name());
     for (int i = 0; i < a.count(); ++i) {
-        if (i) out += ' ';
-        out += consoleText(a.engine(), a[i]);
+        if (i) out.add(' ');
+        out.add(consoleText(a.engine(), a[i]));
     }
-    return out;
+    return out.take();
 }
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "scripting/scrclasses.h"
 #include "scripting/scrscope.h"
 #include "scripting/scrtext.h"
+#include "scripting/vigilancia.h"
 #include "xbase/errors.h"
 #include "xbase/library.h"
 #include "xbase/nodes.h"
@@ -304,6 +305,15 @@ std::string TScript::PreProcess(const std::string& text) {
     if (!includeFolders()) return {};
     xbase::Preprocessor& pp = rt_.preprocessor();
     std::string out;
+    // The stop and the time bound of the run reach into the include files
+    // and long statements; an include brings no more than a script may be.
+    pp.interruptCheck = [this] { interrumpe(); };
+    pp.maxIncludeBytes = kMaxTextoScript;
+    pp.maxIncludeTotal = kMaxTextoIncluido;
+    struct Suelta {
+        xbase::Preprocessor& pp;
+        ~Suelta() { pp.interruptCheck = nullptr; }
+    } suelta{pp};
     try {
         pp.reset();
         pp.directive("#DEFINE HB_CLASS_CH_");
@@ -406,9 +416,21 @@ std::string TScript::PreProcess(const std::string& text) {
         lBreak = true;
         cError = "BREAK";
         return {};
+    } catch (const std::bad_alloc&) {
+        sinMemoria("PREPROCESS");
+        return {};
+    } catch (const std::length_error&) {
+        sinMemoria("PREPROCESS");
+        return {};
     }
     cPPO = out;
     return out;
+}
+
+void TScript::sinMemoria(const std::string& operacion) {
+    auto e = std::make_shared<ErrorInfo>(xbase::memoryError(operacion));
+    oError = e;
+    cError = SCR_GETERROR(*e);
 }
 
 void TScript::AddRules() {
@@ -458,9 +480,13 @@ bool TScript::Compile(const std::string& text) {
     } catch (const xbase::BreakSignal&) {
         lBreak = true;
         cError = "BREAK";
+    } catch (const std::bad_alloc&) {
+        sinMemoria("COMPILE");
+    } catch (const std::length_error&) {
+        sinMemoria("COMPILE");
     }
     set.exact = exact;
-    return ok;
+    return ok && cError.empty();
 }
 
 void TScript::interrumpe() {
@@ -532,6 +558,8 @@ bool TScript::compileText(const std::string& src) {
             return false;
         }
         for (const std::string& st : statements) {
+            // A line of many statements is as long to compile as many lines.
+            interrumpe();
             std::string s = trim(st);
             if (s.empty()) continue;
             std::string rest;
@@ -617,6 +645,12 @@ Value TScript::Run(std::string_view name, std::vector<Value> args) {
             cLine = rt_.pending.line;
             nLine = rt_.pending.lineNo;
         }
+    } catch (const std::bad_alloc&) {
+        result = Value();
+        sinMemoria(upperTrim(name) + "(...)");
+    } catch (const std::length_error&) {
+        result = Value();
+        sinMemoria(upperTrim(name) + "(...)");
     }
     rt_.pending = {};
     EndPublics();

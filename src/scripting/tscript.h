@@ -201,6 +201,8 @@ private:
     friend class ProfileScope;
     bool includeFolders();
     void interrumpe();
+    // An allocation failed: the error of the script, never the program's end.
+    void sinMemoria(const std::string& operacion);
     bool compileText(const std::string& src);
     std::string readSource(const std::string& fileOrText, bool& isFile) const;
 

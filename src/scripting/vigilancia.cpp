@@ -4,8 +4,11 @@
 
 #include <cstdio>
 
+#include "core/interaction.h"
 #include "core/text.h"
+#include "scripting/programfunctions.h"
 #include "scripting/tscript.h"
+#include "services/contaservicios.h"
 #include "shell/settings.h"
 #include "xbase/errors.h"
 
@@ -64,7 +67,9 @@ VigilaScript::~VigilaScript() {
 void VigilaScript::empieza() {
     motivo_ = Motivo::Ninguno;
     inicio_ = tiempoHilo();
-    ultimo_ = std::chrono::steady_clock::now();
+    inicioReal_ = std::chrono::steady_clock::now();
+    esperaInicial_ = userWaitTime();
+    ultimo_ = inicioReal_;
 }
 
 void VigilaScript::comprueba() {
@@ -73,12 +78,42 @@ void VigilaScript::comprueba() {
         if (ahora - ultimo_ < kIntervalo) return;
         ultimo_ = ahora;
         if (limite_.cancelado && limite_.cancelado()) motivo_ = Motivo::Cancelado;
-        else if (limite_.maximo.count() > 0 && tiempoHilo() - inicio_ >= limite_.maximo) motivo_ = Motivo::Tiempo;
+        else if (limite_.maximo.count() > 0 &&
+                 (tiempoHilo() - inicio_ >= limite_.maximo ||
+                  (ahora - inicioReal_) - (userWaitTime() - esperaInicial_) >= limite_.maximo))
+            motivo_ = Motivo::Tiempo;
         else return;
     }
     // Stopped: every later statement stops again, so a script that catches
     // the stop cannot go on.
     throw xbase::BreakSignal(Value(), true);
+}
+
+ValoresPrograma::ValoresPrograma(xbase::Engine& engine, TContaServicios* srv)
+    : engine_(engine),
+      settings_(std::make_unique<xbase::Settings>(engine.settings())),
+      srv_(srv),
+      console_(setScriptConsole(nullptr)) {
+    engine_.settings() = xbase::Settings{};
+    if (srv_) {
+        showErrors_ = srv_->lShowErrors;
+        showWarnings_ = srv_->lShowWarnings;
+        showInfo_ = srv_->lShowInfo;
+        errorMsg_ = srv_->cErrorMsg;
+        warningMsg_ = srv_->cWarningMsg;
+    }
+}
+
+ValoresPrograma::~ValoresPrograma() {
+    engine_.settings() = *settings_;
+    if (srv_) {
+        srv_->lShowErrors = showErrors_;
+        srv_->lShowWarnings = showWarnings_;
+        srv_->lShowInfo = showInfo_;
+        srv_->cErrorMsg = std::move(errorMsg_);
+        srv_->cWarningMsg = std::move(warningMsg_);
+    }
+    setScriptConsole(console_);
 }
 
 std::string VigilaScript::mensaje(std::string_view que) const {

@@ -84,6 +84,7 @@ public:
     bool BeginTrans() override;
     bool CommitTrans() override;
     bool RollBackTrans() override;
+    bool InTransaction() const override { return enTransaccion_; }
     bool OnTransactionEnd(std::function<void(bool committed)> f) override;
     bool EnTransaccion() const { return enTransaccion_; }
 

@@ -395,13 +395,20 @@ bool TContaServicios::Escribe(std::string_view titulo, bool lTrans,
         if (!silencioso) ShowError(titulo, "No hay ninguna empresa activa");
         return false;
     }
+    // Inside a provisional write the own transaction is a savepoint of it.
+    const bool anidada = lTrans && provisionales_ > 0 && ds->InTransaction();
     // A failing rollback adds its own entry to the connection's error list;
     // the report must name the statement that failed, so its text is taken first.
     bool begun = false;
     auto rollback = [&] {
         if (!begun) return;
         try {
-            ds->RollBackTrans();
+            if (anidada) {
+                ds->Execute("ROLLBACK TO Escritura");
+                ds->Execute("RELEASE Escritura");
+            } else {
+                ds->RollBackTrans();
+            }
         } catch (const RuntimeError&) {
         }
     };
@@ -416,12 +423,12 @@ bool TContaServicios::Escribe(std::string_view titulo, bool lTrans,
         return false;
     };
     try {
-        if (lTrans && !(begun = ds->BeginTrans())) return fail(nullptr);
+        if (lTrans && !(begun = anidada ? ds->Execute("SAVEPOINT Escritura") : ds->BeginTrans())) return fail(nullptr);
         if (!cuerpo(*ds)) {
             rollback();
             return false;
         }
-        if (begun) ds->CommitTrans();
+        if (begun) anidada ? ds->Execute("RELEASE Escritura") : ds->CommitTrans();
         return true;
     } catch (const ErrorBreak&) {
         // Already handled (and shown) by an error block on its way out.
@@ -435,6 +442,56 @@ bool TContaServicios::Escribe(std::string_view titulo, bool lTrans,
         info.description = e.what();
         return fail(&info);
     }
+}
+
+// Provisional writes -----------------------------------------------------------------------
+
+TContaServicios::EscrituraProvisional::EscrituraProvisional(TContaServicios& srv) : srv_(srv) {
+    TMyDataSource* ds = srv.oDSEmpresa_.get();
+    if (!ds || !ds->lConnected()) return;
+    punto_ = "Provisional" + std::to_string(srv.provisionales_ + 1);
+    try {
+        if (!ds->Execute("SAVEPOINT " + punto_)) return;
+    } catch (const RuntimeError&) {
+        ds->ClearErrors();
+        return;
+    }
+    ds_ = ds;
+    ++srv.provisionales_;
+}
+
+TContaServicios::EscrituraProvisional::~EscrituraProvisional() {
+    if (!ds_) return;
+    deshaz();
+}
+
+void TContaServicios::EscrituraProvisional::deshaz() {
+    // A transaction the database itself rolled back has nothing left to undo.
+    try {
+        if (ds_->InTransaction()) {
+            ds_->Execute("ROLLBACK TO " + punto_);
+            ds_->Execute("RELEASE " + punto_);
+        }
+    } catch (const RuntimeError&) {
+        ds_->ClearErrors();
+    }
+    ds_ = nullptr;
+    --srv_.provisionales_;
+}
+
+bool TContaServicios::EscrituraProvisional::Confirma() {
+    if (!ds_) return false;
+    try {
+        if (ds_->Execute("RELEASE " + punto_)) {
+            ds_ = nullptr;
+            --srv_.provisionales_;
+            return true;
+        }
+    } catch (const RuntimeError&) {
+        ds_->ClearErrors();
+    }
+    deshaz();
+    return false;
 }
 
 }  // namespace tallyra

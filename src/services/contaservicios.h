@@ -803,6 +803,27 @@ public:
     bool Escribe(std::string_view titulo, bool lTrans, const std::function<bool(TMyDataSource&)>& cuerpo,
                  bool silencioso = false);
 
+    // While one lives, what is written on the company connection is
+    // provisional: one savepoint, kept by Confirma and undone otherwise (a
+    // bank rule's run, which may create the sub-account its entry lacks, is
+    // undone with everything it wrote when it fails or is stopped). A write
+    // that takes its own transaction inside it is a savepoint of its own.
+    class EscrituraProvisional {
+    public:
+        explicit EscrituraProvisional(TContaServicios& srv);
+        ~EscrituraProvisional();
+        EscrituraProvisional(const EscrituraProvisional&) = delete;
+        EscrituraProvisional& operator=(const EscrituraProvisional&) = delete;
+        // Keeps what was written; false when it could not be kept.
+        bool Confirma();
+
+    private:
+        void deshaz();
+        TContaServicios& srv_;
+        TMyDataSource* ds_ = nullptr;
+        std::string punto_;
+    };
+
 protected:
     // The base class's answer to a company operation a variant must implement.
     bool sinImplementar(std::string_view nombre);
@@ -845,6 +866,7 @@ private:
     bool lUserReadOnly_ = true;
     bool lUserSuper_ = false;
     bool lUserNoExport_ = true;
+    int provisionales_ = 0;  // EscrituraProvisional scopes open
 };
 
 // What the guarded members answer to a script.

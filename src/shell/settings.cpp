@@ -123,6 +123,26 @@ std::string ProgramSettings::defaultAeatDirectorio() {
 #endif
 }
 
+double ProgramSettings::tiempoMaximoScripts() const {
+    constexpr double kDefecto = 10;
+    std::string t = ini_.readText("Scripts", "TiempoMaximo");
+    t.erase(0, std::min(t.size(), t.find_first_not_of(" \t")));
+    t.erase(t.find_last_not_of(" \t") + 1);
+    // Digits with one decimal point or comma and an optional sign; anything
+    // else (a word, an exponent, nothing) is not read as some other bound.
+    std::size_t i = t.size() > 0 && (t[0] == '-' || t[0] == '+') ? 1 : 0;
+    bool cifras = false, separador = false;
+    for (; i < t.size(); ++i) {
+        if (t[i] >= '0' && t[i] <= '9') cifras = true;
+        else if ((t[i] == '.' || t[i] == ',') && !separador) separador = true;
+        else return kDefecto;
+    }
+    if (!cifras) return kDefecto;
+    std::string numero = t;
+    std::replace(numero.begin(), numero.end(), ',', '.');
+    return std::strtod(numero.c_str(), nullptr);
+}
+
 std::string ProgramSettings::webServiceKey() const {
     std::string key = ini_.readText("Soporte", "ClaveServicioWeb");
     registerSecret(key);

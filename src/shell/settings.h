@@ -113,10 +113,11 @@ public:
     std::string webServiceKey() const;
     bool setWebServiceKey(std::string_view v);
 
-    // [Scripts] "TiempoMaximo": the processor time, in seconds, one run of a
-    // bank rule's or tax model's script may take before it is stopped (10;
-    // 0 or less: no bound).
-    double tiempoMaximoScripts() const { return ini_.readNumber("Scripts", "TiempoMaximo", 10); }
+    // [Scripts] "TiempoMaximo": the time, in seconds, one run of a bank
+    // rule's or tax model's script may take before it is stopped (10 when
+    // missing or not a plain number of seconds, such as 5 or 2.5; 0 or less:
+    // no bound).
+    double tiempoMaximoScripts() const;
     bool setTiempoMaximoScripts(double v) { return ini_.writeNumber("Scripts", "TiempoMaximo", v); }
 
     // [Correo] "ServidorProveedor": the SMTP host of the public mail provider

@@ -1067,6 +1067,7 @@ Value XSQLiteDataSource::QueryValue(std::string_view sql, const Params& params, 
 bool XSQLiteDataSource::BeginTrans() { return Execute("BEGIN IMMEDIATE"); }
 bool XSQLiteDataSource::CommitTrans() { return Execute("COMMIT"); }
 bool XSQLiteDataSource::RollBackTrans() { return Execute("ROLLBACK"); }
+bool XSQLiteDataSource::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
 
 std::vector<std::string> XSQLiteDataSource::GetTables() {
     std::vector<std::string> out;

@@ -200,6 +200,8 @@ public:
     virtual bool BeginTrans();
     virtual bool CommitTrans();
     virtual bool RollBackTrans();
+    // A transaction is open on the connection.
+    virtual bool InTransaction() const;
     // Names of the database's own tables, in name order.
     virtual std::vector<std::string> GetTables();
     // The statement with its "?" written as literals (see sqltext.h).

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "core/date.h"
+#include "core/files.h"
 #include "core/text.h"
 #include "scripting/vigilancia.h"
 #include "services/sqlconditions.h"
@@ -265,17 +266,19 @@ bool guardaModeloXml(const DefinicionModelo& def, const std::string& fichero, st
 std::optional<DefinicionModelo> cargaModeloXml(const std::string& fichero, std::string& error) {
     std::string nombre = fichero;
     std::replace(nombre.begin(), nombre.end(), '\\', '/');
-    std::ifstream in(ansiToPath(nombre), std::ios::binary);
-    std::string bytes;
     std::string detalle;
-    std::error_code ec;
-    if (std::filesystem::file_size(ansiToPath(nombre), ec) > kMaxBytesModelo && !ec) {
+    // Only a regular file, and no more than the bound whatever size it claims.
+    FileBytes f = readRegularFile(ansiToPath(nombre), kMaxBytesModelo);
+    if (f.result == FileBytes::Result::TooLarge) {
         error = "Error de apertura del fichero " + fichero + ansi(u8": ocupa más de 8 MB: no es un modelo");
         return std::nullopt;
     }
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (f.result == FileBytes::Result::NotRegular) {
+        error = "Error de apertura del fichero " + fichero + ": no es un fichero";
+        return std::nullopt;
+    }
     std::optional<DefinicionModelo> def;
-    if (in) def = leeModeloXml(bytes, detalle);
+    if (f.ok()) def = leeModeloXml(f.bytes, detalle);
     if (!def) error = "Error de apertura del fichero " + fichero + (detalle.empty() ? "" : ": " + detalle);
     return def;
 }

@@ -569,7 +569,7 @@ bool TAeatModelo::Calculate(bool soloNoEditables) {
     bool ok = true;
     const std::string post = ansi(u8"Error de ejecución en evento de post-cálculo ") + kCrLf + kCrLf + "Error: ";
     if (!sqlcond::allTrim(cPreCalc).empty()) {
-        if (compila(ini)) corre("ScriptIni");
+        if (compila(ini, cPreCalc.size())) corre("ScriptIni");
         if (detenido()) return false;
         if (oScript->IsError()) {
             interaction().stop(ansi(u8"Error de ejecución en evento de pre-cálculo ") + kCrLf + kCrLf + "Error: " +
@@ -578,7 +578,7 @@ bool TAeatModelo::Calculate(bool soloNoEditables) {
             ok = false;
         }
     }
-    if (!sqlcond::allTrim(cPostCalc).empty() && !compila(fin)) {
+    if (!sqlcond::allTrim(cPostCalc).empty() && !compila(fin, cPostCalc.size())) {
         if (detenido()) return false;
         interaction().stop(post + oScript->GetError(), "");
         ok = false;
@@ -603,19 +603,33 @@ bool TAeatModelo::Calculate(bool soloNoEditables) {
     return ok;
 }
 
-TAeatModelo::Guardia::Guardia(TAeatModelo& m) : m_(m), vigila_(*m.oScript, m.Limite) { m_.vigila_ = &vigila_; }
+TAeatModelo::Guardia::Guardia(TAeatModelo& m)
+    : m_(m), valores_(m.oScript->engine(), m.srv_), vigila_(*m.oScript, m.Limite) {
+    m_.vigila_ = &vigila_;
+    m_.rechazo_.clear();
+}
 
 TAeatModelo::Guardia::~Guardia() { m_.vigila_ = nullptr; }
 
-bool TAeatModelo::compila(const std::string& fuente) {
+bool TAeatModelo::compila(const std::string& fuente, std::size_t cuerpo) {
+    // A model may come from an import: a script past the bound is not compiled.
+    if (cuerpo > scripting::kMaxTextoScript) {
+        rechazo_ = scripting::msgScriptExcesivo(ansi(u8"del modelo ") + std::to_string(nModelo) + " (" + cNombre + ")");
+        oScript->cError = rechazo_;
+        return false;
+    }
     // The bound of a script counts from its preprocessing and compile.
     if (vigila_) vigila_->empieza();
-    return oScript->Compile(fuente);
+    const bool ok = oScript->Compile(fuente);
+    for (const std::string& a : oScript->aAvisos)
+        if (std::find(aAvisos.begin(), aAvisos.end(), a) == aAvisos.end()) aAvisos.push_back(a);
+    return ok;
 }
 
 Value TAeatModelo::corre(const char* funcion) { return oScript->Run(funcion); }
 
 std::string TAeatModelo::detencion() const {
+    if (!rechazo_.empty()) return rechazo_;
     if (!vigila_) return {};
     return vigila_->mensaje(ansi(u8"El cálculo del modelo ") + std::to_string(nModelo) + " (" + cNombre + ")");
 }
@@ -626,7 +640,7 @@ bool TAeatModelo::pasoDeScript(long f, int nivel, std::string& error) {
     std::string fuente = std::string("FUNCTION ScriptCampo()") + kCrLf + cuerpo + kCrLf +
                          ansi(u8"RETURN \"Sin <RETURN> en cálculo de ordinal ") + orden + "'\"";
     Value r;
-    if (compila(fuente)) r = corre("ScriptCampo");
+    if (compila(fuente, cuerpo.size())) r = corre("ScriptCampo");
     if (std::string por = detencion(); !por.empty()) {
         error = por;
         return false;
@@ -717,7 +731,7 @@ std::string TAeatModelo::Check() {
 
 bool TAeatModelo::preparaPreCalc() {
     if (oScript->IsFunction("ScriptIni")) return true;
-    return compila(std::string("FUNCTION ScriptIni()") + kCrLf + cPreCalc + kCrLf + "RETURN nil");
+    return compila(std::string("FUNCTION ScriptIni()") + kCrLf + cPreCalc + kCrLf + "RETURN nil", cPreCalc.size());
 }
 
 Value TAeatModelo::correModelo(const char* funcion, std::string& detenido) {

@@ -176,7 +176,8 @@ private:
     // `detenido` says why the guard stopped it ("" when it did not).
     Value correModelo(const char* funcion, std::string& detenido);
     // The stop and the time bound of the scripts while it lives (one
-    // calculation, validation or period list).
+    // calculation, validation or period list), which run with the
+    // program's values and leave them as they were.
     class Guardia {
     public:
         explicit Guardia(TAeatModelo& m);
@@ -186,10 +187,14 @@ private:
 
     private:
         TAeatModelo& m_;
+        scripting::ValoresPrograma valores_;
         scripting::VigilaScript vigila_;
     };
-    // Compiles a script of the model, its time starting (under the guard).
-    bool compila(const std::string& fuente);
+    // Compiles a script of the model (`fuente`, which wraps the `cuerpo`
+    // the model holds), its time starting (under the guard). A body over
+    // the script bound is refused without compiling (detencion says so).
+    // What the compile warns of joins aAvisos.
+    bool compila(const std::string& fuente, std::size_t cuerpo);
     // An editable field whose value is no longer what the last calculation gave it.
     bool cambiadoTrasCalculo(long fila) const;
     // Runs a compiled function of the calculation (under the guard).
@@ -199,6 +204,7 @@ private:
 
     TContaServicios* srv_;
     scripting::VigilaScript* vigila_ = nullptr;
+    std::string rechazo_;  // why the guard's last compile was refused
     // The value each field got from the last calculation that set it.
     std::vector<std::optional<Value>> calculado_;
     bool calculando_ = false;

@@ -29,6 +29,7 @@ public:
     bool callsUnknown = false;
 
     NodePtr compile(const Ast& a) {
+        e_.poll();
         switch (a.kind) {
         case Kind::Const:
         case Kind::Empty: return std::make_unique<ConstNode>(a.value);

@@ -222,7 +222,8 @@ void Engine::setVariable(std::string_view name, Value v) {
 
 std::shared_ptr<const Expression> Engine::compile(std::string_view text, const LocalScope* scope) {
     try {
-        std::unique_ptr<Ast> ast = parseExpression(text);
+        // A long expression asks the interrupt check while it is read and compiled.
+        std::unique_ptr<Ast> ast = parseExpression(text, [this] { poll(); });
         CompileResult r = compileAst(*this, *ast, scope);
         return std::make_shared<Expression>(std::move(r.root), std::string(text), r.callsUnknown,
                                             scope ? scope->size() : 0);

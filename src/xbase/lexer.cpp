@@ -27,11 +27,12 @@ bool endsOperand(Tok t) {
 
 }  // namespace
 
-std::vector<Token> tokenize(std::string_view s, std::string& error) {
+std::vector<Token> tokenize(std::string_view s, std::string& error, const std::function<void()>& poll) {
     std::vector<Token> out;
     std::size_t i = 0;
     auto prevKind = [&]() { return out.empty() ? Tok::End : out.back().kind; };
     auto add = [&](Tok k, std::size_t pos, std::size_t len) {
+        if (poll) poll();
         Token t;
         t.kind = k;
         t.pos = static_cast<int>(pos);

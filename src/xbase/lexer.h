@@ -3,6 +3,7 @@
 // '...' or [...] (a "[" is a string only where an index cannot stand).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,7 @@ struct Token {
 };
 
 // Tokenizes the whole text; a malformed text gives `error` (and stops).
-std::vector<Token> tokenize(std::string_view text, std::string& error);
+// `poll`, when given, is asked at every token (a long text can take long).
+std::vector<Token> tokenize(std::string_view text, std::string& error, const std::function<void()>& poll = {});
 
 }  // namespace tallyra::xbase

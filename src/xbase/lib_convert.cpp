@@ -58,46 +58,47 @@ std::string numberExp(Engine& e, const Value& n) {
 
 // A text as a literal expression: quoted with a delimiter it does not hold,
 // and control characters (which no literal may hold) as Chr(n).
-std::string strExp(const std::string& s) {
-    if (s.empty()) return "\"\"";
-    std::string out;
-    std::string run;
-    auto flush = [&]() {
-        if (run.empty()) return;
-        if (!out.empty()) out += " + ";
-        if (run.find('"') == std::string::npos) out += "\"" + run + "\"";
-        else if (run.find('\'') == std::string::npos) out += "'" + run + "'";
-        else if (run.find(']') == std::string::npos && run.find('[') == std::string::npos) out += "[" + run + "]";
+void strExp(TextOut& out, std::string_view s) {
+    // At least the text and its quotes: refused before anything is written.
+    out.room(s.size() + 2);
+    if (s.empty()) {
+        out.add("\"\"");
+        return;
+    }
+    bool first = true;
+    auto piece = [&](char open, std::string_view body, char close) {
+        if (!first) out.add(" + ");
+        first = false;
+        out.add(open);
+        out.add(body);
+        out.add(close);
+    };
+    auto run = [&](std::string_view r) {
+        if (r.find('"') == std::string_view::npos) piece('"', r, '"');
+        else if (r.find('\'') == std::string_view::npos) piece('\'', r, '\'');
+        else if (r.find(']') == std::string_view::npos && r.find('[') == std::string_view::npos) piece('[', r, ']');
         else {
             // Both quotes: the double quotes go on their own.
-            std::string part;
-            std::string pieces;
-            for (char c : run) {
-                if (c == '"') {
-                    if (!part.empty()) pieces += (pieces.empty() ? "" : " + ") + ("\"" + part + "\"");
-                    pieces += (pieces.empty() ? "" : " + ") + std::string("'\"'");
-                    part.clear();
-                } else {
-                    part += c;
-                }
+            std::size_t b = 0;
+            for (std::size_t i = 0; i <= r.size(); ++i) {
+                if (i < r.size() && r[i] != '"') continue;
+                if (i > b) piece('"', r.substr(b, i - b), '"');
+                if (i < r.size()) piece('\'', "\"", '\'');
+                b = i + 1;
             }
-            if (!part.empty()) pieces += (pieces.empty() ? "" : " + ") + ("\"" + part + "\"");
-            out += pieces;
         }
-        run.clear();
     };
-    for (char c : s) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (u < 32 || u == 127) {
-            flush();
-            if (!out.empty()) out += " + ";
-            out += "Chr(" + std::to_string(u) + ")";
-        } else {
-            run += c;
-        }
+    std::size_t b = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        unsigned char u = static_cast<unsigned char>(s[i]);
+        if (u >= 32 && u != 127) continue;
+        if (i > b) run(s.substr(b, i - b));
+        if (!first) out.add(" + ");
+        first = false;
+        out.add("Chr(" + std::to_string(u) + ")");
+        b = i + 1;
     }
-    flush();
-    return out;
+    if (b < s.size()) run(s.substr(b));
 }
 
 std::string dtos(std::int32_t day) {
@@ -132,40 +133,52 @@ void checkExpNesting(std::size_t depth) {
         throw RuntimeError(baseError(gencode::Limit, subcode::Recursion, "HB_VALTOEXP", {}, false));
 }
 
-std::string valToExp(Engine& e, const Value& vr, std::set<const void*>& open) {
+void valToExp(Engine& e, TextOut& out, const Value& vr, std::set<const void*>& open) {
     const Value& v = vr.deref();
     switch (v.type()) {
-    case ValueType::Nil: return "NIL";
-    case ValueType::Logical: return v.asLogical() ? ".T." : ".F.";
-    case ValueType::Number: return numberExp(e, v);
-    case ValueType::Text: return strExp(v.asText());
-    case ValueType::Date: return "0d" + dtos(v.asDay());
-    case ValueType::Timestamp: return "hb_SToT(\"" + timestampDigits(v) + "\")";
+    case ValueType::Nil: out.add("NIL"); break;
+    case ValueType::Logical: out.add(v.asLogical() ? ".T." : ".F."); break;
+    case ValueType::Number: out.add(numberExp(e, v)); break;
+    case ValueType::Text: strExp(out, v.asText()); break;
+    case ValueType::Date: out.add("0d" + dtos(v.asDay())); break;
+    case ValueType::Timestamp: out.add("hb_SToT(\"" + timestampDigits(v) + "\")"); break;
     case ValueType::Array: {
         // An array that holds itself cannot be written out: the run time's
         // recursion error, as AClone gives.
         if (!open.insert(v.arrayData()).second) holdsItself("HB_VALTOEXP");
         checkExpNesting(open.size());
-        std::string s = "{";
-        for (std::size_t i = 0; i < v.items().size(); ++i) s += (i ? ", " : "") + valToExp(e, v.items()[i], open);
+        out.add('{');
+        for (std::size_t i = 0; i < v.items().size(); ++i) {
+            if (i) out.add(", ");
+            valToExp(e, out, v.items()[i], open);
+        }
         open.erase(v.arrayData());
-        return s + "}";
+        out.add('}');
+        break;
     }
     case ValueType::Hash: {
         HashData* h = v.hashData();
-        if (h->empty()) return "{=>}";
+        if (h->empty()) {
+            out.add("{=>}");
+            break;
+        }
         if (!open.insert(h).second) holdsItself("HB_VALTOEXP");
         checkExpNesting(open.size());
-        std::string s = "{";
+        out.add('{');
         const auto& pairs = h->pairs();
-        for (std::size_t i = 0; i < pairs.size(); ++i)
-            s += (i ? ", " : "") + valToExp(e, pairs[i].first, open) + " => " + valToExp(e, pairs[i].second, open);
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            if (i) out.add(", ");
+            valToExp(e, out, pairs[i].first, open);
+            out.add(" => ");
+            valToExp(e, out, pairs[i].second, open);
+        }
         open.erase(h);
-        return s + "}";
+        out.add('}');
+        break;
     }
-    case ValueType::Block: return "{||...}";
-    case ValueType::Object: return "{ " + v.asObject()->className() + " Object }";
-    default: return "NIL";
+    case ValueType::Block: out.add("{||...}"); break;
+    case ValueType::Object: out.add("{ " + v.asObject()->className() + " Object }"); break;
+    default: out.add("NIL"); break;
     }
 }
 
@@ -199,16 +212,16 @@ std::string cstr(Engine& e, const Value& vr) {
 Value strFormat(Args& a) {
     if (!a.isText(0)) return a.argError(1099);
     const std::string& f = a.text(0);
-    std::string out;
+    TextOut out(a.engine(), a.name());
     int next = 1;
     for (std::size_t i = 0; i < f.size(); ++i) {
         if (f[i] != '%') {
-            out += f[i];
+            out.add(f[i]);
             continue;
         }
         std::size_t j = i + 1;
         if (j < f.size() && f[j] == '%') {
-            out += '%';
+            out.add('%');
             i = j;
             continue;
         }
@@ -225,7 +238,7 @@ Value strFormat(Args& a) {
             for (++j; j < f.size() && f[j] >= '0' && f[j] <= '9'; ++j) prec = std::min(prec * 10 + (f[j] - '0'), 100);
         }
         if (j >= f.size()) {
-            out += f.substr(i);
+            out.add(f.substr(i));
             break;
         }
         char type = f[j];
@@ -262,7 +275,7 @@ Value strFormat(Args& a) {
         }
         default:
             // Not a conversion: written as it stands.
-            out += f.substr(i, j - i + 1);
+            out.add(f.substr(i, j - i + 1));
             i = j;
             continue;
         }
@@ -274,10 +287,10 @@ Value strFormat(Args& a) {
             else if (zero && numeric) body.insert(body[0] == '-' || body[0] == '+' ? 1 : 0, pad, '0');
             else body.insert(0, pad, ' ');
         }
-        out += body;
+        out.add(body);
         i = j;
     }
-    return Value::text(std::move(out));
+    return Value::text(out.take());
 }
 
 const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -334,21 +347,40 @@ std::string toBinary(long long n, int bytes) {
 
 // JSON ---------------------------------------------------------------------
 
-void jsonString(const std::string& s, std::string& out) { out += jsonQuoted(s); }
+// A long text goes through a conversion a piece at a time, so that what it
+// would grow to is refused before it is built.
+void byPieces(TextOut& out, std::string_view s, std::string (*convert)(std::string_view)) {
+    constexpr std::size_t kPiece = std::size_t{64} << 10;
+    for (std::size_t i = 0; i < s.size(); i += kPiece) out.add(convert(s.substr(i, kPiece)));
+}
 
-void jsonEncode(Engine& e, const Value& vr, std::string& out, int indent, std::set<const void*>& open) {
+// Escaped a piece at a time: a text of control characters grows sixfold.
+std::string jsonBody(std::string_view s) {
+    std::string q = jsonQuoted(s);
+    return q.substr(1, q.size() - 2);
+}
+
+void jsonString(const std::string& s, TextOut& out) {
+    // At least the text and its quotes: refused before anything is escaped.
+    out.room(s.size() + 2);
+    out.add('"');
+    byPieces(out, s, jsonBody);
+    out.add('"');
+}
+
+void jsonEncode(Engine& e, const Value& vr, TextOut& out, int indent, std::set<const void*>& open) {
     const Value& v = vr.deref();
     auto newline = [&](int level) {
         if (indent < 0) return;
-        out += '\n';
-        out.append(static_cast<std::size_t>(level) * 2, ' ');
+        out.add('\n');
+        out.add(static_cast<std::size_t>(level) * 2, ' ');
     };
     switch (v.type()) {
-    case ValueType::Logical: out += v.asLogical() ? "true" : "false"; break;
+    case ValueType::Logical: out.add(v.asLogical() ? "true" : "false"); break;
     case ValueType::Number: {
         double d = v.asNumber();
-        if (!std::isfinite(d)) out += "null";
-        else out += numberExp(e, v);
+        if (!std::isfinite(d)) out.add("null");
+        else out.add(numberExp(e, v));
         break;
     }
     case ValueType::Text: jsonString(v.asText(), out); break;
@@ -364,15 +396,15 @@ void jsonEncode(Engine& e, const Value& vr, std::string& out, int indent, std::s
     case ValueType::Array: {
         if (!open.insert(v.arrayData()).second) holdsItself("HB_JSONENCODE");
         checkNesting(open.size(), "HB_JSONENCODE");
-        out += '[';
+        out.add('[');
         const auto& items = v.items();
         for (std::size_t i = 0; i < items.size(); ++i) {
-            if (i) out += ',';
+            if (i) out.add(',');
             newline(indent + 1);
             jsonEncode(e, items[i], out, indent < 0 ? -1 : indent + 1, open);
         }
         if (!items.empty()) newline(indent);
-        out += ']';
+        out.add(']');
         open.erase(v.arrayData());
         break;
     }
@@ -380,24 +412,24 @@ void jsonEncode(Engine& e, const Value& vr, std::string& out, int indent, std::s
         HashData* h = v.hashData();
         if (!open.insert(h).second) holdsItself("HB_JSONENCODE");
         checkNesting(open.size(), "HB_JSONENCODE");
-        out += '{';
+        out.add('{');
         bool first = true;
         for (const auto& [k, x] : h->pairs()) {
             // JSON names are texts: other keys are written as their text.
             std::string name = k.isText() ? k.asText() : cstr(e, k);
-            if (!first) out += ',';
+            if (!first) out.add(',');
             first = false;
             newline(indent + 1);
             jsonString(name, out);
-            out += indent < 0 ? ":" : ": ";
+            out.add(indent < 0 ? ":" : ": ");
             jsonEncode(e, x, out, indent < 0 ? -1 : indent + 1, open);
         }
         if (!first) newline(indent);
-        out += '}';
+        out.add('}');
         open.erase(h);
         break;
     }
-    default: out += "null"; break;
+    default: out.add("null"); break;
     }
 }
 
@@ -593,7 +625,9 @@ private:
 
 std::string valueToExpression(Engine& e, const Value& v) {
     std::set<const void*> open;
-    return valToExp(e, v, open);
+    TextOut out(e, "HB_VALTOEXP");
+    valToExp(e, out, v, open);
+    return out.take();
 }
 
 }  // namespace
@@ -602,7 +636,9 @@ void registerConversionFunctions(Engine& e) {
     e.registerFunction("HB_VALTOEXP", [](Args& a) -> Value { return Value::text(valueToExpression(a.engine(), a[0])); });
     e.registerFunction("HB_STRTOEXP", [](Args& a) -> Value {
         if (!a.isText(0)) return a.argError(1099);
-        return Value::text(strExp(a.text(0)));
+        TextOut out(a.engine(), a.name());
+        strExp(out, a.text(0));
+        return Value::text(out.take());
     });
     e.registerFunction("HB_CSTR", [](Args& a) -> Value { return Value::text(cstr(a.engine(), a[0])); });
     e.registerFunction("HB_STRFORMAT", strFormat);
@@ -610,10 +646,10 @@ void registerConversionFunctions(Engine& e) {
     // through hb_StrToUTF8 for a peer that wants UTF-8). Dates are written
     // "YYYYMMDD", timestamps "YYYY-MM-DD hh:mm:ss.fff"; blocks and objects null.
     e.registerFunction("HB_JSONENCODE", [](Args& a) -> Value {
-        std::string out;
+        TextOut out(a.engine(), a.name());
         std::set<const void*> open;
         jsonEncode(a.engine(), a[0], out, a.logical(1, false) ? 0 : -1, open);
-        return Value::text(std::move(out));
+        return Value::text(out.take());
     });
     // hb_jsonDecode(cJson) -> xValue, or hb_jsonDecode(cJson, @xValue) -> the
     // characters read (0 when the text is not JSON). Objects become hashes.
@@ -632,14 +668,14 @@ void registerConversionFunctions(Engine& e) {
         if (!a.isText(0)) return Value::text("");
         std::string sep = a.isText(1) ? a.text(1) : std::string();
         static const char digits[] = "0123456789ABCDEF";
-        std::string out;
+        TextOut out(a.engine(), a.name());
         for (std::size_t i = 0; i < a.text(0).size(); ++i) {
             unsigned char c = static_cast<unsigned char>(a.text(0)[i]);
-            if (i) out += sep;
-            out += digits[c >> 4];
-            out += digits[c & 15];
+            if (i) out.add(sep);
+            out.add(digits[c >> 4]);
+            out.add(digits[c & 15]);
         }
-        return Value::text(std::move(out));
+        return Value::text(out.take());
     });
     // Pairs of hexadecimal digits to bytes; other characters (separators) are skipped.
     e.registerFunction("HB_HEXTOSTR", [](Args& a) -> Value {
@@ -659,7 +695,9 @@ void registerConversionFunctions(Engine& e) {
         return Value::text(std::move(out));
     });
     e.registerFunction("HB_BASE64ENCODE", [](Args& a) -> Value {
-        return Value::text(a.isText(0) ? base64Encode(a.text(0)) : std::string());
+        if (!a.isText(0)) return Value::text("");
+        if ((a.text(0).size() + 2) / 3 * 4 > kMaxTextSize) return a.engine().raise(textOverflow(a.name(), true));
+        return Value::text(base64Encode(a.text(0)));
     });
     e.registerFunction("HB_BASE64DECODE", [](Args& a) -> Value {
         return Value::text(a.isText(0) ? base64Decode(a.text(0)) : std::string());
@@ -667,7 +705,11 @@ void registerConversionFunctions(Engine& e) {
     // The program's text is Windows-1252: these convert at the edges (files
     // or services that speak UTF-8).
     e.registerFunction("HB_STRTOUTF8", [](Args& a) -> Value {
-        return Value::text(a.isText(0) ? toUtf8(a.text(0)) : std::string());
+        if (!a.isText(0)) return Value::text("");
+        // Windows-1252 is one byte a character: its pieces convert alone.
+        TextOut out(a.engine(), a.name());
+        byPieces(out, a.text(0), [](std::string_view p) { return toUtf8(p); });
+        return Value::text(out.take());
     });
     e.registerFunction("HB_UTF8TOSTR", [](Args& a) -> Value {
         return Value::text(a.isText(0) ? fromUtf8(a.text(0)) : std::string());

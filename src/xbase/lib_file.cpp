@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "core/date.h"
+#include "core/files.h"
 #include "core/text.h"
 #include "xbase/engine.h"
 #include "xbase/errors.h"
@@ -179,16 +180,18 @@ void registerFileFunctions(Engine& e) {
         table->lastError = 0;
         return Value();
     }, kWritesFiles);
+    // Only a regular file (a FIFO would wait for a writer, a device never
+    // end), and no more than a text may hold whatever size it claims.
     e.registerFunction("MEMOREAD", [table](Args& a) -> Value {
         if (!a.isText(0) || !allowed(a.engine(), *table, a.text(0), false)) return Value::text("");
-        std::ifstream in(osPath(a.text(0)), std::ios::binary);
-        if (!in) {
-            table->lastError = 2;
+        FileBytes f = readRegularFile(osPath(a.text(0)), kMaxTextSize);
+        if (f.result == FileBytes::Result::TooLarge) return a.engine().raise(textOverflow(a.name(), true));
+        if (!f.ok()) {
+            table->lastError = f.result == FileBytes::Result::NotRegular ? 5 : 2;
             return Value::text("");
         }
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        return Value::text(ss.str());
+        table->lastError = 0;
+        return Value::text(std::move(f.bytes));
     }, kReadsFiles);
     e.registerFunction("MEMOWRIT", [table](Args& a) -> Value {
         if (!a.isText(0) || !a.isText(1) || !allowed(a.engine(), *table, a.text(0), true)) return Value::logical(false);
@@ -211,7 +214,15 @@ void registerFileFunctions(Engine& e) {
         int mode = static_cast<int>(a.integer(1, 0)) & 3;
         if (!allowed(a.engine(), *table, a.text(0), mode != 0)) return Value::integer(-1);
         int flags = mode == 1 ? O_WRONLY : mode == 2 ? O_RDWR : O_RDONLY;
-        int fd = ::open(osPath(a.text(0)).c_str(), flags | O_CLOEXEC);
+        // Files only: a FIFO or a device would block or never end.
+        int fd = ::open(osPath(a.text(0)).c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+        struct stat st {};
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(fd);
+            fd = -1;
+            errno = EACCES;
+        }
+        if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         table->lastError = fd < 0 ? dosError(errno) : 0;
         if (fd >= 0) table->open.insert(fd);
         return Value::integer(fd < 0 ? -1 : fd);
@@ -223,6 +234,7 @@ void registerFileFunctions(Engine& e) {
             table->lastError = 6;
             return Value::integer(0);
         }
+        if (static_cast<unsigned long long>(n) > kMaxTextSize) return a.engine().raise(textOverflow(a.name(), true));
         std::string buf(static_cast<std::size_t>(n), '\0');
         ssize_t got = ::read(fd, buf.data(), buf.size());
         if (got < 0) {
@@ -241,6 +253,7 @@ void registerFileFunctions(Engine& e) {
         int fd = static_cast<int>(a.integer(0, -1));
         long long n = a.integer(1, 0);
         if (!table->open.count(fd) || n <= 0) return Value::text("");
+        if (static_cast<unsigned long long>(n) > kMaxTextSize) return a.engine().raise(textOverflow(a.name(), true));
         std::string buf(static_cast<std::size_t>(n), '\0');
         ssize_t got = ::read(fd, buf.data(), buf.size());
         if (got <= 0) return Value::text("");

@@ -153,54 +153,73 @@ std::string typeOf(Engine& e, const std::string& text) {
     }
 }
 
-std::string quoted(const std::string& s) {
-    if (s.find('"') == std::string::npos) return "\"" + s + "\"";
-    if (s.find('\'') == std::string::npos) return "'" + s + "'";
-    return "[" + s + "]";
-}
-
-std::string literal(Engine& e, const Value& vr, int depth) {
+void literal(Engine& e, TextOut& out, const Value& vr, int depth) {
     const Value& v = vr.deref();
     switch (v.type()) {
-    case ValueType::Nil: return "NIL";
-    case ValueType::Logical: return v.asLogical() ? ".T." : ".F.";
+    case ValueType::Nil: out.add("NIL"); break;
+    case ValueType::Logical: out.add(v.asLogical() ? ".T." : ".F."); break;
     case ValueType::Number: {
         std::string s = strOf(e, v);
         std::size_t b = s.find_first_not_of(' ');
-        return b == std::string::npos ? s : s.substr(b);
+        out.add(b == std::string::npos ? s : s.substr(b));
+        break;
     }
-    case ValueType::Text: return quoted(v.asText());
+    case ValueType::Text: {
+        const std::string& t = v.asText();
+        char q = t.find('"') == std::string::npos ? '"' : t.find('\'') == std::string::npos ? '\'' : '[';
+        out.add(q);
+        out.add(t);
+        out.add(q == '[' ? ']' : q);
+        break;
+    }
     case ValueType::Date:
-    case ValueType::Timestamp: return plainText(e, v);
+    case ValueType::Timestamp: out.add(plainText(e, v)); break;
     case ValueType::Array: {
-        if (depth > 8) return "{...}";
-        std::string s = "{";
-        for (std::size_t i = 0; i < v.items().size(); ++i) {
-            if (i) s += ", ";
-            s += literal(e, v.items()[i], depth + 1);
+        if (depth > 8) {
+            out.add("{...}");
+            break;
         }
-        return s + "}";
+        out.add('{');
+        for (std::size_t i = 0; i < v.items().size(); ++i) {
+            if (i) out.add(", ");
+            literal(e, out, v.items()[i], depth + 1);
+        }
+        out.add('}');
+        break;
     }
     case ValueType::Hash: {
         const auto& items = v.hashData()->pairs();
-        if (items.empty()) return "{=>}";
-        if (depth > 8) return "{...}";
-        std::string s = "{";
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            if (i) s += ", ";
-            s += literal(e, items[i].first, depth + 1) + " => " + literal(e, items[i].second, depth + 1);
+        if (items.empty()) {
+            out.add("{=>}");
+            break;
         }
-        return s + "}";
+        if (depth > 8) {
+            out.add("{...}");
+            break;
+        }
+        out.add('{');
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (i) out.add(", ");
+            literal(e, out, items[i].first, depth + 1);
+            out.add(" => ");
+            literal(e, out, items[i].second, depth + 1);
+        }
+        out.add('}');
+        break;
     }
-    case ValueType::Block: return "{|| ... }";
-    case ValueType::Object: return "<object " + v.asObject()->className() + ">";
-    default: return "?";
+    case ValueType::Block: out.add("{|| ... }"); break;
+    case ValueType::Object: out.add("<object " + v.asObject()->className() + ">"); break;
+    default: out.add("?"); break;
     }
 }
 
 }  // namespace
 
-std::string literalForm(Engine& e, const Value& v) { return literal(e, v, 0); }
+std::string literalForm(Engine& e, const Value& v) {
+    TextOut out(e, "LITERAL");
+    literal(e, out, v, 0);
+    return out.take();
+}
 
 void registerMiscFunctions(Engine& e) {
     e.registerFunction("VALTYPE", [](Args& a) -> Value { return Value::text(std::string(1, a[0].typeLetter())); });

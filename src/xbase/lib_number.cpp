@@ -45,13 +45,16 @@ Value extreme(Args& a, int sub, bool wantMax) {
     return a.argError(sub);
 }
 
-// A bit function's operand as the 64 bits it stands for: the number cut
-// toward zero, without the clamp of Args::integer (which garbles the sign
-// bit); numbers from 2^63 up to 2^64 are the unsigned patterns of those
-// bits, anything further out the nearest end. (A number holds 53
-// significant bits, so past 2^53 its lowest bits are already gone.)
+// A bit function's operand as the 64 bits it stands for: a whole number
+// these functions made (or one read from the database) with every bit; any
+// other number cut toward zero, without the clamp of Args::integer (which
+// garbles the sign bit); numbers from 2^63 up to 2^64 are the unsigned
+// patterns of those bits, anything further out the nearest end. (Arithmetic
+// keeps 53 significant bits, so past 2^53 a computed number's lowest bits
+// are already gone.)
 std::int64_t bitsOf(const Args& a, int i) {
     const double d = a[i].asNumber();
+    if (a[i].isInteger() && d >= -9223372036854775808.0 && d < 9223372036854775808.0) return a[i].asInteger();
     if (d != d) return 0;
     constexpr double k2To63 = 9223372036854775808.0;
     if (d >= k2To63) {
@@ -174,6 +177,8 @@ void registerNumberFunctions(Engine& e) {
             x >>= 4;
         } while (x);
         long long len = a.integer(1, 0);
+        if (len > 0 && static_cast<unsigned long long>(len) > kMaxTextSize)
+            return a.engine().raise(textOverflow(a.name(), true));
         if (len > 0 && static_cast<std::size_t>(len) > out.size()) out.insert(0, static_cast<std::size_t>(len) - out.size(), '0');
         else if (len > 0 && static_cast<std::size_t>(len) < out.size()) out = out.substr(out.size() - static_cast<std::size_t>(len));
         return Value::text(out);

@@ -1,9 +1,13 @@
 // Text functions of the run-time library. Texts are Windows-1252 bytes and no
 // code page is selected, so case mapping and the Is* tests act on ASCII
 // letters only (Upper("año") is "AñO"), as SQLite's upper() does.
+#include <string.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 #include "core/hashdata.h"
@@ -32,18 +36,7 @@ std::string ltrim(const std::string& s) {
 // Characters a text may hold before an allocation is refused.
 constexpr double kMaxText = static_cast<double>(kMaxTextSize);
 
-Value tooLong(Args& a) {
-    return a.engine().raise([&] {
-        ErrorInfo e;
-        e.genCode = gencode::StrOverflow;
-        e.subCode = 1234;
-        e.subSystem = "BASE";
-        e.description = "Desbordamiento de cadena";
-        e.operation = a.name();
-        e.canSubstitute = true;
-        return e;
-    }());
-}
+Value tooLong(Args& a) { return a.engine().raise(textOverflow(a.name(), true)); }
 
 Value pad(Args& a, int sub, int side) {  // side: -1 left, 0 centre, 1 right
     const Value& v = a[0];
@@ -66,53 +59,57 @@ Value pad(Args& a, int sub, int side) {  // side: -1 left, 0 centre, 1 right
 
 // Lines of a memo as MemoLine and MLCount see them: hard breaks at CR LF (or
 // LF), soft breaks (chr(141) LF) dropped, tabs expanded, long lines wrapped at
-// the last blank within the width (or cut when wrapping is off).
-std::vector<std::string> memoLines(const std::string& text, std::size_t width, std::size_t tab, bool wrap) {
-    std::vector<std::string> lines;
+// the last blank within the width (or cut when wrapping is off). Each line
+// goes to `line` in turn (its text valid for the call only); `line` answers
+// false to stop. Linear in the text, asking the engine's interrupt check.
+void memoLines(Engine& e, const std::string& text, std::size_t width, std::size_t tab, bool wrap,
+               const std::function<bool(std::string_view)>& line) {
     if (width < 1) width = 1;
     if (tab < 1) tab = 1;
-    std::vector<std::string> paragraphs;
+    // One paragraph (the text between hard breaks) wrapped into lines.
+    auto paragraph = [&](const std::string& p) {
+        if (p.empty()) return line({});
+        std::size_t from = 0;
+        while (p.size() - from > width) {
+            e.poll();
+            std::size_t cut = width;
+            std::size_t skip = 0;
+            if (wrap) {
+                std::size_t sp = p.rfind(' ', from + width);
+                if (sp != std::string::npos && sp > from) {
+                    cut = sp - from;
+                    skip = 1;
+                }
+            }
+            if (!line(std::string_view(p).substr(from, cut))) return false;
+            from += cut + skip;
+        }
+        if (from < p.size()) return line(std::string_view(p).substr(from));
+        return true;
+    };
     std::string cur;
     for (std::size_t i = 0; i < text.size(); ++i) {
+        e.poll();
         char c = text[i];
         if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            paragraphs.push_back(cur);
+            if (!paragraph(cur)) return;
             cur.clear();
             ++i;
         } else if (c == '\n') {
-            paragraphs.push_back(cur);
+            if (!paragraph(cur)) return;
             cur.clear();
         } else if (static_cast<unsigned char>(c) == 141 && i + 1 < text.size() && text[i + 1] == '\n') {
             cur += ' ';
             ++i;
         } else if (c == '\t') {
-            cur += std::string(tab - cur.size() % tab, ' ');
+            const std::size_t n = tab - cur.size() % tab;
+            if (n > kMaxTextSize - cur.size()) throw RuntimeError(textOverflow("MEMOLINE"));
+            cur.append(n, ' ');
         } else {
             cur += c;
         }
     }
-    if (!cur.empty()) paragraphs.push_back(cur);
-    for (std::string p : paragraphs) {
-        if (p.empty()) {
-            lines.emplace_back();
-            continue;
-        }
-        while (p.size() > width) {
-            std::size_t cut = width;
-            std::size_t skip = 0;
-            if (wrap) {
-                std::size_t sp = p.rfind(' ', width);
-                if (sp != std::string::npos && sp > 0) {
-                    cut = sp;
-                    skip = 1;
-                }
-            }
-            lines.push_back(p.substr(0, cut));
-            p = p.substr(cut + skip);
-        }
-        if (!p.empty()) lines.push_back(p);
-    }
-    return lines;
+    if (!cur.empty()) paragraph(cur);
 }
 
 // Default delimiters of the classic token functions.
@@ -124,10 +121,12 @@ const std::string& tokenDelimiters() {
 
 // Tokens separated by runs of delimiters (the classic NumToken/Token rule).
 std::vector<std::string> classicTokens(const std::string& s, const std::string& delims) {
+    std::array<bool, 256> isDelim{};
+    for (char c : delims) isDelim[static_cast<unsigned char>(c)] = true;
     std::vector<std::string> out;
     std::string cur;
     for (char c : s) {
-        if (delims.find(c) != std::string::npos) {
+        if (isDelim[static_cast<unsigned char>(c)]) {
             if (!cur.empty()) out.push_back(cur);
             cur.clear();
         } else {
@@ -143,7 +142,7 @@ std::vector<std::string> splitExact(const std::string& s, const std::string& del
     std::vector<std::string> out;
     std::size_t pos = 0;
     for (;;) {
-        std::size_t q = s.find(delim, pos);
+        std::size_t q = findText(s, delim, pos);
         if (q == std::string::npos) {
             out.push_back(s.substr(pos));
             break;
@@ -218,7 +217,44 @@ Value valueOfText(const std::string& s) {
 
 }  // namespace
 
-bool wildcardMatch(std::string_view pat, std::string_view s, bool whole, bool ignoreCase) {
+std::size_t findText(std::string_view hay, std::string_view needle, std::size_t from) {
+    if (from > hay.size()) return std::string_view::npos;
+    if (needle.empty()) return from;
+    const void* p = ::memmem(hay.data() + from, hay.size() - from, needle.data(), needle.size());
+    return p ? static_cast<std::size_t>(static_cast<const char*>(p) - hay.data()) : std::string_view::npos;
+}
+
+std::size_t rfindText(std::string_view hay, std::string_view needle, std::size_t before) {
+    // A short needle costs little however it is searched.
+    if (needle.size() <= 32) return hay.rfind(needle, before);
+    if (needle.size() > hay.size()) return std::string_view::npos;
+    std::size_t end = before >= hay.size() ? hay.size() : std::min(hay.size(), before + needle.size());
+    // Backwards is forwards in the reversed texts.
+    std::string h(hay.substr(0, end)), n(needle);
+    std::reverse(h.begin(), h.end());
+    std::reverse(n.begin(), n.end());
+    std::size_t q = findText(h, n);
+    return q == std::string_view::npos ? q : end - q - needle.size();
+}
+
+ErrorInfo textOverflow(std::string operation, bool canSubstitute) {
+    ErrorInfo e;
+    e.genCode = gencode::StrOverflow;
+    e.subCode = 1234;
+    e.subSystem = "BASE";
+    e.severity = ErrorSeverity::Error;
+    e.description = "Desbordamiento de cadena";
+    e.operation = std::move(operation);
+    e.canSubstitute = canSubstitute;
+    return e;
+}
+
+void TextOut::overflow() {
+    e_.raise(textOverflow(operation_));
+    throw RuntimeError(textOverflow(operation_));
+}
+
+bool wildcardMatch(std::string_view pat, std::string_view s, bool whole, bool ignoreCase, Engine* poll) {
     auto same = [ignoreCase](char x, char y) {
         if (ignoreCase) {
             if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
@@ -229,6 +265,7 @@ bool wildcardMatch(std::string_view pat, std::string_view s, bool whole, bool ig
     // Greedy with one backtrack point: the last "*" seen.
     std::size_t p = 0, t = 0, star = std::string_view::npos, mark = 0;
     while (t < s.size()) {
+        if (poll) poll->poll();
         if (p == pat.size() && !whole) return true;
         if (p < pat.size() && pat[p] != '*' && (pat[p] == '?' || same(pat[p], s[t]))) {
             ++p;
@@ -302,7 +339,7 @@ void registerStringFunctions(Engine& e) {
     e.registerFunction("AT", [](Args& a) -> Value {
         if (!a.isText(0) || !a.isText(1)) return a.argError(1108);
         if (a.text(0).empty()) return Value::integer(0);
-        std::size_t p = a.text(1).find(a.text(0));
+        std::size_t p = findText(a.text(1), a.text(0));
         return Value::integer(p == std::string::npos ? 0 : static_cast<long long>(p) + 1);
     });
     e.registerFunction("HB_AT", [](Args& a) -> Value {
@@ -312,14 +349,14 @@ void registerStringFunctions(Engine& e) {
         long long end = a.isNumber(3) ? a.integer(3) : static_cast<long long>(hay.size());
         if (start < 1) start = 1;
         if (a.text(0).empty() || start > end) return Value::integer(0);
-        std::string window = hay.substr(0, static_cast<std::size_t>(end));
-        std::size_t p = window.find(a.text(0), static_cast<std::size_t>(start - 1));
+        std::string_view window = std::string_view(hay).substr(0, static_cast<std::size_t>(end));
+        std::size_t p = findText(window, a.text(0), static_cast<std::size_t>(start - 1));
         return Value::integer(p == std::string::npos ? 0 : static_cast<long long>(p) + 1);
     });
     e.registerFunction("RAT", [](Args& a) -> Value {
         if (!a.isText(0) || !a.isText(1)) return a.argError(1108);
         if (a.text(0).empty()) return Value::integer(0);
-        std::size_t p = a.text(1).rfind(a.text(0));
+        std::size_t p = rfindText(a.text(1), a.text(0));
         return Value::integer(p == std::string::npos ? 0 : static_cast<long long>(p) + 1);
     });
     e.registerFunction("UPPER", [](Args& a) -> Value {
@@ -380,7 +417,7 @@ void registerStringFunctions(Engine& e) {
         std::size_t pos = 0;
         long long seen = 0, done = 0;
         for (;;) {
-            std::size_t q = s.find(from, pos);
+            std::size_t q = findText(s, from, pos);
             if (q == std::string::npos) break;
             ++seen;
             if (out.size() + (q - pos) + to.size() > kMaxTextSize) return tooLong(a);
@@ -401,13 +438,17 @@ void registerStringFunctions(Engine& e) {
         if (!a.isText(0)) return a.argError(1126);
         const std::string& s = a.text(0);
         long long start = a.integer(1, 1), del = a.integer(2, 0);
-        std::string ins = a.isText(3) ? a.text(3) : std::string();
+        const std::string_view ins = a.isText(3) ? std::string_view(a.text(3)) : std::string_view();
         if (start < 1) start = 1;
         std::size_t st = static_cast<std::size_t>(start - 1);
         if (st > s.size()) st = s.size();
-        std::size_t d = del < 0 ? 0 : static_cast<std::size_t>(del);
+        std::size_t d = del < 0 ? 0 : static_cast<std::size_t>(std::min<long long>(del, static_cast<long long>(s.size())));
         if (st + d > s.size()) d = s.size() - st;
-        return Value::text(s.substr(0, st) + ins + s.substr(st + d));
+        if (ins.size() > kMaxTextSize - (s.size() - d)) return tooLong(a);
+        std::string out;
+        out.reserve(s.size() - d + ins.size());
+        out.append(s, 0, st).append(ins).append(s, st + d, std::string::npos);
+        return Value::text(std::move(out));
     });
     e.registerFunction("CHR", [](Args& a) -> Value {
         if (!a.isNumber(0)) return a.argError(1104);
@@ -470,19 +511,34 @@ void registerStringFunctions(Engine& e) {
     e.registerFunction("ISLOWER", firstIs(isAsciiLower));
     e.registerFunction("MEMOLINE", [](Args& a) -> Value {
         if (!a.isText(0)) return Value::text("");
+        if (a.number(1, 79) > kMaxText) return tooLong(a);
         std::size_t width = static_cast<std::size_t>(a.integer(1, 79) > 0 ? a.integer(1, 79) : 79);
         long long line = a.integer(2, 1);
-        auto lines = memoLines(a.text(0), width, static_cast<std::size_t>(a.integer(3, 4)), a.logical(4, true));
-        if (line < 1 || line > static_cast<long long>(lines.size())) return Value::text("");
-        std::string s = lines[static_cast<std::size_t>(line - 1)];
-        if (s.size() < width) s += std::string(width - s.size(), ' ');
-        return Value::text(s);
+        if (line < 1) return Value::text("");
+        std::string s;
+        long long n = 0;
+        bool found = false;
+        memoLines(a.engine(), a.text(0), width, static_cast<std::size_t>(std::max<long long>(a.integer(3, 4), 1)),
+                  a.logical(4, true), [&](std::string_view l) {
+                      if (++n < line) return true;
+                      s.assign(l);
+                      found = true;
+                      return false;
+                  });
+        if (!found) return Value::text("");
+        if (s.size() < width) s.append(width - s.size(), ' ');
+        return Value::text(std::move(s));
     });
     e.registerFunction("MLCOUNT", [](Args& a) -> Value {
         if (!a.isText(0)) return Value::integer(0);
         std::size_t width = static_cast<std::size_t>(a.integer(1, 79) > 0 ? a.integer(1, 79) : 79);
-        auto lines = memoLines(a.text(0), width, static_cast<std::size_t>(a.integer(2, 4)), a.logical(3, true));
-        return Value::integer(static_cast<long long>(lines.size()));
+        long long n = 0;
+        memoLines(a.engine(), a.text(0), width, static_cast<std::size_t>(std::max<long long>(a.integer(2, 4), 1)),
+                  a.logical(3, true), [&n](std::string_view) {
+                      ++n;
+                      return true;
+                  });
+        return Value::integer(n);
     });
     e.registerFunction("NUMTOKEN", [](Args& a) -> Value {
         if (!a.isText(0)) return Value::integer(0);
@@ -564,7 +620,7 @@ void registerStringFunctions(Engine& e) {
         if (from < 1) from = 1;
         if (to > static_cast<long long>(hay.size())) to = static_cast<long long>(hay.size());
         if (sub.empty() || to - from + 1 < static_cast<long long>(sub.size())) return Value::integer(0);
-        std::size_t p = hay.rfind(sub, static_cast<std::size_t>(to) - sub.size());
+        std::size_t p = rfindText(hay, sub, static_cast<std::size_t>(to) - sub.size());
         if (p == std::string::npos || static_cast<long long>(p) + 1 < from) return Value::integer(0);
         return Value::integer(static_cast<long long>(p) + 1);
     });
@@ -576,8 +632,8 @@ void registerStringFunctions(Engine& e) {
         long long end = a.isNumber(3) ? a.integer(3) : static_cast<long long>(hay.size());
         if (start < 1) start = 1;
         if (sub.empty() || start > end) return Value::integer(0);
-        std::string window = hay.substr(0, static_cast<std::size_t>(std::max(0LL, end)));
-        std::size_t p = window.find(sub, static_cast<std::size_t>(start - 1));
+        std::string_view window = std::string_view(hay).substr(0, static_cast<std::size_t>(std::max(0LL, end)));
+        std::size_t p = findText(window, sub, static_cast<std::size_t>(start - 1));
         return Value::integer(p == std::string::npos ? 0 : static_cast<long long>(p) + 1);
     });
     auto leftEq = [](bool noCase) {
@@ -626,22 +682,27 @@ void registerStringFunctions(Engine& e) {
         } else {
             return a.argError(1126);
         }
-        std::string out;
-        out.reserve(s.size());
+        // The texts tried at a position are those that begin with its character, in their order.
+        std::array<std::vector<std::size_t>, 256> byFirst;
+        for (std::size_t k = 0; k < from.size(); ++k)
+            if (!from[k].empty()) byFirst[static_cast<unsigned char>(from[k][0])].push_back(k);
+        TextOut out(a.engine(), a.name());
+        out.text().reserve(s.size());
         for (std::size_t pos = 0; pos < s.size();) {
             bool hit = false;
-            for (std::size_t k = 0; k < from.size(); ++k) {
+            for (std::size_t k : byFirst[static_cast<unsigned char>(s[pos])]) {
+                a.engine().poll();
                 const std::string& f = from[k];
-                if (!f.empty() && s.compare(pos, f.size(), f) == 0) {
-                    if (to[k]) out += *to[k];
+                if (s.compare(pos, f.size(), f) == 0) {
+                    if (to[k]) out.add(*to[k]);
                     pos += f.size();
                     hit = true;
                     break;
                 }
             }
-            if (!hit) out += s[pos++];
+            if (!hit) out.add(s[pos++]);
         }
-        return Value::text(std::move(out));
+        return Value::text(out.take());
     });
     e.registerFunction("HB_STRSHRINK", [](Args& a) -> Value {
         if (!a.isText(0)) return Value::text("");
@@ -656,27 +717,36 @@ void registerStringFunctions(Engine& e) {
         std::string hard = a.isText(1) ? a.text(1) : std::string(";");
         std::string soft = a.isText(2) ? a.text(2) : std::string(" ");
         const std::string& s = a.text(0);
-        std::string out;
+        // What the breaks grow the text to is known before it is built.
+        std::size_t largo = s.size();
+        for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+            if (s[i + 1] != '\n' || (s[i] != '\r' && static_cast<unsigned char>(s[i]) != 141)) continue;
+            largo += (s[i] == '\r' ? hard.size() : soft.size());
+            largo -= 2;
+            if (largo > kMaxTextSize) return tooLong(a);
+            ++i;
+        }
+        TextOut out(a.engine(), a.name());
         for (std::size_t i = 0; i < s.size(); ++i) {
             if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
-                out += hard;
+                out.add(hard);
                 ++i;
             } else if (static_cast<unsigned char>(s[i]) == 141 && i + 1 < s.size() && s[i + 1] == '\n') {
-                out += soft;
+                out.add(soft);
                 ++i;
             } else {
-                out += s[i];
+                out.add(s[i]);
             }
         }
-        return Value::text(std::move(out));
+        return Value::text(out.take());
     });
     e.registerFunction("HB_WILDMATCH", [](Args& a) -> Value {
         if (!a.isText(0) || !a.isText(1)) return Value::logical(false);
-        return Value::logical(wildcardMatch(a.text(0), a.text(1), a.logical(2, false)));
+        return Value::logical(wildcardMatch(a.text(0), a.text(1), a.logical(2, false), false, &a.engine()));
     });
     e.registerFunction("HB_WILDMATCHI", [](Args& a) -> Value {
         if (!a.isText(0) || !a.isText(1)) return Value::logical(false);
-        return Value::logical(wildcardMatch(a.text(0), a.text(1), a.logical(2, false), true));
+        return Value::logical(wildcardMatch(a.text(0), a.text(1), a.logical(2, false), true, &a.engine()));
     });
     e.registerFunction("HB_BCHAR", [](Args& a) -> Value {
         return Value::text(std::string(1, static_cast<char>(a.integer(0, 0) & 0xFF)));

@@ -5,6 +5,7 @@
 #include "core/hashdata.h"
 #include "xbase/engine.h"
 #include "xbase/errors.h"
+#include "xbase/library.h"
 
 namespace tallyra::xbase {
 
@@ -193,7 +194,7 @@ Value compare(Engine& e, Tok op, const Value& av, const Value& bv) {
     int c = 0;
     if (op == Tok::Dollar) {
         if (a.isText() && b.isText())
-            return Value::logical(!a.asText().empty() && b.asText().find(a.asText()) != std::string::npos);
+            return Value::logical(!a.asText().empty() && findText(b.asText(), a.asText()) != std::string::npos);
         if (b.isArray()) {
             for (const Value& item : b.items())
                 if (item.type() == a.type() && compare(e, Tok::ExactEq, a, item).asLogical()) return Value::logical(true);

@@ -27,7 +27,8 @@ AstPtr node(Kind k, int pos) {
 
 class Parser {
 public:
-    Parser(std::string_view text, std::vector<Token> toks) : text_(text), t_(std::move(toks)) {}
+    Parser(std::string_view text, std::vector<Token> toks, const std::function<void()>& poll)
+        : text_(text), t_(std::move(toks)), poll_(poll) {}
 
     AstPtr parseAll() {
         AstPtr e = list();
@@ -38,6 +39,7 @@ public:
 private:
     std::string_view text_;
     std::vector<Token> t_;
+    const std::function<void()>& poll_;
     std::size_t p_ = 0;
     int depth_ = 0;
 
@@ -77,7 +79,10 @@ private:
         std::size_t i = p_ + ahead;
         return i < t_.size() ? t_[i] : t_.back();
     }
-    const Token& next() { return t_[p_ < t_.size() - 1 ? p_++ : p_]; }
+    const Token& next() {
+        if (poll_) poll_();
+        return t_[p_ < t_.size() - 1 ? p_++ : p_];
+    }
     bool accept(Tok k) {
         if (peek().kind != k) return false;
         next();
@@ -477,11 +482,11 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Ast> parseExpression(std::string_view text) {
+std::unique_ptr<Ast> parseExpression(std::string_view text, const std::function<void()>& poll) {
     std::string error;
-    std::vector<Token> toks = tokenize(text, error);
+    std::vector<Token> toks = tokenize(text, error, poll);
     if (!error.empty()) syntaxError(text);
-    return Parser(text, std::move(toks)).parseAll();
+    return Parser(text, std::move(toks), poll).parseAll();
 }
 
 }  // namespace tallyra::xbase

@@ -4,6 +4,7 @@
 // ++ --). A syntax error throws RuntimeError (generic code 7).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,6 +64,7 @@ struct Ast {
     }
 };
 
-std::unique_ptr<Ast> parseExpression(std::string_view text);
+// `poll`, when given, is asked at every token read (a long text can take long).
+std::unique_ptr<Ast> parseExpression(std::string_view text, const std::function<void()>& poll = {});
 
 }  // namespace tallyra::xbase

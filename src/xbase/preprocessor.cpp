@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <fstream>
+#include <filesystem>
+#include <limits>
 #include <sstream>
 
 #include "core/error.h"
+#include "core/files.h"
 #include "core/text.h"
 
 namespace tallyra::xbase {
@@ -28,7 +30,14 @@ using Toks = std::vector<Token>;
 // Substitutions one statement may go through: past them its rules are
 // circular, or a chain of them explodes (each define twice the next...).
 constexpr int kMaxSubstitutions = 2000;
+// What substitutions may add to a statement: a rule that doubles it at each
+// step passes them long before the substitutions run out, and memory with them.
+constexpr std::size_t kMaxGrowthTokens = std::size_t{1} << 16;
+constexpr std::size_t kMaxGrowthBytes = std::size_t{1} << 20;
 constexpr int kMaxIncludeDepth = 16;
+// Include files read in one preprocessing: a file that includes another
+// ten times, level after level, would read millions.
+constexpr std::size_t kMaxIncludeReads = 1000;
 
 [[noreturn]] void ppError(int subCode, std::string description) {
     ErrorInfo e;
@@ -117,11 +126,13 @@ bool lexOne(std::string_view s, std::size_t& i, const Toks& before, Token& t) {
     return true;
 }
 
-Toks lex(std::string_view s) {
+// `poll`, when given, is asked at every token (a long statement takes long).
+Toks lex(std::string_view s, const std::function<void()>& poll = {}) {
     Toks out;
     std::size_t i = 0;
     bool space = false;
     while (i < s.size()) {
+        if (poll) poll();
         if (blank(s[i])) {
             space = true;
             ++i;
@@ -855,10 +866,11 @@ Toks substitute(const Rule& r, const Caps& caps, const Toks& in, bool space) {
 }
 
 // Statement pieces at top-level ";".
-std::vector<Toks> splitStatements(const Toks& t) {
+std::vector<Toks> splitStatements(const Toks& t, const std::function<void()>& poll) {
     std::vector<Toks> out(1);
     int depth = 0;
     for (const Token& x : t) {
+        poll();
         if (isOpen(x)) ++depth;
         else if (is(x, ")") || is(x, "]") || is(x, "}")) --depth;
         if (depth <= 0 && is(x, ";")) {
@@ -895,6 +907,18 @@ std::string stripLineComment(const std::string& line) {
     return line;
 }
 
+// A statement as a message names it: its start when it is long.
+std::string shown(std::string_view s) {
+    constexpr std::size_t kShown = 200;
+    return s.size() <= kShown ? std::string(s) : std::string(s.substr(0, kShown)) + "...";
+}
+
+std::size_t textBytes(const Toks& t) {
+    std::size_t n = 0;
+    for (const Token& x : t) n += x.text.size() + 1;
+    return n;
+}
+
 std::string trimmed(std::string_view s) {
     std::size_t a = 0, b = s.size();
     while (a < b && blank(s[a])) ++a;
@@ -916,6 +940,12 @@ void Preprocessor::clear() {
     paths_.clear();
     conds_.clear();
     warnings.clear();
+    includeReads_ = 0;
+    includeBytes_ = 0;
+}
+
+void Preprocessor::poll() {
+    if ((++polls_ & 0xFF) == 0 && interruptCheck) interruptCheck();
 }
 
 void Preprocessor::reset() {
@@ -1067,16 +1097,34 @@ void Preprocessor::include(const std::string& name, int depth) {
         }
     }
     if (path.empty() || (includeCheck && !includeCheck(path))) ppError(2012, "Can't open #include file: '" + name + "'");
-    std::ifstream in(ansiToPath(path), std::ios::binary);
-    if (!in) ppError(2012, "Can't open #include file: '" + name + "'");
-    std::stringstream ss;
-    ss << in.rdbuf();
+    if (interruptCheck) interruptCheck();
+    if (++includeReads_ > kMaxIncludeReads)
+        ppError(2014, "Too many #include files read (over " + std::to_string(kMaxIncludeReads) + "): '" + name + "'");
+    // A file past the bound is refused before it is read, and none is read
+    // past what is left of the whole bound.
+    const std::size_t left = !maxIncludeTotal ? std::numeric_limits<std::size_t>::max() - 1
+                             : includeBytes_ < maxIncludeTotal ? maxIncludeTotal - includeBytes_
+                                                               : 0;
+    const bool alone = maxIncludeBytes && maxIncludeBytes <= left;
+    FileBytes file = readRegularFile(ansiToPath(path), alone ? maxIncludeBytes : left);
+    if (file.result == FileBytes::Result::TooLarge) {
+        if (alone)
+            ppError(2015, "#include file too large (over " + std::to_string(maxIncludeBytes) + " bytes): '" + name + "'");
+        ppError(2015, "#include files bring too much text (over " + std::to_string(maxIncludeTotal) + " bytes): '" +
+                          name + "'");
+    }
+    if (!file.ok()) ppError(2012, "Can't open #include file: '" + name + "'");
+    includeBytes_ += file.bytes.size();
     std::vector<int> lossy;
-    std::string text = scriptSourceText(ss.str(), &lossy);
-    if (!lossy.empty())
-        warnings.push_back(ansi(u8"El fichero ") + name +
-                           ansi(u8" está escrito en UTF-8 con caracteres que el programa no admite; se leen como \"?\" (") +
-                           lossyLinesText(lossy) + ")");
+    std::string text = scriptSourceText(file.bytes, &lossy);
+    file.bytes = std::string();
+    if (!lossy.empty()) {
+        std::string aviso = ansi(u8"El fichero ") + name +
+                            ansi(u8" está escrito en UTF-8 con caracteres que el programa no admite; se leen como \"?\" (") +
+                            lossyLinesText(lossy) + ")";
+        // A file included again says it once.
+        if (std::find(warnings.begin(), warnings.end(), aviso) == warnings.end()) warnings.push_back(std::move(aviso));
+    }
 
     // Only the file's directives count; comments and continued lines are
     // read as in a script.
@@ -1084,6 +1132,7 @@ void Preprocessor::include(const std::string& name, int depth) {
     bool inComment = false;
     std::size_t pos = 0;
     while (pos <= text.size()) {
+        poll();
         std::size_t nl = text.find('\n', pos);
         std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
         pos = nl == std::string::npos ? text.size() + 1 : nl + 1;
@@ -1117,15 +1166,28 @@ void Preprocessor::include(const std::string& name, int depth) {
 
 std::string Preprocessor::translate(std::string_view statement) {
     if (!active()) return {};
-    Toks in = lex(statement);
+    const std::function<void()> asks = [this] { poll(); };
+    Toks in = lex(statement, asks);
     Toks out;
     int budget = kMaxSubstitutions;
+    const std::size_t mostTokens = in.size() + kMaxGrowthTokens;
+    const std::size_t mostBytes = textBytes(in) + kMaxGrowthBytes;
+    std::size_t outBytes = 0;
+    auto tooBig = [&]() {
+        ppError(2016, "Preprocessor rules grow the statement past " + std::to_string(kMaxGrowthTokens) + " tokens or " +
+                          std::to_string(kMaxGrowthBytes) + " bytes (exploding rules) in: " + shown(statement));
+    };
+    // A substitution's result, and what it leaves of the statement, within the bound.
+    auto grown = [&](const Toks& t) {
+        poll();
+        if (t.size() + out.size() > mostTokens || textBytes(t) + outBytes > mostBytes) tooBig();
+    };
 
     // Defines and translations anywhere in a piece, then commands on the
     // whole piece; a result with ";" is several statements, each processed again.
     std::function<void(Toks, int)> one;
     std::function<void(const Toks&, int)> many = [&](const Toks& t, int depth) {
-        std::vector<Toks> pieces = splitStatements(t);
+        std::vector<Toks> pieces = splitStatements(t, asks);
         for (std::size_t k = 0; k < pieces.size(); ++k) {
             if (k) out.push_back(opToken(";"));
             one(std::move(pieces[k]), depth);
@@ -1134,15 +1196,16 @@ std::string Preprocessor::translate(std::string_view statement) {
     auto spend = [&]() {
         if (--budget < 0)
             ppError(2013, "Too many preprocessor substitutions (over " + std::to_string(kMaxSubstitutions) +
-                              ": circular or exploding rules) in: " + std::string(statement));
+                              ": circular or exploding rules) in: " + shown(statement));
     };
     one = [&](Toks s, int depth) {
-        if (depth > 64) ppError(2013, "Circular preprocessor rules in: " + std::string(statement));
+        if (depth > 64) ppError(2013, "Circular preprocessor rules in: " + shown(statement));
         bool changed = true;
         while (changed) {
             changed = false;
             // #define
             for (std::size_t i = 0; i < s.size(); ++i) {
+                poll();
                 if (s[i].kind != Token::Word) continue;
                 auto it = defines_.find(s[i].text);
                 if (it == defines_.end()) continue;
@@ -1153,6 +1216,7 @@ std::string Preprocessor::translate(std::string_view statement) {
                     s.erase(s.begin() + static_cast<long>(i));
                     s.insert(s.begin() + static_cast<long>(i), body.begin(), body.end());
                     spend();
+                    grown(s);
                     changed = true;
                     break;
                 }
@@ -1191,12 +1255,14 @@ std::string Preprocessor::translate(std::string_view statement) {
                 s.erase(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(close));
                 s.insert(s.begin() + static_cast<long>(i), body.begin(), body.end());
                 spend();
+                grown(s);
                 changed = true;
                 break;
             }
             if (changed) continue;
             // #translate
             for (std::size_t i = 0; i < s.size() && !changed; ++i) {
+                poll();
                 for (auto r = translates_.rbegin(); r != translates_.rend(); ++r) {
                     Caps caps((*r)->markers.size());
                     std::size_t pos = i;
@@ -1205,6 +1271,7 @@ std::string Preprocessor::translate(std::string_view statement) {
                     s.erase(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(pos));
                     s.insert(s.begin() + static_cast<long>(i), res.begin(), res.end());
                     spend();
+                    grown(s);
                     changed = true;
                     break;
                 }
@@ -1221,9 +1288,12 @@ std::string Preprocessor::translate(std::string_view statement) {
             if (!matchItems((*r)->match, s, pos, s.size(), caps, (*r)->exact) || pos != s.size()) continue;
             Toks res = substitute(**r, caps, s, false);
             spend();
+            grown(res);
             many(res, depth + 1);
             return;
         }
+        grown(s);
+        outBytes += textBytes(s);
         out.insert(out.end(), s.begin(), s.end());
     };
     many(in, 0);

@@ -19,9 +19,11 @@
 // four letters. Later rules are tried first. #define names are case-sensitive.
 //
 // Errors (a malformed directive, an include file that cannot be read, a
-// translation that never settles) throw RuntimeError of subsystem "PP".
+// translation that never settles or grows a statement past its bound, too
+// much brought by includes) throw RuntimeError of subsystem "PP".
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,6 +57,13 @@ public:
     std::function<bool(const std::string& path)> includeCheck;
     // Include files read from UTF-8 that lost characters (emptied by clear()).
     std::vector<std::string> warnings;
+    // Asked now and then while include files are read and a statement is
+    // translated; it may throw to stop the work (a script's stop or time bound).
+    std::function<void()> interruptCheck;
+    // The largest include file read (0: no bound) and the text the include
+    // files read since the last clear() may bring together (0: no bound).
+    std::size_t maxIncludeBytes = 0;
+    std::size_t maxIncludeTotal = 0;
 
     // One directive line (starting with "#"). Inside a false #ifdef branch
     // only the conditional directives count.
@@ -78,6 +87,7 @@ private:
     void directiveAt(std::string_view line, int depth);
     void addRule(std::string_view body, bool command, bool exact);
     void define(std::string_view body);
+    void poll();
 
     std::vector<std::shared_ptr<Rule>> commands_;
     std::vector<std::shared_ptr<Rule>> translates_;
@@ -89,6 +99,10 @@ private:
         bool elseSeen;
     };
     std::vector<Cond> conds_;
+    // What the include files read since clear() brought.
+    std::size_t includeReads_ = 0;
+    std::size_t includeBytes_ = 0;
+    unsigned polls_ = 0;
 };
 
 // Splits a statement text into the preprocessor's tokens and joins them back

@@ -5,6 +5,7 @@
 // import, files without their root or records refused; and the rules copied
 // to another company's file in one transaction.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <deque>
 
@@ -349,6 +350,15 @@ TEST_F(MantRegla, AnImportThatFailsLeavesTheTableAsItWas) {
     l = leeFicheroXml(fichero, kRaizReglas);
     EXPECT_EQ(l.error, ansi(u8"El fichero ocupa más de 32 MB: no es un fichero de automatismos"));
     EXPECT_TRUE(l.registros.empty());
+    // A device or a FIFO is no file of rules: neither read without end nor waited on.
+    const std::filesystem::path fifo = dir.path() / "tuberia.xml";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& f : {std::string("/dev/zero"), pathToAnsi(fifo)}) {
+        SCOPED_TRACE(f);
+        l = leeFicheroXml(f, kRaizReglas);
+        EXPECT_EQ(l.error, "No es un fichero de automatismos");
+        EXPECT_TRUE(l.registros.empty());
+    }
 }
 
 TEST_F(MantRegla, DatesLogicalValuesAndNumbersOfAnyTable) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "banks/importacion.h"
 #include "banks/mantreglas.h"
@@ -19,6 +20,7 @@
 #include "banks/norma43_fixture.h"
 #include "banks/reglas.h"
 #include "core/date.h"
+#include "core/interaction.h"
 #include "core/text.h"
 #include "entries/tasientocontable.h"
 #include "invoices/tfacturacontable.h"
@@ -438,8 +440,7 @@ TEST_F(Reglas, ARuleThatLoopsIsStoppedByTheTimeBoundOrByCancelar) {
                                u8"(0,1 segundos) y se ha detenido\r\n"));
         // The search goes on with the next movement.
         EXPECT_EQ(estado(2), 3) << msg(2);
-        // Nothing is half-posted: only the sub-account the rule created is there.
-        exec("DELETE FROM Cuentas WHERE Codigo = '6280000009'");
+        // Nothing is half-posted, nor the sub-account the stopped rule created.
         EXPECT_EQ(volcado({"Apuntes", "Cuentas"}), antes);
     }
 
@@ -452,7 +453,6 @@ TEST_F(Reglas, ARuleThatLoopsIsStoppedByTheTimeBoundOrByCancelar) {
     EXPECT_EQ(estado(1), 2);
     EXPECT_EQ(msg(1), ansi(u8"El automatismo 'BUCLE' se ha detenido a petición del usuario\r\n"));
     EXPECT_EQ(estado(2), 0);
-    exec("DELETE FROM Cuentas WHERE Codigo = '6280000009'");
     EXPECT_EQ(volcado({"Apuntes", "Cuentas"}), antes);
     // The engine is free for the next run.
     imp->Limite.cancelado = nullptr;
@@ -518,6 +518,147 @@ TEST_F(Reglas, ALongCompileIsStoppedByTheTimeBoundOrByCancelar) {
     nuevaCarga({movimientoLuz()});
     imp->BuscaAuto();
     EXPECT_EQ(estado(1), 3) << msg(1);
+}
+
+// The lines of a good entry for the movement, on the given expense account.
+std::string asientoBueno(const std::string& cuenta, const std::string& descripcion = "'Luz'") {
+    return "   oAsi := oConta:NuevoAsiento()\r\n   oAsi:dFecha := oReg:FechaOp\r\n"
+           "   AAdd( oAsi:aApuntes, { '" + cuenta + "', " + descripcion +
+           ", 'D', oReg:Importe, 0, '', 0, .F., 0, CToD(''), CToD(''), 0, 0, '' } )\r\n"
+           "   AAdd( oAsi:aApuntes, { oReg:CtaContaBco, 'Luz', 'H', oReg:Importe, 0, '', 0, .F., 0, CToD(''), CToD(''), 0, 0, '' } )\r\n";
+}
+
+TEST_F(Reglas, WhatAFailedRuleWroteIsUndoneWithIt) {
+    const std::string cabeza = "FUNCTION ScriptBancos( oReg, lAsistido )\r\n   LOCAL oAsi\r\n"
+                               "   oConta:NuevaCuenta( '6280000009', 'Nueva' )\r\n";
+    struct Caso {
+        const char* que;
+        std::string fin;      // what follows the sub-account's creation
+        std::string mensaje;  // "" when the rule builds its entry
+    };
+    const Caso casos[] = {
+        {"LogError", "   LogError( 'mal' )\r\n" + asientoBueno("6280000009") + "RETURN oAsi\r\n", "mal\r\n"},
+        {"no entry", "RETURN NIL\r\n", msgSinScript() + "\r\n"},
+        {"a run-time error", "RETURN 1 + 'x'\r\n", ""},
+        {"an entry the bank check refuses",
+         asientoBueno("6280000009") + "   oAsi:aApuntes[1][4] := 1\r\n   oAsi:aApuntes[2][4] := 1\r\nRETURN oAsi\r\n",
+         "El importe del apunte sobre el banco no coincide con el del registro a importar\r\n"},
+        {"a good entry", asientoBueno("6280000009") + "RETURN oAsi\r\n", ""},
+    };
+    const std::string antes = volcado({"Apuntes", "Cuentas"});
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        exec("DELETE FROM BancosAuto");
+        ReglaBancaria r = script("CREA", cabeza + c.fin);
+        r.operacion = 3;
+        regla(r);
+        nuevaCarga({movimientoLuz()});
+        imp->BuscaAuto();
+        const bool bueno = std::string(c.que) == "a good entry";
+        EXPECT_EQ(estado(1), bueno ? 3 : 2) << msg(1);
+        if (!c.mensaje.empty()) {
+            EXPECT_EQ(msg(1), c.mensaje);
+        }
+        EXPECT_EQ(entero("SELECT count(*) FROM Cuentas WHERE Codigo = '6280000009'"), bueno ? 1 : 0);
+        exec("DELETE FROM Cuentas WHERE Codigo = '6280000009'");
+        EXPECT_EQ(volcado({"Apuntes", "Cuentas"}), antes);
+    }
+}
+
+TEST_F(Reglas, ALongLineDescriptionIsCutToItsColumn) {
+    ReglaBancaria r = script("LARGA", "FUNCTION ScriptBancos( oReg, lAsistido )\r\n   LOCAL oAsi\r\n" +
+                                          asientoBueno("6280000000", "Replicate('x', 10000000)") + "RETURN oAsi\r\n");
+    r.operacion = 3;
+    regla(r);
+    nuevaCarga({movimientoLuz()});
+    imp->BuscaAuto();
+    ASSERT_EQ(estado(1), 3) << msg(1);
+    EXPECT_TRUE(imp->Importa());
+    EXPECT_EQ(texto("SELECT Concepto FROM Apuntes WHERE Cuenta = '6280000000' AND Concepto <> 'x'"), std::string(60, 'x'));
+}
+
+TEST_F(Reglas, EachRuleRunsWithTheProgramsValuesAndLeavesThem) {
+    // A user process left the engine with its own SET values.
+    xbase::Settings& set = scripting::programScripts().engine().settings();
+    const xbase::Settings inicio = set;
+    set.decimals = 4;
+    set.exact = true;
+    const xbase::Settings proceso = set;
+    ReglaBancaria r = script("CAMBIA",
+                             "FUNCTION ScriptBancos( oReg, lAsistido )\r\n"
+                             "   LogError( DToC(0d20240305) + '|' + AllTrim(Str(1/3)) + '|' + IIf(Set(_SET_EXACT), 'S', 'N') + '|' +"
+                             " IIf(oConta:lShowErrors .AND. oConta:lShowWarnings .AND. oConta:lShowInfo, 'S', 'N') + '|' +"
+                             " oConta:cErrorMsg )\r\n"
+                             "   SET DATE ANSI\r\n   SET DECIMALS TO 6\r\n   SET EXACT ON\r\n   SET EPOCH TO 2000\r\n"
+                             "   oConta:lShowErrors := .F.\r\n   oConta:lShowWarnings := .F.\r\n   oConta:lShowInfo := .F.\r\n"
+                             "   oConta:cErrorMsg := 'silencio'\r\n   oConta:cWarningMsg := 'silencio'\r\nRETURN NIL\r\n");
+    r.operacion = 3;
+    regla(r);
+    srv.cErrorMsg = "antes";
+    nuevaCarga({movimientoLuz(), movimientoLuz()});
+    imp->BuscaAuto();
+    // Both runs see the program's start-up values and its flags, the second as the first.
+    for (long n = 1; n <= 2; ++n) EXPECT_EQ(msg(n), "05-03-2024|0.33|N|S|antes\r\n") << n;
+    EXPECT_TRUE(srv.lShowErrors && srv.lShowWarnings && srv.lShowInfo);
+    EXPECT_EQ(srv.cErrorMsg, "antes");
+    EXPECT_EQ(srv.cWarningMsg, "");
+    EXPECT_EQ(set.decimals, proceso.decimals);
+    EXPECT_EQ(set.exact, proceso.exact);
+    EXPECT_EQ(set.date.format, proceso.date.format);
+    EXPECT_EQ(set.date.epoch, proceso.date.epoch);
+    set = inicio;
+}
+
+TEST_F(Reglas, TheBoundIsTimePassedTooButNotTheWaitForThePerson) {
+    xbase::Engine& e = scripting::programScripts().engine();
+    // Time passes without the processor: a disk that syncs, a server that answers late.
+    e.registerFunction("PRUEBA_DUERME", [](xbase::Args&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return Value();
+    });
+    // A box the person takes long to answer.
+    e.registerFunction("PRUEBA_ESPERAPERSONA", [](xbase::Args&) {
+        UserWait espera;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        return Value();
+    });
+    imp->Limite.maximo = std::chrono::milliseconds(400);
+    const std::string cabeza = "FUNCTION ScriptBancos( oReg, lAsistido )\r\n   LOCAL oAsi\r\n";
+    regla(script("DUERME", cabeza + "   DO WHILE .T.\r\n      Prueba_Duerme()\r\n   ENDDO\r\nRETURN NIL\r\n"));
+    nuevaCarga({movimientoLuz()});
+    // Processor time alone would let it sleep for ever.
+    const auto inicio = std::chrono::steady_clock::now();
+    imp->BuscaAuto();
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(3));
+    EXPECT_EQ(msg(1), ansi(u8"El automatismo 'DUERME' superó el tiempo máximo de ejecución de los scripts (0,4 "
+                           u8"segundos) y se ha detenido\r\n"));
+    exec("DELETE FROM BancosAuto");
+    imp->Limite.maximo = std::chrono::milliseconds(600);
+    ReglaBancaria espera = script("ESPERA", cabeza + "   Prueba_EsperaPersona()\r\n" + asientoBueno("6280000000") +
+                                                "RETURN oAsi\r\n");
+    espera.operacion = 3;
+    regla(espera);
+    nuevaCarga({movimientoLuz()});
+    imp->BuscaAuto();
+    EXPECT_EQ(estado(1), 3) << msg(1);
+    e.unregisterFunction("PRUEBA_DUERME");
+    e.unregisterFunction("PRUEBA_ESPERAPERSONA");
+}
+
+TEST_F(Reglas, AnUnreadableTimeBoundIsTheDefault) {
+    struct Caso {
+        const char* texto;
+        long long ms;
+    };
+    const Caso casos[] = {{"5", 5000},    {" 2,5 ", 2500}, {"0.25", 250}, {"0", 0},       {"-1", 0},
+                          {"abc", 10000}, {"", 10000},     {"1e12", 10000}, {"5 s", 10000}, {"1.2.3", 10000}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string("'") + c.texto + "'");
+        ASSERT_TRUE(ProgramSettings().ini().writeText("Scripts", "TiempoMaximo", c.texto));
+        EXPECT_EQ(scripting::tiempoMaximoScripts().count(), c.ms);
+    }
+    ASSERT_TRUE(ProgramSettings().ini().deleteKey("Scripts", "TiempoMaximo"));
+    EXPECT_EQ(scripting::tiempoMaximoScripts().count(), 10000);
 }
 
 TEST_F(Reglas, ARuleWithVariablesOrAnIncludeCompilesOnceASearch) {

@@ -421,6 +421,38 @@ TEST_F(TableExchange, FilesWithOverWideValuesNoRecordsOrAHugeSizeAreRefused) {
               "-99999999999.99");
 }
 
+// The scripts of bank rules and tax models are held to the bound the rule
+// form, the model editor and their files hold them to, whatever table brings them.
+TEST_F(TableExchange, ScriptsPastTheScriptBoundAreRefused) {
+    const std::string grande(std::size_t{1} << 20 | 1, 'x');
+    struct Caso {
+        const char* tabla;
+        std::map<std::string, std::string> valores;
+        const char* campo;
+    };
+    const Caso casos[] = {
+        {"BancosAuto", {{"Alias", "GRANDE"}, {"Script", grande}}, "Script"},
+        {"Modelos", {{"Modelo", "999"}, {"Version", "1"}, {"PreCalc", grande}}, "PreCalc"},
+        {"Modelos", {{"Modelo", "999"}, {"Version", "1"}, {"PostCalc", grande}}, "PostCalc"},
+        {"ModelosCampos", {{"Modelo", "999"}, {"Version", "1"}, {"Calculo", grande}}, "Calculo"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.campo);
+        const Foto antes = foto({c.tabla});
+        const std::string f = fichero("scripts.xml");
+        std::ofstream(ansiToPath(f), std::ios::binary | std::ios::trunc)
+            << "<Empresa><" << c.tabla << ">" << registroXml(c.tabla, c.valores) << "</" << c.tabla << "></Empresa>";
+        ImpExp ie(srv);
+        ASSERT_EQ(ie.Importa({c.tabla}, FormatoImpExp::Xml, ActualizacionImpExp::Reemplazar, f), std::nullopt);
+        EXPECT_FALSE(ie.lExito);
+        EXPECT_NE(ie.cLog.find(ansi(u8"El script del campo ") + c.campo + " en el registro 1 de la tabla " + c.tabla +
+                               ansi(u8" ocupa más de 1 MB: no se admite")),
+                  std::string::npos)
+            << ie.cLog.substr(0, 2000);
+        EXPECT_EQ(foto({c.tabla}), antes);
+    }
+}
+
 TEST_F(TableExchange, RecordsThatWouldWriteBlanksOverValuesAreRefused) {
     ImpExp ie(srv);
     const std::string xml = fichero("t.xml"), txt = fichero("t.txt");

@@ -47,6 +47,28 @@ TEST_F(ScriptHarness, RunsAProcessWithOContaOnACompanyFile) {
     EXPECT_NE(r.err.find(" on line: 2:"), std::string::npos) << r.err;
 }
 
+TEST_F(ScriptHarness, ReadsAProcessAsTheProcessPageDoes) {
+    periodo(2024);
+    srv.cierra();
+    // Saved in UTF-8 with its mark: the mark is no statement, the text is the program's.
+    ToolRun r = run(company() + script("\xEF\xBB\xBF? \"A\xC3\xB1o \xE2\x82\xAC\"\r\n"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "A\xC3\xB1o \xE2\x82\xAC\n");
+    EXPECT_EQ(r.err.find("UTF-8"), std::string::npos) << r.err;
+    // Without it, with a character the program's text lacks: read as "?",
+    // and the page's warning names the lines; an include likewise.
+    std::ofstream(root.path() / "griego.ch", std::ios::binary) << "#define OMEGA \"\xCE\xA9\"\r\n";
+    r = run(company() + script("#include \"griego.ch\"\r\n? \"\xC3\xB1\", OMEGA\r\n? \"\xCE\xB1\"\r\n"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "\xC3\xB1 ?\n?\n");
+    EXPECT_NE(r.err.find("El proceso " + pathToAnsi(root.path() / "p.prg") +
+                         " est\xC3\xA1 escrito en UTF-8 con caracteres que el programa no admite; se leen como \"?\" "
+                         "(l\xC3\xADnea 3)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("El fichero griego.ch est\xC3\xA1 escrito en UTF-8"), std::string::npos) << r.err;
+}
+
 TEST_F(ScriptHarness, LogsInAsTheProgramDoesAndKeepsReadOnlyUsersFromWriting) {
     db().Execute("INSERT INTO Usuarios (Codigo, Nombre, Clave, EsAdmin, SoloLectura, Exportacion) VALUES "
                  "('1', 'ANA', ?, 1, 0, 0), ('2', 'LUIS', ?, 0, 1, 1)",

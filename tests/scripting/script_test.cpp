@@ -7,6 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <new>
+#include <stdexcept>
 
 #include "core/errorblock.h"
 #include "core/interaction.h"
@@ -356,6 +359,50 @@ TEST(ScriptEngine, BankRuleScriptsReportWithLogError) {
     ASSERT_TRUE(probe.Compile("FUNCTION P(o)\r\nRETURN o:cError\r\n"));
     probe.Run("P", {handle});
     EXPECT_EQ(probe.cError.substr(0, 15), "Error BASE/1004");
+}
+
+// A failed allocation while a script is preprocessed, compiled or run is
+// that script's error ("Memoria insuficiente"), never the end of the program.
+TEST(ScriptEngine, AFailedAllocationEndsTheScriptNotTheProgram) {
+    TestScripts t;
+    const std::string texto = "#define UNO 1\r\nFUNCTION Main()\r\n   LOCAL x := UNO\r\nRETURN x + 1\r\n";
+    struct Caso {
+        const char* que;
+        bool preproceso;
+        std::function<void()> falla;
+        bool enEjecucion;
+    };
+    const Caso casos[] = {
+        {"preprocessing", true, [] { throw std::bad_alloc(); }, false},
+        {"compiling", false, [] { throw std::length_error("grande"); }, false},
+        {"running", true, [] { throw std::bad_alloc(); }, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        TScript s(t.runtime);
+        s.lPreprocess = c.preproceso;
+        s.cIncludePath = ".";
+        const std::string fuente = c.preproceso ? texto : "FUNCTION Main()\r\n   LOCAL x := 1\r\nRETURN x + 1\r\n";
+        if (c.enEjecucion) {
+            ASSERT_TRUE(s.Compile(fuente)) << s.cError;
+            s.bRun = [&c](TScrLin&, int) -> bool {
+                c.falla();
+                return true;
+            };
+            EXPECT_TRUE(s.Run("Main").isNil());
+        } else {
+            t.runtime.engine().interruptCheck = c.falla;
+            EXPECT_FALSE(s.Compile(fuente));
+            t.runtime.engine().interruptCheck = nullptr;
+        }
+        EXPECT_NE(s.cError.find("Memoria insuficiente"), std::string::npos) << s.cError;
+        ASSERT_NE(s.oError, nullptr);
+        EXPECT_EQ(s.oError->genCode, gencode::Mem);
+        // The engine goes on.
+        s.bRun = nullptr;
+        ASSERT_TRUE(s.Compile(fuente)) << s.cError;
+        EXPECT_EQ(s.Run("Main").asNumber(), 2);
+    }
 }
 
 TEST(ScriptEngine, TextsWithLoneLineFeedsAndCompiledModules) {

@@ -2,6 +2,7 @@
 // pages, the XML file both ways, the defaults of the general database, the
 // deletion of a version and the copy of the models to the defaults.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -237,6 +238,15 @@ TEST_F(Definiciones, ReadingIgnoresUnknownElementsAndEntities) {
     std::string nada = pathToAnsi(dir.path() / "no.xml");
     EXPECT_FALSE(cargaModeloXml(nada, error));
     EXPECT_EQ(error, "Error de apertura del fichero " + nada);
+    // What is not a regular file is not read, whatever size it claims: a
+    // device without end, a FIFO that would wait for a writer.
+    const std::filesystem::path fifo = dir.path() / "tuberia.xml";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& f : {std::string("/dev/zero"), pathToAnsi(fifo)}) {
+        SCOPED_TRACE(f);
+        EXPECT_FALSE(cargaModeloXml(f, error));
+        EXPECT_EQ(error, "Error de apertura del fichero " + f + ": no es un fichero");
+    }
 }
 
 TEST_F(Definiciones, DefaultsOfTheGeneralDatabase) {

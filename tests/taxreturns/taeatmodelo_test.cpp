@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "core/date.h"
 #include "framework/treport.h"
@@ -520,6 +521,58 @@ TEST_F(Motor, AModelScriptWhoseCompileOutlastsTheBoundIsStopped) {
     m->Limite = {};
     EXPECT_EQ(m->Check(), "mal\r\n");
     m->End();
+}
+
+TEST_F(Motor, ACalculationHasTheProgramsValuesAndItsIncludesWarnings) {
+    // An include saved in UTF-8 with a character the program's text lacks.
+    std::ofstream(ansiToPath(srv.cScriptDir()) / "griego.ch", std::ios::binary) << "#define OMEGA \"\xCE\xA9\"\r\n";
+    xbase::Settings& set = scripting::programScripts().engine().settings();
+    const xbase::Settings inicio = set;
+    set.decimals = 4;  // as a user process may have left it
+    modelo(960, 2024, 1,
+           {{0, "Fecha", 1, 1, 0, 0, "",
+             "#include \"griego.ch\"\r\nRETURN DToC(0d20240305) + ' ' + AllTrim(Str(1/3)) + ' ' + OMEGA", 0}},
+           "Valores", "SET DECIMALS TO 3\r\nSET EPOCH TO 2000");
+    auto m = carga(960, 2024);
+    recorder.messages.clear();
+    ASSERT_TRUE(m->Calculate()) << recorder.last();
+    // The field sees the start-up date form and the decimals its pre-calculation set.
+    EXPECT_EQ(m->Casilla(1).asText(), "05-03-2024 0.333 ?");
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].kind, "warning");
+    EXPECT_NE(recorder.last().find(ansi(u8"El fichero griego.ch está escrito en UTF-8")), std::string::npos)
+        << recorder.last();
+    // The program's values are back.
+    EXPECT_EQ(set.decimals, 4);
+    EXPECT_EQ(set.date.epoch, inicio.date.epoch);
+    set = inicio;
+    m->End();
+}
+
+TEST_F(Motor, AScriptPastTheBoundIsNotCalculated) {
+    // As a table import may bring it; the editor and model files refuse it before.
+    const std::string grande = "x := 1\r\n" + std::string(std::size_t{1} << 20, '*') + "\r\n";
+    struct Caso {
+        const char* que;
+        std::string pre, campo, post;
+    };
+    const Caso casos[] = {
+        {"pre-calculation", grande, "RETURN 1", ""},
+        {"a field", "", grande + "RETURN 1", ""},
+        {"post-calculation", "", "RETURN 1", grande},
+    };
+    int numero = 970;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        modelo(numero, 2024, 1, {{0, "Uno", 1, 4, 0, 0, "", c.campo, 0}}, "Grande", c.pre, c.post);
+        auto m = carga(numero, 2024);
+        recorder.messages.clear();
+        EXPECT_FALSE(m->Calculate());
+        EXPECT_EQ(recorder.last(), ansi(u8"El script del modelo ") + std::to_string(numero) +
+                                       ansi(u8" (Grande) ocupa más de 1 MB: no se admite"));
+        m->End();
+        ++numero;
+    }
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 // locals, the function registry, host objects, the error protocol from C++).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -205,6 +209,117 @@ TEST(XbaseEngine, ErrorsFromCppGoThroughTheErrorBlock) {
     e.setErrorBlock(e.compileBlock("1 + 'x'"));
     e.setErrorBlock(e.evaluate("{|oErr| oErr:NoSuchMember}"));
     EXPECT_THROW(e.evaluate("undefinedVar"), RuntimeError);
+}
+
+// A single library call that takes long asks the interrupt check (the stop
+// button, a script's time bound) from inside its loop, and a text search
+// takes linear time however its needle nearly matches.
+TEST(XbaseEngine, LongLibraryCallsAskTheInterruptCheck) {
+    Engine e;
+    e.evaluate("aTextos := {}");
+    for (int i = 0; i < 2000; ++i) e.evaluate("AAdd(aTextos, 'a' + Str(" + std::to_string(i) + "))");
+    e.evaluate("aLargo := Array(100000)");
+    e.evaluate("cLineas := Replicate(Chr(13) + Chr(10), 100000)");
+    e.evaluate("cA := Replicate('a', 200000)");
+    e.evaluate("cX := Replicate('x', 100000)");
+    e.evaluate("cMascara := '*' + Replicate('a', 200) + 'b'");
+    struct Parada {};
+    e.interruptCheck = [] { throw Parada{}; };
+    // The inputs are made before: only the call itself runs long.
+    const char* largas[] = {
+        "hb_WildMatch(cMascara, cA)",
+        "hb_WildMatchI(Upper(cMascara), cA)",
+        "hb_StrReplace(cA, aTextos, aTextos)",
+        "MLCount(cX, 1)",
+        "MemoLine(cX, 1, 99999)",
+        "MemoTran(cLineas)",
+        "hb_jsonEncode(aLargo)",
+        "hb_ValToExp(aLargo)",
+        "hb_StrToHex(cX, '-')",
+    };
+    for (const char* x : largas) {
+        SCOPED_TRACE(x);
+        EXPECT_THROW(e.evaluate(x), Parada);
+    }
+    e.interruptCheck = nullptr;
+    // A needle that matches everywhere but at its end.
+    e.evaluate("cPajar := Replicate('a', 4000000)");
+    e.evaluate("cAguja := Replicate('a', 2000000) + 'b'");
+    EXPECT_EQ(e.evaluate("At(cAguja, cPajar)").asNumber(), 0);
+    EXPECT_EQ(e.evaluate("RAt(cAguja, cPajar)").asNumber(), 0);
+    EXPECT_EQ(e.evaluate("hb_At(cAguja, cPajar, 2)").asNumber(), 0);
+    EXPECT_EQ(e.evaluate("hb_RAt(cAguja, cPajar)").asNumber(), 0);
+    EXPECT_FALSE(e.evaluate("cAguja $ cPajar").asLogical());
+    EXPECT_EQ(e.evaluate("Len(StrTran(cPajar, cAguja, 'x'))").asNumber(), 4000000);
+    EXPECT_EQ(e.evaluate("RAt(Replicate('a', 40) + 'b', 'b' + Replicate('a', 40) + 'b' + Replicate('a', 40) + 'b')").asNumber(),
+              43);
+}
+
+// Every function that builds a text refuses one past 256 MB with the string
+// overflow error, before it is built (or as soon as it passes the bound).
+TEST(XbaseEngine, TextsPastTheBoundAreRefused) {
+    Engine e;
+    e.evaluate("c := Space(140000000)");  // two of them pass the bound
+    e.evaluate("cLineas := Replicate(Chr(13) + Chr(10), 1000000)");
+    // Texts that grow as they are written: a blank to 300, a control character to six.
+    e.evaluate("cMillon := Space(1000000)");
+    e.evaluate("aControl := AFill(Array(50), Replicate(Chr(1), 1000000))");
+    const char* casos[] = {
+        "Stuff(c, 1, 0, c)",
+        "MemoTran(cLineas, Space(300))",
+        "hb_StrReplace(cMillon, {' '}, {Space(300)})",
+        "hb_jsonEncode(aControl)",
+        "hb_ValToExp({c, c})",
+        "MemoLine('x', 1000000000)",
+        "hb_NumToHex(1, 1000000000)",
+    };
+    for (const char* x : casos) {
+        SCOPED_TRACE(x);
+        try {
+            e.evaluate(x);
+            ADD_FAILURE() << "built";
+        } catch (const RuntimeError& err) {
+            EXPECT_EQ(err.info().genCode, gencode::StrOverflow);
+            EXPECT_EQ(err.info().description, "Desbordamiento de cadena");
+        }
+    }
+    // The engine goes on.
+    EXPECT_EQ(e.evaluate("Len(Stuff('abc', 2, 1, 'XY'))").asNumber(), 4);
+}
+
+// The whole-file and handle readers take regular files only: a FIFO would
+// wait for a writer past every bound, a device never end. A file past what
+// a text holds is refused before it is read.
+TEST(XbaseEngine, FileReadersTakeRegularFilesOnly) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(TALLYRA_BINARY_DIR) / "test-output" / "xbase-fifo";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_EQ(::mkfifo((dir / "tuberia").c_str(), 0600), 0);
+    {
+        std::ofstream grande(dir / "grande.txt");
+    }
+    fs::resize_file(dir / "grande.txt", std::uintmax_t{300} << 20);  // sparse: no room taken
+    std::ofstream(dir / "bien.txt", std::ios::binary) << "hola";
+    Engine e;
+    e.setVariable("cDir", Value::text(pathToAnsi(dir) + "/"));
+    for (const char* f : {"tuberia", "/dev/zero"}) {
+        SCOPED_TRACE(f);
+        std::string ruta = std::string(f)[0] == '/' ? std::string("'") + f + "'" : std::string("cDir + '") + f + "'";
+        EXPECT_EQ(e.evaluate("MemoRead(" + ruta + ")").asText(), "");
+        EXPECT_EQ(e.evaluate("FError()").asNumber(), 5);
+        EXPECT_EQ(e.evaluate("FOpen(" + ruta + ")").asNumber(), -1);
+    }
+    try {
+        e.evaluate("MemoRead(cDir + 'grande.txt')");
+        ADD_FAILURE() << "read";
+    } catch (const RuntimeError& err) {
+        EXPECT_EQ(err.info().genCode, gencode::StrOverflow);
+    }
+    EXPECT_EQ(e.evaluate("MemoRead(cDir + 'bien.txt')").asText(), "hola");
+    EXPECT_EQ(e.evaluate("h := FOpen(cDir + 'bien.txt')").asNumber() >= 0, true);
+    EXPECT_EQ(e.evaluate("FReadStr(h, 10)").asText(), "hola");
+    e.evaluate("FClose(h)");
 }
 
 TEST(XbaseEngine, DeepRecursionIsAnErrorNotACrash) {

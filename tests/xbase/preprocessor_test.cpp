@@ -177,5 +177,89 @@ TEST(XbasePreprocessor, MalformedDirectivesAndCircularRulesFail) {
     EXPECT_NO_THROW(pp.translate("x := D5"));
 }
 
+// What a script brings to the preprocessor cannot run it out of memory or
+// time: a rule that doubles the statement, a tree of includes, an include
+// too big, each refused with its own message before it costs much; and the
+// reading asks the caller's interrupt check.
+TEST(XbasePreprocessor, GrowthAndIncludesAreBounded) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(TALLYRA_BINARY_DIR) / "test-output" / "pp-bounds";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // Each file includes the next ten times, six levels deep.
+    for (int n = 1; n <= 6; ++n) {
+        std::ofstream f(dir / ("arbol" + std::to_string(n) + ".ch"), std::ios::binary);
+        for (int k = 0; k < 10; ++k) f << "#include \"arbol" << n + 1 << ".ch\"\r\n";
+    }
+    std::ofstream(dir / "arbol7.ch", std::ios::binary) << "#define HOJA 1\r\n";
+    std::ofstream(dir / "grande.ch", std::ios::binary) << std::string(3000, '*') << "\r\n";
+    std::ofstream(dir / "mediano.ch", std::ios::binary) << "// " << std::string(900, '-') << "\r\n";
+    {
+        std::ofstream f(dir / "varios.ch", std::ios::binary);
+        for (int k = 0; k < 8; ++k) f << "#include \"mediano.ch\"\r\n";
+    }
+    struct Caso {
+        const char* que;
+        std::vector<std::string> directivas;
+        std::string sentencia;     // translated after the directives ("": none)
+        std::string error;         // the start of the description
+        std::size_t total = 5000;  // the includes' bound together
+    };
+    const Caso casos[] = {
+        {"a define that doubles", {"#define D(x) D(x+x)"}, "y := D(1)", "Preprocessor rules grow the statement"},
+        {"a translation that doubles", {"#xtranslate QQ(<x,...>) => QQ(<x>, <x>)"}, "y := QQ(1)",
+         "Preprocessor rules grow the statement"},
+        {"a command that doubles", {"#xcommand TWICE <x,...> => TWICE <x>, <x>"}, "TWICE a",
+         "Preprocessor rules grow the statement"},
+        {"a define that grows a long text", {"#define L(x) L(x+x)"}, "y := L(\"" + std::string(5000, 's') + "\")",
+         "Preprocessor rules grow the statement"},
+        {"a tree of includes", {"#include \"arbol1.ch\""}, "", "Too many #include files read (over 1000)", 0},
+        {"an include past the bound", {"#include \"grande.ch\""}, "",
+         "#include file too large (over 2000 bytes): 'grande.ch'"},
+        {"includes that bring too much", {"#include \"varios.ch\""}, "",
+         "#include files bring too much text (over 5000 bytes)"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        Preprocessor pp;
+        pp.addSearchPath(dir.string());
+        pp.maxIncludeBytes = 2000;
+        pp.maxIncludeTotal = c.total;
+        try {
+            for (const std::string& d : c.directivas) pp.directive(d);
+            if (!c.sentencia.empty()) pp.translate(c.sentencia);
+            ADD_FAILURE() << "accepted";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.info().subSystem, "PP");
+            EXPECT_EQ(e.info().description.substr(0, c.error.size()), c.error);
+            // A message shows the start of a long statement only.
+            EXPECT_LT(e.info().description.size(), 400u);
+        }
+    }
+    // The bounds leave room for what scripts do: a file included several times.
+    Preprocessor pp;
+    pp.addSearchPath(dir.string());
+    pp.maxIncludeBytes = 2000;
+    pp.maxIncludeTotal = 5000;
+    for (int k = 0; k < 4; ++k) pp.directive("#include \"mediano.ch\"");
+    pp.clear();
+    pp.addSearchPath(dir.string());
+    EXPECT_NO_THROW(pp.directive("#include \"arbol6.ch\""));
+    EXPECT_TRUE(pp.isDefined("HOJA"));
+
+    // The include reading and a long statement ask the interrupt check, which may stop them.
+    struct Parada {};
+    int preguntas = 0;
+    pp.interruptCheck = [&preguntas] {
+        if (++preguntas > 3) throw Parada{};
+    };
+    EXPECT_THROW(pp.directive("#include \"arbol1.ch\""), Parada);
+    preguntas = 0;
+    pp.directive("#xtranslate NADA(<x>) => <x>");
+    std::string larga = "y := 0";
+    for (int i = 0; i < 5000; ++i) larga += " + NADA(" + std::to_string(i) + ")";
+    EXPECT_THROW(pp.translate(larga), Parada);
+}
+
 }  // namespace
 }  // namespace tallyra::xbase

@@ -9,10 +9,12 @@
 // Opens the company file through the data services (the installation's
 // database password of the data root; the login as the program makes it:
 // none when the company has no users, else NAME (default: the system's login
-// name) with P), runs the process as the user-processes page does (oConta
-// and the object makers declared; a text without FUNCTION runs as ProcMain),
-// prints the console output and closes the company. Messages the program
-// would show go to standard error.
+// name) with P), reads and runs the process as the user-processes page does
+// (a file saved in UTF-8, with or without its mark, read as the program's
+// text; oConta and the object makers declared; a text without FUNCTION runs
+// as ProcMain), prints the console output and closes the company. Messages
+// the program would show go to standard error, the page's warnings (a
+// process or include read from UTF-8 that lost characters) among them.
 //   tallyra-script -e "EXPR" [-e "EXPR"...]
 // Evaluates each expression (given in UTF-8) in one engine with the program's
 // start-up settings and prints its value in literal form, as UTF-8. On an
@@ -133,7 +135,9 @@ int runOnCompany(const std::string& company, const std::string& user, const std:
         ~Restore() { setInteraction(p); }
     } restore{previous};
 
-    std::optional<std::string> text = readFileBytes(ansiToPath(file));
+    std::string aviso;
+    std::optional<std::string> text = scripting::leeProceso(file, &aviso);
+    if (!aviso.empty()) terminal.warning(aviso, "");
     if (!text) {
         std::fprintf(stderr, "Can't open script file: %s\n", forTerminal(file).c_str());
         return 1;
@@ -165,6 +169,7 @@ int runOnCompany(const std::string& company, const std::string& user, const std:
         auto r = proceso.ejecuta(*text, &srv, &console, {}, function, std::move(args));
         std::fputs(forTerminal(console.text).c_str(), stdout);
         std::fflush(stdout);
+        if (std::string avisos = scripting::avisosDe(proceso.oScript()); !avisos.empty()) terminal.warning(avisos, "");
         if (r.fin == scripting::ProcesoUsuario::Fin::Abortado) {
             std::fprintf(stderr, "Proceso abortado\n");
             rc = 1;
