@@ -504,6 +504,22 @@ std::vector<Caso> casos() {
                      return kNoSuprime + n(t.asiento2) + ansi(u8": lo generó el cobro de la remesa ") + n(t.remesaId);
                  },
                  descontada, 5, 3});
+    c.push_back({"entry of a transfer remittance's payment", "BorraAsiento",
+                 [](ReglasCartera& t) {
+                     t.efecto = t.recibida("P-2", 502.00);
+                     auto r = t.remesa(5);
+                     ASSERT_TRUE(r->Enviar(k10Abril)) << r->cError;
+                     ASSERT_TRUE(r->PagarTransfer(k2Mayo, 0)) << r->cError;
+                     ASSERT_TRUE(r->VencerPagos(k2Mayo)) << r->cError;
+                     t.asiento2 = t.ultimoGenerado(t.efecto);
+                 },
+                 [](ReglasCartera& t) { return t.borra(t.asiento2); },
+                 [](ReglasCartera& t) {
+                     return kNoSuprime + n(t.asiento2) + ansi(u8": lo generó el paso al estado 'Cobrado/Pagado' del "
+                                                              u8"efecto de la cuenta ") +
+                            kProveedor;
+                 },
+                 {{kBanco, -50200}}, 7, 4});
     // An older file whose remittance lost an entry: the next step stops.
     c.push_back({"previous operation's entry missing", "remittance expiry after its sending entry went",
                  [](ReglasCartera& t) {
