@@ -60,7 +60,7 @@ const std::vector<std::string> kCuentas = {kCliente,     kOtroCliente, "43100000
                                            "4315000000", "4317000000", "4360000000", "5208000000", "6260000000",
                                            "6653000000", kBanco,       kProveedor,   "4010000000", "4012000000"};
 
-class ReglasCartera;
+class CarteraLibros;
 
 // One case: what the books are before (prepara), the road tried (intenta:
 // "" when it went through, else what the program said), what it must say
@@ -68,9 +68,9 @@ class ReglasCartera;
 struct Caso {
     std::string regla;
     std::string camino;
-    std::function<void(ReglasCartera&)> prepara;
-    std::function<std::string(ReglasCartera&)> intenta;
-    std::function<std::string(ReglasCartera&)> error;
+    std::function<void(CarteraLibros&)> prepara;
+    std::function<std::string(CarteraLibros&)> intenta;
+    std::function<std::string(CarteraLibros&)> error;
     std::map<std::string, std::int64_t> saldos;  // accounts not named: 0
     int estadoEfecto = -1;                        // the case's bill (-1: not checked)
     int estadoRemesa = -1;                        // the case's remittance
@@ -78,7 +78,9 @@ struct Caso {
 
 void PrintTo(const Caso& c, std::ostream* os) { *os << c.regla << " / " << c.camino; }
 
-class ReglasCartera : public test::CobrosTest, public ::testing::WithParamInterface<Caso> {
+// The books of the cases: a company of customers, a supplier and a bank,
+// with the portfolio's settings, and the roads the cases take.
+class CarteraLibros : public test::CobrosTest {
 public:
     // The cases' steps are free functions of the table.
     using test::CobrosTest::db;
@@ -264,13 +266,15 @@ public:
     TempDir dir;
 };
 
+class ReglasCartera : public CarteraLibros, public ::testing::WithParamInterface<Caso> {};
+
 std::string n(std::int64_t v) { return std::to_string(v); }
 
 // Books the cases share -----------------------------------------------------------------------------------
 
 // A bill of 1,001.00 taken into the portfolio (asiento1) and collected from
 // it into the bank (asiento2).
-void cobradoEnCartera(ReglasCartera& t) {
+void cobradoEnCartera(CarteraLibros& t) {
     t.efecto = t.emitida("F-1", 1001.00);
     t.asiento1 = t.cambia(t.efecto, 1, k2Abril);
     t.asiento2 = t.cambia(t.efecto, 7, k10Abril);
@@ -278,7 +282,7 @@ void cobradoEnCartera(ReglasCartera& t) {
 
 // A bill of 1,004.00 in a collection remittance, sent (asiento1: its sending)
 // and collected with 12.50 of charges (asiento2).
-void remesaCobrada(ReglasCartera& t) {
+void remesaCobrada(CarteraLibros& t) {
     t.efecto = t.emitida("F-2", 1004.00);
     t.cambia(t.efecto, 1, k2Abril);
     auto r = t.remesa(1);
@@ -290,7 +294,7 @@ void remesaCobrada(ReglasCartera& t) {
 
 // A bill of 2,005.00 in a discount remittance, sent and discounted
 // (asiento2: the discount, 10.00 of interest).
-void remesaDescontada(ReglasCartera& t) {
+void remesaDescontada(CarteraLibros& t) {
     t.efecto = t.emitida("F-3", 2005.00);
     t.cambia(t.efecto, 1, k2Abril);
     auto r = t.remesa(2);
@@ -301,14 +305,14 @@ void remesaDescontada(ReglasCartera& t) {
 }
 
 // An invoice of 1,002.00 collected by matching on the collections page (asiento2).
-void cobradoPorPunteo(ReglasCartera& t) {
+void cobradoPorPunteo(CarteraLibros& t) {
     t.efecto = t.emitida("F-4", 1002.00, 2);
     t.asiento2 = t.cobraPagina(k10Abril, 1002.00, {{t.efecto, 1002.00}});
 }
 
 // A bill of 484.00 returned and then doubtful; its 4360 debit collected by
 // matching (asiento2). linea2 is that 4360 line.
-void dudosoCobrado(ReglasCartera& t) {
+void dudosoCobrado(CarteraLibros& t) {
     t.efecto = t.emitida("F-5", 484.00);
     t.cambia(t.efecto, 1, k2Abril);
     t.cambia(t.efecto, 4, k2Abril);
@@ -320,7 +324,7 @@ void dudosoCobrado(ReglasCartera& t) {
 }
 
 // Two returned bills of two customers.
-void devueltosDeDos(ReglasCartera& t) {
+void devueltosDeDos(CarteraLibros& t) {
     t.efecto = t.emitida("F-6", 1002.00);
     t.linea2 = t.emitida("F-7", 600.50, 6, true);
     for (std::int64_t id : {t.efecto, t.linea2}) {
@@ -335,7 +339,7 @@ void devueltosDeDos(ReglasCartera& t) {
 // open line of the movement's amount; searched before anything is posted,
 // both are green. The first is posted (asiento2); the import waits with
 // the second. Payments go out of a bank that had their money.
-void extractoDoble(ReglasCartera& t, double importe, bool entrada) {
+void extractoDoble(CarteraLibros& t, double importe, bool entrada) {
     const std::int64_t centimos = toCents(importe);
     if (!entrada) {
         auto a = t.srv.NuevoAsiento();
@@ -397,7 +401,7 @@ void extractoDoble(ReglasCartera& t, double importe, bool entrada) {
     ASSERT_TRUE(t.imp->Importa()) << t.ultimo();
     t.asiento2 = t.entero("SELECT MAX(Asiento) FROM Apuntes");
 }
-std::string importaSegundo(ReglasCartera& t) {
+std::string importaSegundo(CarteraLibros& t) {
     t.ui.messages.clear();
     if (t.imp->Importa()) return {};
     return t.ui.messages.empty() ? std::string("falso") : t.ui.messages.front().text;
@@ -407,7 +411,7 @@ std::string importaSegundo(ReglasCartera& t) {
 
 const std::string kNoSuprime = "No se puede suprimir el asiento ";
 
-std::string generadoPor(ReglasCartera& t, std::int64_t asiento, const std::string& paso, const std::string& ahora,
+std::string generadoPor(CarteraLibros& t, std::int64_t asiento, const std::string& paso, const std::string& ahora,
                         bool ultimo = true) {
     return kNoSuprime + n(asiento) + ansi(u8": lo generó el paso al estado '") + paso +
            "' del efecto de la cuenta " + kCliente + " del asiento " + n(t.factura) + ansi(u8", que está en estado '") +
@@ -430,22 +434,22 @@ std::vector<Caso> casos() {
     using M = std::map<std::string, std::int64_t>;
     // 1. An entry a bill's operation or a remittance's step made ---------------------------------------------
     const M cobrado{{kBanco, 100100}};
-    const auto cobradoMsg = [](ReglasCartera& t) { return generadoPor(t, t.asiento2, "Cobrado/Pagado", "Cobrado/Pagado"); };
+    const auto cobradoMsg = [](CarteraLibros& t) { return generadoPor(t, t.asiento2, "Cobrado/Pagado", "Cobrado/Pagado"); };
     c.push_back({"entry of a bill's collection", "BorraAsiento", cobradoEnCartera,
-                 [](ReglasCartera& t) { return t.borra(t.asiento2); }, cobradoMsg, cobrado, 7});
+                 [](CarteraLibros& t) { return t.borra(t.asiento2); }, cobradoMsg, cobrado, 7});
     c.push_back({"entry of a bill's collection", "oConta BorraAsiento", cobradoEnCartera,
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) {
                      return t.proceso("FUNCTION Main()\r\nRETURN oConta:BorraAsiento(" + n(t.asiento2) + ")\r\n");
                  },
                  cobradoMsg, cobrado, 7});
     c.push_back({"entry of a bill's collection", "BorraDiario of its day", cobradoEnCartera,
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) {
                      t.ui.messages.clear();
                      return t.srv.BorraDiario("1", k10Abril) ? std::string() : t.ultimo();
                  },
                  cobradoMsg, cobrado, 7});
     c.push_back({"entry of a bill's collection", "daily journal Suprimir", cobradoEnCartera,
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) {
                      DiarioModelo d(t.srv);
                      d.cDiario = "1";
                      d.dFecha = k10Abril;
@@ -456,56 +460,56 @@ std::vector<Caso> casos() {
                  },
                  cobradoMsg, cobrado, 7});
     c.push_back({"entry of a bill's collection", "entry object re-save (oConta)", cobradoEnCartera,
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) {
                      return t.proceso("FUNCTION Main()\r\nLOCAL oA := oConta:CargaAsiento(" + n(t.asiento2) +
                                       ")\r\nRETURN oA:GrabaAsiento()\r\n");
                  },
                  cobradoMsg, cobrado, 7});
     c.push_back({"entry of a bill's intake", "BorraAsiento while its collection stands", cobradoEnCartera,
-                 [](ReglasCartera& t) { return t.borra(t.asiento1); },
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) { return t.borra(t.asiento1); },
+                 [](CarteraLibros& t) {
                      return generadoPor(t, t.asiento1, "Por gestionar", "Cobrado/Pagado", false);
                  },
                  cobrado, 7});
     c.push_back({"a bill in the portfolio", "its invoice deleted", cobradoEnCartera,
-                 [](ReglasCartera& t) { return t.borra(t.factura); },
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) { return t.borra(t.factura); },
+                 [](CarteraLibros& t) {
                      return kNoSuprime + n(t.factura) + ": su efecto de la cuenta " + kCliente +
                             ansi(u8" pasó después al estado 'Cobrado/Pagado' con el asiento ") + n(t.asiento2) +
                             ". Anule antes en Cartera los estados del efecto.";
                  },
                  cobrado, 7});
     c.push_back({"entry of a bill's collection", "undone in Cartera", cobradoEnCartera,
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) {
                      TEfecto e(t.srv, t.efecto);
                      return e.BorraUltimoEstado() ? std::string() : e.cError;
                  },
                  {}, {{"4310000000", 100100}}, 1});
     const M cobradaRemesa{{kBanco, -1250}, {"6260000000", 1250}, {"4312000000", 100400}};
     c.push_back({"entry of a remittance's collection", "BorraAsiento", remesaCobrada,
-                 [](ReglasCartera& t) { return t.borra(t.asiento2); },
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) { return t.borra(t.asiento2); },
+                 [](CarteraLibros& t) {
                      return kNoSuprime + n(t.asiento2) + ansi(u8": lo generó el cobro de la remesa ") + n(t.remesaId) +
                             ansi(u8", que está en estado 'Cobrada'. Los pasos de una remesa no se anulan");
                  },
                  cobradaRemesa, 4, 3});
     c.push_back({"entry of a remittance's sending", "oConta BorraDiario of its day", remesaCobrada,
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) {
                      return t.proceso("FUNCTION Main()\r\nRETURN oConta:BorraDiario('1', SToD('20240410'))\r\n");
                  },
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) {
                      return kNoSuprime + n(t.asiento1) + ansi(u8": lo generó el paso al estado 'Gestión de cobro'");
                  },
                  cobradaRemesa, 4, 3});
     const M descontada{{kBanco, 199500}, {"6653000000", 1000}, {"5208000000", -200500}, {"4311000000", 200500}};
     c.push_back({"entry of a remittance's discount", "BorraAsiento", remesaDescontada,
-                 [](ReglasCartera& t) { return t.borra(t.asiento2); },
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) { return t.borra(t.asiento2); },
+                 [](CarteraLibros& t) {
                      return kNoSuprime + n(t.asiento2) + ansi(u8": lo generó el cobro de la remesa ") + n(t.remesaId);
                  },
                  descontada, 5, 3});
     c.push_back({"entry of a transfer remittance's payment", "BorraAsiento",
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) {
                      t.efecto = t.recibida("P-2", 502.00);
                      auto r = t.remesa(5);
                      ASSERT_TRUE(r->Enviar(k10Abril)) << r->cError;
@@ -513,8 +517,8 @@ std::vector<Caso> casos() {
                      ASSERT_TRUE(r->VencerPagos(k2Mayo)) << r->cError;
                      t.asiento2 = t.ultimoGenerado(t.efecto);
                  },
-                 [](ReglasCartera& t) { return t.borra(t.asiento2); },
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) { return t.borra(t.asiento2); },
+                 [](CarteraLibros& t) {
                      return kNoSuprime + n(t.asiento2) + ansi(u8": lo generó el paso al estado 'Cobrado/Pagado' del "
                                                               u8"efecto de la cuenta ") +
                             kProveedor;
@@ -522,29 +526,29 @@ std::vector<Caso> casos() {
                  {{kBanco, -50200}}, 7, 4});
     // An older file whose remittance lost an entry: the next step stops.
     c.push_back({"previous operation's entry missing", "remittance expiry after its sending entry went",
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) {
                      remesaCobrada(t);
                      t.borraSinReglas(t.asiento1);
                  },
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) {
                      auto r = t.srv.CargaRemesa(t.remesaId);
                      return r->VencerGestionCobro(k3Junio) ? std::string() : r->cError;
                  },
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) {
                      return ansi(u8"No se encontró el asiento ") + n(t.asiento1) +
                             ansi(u8" del paso al estado 'Gestión de cobro' del efecto de la cuenta ") + kCliente;
                  },
                  {{kBanco, -1250}, {"6260000000", 1250}, {"4310000000", 100400}}, 4, 3});
     c.push_back({"previous step's entry missing", "discount remittance expiry after its discount went",
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) {
                      remesaDescontada(t);
                      t.borraSinReglas(t.asiento2);
                  },
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) {
                      auto r = t.srv.CargaRemesa(t.remesaId);
                      return r->VencerGestionDto(k3Junio, 0) ? std::string() : r->cError;
                  },
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) {
                      return ansi(u8"No se encontró el asiento ") + n(t.asiento2) + " del paso 'Cobrada' de la remesa " +
                             n(t.remesaId);
                  },
@@ -553,19 +557,19 @@ std::vector<Caso> casos() {
     // 2. Settlements ---------------------------------------------------------------------------------------------
     const M cobradoPunteo{{kBanco, 100200}};
     c.push_back({"settled line kept", "invoice object re-saved with another amount", cobradoPorPunteo,
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) {
                      auto f = t.srv.CargaFactura(t.factura);
                      f->nBase1 = 1239.67, f->nIva1 = 260.33, f->nTrasImp1 = 1239.67, f->nPago1 = 1500.00;
                      t.ui.messages.clear();
                      return f->GrabarFactura() ? std::string() : t.ultimo();
                  },
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) {
                      return "El apunte de la cuenta " + kCliente + " por 1.002,00 del asiento " + n(t.factura) +
                             ansi(u8" está saldado por el asiento ") + n(t.asiento2);
                  },
                  cobradoPunteo, 0});
     c.push_back({"settled line kept", "invoice object re-saved with another description", cobradoPorPunteo,
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) {
                      auto f = t.srv.CargaFactura(t.factura);
                      f->cConcepto = "Otra descripcion";
                      t.ui.messages.clear();
@@ -576,22 +580,22 @@ std::vector<Caso> casos() {
                                 : std::string("settlement lost");
                  },
                  {}, cobradoPunteo, 0});
-    const auto desmarca = [](ReglasCartera& t) {
+    const auto desmarca = [](CarteraLibros& t) {
         return saldadoPor(t.efecto, kCliente, t.factura, t.asiento2, false);
     };
     c.push_back({"un-tick of a settled line", "CambiaEstadoConc", cobradoPorPunteo,
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) {
                      t.ui.messages.clear();
                      return t.srv.CambiaEstadoConc(t.efecto, false) ? std::string() : t.ultimo();
                  },
                  desmarca, cobradoPunteo, 0});
     c.push_back({"un-tick of a settled line", "oConta CambiaEstadoConc", cobradoPorPunteo,
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) {
                      return t.proceso("FUNCTION Main()\r\nRETURN oConta:CambiaEstadoConc(" + n(t.efecto) + ", .F.)\r\n");
                  },
                  desmarca, cobradoPunteo, 0});
     c.push_back({"un-tick of a settled line", "daily journal Cambiar estado conciliado", cobradoPorPunteo,
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) {
                      DiarioModelo d(t.srv);
                      d.cDiario = "2";
                      d.dFecha = test::k1Marzo;
@@ -602,12 +606,12 @@ std::vector<Caso> casos() {
                      return d.EstadoConciliado() ? std::string() : t.ultimo();
                  },
                  desmarca, cobradoPunteo, 0});
-    const auto otraVez = [](ReglasCartera& t) { return saldadoPor(t.efecto, kCliente, t.factura, t.asiento2, true); };
+    const auto otraVez = [](CarteraLibros& t) { return saldadoPor(t.efecto, kCliente, t.factura, t.asiento2, true); };
     c.push_back({"a settled line settled again", "entry object (process, rule script)", cobradoPorPunteo,
-                 [](ReglasCartera& t) { return t.cobroAMano(kCliente, 1002.00, {t.efecto}); }, otraVez,
+                 [](CarteraLibros& t) { return t.cobroAMano(kCliente, 1002.00, {t.efecto}); }, otraVez,
                  cobradoPunteo, 0});
     c.push_back({"a settled line settled again", "oConta entry with aPunteos", cobradoPorPunteo,
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) {
                      return t.proceso(
                          "FUNCTION Main()\r\nLOCAL oA := oConta:NuevoAsiento()\r\noA:cDiario := '1'\r\n"
                          "oA:dFecha := SToD('20240502')\r\n"
@@ -620,7 +624,7 @@ std::vector<Caso> casos() {
                  otraVez, cobradoPunteo, 0});
     c.push_back({"a settled line settled again", "manual resolution's Cobro with Mostrar todos, amount edited",
                  cobradoPorPunteo,
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) {
                      CobroPago p(t.srv);
                      MovimientoBanco m;
                      m.fecha = k2Mayo;
@@ -629,7 +633,7 @@ std::vector<Caso> casos() {
                      m.ingreso = true;
                      p.DesdeBancos(m);
                      p.CambiaTodos(true);
-                     if (!ReglasCartera::elige(p, t.efecto)) return std::string("not shown");
+                     if (!CarteraLibros::elige(p, t.efecto)) return std::string("not shown");
                      p.oRSMain.FieldPut("IMPORTE", Value::number(1002.00));
                      p.oRSMain.Update();
                      p.Conciliar();
@@ -641,40 +645,40 @@ std::vector<Caso> casos() {
                  },
                  otraVez, cobradoPunteo, 0});
     c.push_back({"a settled line settled again", "Norma 43 statement with two equal movements, second Importar",
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) {
                      t.efecto = t.emitida("F-8", 1004.00, 2);
                      extractoDoble(t, 1004.00, true);
                  },
                  importaSegundo,
-                 [](ReglasCartera& t) { return saldadoPor(t.efecto, kCliente, t.factura, t.asiento2, true); },
+                 [](CarteraLibros& t) { return saldadoPor(t.efecto, kCliente, t.factura, t.asiento2, true); },
                  {{kBanco, 100400}}, 0});
     c.push_back({"a settled line settled again", "Norma 43 statement, a supplier's two equal payments",
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) {
                      t.efecto = t.recibida("P-1", 501.00);
                      extractoDoble(t, 501.00, false);
                  },
                  importaSegundo,
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) {
                      return saldadoPor(t.efecto, kProveedor,
                                        t.entero("SELECT Asiento FROM Apuntes WHERE ID = ?", {Value::integer(t.efecto)}),
                                        t.asiento2, true);
                  },
                  {{kBanco, 50100}}, 0});
     c.push_back({"a settled line settled again", "a doubtful bill's 4360 line collected twice", dudosoCobrado,
-                 [](ReglasCartera& t) { return t.cobroAMano("4360000000", 484.00, {t.linea2}); },
-                 [](ReglasCartera& t) { return saldadoPor(t.linea2, "4360000000", t.asiento1, t.asiento2, true); },
+                 [](CarteraLibros& t) { return t.cobroAMano("4360000000", 484.00, {t.linea2}); },
+                 [](CarteraLibros& t) { return saldadoPor(t.linea2, "4360000000", t.asiento1, t.asiento2, true); },
                  {{kBanco, 48400}}, 8});
     c.push_back({"a part settled", "a process matches 500.00 against a 1,004.00 bill",
-                 [](ReglasCartera& t) { t.efecto = t.emitida("F-9", 1004.00, 2); },
-                 [](ReglasCartera& t) { return t.cobroAMano(kCliente, 500.00, {t.efecto}); },
-                 [](ReglasCartera&) {
+                 [](CarteraLibros& t) { t.efecto = t.emitida("F-9", 1004.00, 2); },
+                 [](CarteraLibros& t) { return t.cobroAMano(kCliente, 500.00, {t.efecto}); },
+                 [](CarteraLibros&) {
                      return ansi(u8"El asiento salda 1.004,00 de la cuenta ") + kCliente +
                             ansi(u8" y sólo lleva 500,00 de esa cuenta al Haber");
                  },
                  {{kCliente, 100400}}, 0});
     c.push_back({"a part settled", "the collections page: the bill settled, the rest open",
-                 [](ReglasCartera& t) { t.efecto = t.emitida("F-9", 1004.00, 2); },
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) { t.efecto = t.emitida("F-9", 1004.00, 2); },
+                 [](CarteraLibros& t) {
                      t.asiento2 = t.cobraPagina(k10Abril, 500.00, {{t.efecto, 500.00}});
                      // The pending report has the 504.00 still owed.
                      TContaServicios::CriteriosCartera k;
@@ -686,19 +690,19 @@ std::vector<Caso> casos() {
                  },
                  {}, {{kCliente, 50400}, {kBanco, 50000}}, 0});
     c.push_back({"a settlement of the wrong account", "a collection whose aPunteos names the output VAT line",
-                 [](ReglasCartera& t) { t.efecto = t.emitida("F-10", 121.00, 2); },
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) { t.efecto = t.emitida("F-10", 121.00, 2); },
+                 [](CarteraLibros& t) {
                      const std::int64_t iva = t.entero("SELECT ID FROM Apuntes WHERE Asiento = ? AND Cuenta = '4770000021'",
                                                        {Value::integer(t.factura)});
                      return t.cobroAMano(kCliente, 121.00, {iva});
                  },
-                 [](ReglasCartera&) { return std::string(ansi(u8"El asiento salda 21,00 de la cuenta 4770000021")); },
+                 [](CarteraLibros&) { return std::string(ansi(u8"El asiento salda 21,00 de la cuenta 4770000021")); },
                  {{kCliente, 12100}}, 0});
 
     // 3. The invoice object's save --------------------------------------------------------------------------------
     c.push_back({"invoice save meets its validation", "a new invoice in a year before the company's",
-                 [](ReglasCartera&) {},
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros&) {},
+                 [](CarteraLibros& t) {
                      auto f = t.srv.NuevaFactura();
                      f->cTipo = "R", f->cDocum = "V-1", f->nSujeto = 8, f->cCtaSujeto = kCliente;
                      f->cConcepto = "Vieja", f->dFecha = dayNumber(2023, 12, 15), f->cTrasCta1 = "7000000000";
@@ -707,11 +711,11 @@ std::vector<Caso> casos() {
                      t.ui.messages.clear();
                      return f->GrabarFactura() ? std::string() : t.ultimo();
                  },
-                 [](ReglasCartera&) { return std::string("La fecha ha de ser igual o mayor que la de la empresa"); },
+                 [](CarteraLibros&) { return std::string("La fecha ha de ser igual o mayor que la de la empresa"); },
                  {}});
     c.push_back({"invoice save meets its validation", "oConta: a new invoice object given an existing number",
-                 [](ReglasCartera& t) { t.efecto = t.emitida("F-11", 403.33, 2); },
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) { t.efecto = t.emitida("F-11", 403.33, 2); },
+                 [](CarteraLibros& t) {
                      return t.proceso("FUNCTION Main()\r\nLOCAL oF := oConta:NuevaFactura()\r\n"
                                       "oF:cTipo := 'R'\r\noF:cDocum := 'X-1'\r\noF:nSujeto := 9\r\n"
                                       "oF:cCtaSujeto := '" + kOtroCliente + "'\r\noF:cConcepto := 'Otra'\r\n"
@@ -720,40 +724,40 @@ std::vector<Caso> casos() {
                                       "oF:nFPagoID := 2\r\noF:nPago1 := 121\r\noF:dVto1 := SToD('20240331')\r\n"
                                       "oF:nAsiento := " + n(t.factura) + "\r\nRETURN oF:GrabarFactura()\r\n");
                  },
-                 [](ReglasCartera& t) { return ansi(u8"La factura del asiento ") + n(t.factura) + ansi(u8" no es la que se cargó"); },
+                 [](CarteraLibros& t) { return ansi(u8"La factura del asiento ") + n(t.factura) + ansi(u8" no es la que se cargó"); },
                  {{kCliente, 40333}}, 0});
     c.push_back({"invoice save meets its validation", "a bill that entered the portfolio after the invoice was loaded",
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) {
                      t.efecto = t.emitida("F-12", 403.33);
                      t.cargada = t.srv.CargaFactura(t.factura);
                      t.cambia(t.efecto, 1, k2Abril);
                  },
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) {
                      t.cargada->cConcepto = "Cambiada";
                      t.ui.messages.clear();
                      return t.cargada->GrabarFactura() ? std::string() : t.ultimo();
                  },
-                 [](ReglasCartera&) {
+                 [](CarteraLibros&) {
                      return ansi(u8"Factura de sólo lectura por tener efectos en cartera asociados");
                  },
                  {{"4310000000", 40333}}, 1});
     c.push_back({"cash-basis payments", "clearing the scheme of an invoice with payment records",
-                 [](ReglasCartera& t) { t.efecto = t.emitida("F-13", 1210.00, 1, false, true, true); },
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) { t.efecto = t.emitida("F-13", 1210.00, 1, false, true, true); },
+                 [](CarteraLibros& t) {
                      auto f = t.srv.CargaFactura(t.factura);
                      f->lCriterCaja = false;
                      t.ui.messages.clear();
                      return f->GrabarFactura() ? std::string() : t.ultimo();
                  },
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) {
                      return "La factura F-13 del asiento " + n(t.factura) +
                             ansi(u8" incorpora pagos por criterio de caja, que deberán borrarse antes de quitarle el "
                                  u8"criterio de caja.");
                  },
                  {{kBanco, 121000}}, 0});
     c.push_back({"cash-basis payments", "a collected cash-basis invoice saved again with a new amount",
-                 [](ReglasCartera& t) { t.efecto = t.emitida("F-14", 1210.00, 1, false, true, true); },
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) { t.efecto = t.emitida("F-14", 1210.00, 1, false, true, true); },
+                 [](CarteraLibros& t) {
                      auto f = t.srv.CargaFactura(t.factura);
                      f->nBase1 = 2000, f->nIva1 = 420, f->nTrasImp1 = 2000, f->nContado = 2420;
                      t.ui.messages.clear();
@@ -772,17 +776,17 @@ std::vector<Caso> casos() {
     // 4. The merge and the pending report ------------------------------------------------------------------------
     c.push_back({"a merge takes one customer's bills", "CarteraFusion of two customers' returned bills",
                  devueltosDeDos,
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) {
                      t.ui.messages.clear();
                      return t.srv.CarteraFusion(8, {t.efecto, t.linea2}, k3Junio, 0, 0, 6, {dayNumber(2024, 7, 1)},
                                                 {1602.50})
                                 ? std::string()
                                 : t.ultimo();
                  },
-                 [](ReglasCartera&) { return ansi(u8"Sólo se fusionan efectos de una misma cuenta"); },
+                 [](CarteraLibros&) { return ansi(u8"Sólo se fusionan efectos de una misma cuenta"); },
                  {{"4315000000", 160250}}, 6});
     c.push_back({"the pending report counts a renegotiated bill once", "ListadoCartera",
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) {
                      t.efecto = t.emitida("F-15", 1101.25);
                      t.cambia(t.efecto, 1, k2Abril);
                      t.cambia(t.efecto, 4, k2Abril);
@@ -790,7 +794,7 @@ std::vector<Caso> casos() {
                      ASSERT_TRUE(t.srv.CarteraFusion(8, {t.efecto}, k2Mayo, 0, 0, 6, {dayNumber(2024, 7, 1)}, {1101.25}))
                          << t.srv.cErrorMsg;
                  },
-                 [](ReglasCartera& t) {
+                 [](CarteraLibros& t) {
                      TContaServicios::CriteriosCartera k;
                      k.tipo = 1;
                      k.vtoFin = dayNumber(2024, 12, 31);
@@ -826,5 +830,60 @@ TEST_P(ReglasCartera, EveryRoadMeetsTheRule) {
 
 INSTANTIATE_TEST_SUITE_P(Tabla, ReglasCartera, ::testing::ValuesIn(casos()),
                          [](const ::testing::TestParamInfo<Caso>& i) { return "caso" + std::to_string(i.index); });
+
+// An older file's books, with what the rules now forbid let in behind the
+// program's back: the data verification names each breach, opens again the
+// lines settled by an entry that is gone (as that entry's deletion would),
+// and leaves the rest for the person to mend, who is told how.
+using VerificacionCartera = CarteraLibros;
+
+TEST_F(VerificacionCartera, TheVerificationNamesWhatTheRulesForbidAndOpensOrphanSettlements) {
+    // A remittance whose sending and charges entries went.
+    remesaCobrada(*this);
+    const std::int64_t remesaFactura = factura, envio = asiento1, gastos = asiento2, remesa = remesaId;
+    borraSinReglas(envio);
+    borraSinReglas(gastos);
+    // An invoice collected by matching, whose collection went.
+    cobradoPorPunteo(*this);
+    const std::int64_t punteada = factura, lineaPunteada = efecto, cobro = asiento2;
+    borraSinReglas(cobro);
+    // A bill collected in the portfolio that an entry settled too.
+    cobradoEnCartera(*this);
+    const std::int64_t doble = efecto, dobleFactura = factura;
+    auto otro = srv.NuevoAsiento();
+    otro->dFecha = k2Mayo;
+    otro->AddLinea({kBanco, "Cobro", "D", 1001});
+    otro->AddLinea({kCliente, "Cobro", "H", 1001});
+    ASSERT_TRUE(otro->GrabaAsiento()) << otro->cError;
+    test::sinReglas(db(), [&] {
+        db().Execute("UPDATE Apuntes SET PunteoAsiento = ? WHERE ID = ?",
+                     {Value::integer(otro->nAsiento), Value::integer(doble)});
+    });
+
+    Reparacion r(db(), 2024);
+    EXPECT_TRUE(r.CarteraYPunteos());
+    const std::vector<std::string> esperadas = {
+        ansi(u8"No se encontró el asiento ") + n(envio) + " del paso al estado '" + ansi(u8"Gestión de cobro") +
+            "' del efecto de la cuenta " + kCliente + " del asiento " + n(remesaFactura) + " (estado actual '" +
+            ansi(u8"Gestión de cobro") + "'): anule ese estado en Cartera.",
+        ansi(u8"No se encontró el asiento ") + n(gastos) + " del cobro o pago de la remesa " + n(remesa),
+        "El efecto de la cuenta " + kCliente + " del asiento " + n(dobleFactura) +
+            ansi(u8" está cobrado o pagado en Cartera y saldado además por el asiento ") + n(otro->nAsiento) +
+            ansi(u8": anule su cobro o pago en Cartera o suprima ese asiento."),
+        "El apunte de la cuenta " + kCliente + " del asiento " + n(punteada) + ansi(u8" está saldado por el asiento ") +
+            n(cobro) + ", que no existe",
+        ansi(u8"Se han dejado pendientes los apuntes saldados por asientos que no existen.")};
+    for (const std::string& l : esperadas) EXPECT_NE(r.cErrorLog.find(l + "\r\n"), std::string::npos) << l << "\n" << r.cErrorLog;
+    // The invoice whose collection went is owed again, as the deletion would have left it.
+    EXPECT_EQ(entero("SELECT COUNT(*) FROM Apuntes WHERE ID = ? AND Punteo = 0 AND FecPago IS NULL AND "
+                     "PunteoAsiento IS NULL",
+                     {Value::integer(lineaPunteada)}),
+              1);
+    // Run again: only what the person has to mend is named.
+    Reparacion otra(db(), 2024);
+    EXPECT_TRUE(otra.CarteraYPunteos());
+    EXPECT_EQ(otra.cErrorLog.find("que no existe"), std::string::npos) << otra.cErrorLog;
+    EXPECT_NE(otra.cErrorLog.find(esperadas[0]), std::string::npos);
+}
 
 }  // namespace
