@@ -95,19 +95,22 @@ void borraAsientos(TMyDataSource& db, const std::string& seleccion, const Params
     }
     std::sort(asientos.begin(), asientos.end());
     asientos.erase(std::unique(asientos.begin(), asientos.end()), asientos.end());
-    constexpr std::size_t kPorTanda = 400;
-    for (std::size_t desde = 0; desde < asientos.size(); desde += kPorTanda) {
-        const std::size_t hasta = std::min(asientos.size(), desde + kPorTanda);
-        Params n;
-        for (std::size_t i = desde; i < hasta; ++i) n.push_back(Value::integer(asientos[i]));
-        const std::string lista = sqlcond::placeholders(n.size());
+    // In batches the statements can bind (each check binds its list three
+    // times); an entry and one that settled it are one batch but on a day of
+    // thousands of entries.
+    constexpr std::size_t kPorTanda = 8000;
+    auto porTandas = [&](const std::function<void(const std::string&, const Params&)>& haz) {
+        for (std::size_t desde = 0; desde < asientos.size(); desde += kPorTanda) {
+            Params n;
+            for (std::size_t i = desde; i < std::min(asientos.size(), desde + kPorTanda); ++i)
+                n.push_back(Value::integer(asientos[i]));
+            haz(sqlcond::placeholders(n.size()), n);
+        }
+    };
+    porTandas([&](const std::string& lista, const Params& n) {
         if (std::string motivo = motivoSinBorrar(db, lista, n); !motivo.empty()) rechazaEscritura(db, motivo);
-    }
-    for (std::size_t desde = 0; desde < asientos.size(); desde += kPorTanda) {
-        const std::size_t hasta = std::min(asientos.size(), desde + kPorTanda);
-        Params n;
-        for (std::size_t i = desde; i < hasta; ++i) n.push_back(Value::integer(asientos[i]));
-        const std::string lista = sqlcond::placeholders(n.size());
+    });
+    porTandas([&](const std::string& lista, const Params& n) {
         auto dos = n;
         dos.insert(dos.end(), n.begin(), n.end());
         db.Execute("DELETE FROM CriterioCaja WHERE AsientoFac IN (SELECT Asiento FROM Facturas WHERE Asiento IN (" +
@@ -131,7 +134,7 @@ void borraAsientos(TMyDataSource& db, const std::string& seleccion, const Params
         db.Execute("UPDATE Apuntes SET Punteo = 0, FecPago = NULL, PunteoAsiento = NULL WHERE PunteoAsiento IN (" +
                        lista + ")",
                    n);
-    }
+    });
 }
 
 namespace {
