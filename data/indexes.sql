@@ -43,6 +43,12 @@ CREATE INDEX CriterioCaja_Pago ON CriterioCaja (AsientoPag);
 -- Effect history of a journal line (its latest operation) and of an entry.
 CREATE INDEX Efectos_Apunte ON Efectos (ApunteID, EfectoID);
 CREATE INDEX Efectos_Asiento ON Efectos (Asiento);
+-- The operation that made an entry, and the remittance step: the rules of
+-- the books look them up for every line deleted.
+CREATE INDEX Efectos_AsientoGen ON Efectos (AsientoGen);
+CREATE INDEX Remesas_AsiEnviada ON Remesas (AsiEnviada);
+CREATE INDEX Remesas_AsiCobrada ON Remesas (AsiCobrada);
+CREATE INDEX Remesas_AsiVencida ON Remesas (AsiVencida);
 
 -- Amortization rows of an asset by year.
 CREATE INDEX ActivosApuntes_Activo ON ActivosApuntes (Activo, Periodo);

@@ -10,3 +10,96 @@
 -- with rechaza(text), a sentence in Spanish naming the entry, bill,
 -- remittance, asset or year that stands in the way: the program shows it as
 -- it stands. The server variant keeps the same rules in server/reglas.sql.
+
+-- Bills, remittances and settlements -----------------------------------------------
+
+-- The entry a bill's change of state made goes only with that change: the
+-- undo in Cartera takes the history row away first, then the entry. Any
+-- other deletion (of the entry, of its day, a re-save) would leave the bill
+-- in a state whose money is nowhere.
+CREATE TRIGGER Regla_Apuntes_AsientoDeEfecto BEFORE DELETE ON Apuntes
+WHEN EXISTS (SELECT 1 FROM Efectos WHERE AsientoGen = OLD.Asiento)
+BEGIN
+  SELECT rechaza((SELECT 'No se puede suprimir el asiento ' || OLD.Asiento || ': lo generó el paso al estado ''' ||
+                 CASE WHEN e.Tipo = 2 AND e.NewEstadoID = 4 THEN 'Gestión de pago'
+                      ELSE IFNULL(n.Nombre, e.NewEstadoID) END ||
+                 ''' del efecto de la cuenta ' || IFNULL(b.Cuenta, '') || ' del asiento ' || e.Asiento ||
+                 ', que está en estado ''' ||
+                 CASE WHEN e.Tipo = 2 AND b.EstadoID = 4 THEN 'Gestión de pago'
+                      ELSE IFNULL(s.Nombre, IFNULL(b.EstadoID, '')) END || '''. ' ||
+                 CASE WHEN e.EfectoID = (SELECT MAX(u.EfectoID) FROM Efectos u WHERE u.ApunteID = e.ApunteID)
+                      THEN 'Anule antes ese estado del efecto en Cartera.'
+                      ELSE 'Anule antes en Cartera los estados del efecto hasta ese.' END
+    FROM Efectos e LEFT JOIN Apuntes b ON b.ID = e.ApunteID
+    LEFT JOIN EstadoEfectos n ON n.EstadoEfectoID = e.NewEstadoID
+    LEFT JOIN EstadoEfectos s ON s.EstadoEfectoID = b.EstadoID
+   WHERE e.AsientoGen = OLD.Asiento
+   ORDER BY e.EfectoID DESC LIMIT 1));
+END;
+
+-- The entry of a remittance's step (its charges, its discount, its returned
+-- bills) stays with the remittance: its steps are not undone.
+CREATE TRIGGER Regla_Apuntes_AsientoDeRemesa BEFORE DELETE ON Apuntes
+WHEN EXISTS (SELECT 1 FROM Remesas WHERE AsiCobrada = OLD.Asiento)
+  OR EXISTS (SELECT 1 FROM Remesas WHERE AsiVencida = OLD.Asiento)
+  OR EXISTS (SELECT 1 FROM Remesas WHERE AsiEnviada = OLD.Asiento)
+BEGIN
+  SELECT rechaza((SELECT 'No se puede suprimir el asiento ' || OLD.Asiento || ': lo generó ' ||
+                 CASE WHEN r.AsiVencida = OLD.Asiento THEN 'el vencimiento'
+                      WHEN r.AsiCobrada = OLD.Asiento THEN CASE WHEN r.Operacion < 3 THEN 'el cobro' ELSE 'el pago' END
+                      ELSE 'el envío' END ||
+                 ' de la remesa ' || r.RemesaID || ', que está en estado ''' ||
+                 CASE WHEN r.FecVencida IS NOT NULL THEN 'Vencida'
+                      WHEN r.FecCobrada IS NOT NULL THEN CASE WHEN r.Operacion < 3 THEN 'Cobrada' ELSE 'Pagada' END
+                      WHEN r.FecEnviada IS NOT NULL THEN 'Enviada' ELSE 'Creada' END ||
+                 '''. Los pasos de una remesa no se anulan: el asiento se queda con ella.'
+    FROM Remesas r
+   WHERE r.AsiCobrada = OLD.Asiento OR r.AsiVencida = OLD.Asiento OR r.AsiEnviada = OLD.Asiento
+   LIMIT 1));
+END;
+
+-- A bill with a history in the portfolio is the portfolio's: its line goes
+-- (with its invoice or entry, or in a re-save that rewrites them) only once
+-- its states are undone.
+CREATE TRIGGER Regla_Apuntes_Efecto BEFORE DELETE ON Apuntes
+WHEN OLD.FPagoID IS NOT NULL AND EXISTS (SELECT 1 FROM Efectos WHERE ApunteID = OLD.ID)
+BEGIN
+  SELECT rechaza((SELECT 'No se puede suprimir el asiento ' || OLD.Asiento || ': su efecto de la cuenta ' || OLD.Cuenta ||
+                 CASE WHEN r.RemesaID IS NOT NULL THEN ' pertenece a la remesa ' || r.RemesaID || ', ya enviada.'
+                      ELSE ' pasó después al estado ''' ||
+                           CASE WHEN e.Tipo = 2 AND e.NewEstadoID = 4 THEN 'Gestión de pago'
+                                ELSE IFNULL(n.Nombre, e.NewEstadoID) END || '''' ||
+                           CASE WHEN e.AsientoGen IS NULL THEN '' ELSE ' con el asiento ' || e.AsientoGen END ||
+                           '. Anule antes en Cartera los estados del efecto.' END
+    FROM Efectos e LEFT JOIN EstadoEfectos n ON n.EstadoEfectoID = e.NewEstadoID
+    LEFT JOIN Remesas r ON r.RemesaID = OLD.RemesaID AND r.FecEnviada IS NOT NULL
+   WHERE e.ApunteID = OLD.ID
+   ORDER BY e.EfectoID DESC LIMIT 1));
+END;
+
+-- A line an entry settled (a collection, a payment, a merge) keeps that
+-- settlement while the entry stands: neither a second entry settles it
+-- again nor a hand un-ticks it. Deleting the entry opens it (the deletion
+-- takes the entry's lines first).
+CREATE TRIGGER Regla_Apuntes_Saldado BEFORE UPDATE OF Punteo, PunteoAsiento ON Apuntes
+WHEN OLD.PunteoAsiento IS NOT NULL AND OLD.PunteoAsiento <> OLD.Asiento
+ AND (NEW.Punteo = 0 OR NEW.PunteoAsiento IS NOT OLD.PunteoAsiento)
+ AND EXISTS (SELECT 1 FROM Apuntes s WHERE s.Asiento = OLD.PunteoAsiento)
+BEGIN
+  SELECT rechaza('El apunte de la cuenta ' || OLD.Cuenta || ' del asiento ' || OLD.Asiento ||
+                 ' ya está saldado por el asiento ' || OLD.PunteoAsiento ||
+                 CASE WHEN NEW.Punteo <> 0 AND NEW.PunteoAsiento IS NOT NULL
+                      THEN ': no se puede saldar otra vez.'
+                      ELSE ': no se puede desmarcar mientras ese asiento exista.' END ||
+                 ' Suprima antes el asiento ' || OLD.PunteoAsiento || '.');
+END;
+
+-- An invoice's cash-basis payments count in the returns only while it is
+-- under the scheme: it leaves the scheme once they are deleted.
+CREATE TRIGGER Regla_Facturas_CriterioCaja BEFORE UPDATE OF CriterioCaja ON Facturas
+WHEN OLD.CriterioCaja <> 0 AND NEW.CriterioCaja = 0
+ AND EXISTS (SELECT 1 FROM CriterioCaja WHERE AsientoFac = OLD.Asiento)
+BEGIN
+  SELECT rechaza('La factura ' || TRIM(IFNULL(OLD.NumDoc, '')) || ' del asiento ' || OLD.Asiento ||
+                 ' incorpora pagos por criterio de caja, que deberán borrarse antes de quitarle el criterio de caja.');
+END;

@@ -339,6 +339,7 @@ CREATE TABLE emp_Efectos (
   PRIMARY KEY (Empresa, EfectoID),
   KEY emp_Efectos_EfectoID (EfectoID),
   KEY emp_Efectos_Apunte (Empresa, ApunteID, EfectoID),
+  KEY emp_Efectos_AsientoGen (Empresa, AsientoGen),
   KEY emp_Efectos_Asiento (Empresa, Asiento)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_nopad_bin;
 
@@ -374,7 +375,10 @@ CREATE TABLE emp_Remesas (
   AsiVencida INT,
   Observ MEDIUMTEXT,
   PRIMARY KEY (Empresa, RemesaID),
-  KEY emp_Remesas_RemesaID (RemesaID)
+  KEY emp_Remesas_RemesaID (RemesaID),
+  KEY emp_Remesas_AsiEnviada (Empresa, AsiEnviada),
+  KEY emp_Remesas_AsiCobrada (Empresa, AsiCobrada),
+  KEY emp_Remesas_AsiVencida (Empresa, AsiVencida)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_nopad_bin;
 
 CREATE TABLE emp_Bancos (

@@ -160,10 +160,6 @@ void TAsientoContable::grabaLineas(bool nuevo, std::string& aviso) {
     const bool nota = db.QueryValue("SELECT COUNT(*) FROM Notas WHERE AsientoID = ?", {asiento}).deref().asInteger() > 0;
 
     const Value fecha = dFecha == kEmptyDay ? Value() : Value::date(dFecha);
-    // Recorded with the entry that reconciled them: deleting it opens them again.
-    for (std::int64_t id : aPunteos)
-        db.Execute("UPDATE Apuntes SET Punteo = 1, FecPago = ?, PunteoAsiento = ? WHERE ID = ?",
-                   Params{fecha, asiento, Value::integer(id)});
     for (const std::string& e : aEtiquet)
         db.Execute("INSERT INTO ApuntesEtiquetas (Asiento, Etiqueta) VALUES (?, ?)", Params{asiento, Value::text(e)});
 
@@ -201,8 +197,15 @@ void TAsientoContable::grabaLineas(bool nuevo, std::string& aviso) {
         db.Execute(sql, p);
     }
     // The lines keep the mark and date they carry; which entry reconciled them
-    // would be lost with the old rows.
-    reponePunteos(db, nAsiento, punteos, true);
+    // would be lost with the old rows, and a line another entry settled
+    // keeps that settlement or the save is refused.
+    sinPerderSaldados(db, nAsiento, reponePunteos(db, nAsiento, punteos, true));
+    // Recorded with the entry that reconciled them: deleting it opens them
+    // again. Only open items the entry covers, each whole.
+    if (!aPunteos.empty()) compruebaPunteos(db, nAsiento, aPunteos);
+    for (std::int64_t id : aPunteos)
+        db.Execute("UPDATE Apuntes SET Punteo = 1, FecPago = ?, PunteoAsiento = ? WHERE ID = ?",
+                   Params{fecha, asiento, Value::integer(id)});
     for (const EstadoLinea& e : aEstados)
         db.Execute("UPDATE Apuntes SET EstadoID = ? WHERE Asiento = ? AND Cuenta = ? AND Concepto = ? AND Tipo = ? "
                    "AND Punteo = 0",

@@ -9,6 +9,7 @@
 // refused before anything is touched.
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "core/date.h"
 #include "core/error.h"
@@ -108,6 +109,36 @@ Params filaFactura(const DatosFactura& f) {
             Value::logical(f.lCriterCaja)};
 }
 
+// Whether the stored row of the invoice differs from `fila` (filaFactura's
+// values) in what its payment on the spot is made of: the date, the amount
+// paid at once, the direct payment and the VAT lines, amounts in cents.
+bool cambiaImportes(TMyDataSource& db, std::int64_t asiento, const Params& fila) {
+    static const char* const kCampos[] = {"Fecha",   "Contado", "PagoDirect", "CtaDirect", "CriterioCaja",
+                                          "CodIva1", "Base1",   "Iva1",       "Rec1",      "CodIva2",
+                                          "Base2",   "Iva2",    "Rec2",       "CodIva3",   "Base3",
+                                          "Iva3",    "Rec3"};
+    std::string sql = "SELECT ";
+    for (const char* c : kCampos) sql += std::string(c == kCampos[0] ? "" : ", ") + c;
+    const Row antes = db.QueryRow(sql + " FROM Facturas WHERE Asiento = ?", {Value::integer(asiento)});
+    if (antes.empty()) return false;
+    auto posicion = [](const char* campo) {
+        for (std::size_t i = 0; i < std::size(kColumnasFila); ++i)
+            if (std::strcmp(kColumnasFila[i], campo) == 0) return i;
+        return std::size(kColumnasFila);
+    };
+    // Each value as one text: amounts and flags in cents, dates as ISO dates.
+    auto canonico = [](const Value& v) -> std::string {
+        const Value& d = v.deref();
+        if (d.isLogical()) return std::to_string(d.asLogical() ? 100 : 0);
+        if (d.isNumber()) return std::to_string(toCents(d.asNumber()));
+        if (d.isDate() || d.isTimestamp()) return toIso(d.asDay());
+        return sqlcond::allTrim(texto(d));
+    };
+    for (std::size_t k = 0; k < std::size(kCampos); ++k)
+        if (canonico(antes[k]) != canonico(fila[posicion(kCampos[k])])) return true;
+    return false;
+}
+
 void escribeEtiquetas(TMyDataSource& db, const Value& asiento, const std::vector<std::string>& etiquetas) {
     for (const std::string& e : etiquetas)
         db.Execute("INSERT INTO ApuntesEtiquetas (Asiento, Etiqueta) VALUES (?, ?)", Params{asiento, Value::text(e)});
@@ -159,9 +190,11 @@ bool TFacturaContable::GrabarFactura(bool lTrans) {
         }
         if (lTrans && !(begun = ds->BeginTrans())) falla(connectionErrorText(ds));
         avisoPunteos_.clear();
+        compruebaAlGrabar(nuevo);
         if (grabar(nuevo)) {
             if (begun) ds->CommitTrans();
             begun = false;
+            nCargado_ = nAsiento;
             if (!lTrans) vigilaTransaccion(nuevo, retencionAntes);
             if (!avisoPunteos_.empty()) interaction().info(avisoPunteos_, ansi(u8"Información"));
             return true;
@@ -193,6 +226,27 @@ bool TFacturaContable::GrabarFactura(bool lTrans) {
     return false;
 }
 
+// What the page and the object's validation refuse, the save refuses too,
+// against the file as it is now: another's invoice under a number set by
+// hand, a bill of the invoice that entered the portfolio since it was
+// loaded, and every rule of ValidaFactura.
+void TFacturaContable::compruebaAlGrabar(bool nuevo) {
+    TMyDataSource& db = conexion(srv_);
+    if (!nuevo && nAsiento != nCargado_)
+        rechazaEscritura(db, ansi(u8"La factura del asiento ") + std::to_string(nAsiento) +
+                                 ansi(u8" no es la que se cargó: cárguela antes de modificarla (una factura nueva "
+                                      u8"se graba con el asiento 0)."));
+    if (!nuevo)
+        lReadOnly = db.QueryValue("SELECT COUNT(*) FROM Efectos WHERE Asiento = ?", {Value::integer(nAsiento)})
+                        .deref()
+                        .asInteger() != 0;
+    std::string mensajes;
+    if (!ValidaFactura(mensajes)) {
+        while (!mensajes.empty() && (mensajes.back() == '\n' || mensajes.back() == '\r')) mensajes.pop_back();
+        rechazaEscritura(db, mensajes);
+    }
+}
+
 // Steps 5 to 9 of the save, inside its transaction. False when the number
 // counter failed (it has reported why); errors raise.
 bool TFacturaContable::grabar(bool nuevo) {
@@ -205,6 +259,9 @@ bool TFacturaContable::grabar(bool nuevo) {
     }
     const Value asiento = Value::integer(nAsiento);
     Params p = filaFactura(*this);
+    // The payment on the spot that the invoice itself recorded follows its
+    // amounts: changed, it is recorded again (the VAT returns read it).
+    const bool cambiaPago = !nuevo && cambiaImportes(db, nAsiento, p);
     if (nuevo) {
         std::string columnas = "Asiento", marcas = "?";
         for (const char* c : kColumnasFila) {
@@ -227,9 +284,11 @@ bool TFacturaContable::grabar(bool nuevo) {
     // The withholding is written first: a cash-basis payment of the net
     // settles what was withheld too.
     GrabarRetencion();
-    // A cash-basis invoice paid on the spot records that payment once.
+    // A cash-basis invoice paid on the spot records that payment once, and
+    // again when its amounts change.
     lPagoCCaja = false;
-    if (lCriterCaja && lPagoDirect && !srv_.ExisteCriterioCajaEnFactura(nAsiento)) {
+    if (cambiaPago) db.Execute("DELETE FROM CriterioCaja WHERE AsientoFac = ? AND AsientoPag = ?", {asiento, asiento});
+    if (lCriterCaja && lPagoDirect && (cambiaPago || !srv_.ExisteCriterioCajaEnFactura(nAsiento))) {
         const std::string cuenta = enBlanco(cPagoDirect) ? Configuracion().ctaDirecto : cPagoDirect;
         switch (srv_.NuevoCriterioCaja(nAsiento, dFecha, nContado, nAsiento, cuentaBancaria(srv_, cuenta), false)) {
             case TContaServicios::ResultadoCaja::Grabado: lPagoCCaja = true; break;
@@ -255,7 +314,7 @@ void TFacturaContable::vigilaTransaccion(bool nuevo, bool retencionAntes) {
     const std::int64_t numero = nAsiento;
     ds->OnTransactionEnd([this, vida, nuevo, numero, retencionAntes](bool confirmada) {
         if (confirmada || vida.expired()) return;
-        if (nuevo && nAsiento == numero) nAsiento = 0;
+        if (nuevo && nAsiento == numero) nAsiento = nCargado_ = 0;
         lRetencion = retencionAntes;
         lPagoCCaja = false;
     });
@@ -325,7 +384,7 @@ void TFacturaContable::GrabarAsiento() {
     lineas.Close();
     // A collected line keeps its reconciliation while its account and amount
     // stand; one whose amount changed is open again, and the user is told.
-    for (const PunteoLinea& l : reponePunteos(db, nAsiento, punteos)) {
+    for (const PunteoLinea& l : sinPerderSaldados(db, nAsiento, reponePunteos(db, nAsiento, punteos))) {
         char importe[64];
         std::snprintf(importe, sizeof importe, "%.2f", fromCents(l.centimos));
         if (char* punto = std::strchr(importe, '.')) *punto = ',';

@@ -83,6 +83,7 @@ void TFacturaContable::cierraRS() {
 void TFacturaContable::Init() {
     cierraRS();
     static_cast<DatosFactura&>(*this) = DatosFactura{};
+    nCargado_ = 0;
     dFecha = dFechaOp = todayDay();
     lCriterCaja = logico(srv_.CriterioCaja());
 }
@@ -186,6 +187,7 @@ bool TFacturaContable::CargaFactura(std::int64_t asiento, bool quiet) {
     lSinAsiento = asiento < 0;
     lReadOnly = efectos != 0;
     lPagoCCaja = false;
+    nCargado_ = asiento;
     if (nEtiquet > 0) aEtiquet = std::move(etiquetas);
     return true;
 }

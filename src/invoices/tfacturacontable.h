@@ -94,8 +94,14 @@ private:
     bool grabar(bool nuevo);
     void vigilaTransaccion(bool nuevo, bool retencionAntes);
 
+    // Inside the save's transaction: what a save must meet, read from the file as it is.
+    void compruebaAlGrabar(bool nuevo);
+
     TContaServicios& srv_;
     std::unique_ptr<DataSet> oRS_;
+    // The invoice this object loaded or saved (0: none); a number set by
+    // hand on an object that did not load it names another's invoice.
+    std::int64_t nCargado_ = 0;
     // Told to the user once the save holds: reconciled lines whose amount changed.
     std::string avisoPunteos_;
     // Alive while the object is: a rollback listener checks it first.

@@ -353,6 +353,9 @@ private:
     // The condition that a company row `m` is the file's row `i`: the key
     // given, else the table's natural key, else every column.
     std::string coincidencia(const std::string& tabla, const std::vector<std::string>& clave);
+    void reemplazaEnSuSitio(const std::string& destino, const std::string& origen, const std::string& lista,
+                            const std::string& valores, const std::vector<CampoImpExp>& campos,
+                            const std::vector<std::string>& clave);
     bool ajustaContadores();
     bool marcada(const std::string& tabla) const {
         return std::find(tablas_.begin(), tablas_.end(), tabla) != tablas_.end();
@@ -964,7 +967,9 @@ bool ImpExp::Importacion::fusiona(const std::string& tabla) {
             emp.Execute("PRAGMA recursive_triggers = ON");
         comenzada = emp.BeginTrans();
         log("Fusionando tabla " + tabla + " ...");
-        if (!clave.empty()) {
+        if (!clave.empty() && actualizacion_ == ActualizacionImpExp::Reemplazar && upperAscii(tabla) == "APUNTES") {
+            reemplazaEnSuSitio(destino, origen, lista, valores, campos, clave);
+        } else if (!clave.empty()) {
             const char* conflicto = actualizacion_ == ActualizacionImpExp::Reemplazar  ? "INSERT OR REPLACE"
                                     : actualizacion_ == ActualizacionImpExp::Descartar ? "INSERT OR IGNORE"
                                                                                         : "INSERT OR ABORT";
@@ -988,6 +993,26 @@ bool ImpExp::Importacion::fusiona(const std::string& tabla) {
         if (!motivo.empty()) log(motivo);
         return false;
     }
+}
+
+// A journal line the file brings again is updated where it stands, not
+// deleted and written anew: the file's rules of the books refuse deleting
+// the line of a bill the portfolio holds or of an operation's entry, and a
+// line brought as it was is no deletion. Inside the caller's transaction.
+void ImpExp::Importacion::reemplazaEnSuSitio(const std::string& destino, const std::string& origen,
+                                             const std::string& lista, const std::string& valores,
+                                             const std::vector<CampoImpExp>& campos,
+                                             const std::vector<std::string>& clave) {
+    std::string conflicto, cambios;
+    for (const std::string& c : clave) conflicto += (conflicto.empty() ? "" : ", ") + quoteIdentifier(c);
+    for (const CampoImpExp& c : campos) {
+        if (std::find(clave.begin(), clave.end(), c.nombre) != clave.end()) continue;
+        const std::string q = quoteIdentifier(c.nombre);
+        cambios += (cambios.empty() ? "" : ", ") + q + " = excluded." + q;
+    }
+    srv_.GetDSEmpresa()->Execute("INSERT INTO " + destino + " (" + lista + ") SELECT " + valores + " FROM " + origen +
+                                 " AS i WHERE 1 ON CONFLICT (" + conflicto + ") DO " +
+                                 (cambios.empty() ? std::string("NOTHING") : "UPDATE SET " + cambios));
 }
 
 // The update options over a table without a key of its own, inside the

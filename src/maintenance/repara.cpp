@@ -12,6 +12,7 @@
 #include "core/round.h"
 #include "core/text.h"
 #include "framework/ini.h"
+#include "services/cartera.h"
 #include "services/contaservicios.h"
 #include "services/mydatasource.h"
 #include "services/sqlconditions.h"
@@ -99,7 +100,8 @@ bool Reparacion::ApuntesHuerfanos() {
     // Bills are read through their payment method: without it they are out
     // of the portfolio and cannot be collected.
     const bool efectos = efectosSin("FormasDePago", "FPagoID", "FPagoID", ansi(u8"No se encontró la forma de pago "));
-    return CuotasSinAsiento() || efectos || diarios || !filas.empty();
+    const bool cartera = CarteraYPunteos();
+    return CuotasSinAsiento() || cartera || efectos || diarios || !filas.empty();
 }
 
 bool Reparacion::CuotasSinAsiento() {
@@ -129,6 +131,75 @@ bool Reparacion::CuotasSinAsiento() {
                        u8"existe.")
                 : ansi(u8"Se intentó dejar como no amortizadas las cuotas de activos cuyo asiento no existe pero no "
                        u8"fue posible."));
+    return true;
+}
+
+bool Reparacion::CarteraYPunteos() {
+    bool algo = false;
+    auto sinLineas = [](const char* columna) {
+        return std::string("NOT EXISTS (SELECT 1 FROM Apuntes x WHERE x.Asiento = ") + columna + ")";
+    };
+    // A bill's change of state whose entry is gone: the bill is in a state
+    // whose money is nowhere. Undoing that state in Cartera mends it.
+    for (const Row& f : ds_.QueryArray(
+             "SELECT e.AsientoGen, e.NewEstadoID, IFNULL(n.Nombre, ''), e.Tipo, IFNULL(b.Cuenta, ''), e.Asiento, "
+             "IFNULL(s.Nombre, '') FROM Efectos e LEFT JOIN Apuntes b ON b.ID = e.ApunteID "
+             "LEFT JOIN EstadoEfectos n ON n.EstadoEfectoID = e.NewEstadoID "
+             "LEFT JOIN EstadoEfectos s ON s.EstadoEfectoID = b.EstadoID "
+             "WHERE IFNULL(e.AsientoGen, 0) <> 0 AND " + sinLineas("e.AsientoGen") + " ORDER BY e.ApunteID, e.EfectoID")) {
+        const int tipo = static_cast<int>(f[3].asInteger());
+        anota(ansi(u8"No se encontró el asiento ") + entero(f[0]) + " del paso al estado '" +
+              nombreEstadoEfecto(texto(f[2]), static_cast<int>(f[1].asInteger()), tipo) + "' del efecto de la cuenta " +
+              texto(f[4]) + " del asiento " + entero(f[5]) + ansi(u8" (estado actual '") + texto(f[6]) +
+              ansi(u8"'): anule ese estado en Cartera."));
+        algo = true;
+    }
+    // A remittance's step whose entry is gone.
+    struct Paso {
+        const char* columna;
+        std::u8string_view nombre;
+    };
+    for (const Paso& paso : {Paso{"AsiEnviada", u8"del envío"}, Paso{"AsiCobrada", u8"del cobro o pago"},
+                             Paso{"AsiVencida", u8"del vencimiento"}}) {
+        const std::string columna = std::string("r.") + paso.columna;
+        for (const Row& f : ds_.QueryArray("SELECT " + columna + ", r.RemesaID FROM Remesas r WHERE IFNULL(" + columna +
+                                           ", 0) <> 0 AND " + sinLineas(columna.c_str()) + " ORDER BY r.RemesaID")) {
+            anota(ansi(u8"No se encontró el asiento ") + entero(f[0]) + " " + ansi(paso.nombre) + " de la remesa " +
+                  entero(f[1]));
+            algo = true;
+        }
+    }
+    // A bill the portfolio collected or paid that an entry settled as well:
+    // its money came twice. One of the two is to go; which, the user knows.
+    for (const Row& f : ds_.QueryArray(
+             "SELECT a.Cuenta, a.Asiento, a.PunteoAsiento FROM Apuntes a WHERE a.EstadoID = 7 AND a.PunteoAsiento IS "
+             "NOT NULL AND EXISTS (SELECT 1 FROM Efectos e WHERE e.ApunteID = a.ID AND e.NewEstadoID = 7) AND "
+             "EXISTS (SELECT 1 FROM Apuntes x WHERE x.Asiento = a.PunteoAsiento) ORDER BY a.Fecha, a.Asiento, a.ID")) {
+        anota("El efecto de la cuenta " + texto(f[0]) + " del asiento " + entero(f[1]) +
+              ansi(u8" está cobrado o pagado en Cartera y saldado además por el asiento ") + entero(f[2]) +
+              ansi(u8": anule su cobro o pago en Cartera o suprima ese asiento."));
+        algo = true;
+    }
+    // Lines settled by an entry that is gone: open again, as that entry's
+    // deletion opens them.
+    const Rows saldados = ds_.QueryArray(
+        "SELECT a.ID, a.Cuenta, a.Asiento, a.PunteoAsiento FROM Apuntes a WHERE a.PunteoAsiento IS NOT NULL AND " +
+        sinLineas("a.PunteoAsiento") + " ORDER BY a.Fecha, a.Asiento, a.ID");
+    if (saldados.empty()) return algo;
+    for (const Row& f : saldados)
+        anota("El apunte de la cuenta " + texto(f[1]) + " del asiento " + entero(f[2]) +
+              ansi(u8" está saldado por el asiento ") + entero(f[3]) + ", que no existe");
+    const bool hecho = enUnaTransaccion(ds_, [&] {
+        for (const Row& f : saldados)
+            if (!ds_.Execute("UPDATE Apuntes SET Punteo = 0, FecPago = NULL, PunteoAsiento = NULL WHERE ID = ? AND "
+                             "PunteoAsiento = ? AND NOT EXISTS (SELECT 1 FROM Apuntes x WHERE x.Asiento = ?)",
+                             {f[0], f[3], f[3]}))
+                return false;
+        return true;
+    });
+    anota(hecho ? ansi(u8"Se han dejado pendientes los apuntes saldados por asientos que no existen.")
+                : ansi(u8"Se intentó dejar pendientes los apuntes saldados por asientos que no existen pero no fue "
+                       u8"posible."));
     return true;
 }
 

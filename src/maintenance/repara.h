@@ -30,13 +30,22 @@ public:
     // the journals of the catalogue that lines or the company's settings
     // name (DiariosInexistentes); then the bills of the year, and the unpaid
     // ones of earlier years, whose payment method does not exist; then
-    // CuotasSinAsiento.
+    // CuotasSinAsiento and CarteraYPunteos.
     bool ApuntesHuerfanos();
     // The amortization rows of any year whose entry number names no entry:
     // one log line each (entry, year, asset), then, in one transaction,
     // their entry number set to 0, their amount kept; the log tells how
     // that went (a failure leaves them as they were).
     bool CuotasSinAsiento();
+    // What the portfolio and the settlements count on and an earlier
+    // version let go, of any year: bill operations and remittance steps
+    // whose entry is gone, and lines an entry settled twice (a bill the
+    // portfolio collected or paid that an entry settled too), one log line
+    // each, left as they are (undoing that state in Cartera, or deleting one
+    // of the entries, is the user's choice); lines settled by an entry that
+    // is gone, one line each, then opened again in one transaction as that
+    // entry's deletion opens them, the log telling how that went.
+    bool CarteraYPunteos();
     // The journals the catalogue lacks: one log line per journal of the
     // year's lines (with how many entries use it), and one per journal
     // setting of the company's configuration.

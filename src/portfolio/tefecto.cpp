@@ -274,13 +274,15 @@ bool TEfecto::BorraUltimoEstado(bool lTrans) {
             const std::int64_t estado =
                 db.QueryValue("SELECT EstadoID FROM Apuntes WHERE ID = ?", {id}).deref().asInteger();
             const bool cobrado = estado == 7 || estado == 9;
-            // The generated entry goes whole, with the cash-basis payment it
-            // recorded; the deletion reports its own failure.
+            // The history row first: the file keeps an operation's entry while
+            // the row that made it stands. The generated entry then goes
+            // whole, with the cash-basis payment it recorded; the deletion
+            // reports its own failure.
+            db.Execute("DELETE FROM Efectos WHERE EfectoID = ?", {Value::integer(u.efecto)});
             if (u.generado != 0 && !srv_.BorraAsiento(u.generado, false)) {
                 motivo = srv_.cErrorMsg;
                 return false;
             }
-            db.Execute("DELETE FROM Efectos WHERE EfectoID = ?", {Value::integer(u.efecto)});
             if (cobrado)
                 db.Execute("UPDATE Apuntes SET EstadoID = ?, FecPago = NULL WHERE ID = ?",
                            {Value::integer(u.anterior), id});

@@ -184,20 +184,36 @@ std::string TEfectoOper::MezClaCuenta(std::string_view cSufijo, std::string_view
 // The holding account: the account on the item's side of the last operation
 // that posted an entry. A history row without an entry (a payable returned
 // unpaid) moved nothing, and a row being rewritten is replaced by this one.
+// An operation whose entry is gone leaves the bill nowhere known: the next
+// one stops rather than take the bill's own account.
 std::string TEfectoOper::leeCuentaActual() {
+    sinAsientoPrevio_.clear();
     TMyDataSource* db = srv_.GetDSEmpresa();
     if (!db) return cApuCuenta;
     std::string sql =
-        "SELECT Cuenta FROM Apuntes WHERE Tipo = ? AND Asiento = (SELECT AsientoGen FROM Efectos "
-        "WHERE ApunteID = ? AND AsientoGen <> 0";
-    Params p{Value::text(cApuTipo), Value::integer(nApunte_)};
+        "SELECT e.AsientoGen, e.NewEstadoID, e.Tipo, IFNULL(n.Nombre, '') FROM Efectos e "
+        "LEFT JOIN EstadoEfectos n ON n.EstadoEfectoID = e.NewEstadoID WHERE e.ApunteID = ? AND e.AsientoGen <> 0";
+    Params p{Value::integer(nApunte_)};
     if (nEfecto != 0) {
-        sql += " AND EfectoID < ?";
+        sql += " AND e.EfectoID < ?";
         p.push_back(Value::integer(nEfecto));
     }
-    sql += " ORDER BY EfectoID DESC LIMIT 1) LIMIT 1";
-    Row r = db->QueryRow(sql, p);
-    std::string c = r.empty() ? std::string() : sqlcond::allTrim(texto(r[0]));
+    sql += " ORDER BY e.EfectoID DESC LIMIT 1";
+    const Row g = db->QueryRow(sql, p);
+    if (g.empty()) return cApuCuenta;
+    const std::int64_t previo = g[0].deref().asInteger();
+    const Row r = db->QueryRow("SELECT Cuenta FROM Apuntes WHERE Asiento = ? AND Tipo = ? LIMIT 1",
+                               {Value::integer(previo), Value::text(cApuTipo)});
+    if (r.empty()) {
+        const int estado = static_cast<int>(g[1].deref().asInteger());
+        sinAsientoPrevio_ = ansi(u8"No se encontró el asiento ") + std::to_string(previo) + " del paso al estado '" +
+                            nombreEstadoEfecto(texto(g[3]), estado, static_cast<int>(g[2].deref().asInteger())) +
+                            "' del efecto de la cuenta " + cApuCuenta + " del asiento " + std::to_string(nAsiento_) +
+                            ansi(u8": no se sabe en qué cuenta está el efecto. Anule antes en Cartera ese estado del "
+                                 u8"efecto.");
+        return {};
+    }
+    const std::string c = sqlcond::allTrim(texto(r[0]));
     return c.empty() ? cApuCuenta : c;
 }
 
@@ -226,6 +242,10 @@ std::shared_ptr<TAsientoContable> TEfectoOper::construyeAsiento() {
         return nullptr;
     }
     cLastCuenta = leeCuentaActual();
+    if (!sinAsientoPrevio_.empty()) {
+        cError = sinAsientoPrevio_;
+        return nullptr;
+    }
     const bool cobro = nTipo_ == 1;
     if (cobro) {
         if (cApuTipo != "D" || !(cApuCuenta.starts_with("43") || cApuCuenta.starts_with("44"))) {
@@ -296,7 +316,9 @@ bool TEfectoOper::ValidaEfecto() {
     }
     auto asiento = GetAsiento();
     if (!asiento) {
-        cError = "No se pudo crear el asiento contable" + kCrLf;
+        // A missing previous entry is said as it is: the user has to act on it.
+        cError = (sinAsientoPrevio_.empty() ? std::string("No se pudo crear el asiento contable") : sinAsientoPrevio_) +
+                 kCrLf;
         return false;
     }
     if (nTipo_ == 0) {
@@ -358,6 +380,19 @@ bool TEfectoOper::GrabaAsiento() {
     auto a = oAsiento();
     if (!a) return false;
     if (nAsientoGen != 0) {
+        // Rewriting an operation: its history row lets go of the entry it
+        // made (the file keeps an operation's entry while its row names it),
+        // which then goes. Only that row's own entry is rewritten.
+        TMyDataSource* db = srv_.GetDSEmpresa();
+        if (!db || nEfecto == 0 ||
+            db->QueryRow("SELECT 1 FROM Efectos WHERE EfectoID = ? AND ApunteID = ? AND AsientoGen = ?",
+                         {Value::integer(nEfecto), Value::integer(nApunte_), Value::integer(nAsientoGen)})
+                .empty()) {
+            cError = "El asiento " + std::to_string(nAsientoGen) + ansi(u8" no es el que generó la operación ") +
+                     std::to_string(nEfecto) + " del efecto: no se puede rehacer." + kCrLf;
+            return false;
+        }
+        db->Execute("UPDATE Efectos SET AsientoGen = NULL WHERE EfectoID = ?", {Value::integer(nEfecto)});
         if (!srv_.BorraAsiento(nAsientoGen, false)) return false;
         nAsientoGen = 0;  // a rewrite that posts nothing leaves no entry behind
     }

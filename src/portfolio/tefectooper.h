@@ -104,6 +104,8 @@ protected:
 private:
     void limpiaApunte();  // the line's fields, as without a line
     std::shared_ptr<TAsientoContable> construyeAsiento();
+    // The holding account; "" with sinAsientoPrevio_ set when the entry of
+    // the last operation that posted one is gone.
     std::string leeCuentaActual();
     std::string saldadoPorCobro(TMyDataSource& db);
     void vigilaTransaccion(std::int64_t generadoAntes);
@@ -117,6 +119,8 @@ private:
     std::string cCtaDeudDto_;
     std::int64_t nAsiento_ = 0;
     std::shared_ptr<TAsientoContable> asiento_;
+    // Why the entry cannot be built when the previous operation's entry is missing.
+    std::string sinAsientoPrevio_;
     // Alive while the object is: a rollback listener checks it first.
     std::shared_ptr<int> vida_ = std::make_shared<int>(0);
 };

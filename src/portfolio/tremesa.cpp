@@ -376,6 +376,16 @@ bool TRemesa::paso(std::string_view titulo, int desde, std::initializer_list<int
     const bool ok = srv_.Escribe(
         titulo, true,
         [&](TMyDataSource& db) {
+            // The entry the last step made is where its money is: without it
+            // the next step would build on nothing.
+            const std::int64_t previo = desde == 3 ? nAsiCobrada_ : desde == 2 ? nAsiEnviada_ : 0;
+            if (previo != 0 &&
+                db.QueryRow("SELECT 1 FROM Apuntes WHERE Asiento = ? LIMIT 1", {Value::integer(previo)}).empty()) {
+                cError = ansi(u8"No se encontró el asiento ") + std::to_string(previo) + " del paso '" +
+                         Estado(desde, false) + "' de la remesa " + std::to_string(nRemesaID_) +
+                         ansi(u8": no se puede continuar con la remesa.");
+                return false;
+            }
             if (!cuerpo(db, generado)) return false;
             ActualizaEstado(db, estado, fecha, generado);
             return true;

@@ -99,6 +99,30 @@ bool TContaServicios::CarteraFusion(std::int64_t tercero, const std::vector<std:
             return false;
         }
 
+        // One customer's bills: the new ones go to the account the merged
+        // ones came from, and a bill of another account would become this
+        // customer's debt.
+        const Rows cuentas = db.QueryArray("SELECT DISTINCT Cuenta FROM Apuntes WHERE ID IN (" +
+                                               sqlcond::placeholders(ids.size()) + ") ORDER BY Cuenta",
+                                           ids);
+        if (cuentas.size() > 1) {
+            std::string lista;
+            for (const Row& c : cuentas) lista += (lista.empty() ? "" : ", ") + sqlcond::allTrim(texto(c[0]));
+            ShowError(titulo, ansi(u8"Sólo se fusionan efectos de una misma cuenta: los indicados son de las cuentas ") +
+                                  lista + ".");
+            return false;
+        }
+        if (tercero != 0 && !cuentas.empty()) {
+            const std::string suya = sqlcond::allTrim(texto(
+                db.QueryValue("SELECT CuentaCliente FROM Terceros WHERE Codigo = ?", {Value::integer(tercero)})));
+            const std::string cuenta = sqlcond::allTrim(texto(cuentas.front()[0]));
+            if (!suya.empty() && suya != cuenta) {
+                ShowError(titulo, ansi(u8"Los efectos a fusionar son de la cuenta ") + cuenta +
+                                      " y el cliente " + std::to_string(tercero) + " es de la cuenta " + suya + ".");
+                return false;
+            }
+        }
+
         std::shared_ptr<TEfectoOper> primera;
         for (std::int64_t id : efectos) {
             const Value estado = db.QueryValue("SELECT EstadoID FROM Apuntes WHERE ID = ?", {Value::integer(id)});

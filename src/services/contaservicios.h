@@ -40,7 +40,7 @@ class TRemesa;
 class TContaServicios {
 public:
     // The schema version this program expects of every database file.
-    static constexpr int kDBVersion = 23;
+    static constexpr int kDBVersion = 24;
 
     // New: the Windows user name, messages emptied, all messages shown, the
     // data root's folders checked. No database is opened (Conectar does).
@@ -904,6 +904,11 @@ constexpr int kErrorReglaServidor = 30100;
 // triggers of a company file or of the server), whose message is the rule's
 // sentence for the person.
 bool esRechazoDeRegla(const DataSourceError& e);
+// Refuses the write in progress with `motivo`, a sentence for the person,
+// as the file's own rules do: the statement fails (raising with the
+// connection's abort-on-errors) and connectionErrorText answers the
+// sentence. For a rule a trigger cannot tell, checked inside the write.
+void rechazaEscritura(TMyDataSource& db, const std::string& motivo);
 
 // The one-line summary of a run-time error used by ShowError: "Error" (or
 // "Aviso" for a warning), its subsystem/subcode, description and file or

@@ -662,7 +662,8 @@ std::unique_ptr<DataSet> TContaServicios::ListadoCartera(const CriteriosCartera&
     params.push_back(fecha(hastaOFin(k.fecFin, Periodo())));
     params.push_back(fecha(desdeOInicio(k.vtoIni, Periodo())));
     params.push_back(fecha(hastaOFin(k.vtoFin, Periodo())));
-    if (!k.incluirPagados) sql += " AND a.FecPago IS NULL";
+    // A renegotiated bill is owed through the new ones that replace it.
+    if (!k.incluirPagados) sql += " AND a.FecPago IS NULL AND a.EstadoID <> 9";
     if (!k.estados.empty()) {
         sql += " AND a.EstadoID IN (" + sqlcond::placeholders(k.estados.size()) + ")";
         for (auto id : k.estados) params.push_back(Value::integer(id));

@@ -6,6 +6,7 @@
 // caller's, rolled back and reported under its title on any error.
 #include <strings.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "core/text.h"
@@ -68,29 +69,80 @@ std::string columnaDe(const std::vector<std::string>& columnas, const std::strin
 
 }  // namespace
 
+namespace {
+
+// Why the entries `lista` names ("?, ?, ..." with their numbers in `p`)
+// may not be deleted; empty when they may.
+std::string motivoSinBorrar(TMyDataSource& db, const std::string& lista, const Params& p);
+
+}  // namespace
+
+void rechazaEscritura(TMyDataSource& db, const std::string& motivo) {
+    // Refused as the file's own rules refuse: the person reads the sentence.
+    db.Execute("SELECT rechaza(?)", {Value::text(motivo)});
+}
+
 void borraAsientos(TMyDataSource& db, const std::string& seleccion, const Params& p) {
-    auto dos = p;
-    dos.insert(dos.end(), p.begin(), p.end());
-    db.Execute("DELETE FROM CriterioCaja WHERE AsientoFac IN (SELECT Asiento FROM Facturas WHERE Asiento IN (" +
-                   seleccion + ")) OR (AsientoPag > 0 AND AsientoPag IN (" + seleccion +
-                   ") AND AsientoPag NOT IN (SELECT Asiento FROM Facturas))",
-               dos);
-    // The items a collection or payment settled are open again; those
-    // reconciled by hand stay.
-    db.Execute("UPDATE Apuntes SET Punteo = 0, FecPago = NULL, PunteoAsiento = NULL WHERE PunteoAsiento IN (" +
-                   seleccion + ")",
-               p);
-    // An amortization row whose entry goes is unposted: its year can be
-    // posted again, and the asset's table keeps its amount.
-    db.Execute("UPDATE ActivosApuntes SET Asiento = 0 WHERE Asiento IN (" + seleccion + ")", p);
-    for (const char* tabla : {"Facturas", "Retenciones", "ApuntesEtiquetas", "Efectos", "Apuntes"})
-        db.Execute(std::string("DELETE FROM ") + tabla + " WHERE Asiento IN (" + seleccion + ")", p);
+    // The entries, read once: their lines go before what they settled is
+    // opened again, and the selection may read those very lines.
+    // Numbers given are taken as they are: an entry without lines (an
+    // invoice recorded without one) still has rows hanging on it.
+    std::vector<std::int64_t> asientos;
+    if (seleccion.find("SELECT") == std::string::npos) {
+        for (const Value& v : p) asientos.push_back(v.deref().asInteger());
+    } else {
+        for (const Row& r : db.QueryArray(seleccion, p)) asientos.push_back(r[0].deref().asInteger());
+    }
+    std::sort(asientos.begin(), asientos.end());
+    asientos.erase(std::unique(asientos.begin(), asientos.end()), asientos.end());
+    // In batches the statements can bind (each check binds its list three
+    // times); an entry and one that settled it are one batch but on a day of
+    // thousands of entries.
+    constexpr std::size_t kPorTanda = 8000;
+    auto porTandas = [&](const std::function<void(const std::string&, const Params&)>& haz) {
+        for (std::size_t desde = 0; desde < asientos.size(); desde += kPorTanda) {
+            Params n;
+            for (std::size_t i = desde; i < std::min(asientos.size(), desde + kPorTanda); ++i)
+                n.push_back(Value::integer(asientos[i]));
+            haz(sqlcond::placeholders(n.size()), n);
+        }
+    };
+    porTandas([&](const std::string& lista, const Params& n) {
+        if (std::string motivo = motivoSinBorrar(db, lista, n); !motivo.empty()) rechazaEscritura(db, motivo);
+    });
+    porTandas([&](const std::string& lista, const Params& n) {
+        auto dos = n;
+        dos.insert(dos.end(), n.begin(), n.end());
+        db.Execute("DELETE FROM CriterioCaja WHERE AsientoFac IN (SELECT Asiento FROM Facturas WHERE Asiento IN (" +
+                       lista + ")) OR (AsientoPag > 0 AND AsientoPag IN (" + lista +
+                       ") AND AsientoPag NOT IN (SELECT Asiento FROM Facturas))",
+                   dos);
+        // An amortization row whose entry goes is unposted: its year can be
+        // posted again, and the asset's table keeps its amount.
+        db.Execute("UPDATE ActivosApuntes SET Asiento = 0 WHERE Asiento IN (" + lista + ")", n);
+        // The history of a bill whose operations' entries are gone; a bill
+        // the portfolio still holds keeps its history, and the file refuses
+        // its line (its states are undone in Cartera first).
+        db.Execute("DELETE FROM Efectos WHERE Asiento IN (" + lista +
+                       ") AND (AsientoGen IS NULL OR NOT EXISTS (SELECT 1 FROM Apuntes g WHERE g.Asiento = "
+                       "Efectos.AsientoGen))",
+                   n);
+        for (const char* tabla : {"Facturas", "Retenciones", "ApuntesEtiquetas", "Apuntes"})
+            db.Execute(std::string("DELETE FROM ") + tabla + " WHERE Asiento IN (" + lista + ")", n);
+        // The items a collection or payment settled are open again; those
+        // reconciled by hand stay.
+        db.Execute("UPDATE Apuntes SET Punteo = 0, FecPago = NULL, PunteoAsiento = NULL WHERE PunteoAsiento IN (" +
+                       lista + ")",
+                   n);
+    });
 }
 
 namespace {
 
 bool vaciaTablas(TMyDataSource& db, std::initializer_list<const char*> tablas) {
-    // Lines first: their triggers update the balances, emptied afterwards.
+    // What refers to the lines (a bill's history, a remittance's steps)
+    // first, then the lines: their triggers update the balances, emptied
+    // afterwards.
     for (const char* t : tablas) db.Execute(std::string("DELETE FROM ") + t);
     return true;
 }
@@ -324,37 +376,10 @@ std::string saldadoPorOtro(TMyDataSource& db, const std::string& seleccion, cons
            otro + ".";
 }
 
-// An entry whose bill went on in the portfolio (taken in, sent in a
-// remittance, collected, returned, merged): the operations' entries count on
-// it, and deleting it would drop their history and leave them standing.
-std::string operacionPosterior(TMyDataSource& db, const std::string& seleccion, const Params& p) {
-    Params dos = p;
-    dos.insert(dos.end(), p.begin(), p.end());
-    const Row r = db.QueryRow(
-        "SELECT e.Asiento, b.Cuenta, e.NewEstadoID, IFNULL(n.Nombre, ''), e.Tipo, e.AsientoGen, "
-        "IFNULL(rm.RemesaID, 0) FROM Efectos e JOIN Apuntes b ON b.ID = e.ApunteID "
-        "LEFT JOIN EstadoEfectos n ON n.EstadoEfectoID = e.NewEstadoID "
-        "LEFT JOIN Remesas rm ON rm.RemesaID = b.RemesaID AND rm.FecEnviada IS NOT NULL "
-        "WHERE e.Asiento IN (" + seleccion + ") AND e.AsientoGen IS NOT NULL AND e.AsientoGen NOT IN (" + seleccion +
-            ") AND EXISTS (SELECT 1 FROM Apuntes g WHERE g.Asiento = e.AsientoGen) "
-            "ORDER BY e.Asiento, e.EfectoID DESC LIMIT 1",
-        dos);
-    if (r.empty()) return {};
-    const std::string inicio = "No se puede suprimir el asiento " + std::to_string(r[0].deref().asInteger()) +
-                               ": su efecto de la cuenta " + allTrim(texto(r[1]));
-    // A sent remittance's states are not undone: the remittance is named.
-    if (const std::int64_t remesa = r[6].deref().asInteger(); remesa != 0)
-        return inicio + " pertenece a la remesa " + std::to_string(remesa) + ", ya enviada.";
-    const int estado = static_cast<int>(r[2].deref().asInteger());
-    return inicio + ansi(u8" pasó después al estado '") +
-           nombreEstadoEfecto(texto(r[3]), estado, static_cast<int>(r[4].deref().asInteger())) +
-           "' con el asiento " + std::to_string(r[5].deref().asInteger()) +
-           ". Anule antes en Cartera los estados del efecto.";
-}
-
-// Why the entries `seleccion` names may not be deleted; empty when they may.
 std::string motivoSinBorrar(TMyDataSource& db, const std::string& seleccion, const Params& p) {
-    for (auto* regla : {&restoSaldadoDespues, &saldadoPorOtro, &operacionPosterior})
+    // A bill's operations and a remittance's steps are the file's own rules
+    // (data/reglas.sql): they meet every deletion, and a re-save too.
+    for (auto* regla : {&restoSaldadoDespues, &saldadoPorOtro})
         if (std::string motivo = regla(db, seleccion, p); !motivo.empty()) return motivo;
     return {};
 }
@@ -362,43 +387,31 @@ std::string motivoSinBorrar(TMyDataSource& db, const std::string& seleccion, con
 }  // namespace
 
 bool TContaServicios::BorraAsiento(std::int64_t asiento, bool lTrans) {
-    const std::string titulo = "Borrado del asiento";
-    return Escribe(titulo, lTrans, [&](TMyDataSource& db) {
-        const Params p{Value::integer(asiento)};
-        if (std::string motivo = motivoSinBorrar(db, "?", p); !motivo.empty()) {
-            ShowError(titulo, motivo);
-            return false;
-        }
-        borraAsientos(db, "?", p);
+    return Escribe("Borrado del asiento", lTrans, [&](TMyDataSource& db) {
+        borraAsientos(db, "?", {Value::integer(asiento)});
         return true;
     });
 }
 
 bool TContaServicios::BorraDiario(std::string_view diario, std::int32_t fecha) {
-    const std::string titulo = "Borrado del asiento";
-    return Escribe(titulo, true, [&](TMyDataSource& db) {
-        const std::string seleccion = "SELECT DISTINCT Asiento FROM Apuntes WHERE Diario = ? AND Fecha = ?";
-        const Params p{Value::text(diario), Value::date(fecha)};
-        if (std::string motivo = motivoSinBorrar(db, seleccion, p); !motivo.empty()) {
-            ShowError(titulo, motivo);
-            return false;
-        }
-        borraAsientos(db, seleccion, p);
+    return Escribe("Borrado del asiento", true, [&](TMyDataSource& db) {
+        borraAsientos(db, "SELECT DISTINCT Asiento FROM Apuntes WHERE Diario = ? AND Fecha = ?",
+                      {Value::text(diario), Value::date(fecha)});
         return true;
     });
 }
 
 bool TContaServicios::BorraMovimientos() {
     return Escribe("Borrado de movimientos", true, [&](TMyDataSource& db) {
-        return vaciaTablas(db, {"Apuntes", "ApuntesEtiquetas", "Facturas", "Retenciones", "Efectos", "Saldos",
-                                "ActivosApuntes", "ModelosHistorico", "Remesas", "CriterioCaja", "Cierres"});
+        return vaciaTablas(db, {"Efectos", "Remesas", "Apuntes", "ApuntesEtiquetas", "Facturas", "Retenciones",
+                                "Saldos", "ActivosApuntes", "ModelosHistorico", "CriterioCaja", "Cierres"});
     });
 }
 
 bool TContaServicios::BorraTodo(bool lTrans) {
     return Escribe(ansi(u8"Borrado de toda la información contable"), lTrans, [&](TMyDataSource& db) {
-        return vaciaTablas(db, {"Activos", "ActivosApuntes", "Apuntes", "ApuntesEtiquetas", "Bancos", "BancosAuto",
-                                "Cuentas", "Efectos", "Facturas", "ModelosHistorico", "Remesas", "Retenciones",
+        return vaciaTablas(db, {"Efectos", "Remesas", "Activos", "ActivosApuntes", "Apuntes", "ApuntesEtiquetas",
+                                "Bancos", "BancosAuto", "Cuentas", "Facturas", "ModelosHistorico", "Retenciones",
                                 "Saldos", "Terceros", "CriterioCaja", "Cierres"});
     });
 }

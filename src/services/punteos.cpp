@@ -1,8 +1,16 @@
 // Reconciled lines kept across a re-save (see punteos.h).
 #include "services/punteos.h"
 
+#include <algorithm>
+#include <map>
+
 #include "core/date.h"
+#include "core/picture.h"
 #include "core/round.h"
+#include "core/text.h"
+#include "services/cartera.h"
+#include "services/contaservicios.h"
+#include "services/sqlconditions.h"
 
 namespace tallyra {
 
@@ -16,6 +24,17 @@ std::string texto(const Value& v) {
 std::int32_t dia(const Value& v) {
     const Value& d = v.deref();
     return d.isDate() || d.isTimestamp() ? d.asDay() : kEmptyDay;
+}
+
+// "1.004,00": as the pages show amounts.
+std::string cifra(std::int64_t centimos) {
+    const std::string t = transform(Value::number(fromCents(centimos)), "@E 999,999,999.99", PictureSettings{});
+    const std::size_t a = t.find_first_not_of(' ');
+    return a == std::string::npos ? std::string() : t.substr(a);
+}
+
+bool enPie(TMyDataSource& db, const Value& asiento) {
+    return !db.QueryRow("SELECT 1 FROM Apuntes WHERE Asiento = ? LIMIT 1", {asiento}).empty();
 }
 
 }  // namespace
@@ -86,6 +105,69 @@ std::vector<PunteoLinea> reponePunteos(TMyDataSource& db, std::int64_t asiento, 
     }
     for (const PunteoLinea* p : pendientes) perdidos.push_back(*p);
     return perdidos;
+}
+
+void compruebaPunteos(TMyDataSource& db, std::int64_t asiento, const std::vector<std::int64_t>& ids) {
+    std::vector<std::int64_t> unicos = ids;
+    std::sort(unicos.begin(), unicos.end());
+    unicos.erase(std::unique(unicos.begin(), unicos.end()), unicos.end());
+    // What the entry settles, per account and side, in cents.
+    std::map<std::pair<std::string, std::string>, std::int64_t> saldado;
+    for (std::int64_t id : unicos) {
+        const Row r = db.QueryRow("SELECT Cuenta, Tipo, Importe, Punteo, PunteoAsiento, Asiento FROM Apuntes WHERE ID = ?",
+                                  {Value::integer(id)});
+        if (r.empty()) {
+            rechazaEscritura(db, ansi(u8"El apunte ") + std::to_string(id) +
+                                     " que el asiento concilia no existe: no se puede saldar.");
+            continue;
+        }
+        const std::string cuenta = sqlcond::allTrim(texto(r[0]));
+        const std::string apunte = "El apunte de la cuenta " + cuenta + " del asiento " +
+                                   std::to_string(r[5].deref().asInteger());
+        const Value& por = r[4].deref();
+        const bool suyo = por.isNumber() && por.asInteger() == asiento;
+        // Settled by another entry: the file's own rule refuses it, naming that entry.
+        if (r[3].deref().asLogical() && !suyo && por.isNil())
+            rechazaEscritura(db, apunte + ansi(u8" ya está conciliado: no se puede saldar otra vez. Desmárquelo antes "
+                                              u8"si no está cobrado ni pagado."));
+        // A bill the portfolio or a sent remittance holds is theirs to settle.
+        if (std::string motivo = apunteDeCartera(db, id); !motivo.empty()) rechazaEscritura(db, motivo);
+        saldado[{cuenta, texto(r[1])}] += toCents(r[2].deref().asNumber());
+    }
+    for (const auto& [clave, centimos] : saldado) {
+        const auto& [cuenta, lado] = clave;
+        const std::string otro = lado == "D" ? "H" : "D";
+        const std::int64_t cubierto = toCents(
+            db.QueryValue("SELECT IFNULL(SUM(Importe), 0) FROM Apuntes WHERE Asiento = ? AND Cuenta = ? AND Tipo = ?",
+                          {Value::integer(asiento), Value::text(cuenta), Value::text(otro)})
+                .deref()
+                .asNumber());
+        if (cubierto >= centimos) continue;
+        rechazaEscritura(
+            db, "El asiento salda " + cifra(centimos) + " de la cuenta " + cuenta + ansi(u8" y sólo lleva ") + cifra(cubierto) +
+                    " de esa cuenta al " + (otro == "H" ? "Haber" : "Debe") +
+                    ansi(u8": un apunte se salda entero. Para un cobro o pago parcial, el asiento salda el apunte "
+                         u8"por su importe y deja el resto pendiente en otro apunte de la misma cuenta."));
+    }
+}
+
+std::vector<PunteoLinea> sinPerderSaldados(TMyDataSource& db, std::int64_t asiento,
+                                           const std::vector<PunteoLinea>& perdidos) {
+    std::vector<PunteoLinea> aMano;
+    for (const PunteoLinea& p : perdidos) {
+        const Value& por = p.punteoAsiento;
+        if (por.isNil() || por.asInteger() == asiento || !enPie(db, por)) {
+            aMano.push_back(p);
+            continue;
+        }
+        const std::string otro = std::to_string(por.asInteger());
+        rechazaEscritura(db, "El apunte de la cuenta " + p.cuenta + " por " + cifra(p.centimos) + " del asiento " +
+                                 std::to_string(asiento) + ansi(u8" está saldado por el asiento ") + otro +
+                                 ansi(u8": no puede cambiar de cuenta, lado ni importe mientras ese asiento exista. "
+                                      u8"Suprima antes el asiento ") +
+                                 otro + ".");
+    }
+    return aMano;
 }
 
 }  // namespace tallyra

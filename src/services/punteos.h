@@ -32,4 +32,20 @@ std::vector<PunteoLinea> leePunteos(TMyDataSource& db, std::int64_t asiento);
 std::vector<PunteoLinea> reponePunteos(TMyDataSource& db, std::int64_t asiento, const std::vector<PunteoLinea>& punteos,
                                        bool soloOrigen = false);
 
+// Refuses (rechazaEscritura) the settlements the entry `asiento`, whose
+// lines are written, would make of the lines `ids`: a line that does not
+// exist, one already reconciled (by hand, or by another entry: the file's
+// own rule names that entry), and lines an entry does not cover: on each
+// account, what it settles of one side is at most what it carries to the
+// other. A line is settled whole; an entry that pays part of it settles it
+// and leaves the rest open in a line of its own (as the collections page
+// does), or settles nothing.
+void compruebaPunteos(TMyDataSource& db, std::int64_t asiento, const std::vector<std::int64_t>& ids);
+
+// Refuses a save that rewrote the entry `asiento` and left a line another
+// standing entry settled without its match (`perdidos`, as reponePunteos
+// answers them); answers those it may lose (reconciled by hand).
+std::vector<PunteoLinea> sinPerderSaldados(TMyDataSource& db, std::int64_t asiento,
+                                           const std::vector<PunteoLinea>& perdidos);
+
 }  // namespace tallyra

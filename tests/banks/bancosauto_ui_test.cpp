@@ -101,6 +101,74 @@ protected:
     std::string extracto;
 };
 
+// A statement with two movements of 1,004.00 and a rule whose script
+// settles the customer's open line of the movement's amount: searched before
+// anything is posted, both are green; "Importar" posts the first, and the
+// second, against the same bill, is refused naming the entry that settled
+// it, stays in the list and leaves the bank as it was.
+TEST_F(BancosAutoUi, TwoEqualMovementsAgainstOneBillPostOnce) {
+    db->Execute("INSERT OR IGNORE INTO Cuentas (Codigo, Nombre, Tipo) VALUES ('4300000001', 'Cliente uno', 'D')");
+    auto venta = OSRV->NuevoAsiento();
+    venta->cDiario = "1";
+    venta->dFecha = dayNumber(2024, 3, 1);
+    venta->AddLinea({"4300000001", "Factura 8", "D", 1004});
+    venta->AddLinea({"7000000000", "Factura 8", "H", 1004});
+    ASSERT_TRUE(venta->GrabaAsiento()) << OSRV->cErrorMsg;
+    const std::string script =
+        "FUNCTION ScriptBancos( oReg, lAsistido )\r\n"
+        "   LOCAL oAsi := oConta:NuevoAsiento(), cCuenta := '43', cError := ''\r\n"
+        "   oAsi:cDiario := oReg:Diario\r\n"
+        "   oAsi:dFecha := oReg:FechaOp\r\n"
+        "   IF !oAsi:Puntea( @cCuenta, oReg:Importe, 'D', oReg:FechaOp, oReg, lAsistido, @cError )\r\n"
+        "      LogError( 'sin efecto ' + cError )\r\n"
+        "      RETURN NIL\r\n"
+        "   ENDIF\r\n"
+        "   AAdd( oAsi:aApuntes, { oReg:CtaContaBco, 'Cobro', 'D', oReg:Importe, 0, '', 0, .F., 0, CToD(''), "
+        "CToD(''), 0, 0, '' } )\r\n"
+        "   AAdd( oAsi:aApuntes, { cCuenta, 'Cobro', 'H', oReg:Importe, 0, '', 0, .F., 0, CToD(''), CToD(''), 0, 0, "
+        "'' } )\r\n"
+        "RETURN oAsi\r\n";
+    db->Execute("INSERT INTO BancosAuto (Alias, Nombre, Tipo, Prioridad, CptoComun, Operacion, Script) "
+                "VALUES ('COBROS', 'Cobros', 2, 10, '02', 2, ?)",
+                {Value::text(script)});
+    const std::string cuenta = "0200051332";
+    const std::string ruta = pathToAnsi(root.dir.path() / "cobros.n43");
+    std::ofstream(root.dir.path() / "cobros.n43", std::ios::binary)
+        << fichero({cabecera(cuenta, "00000000150000"), movimiento("2", "00000000100400", "240305", "0000000021"),
+                    movimiento("2", "00000000100400", "240306", "0000000022"),
+                    pie(cuenta, "0000000000000000000", "0000200000000200800", "00000000350800"),
+                    reg({"88", "999999999999999999", "000004"})});
+    ASSERT_TRUE(window->RunCommand("BancosImport"));
+    auto* p = dynamic_cast<TFldBancosImport*>(window->oFolder->currentWidget());
+    ASSERT_NE(p, nullptr);
+    p->DialogoImportacion = [&](DataSet& movs, CargaBancaria& carga) {
+        return cargaMovimientos(*OSRV, 1, ruta, "1", movs, carga);
+    };
+    ASSERT_TRUE(window->oExpBar->oOpManten->Click("&Abrir archivo"));
+    ASSERT_EQ(p->oImport->oRsMain.RecCount(), 2);
+    EXPECT_EQ(estado(*p, 1), 3) << textoMov(p->oImport->Actual(), mov::MSGERROR);
+    EXPECT_EQ(estado(*p, 2), 3) << textoMov(p->oImport->Actual(), mov::MSGERROR);
+    p->oBtnImporta->click();
+    settle();
+    ASSERT_EQ(p->oImport->oRsMain.RecCount(), 1);
+    const std::string cobro = valor("SELECT MAX(Asiento) FROM Apuntes WHERE Concepto = 'Cobro'");
+    EXPECT_EQ(p->oLblSaldo->text().trimmed(), QStringLiteral("2.504,00"));
+    ui.messages.clear();
+    p->oBtnImporta->click();
+    settle();
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_NE(ui.messages.front().text.find("El apunte de la cuenta 4300000001 del asiento " +
+                                            std::to_string(venta->nAsiento) +
+                                            ansi(u8" ya está saldado por el asiento ") + cobro +
+                                            ": no se puede saldar otra vez."),
+              std::string::npos)
+        << ui.messages.front().text;
+    EXPECT_EQ(ui.last(), ansi(u8"Error en grabación de apunte. Importación cancelada"));
+    EXPECT_EQ(p->oImport->oRsMain.RecCount(), 1);
+    EXPECT_EQ(p->oLblSaldo->text().trimmed(), QStringLiteral("2.504,00"));
+    EXPECT_EQ(valor("SELECT COUNT(DISTINCT Asiento) FROM Apuntes WHERE Concepto = 'Cobro'"), "1");
+}
+
 TEST_F(BancosAutoUi, MovementsAreMatchedResolvedByHandAndPosted) {
     regla("LUZ", 20, 3, "luz");
     ASSERT_TRUE(window->RunCommand("BancosImport"));

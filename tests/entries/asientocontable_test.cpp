@@ -223,10 +223,14 @@ TEST_F(AsientoTest, AnInvalidEntryIsReportedAndNothingIsWritten) {
 // Saving and loading ---------------------------------------------------------------------------
 
 TEST_F(AsientoTest, ANewEntryTakesTheNextNumberAndWritesItsLines) {
-    auto previo = cobro(50, "4300000002");
+    // 50 into the bank and an invoice of 121 to the customer, which the new
+    // entry collects.
+    auto previo = entrada({{"5720000000", "Cobro", "D", 50},
+                           {"4300000001", "Factura 12", "D", 121},
+                           {"7000000000", "Venta", "H", 171}});
     ASSERT_TRUE(previo->GrabaAsiento());
     ASSERT_EQ(previo->nAsiento, 42);
-    std::int64_t idPrevio = cuenta("SELECT ID FROM Apuntes WHERE Asiento = 42 AND Tipo = 'H'");
+    std::int64_t idPrevio = cuenta("SELECT ID FROM Apuntes WHERE Asiento = 42 AND Cuenta = '4300000001'");
 
     auto a = entrada({{"5720000000", "Cobro factura 12", "D", 121},
                       {"4300000001", "Cobro factura 12", "H", 121, 2, dayNumber(2024, 4, 1)}});

@@ -21,6 +21,7 @@
 #include "entries/fldapuntes.h"
 #include "entries/fldasiento.h"
 #include "entries/fldsesion.h"
+#include "entries/tasientocontable.h"
 #include "framework/browseedit.h"
 #include "framework/controls.h"
 #include "framework/qtext.h"
@@ -573,6 +574,77 @@ TEST_F(EntriesUi, TheJournalWalksDayByDayWithAAndS) {
     std::vector<std::string> o = opciones();
     for (const char8_t* esperado : {u8"Añadir &asiento", u8"B&orrar el diario activo", u8"Cambiar es&tado conciliado"})
         EXPECT_NE(std::find(o.begin(), o.end(), ansi(esperado)), o.end()) << ansi(esperado);
+}
+
+// The journal as a person uses it meets the rules of bills and
+// settlements: "Suprimir" (Supr) of the entry that took a bill into the
+// portfolio, and "Cambiar estado conciliado" of a line a standing
+// collection settled, are refused naming what stands in the way; nothing
+// changes.
+TEST_F(EntriesUi, TheJournalKeepsThePortfoliosEntriesAndTheSettlements) {
+    db->Execute("INSERT OR IGNORE INTO Cuentas (Codigo, Nombre, Tipo) VALUES ('4300000001', 'Cliente uno', 'D'), "
+                "('4310000000', 'Ef. Com. en cartera:', 'D')");
+    auto graba = [&](std::int32_t fecha, const std::vector<TAsientoContable::Linea>& lineas,
+                     std::vector<std::int64_t> punteos = {}) {
+        auto a = OSRV->NuevoAsiento();
+        a->cDiario = "1";
+        a->dFecha = fecha;
+        a->lCheckReten = false;
+        for (const auto& l : lineas) a->AddLinea(l);
+        a->aPunteos = std::move(punteos);
+        EXPECT_TRUE(a->GrabaAsiento()) << OSRV->cErrorMsg;
+        return a->nAsiento;
+    };
+    // A bill of 1,001.00 taken into the portfolio on 6 March, as the
+    // portfolio records it; a line of 50.00 collected on 8 March.
+    const std::int64_t factura = graba(dayNumber(2024, 3, 5), {{"4300000001", "Factura 1", "D", 1001, 6, dayNumber(2024, 4, 5)},
+                                                               {"7000000000", "Factura 1", "H", 1001}});
+    const std::int64_t ingreso = graba(dayNumber(2024, 3, 6), {{"4310000000", "Factura 1", "D", 1001},
+                                                               {"4300000001", "Factura 1", "H", 1001}});
+    const Value efecto = db->QueryValue("SELECT ID FROM Apuntes WHERE Asiento = ? AND Cuenta = '4300000001'",
+                                        {Value::integer(factura)});
+    db->Execute("INSERT INTO Efectos (ApunteID, Asiento, Tipo, NewEstadoID, OldEstadoID, FechaOp, AsientoGen) "
+                "VALUES (?, ?, 1, 1, 0, '2024-03-06', ?)",
+                {efecto, Value::integer(factura), Value::integer(ingreso)});
+    db->Execute("UPDATE Apuntes SET EstadoID = 1 WHERE ID = ?", {efecto});
+    const std::int64_t venta = graba(dayNumber(2024, 3, 7), {{"4300000001", "Venta 2", "D", 50}, {"7000000000", "Venta 2", "H", 50}});
+    const Value item = db->QueryValue("SELECT ID FROM Apuntes WHERE Asiento = ? AND Cuenta = '4300000001'",
+                                      {Value::integer(venta)});
+    const std::int64_t cobro = graba(dayNumber(2024, 3, 8), {{"5720000000", "Cobro 2", "D", 50}, {"4300000001", "Cobro 2", "H", 50}},
+                                     {item.asInteger()});
+    const std::string lineas = "SELECT group_concat(ID || Cuenta || Tipo || Importe || Punteo || IFNULL(PunteoAsiento, '-'), "
+                               "'|') FROM Apuntes";
+    const std::string antes = valor(lineas);
+
+    TFldApuntes& d = diario(dayNumber(2024, 3, 6));
+    ASSERT_EQ(d.oDiario->oRSMain.RecCount(), 2);
+    d.oBrowse->setFocus();
+    d.oBrowse->GoTop();
+    ui.messages.clear();
+    ui.answers = {true, true};
+    pulsa(Qt::Key_Delete);
+    EXPECT_NE(ui.last().find("No se puede suprimir el asiento " + std::to_string(ingreso) +
+                             ansi(u8": lo generó el paso al estado 'Por gestionar' del efecto de la cuenta 4300000001 "
+                                  u8"del asiento ") +
+                             std::to_string(factura)),
+              std::string::npos)
+        << ui.last();
+    EXPECT_EQ(d.oDiario->oRSMain.RecCount(), 2);
+
+    TFldApuntes& v = diario(dayNumber(2024, 3, 7));
+    v.oBrowse->setFocus();
+    v.oBrowse->GoTop();
+    ASSERT_EQ(v.oDiario->oRSMain.FieldGet("ID").deref().asInteger(), item.asInteger());
+    ui.messages.clear();
+    ASSERT_TRUE(window->oExpBar->oOpOther->Click(ansi(u8"Cambiar es&tado conciliado")));
+    settle();
+    EXPECT_NE(ui.last().find("El apunte de la cuenta 4300000001 del asiento " + std::to_string(venta) +
+                             ansi(u8" ya está saldado por el asiento ") + std::to_string(cobro) +
+                             ": no se puede desmarcar mientras ese asiento exista."),
+              std::string::npos)
+        << ui.last();
+    EXPECT_TRUE(v.oDiario->oRSMain.FieldGet("PUNTEO").deref().asLogical());
+    EXPECT_EQ(valor(lineas), antes);
 }
 
 TEST_F(EntriesUi, EveryEntryPageHasItsHelpSection) {

@@ -314,20 +314,27 @@ TEST_F(CobroPagoTest, APaymentDebitsTheSupplierAndCreditsTheBank) {
                               "|\n5720000000|H|302.00|0|" + d + "|\n");
 }
 
-TEST_F(CobroPagoTest, ARowChosenAtZeroIsReconciledWithoutALine) {
+// A row chosen at 0 would be settled with no money of this operation while
+// its account still owes it: the entry settles items whole, so the save is
+// refused and nothing is written ("Descartar" marks such an item by hand).
+TEST_F(CobroPagoTest, ARowChosenAtZeroIsNotSettledWithoutALine) {
     const std::int64_t uno = apunte("4300000001", "D", 1000, kCobro123);
     const std::int64_t dos = apunte("4300000002", "D", 70, "Beta");
+    const std::int64_t apuntes = entero("SELECT COUNT(*) FROM Apuntes");
     c->Alta("1", k15Abril);
     c->nImporte = 1000;
     c->BuscaPorCuentasTipo();
     elige(uno);
     elige(dos, 0, "4300000002");
-    ASSERT_EQ(c->BtnOkClick().resultado, CobroPago::Resultado::Siguiente) << ui.last();
-    EXPECT_EQ(entero("SELECT COUNT(*) FROM Apuntes WHERE Asiento = 43"), 2);
-    EXPECT_EQ(entero("SELECT COUNT(*) FROM Apuntes WHERE Asiento = 43 AND Cuenta = '4300000002'"), 0);
-    EXPECT_EQ(volcado("SELECT Punteo + 0, FecPago FROM Apuntes WHERE Asiento = ? AND Cuenta = '4300000002'",
-                      {Value::integer(dos)}),
-              "1|2024-04-15|\n");
+    ASSERT_EQ(c->BtnOkClick().resultado, CobroPago::Resultado::Fallo);
+    EXPECT_NE(ui.last().find(ansi(u8"El asiento salda 70,00 de la cuenta 4300000002 y sólo lleva 0,00 de esa cuenta "
+                                  u8"al Haber")),
+              std::string::npos)
+        << ui.last();
+    EXPECT_EQ(entero("SELECT COUNT(*) FROM Apuntes"), apuntes);
+    EXPECT_EQ(volcado("SELECT Punteo + 0, FecPago FROM Apuntes WHERE Cuenta LIKE '430%' AND Asiento IN (?, ?)",
+                      {Value::integer(uno), Value::integer(dos)}),
+              "0||\n0||\n");
 }
 
 TEST_F(CobroPagoTest, TheChecksOfAcceptingStopWithTheirMessages) {
@@ -442,19 +449,22 @@ TEST_F(CobroPagoTest, ACollectedInvoiceSavedAgainStaysCollectedUntilItsAmountCha
     c->BuscaPorImporte();
     EXPECT_FALSE(fila(fac));
 
-    // Its amount changed: the user is told, the item is open again, the
-    // collection stays as it was.
+    // Its amount changed while the collection stands: refused, naming the
+    // collection; the item keeps it. Without the collection it saves, open.
     f->nTrasImp1 = 100;
     f->nBase1 = 100;
     f->nIva1 = 21;
     f->nPago1 = 121;
-    ASSERT_TRUE(f->GrabarFactura()) << srv.cErrorMsg;
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.last(), ansi(u8"El apunte ya conciliado (cobrado o pagado) de la cuenta 4300000001 por 1000,00 ha "
-                              u8"cambiado de importe: queda pendiente y el cobro o pago que lo concilió no se "
-                              u8"modifica. Revíselo.\r\n"));
-    EXPECT_EQ(volcado(item, {Value::integer(fac)}), "0|||\n");
+    EXPECT_FALSE(f->GrabarFactura());
+    EXPECT_NE(ui.last().find(ansi(u8"El apunte de la cuenta 4300000001 por 1.000,00 del asiento ") + std::to_string(fac) +
+                             ansi(u8" está saldado por el asiento ") + std::to_string(cobro)),
+              std::string::npos)
+        << ui.last();
+    EXPECT_EQ(volcado(item, {Value::integer(fac)}), cobrado);
     EXPECT_EQ(lineas(cobro), lineasCobro);
+    ASSERT_TRUE(srv.BorraAsiento(cobro)) << srv.cErrorMsg;
+    ASSERT_TRUE(f->GrabarFactura()) << srv.cErrorMsg;
+    EXPECT_EQ(volcado(item, {Value::integer(fac)}), "0|||\n");
     c->nImporte = 121;
     c->BuscaPorImporte();
     EXPECT_TRUE(fila(fac));

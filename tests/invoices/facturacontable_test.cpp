@@ -472,20 +472,22 @@ TEST_F(FacturaTest, TheVatSummaryAgreesWithTheLedger) {
 // A failed save leaves nothing behind ----------------------------------------------------------------
 
 TEST_F(FacturaTest, AMissingAccountRollsEverythingBack) {
+    // The account of the VAT type, which the validation does not look at:
+    // the save finds it missing once it has taken its number.
+    db().Execute("UPDATE TiposIva SET CuentaIva = '4779999999' WHERE Codigo = 11");
     const std::vector<std::string> antes = todasLasTablas();
     auto f = emitida();
-    f->cTrasCta1 = "7999999999";  // saved without validation, as the page does
     EXPECT_FALSE(f->GrabarFactura());
-    EXPECT_EQ(ui.last(), kGrabar + "No existe la cuenta 7999999999");
+    EXPECT_EQ(ui.last(), kGrabar + "No existe la cuenta 4779999999");
     EXPECT_TRUE(f->lError);
-    EXPECT_EQ(f->cError, "No existe la cuenta 7999999999");
+    EXPECT_EQ(f->cError, "No existe la cuenta 4779999999");
     EXPECT_EQ(f->nAsiento, 0);
     EXPECT_FALSE(f->lRetencion);
     EXPECT_TRUE(db().aErrors().empty());
     EXPECT_EQ(todasLasTablas(), antes);
 
     // Corrected, it is created under a number no invoice has had.
-    f->cTrasCta1 = "7000000000";
+    db().Execute("UPDATE TiposIva SET CuentaIva = '4770000021' WHERE Codigo = 11");
     ASSERT_TRUE(f->GrabarFactura()) << srv.cErrorMsg;
     EXPECT_EQ(f->nAsiento, 43);
     EXPECT_EQ(cuenta("SELECT COUNT(*) FROM Apuntes WHERE Asiento = 43"), 5);

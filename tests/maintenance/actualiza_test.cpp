@@ -220,7 +220,8 @@ TEST_F(Upgrade, BringsACompanyFromElevenToThirteenAndReplacesTheGeneralDatabase)
                   3);
         EXPECT_EQ(valor(f, "SELECT COUNT(*) FROM Etiquetas").asInteger(), 0);
         // The balance triggers of the journal were not touched.
-        EXPECT_EQ(valor(f, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'Apuntes'")
+        EXPECT_EQ(valor(f, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'Apuntes' "
+                           "AND name NOT LIKE 'Regla%'")
                       .asInteger(),
                   3);
     }
@@ -450,8 +451,11 @@ TEST_F(Upgrade, TheTemplatesOwnStepsBringACompanyOfTheVersionBeforeToItsSchema) 
     fs::copy_file(general(), defecto(), fs::copy_options::overwrite_existing);
     const std::string vieja = pathToAnsi(nuevaEmpresa("Vieja.db"));
     {
-        // What the version before knew of the journal and the closes.
+        // What the version before knew of the journal and the closes: no
+        // rules of the books kept by the file either.
         auto ds = conecta(vieja);
+        for (const Row& r : ds->QueryArray("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'Regla%'"))
+            ds->Execute("DROP TRIGGER \"" + r[0].asText() + "\"");
         ds->Execute("DROP INDEX Apuntes_PunteoAsiento");
         ds->Execute("DROP INDEX Apuntes_Extracto");
         ds->Execute("ALTER TABLE Apuntes DROP COLUMN PunteoAsiento");

@@ -837,6 +837,9 @@ TEST_F(CompanyExchange, ACompanyCarriedToAnotherKeepsItsBooksAndItsNumbersMoveOn
         EXPECT_EQ(fotoDe(otra.empresa(), {"Modelos", "ModelosCampos"}), fotoDe(db(), {"Modelos", "ModelosCampos"}));
         compruebaLibros(otra.empresa());
         EXPECT_EQ(casillasRepetidas(otra.empresa()), 0);
+        // The open year is the company's own (the exchange leaves the settings).
+        otra.empresa().Execute("UPDATE Config SET Periodo = 2024");
+        ASSERT_TRUE(otra.oRSConfig().Refresh());
 
         // The counters stand at the highest numbers the file brought.
         EXPECT_EQ(entero(otra.empresa(), "SELECT AsientoID FROM Config"), ultimo);

@@ -29,6 +29,7 @@
 #include "portfolio/tefecto.h"
 #include "portfolio/tremesa.h"
 #include "services/cartera_fixture.h"
+#include "test_support/reglas.h"
 
 using namespace tallyra;
 using test::k1Abril;
@@ -461,7 +462,7 @@ TEST_F(AnulacionTest, NoRoadTakesTheSameMoneyTwice) {
     cambia(m, 6, k2Mayo);
     ASSERT_TRUE(srv.CarteraFusion(8, {m}, k3Junio, 0, 0, 6, {k1Julio}, {363.00})) << srv.cErrorMsg;
     const std::int64_t fusion = entero("SELECT MAX(Asiento) FROM Apuntes");
-    db().Execute("UPDATE Apuntes SET PunteoAsiento = NULL WHERE ID = ?", {Value::integer(m)});
+    test::sinReglas(db(), [&] { db().Execute("UPDATE Apuntes SET PunteoAsiento = NULL WHERE ID = ?", {Value::integer(m)}); });
     const std::int64_t sustituto =
         entero("SELECT ID FROM Apuntes WHERE Asiento = ? AND FPagoID IS NOT NULL", {Value::integer(fusion)});
     cambia(sustituto, 7, k15Julio);

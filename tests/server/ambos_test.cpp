@@ -23,6 +23,7 @@
 #include "entries/tasientocontable.h"
 #include "invoices/tfacturacontable.h"
 #include "mariadb_fixture.h"
+#include "portfolio/tefecto.h"
 #include "portfolio/tefectooper.h"
 #include "portfolio/tremesa.h"
 #include "reliability/operaciones.h"
@@ -310,6 +311,66 @@ TEST_P(AmbosMotores, ACollectionDeletedOpensItsItemsAndAnUndoneCloseKeepsAnEntry
     EXPECT_EQ(valor("SELECT COUNT(DISTINCT Asiento) FROM Apuntes WHERE Diario = 'A'"), 1);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM Apuntes WHERE Asiento = ?", {Value::integer(mano->nAsiento)}), 2);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM Cierres"), 0);
+    compruebaSaldos();
+}
+
+// The rules of bills and settlements are the database's own on both
+// engines: a line an entry settled is neither settled again nor un-ticked,
+// the entry a bill's operation made goes only with its undo, and an entry
+// whose line another settled waits for that one; each refusal is the rule's
+// sentence.
+TEST_P(AmbosMotores, TheRulesOfBillsAndSettlementsHoldOnBothEngines) {
+    auto entrada = [&](const std::vector<Linea>& lineas, std::vector<std::int64_t> punteos = {}) {
+        auto a = srv().NuevoAsiento();
+        a->cDiario = "1";
+        a->dFecha = dayNumber(2024, 4, 1);
+        a->lCheckReten = false;
+        for (const Linea& l : lineas) a->AddLinea(l);
+        a->aPunteos = std::move(punteos);
+        return a;
+    };
+    auto venta = entrada({{"4300000002", "Venta", "D", 100, 6, dayNumber(2024, 5, 1)}, {"7000000000", "Venta", "H", 100}});
+    ASSERT_TRUE(venta->GrabaAsiento()) << srv().cErrorMsg;
+    auto otra = entrada({{"4300000002", "Venta", "D", 50, 6, dayNumber(2024, 5, 1)}, {"7000000000", "Venta", "H", 50}});
+    ASSERT_TRUE(otra->GrabaAsiento()) << srv().cErrorMsg;
+    const std::int64_t item =
+        valor("SELECT ID FROM Apuntes WHERE Asiento = ? AND Cuenta = '4300000002'", {Value::integer(venta->nAsiento)});
+    const std::int64_t efecto =
+        valor("SELECT ID FROM Apuntes WHERE Asiento = ? AND Cuenta = '4300000002'", {Value::integer(otra->nAsiento)});
+    auto cobro = entrada({{"5720000000", "Cobro", "D", 100}, {"4300000002", "Cobro", "H", 100}}, {item});
+    ASSERT_TRUE(cobro->GrabaAsiento()) << srv().cErrorMsg;
+    const std::string saldado = "El apunte de la cuenta 4300000002 del asiento " + std::to_string(venta->nAsiento) +
+                                ansi(u8" ya está saldado por el asiento ") + std::to_string(cobro->nAsiento);
+    auto dice = [&](const std::string& que) {
+        ASSERT_FALSE(ui.messages.empty()) << que;
+        EXPECT_NE(ui.last().find(que), std::string::npos) << ui.last();
+        ui.messages.clear();
+    };
+    ui.messages.clear();
+    auto segundo = entrada({{"5720000000", "Cobro", "D", 100}, {"4300000002", "Cobro", "H", 100}}, {item});
+    EXPECT_FALSE(segundo->GrabaAsiento());
+    dice(saldado + ": no se puede saldar otra vez.");
+    EXPECT_FALSE(srv().CambiaEstadoConc(item, false));
+    dice(saldado + ": no se puede desmarcar mientras ese asiento exista.");
+    EXPECT_FALSE(srv().BorraAsiento(venta->nAsiento));
+    dice("No se puede suprimir el asiento " + std::to_string(venta->nAsiento) + ": su apunte de la cuenta 4300000002" +
+         ansi(u8" está saldado por el asiento ") + std::to_string(cobro->nAsiento));
+
+    // A bill taken into the portfolio: its intake's entry goes with the undo only.
+    auto e = srv().CargaEfecto(efecto);
+    ASSERT_TRUE(e->NuevoEstado(1, 0, dayNumber(2024, 4, 2))) << e->cError;
+    const std::int64_t ingreso = valor("SELECT AsientoGen FROM Efectos WHERE ApunteID = ?", {Value::integer(efecto)});
+    EXPECT_FALSE(srv().BorraAsiento(ingreso));
+    dice("No se puede suprimir el asiento " + std::to_string(ingreso) + ansi(u8": lo generó el paso al estado 'Por gestionar'"));
+    EXPECT_FALSE(srv().BorraAsiento(otra->nAsiento));
+    dice("No se puede suprimir el asiento " + std::to_string(otra->nAsiento) +
+         ansi(u8": su efecto de la cuenta 4300000002 pasó después al estado 'Por gestionar' con el asiento ") +
+         std::to_string(ingreso));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM Apuntes WHERE Asiento = ?", {Value::integer(ingreso)}), 2);
+    ASSERT_TRUE(e->BorraUltimoEstado()) << e->cError;
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM Apuntes WHERE Asiento = ?", {Value::integer(ingreso)}), 0);
+    ASSERT_TRUE(srv().BorraAsiento(cobro->nAsiento)) << srv().cErrorMsg;
+    EXPECT_EQ(valor("SELECT Punteo + 0 FROM Apuntes WHERE ID = ?", {Value::integer(item)}), 0);
     compruebaSaldos();
 }
 

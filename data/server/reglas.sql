@@ -1,0 +1,111 @@
+-- The rules of the books that the server database keeps itself, as a
+-- company file's triggers keep them (../reglas.sql): every writer meets
+-- them, whichever program or user writes. A trigger refuses with a sentence
+-- in Spanish under the rules' own error number (30100, see
+-- kErrorReglaServidor), which the program shows as it stands. The triggers
+-- stand aside while whole companies move (@tallyra_sin_saldos, rutinas.sql).
+-- An upgrade step brings them to older servers with the same text.
+
+SET SESSION sql_mode = 'STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION,ANSI_QUOTES,PIPES_AS_CONCAT,NO_BACKSLASH_ESCAPES';
+
+DELIMITER //
+
+-- A write the data services refuse inside their transaction, for a rule no
+-- trigger can tell, is refused the same way.
+DROP FUNCTION IF EXISTS rechaza //
+CREATE FUNCTION rechaza(pTexto VARCHAR(500)) RETURNS INT DETERMINISTIC NO SQL
+BEGIN
+  SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = pTexto, MYSQL_ERRNO = 30100;
+  RETURN 0;
+END //
+
+-- Bills, remittances and settlements: the entry a bill's change of state
+-- made goes only with that change (the undo takes its history row first);
+-- the entry of a remittance's step stays with it; the line of a bill with a
+-- history in the portfolio goes only once its states are undone.
+DROP TRIGGER IF EXISTS Regla_Apuntes_Borrado //
+CREATE TRIGGER Regla_Apuntes_Borrado BEFORE DELETE ON emp_Apuntes FOR EACH ROW
+BEGIN
+  DECLARE m VARCHAR(500);
+  IF @tallyra_sin_saldos IS NULL THEN
+    SET m = (SELECT CONCAT('No se puede suprimir el asiento ', OLD.Asiento, ': lo generó el paso al estado ''',
+                           IF(e.Tipo = 2 AND e.NewEstadoID = 4, 'Gestión de pago', COALESCE(n.Nombre, e.NewEstadoID)),
+                           ''' del efecto de la cuenta ', COALESCE(b.Cuenta, ''), ' del asiento ', e.Asiento,
+                           ', que está en estado ''',
+                           IF(e.Tipo = 2 AND b.EstadoID = 4, 'Gestión de pago', COALESCE(s.Nombre, b.EstadoID, '')),
+                           '''. ',
+                           IF(e.EfectoID = (SELECT MAX(u.EfectoID) FROM emp_Efectos u
+                                             WHERE u.Empresa = e.Empresa AND u.ApunteID = e.ApunteID),
+                              'Anule antes ese estado del efecto en Cartera.',
+                              'Anule antes en Cartera los estados del efecto hasta ese.'))
+               FROM emp_Efectos e LEFT JOIN emp_Apuntes b ON b.Empresa = e.Empresa AND b.ID = e.ApunteID
+               LEFT JOIN EstadoEfectos n ON n.EstadoEfectoID = e.NewEstadoID
+               LEFT JOIN EstadoEfectos s ON s.EstadoEfectoID = b.EstadoID
+              WHERE e.Empresa = OLD.Empresa AND e.AsientoGen = OLD.Asiento
+              ORDER BY e.EfectoID DESC LIMIT 1);
+    IF m IS NULL THEN
+      SET m = (SELECT CONCAT('No se puede suprimir el asiento ', OLD.Asiento, ': lo generó ',
+                             CASE WHEN r.AsiVencida = OLD.Asiento THEN 'el vencimiento'
+                                  WHEN r.AsiCobrada = OLD.Asiento THEN IF(r.Operacion < 3, 'el cobro', 'el pago')
+                                  ELSE 'el envío' END,
+                             ' de la remesa ', r.RemesaID, ', que está en estado ''',
+                             CASE WHEN r.FecVencida IS NOT NULL THEN 'Vencida'
+                                  WHEN r.FecCobrada IS NOT NULL THEN IF(r.Operacion < 3, 'Cobrada', 'Pagada')
+                                  WHEN r.FecEnviada IS NOT NULL THEN 'Enviada' ELSE 'Creada' END,
+                             '''. Los pasos de una remesa no se anulan: el asiento se queda con ella.')
+                 FROM emp_Remesas r
+                WHERE r.Empresa = OLD.Empresa
+                  AND (r.AsiCobrada = OLD.Asiento OR r.AsiVencida = OLD.Asiento OR r.AsiEnviada = OLD.Asiento)
+                LIMIT 1);
+    END IF;
+    IF m IS NULL AND OLD.FPagoID IS NOT NULL THEN
+      SET m = (SELECT CONCAT('No se puede suprimir el asiento ', OLD.Asiento, ': su efecto de la cuenta ', OLD.Cuenta,
+                             IF(r.RemesaID IS NOT NULL, CONCAT(' pertenece a la remesa ', r.RemesaID, ', ya enviada.'),
+                                CONCAT(' pasó después al estado ''',
+                                       IF(e.Tipo = 2 AND e.NewEstadoID = 4, 'Gestión de pago',
+                                          COALESCE(n.Nombre, e.NewEstadoID)), '''',
+                                       IF(e.AsientoGen IS NULL, '', CONCAT(' con el asiento ', e.AsientoGen)),
+                                       '. Anule antes en Cartera los estados del efecto.')))
+                 FROM emp_Efectos e LEFT JOIN EstadoEfectos n ON n.EstadoEfectoID = e.NewEstadoID
+                 LEFT JOIN emp_Remesas r ON r.Empresa = OLD.Empresa AND r.RemesaID = OLD.RemesaID
+                                        AND r.FecEnviada IS NOT NULL
+                WHERE e.Empresa = OLD.Empresa AND e.ApunteID = OLD.ID
+                ORDER BY e.EfectoID DESC LIMIT 1);
+    END IF;
+    IF m IS NOT NULL THEN
+      SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = m, MYSQL_ERRNO = 30100;
+    END IF;
+  END IF;
+END //
+
+-- A line an entry settled keeps that settlement while the entry stands.
+DROP TRIGGER IF EXISTS Regla_Apuntes_Saldado //
+CREATE TRIGGER Regla_Apuntes_Saldado BEFORE UPDATE ON emp_Apuntes FOR EACH ROW
+BEGIN
+  DECLARE m VARCHAR(500);
+  IF @tallyra_sin_saldos IS NULL AND OLD.PunteoAsiento IS NOT NULL AND OLD.PunteoAsiento <> OLD.Asiento
+     AND (NEW.Punteo = 0 OR NOT (NEW.PunteoAsiento <=> OLD.PunteoAsiento))
+     AND EXISTS (SELECT 1 FROM emp_Apuntes s WHERE s.Empresa = OLD.Empresa AND s.Asiento = OLD.PunteoAsiento) THEN
+    SET m = CONCAT('El apunte de la cuenta ', OLD.Cuenta, ' del asiento ', OLD.Asiento,
+                   ' ya está saldado por el asiento ', OLD.PunteoAsiento,
+                   IF(NEW.Punteo <> 0 AND NEW.PunteoAsiento IS NOT NULL, ': no se puede saldar otra vez.',
+                      ': no se puede desmarcar mientras ese asiento exista.'),
+                   ' Suprima antes el asiento ', OLD.PunteoAsiento, '.');
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = m, MYSQL_ERRNO = 30100;
+  END IF;
+END //
+
+-- An invoice leaves the cash-basis scheme once its payments are deleted.
+DROP TRIGGER IF EXISTS Regla_Facturas_CriterioCaja //
+CREATE TRIGGER Regla_Facturas_CriterioCaja BEFORE UPDATE ON emp_Facturas FOR EACH ROW
+BEGIN
+  DECLARE m VARCHAR(500);
+  IF @tallyra_sin_saldos IS NULL AND OLD.CriterioCaja <> 0 AND NEW.CriterioCaja = 0
+     AND EXISTS (SELECT 1 FROM emp_CriterioCaja c WHERE c.Empresa = OLD.Empresa AND c.AsientoFac = OLD.Asiento) THEN
+    SET m = CONCAT('La factura ', TRIM(COALESCE(OLD.NumDoc, '')), ' del asiento ', OLD.Asiento,
+                   ' incorpora pagos por criterio de caja, que deberán borrarse antes de quitarle el criterio de caja.');
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = m, MYSQL_ERRNO = 30100;
+  END IF;
+END //
+
+DELIMITER ;
