@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -282,8 +283,14 @@ TEST_F(Upgrade, TheRulesOfTheBooksBecomeTheTemplatesAfterTheSteps) {
     Actualizacion a(*srv);
     ASSERT_TRUE(a.ControlEmpresas());
     ASSERT_TRUE(a.ActualizaEmpresas()) << a.cError;
-    EXPECT_EQ(filas(vieja, "SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'Regla%' ORDER BY 1"),
-              (Rows{{Value::text("Regla_Terceros_Web")}}));
+    const char* reglas = "SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'Regla%' ORDER BY 1";
+    // The template has become the general database.
+    const Rows deLaPlantilla = filas(pathToAnsi(general()), reglas);
+    EXPECT_EQ(filas(vieja, reglas), deLaPlantilla);
+    EXPECT_NE(std::find(deLaPlantilla.begin(), deLaPlantilla.end(), Row{Value::text("Regla_Terceros_Web")}),
+              deLaPlantilla.end());
+    EXPECT_EQ(std::find(deLaPlantilla.begin(), deLaPlantilla.end(), Row{Value::text("Regla_Etiquetas_Vieja")}),
+              deLaPlantilla.end());
     auto ds = conecta(vieja);
     ds->Execute("INSERT INTO Etiquetas (Nombre) VALUES ('URGENTE')");
     EXPECT_EQ(ds->QueryValue("SELECT Nombre FROM Conceptos WHERE Codigo = '97'").asText(), "URGENTE");
