@@ -346,7 +346,10 @@ std::string nombreFicheroEmpresa(std::string_view nombre) {
         out += k == std::string::npos ? c : llanas[k];
     }
     bool blank = out.find_first_not_of(' ') == std::string::npos;
-    return blank ? std::string() : out;
+    if (blank) return {};
+    // The company may be called so; its file may not take a name the program
+    // keeps for its own.
+    return esNombreReservado(out) ? "Empresa " + out : out;
 }
 
 std::string VALIDDBNAME(std::string_view nombre, std::string_view carpetaDatos) {
@@ -357,11 +360,6 @@ std::string VALIDDBNAME(std::string_view nombre, std::string_view carpetaDatos) 
 bool esNombreReservado(std::string_view nombreFichero) {
     std::string mayus = upperAscii(nombreFichero);
     return mayus.rfind("GENERAL", 0) == 0 || mayus.rfind("DEFECTO", 0) == 0;
-}
-
-bool esNombreEmpresaReservado(std::string_view nombre) {
-    std::string base = nombreFicheroEmpresa(nombre);
-    return !base.empty() && esNombreReservado(base);
 }
 
 bool esFicheroEmpresa(std::string_view nombre) {

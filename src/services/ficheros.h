@@ -121,8 +121,10 @@ bool mueveAnexos(const std::filesystem::path& from, const std::filesystem::path&
 // blanks trimmed, the characters of the program's forbidden set removed, the
 // accented vowels and the eñe replaced by their plain letters; path
 // separators, control characters and dots never survive, so the name stays
-// a visible file of the data folder. Blanks inside stay. "" when nothing (or
-// only blanks) is left: such a name gets no file.
+// a visible file of the data folder. Blanks inside stay. A name the program
+// keeps for its own files (esNombreReservado) gets "Empresa " in front: the
+// company may be called "General de Obras", its file may not. "" when
+// nothing (or only blanks) is left: such a name gets no file.
 std::string nombreFicheroEmpresa(std::string_view nombre);
 // The data folder + that name + ".db"; "" when the name gets no file.
 std::string VALIDDBNAME(std::string_view nombre, std::string_view carpetaDatos);
@@ -132,12 +134,10 @@ std::string VALIDDBNAME(std::string_view nombre, std::string_view carpetaDatos);
 bool esFicheroEmpresa(std::string_view nombre);
 // Names the program keeps for its own files of the data folder (the general
 // database and the templates): a file name beginning with "GENERAL" or
-// "DEFECTO", any case. A company is never given one; a company file that
-// already has one is listed and may be deleted once its content shows it
-// is a company.
+// "DEFECTO", any case. A company file is never given one (whatever the
+// company's own name); a company file that already has one is listed and may
+// be deleted once its content shows it is a company.
 bool esNombreReservado(std::string_view nombreFichero);
-// The company name typed would give its file one of those names.
-bool esNombreEmpresaReservado(std::string_view nombre);
 // Tables only the general database holds (a new company drops them).
 bool esTablaSoloGeneral(std::string_view tabla);
 // Tables that hold no defaults for new companies: Config (each company's own
