@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 
 #include "core/interaction.h"
 #include "core/text.h"
@@ -73,10 +74,16 @@ std::string preguntaSinGuardar() { return ansi(u8"No ha guardado el proceso actu
 std::string carpetaDe(const std::string& f) { return pathToAnsi(ansiToPath(f).parent_path()); }
 
 // A process saved in UTF-8 elsewhere is read as the program's text (and
-// saved back in it).
-std::string textoFichero(const std::string& f) {
+// saved back in it). A file that cannot be read is told and gives nothing:
+// it is never taken for an empty process.
+std::optional<std::string> textoFichero(const std::string& f) {
+    std::optional<std::string> bytes = readFileBytes(ansiToPath(f));
+    if (!bytes) {
+        interaction().warning(msgNoSePuedeLeer(f, errno), "");
+        return std::nullopt;
+    }
     std::vector<int> perdidas;
-    std::string texto = scriptSourceText(readFileBytes(ansiToPath(f)).value_or(std::string()), &perdidas);
+    std::string texto = scriptSourceText(*bytes, &perdidas);
     if (!perdidas.empty())
         interaction().warning(ansi(u8"El proceso ") + f +
                                   ansi(u8" está escrito en UTF-8 con caracteres que el programa no admite; se leen "
@@ -311,20 +318,16 @@ void TFldScript::SetOptionLists() {
 
 // Files --------------------------------------------------------------------------------------------------
 
-bool TFldScript::eligeFichero(bool guardar) {
+std::string TFldScript::eligeFichero(bool guardar, const std::string& carpeta) {
     FileDialogOptions o;
     o.cTitle = guardar ? "Guardar proceso" : "Abrir proceso";
     o.cFilter = kFiltro;
-    o.cFolder = cPrgDir;
+    o.cFolder = carpeta;
     if (guardar) {
         o.cDefExt = "prg";
         o.cFileName = cPrgFile;
     }
-    std::string elegido = guardar ? GetSaveFileName(o, this) : GetOpenFileName(o, this);
-    if (elegido.empty()) return false;
-    cPrgFile = elegido;
-    cPrgDir = carpetaDe(elegido);
-    return true;
+    return guardar ? GetSaveFileName(o, this) : GetOpenFileName(o, this);
 }
 
 bool TFldScript::CargaScript(bool ask, const std::string& file) {
@@ -333,12 +336,17 @@ bool TFldScript::CargaScript(bool ask, const std::string& file) {
         return false;
     }
     if (lNeedSave && !interaction().yesNo(preguntaSinGuardar(), "")) return false;
-    if (existe(file)) {
-        cPrgFile = file;
-        cPrgDir = carpetaDe(file);
+    // The page's file changes only once the chosen one has been read.
+    std::string elegido = existe(file) ? file : cPrgFile;
+    if (ask || !existe(elegido)) {
+        elegido = eligeFichero(false, existe(file) ? carpetaDe(file) : cPrgDir);
+        if (elegido.empty()) return false;
     }
-    if ((ask || !existe(cPrgFile)) && !eligeFichero(false)) return false;
-    SetEditorText(textoFichero(cPrgFile));
+    std::optional<std::string> texto = textoFichero(elegido);
+    if (!texto) return false;
+    cPrgFile = elegido;
+    cPrgDir = carpetaDe(elegido);
+    SetEditorText(*texto);
     setSaved(true);
     showFile();
     LoadMru(true);
@@ -352,7 +360,12 @@ bool TFldScript::GuardaScript(bool ask) {
         interaction().beep();
         return false;
     }
-    if (ask && !eligeFichero(true)) return false;
+    if (ask) {
+        const std::string elegido = eligeFichero(true, cPrgDir);
+        if (elegido.empty()) return false;
+        cPrgFile = elegido;
+        cPrgDir = carpetaDe(elegido);
+    }
     if (cPrgFile.empty()) return false;
     // Written beside the file and renamed over it: a save that fails midway
     // (a full disk) leaves the file as it was. A link stays a link.
@@ -402,7 +415,9 @@ void TFldScript::SetData() {
         return;
     }
     if (!existe(cPrgFile)) return;
-    SetEditorText(textoFichero(cPrgFile));
+    std::optional<std::string> texto = textoFichero(cPrgFile);
+    if (!texto) return;
+    SetEditorText(*texto);
     setSaved(true);
     lNeedRefresh = false;
 }

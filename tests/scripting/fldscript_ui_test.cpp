@@ -3,8 +3,9 @@
 // output, oConta), Tab and the position label, F9 saving a changed file
 // first, a stop request, the step window with the function's variables and
 // Esc, the shortcuts (the editor dialog, a shortcut that runs a process at
-// once, a compiled module), adding the process to the menu, the routine help
-// builder, the account field, and a process's report in the preview.
+// once, a compiled module), adding the process to the menu, a process that cannot be read (told,
+// never opened or run empty), the routine help builder, the account field,
+// and a process's report in the preview.
 #include "scripting/procesousuario.h"
 #include "scripting/tscript.h"
 #include "xbase/engine.h"
@@ -29,6 +30,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <csignal>
 #include <fstream>
 #include <optional>
@@ -50,12 +52,14 @@
 #include "scripting/frmprocmenu.h"
 #include "scripting/scriptingclasses.h"
 #include "shell/contashellservices.h"
+#include "shell/filefuncs.h"
 #include "shell/frmabout.h"
 #include "shell/frmmain.h"
 #include "shell/settings.h"
 #include "shell/shell_ui_support.h"
 #include "shell/shellclasses.h"
 #include "shell/tabsfolder.h"
+#include "test_support/ilegible.h"
 #include "test_support/offscreen.h"
 #include "test_support/readback.h"
 
@@ -602,6 +606,50 @@ TEST_F(ScriptPage, TheShortcutEditorEndsWhenTheSettingsCannotBeWritten) {
     whenModal([&](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
     window->RunCommand("ProcMenuItem1Click");
     EXPECT_EQ(UserSettings().ini().readText("Atajos Script", "1"), "Enter#|#" + path + "#|#.F.");
+}
+
+// A process the person cannot read is told, and neither opened as an empty
+// one (which a save would write over it) nor run empty from a shortcut.
+TEST_F(ScriptPage, AProcessThatCannotBeReadIsToldAndNeverTakenForAnEmptyOne) {
+    const std::string texto = "FUNCTION Cierre()\r\n? \"cierre del ejercicio\"\r\nRETURN NIL\r\n";
+    const std::string ilegible = write("Cierre.prg", texto), otro = write("Otro.prg", "? 1\r\n");
+    TFldScript& p = page();
+    ASSERT_TRUE(p.CargaScript(false, otro));
+    const int paginas = window->oFolder->count();
+    struct Caso {
+        const char* que;
+        std::function<bool()> abre;
+    };
+    const std::vector<Caso> casos = {
+        {"opened on the page", [&] { return p.CargaScript(false, ilegible); }},
+        {"a shortcut that runs it at once",
+         [&] {
+             window->BUILDUSEREXEC({{ilegible, true}}, 0)();
+             return false;
+         }},
+        {"a shortcut that opens it", [&] {
+             window->BUILDUSEREXEC({{ilegible, false}}, 0)();
+             return false;
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        ui.messages.clear();
+        {
+            test::FicheroIlegible cerrado(ansiToPath(ilegible));
+            ASSERT_TRUE(cerrado.ilegible());
+            EXPECT_FALSE(c.abre());
+        }
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].kind, "warning");
+        EXPECT_EQ(ui.last(), msgNoSePuedeLeer(ilegible, EACCES));
+        // The page keeps its own process; no page opened on the other one.
+        EXPECT_EQ(window->oFolder->count(), paginas);
+        EXPECT_EQ(p.cPrgFile, otro);
+        EXPECT_EQ(p.EditorText(), "? 1\r\n");
+        EXPECT_FALSE(p.lNeedSave);
+        EXPECT_EQ(read(ilegible), texto);
+    }
 }
 
 TEST_F(ScriptPage, AddingTheProcessToTheMenuKeepsTheOtherShortcuts) {
