@@ -453,12 +453,19 @@ void TFldScript::OpenFileFolder() {
 
 void TFldScript::InsertMenuItem() {
     if (!existe(cPrgFile)) return;
-    UserSettings settings;
-    if (!anadeAtajo(settings.ini(), cPrgFile)) {
+    if (!atajoValido(atajoDeFichero(cPrgFile))) {
         interaction().warning(ansi(u8"No se pudo añadir el proceso al menú de procesos: ") + cPrgFile, "");
         return;
     }
-    rehaceMenuProcesos(leeAtajos(settings.ini()));
+    // The one list of shortcuts the editor works on too: what it holds
+    // unsaved after a failed save is kept, and this one joins it.
+    UserSettings settings;
+    const bool guardado = anadeAtajo(settings.ini(), cPrgFile);
+    rehaceMenuProcesos(atajosVigentes(settings.ini()));
+    if (!guardado) {
+        interaction().warning(msgAtajosNoGuardados(settings.ini()), "Procesos de usuario");
+        return;
+    }
     interaction().info(ansi(u8"Opción de menú de usuario creada con éxito"), "");
 }
 
