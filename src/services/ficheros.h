@@ -100,6 +100,30 @@ private:
     bool enUso_ = false;
 };
 
+// A run of the program marks the general database as held for as long as
+// it has it open, so that the database upgrade, which replaces the file,
+// can tell another copy of the program still uses it (the general database
+// is not kept in the write-ahead log's mode, which tells so for a company).
+// The mark is a shared lock of the object's own open file on one byte that
+// SQLite never locks; it goes when the object does (or the run ends).
+class MarcaUso {
+public:
+    explicit MarcaUso(const std::filesystem::path& db);
+    ~MarcaUso();
+    MarcaUso(const MarcaUso&) = delete;
+    MarcaUso& operator=(const MarcaUso&) = delete;
+
+    // Another holder has the file marked: another copy of the program, or
+    // another mark of this run.
+    bool otroLaUsa() const;
+
+private:
+    std::filesystem::path db_;
+    int fd_ = -1;
+};
+// Whether any holder has the file marked.
+bool ficheroMarcado(const std::filesystem::path& db);
+
 // A name for a new company file being made in `carpeta` that no other run
 // (nor this one) uses: "_temp_<run>-<n>.dat". Files of runs that have ended
 // are removed by limpiaTemporales.

@@ -13,6 +13,7 @@
 namespace tallyra {
 
 class CarpetaPrivada;
+class MarcaUso;
 
 class TSqliteContaServicios : public TContaServicios {
 public:
@@ -37,6 +38,8 @@ public:
     // Company files and login --------------------------------------------------
     bool Conectar() override;
     bool DesConectar() override;
+    // While connected this run marks the general database as held (MarcaUso).
+    bool GeneralEnUsoPorOtro() override;
     bool AbrirEmpresa(const std::string& fichero, bool titulo = true) override;
     bool CerrarEmpresa(bool titulo = true) override;
     bool CrearEmpresa(std::string& fichero) override;
@@ -119,6 +122,8 @@ private:
     // The work folder of the plain copy that EnvioEmpresa handed out, until
     // ArchivaEmpresa (or the next send, or the end) removes it.
     std::unique_ptr<CarpetaPrivada> envio_;
+    // The general database held while connected.
+    std::unique_ptr<MarcaUso> marcaGeneral_;
 };
 
 }  // namespace tallyra
