@@ -22,6 +22,7 @@
 #include "services/contaservicios.h"
 #include "services/ficheros.h"
 #include "services/sqlconditions.h"
+#include "services/sqlitecontaservicios.h"
 #include "shell/firststart.h"
 #include "storage/datasource.h"
 #include "storage/fileio.h"
@@ -357,8 +358,13 @@ std::string msgGeneralEnUso() {
                 u8"que use esta carpeta de datos): ciérrela antes de actualizar");
 }
 
+bool Actualizacion::generalEnUso() {
+    if (auto* local = dynamic_cast<TSqliteContaServicios*>(&srv_)) return local->GeneralEnUsoPorOtro();
+    return ficheroMarcado(ansiToPath(srv_.cDataDir() + kGeneral));
+}
+
 bool Actualizacion::generalLibre() {
-    if (!srv_.GeneralEnUsoPorOtro()) return true;
+    if (!generalEnUso()) return true;
     cError = msgGeneralEnUso();
     estado(cError + ". Imposible continuar.");
     return false;
@@ -442,7 +448,7 @@ bool Actualizacion::reemplazaGeneral() {
         cError += motivo + kCrLf;
         return false;
     };
-    if (srv_.GeneralEnUsoPorOtro()) return falla(msgGeneralEnUso() + ".");
+    if (generalEnUso()) return falla(msgGeneralEnUso() + ".");
     std::string carpeta = carpetaRespaldo(data, dia), error;
     std::error_code ec;
     fs::create_directories(ansiToPath(carpeta), ec);

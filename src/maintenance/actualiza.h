@@ -113,6 +113,9 @@ public:
 
 private:
     void estado(std::string texto);
+    // Another copy of the program has General.db open (this run's own hold
+    // does not count).
+    bool generalEnUso();
     // False (with cError and the label saying why) while another copy of
     // the program has General.db open.
     bool generalLibre();

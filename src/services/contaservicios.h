@@ -138,9 +138,6 @@ public:
     // open company. LoadEmpresas fills a memory data set with NOMBRE and FECHA.
     virtual bool Conectar();
     virtual bool DesConectar();
-    // Another copy of the program (or another connection of this run's
-    // making) has the general database open: it must not be replaced.
-    virtual bool GeneralEnUsoPorOtro() { return false; }
     virtual bool CheckConexion();
     virtual bool AbrirEmpresa(const std::string& fichero, bool titulo = true);
     virtual bool CerrarEmpresa(bool titulo = true);

@@ -38,8 +38,10 @@ public:
     // Company files and login --------------------------------------------------
     bool Conectar() override;
     bool DesConectar() override;
-    // While connected this run marks the general database as held (MarcaUso).
-    bool GeneralEnUsoPorOtro() override;
+    // While connected this run marks the general database as held
+    // (MarcaUso). Another copy of the program (or another services object of
+    // this run) has it open: it must not be replaced.
+    bool GeneralEnUsoPorOtro();
     bool AbrirEmpresa(const std::string& fichero, bool titulo = true) override;
     bool CerrarEmpresa(bool titulo = true) override;
     bool CrearEmpresa(std::string& fichero) override;
