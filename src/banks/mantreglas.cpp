@@ -9,6 +9,7 @@
 #include "services/contaservicios.h"
 #include "services/ficheros.h"
 #include "services/mydatasource.h"
+#include "services/sqlitecontaservicios.h"
 #include "scripting/vigilancia.h"
 #include "services/sqlconditions.h"
 
@@ -25,6 +26,12 @@ std::vector<std::string> columnasReglas(TMyDataSource& db) {
     std::vector<std::string> nombres;
     db.QueryArray("SELECT * FROM BancosAuto WHERE 0", {}, &nombres);
     return nombres;
+}
+
+void cierra(TMyDataSource& db) {
+    db.ClearErrors();
+    db.lAbortOnErrors = false;
+    db.Disconnect();
 }
 
 }  // namespace
@@ -144,19 +151,26 @@ bool copiaReglas(TContaServicios& srv, const std::string& fichero, const std::ve
         interaction().warning(ansi(u8"No se encontró el fichero de empresa: ") + ruta, titulo);
         return false;
     }
-    std::unique_ptr<TMyDataSource> destino = srv.NuevaConexion(ruta);
-    bool abierta = false;
-    try {
-        abierta = destino->Connect() && destino->QueryValue("SELECT count(*) FROM BancosAuto").isNumber();
-    } catch (const RuntimeError&) {
-        abierta = false;
-    }
-    if (!abierta) {
-        destino->ClearErrors();
-        destino->lAbortOnErrors = false;
-        destino->Disconnect();
-        interaction().warning("No se pudo abrir el fichero de empresa, proceso abortado", titulo);
-        return false;
+    std::unique_ptr<TMyDataSource> destino;
+    auto abre = [&] {
+        destino = srv.NuevaConexion(ruta);
+        bool abierta = false;
+        try {
+            abierta = destino->Connect() && destino->QueryValue("SELECT count(*) FROM BancosAuto").isNumber();
+        } catch (const RuntimeError&) {
+            abierta = false;
+        }
+        if (!abierta) {
+            cierra(*destino);
+            interaction().warning("No se pudo abrir el fichero de empresa, proceso abortado", titulo);
+        }
+        return abierta;
+    };
+    if (!abre()) return false;
+    // Writing into another company takes that company's login, as replacing it does.
+    if (auto* local = dynamic_cast<TSqliteContaServicios*>(&srv)) {
+        cierra(*destino);
+        if (!local->AutorizaSustitucion(ruta, {}, true) || !abre()) return false;
     }
     bool copiado = false;
     std::string error;
@@ -187,8 +201,7 @@ bool copiaReglas(TContaServicios& srv, const std::string& fichero, const std::ve
     }
     destino->lAbortOnErrors = false;
     if (empezada) destino->RollBackTrans();
-    destino->ClearErrors();
-    destino->Disconnect();
+    cierra(*destino);
     if (copiado)
         interaction().info("Proceso realizado correctamente", titulo);
     else

@@ -80,8 +80,9 @@ bool intercambiaPrioridades(TContaServicios& srv, const std::string& aliasA, std
 std::vector<std::string> empresasDestino(TContaServicios& srv);
 // Copies the rules of the open company named by `aliases` into the company
 // file `fichero` (a name of the data folder), inside one transaction of a
-// connection of its own; a rule whose alias the other company has stops the
-// copy and nothing is copied. Tells the outcome under "Exportación de
+// connection of its own, once the person has that company's login as a user
+// who may write (as replacing it asks); a rule whose alias the other company
+// has stops the copy and nothing is copied. Tells the outcome under "Exportación de
 // automatismos bancarios" and answers whether it copied.
 bool copiaReglas(TContaServicios& srv, const std::string& fichero, const std::vector<std::string>& aliases);
 

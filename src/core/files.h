@@ -14,6 +14,7 @@ struct FileBytes {
     enum class Result { Ok, Unreadable, NotRegular, TooLarge };
     Result result = Result::Unreadable;
     std::string bytes;  // the whole file when Ok
+    int error = 0;      // errno of the failure (EISDIR or EINVAL for what is not a file, EFBIG past the bound)
     bool ok() const { return result == Result::Ok; }
 };
 

@@ -191,13 +191,15 @@ std::optional<std::string> DocumentosAsiento::UploadFile(const fs::path& local, 
     // What the upload would replace is asked before anything is sent; the
     // session ends meanwhile, so that a slow answer finds no stale one.
     std::optional<std::string> error;
-    std::optional<bool> existe;
+    // The name on the server that the upload would write over ("" none; a
+    // name in other letter case counts); nothing when the server did not tell.
+    std::optional<std::string> listado;
     {
         WaitCursor ocupado;
         TFTP ftp(s.servidor, s.usuario, s.clave, true);
         ftp.nTimeOut = nTimeOut;
         error = entra(ftp, s);
-        if (!error) existe = ftp.Exists(remoto);
+        if (!error) listado = ftp.ListedName(remoto);
         ftp.Close();
     }
     if (error) {
@@ -205,10 +207,11 @@ std::optional<std::string> DocumentosAsiento::UploadFile(const fs::path& local, 
         return std::nullopt;
     }
     const std::string actual = recorta(enlaceActual);
-    if (!existe) {
+    if (!listado) {
         if (!interaction().noYes(msgReemplazarSinComprobar(remoto), "")) return std::nullopt;
-    } else if (*existe) {
-        if (!interaction().noYes(msgReemplazarFichero(remoto), "")) return std::nullopt;
+    } else if (!listado->empty()) {
+        const std::string presente = carpetaFTP(CarpetaEmpresa(s)) + "/" + *listado;
+        if (!interaction().noYes(msgReemplazarFichero(presente), "")) return std::nullopt;
     } else if (!actual.empty() && actual != enlace) {
         if (!interaction().noYes(msgReemplazarEnlace(actual, NombreRemoto(nAsiento, hueco, extension)), ""))
             return std::nullopt;
@@ -249,7 +252,7 @@ std::optional<std::string> DocumentosAsiento::UploadFile(const fs::path& local, 
     }
     // A name uploaded twice keeps what the first upload found.
     if (std::none_of(subidas_.begin(), subidas_.end(), [&](const Subida& x) { return x.remoto == remoto; }))
-        subidas_.push_back({remoto, existe.value_or(true)});
+        subidas_.push_back({remoto, !listado || !listado->empty()});
     return enlace;
 }
 
@@ -280,19 +283,19 @@ bool DocumentosAsiento::borra(const ServidorDocumentos& s, const std::string& re
     return true;
 }
 
-bool DocumentosAsiento::DelFile(int hueco, const std::string& enlace) {
-    if (subiendo_ || recorta(enlace).empty()) return false;
+std::optional<std::string> DocumentosAsiento::DelFile(int hueco, const std::string& enlace) {
+    if (subiendo_ || recorta(enlace).empty()) return std::nullopt;
     const ServidorDocumentos s = Servidor();
     const std::string extension = Extension(recorta(enlace));
     if (std::optional<std::string> no = CompruebaNombres(s, extension)) {
         avisa(*no);
-        return false;
+        return std::nullopt;
     }
     const std::string remoto = RutaRemota(s, nAsiento, hueco, extension);
-    if (!interaction().noYes(msgBorrarFichero(remoto), "")) return false;
-    if (!borra(s, remoto)) return false;
+    if (!interaction().noYes(msgBorrarFichero(remoto), "")) return std::nullopt;
+    if (!borra(s, remoto)) return std::nullopt;
     interaction().info("Fichero borrado correctamente", "");
-    return true;
+    return Enlace(s, nAsiento, hueco, extension);
 }
 
 void DocumentosAsiento::DescartaSubidas() {

@@ -96,9 +96,10 @@ public:
     std::optional<std::string> UploadFile(const std::filesystem::path& fichero, int hueco,
                                           std::string_view enlaceActual = {});
     // Deletes the slot's remote file, named from the entry, the slot and the
-    // link's extension, once the person said yes to the question naming it:
-    // true when it went ("Fichero borrado correctamente").
-    bool DelFile(int hueco, const std::string& enlace);
+    // link's extension, once the person said yes to the question naming it.
+    // When it went ("Fichero borrado correctamente"): the deleted file's own
+    // link (what Enlace names it); otherwise nothing.
+    std::optional<std::string> DelFile(int hueco, const std::string& enlace);
     // The files this object uploaded and did not delete since it was made
     // (remote paths), and whether each name was already on the server before.
     struct Subida {

@@ -289,9 +289,11 @@ bool TFrmEscaner::Scan() {
         interaction().stop(ansi(u8"No se pudo escanear el documento: ") + oScanner->cError, "");
         return false;
     }
-    const double escala = mainForm() ? mainForm()->nAutoScale : 100;
-    const QSize cliente = oArea->viewport()->size();
-    SetZoom(ZoomAjustado(cliente.width(), cliente.height(), imagen.width(), imagen.height(), escala));
+    // The fit counts screen pixels, at the scale the program is shown at: not
+    // the one the settings store, which below 100 % shows at 100 %.
+    const double escala = oArea->viewport()->devicePixelRatioF();
+    const QSize cliente = oArea->viewport()->size() * escala;
+    SetZoom(ZoomAjustado(cliente.width(), cliente.height(), imagen.width(), imagen.height(), escala * 100));
     return true;
 }
 

@@ -18,7 +18,6 @@
 #include "core/interaction.h"
 #include "core/text.h"
 #include "entries/frmescaner.h"
-#include "entries/valores.h"
 #include "framework/colors.h"
 #include "framework/controls.h"
 #include "framework/dataset.h"
@@ -256,11 +255,12 @@ void TFrmObservEdi::CheckUrl(int hueco) {
 void TFrmObservEdi::DelFile(int hueco) {
     if (!oDocs) return;
     TEdit* campo = oUrl[static_cast<std::size_t>(hueco - 1)];
-    const std::string enlace = campo->GetText();
-    if (!oDocs->DelFile(hueco, enlace)) return;
+    std::optional<std::string> borrado = oDocs->DelFile(hueco, campo->GetText());
+    if (!borrado) return;
     campo->SetText("");
-    // The file is gone whatever the dialog's answer: its stored link goes now.
-    if (oNotas) oNotas->OlvidaEnlace(hueco, DocumentosAsiento::Extension(valores::recorta(enlace)), lineasActuales);
+    // The file is gone whatever the dialog's answer: a stored link to it goes
+    // now; any other stored link waits for the answer.
+    if (oNotas) oNotas->OlvidaEnlace(hueco, *borrado, lineasActuales);
 }
 
 void TFrmObservEdi::Escanear(int hueco) {

@@ -1,7 +1,6 @@
 #include "entries/notasasiento.h"
 
 #include "core/interaction.h"
-#include "entries/documentos.h"
 #include "entries/tasientocontable.h"
 #include "entries/valores.h"
 #include "framework/dataset.h"
@@ -94,13 +93,13 @@ bool NotasAsiento::Acepta(DataSet* lineas) {
     return true;
 }
 
-bool NotasAsiento::OlvidaEnlace(int hueco, const std::string& extension, DataSet* lineas) {
+bool NotasAsiento::OlvidaEnlace(int hueco, const std::string& enlace, DataSet* lineas) {
     if (hueco < 1 || hueco > 3) return false;
     const Record guardada = srv_.RecuperaNota(nAsiento);
     std::array<std::string, 3> urls = {guardada.text("Url1"), guardada.text("Url2"), guardada.text("Url3")};
     std::string& url = urls[static_cast<std::size_t>(hueco - 1)];
-    const std::string enlace = valores::recorta(url);
-    if (enlace.empty() || DocumentosAsiento::Extension(enlace) != extension) return true;
+    const std::string propio = valores::recorta(enlace);
+    if (propio.empty() || valores::recorta(url) != propio) return true;
     url.clear();
     const std::string nota = guardada.text("Nota");
     if (!srv_.GuardaNota(nAsiento, nota, urls[0], urls[1], urls[2])) return false;

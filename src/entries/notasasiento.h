@@ -58,11 +58,12 @@ public:
     // Stops at the first write that fails (the data services told why) and
     // answers false; the dialog then stays open with what was typed.
     bool Acepta(DataSet* lineas);
-    // A slot's document was deleted from the server: the stored link to it
-    // (the slot's, when it names a file of the same extension) is emptied
-    // at once, whatever the dialog's answer, and the rows of `lineas` of the
-    // entry take the stored note flag. False when the write failed (told).
-    bool OlvidaEnlace(int hueco, const std::string& extension, DataSet* lineas);
+    // A slot's document was deleted from the server: the slot's stored link,
+    // when it is that file's own link `enlace`, is emptied at once, whatever
+    // the dialog's answer, and the rows of `lineas` of the entry take the
+    // stored note flag. Any other stored link (one typed by hand) stays until
+    // the dialog is accepted. False when the write failed (told).
+    bool OlvidaEnlace(int hueco, const std::string& enlace, DataSet* lineas);
     // Cancelling: the loaded object ends.
     void Termina();
 

@@ -12,6 +12,7 @@
 #include "framework/installation.h"
 #include "framework/net.h"
 #include "framework/platform.h"
+#include "framework/textmatch.h"
 
 namespace tallyra {
 
@@ -358,14 +359,22 @@ std::optional<std::vector<std::string>> TFTP::List(std::string_view folder) {
     return names;
 }
 
-std::optional<bool> TFTP::Exists(std::string_view remote) {
+std::optional<std::string> TFTP::ListedName(std::string_view remote) {
     if (!usable(remote)) return std::nullopt;
     const std::size_t slash = remote.rfind('/');
     const std::string_view name = slash == std::string_view::npos ? remote : remote.substr(slash + 1);
     std::optional<std::vector<std::string>> names =
         List(slash == std::string_view::npos ? std::string_view("/") : remote.substr(0, slash + 1));
     if (!names) return std::nullopt;
-    return std::find(names->begin(), names->end(), name) != names->end();
+    if (std::find(names->begin(), names->end(), name) != names->end()) return std::string(name);
+    auto other = std::find_if(names->begin(), names->end(), [&](const std::string& n) { return equalsNoCase(n, name); });
+    return other == names->end() ? std::string() : *other;
+}
+
+std::optional<bool> TFTP::Exists(std::string_view remote) {
+    std::optional<std::string> listed = ListedName(remote);
+    if (!listed) return std::nullopt;
+    return !listed->empty();
 }
 
 bool TFTP::Download(std::string_view remote, const std::filesystem::path& local, const Progress& progress) {

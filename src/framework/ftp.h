@@ -71,8 +71,13 @@ public:
     // The names in a remote folder (bare names, program text); nullopt when
     // the server did not list it.
     std::optional<std::vector<std::string>> List(std::string_view folder);
-    // Whether the remote file is there, from a listing of its folder;
-    // nullopt when the server did not tell.
+    // The name under which the remote file is listed in its folder: its own,
+    // else one that differs from it only in letter case (many servers ignore
+    // case, and writing the one name replaces the other); "" when none is
+    // listed; nullopt when the server did not tell.
+    std::optional<std::string> ListedName(std::string_view remote);
+    // Whether the remote file is there, as ListedName finds it; nullopt when
+    // the server did not tell.
     std::optional<bool> Exists(std::string_view remote);
     bool MakeDir(std::string_view remote);
     // True when the remote folder exists and the server lets the user in.

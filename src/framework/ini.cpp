@@ -66,6 +66,13 @@ bool hasBreak(std::string_view s) { return s.find_first_of("\r\n") != std::strin
 
 IniDocument IniDocument::parse(std::string_view bytes) {
     IniDocument doc;
+    // An editor that saved the file as UTF-8 may have put its mark in front
+    // of the first section's header.
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    if (bytes.substr(0, kBom.size()) == kBom) {
+        doc.bom_ = true;
+        bytes.remove_prefix(kBom.size());
+    }
     std::size_t i = 0;
     while (i < bytes.size()) {
         std::size_t end = bytes.find_first_of("\r\n", i);
@@ -81,7 +88,7 @@ IniDocument IniDocument::parse(std::string_view bytes) {
 }
 
 std::string IniDocument::serialize() const {
-    std::string out;
+    std::string out = bom_ ? "\xEF\xBB\xBF" : "";
     for (const std::string& l : lines_) {
         out += l;
         out += "\r\n";
@@ -310,10 +317,35 @@ std::int32_t TIni::readDate(std::string_view section, std::string_view key, std:
     return read(section, key, Value::date(def)).asDay();
 }
 
+fs::path TIni::WriteTarget() const {
+    std::error_code ec;
+    if (!fs::is_symlink(file_, ec)) return file_;
+    fs::path real = fs::canonical(file_, ec);
+    return !ec && fs::is_regular_file(real, ec) ? real : file_;
+}
+
+bool TIni::Unreadable() const {
+    std::error_code ec;
+    if (!fs::is_regular_file(file_, ec)) return false;
+    return !readFileBytes(file_).has_value();
+}
+
 bool TIni::update(const std::function<bool(IniDocument&)>& change) {
-    IniDocument doc = load();
+    const fs::path target = WriteTarget();
+    std::optional<std::string> bytes = readFileBytes(target);
+    std::error_code ec;
+    if (!bytes) {
+        const int error = errno;
+        // Written, it would hold only this change: everything else it holds would be lost.
+        if (fs::is_regular_file(target, ec)) {
+            errno = error;
+            return false;
+        }
+    }
+    IniDocument doc = bytes ? IniDocument::parse(*bytes) : IniDocument();
     if (!change(doc)) return false;
-    return writeFileAtomic(file_, doc.serialize());
+    // Settings name what runs at once (the process shortcuts): nobody else may write them.
+    return writeFileAtomic(target, doc.serialize(), 0600, S_IWGRP | S_IWOTH);
 }
 
 bool TIni::write(std::string_view section, std::string_view key, const Value& v) {
@@ -342,11 +374,15 @@ bool TIni::deleteSection(std::string_view section) {
 
 std::optional<std::string> readFileBytes(const fs::path& file) {
     FileBytes r = readRegularFile(file);
-    if (!r.ok()) return std::nullopt;
+    // The failure's errno is left for the caller's message.
+    if (!r.ok()) {
+        errno = r.error;
+        return std::nullopt;
+    }
     return std::move(r.bytes);
 }
 
-bool writeFileAtomic(const fs::path& file, std::string_view bytes, unsigned newFileMode) {
+bool writeFileAtomic(const fs::path& file, std::string_view bytes, unsigned newFileMode, unsigned clearedBits) {
     std::error_code ec;
     fs::path dir = file.parent_path();
     if (dir.empty()) dir = ".";
@@ -354,8 +390,8 @@ bool writeFileAtomic(const fs::path& file, std::string_view bytes, unsigned newF
 
     mode_t mode;
     struct stat st {};
-    if (::stat(file.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
+    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        mode = st.st_mode & 07777 & ~static_cast<mode_t>(clearedBits);
     } else {
         // As creating the file plainly would make it.
         const mode_t mask = ::umask(0);

@@ -8,7 +8,10 @@
 // IniDocument is the text in memory; TIni is a file of it where every read
 // looks at the file and every write replaces the whole file through a
 // temporary one renamed into place, so a crash never leaves a half-written file
-// and two holders of the same file never undo each other's changes.
+// and two holders of the same file never undo each other's changes. A file
+// that is there but cannot be read is never written (the write would lose
+// what it holds); a symbolic link to a regular file is written where it
+// points; a settings file never gets write permission for group or others.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +30,8 @@ namespace tallyra {
 class IniDocument {
 public:
     IniDocument() = default;
-    // Accepts CR LF, LF or CR line ends.
+    // Accepts CR LF, LF or CR line ends, and a UTF-8 byte-order mark in front
+    // (kept for the way back).
     static IniDocument parse(std::string_view bytes);
     // Lines ended by CR LF.
     std::string serialize() const;
@@ -61,6 +65,7 @@ public:
 
 private:
     std::vector<std::string> lines_;
+    bool bom_ = false;
 };
 
 // The text a value is written as, and back.
@@ -87,8 +92,9 @@ public:
         return load().entries(section);
     }
 
-    // Each write replaces the file; false when the value cannot be stored or
-    // the file cannot be written (the old file then stays as it was).
+    // Each write replaces the file; false when the value cannot be stored, the
+    // file is there but cannot be read (Unreadable) or it cannot be written
+    // (the old file then stays as it was; errno tells why).
     bool write(std::string_view section, std::string_view key, const Value& v);
     bool writeText(std::string_view section, std::string_view key, std::string_view v);
     bool writeNumber(std::string_view section, std::string_view key, double v);
@@ -101,18 +107,30 @@ public:
     // answers false to leave the file untouched.
     bool update(const std::function<bool(IniDocument&)>& change);
 
+    // The file is there, a regular one (or a link to one), and cannot be read:
+    // reads give the defaults and writes are refused.
+    bool Unreadable() const;
+    // Where a write lands: the file a symbolic link leads to when that is a
+    // regular file; else the name itself (anything else in its place is
+    // replaced by a plain file).
+    std::filesystem::path WriteTarget() const;
+
 private:
     std::filesystem::path file_;
 };
 
-// The bytes of a regular file; nullopt when it is missing or cannot be read.
+// The bytes of a regular file; nullopt when it is missing or cannot be read
+// (errno tells why: EISDIR for a folder, EINVAL for anything else that is no
+// regular file).
 std::optional<std::string> readFileBytes(const std::filesystem::path& file);
 
 // Replaces `file` with `bytes` through a temporary file in the same folder,
 // flushed and renamed into place, so that a failure leaves the old file
-// whole. An existing file keeps its permissions; a new one gets
+// whole. An existing regular file keeps its permissions less `clearedBits`;
+// a new one (or one in the place of something that is no regular file) gets
 // `newFileMode` less the umask (by default readable by its owner only).
 // Creates missing folders. False on a failure, errno telling why.
-bool writeFileAtomic(const std::filesystem::path& file, std::string_view bytes, unsigned newFileMode = 0600);
+bool writeFileAtomic(const std::filesystem::path& file, std::string_view bytes, unsigned newFileMode = 0600,
+                     unsigned clearedBits = 0);
 
 }  // namespace tallyra

@@ -1,7 +1,8 @@
 // HTTPS requests to outside servers (the maker's web services). Only https
-// URLs are accepted, redirects are not followed and the server's certificate
-// and name are always checked: against the system's trust store, or against
-// one given certificate file when the caller names it.
+// URLs are accepted, redirects are followed only when asked and only to
+// https addresses, and the server's certificate and name are always checked:
+// against the system's trust store, or against one given certificate file
+// when the caller names it.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,11 @@ struct HttpsRequest {
     std::vector<std::string> headers;  // "Name: value"
     std::string body;                  // sent as a POST
     bool head = false;                 // a HEAD request instead (does the address answer?)
+    // A GET of which only the status is read: the transfer ends when the
+    // answer's body begins (for servers that refuse HEAD).
+    bool statusOnly = false;
+    // Redirections are followed, to https addresses only (at most 10).
+    bool followRedirects = false;
     std::string caFile;                // trust only this certificate; empty: the system store
     long timeoutSeconds = 30;
     // An answer longer than this is cut off and the request fails: the maker's

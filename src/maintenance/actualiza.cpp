@@ -22,7 +22,9 @@
 #include "services/contaservicios.h"
 #include "services/ficheros.h"
 #include "services/sqlconditions.h"
+#include "services/sqlitecontaservicios.h"
 #include "shell/firststart.h"
+#include "storage/datasource.h"
 #include "storage/fileio.h"
 
 namespace tallyra {
@@ -268,10 +270,13 @@ bool PROCESA(TContaServicios& srv, const std::vector<PasoActualizacion>& pasos, 
     {
         std::string carpeta = carpetaRespaldo(srv.cDataDir(), dia), error;
         std::error_code ec;
+        bool enUso = false;
         fs::create_directories(ansiToPath(carpeta), ec);
-        if (ec || !dejaFicheroSolo(srv, fichero, error) ||
+        if (ec || !dejaFicheroSolo(srv, fichero, error, &enUso) ||
             !copiaFichero(ansiToPath(fichero), ansiToPath(carpeta + nombreDe(fichero)), true, 0600, error)) {
             motivo = "Error al hacer copia de seguridad de " + fichero;
+            // Not a failure of the copy: another program works on the company.
+            if (enUso) motivo += ": " + msgEmpresaOcupada();
             return false;
         }
     }
@@ -368,9 +373,28 @@ void Actualizacion::estado(std::string texto) {
     if (OnEstado) OnEstado(cEstado);
 }
 
+std::string msgGeneralEnUso() {
+    return ansi(u8"El fichero General.db está siendo utilizado por otra copia de Tallyra (en este equipo o en otro "
+                u8"que use esta carpeta de datos): ciérrela antes de actualizar");
+}
+
+bool Actualizacion::generalEnUso() {
+    if (auto* local = dynamic_cast<TSqliteContaServicios*>(&srv_)) return local->GeneralEnUsoPorOtro();
+    return ficheroMarcado(ansiToPath(srv_.cDataDir() + kGeneral));
+}
+
+bool Actualizacion::generalLibre() {
+    if (!generalEnUso()) return true;
+    cError = msgGeneralEnUso();
+    estado(cError + ". Imposible continuar.");
+    return false;
+}
+
 bool Actualizacion::ControlEmpresas() {
     estado("Procesando, espere por favor ...");
     aEmpresas.clear();
+    // What that copy wrote after the replacement would be lost.
+    if (!generalLibre()) return false;
     bool ok = true;
     for (const std::string& nombre : ficherosActualizables(srv_.cDataDir())) {
         std::string ruta = srv_.cDataDir() + nombre;
@@ -438,15 +462,20 @@ bool Actualizacion::reemplazaGeneral() {
     const std::string data = srv_.cDataDir();
     const fs::path general = ansiToPath(data + kGeneral), defecto = ansiToPath(data + kDefecto);
     const std::string titulo = ansi(u8"Actualización de Tallyra");
+    // Every step that fails ends the upgrade and says so.
+    auto falla = [&](const std::string& motivo) {
+        interaction().warning(motivo, titulo);
+        cError += motivo + kCrLf;
+        return false;
+    };
+    if (generalEnUso()) return falla(msgGeneralEnUso() + ".");
     std::string carpeta = carpetaRespaldo(data, dia), error;
     std::error_code ec;
     fs::create_directories(ansiToPath(carpeta), ec);
     // The general database goes only once its copy is safe.
     dejaFicheroSolo(srv_, pathToAnsi(general), error);
-    if (ec || !copiaFichero(general, ansiToPath(carpeta + kGeneral), true, 0600, error)) {
-        interaction().warning("No se pudo realizar copia de respaldo del fichero General.db", titulo);
-        return false;
-    }
+    if (ec || !copiaFichero(general, ansiToPath(carpeta + kGeneral), true, 0600, error))
+        return falla("No se pudo realizar copia de respaldo del fichero General.db");
     dejaFicheroSolo(srv_, pathToAnsi(defecto), error);
     // What is left beside the old file belongs to it, not to the template.
     borraAnexos(general);
@@ -456,11 +485,7 @@ bool Actualizacion::reemplazaGeneral() {
         fs::rename(defecto, general, ec);
         hecho = !ec;
     }
-    if (!hecho) {
-        interaction().warning(ansi(u8"No se pudo renombar el fichero Default.db como General.db. Hágalo manualmente."),
-                              titulo);
-        return false;
-    }
+    if (!hecho) return falla(ansi(u8"No se pudo renombar el fichero Default.db como General.db. Hágalo manualmente."));
     syncDirectoryOf(general);
     return true;
 }
@@ -472,6 +497,10 @@ bool Actualizacion::ActualizaEmpresas() {
     cAvisos.clear();
     lWorking = true;
     std::vector<PasoActualizacion> pasos;
+    if (!generalLibre()) {
+        lWorking = false;
+        return false;
+    }
     if (!LeePasos(pasos)) {
         lWorking = false;
         estado(ansi(u8"Proceso terminado con errores."));
@@ -496,7 +525,7 @@ bool Actualizacion::ActualizaEmpresas() {
     }
     if (ok) {
         srv_.DesConectar();
-        reemplazaGeneral();
+        ok = reemplazaGeneral();
         srv_.Conectar();
     }
     if (!cAvisos.empty()) escribeLog();
@@ -526,17 +555,22 @@ bool Actualizacion::ActualizaGeneral() {
     lWorking = true;
     // A template that does not open, or of another version, never replaces General.db.
     std::vector<PasoActualizacion> pasos;
+    if (!generalLibre()) {
+        lWorking = false;
+        return false;
+    }
     if (!LeePasos(pasos)) {
         lWorking = false;
         estado(cError);
         return false;
     }
-    srv_.DesConectar();
-    reemplazaGeneral();
-    srv_.Conectar();
     cError.clear();
+    srv_.DesConectar();
+    const bool ok = reemplazaGeneral();
+    srv_.Conectar();
     lWorking = false;
-    return true;
+    if (!ok) estado(ansi(u8"Proceso terminado con errores."));
+    return ok;
 }
 
 // Start-up ---------------------------------------------------------------------------------

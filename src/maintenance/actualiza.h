@@ -67,6 +67,9 @@ std::vector<std::string> ficherosActualizables(const std::string& cDataDir);
 bool PROCESA(TContaServicios& srv, const std::vector<PasoActualizacion>& pasos, const EmpresaActualizable& empresa,
              std::string& motivo, std::int32_t dia, std::string* avisos = nullptr);
 
+// Why the upgrade does not start: another copy of the program has General.db open.
+std::string msgGeneralEnUso();
+
 // The upgrade's log in the day's backup folder: what the user should review.
 inline constexpr const char* kLogActualizacion = "Actualizacion.log";
 
@@ -91,13 +94,17 @@ public:
     std::function<void(std::size_t)> OnEmpresa;
 
     // Second page: lists the companies that need the upgrade; false (the
-    // label says why) when a file cannot be opened or read.
+    // label says why) when a file cannot be opened or read, or another copy
+    // of the program has General.db open.
     bool ControlEmpresas();
     // Third page: upgrades the listed companies, then, when all succeeded,
-    // replaces General.db by the template. False when any failed or the
-    // template does not fit (a stop box said so).
+    // replaces General.db by the template. False when any failed, the
+    // template does not fit (a stop box said so), another copy of the
+    // program has General.db open, or a step of its replacement failed (its
+    // backup copy, its rename: an alert said so and cError holds it).
     bool ActualizaEmpresas();
-    // Nothing to upgrade: only the general database is replaced.
+    // Nothing to upgrade: only the general database is replaced; false as
+    // above.
     bool ActualizaGeneral();
 
     // The template's upgrade steps; false (with cError) when the template
@@ -106,7 +113,14 @@ public:
 
 private:
     void estado(std::string texto);
-    // The backup copy of General.db, then the template renamed over it.
+    // Another copy of the program has General.db open (this run's own hold
+    // does not count).
+    bool generalEnUso();
+    // False (with cError and the label saying why) while another copy of
+    // the program has General.db open.
+    bool generalLibre();
+    // The backup copy of General.db, then the template renamed over it;
+    // false after the failed step's alert, its text added to cError.
     bool reemplazaGeneral();
     // Appends cAvisos to the upgrade's log and tells the user where it is.
     void escribeLog();

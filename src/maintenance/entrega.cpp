@@ -9,8 +9,9 @@
 
 namespace tallyra {
 
-bool dejaFicheroSolo(const TContaServicios& srv, const std::string& ruta, std::string& error) {
+bool dejaFicheroSolo(const TContaServicios& srv, const std::string& ruta, std::string& error, bool* enUso) {
     error.clear();
+    if (enUso) *enUso = false;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(ansiToPath(ruta), ec)) {
         error = "No existe el fichero " + ruta;
@@ -23,7 +24,10 @@ bool dejaFicheroSolo(const TContaServicios& srv, const std::string& ruta, std::s
             ds->QueryValue("SELECT COUNT(*) FROM sqlite_master");
             // Leaving the log's mode checkpoints it into the file.
             ok = ds->LeaveWriteAheadLog();
-            if (!ok) error = "El fichero " + ruta + ansi(u8" sigue en uso por otra conexión");
+            if (!ok) {
+                error = "El fichero " + ruta + ansi(u8" sigue en uso por otra conexión");
+                if (enUso) *enUso = true;
+            }
         } else {
             error = connectionErrorText(ds.get());
         }

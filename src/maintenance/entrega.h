@@ -14,7 +14,9 @@ class TContaServicios;
 // Opens the file with the program's password, reads it (which recovers a hot
 // journal), checkpoints it and returns it to rollback-journal mode. False
 // with the reason in `error` when the file cannot be read as a database
-// under the installation's password (a missing file is not created).
-bool dejaFicheroSolo(const TContaServicios& srv, const std::string& ruta, std::string& error);
+// under the installation's password (a missing file is not created), or
+// when another connection keeps it in the log's mode (then `enUso`, when
+// given, is set: another program has it open).
+bool dejaFicheroSolo(const TContaServicios& srv, const std::string& ruta, std::string& error, bool* enUso = nullptr);
 
 }  // namespace tallyra

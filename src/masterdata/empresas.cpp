@@ -67,11 +67,6 @@ std::string msgNombreEmpresaVacio() { return "No puede dejar el nombre de la emp
 std::string msgPeriodoNoValido() {
     return ansi(u8"El periodo activo debe ser un año de cuatro cifras (desde ") + std::to_string(kPrimerPeriodo) + ")";
 }
-std::string msgNombreEmpresaReservado(const std::string& nombre) {
-    return "El nombre \"" + nombre +
-           ansi(u8"\" está reservado para los ficheros del programa (los nombres que empiezan por \"General\" o "
-                u8"\"Defecto\"). Escriba otro nombre para la empresa.");
-}
 std::string msgErrorAperturaEmpresa(const std::string& ruta) {
     return "Error en apertura de empresa: " + kCrLf + kCrLf + ruta;
 }
@@ -104,8 +99,6 @@ std::optional<RechazoEmpresa> compruebaEmpresa(const DataSet& config) {
     // A name that leaves nothing for a file name ("...") is as empty as a blank one.
     if (nombreFicheroEmpresa(sinBlancos(texto(config, "Nombre"))).empty())
         return RechazoEmpresa{msgNombreEmpresaVacio(), Campo::Nombre};
-    if (esNombreEmpresaReservado(sinBlancos(texto(config, "Nombre"))))
-        return RechazoEmpresa{msgNombreEmpresaReservado(sinBlancos(texto(config, "Nombre"))), Campo::Nombre};
     if (config.FieldPos("Periodo") > 0) {
         const Value periodo = config.FieldGet("Periodo").deref();
         const double anio = periodo.isNumber() ? periodo.asNumber() : -1;

@@ -22,8 +22,6 @@ class TSqliteContaServicios;
 // The messages of the page and the form.
 std::string msgNombreEmpresaVacio();  // "No puede dejar el nombre de la empresa en blanco"
 std::string msgPeriodoNoValido();     // the active period is no year of four figures
-// A name whose file would be one of the program's own (General..., Defecto...).
-std::string msgNombreEmpresaReservado(const std::string& nombre);
 std::string msgErrorAperturaEmpresa(const std::string& ruta);
 std::string msgSuprimirEmpresa();
 std::string msgCopiarEmpresa();

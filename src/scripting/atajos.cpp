@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "core/text.h"
 #include "shell/settingsvalues.h"
@@ -12,6 +13,11 @@ namespace {
 std::string nombreCorto(const std::string& fichero) {
     std::size_t at = fichero.find_last_of("/\\");
     return at == std::string::npos ? fichero : fichero.substr(at + 1);
+}
+
+std::optional<std::vector<UserProc>>& atajosSinGuardar() {
+    static std::optional<std::vector<UserProc>> lista;
+    return lista;
 }
 }  // namespace
 
@@ -36,12 +42,33 @@ bool escribeAtajos(TIni& ini, const std::vector<UserProc>& atajos) {
     });
 }
 
+std::vector<UserProc> atajosVigentes(const TIni& ini) {
+    return atajosSinGuardar() ? *atajosSinGuardar() : leeAtajos(ini);
+}
+
+bool guardaAtajos(TIni& ini, const std::vector<UserProc>& atajos) {
+    if (!std::all_of(atajos.begin(), atajos.end(), atajoValido)) return false;
+    if (escribeAtajos(ini, atajos)) {
+        atajosSinGuardar().reset();
+        return true;
+    }
+    atajosSinGuardar() = atajos;
+    return false;
+}
+
+std::string msgAtajosNoGuardados(const TIni& ini) {
+    return "No se pudieron guardar los procesos de usuario en " + pathToAnsi(ini.file()) + "\r\n\r\n" +
+           ansi(u8"El menú de procesos los mantendrá hasta que salga del programa.");
+}
+
+UserProc atajoDeFichero(const std::string& fichero) { return {nombreCorto(fichero), fichero, false}; }
+
 bool anadeAtajo(TIni& ini, const std::string& fichero) {
-    std::vector<UserProc> atajos = leeAtajos(ini);
-    UserProc nuevo{nombreCorto(fichero), fichero, false};
+    UserProc nuevo = atajoDeFichero(fichero);
     if (!atajoValido(nuevo)) return false;
+    std::vector<UserProc> atajos = atajosVigentes(ini);
     atajos.push_back(std::move(nuevo));
-    return escribeAtajos(ini, atajos);
+    return guardaAtajos(ini, atajos);
 }
 
 }  // namespace tallyra::scripting

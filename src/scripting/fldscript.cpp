@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 
 #include "core/interaction.h"
 #include "core/text.h"
@@ -73,10 +74,15 @@ std::string preguntaSinGuardar() { return ansi(u8"No ha guardado el proceso actu
 std::string carpetaDe(const std::string& f) { return pathToAnsi(ansiToPath(f).parent_path()); }
 
 // A process saved in UTF-8 elsewhere is read as the program's text (and
-// saved back in it).
-std::string textoFichero(const std::string& f) {
+// saved back in it). A file that cannot be read is told and gives nothing:
+// it is never taken for an empty process.
+std::optional<std::string> textoFichero(const std::string& f) {
     std::string aviso;
-    std::string texto = leeProceso(f, &aviso).value_or(std::string());
+    std::optional<std::string> texto = leeProceso(f, &aviso);
+    if (!texto) {
+        interaction().warning(msgNoSePuedeLeer(f, errno), "");
+        return std::nullopt;
+    }
     if (!aviso.empty()) interaction().warning(aviso, "");
     return texto;
 }
@@ -306,20 +312,16 @@ void TFldScript::SetOptionLists() {
 
 // Files --------------------------------------------------------------------------------------------------
 
-bool TFldScript::eligeFichero(bool guardar) {
+std::string TFldScript::eligeFichero(bool guardar, const std::string& carpeta) {
     FileDialogOptions o;
     o.cTitle = guardar ? "Guardar proceso" : "Abrir proceso";
     o.cFilter = kFiltro;
-    o.cFolder = cPrgDir;
+    o.cFolder = carpeta;
     if (guardar) {
         o.cDefExt = "prg";
         o.cFileName = cPrgFile;
     }
-    std::string elegido = guardar ? GetSaveFileName(o, this) : GetOpenFileName(o, this);
-    if (elegido.empty()) return false;
-    cPrgFile = elegido;
-    cPrgDir = carpetaDe(elegido);
-    return true;
+    return guardar ? GetSaveFileName(o, this) : GetOpenFileName(o, this);
 }
 
 bool TFldScript::CargaScript(bool ask, const std::string& file) {
@@ -328,12 +330,17 @@ bool TFldScript::CargaScript(bool ask, const std::string& file) {
         return false;
     }
     if (lNeedSave && !interaction().yesNo(preguntaSinGuardar(), "")) return false;
-    if (existe(file)) {
-        cPrgFile = file;
-        cPrgDir = carpetaDe(file);
+    // The page's file changes only once the chosen one has been read.
+    std::string elegido = existe(file) ? file : cPrgFile;
+    if (ask || !existe(elegido)) {
+        elegido = eligeFichero(false, existe(file) ? carpetaDe(file) : cPrgDir);
+        if (elegido.empty()) return false;
     }
-    if ((ask || !existe(cPrgFile)) && !eligeFichero(false)) return false;
-    SetEditorText(textoFichero(cPrgFile));
+    std::optional<std::string> texto = textoFichero(elegido);
+    if (!texto) return false;
+    cPrgFile = elegido;
+    cPrgDir = carpetaDe(elegido);
+    SetEditorText(*texto);
     setSaved(true);
     showFile();
     LoadMru(true);
@@ -347,7 +354,12 @@ bool TFldScript::GuardaScript(bool ask) {
         interaction().beep();
         return false;
     }
-    if (ask && !eligeFichero(true)) return false;
+    if (ask) {
+        const std::string elegido = eligeFichero(true, cPrgDir);
+        if (elegido.empty()) return false;
+        cPrgFile = elegido;
+        cPrgDir = carpetaDe(elegido);
+    }
     if (cPrgFile.empty()) return false;
     // Written beside the file and renamed over it: a save that fails midway
     // (a full disk) leaves the file as it was. A link stays a link.
@@ -397,7 +409,9 @@ void TFldScript::SetData() {
         return;
     }
     if (!existe(cPrgFile)) return;
-    SetEditorText(textoFichero(cPrgFile));
+    std::optional<std::string> texto = textoFichero(cPrgFile);
+    if (!texto) return;
+    SetEditorText(*texto);
     setSaved(true);
     lNeedRefresh = false;
 }
@@ -433,12 +447,19 @@ void TFldScript::OpenFileFolder() {
 
 void TFldScript::InsertMenuItem() {
     if (!existe(cPrgFile)) return;
-    UserSettings settings;
-    if (!anadeAtajo(settings.ini(), cPrgFile)) {
+    if (!atajoValido(atajoDeFichero(cPrgFile))) {
         interaction().warning(ansi(u8"No se pudo añadir el proceso al menú de procesos: ") + cPrgFile, "");
         return;
     }
-    rehaceMenuProcesos(leeAtajos(settings.ini()));
+    // The one list of shortcuts the editor works on too: what it holds
+    // unsaved after a failed save is kept, and this one joins it.
+    UserSettings settings;
+    const bool guardado = anadeAtajo(settings.ini(), cPrgFile);
+    rehaceMenuProcesos(atajosVigentes(settings.ini()));
+    if (!guardado) {
+        interaction().warning(msgAtajosNoGuardados(settings.ini()), "Procesos de usuario");
+        return;
+    }
     interaction().info(ansi(u8"Opción de menú de usuario creada con éxito"), "");
 }
 

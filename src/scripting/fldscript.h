@@ -112,7 +112,9 @@ private:
     bool FormClose();
     void setSaved(bool saved);
     // The file dialog (open or save) in the dialog folder; false when cancelled.
-    bool eligeFichero(bool guardar);
+    // The file chosen in the open or save dialog, which starts in `carpeta`;
+    // "" when cancelled.
+    std::string eligeFichero(bool guardar, const std::string& carpeta);
     void showFile();
     void gotoLine(int line);
     void saveMru();

@@ -33,13 +33,6 @@ std::string carpetaProcesos() {
     if (TFrmMainMaster* m = mainForm()) return m->cScriptDir();
     return OSRV ? OSRV->cScriptDir() : std::string();
 }
-
-// The list the person left when the settings file could not be written: the
-// process menu and the editor keep it until a save succeeds or the program ends.
-std::optional<std::vector<UserProc>>& atajosSinGuardar() {
-    static std::optional<std::vector<UserProc>> lista;
-    return lista;
-}
 }  // namespace
 
 // The entry dialog ----------------------------------------------------------------------------------
@@ -141,7 +134,7 @@ void TFrmProcMenu::CreateForm() {
     oBtnSave->setAutoDefault(true);
     h->addLayout(v);
 
-    const std::vector<UserProc> atajos = atajosSinGuardar() ? *atajosSinGuardar() : leeAtajos(UserSettings().ini());
+    const std::vector<UserProc> atajos = atajosVigentes(UserSettings().ini());
     for (const UserProc& p : atajos) {
         oLbxItems->addItem(toQString(p.caption));
         aFiles.emplace_back(p.file, p.runAtOnce);
@@ -242,17 +235,10 @@ std::vector<UserProc> TFrmProcMenu::entries() const {
 void TFrmProcMenu::BtnSaveClick() {
     std::vector<UserProc> procs = entries();
     UserSettings settings;
-    if (escribeAtajos(settings.ini(), procs)) {
-        atajosSinGuardar().reset();
-    } else {
-        // The dialog is never a trap: the list stays the run's, and a later
-        // "Guardar" (the file writable again) stores it.
-        interaction().warning("No se pudieron guardar los procesos de usuario en " +
-                                  pathToAnsi(settings.ini().file()) + "\r\n\r\n" +
-                                  ansi(u8"El menú de procesos los mantendrá hasta que salga del programa."),
-                              "Procesos de usuario");
-        atajosSinGuardar() = procs;
-    }
+    // The dialog is never a trap: the list stays the run's, and a later
+    // "Guardar" (the file writable again) stores it.
+    if (!guardaAtajos(settings.ini(), procs))
+        interaction().warning(msgAtajosNoGuardados(settings.ini()), "Procesos de usuario");
     End(kResultOk);
     rehaceMenuProcesos(procs);
 }

@@ -3,6 +3,7 @@
 #include "scripting/scriptdialogs.h"
 #include "scripting/scrreport.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -132,7 +133,10 @@ ProcesoUsuario::Resultado ProcesoUsuario::ejecuta(const std::string& texto, TCon
 std::optional<std::string> leeProceso(const std::string& fichero, std::string* aviso) {
     if (aviso) aviso->clear();
     FileBytes f = readRegularFile(ansiToPath(fichero));
-    if (!f.ok()) return std::nullopt;
+    if (!f.ok()) {
+        errno = f.error;  // for the caller's message
+        return std::nullopt;
+    }
     std::vector<int> perdidas;
     std::string texto = scriptSourceText(f.bytes, &perdidas);
     if (aviso && !perdidas.empty())

@@ -177,6 +177,7 @@ bool TSqliteContaServicios::Conectar() {
         return false;
     }
     oDSGeneral_ = std::move(ds);
+    marcaGeneral_ = std::make_unique<MarcaUso>(ansiToPath(ruta));
     return true;
 }
 
@@ -186,7 +187,12 @@ bool TSqliteContaServicios::DesConectar() {
     envio_.reset();
     if (oDSGeneral_) desconectaSinErrores(*oDSGeneral_);
     oDSGeneral_.reset();
+    marcaGeneral_.reset();
     return conectada;
+}
+
+bool TSqliteContaServicios::GeneralEnUsoPorOtro() {
+    return marcaGeneral_ ? marcaGeneral_->otroLaUsa() : ficheroMarcado(ansiToPath(cDataDir() + kGeneral));
 }
 
 // Opening and closing ----------------------------------------------------------------

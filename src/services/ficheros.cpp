@@ -275,6 +275,57 @@ BloqueoEmpresa::~BloqueoEmpresa() {
     ds_->Disconnect();
 }
 
+// The mark of a file in use ------------------------------------------------------------
+
+namespace {
+
+// Below the bytes SQLite locks (from 1 GiB on): the mark never meets them.
+constexpr off_t kByteMarca = 0x3FFFFE00;
+
+// The byte as `fl` describes it, of type `tipo`.
+struct flock byteMarca(short tipo) {
+    struct flock fl {};
+    fl.l_type = tipo;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kByteMarca;
+    fl.l_len = 1;
+    return fl;
+}
+
+// Whether a mark of another open file description is on the byte: the
+// locks are the open file description's (not the process's, which SQLite's
+// own opening and closing of the file would undo), so this one's own mark
+// never counts.
+bool marcadoPorOtro(int fd) {
+    struct flock fl = byteMarca(F_WRLCK);
+    return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
+}  // namespace
+
+MarcaUso::MarcaUso(const fs::path& db) : db_(db) {
+    fd_ = ::open(db.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    struct flock fl = byteMarca(F_RDLCK);
+    if (fd_ >= 0 && ::fcntl(fd_, F_OFD_SETLK, &fl) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+MarcaUso::~MarcaUso() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool MarcaUso::otroLaUsa() const { return fd_ >= 0 ? marcadoPorOtro(fd_) : ficheroMarcado(db_); }
+
+bool ficheroMarcado(const fs::path& db) {
+    const int fd = ::open(db.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    const bool marcado = marcadoPorOtro(fd);
+    ::close(fd);
+    return marcado;
+}
+
 // Files of companies being made ------------------------------------------------------
 
 fs::path temporalEmpresa(const fs::path& carpeta) {
@@ -346,7 +397,10 @@ std::string nombreFicheroEmpresa(std::string_view nombre) {
         out += k == std::string::npos ? c : llanas[k];
     }
     bool blank = out.find_first_not_of(' ') == std::string::npos;
-    return blank ? std::string() : out;
+    if (blank) return {};
+    // The company may be called so; its file may not take a name the program
+    // keeps for its own.
+    return esNombreReservado(out) ? "Empresa " + out : out;
 }
 
 std::string VALIDDBNAME(std::string_view nombre, std::string_view carpetaDatos) {
@@ -357,11 +411,6 @@ std::string VALIDDBNAME(std::string_view nombre, std::string_view carpetaDatos) 
 bool esNombreReservado(std::string_view nombreFichero) {
     std::string mayus = upperAscii(nombreFichero);
     return mayus.rfind("GENERAL", 0) == 0 || mayus.rfind("DEFECTO", 0) == 0;
-}
-
-bool esNombreEmpresaReservado(std::string_view nombre) {
-    std::string base = nombreFicheroEmpresa(nombre);
-    return !base.empty() && esNombreReservado(base);
 }
 
 bool esFicheroEmpresa(std::string_view nombre) {

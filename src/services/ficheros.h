@@ -100,6 +100,30 @@ private:
     bool enUso_ = false;
 };
 
+// A run of the program marks the general database as held for as long as
+// it has it open, so that the database upgrade, which replaces the file,
+// can tell another copy of the program still uses it (the general database
+// is not kept in the write-ahead log's mode, which tells so for a company).
+// The mark is a shared lock of the object's own open file on one byte that
+// SQLite never locks; it goes when the object does (or the run ends).
+class MarcaUso {
+public:
+    explicit MarcaUso(const std::filesystem::path& db);
+    ~MarcaUso();
+    MarcaUso(const MarcaUso&) = delete;
+    MarcaUso& operator=(const MarcaUso&) = delete;
+
+    // Another holder has the file marked: another copy of the program, or
+    // another mark of this run.
+    bool otroLaUsa() const;
+
+private:
+    std::filesystem::path db_;
+    int fd_ = -1;
+};
+// Whether any holder has the file marked.
+bool ficheroMarcado(const std::filesystem::path& db);
+
 // A name for a new company file being made in `carpeta` that no other run
 // (nor this one) uses: "_temp_<run>-<n>.dat". Files of runs that have ended
 // are removed by limpiaTemporales.
@@ -121,8 +145,10 @@ bool mueveAnexos(const std::filesystem::path& from, const std::filesystem::path&
 // blanks trimmed, the characters of the program's forbidden set removed, the
 // accented vowels and the eñe replaced by their plain letters; path
 // separators, control characters and dots never survive, so the name stays
-// a visible file of the data folder. Blanks inside stay. "" when nothing (or
-// only blanks) is left: such a name gets no file.
+// a visible file of the data folder. Blanks inside stay. A name the program
+// keeps for its own files (esNombreReservado) gets "Empresa " in front: the
+// company may be called "General de Obras", its file may not. "" when
+// nothing (or only blanks) is left: such a name gets no file.
 std::string nombreFicheroEmpresa(std::string_view nombre);
 // The data folder + that name + ".db"; "" when the name gets no file.
 std::string VALIDDBNAME(std::string_view nombre, std::string_view carpetaDatos);
@@ -132,12 +158,10 @@ std::string VALIDDBNAME(std::string_view nombre, std::string_view carpetaDatos);
 bool esFicheroEmpresa(std::string_view nombre);
 // Names the program keeps for its own files of the data folder (the general
 // database and the templates): a file name beginning with "GENERAL" or
-// "DEFECTO", any case. A company is never given one; a company file that
-// already has one is listed and may be deleted once its content shows it
-// is a company.
+// "DEFECTO", any case. A company file is never given one (whatever the
+// company's own name); a company file that already has one is listed and may
+// be deleted once its content shows it is a company.
 bool esNombreReservado(std::string_view nombreFichero);
-// The company name typed would give its file one of those names.
-bool esNombreEmpresaReservado(std::string_view nombre);
 // Tables only the general database holds (a new company drops them).
 bool esTablaSoloGeneral(std::string_view tabla);
 // Tables that hold no defaults for new companies: Config (each company's own

@@ -13,6 +13,7 @@
 namespace tallyra {
 
 class CarpetaPrivada;
+class MarcaUso;
 
 class TSqliteContaServicios : public TContaServicios {
 public:
@@ -37,6 +38,10 @@ public:
     // Company files and login --------------------------------------------------
     bool Conectar() override;
     bool DesConectar() override;
+    // While connected this run marks the general database as held
+    // (MarcaUso). Another copy of the program (or another services object of
+    // this run) has it open: it must not be replaced.
+    bool GeneralEnUsoPorOtro();
     bool AbrirEmpresa(const std::string& fichero, bool titulo = true) override;
     bool CerrarEmpresa(bool titulo = true) override;
     bool CrearEmpresa(std::string& fichero) override;
@@ -119,6 +124,8 @@ private:
     // The work folder of the plain copy that EnvioEmpresa handed out, until
     // ArchivaEmpresa (or the next send, or the end) removes it.
     std::unique_ptr<CarpetaPrivada> envio_;
+    // The general database held while connected.
+    std::unique_ptr<MarcaUso> marcaGeneral_;
 };
 
 }  // namespace tallyra

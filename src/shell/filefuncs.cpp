@@ -1,5 +1,6 @@
 #include "shell/filefuncs.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -17,6 +18,19 @@ fs::path rutaDeTexto(std::string_view fileName) {
     for (char& c : p)
         if (c == '\\') c = '/';
     return ansiToPath(p);
+}
+
+std::string msgNoSePuedeLeer(std::string_view fichero, int error) {
+    std::string porque;
+    switch (error) {
+        case EACCES:
+        case EPERM: porque = ansi(u8"No tiene permiso de lectura sobre él."); break;
+        case EISDIR: porque = "En su lugar hay una carpeta."; break;
+        case ENOENT: porque = "No existe."; break;
+        case EINVAL: porque = "No es un fichero normal."; break;
+        default: porque = "Error del sistema " + std::to_string(error) + "."; break;
+    }
+    return "No se puede leer el fichero " + std::string(fichero) + ".\r\n\r\n" + porque;
 }
 
 bool MEMOWRIT(std::string_view fileName, std::string_view text) {

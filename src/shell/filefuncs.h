@@ -22,6 +22,10 @@ bool MEMOWRIT(std::string_view fileName, std::string_view text);
 // True when a file or directory exists at the path.
 bool LISDIR(std::string_view path);
 
+// "No se puede leer el fichero " + the file + ".", two line breaks and why
+// (from the errno of the failed read).
+std::string msgNoSePuedeLeer(std::string_view fichero, int error);
+
 // Columns of FILEINFO.
 enum FileInfoColumn : int {
     kInfoName = 1,   // the name without its folder (text)

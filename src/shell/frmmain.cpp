@@ -35,6 +35,7 @@
 #include "core/runinfo.h"
 #include "core/text.h"
 #include "framework/dialogs.h"
+#include "framework/ini.h"
 #include "framework/platform.h"
 #include "framework/syserror.h"
 #include "framework/reportprint.h"
@@ -43,6 +44,7 @@
 #include "framework/registry.h"
 #include "services/ficheros.h"
 #include "shell/descarga.h"
+#include "shell/filefuncs.h"
 #include "shell/icons.h"
 #include "shell/frmabout.h"
 #include "shell/frmconfig.h"
@@ -543,6 +545,11 @@ void TFrmMain::LoadScript(const std::string& file, bool runAtOnce) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(ansiToPath(file), ec)) {
         interaction().warning("Fichero inexistente: \r\n\r\n" + file, "");
+        return;
+    }
+    // Nor is a page opened on one that cannot be read: it would run empty.
+    if (!readFileBytes(ansiToPath(file))) {
+        interaction().warning(msgNoSePuedeLeer(file, errno), "");
         return;
     }
     // A new user-processes page loads the file (and runs it when asked); the

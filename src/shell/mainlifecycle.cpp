@@ -1,6 +1,7 @@
 #include "shell/mainlifecycle.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 #include "core/interaction.h"
@@ -187,7 +188,10 @@ void MainLifecycle::shutdown() {
     settings.splCoors = window_.splitterPosition();
     bool companyOpen = services_ && services_->HayEmpresaActiva();
     if (companyOpen) settings.empresaFile = services_->FicheroEmpresa();
-    saveMainWindowSettings(userSettings_, settings, companyOpen);
+    if (!saveMainWindowSettings(userSettings_, settings, companyOpen)) {
+        const int error = errno;
+        interaction().warning(msgAjustesNoGuardados(userSettings_.ini(), error), "");
+    }
     window_.saveNotesWindow();
     // The data services end before the window goes.
     if (services_) services_->Terminar();

@@ -7,6 +7,8 @@
 #include "core/secrets.h"
 #include "core/text.h"
 #include "framework/platform.h"
+#include "framework/syserror.h"
+#include "shell/filefuncs.h"
 #include "shell/settingsvalues.h"
 
 namespace fs = std::filesystem;
@@ -95,22 +97,28 @@ std::optional<MainWindowSettings> loadMainWindowSettings(const UserSettings& s, 
 }
 
 bool saveMainWindowSettings(UserSettings& s, const MainWindowSettings& m, bool companyOpen) {
-    bool ok = true;
-    // A value that cannot be stored does not stop the others.
-    bool written = s.ini().update([&](IniDocument& d) {
-        ok = d.set("Coors", "FrmCoors", m.frmCoors);
-        ok = d.write("Coors", "SplCoors", Value::number(m.splCoors)) && ok;
-        if (companyOpen) ok = d.set("Empresa", "Filename", m.empresaFile) && ok;
-        ok = d.write("Coors", "AutoEscalado", Value::logical(m.lAutoScale)) && ok;
-        ok = d.write("Coors", "Escalado", Value::number(m.nAutoScale)) && ok;
+    // A value that cannot be stored is left out and does not stop the others.
+    return s.ini().update([&](IniDocument& d) {
+        d.set("Coors", "FrmCoors", m.frmCoors);
+        d.write("Coors", "SplCoors", Value::number(m.splCoors));
+        if (companyOpen) d.set("Empresa", "Filename", m.empresaFile);
+        d.write("Coors", "AutoEscalado", Value::logical(m.lAutoScale));
+        d.write("Coors", "Escalado", Value::number(m.nAutoScale));
         // The exit write has always spelled this key in lower case; the read
         // matches either.
-        ok = d.set("Printer", "name", m.cPrinter) && ok;
-        ok = d.write("Printer", "Pijama", Value::logical(m.lReportPijama)) && ok;
-        ok = d.write("Data", "AutoRefresh", Value::logical(m.lAutoRefresh)) && ok;
+        d.set("Printer", "name", m.cPrinter);
+        d.write("Printer", "Pijama", Value::logical(m.lReportPijama));
+        d.write("Data", "AutoRefresh", Value::logical(m.lAutoRefresh));
         return true;
     });
-    return written && ok;
+}
+
+std::string msgAjustesNoGuardados(const TIni& ini, int error) {
+    const std::string fichero = pathToAnsi(ini.file());
+    if (ini.Unreadable())
+        return msgNoSePuedeLeer(fichero, error) + "\r\n\r\n" +
+               ansi(u8"No se ha guardado en él la configuración, para no perder lo que contiene.");
+    return ansi(u8"No se pudo guardar la configuración en ") + fichero + "\r\n\r\n" + systemErrorText(error);
 }
 
 std::string ProgramSettings::defaultAeatDirectorio() {

@@ -3,7 +3,8 @@
 // shading, auto-refresh, user-process shortcuts) and the program-wide
 // Tallyra.ini (the tax agency's folder, the maker's support server and its
 // key). Each setting has one typed getter with its default and one setter; a
-// missing or unreadable file gives the defaults and nothing is reported.
+// missing or unreadable file gives the defaults and nothing is reported on
+// reading (an unreadable one is never written: TIni).
 #pragma once
 
 #include <filesystem>
@@ -89,8 +90,14 @@ struct MainWindowSettings {
 std::optional<MainWindowSettings> loadMainWindowSettings(const UserSettings& s, std::string_view currentPrinter);
 // The exit write, as one replacement of the file. The company file is
 // written only while a company is open, so exiting without one keeps the
-// last company written before.
+// last company written before. A value that cannot be stored is left out.
+// False when the file was not written (errno tells why).
 bool saveMainWindowSettings(UserSettings& s, const MainWindowSettings& m, bool companyOpen);
+
+// What the person is told when a write of a settings file failed (`error`
+// its errno): a file that cannot be read is left as it is, so as not to lose
+// what it holds; any other failure names the file and why.
+std::string msgAjustesNoGuardados(const TIni& ini, int error);
 
 class ProgramSettings {
 public:

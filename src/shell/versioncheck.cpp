@@ -90,12 +90,21 @@ std::optional<NewVersion> queryNewVersion(const UpdateServer& server, std::strin
 }
 
 bool installerReachable(const UpdateServer& server, const std::string& url) {
+    // As the download reaches it: through redirections to https addresses.
     HttpsRequest r;
     r.url = url;
     r.head = true;
+    r.followRedirects = true;
     r.caFile = server.caFile;
     r.timeoutSeconds = server.timeoutSeconds;
-    return post(r).ok;
+    HttpsResponse res = post(r);
+    // A server that refuses HEAD is asked with a GET that ends at the status.
+    if (!res.ok && res.status >= 400) {
+        r.head = false;
+        r.statusOnly = true;
+        res = post(r);
+    }
+    return res.ok;
 }
 
 void checkForNewVersion(const UpdateServer& server, std::string_view build) {

@@ -50,7 +50,10 @@ bool buildNumberValid(std::string_view build);
 // cannot be asked (then `why`, when given, tells why; else it is emptied).
 std::optional<NewVersion> queryNewVersion(const UpdateServer& server, std::string_view build,
                                           std::string* why = nullptr);
-// Whether the installer's address answers (a HEAD request over HTTPS).
+// Whether the installer's address answers over HTTPS, following
+// redirections to https addresses as the download does: a HEAD request, or,
+// when the server answers it with an error (many refuse HEAD), a GET that
+// ends at the status.
 bool installerReachable(const UpdateServer& server, const std::string& url);
 
 // The whole check as the about box runs it: asks, tells an unreachable

@@ -3,11 +3,13 @@
 // file (escapes, NULL, numbers, YYYYMMDD dates, S/N logical values) written
 // and read back byte for byte, a record naming no column undoing the whole
 // import, files without their root or records refused; and the rules copied
-// to another company's file in one transaction.
+// to another company's file in one transaction, into one protected by users
+// only with a login of it that may write.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <deque>
+#include <tuple>
 
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,8 @@
 #include "core/text.h"
 #include "framework/dataset.h"
 #include "framework/sqliteconnection.h"
+#include "services/company_fixture.h"
+#include "services/login.h"
 #include "services/maestros_fixture.h"
 #include "test_support/files.h"
 
@@ -416,6 +420,52 @@ TEST_F(MantRegla, RulesCopiedToAnotherCompanyInOneTransaction) {
     std::ofstream(root.path() / "Data" / "Roto.db") << "esto no es una base de datos";
     EXPECT_FALSE(copiaReglas(srv, "Roto.db", {"GAS"}));
     EXPECT_EQ(ui.last(), "No se pudo abrir el fichero de empresa, proceso abortado");
+}
+
+TEST_F(MantRegla, RulesGoIntoACompanyProtectedByUsersOnlyWithItsLogin) {
+    const std::filesystem::path otra = nuevaEmpresa("Protegida.db");
+    {
+        auto ds = srv.NuevaConexion(pathToAnsi(otra));
+        ASSERT_TRUE(ds->Connect());
+        for (auto [nombre, clave, soloLectura] : {std::tuple{"ANA GERENTE", "clave-ana", false},
+                                                  std::tuple{"LUIS LECTOR", "clave-luis", true}})
+            ds->Execute("INSERT INTO Usuarios (Codigo, Nombre, Clave, EsAdmin, SoloLectura, Exportacion) "
+                        "VALUES (?, ?, ?, 0, ?, 0)",
+                        {Value::text(nombre), Value::text(nombre), Value::text(passwordDigest(nombre, clave)),
+                         Value::logical(soloLectura)});
+    }
+    auto copiadas = [&] {
+        auto ds = srv.NuevaConexion(pathToAnsi(otra));
+        EXPECT_TRUE(ds->Connect());
+        return ds->QueryValue("SELECT COUNT(*) FROM BancosAuto WHERE Alias IN ('LUZ', 'AGUA')").asInteger();
+    };
+    const std::int64_t antes = copiadas();
+    ScriptedUi login;
+    srv.SetCompanyUi(&login);
+    struct Caso {
+        const char* que;
+        std::deque<std::pair<std::string, std::string>> tecleado;
+        bool copia;
+        std::string mensaje;
+    } casos[] = {
+        {"the login cancelled", {}, false, ""},
+        {"a wrong password, then cancelled", {{"ANA GERENTE", "otra"}}, false, ""},
+        {"a read-only user of it", {{"LUIS LECTOR", "clave-luis"}}, false, msgSinDerechoEscritura()},
+        {"a user of it who may write", {{"ANA GERENTE", "clave-ana"}}, true, "Proceso realizado correctamente"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        ui.messages.clear();
+        login.dialogs = 0;
+        login.typed = c.tecleado;
+        EXPECT_EQ(copiaReglas(srv, "Protegida.db", {"LUZ", "AGUA"}), c.copia);
+        EXPECT_EQ(login.dialogs, 1);
+        if (!c.mensaje.empty()) {
+            EXPECT_EQ(ui.last(), c.mensaje);
+        }
+        EXPECT_EQ(copiadas(), antes + (c.copia ? 2 : 0));
+    }
+    srv.SetCompanyUi(nullptr);
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 // the invoice); its documents on a real FTP server on loopback (the names,
 // the company folder, the link, a wrong password, a cancel and a refused
 // name leaving nothing under the real name; what an upload or a deletion
-// would replace asked first, also for a copy of the company, which shares
-// the folder; the uploads of a cancelled dialog); the scanner over SANE's test
+// would replace asked first, also a name in another letter case in a server
+// folder that ignores case, and for a copy of the company, which shares the
+// folder; a deletion emptying at once only the stored link of the deleted
+// file, never one typed by hand; the uploads of a cancelled dialog); the scanner over SANE's test
 // backend; the size line and the fitted zoom of the scanning dialog; and the
 // movement reassignment's checks, run and message.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -336,7 +339,7 @@ TEST_F(DocumentosFtp, ADocumentTravelsToTheCompanyFolderAndIsDeletedFromThere) {
     EXPECT_EQ(slurp(remoto("1234-2.PDF")), slurp(otro));
 
     ui.answers = {true};
-    ASSERT_TRUE(d.DelFile(2, *enlace));
+    EXPECT_EQ(d.DelFile(2, *enlace), enlace);
     EXPECT_EQ(ui.last(), "Fichero borrado correctamente");
     EXPECT_FALSE(fs::exists(remoto("1234-2.PDF")));
     ui.answers = {true};
@@ -395,10 +398,14 @@ TEST_F(DocumentosFtp, WhatAnUploadOrADeletionWouldReplaceIsAskedNamingIt) {
     d.nAsiento = 1234;
     d.nTimeOut = 5000;
     const fs::path antes = local("antes.pdf", 700, 'a'), nuevo = local("nuevo.pdf", 900, 'k');
+    const fs::path mayusculas = local("escaneo.PDF", 400, 'q');
     ASSERT_TRUE(d.UploadFile(antes, 1)) << ui.last();
     ASSERT_TRUE(ui.messages.empty()) << ui.last();
     const std::string enlace1 = "https://docs.example.com/empresa/B12345678/1234-1.pdf";
+    const std::string enlace2 = "https://docs.example.com/empresa/B12345678/1234-2.pdf";
     const std::string ruta1 = "/docs/B12345678/1234-1.pdf";
+    const std::string aMano = "https://otra.example.com/factura-a-mano.pdf";
+    const fs::path sinMayusculas = remoto(".sin-mayusculas");
     struct Caso {
         const char* que;
         bool borrar;
@@ -408,6 +415,10 @@ TEST_F(DocumentosFtp, WhatAnUploadOrADeletionWouldReplaceIsAskedNamingIt) {
         std::string pregunta;  // "" when nothing is asked
         const char* hecho;     // the remote name and what it holds after ("" gone)
         const fs::path* contenido;
+        const fs::path* sube = nullptr;  // the file uploaded (nuevo when none)
+        bool ignoraMayusculas = false;   // a server folder where names ignore letter case
+        std::string guardado = {};       // the slot's stored link before a deletion
+        std::string queda = {};          // and after it, before the dialog is answered
     } casos[] = {
         {"over a name on the server, no", false, 1, enlace1, false, msgReemplazarFichero(ruta1), "1234-1.pdf", &antes},
         {"over a name on the server, yes", false, 1, enlace1, true, msgReemplazarFichero(ruta1), "1234-1.pdf", &nuevo},
@@ -417,13 +428,34 @@ TEST_F(DocumentosFtp, WhatAnUploadOrADeletionWouldReplaceIsAskedNamingIt) {
          msgReemplazarEnlace("https://otra.example.com/x.jpg", "1234-2.pdf"), "1234-2.pdf", &nuevo},
         {"a new name into an empty slot", false, 3, "", false, "", "1234-3.pdf", &nuevo},
         {"deleting, no", true, 1, enlace1, false, msgBorrarFichero(ruta1), "1234-1.pdf", &nuevo},
-        {"deleting, yes", true, 1, enlace1, true, msgBorrarFichero(ruta1), "1234-1.pdf", nullptr},
+        // 1234-1.PDF reaches 1234-1.pdf: the question names the file there.
+        {"the name in other letter case where case is ignored, no", false, 1, enlace1, false,
+         msgReemplazarFichero(ruta1), "1234-1.pdf", &nuevo, &mayusculas, true},
+        {"the name in other letter case where case is ignored, yes", false, 1, enlace1, true,
+         msgReemplazarFichero(ruta1), "1234-1.pdf", &mayusculas, &mayusculas, true},
+        {"deleting the file of a slot that stores a link typed by hand", true, 1, enlace1, true,
+         msgBorrarFichero(ruta1), "1234-1.pdf", nullptr, nullptr, false, aMano, aMano},
+        {"deleting the file the slot stores the link of", true, 2, enlace2, true,
+         msgBorrarFichero("/docs/B12345678/1234-2.pdf"), "1234-2.pdf", nullptr, nullptr, false, enlace2, ""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
+        std::error_code ec;
+        fs::remove(sinMayusculas, ec);
+        if (c.ignoraMayusculas) std::ofstream(sinMayusculas) << "";
+        std::array<std::string, 3> guardados;
+        guardados[static_cast<std::size_t>(c.hueco - 1)] = c.guardado;
+        ASSERT_TRUE(srv.GuardaNota(1234, "", guardados[0], guardados[1], guardados[2]));
         ui.messages.clear();
         ui.answers = {c.si};
-        const bool hecho = c.borrar ? d.DelFile(c.hueco, c.enlace) : d.UploadFile(nuevo, c.hueco, c.enlace).has_value();
+        std::optional<std::string> borrado;
+        bool hecho = false;
+        if (c.borrar) {
+            borrado = d.DelFile(c.hueco, c.enlace);
+            hecho = borrado.has_value();
+        } else {
+            hecho = d.UploadFile(c.sube ? *c.sube : nuevo, c.hueco, c.enlace).has_value();
+        }
         EXPECT_EQ(hecho, c.pregunta.empty() || c.si) << ui.last();
         if (c.pregunta.empty()) {
             EXPECT_TRUE(ui.messages.empty()) << ui.last();
@@ -436,6 +468,16 @@ TEST_F(DocumentosFtp, WhatAnUploadOrADeletionWouldReplaceIsAskedNamingIt) {
             EXPECT_EQ(slurp(remoto(c.hecho)), slurp(*c.contenido));
         else
             EXPECT_FALSE(fs::exists(remoto(c.hecho)));
+        // The server wrote over the file there, under no second name.
+        EXPECT_FALSE(fs::exists(remoto("1234-1.PDF")));
+        if (borrado) {
+            EXPECT_EQ(*borrado, c.hueco == 1 ? enlace1 : enlace2);
+            // What the dialog does at once with the slot's stored link.
+            NotasAsiento n(srv);
+            n.nAsiento = 1234;
+            ASSERT_TRUE(n.OlvidaEnlace(c.hueco, *borrado, nullptr));
+            EXPECT_EQ(srv.RecuperaNota(1234).text("Url" + std::to_string(c.hueco)), c.queda);
+        }
     }
 }
 

@@ -2,7 +2,8 @@
 // program's main window, driven on their real widgets: from the daily
 // journal an entry's note typed, a label checked, a colour clicked, a PDF
 // chosen in the file dialog and uploaded to a loopback FTP server, a page
-// scanned from SANE's test backend at 75 dpi in grey, saved and uploaded,
+// scanned from SANE's test backend at 75 dpi in grey (fitted to the window
+// whatever form scale the settings store), saved and uploaded,
 // a link checked (only web addresses are opened) and the document deleted,
 // closing during an upload asking to cancel it; "Cancelar" after a deletion
 // (the stored link is gone already) and after uploads of a file without
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QUrl>
@@ -36,6 +38,7 @@
 #include "framework/registry.h"
 #include "masterdata/ftpempresa.h"
 #include "masterdata/masterdata_ui_support.h"
+#include "shell/frmmainmaster.h"
 #include "test_support/files.h"
 #include "test_support/ftpserver.h"
 #include "test_support/saneconfig.h"
@@ -113,7 +116,22 @@ void escaneaGris(QWidget* w, bool& hecho) {
     ASSERT_GE(i75, 0);
     e->oCboResolucion->setCurrentIndex(i75);
     EXPECT_EQ(fromQString(e->oImageSize->text()), ansi(u8"Tamaño estimado (sin comprimir): 68 KB"));
-    QTest::mouseClick(e->oBtnScan, Qt::LeftButton);
+    // The page fits the window whatever scale the settings store (below
+    // 100 % the program shows at 100 %).
+    TFrmMainMaster* main = mainForm();
+    ASSERT_NE(main, nullptr);
+    const double guardada = main->nAutoScale;
+    for (double escala : {75.0, 100.0, 150.0}) {
+        SCOPED_TRACE(escala);
+        main->nAutoScale = escala;
+        QTest::mouseClick(e->oBtnScan, Qt::LeftButton);
+        const QSize vista = e->oArea->viewport()->size(), pagina = e->oEditor->size();
+        EXPECT_TRUE(pagina.width() <= vista.width() && pagina.height() <= vista.height()) << pagina.width() << "x"
+                                                                                           << pagina.height();
+        EXPECT_TRUE(pagina.width() * 100 >= vista.width() * 98 || pagina.height() * 100 >= vista.height() * 98)
+            << pagina.width() << "x" << pagina.height() << " in " << vista.width() << "x" << vista.height();
+    }
+    main->nAutoScale = guardada;
     EXPECT_EQ(e->oEditor->Imagen().size(), QSize(SaneTestConfig::kAncho75, SaneTestConfig::kAlto75));
     EXPECT_TRUE(e->oBtnSave->isEnabled());
     EXPECT_FALSE(e->oProgress->isVisible());

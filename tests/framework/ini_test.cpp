@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 
 #include "core/date.h"
 #include "core/text.h"
 #include "test_support/files.h"
+#include "test_support/ilegible.h"
 #include "test_support/tempdir.h"
 
 using namespace tallyra;
@@ -221,6 +225,80 @@ TEST_F(IniTest, WritesReplaceTheFileWhole) {
     TIni nested(dir.path() / "new" / "folder" / "x.ini");
     EXPECT_TRUE(nested.writeText("S", "k", "v"));
     EXPECT_EQ(nested.readText("S", "k"), "v");
+}
+
+// What a settings file holds is never lost behind the person's back: one
+// that cannot be read is not written (reads give the defaults); a link to a
+// regular file is written where it points; a link to anything else becomes
+// a plain file of the owner's; no settings file keeps write permission for
+// group or others; a UTF-8 mark in front does not hide the first section.
+TEST_F(IniTest, SettingsFilesOfEveryKindKeepWhatTheyHold) {
+    const std::string atajos = "[Atajos Script]\r\n1=Uno#|#/p/uno.prg#|#.T.\r\n";
+    const fs::path real = dir.path() / "real" / "usuario.ini";
+    fs::create_directories(real.parent_path());
+    struct Caso {
+        const char* que;
+        std::function<void()> prepara;  // makes `file`
+        bool ilegible;                  // unreadable while the write is tried
+        bool escribe;
+        fs::path donde;       // where the bytes are read back
+        std::string queda;    // what it holds after the write
+        unsigned modo;        // its permission bits after
+        bool sigueEnlace;     // `file` is still a link
+    };
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::vector<Caso> casos = {
+        {"unreadable", [&] { spit(file, atajos); }, true, false, file, atajos, 0644, false},
+        {"a link to a regular file",
+         [&] {
+             spit(real, atajos);
+             ::chmod(real.c_str(), 0664);
+             fs::create_symlink(real, file);
+         },
+         false, true, real, atajos + "\r\n[Coors]\r\nEscalado=120\r\n", 0644, true},
+        {"a link to /dev/null", [&] { fs::create_symlink("/dev/null", file); }, false, true, file,
+         "[Coors]\r\nEscalado=120\r\n", 0600, false},
+        {"writable by everybody", [&] {
+             spit(file, atajos);
+             ::chmod(file.c_str(), 0666);
+         }, false, true, file,
+         atajos + "\r\n[Coors]\r\nEscalado=120\r\n", 0644, false},
+        {"marked as UTF-8", [&] { spit(file, bom + atajos); }, false, true, file,
+         bom + atajos + "\r\n[Coors]\r\nEscalado=120\r\n", 0644, false},
+    };
+    const mode_t umaskAntes = ::umask(022);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        std::error_code ec;
+        fs::remove(file, ec);
+        fs::remove(real, ec);
+        c.prepara();
+        TIni ini(file);
+        {
+            std::optional<test::FicheroIlegible> cerrado;
+            if (c.ilegible) {
+                cerrado.emplace(file);
+                ASSERT_TRUE(cerrado->ilegible());
+                EXPECT_TRUE(ini.Unreadable());
+                EXPECT_EQ(ini.readNumber("Coors", "Escalado", 100), 100);
+            }
+            EXPECT_EQ(ini.writeNumber("Coors", "Escalado", 120), c.escribe);
+        }
+        EXPECT_FALSE(ini.Unreadable());
+        EXPECT_EQ(slurp(c.donde), c.queda);
+        EXPECT_EQ(fs::is_symlink(file), c.sigueEnlace);
+        struct stat st {};
+        ASSERT_EQ(::stat(c.donde.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, c.modo);
+        // The shortcuts are read from the first section.
+        EXPECT_EQ(ini.readText("Atajos Script", "1"), c.queda.find("Atajos") != std::string::npos
+                                                          ? "Uno#|#/p/uno.prg#|#.T."
+                                                          : "");
+        EXPECT_EQ(ini.sections().size(), static_cast<std::size_t>(std::count(c.queda.begin(), c.queda.end(), '[')));
+    }
+    ::umask(umaskAntes);
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 }  // namespace

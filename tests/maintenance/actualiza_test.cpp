@@ -5,15 +5,21 @@
 // creates a trigger of two statements, a company whose step fails (it stays
 // as it was, the others are upgraded and General.db is not touched), a
 // template of another version, the general database replaced only after its
-// copy, the per-user data folder's newer template, GETDIRS, and the
+// copy, a disk that fills told as a failure that ends the upgrade, another
+// copy of the program holding General.db or a company (the upgrade refused,
+// saying so), the per-user data folder's newer template, GETDIRS, and the
 // template's own steps that mend the layouts and bring the journals an older
 // file uses into its catalogue.
 #include "maintenance/actualiza.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -23,6 +29,9 @@
 #include "framework/platform.h"
 #include "services/company_fixture.h"
 #include "services/sqlconditions.h"
+#include "storage/datasource.h"
+#include "storage/fileio.h"
+#include "test_support/child.h"
 #include "test_support/files.h"
 
 namespace tallyra::test {
@@ -561,10 +570,178 @@ TEST_F(Upgrade, WithNothingToUpgradeTheTemplateReplacesGeneralAfterItsCopy) {
     fs::remove_all(ansiToPath(carpetaRespaldo(srv->cDataDir(), a.dia)));
     std::ofstream(ansiToPath(carpetaRespaldo(srv->cDataDir(), a.dia)).parent_path()) << "un fichero";
     generalBytes = slurp(general());
-    EXPECT_TRUE(a.ActualizaGeneral());
+    EXPECT_FALSE(a.ActualizaGeneral());
     EXPECT_EQ(recorder.last(), "No se pudo realizar copia de respaldo del fichero General.db");
+    EXPECT_EQ(a.cError, "No se pudo realizar copia de respaldo del fichero General.db\r\n");
+    EXPECT_EQ(a.cEstado, "Proceso terminado con errores.");
     EXPECT_EQ(slurp(general()), generalBytes);
     EXPECT_TRUE(fs::exists(defecto()));
+}
+
+// The disk fills before the first company's copy, or once the companies are
+// upgraded, before General.db's copy: the step that fails is told, the
+// upgrade ends there as a failure, and General.db and the template stay.
+TEST_F(Upgrade, AnUpgradeOnADiskThatFillsIsToldAsAFailureAndEndsThere) {
+    struct Caso {
+        const char* que;
+        bool trasLasEmpresas;
+        int estado;           // the company's, at the end
+        std::string motivo;   // cError begins so
+    };
+    const std::vector<Caso> casos = {
+        {"before the companies", false, 3, "Error al hacer copia de seguridad de "},
+        {"after the companies", true, 2, "No se pudo realizar copia de respaldo del fichero General.db\r\n"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        plantillaEstandar();
+        fs::remove_all(ansiToPath(carpetaRespaldo(srv->cDataDir(), sqlcond::today())));
+        const std::string vieja = empresaV11("Vieja.db");
+        const std::string plantillaBytes = slurp(defecto()), generalBytes = slurp(general());
+        recorder.messages.clear();
+        Actualizacion a(*srv);
+        ASSERT_TRUE(a.ControlEmpresas());
+        ASSERT_EQ(a.aEmpresas.size(), 1u);
+        if (c.trasLasEmpresas)
+            a.OnEmpresa = [](std::size_t) { startFileFaults({FileOp::Write, 1, true}); };
+        else
+            startFileFaults({FileOp::Write, 1, true});
+        const bool hecho = a.ActualizaEmpresas();
+        stopFileFaults();
+        EXPECT_FALSE(hecho);
+        EXPECT_EQ(a.cEstado, "Proceso terminado con errores.");
+        EXPECT_EQ(a.cError.rfind(c.motivo, 0), 0u) << a.cError;
+        EXPECT_EQ(a.aEmpresas[0].estado, c.estado);
+        EXPECT_FALSE(a.lWorking);
+        if (c.trasLasEmpresas) {
+            ASSERT_FALSE(recorder.messages.empty());
+            EXPECT_EQ(recorder.messages.back().kind, "warning");
+            EXPECT_EQ(recorder.last(), "No se pudo realizar copia de respaldo del fichero General.db");
+        }
+        EXPECT_EQ(slurp(general()), generalBytes);
+        EXPECT_EQ(slurp(defecto()), plantillaBytes);
+        EXPECT_FALSE(fs::exists(ansiToPath(bak("General.db"))));
+        EXPECT_TRUE(srv->oDSGeneral()->lConnected());
+        fs::remove(ansiToPath(vieja));
+    }
+    // Nothing to upgrade, and the disk full: General.db stays, and it is told.
+    plantillaEstandar();
+    const std::string generalBytes = slurp(general());
+    Actualizacion a(*srv);
+    ASSERT_TRUE(a.ControlEmpresas());
+    startFileFaults({FileOp::Write, 1, true});
+    const bool hecho = a.ActualizaGeneral();
+    stopFileFaults();
+    EXPECT_FALSE(hecho);
+    EXPECT_EQ(a.cEstado, "Proceso terminado con errores.");
+    EXPECT_EQ(slurp(general()), generalBytes);
+    EXPECT_TRUE(fs::exists(defecto()));
+}
+
+// Another copy of the program in a process of its own: with the data
+// services connected it holds General.db; or it holds one company as the
+// program does (in the log's mode). It says "L" on its pipe once it holds
+// it, and ends when the pipe closes.
+TEST(OtraCopia, Sostiene) {
+    const char* raiz = std::getenv("TALLYRA_TEST_OTRA_RAIZ");
+    if (!raiz) GTEST_SKIP() << "runs only as a child of the upgrade tests with another copy of the program";
+    setDataRoot(raiz);
+    const int fd = std::atoi(std::getenv("TALLYRA_TEST_OTRA_FD"));
+    const std::string empresa = std::getenv("TALLYRA_TEST_OTRA_EMPRESA");
+    ScopedRecordingInteraction callada;
+    TSqliteContaServicios srv;
+    srv.lShowErrors = false;
+    std::unique_ptr<TMyDataSource> ds;
+    if (empresa.empty()) {
+        if (!srv.Conectar()) _exit(2);
+    } else {
+        ds = srv.NuevaConexion(empresa);
+        if (!ds->Connect() || !ds->UseWriteAheadLog() || ds->QueryValue("SELECT COUNT(*) FROM Config").asInteger() != 1)
+            _exit(2);
+    }
+    if (::write(fd, "L", 1) != 1) _exit(3);
+    char c = 0;
+    while (::read(fd, &c, 1) == 1) {
+    }
+    _exit(0);
+}
+
+class OtraCopiaDelPrograma {
+public:
+    OtraCopiaDelPrograma(const fs::path& raiz, const std::string& empresa) {
+        int par[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, par) != 0) return;
+        fd_ = par[0];
+        pid_ = spawnChildTest("OtraCopia.Sostiene", {{"TALLYRA_TEST_OTRA_RAIZ", raiz.string()},
+                                                     {"TALLYRA_TEST_OTRA_EMPRESA", empresa},
+                                                     {"TALLYRA_TEST_OTRA_FD", std::to_string(par[1])}},
+                               par[1]);
+        ::close(par[1]);
+        pollfd p{fd_, POLLIN, 0};
+        char c = 0;
+        lista = ::poll(&p, 1, 120000) == 1 && ::read(fd_, &c, 1) == 1 && c == 'L';
+    }
+    ~OtraCopiaDelPrograma() { termina(); }
+    void termina() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        if (pid_ > 0) waitChild(pid_);
+        pid_ = -1;
+    }
+    bool lista = false;
+
+private:
+    int fd_ = -1;
+    pid_t pid_ = -1;
+};
+
+TEST_F(Upgrade, AnotherCopyOfTheProgramHoldingGeneralOrACompanyIsSaidAndNothingIsReplaced) {
+    plantillaEstandar();
+    const std::string vieja = empresaV11("Vieja.db");
+    const std::string plantillaBytes = slurp(defecto()), generalBytes = slurp(general());
+    // A second holder in this run counts as well; this run's own connection does not.
+    EXPECT_FALSE(srv->GeneralEnUsoPorOtro());
+    {
+        TSqliteContaServicios otra;
+        ASSERT_TRUE(otra.Conectar());
+        EXPECT_TRUE(srv->GeneralEnUsoPorOtro());
+        EXPECT_TRUE(otra.GeneralEnUsoPorOtro());
+    }
+    EXPECT_FALSE(srv->GeneralEnUsoPorOtro());
+    {
+        OtraCopiaDelPrograma otra(root.path(), "");
+        ASSERT_TRUE(otra.lista);
+        Actualizacion a(*srv);
+        EXPECT_FALSE(a.ControlEmpresas());
+        EXPECT_EQ(a.cEstado, msgGeneralEnUso() + ". Imposible continuar.");
+        EXPECT_FALSE(a.ActualizaEmpresas());
+        EXPECT_FALSE(a.ActualizaGeneral());
+        EXPECT_EQ(a.cError, msgGeneralEnUso());
+        EXPECT_EQ(valor(vieja, "SELECT Version FROM Config").asInteger(), 11);
+        EXPECT_EQ(slurp(general()), generalBytes);
+        EXPECT_EQ(slurp(defecto()), plantillaBytes);
+        // Disconnected, as it is while General.db is replaced: still held.
+        srv->DesConectar();
+        EXPECT_TRUE(srv->GeneralEnUsoPorOtro());
+        srv->Conectar();
+    }
+    {
+        OtraCopiaDelPrograma otra(root.path(), vieja);
+        ASSERT_TRUE(otra.lista);
+        Actualizacion a(*srv);
+        ASSERT_TRUE(a.ControlEmpresas()) << a.cEstado;
+        EXPECT_FALSE(a.ActualizaEmpresas());
+        EXPECT_EQ(a.aEmpresas[0].estado, 3);
+        EXPECT_EQ(a.cError, "Error al hacer copia de seguridad de " + vieja + ": " + msgEmpresaOcupada() + "\r\n");
+        EXPECT_EQ(a.cEstado, "Proceso terminado con errores.");
+        EXPECT_EQ(slurp(general()), generalBytes);
+    }
+    // Once the other copy has gone, the upgrade goes through.
+    Actualizacion a(*srv);
+    ASSERT_TRUE(a.ControlEmpresas());
+    ASSERT_TRUE(a.ActualizaEmpresas()) << a.cError;
+    EXPECT_EQ(valor(vieja, "SELECT Version FROM Config").asInteger(), TContaServicios::kDBVersion);
+    EXPECT_EQ(slurp(general()), plantillaBytes);
 }
 
 TEST_F(Upgrade, StatementsAreCutWhereSQLiteSaysTheyEnd) {

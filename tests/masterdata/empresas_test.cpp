@@ -83,26 +83,40 @@ TEST_F(Empresas, ANameGivesAFileOfTheDataFolderOrIsRefused) {
     }
 }
 
-TEST_F(Empresas, ANameOfTheProgramsOwnFilesIsRefused) {
+TEST_F(Empresas, ACompanyMayBeCalledAsTheProgramsOwnFilesButItsFileIsNot) {
     const struct {
         const char* nombre;
-        bool reservado;
-    } cases[] = {{"General", true}, {"general de obras", true}, {"GENERALES SL", true}, {"Defecto", true},
-                 {"Defecto Hnos.", true}, {"Obras Generales", false}, {"Sin defecto", false}};
+        const char* fichero;
+    } cases[] = {{"General", "Empresa General.db"},
+                 {"GENERAL DE OBRAS SL", "Empresa GENERAL DE OBRAS SL.db"},
+                 {"GENERALES SL", "Empresa GENERALES SL.db"},
+                 {"Defecto Hnos.", "Empresa Defecto Hnos.db"},
+                 {"Obras Generales", "Obras Generales.db"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nombre);
-        DataSet row;
-        row.SetStructure({{"Nombre", 'C', 50, 0}});
-        row.Open();
-        row.AddRow({Value::text(c.nombre)});
-        row.GoTop();
-        auto no = compruebaEmpresa(row);
-        EXPECT_EQ(no.has_value(), c.reservado);
-        if (no) {
-            EXPECT_EQ(no->mensaje, msgNombreEmpresaReservado(c.nombre));
-            EXPECT_EQ(no->campo, RechazoEmpresa::Campo::Nombre);
-        }
+        const std::string file = alta(c.nombre);
+        EXPECT_EQ(file, data(c.fichero));
+        EXPECT_EQ(config(file, "Nombre").asText(), c.nombre);
+        // Its settings save as any other company's.
+        EdicionEmpresa e(*srv);
+        ASSERT_TRUE(e.Edicion(c.fichero));
+        e.oTable().FieldPut("Email", Value::text("obras@example.com"));
+        auto no = e.Guarda("", todayDay());
+        EXPECT_FALSE(no.has_value()) << (no ? no->mensaje : "");
+        EXPECT_EQ(e.Termina(), file);
+        EXPECT_EQ(config(file, "Email").asText(), "obras@example.com");
     }
+    // An existing company renamed so takes the file name beside it.
+    const std::string acme = alta("Acme");
+    EdicionEmpresa e(*srv);
+    ASSERT_TRUE(e.Edicion("Acme.db"));
+    e.oTable().FieldPut("Nombre", Value::text("Defecto y Cia"));
+    EXPECT_FALSE(e.Guarda("", todayDay()).has_value());
+    EXPECT_EQ(e.Termina(), data("Empresa Defecto y Cia.db"));
+    EXPECT_FALSE(fs::exists(acme));
+    EXPECT_EQ(companies(), (std::vector<std::string>{"Empresa Defecto Hnos.db", "Empresa Defecto y Cia.db",
+                                                     "Empresa GENERAL DE OBRAS SL.db", "Empresa GENERALES SL.db",
+                                                     "Empresa General.db", "Obras Generales.db"}));
 }
 
 TEST_F(Empresas, CreatingTwiceTakesTheNextFreeNameWithTheDefaultsOfANewCompany) {

@@ -433,26 +433,26 @@ TEST_F(CompaniesPage, AReaderGetsNoFurtherThanTheLoginAndTheYearIsAYear) {
     EXPECT_EQ(config(acme, "Periodo"), "2025");
 }
 
-TEST_F(CompaniesPage, AReservedNameIsRefusedAndALongStoredFtpPasswordIsKeptWhole) {
+TEST_F(CompaniesPage, ACompanyNamedAsTheProgramsOwnFilesIsMadeAndALongStoredFtpPasswordIsKeptWhole) {
     auto* page = dynamic_cast<TFldEmpresas*>(window->OpenFolderPage("Empresas", true, false));
     ASSERT_NE(page, nullptr);
     whenModal([&](QWidget* w) {
         auto* dlg = dynamic_cast<TFrmEmpresas*>(w);
         ASSERT_NE(dlg, nullptr);
-        typeText(dlg->oNombre, QStringLiteral("General"));
-        dlg->oBtnOk->click();
-        EXPECT_TRUE(dlg->isVisible());
-        EXPECT_EQ(ui.last(), msgNombreEmpresaReservado("General"));
-        retype(dlg->oNombre, QStringLiteral("Larga"));
+        typeText(dlg->oNombre, QStringLiteral("GENERAL DE OBRAS SL"));
         dlg->oBtnOk->click();
     });
+    ui.messages.clear();
     page->AddRecord();
-    const fs::path larga = data("Larga.db");
+    EXPECT_TRUE(ui.messages.empty()) << ui.last();
+    // Its file keeps clear of the program's own names.
+    const fs::path larga = data("Empresa GENERAL DE OBRAS SL.db");
     ASSERT_TRUE(fs::exists(larga));
+    EXPECT_EQ(config(larga, "Nombre"), "GENERAL DE OBRAS SL");
     std::vector<std::string> files;
     for (const auto& e : fs::directory_iterator(root.dir.path() / "Data")) files.push_back(e.path().filename());
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"General.db", "Larga.db"}));
+    EXPECT_EQ(files, (std::vector<std::string>{"Empresa GENERAL DE OBRAS SL.db", "General.db"}));
 
     // A password stored in clear before it was enciphered, longer than a typed one may be.
     const std::string clave(70, 'k');

@@ -3,8 +3,10 @@
 // output, oConta), Tab and the position label, F9 saving a changed file
 // first, a stop request, the step window with the function's variables and
 // Esc, the shortcuts (the editor dialog, a shortcut that runs a process at
-// once, a compiled module), adding the process to the menu, the routine help
-// builder, the account field, and a process's report in the preview.
+// once, a compiled module), adding the process to the menu (one list with
+// the editor's after a failed save), a process that cannot be read (told,
+// never opened or run empty), the routine help builder, the account field,
+// and a process's report in the preview.
 #include "scripting/procesousuario.h"
 #include "scripting/tscript.h"
 #include "xbase/engine.h"
@@ -29,6 +31,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <csignal>
 #include <fstream>
 #include <optional>
@@ -43,6 +46,7 @@
 #include "storage/fileio.h"
 #include "framework/reportpreview.h"
 #include "framework/ui_helpers.h"
+#include "scripting/atajos.h"
 #include "scripting/editcuenta.h"
 #include "scripting/fldscript.h"
 #include "scripting/frmdebug.h"
@@ -50,12 +54,14 @@
 #include "scripting/frmprocmenu.h"
 #include "scripting/scriptingclasses.h"
 #include "shell/contashellservices.h"
+#include "shell/filefuncs.h"
 #include "shell/frmabout.h"
 #include "shell/frmmain.h"
 #include "shell/settings.h"
 #include "shell/shell_ui_support.h"
 #include "shell/shellclasses.h"
 #include "shell/tabsfolder.h"
+#include "test_support/ilegible.h"
 #include "test_support/offscreen.h"
 #include "test_support/readback.h"
 
@@ -602,6 +608,131 @@ TEST_F(ScriptPage, TheShortcutEditorEndsWhenTheSettingsCannotBeWritten) {
     whenModal([&](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
     window->RunCommand("ProcMenuItem1Click");
     EXPECT_EQ(UserSettings().ini().readText("Atajos Script", "1"), "Enter#|#" + path + "#|#.F.");
+}
+
+// A process the person cannot read is told, and neither opened as an empty
+// one (which a save would write over it) nor run empty from a shortcut.
+TEST_F(ScriptPage, AProcessThatCannotBeReadIsToldAndNeverTakenForAnEmptyOne) {
+    const std::string texto = "FUNCTION Cierre()\r\n? \"cierre del ejercicio\"\r\nRETURN NIL\r\n";
+    const std::string ilegible = write("Cierre.prg", texto), otro = write("Otro.prg", "? 1\r\n");
+    TFldScript& p = page();
+    ASSERT_TRUE(p.CargaScript(false, otro));
+    const int paginas = window->oFolder->count();
+    struct Caso {
+        const char* que;
+        std::function<bool()> abre;
+    };
+    const std::vector<Caso> casos = {
+        {"opened on the page", [&] { return p.CargaScript(false, ilegible); }},
+        {"a shortcut that runs it at once",
+         [&] {
+             window->BUILDUSEREXEC({{ilegible, true}}, 0)();
+             return false;
+         }},
+        {"a shortcut that opens it", [&] {
+             window->BUILDUSEREXEC({{ilegible, false}}, 0)();
+             return false;
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        ui.messages.clear();
+        {
+            test::FicheroIlegible cerrado(ansiToPath(ilegible));
+            ASSERT_TRUE(cerrado.ilegible());
+            EXPECT_FALSE(c.abre());
+        }
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].kind, "warning");
+        EXPECT_EQ(ui.last(), msgNoSePuedeLeer(ilegible, EACCES));
+        // The page keeps its own process; no page opened on the other one.
+        EXPECT_EQ(window->oFolder->count(), paginas);
+        EXPECT_EQ(p.cPrgFile, otro);
+        EXPECT_EQ(p.EditorText(), "? 1\r\n");
+        EXPECT_FALSE(p.lNeedSave);
+        EXPECT_EQ(read(ilegible), texto);
+    }
+}
+
+// After a save the settings file would not take, the page's "Añadir al menú
+// de procesos" and the editor go on with the list the person left: a deleted
+// shortcut does not come back, an added one is not lost at the editor's Esc.
+TEST_F(ScriptPage, TheEditorAndThePageWorkOnOneListOfShortcuts) {
+    namespace fs = std::filesystem;
+    const std::string uno = write("Uno.prg", "? 1"), dos = write("Dos.prg", "? 2"), tres = write("Tres.prg", "? 3");
+    UserSettings().ini().writeText("Atajos Script", "1", "Uno#|#" + uno);
+    UserSettings().ini().writeText("Atajos Script", "2", "Dos#|#" + dos);
+    const fs::path settingsFile = userSettingsFile();
+    const std::string noGuardados = msgAtajosNoGuardados(UserSettings().ini());
+    auto menu = [&] {
+        std::vector<std::string> out;
+        for (QAction* a : window->oProcMenu->actions()) out.push_back(fromQString(a->text()));
+        return std::vector<std::string>(out.begin() + 2, out.end());
+    };
+    auto guardados = [&] {
+        std::vector<std::string> out;
+        for (const UserProc& p : leeAtajos(UserSettings().ini())) out.push_back(p.caption);
+        return out;
+    };
+    // The editor shows `muestra`; with `bloquea` a folder takes the settings
+    // file's place once it is shown (no write reaches it, not even as root).
+    auto editor = [&](const std::vector<std::string>& muestra, bool borraPrimero, bool bloquea = false) {
+        bool seen = false;
+        whenModal([&](QWidget* w) {
+            auto* dlg = dynamic_cast<TFrmProcMenu*>(w);
+            ASSERT_NE(dlg, nullptr);
+            seen = true;
+            std::vector<std::string> lista;
+            for (int i = 0; i < dlg->oLbxItems->count(); ++i) lista.push_back(fromQString(dlg->oLbxItems->item(i)->text()));
+            EXPECT_EQ(lista, muestra);
+            if (bloquea) {
+                fs::remove(settingsFile);
+                fs::create_directory(settingsFile);
+            }
+            if (borraPrimero) {
+                dlg->oLbxItems->setCurrentRow(0);
+                ui.answers = {true};
+                dlg->BtnDelClick();
+            }
+            QTest::keyClick(dlg->focusWidget() ? dlg->focusWidget() : dlg, Qt::Key_Escape);
+        });
+        window->RunCommand("ProcMenuItem1Click");
+        EXPECT_TRUE(seen);
+    };
+
+    // "Uno" deleted, and the save fails: a folder in the settings file's place.
+    ui.messages.clear();
+    editor({"Uno", "Dos"}, true, true);
+    EXPECT_EQ(ui.last(), noGuardados);
+    EXPECT_EQ(menu(), (std::vector<std::string>{"Dos"}));
+
+    // The page adds "Tres" while the file still cannot take it: told so, and
+    // it joins the run's list.
+    TFldScript& p = page();
+    ASSERT_TRUE(p.CargaScript(false, tres));
+    ui.messages.clear();
+    p.InsertMenuItem();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].kind, "warning");
+    EXPECT_EQ(ui.last(), noGuardados);
+    EXPECT_EQ(menu(), (std::vector<std::string>{"Dos", "Tres.prg"}));
+
+    // Writable again: the editor shows that list and its Esc stores it whole.
+    fs::remove(settingsFile);
+    ui.messages.clear();
+    editor({"Dos", "Tres.prg"}, false);
+    EXPECT_TRUE(ui.messages.empty()) << ui.last();
+    EXPECT_EQ(guardados(), (std::vector<std::string>{"Dos", "Tres.prg"}));
+
+    // Added from the page with the file writable: stored beside the others,
+    // and the editor keeps it.
+    ASSERT_TRUE(p.CargaScript(false, uno));
+    p.InsertMenuItem();
+    EXPECT_EQ(ui.last(), ansi(u8"Opción de menú de usuario creada con éxito"));
+    EXPECT_EQ(guardados(), (std::vector<std::string>{"Dos", "Tres.prg", "Uno.prg"}));
+    editor({"Dos", "Tres.prg", "Uno.prg"}, false);
+    EXPECT_EQ(guardados(), (std::vector<std::string>{"Dos", "Tres.prg", "Uno.prg"}));
+    EXPECT_EQ(menu(), (std::vector<std::string>{"Dos", "Tres.prg", "Uno.prg"}));
 }
 
 TEST_F(ScriptPage, AddingTheProcessToTheMenuKeepsTheOtherShortcuts) {

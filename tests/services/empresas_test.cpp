@@ -160,14 +160,20 @@ TEST_F(EmpresasTest, ListingShowsCompanyFilesOnly) {
 }
 
 TEST_F(EmpresasTest, ReservedNamesAreNeverGivenAndCompaniesAlreadyUnderOneAreListedAndDeletable) {
-    // Renaming to a name the program keeps for its own files keeps the file.
-    std::string acme = crea("Acme");
-    for (const char* nombre : {"General", "general s.a.", "Defecto", "DEFECTO 2"}) {
+    // A company may be called by a name the program keeps for its own files;
+    // its file takes "Empresa " in front.
+    for (auto [nombre, fichero] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"General", "Empresa General"}, {"general s.a.", "Empresa general sa"},
+             {"GENERAL DE OBRAS SL", "Empresa GENERAL DE OBRAS SL"}, {"Defecto", "Empresa Defecto"},
+             {"DEFECTO 2", "Empresa DEFECTO 2"}, {"Mi General", "Mi General"}, {" General", " General"}}) {
         SCOPED_TRACE(nombre);
-        EXPECT_TRUE(esNombreEmpresaReservado(nombre));
-        EXPECT_EQ(srv->RenombrarEmpresa("Acme.db", nombre, false), acme);
+        EXPECT_EQ(nombreFicheroEmpresa(nombre), fichero);
+        EXPECT_FALSE(esNombreReservado(std::string(fichero) + ".db"));
     }
-    EXPECT_FALSE(esNombreEmpresaReservado("Mi General"));
+    std::string acme = crea("Acme");
+    const std::string obras = srv->RenombrarEmpresa("Acme.db", "GENERAL DE OBRAS SL", false);
+    EXPECT_EQ(obras, data("Empresa GENERAL DE OBRAS SL.db"));
+    EXPECT_EQ(srv->RenombrarEmpresa("Empresa GENERAL DE OBRAS SL.db", "Acme", false), acme);
     // Companies made before the names were refused, beside the template and a copy of the general database.
     fs::copy_file(acme, dataDir() / "General SA.db");
     fs::copy_file(acme, dataDir() / "Defecto.db");

@@ -10,7 +10,9 @@ when there is none: the update server's rows are written there). A GET is
 answered with the file of that name in the record folder (its length
 announced, sent in small pieces so that progress shows), or 404 when there is
 none (a name longer than a file system takes is answered with the file
-"largo"); a HEAD the same without the body.
+"largo"); a HEAD the same without the body. A name with a file
+<name>.redirect beside it is answered 302 to the address that file holds;
+while the file "sin-head" is there, a HEAD is refused with 405.
 """
 import http.server
 import json
@@ -55,6 +57,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(answer)
 
     def do_HEAD(self):
+        if os.path.exists(os.path.join(folder, "sin-head")):
+            self.send_response(405)
+            self.send_header("Allow", "GET")
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
         self.do_GET(body=False)
 
     def do_GET(self, body=True):
@@ -62,6 +70,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if len(name.encode()) > 255:  # longer than a file system takes: the file "largo"
             name = "largo"
         path = os.path.join(folder, name)
+        if name and os.path.isfile(path + ".redirect"):
+            with open(path + ".redirect") as f:
+                target = f.read().strip()
+            self.send_response(302)
+            self.send_header("Location", target)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
         if not name or not os.path.isfile(path):
             self.send_error(404, "Not Found")
             return

@@ -1,12 +1,16 @@
 // The main window's start-up and shutdown without a window: the order of the
-// steps, the settings read at start and written at exit, the company reopened,
+// steps, the settings read at start and written at exit (a file that cannot
+// be read left as it is, and the exit saying so), the company reopened,
 // a failing upgrade check that does not stop the start, the shortcut entries
 // and the "/INTERNAL" argument; and the small rules of the page functions.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "core/date.h"
 #include "core/interaction.h"
+#include "core/text.h"
 #include "framework/platform.h"
 #include "framework/report.h"
 #include "services/companyui.h"
@@ -14,6 +18,8 @@
 #include "shell/mainlifecycle.h"
 #include "shell/settingsvalues.h"
 #include "shell/pagefuncs.h"
+#include "test_support/files.h"
+#include "test_support/ilegible.h"
 #include "test_support/tempdir.h"
 
 namespace tallyra {
@@ -301,6 +307,30 @@ TEST_F(Lifecycle, SettingsFilesThatAreNoRegularFilesGiveTheDefaults) {
     lc->shutdown();
     EXPECT_TRUE(settings().exists());
     EXPECT_EQ(settings().frmCoors(), "ESTADO");
+}
+
+// Written, it would hold only what the exit writes: scale, window, last
+// company and shortcuts would be lost. The exit leaves it and says why.
+TEST_F(Lifecycle, ASettingsFileThatCannotBeReadIsLeftAsItIsAndTheExitSaysSo) {
+    ASSERT_TRUE(settings().setEscalado(120));
+    ASSERT_TRUE(settings().setEmpresaFilename("/datos/Empresa1.db"));
+    ASSERT_TRUE(settings().ini().writeText("Atajos Script", "1", "Cierre#|#/p/cierre.prg#|#.T."));
+    const std::string antes = slurp(userSettingsFile());
+    auto lc = make();
+    ASSERT_TRUE(lc->start({}));
+    ui.messages.clear();
+    std::string dicho;
+    {
+        test::FicheroIlegible cerrado(userSettingsFile());
+        ASSERT_TRUE(cerrado.ilegible());
+        lc->shutdown();
+        dicho = msgAjustesNoGuardados(settings().ini(), EACCES);
+    }
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].kind, "warning");
+    EXPECT_EQ(ui.last(), dicho);
+    EXPECT_EQ(dicho.rfind("No se puede leer el fichero " + pathToAnsi(userSettingsFile()), 0), 0u) << dicho;
+    EXPECT_EQ(slurp(userSettingsFile()), antes);
 }
 
 TEST_F(Lifecycle, ADataRootThatCannotBeSetUpStopsTheStartBeforeAnythingRuns) {

@@ -3,8 +3,9 @@
 // archive the zip tools open with the database password, receiving it back,
 // its plain copy that sqlite3 reads; the long ones under a progress window
 // with the main window disabled. The user-process menu and its dispatch by
-// extension; the new version's download from a loopback HTTPS server; a
-// picture of each menu of the bar.
+// extension; the new version's download from a loopback HTTPS server, its
+// installer reached through redirections and without HEAD; a picture of
+// each menu of the bar.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -707,6 +708,57 @@ TEST_F(MainWindowCommands, TheNewVersionIsInstalledOnlyWhenItsDigestIsThePublish
     }
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QApplication::setQuitOnLastWindowClosed(quits);
+}
+
+// The installer is reached as the download reaches it: through
+// redirections to https addresses, and by a GET that ends at the status
+// where the server refuses HEAD; only then is it "innaccesible".
+TEST_F(MainWindowCommands, TheInstallerIsReachedThroughRedirectionsAndWithoutHead) {
+    start();
+    DownloadServer server(root.dir.path());
+    ASSERT_GT(server.pid, 0);
+    ASSERT_NE(server.url, "https://127.0.0.1:/") << "the test server did not start";
+    // Past the bound of the services' answers, which the check does not read.
+    ASSERT_TRUE(writeFileAtomic(server.files / "Tallyra-Setup.exe", std::string(3 << 20, 'x')));
+    ASSERT_TRUE(writeFileAtomic(server.files / "Redirige.exe.redirect", server.url + "Tallyra-Setup.exe"));
+    ASSERT_TRUE(writeFileAtomic(server.files / "Cadena.exe.redirect", server.url + "Redirige.exe"));
+    ASSERT_TRUE(writeFileAtomic(server.files / "Insegura.exe.redirect", "http://127.0.0.1:1/Tallyra-Setup.exe"));
+    ASSERT_TRUE(writeFileAtomic(server.files / "Perdida.exe.redirect", server.url + "Falta.exe"));
+    UpdateServer update;
+    update.server = server.url;
+    update.key = "K3y-0f-13chr!";
+    update.caFile = server.cert;
+    update.timeoutSeconds = 10;
+    struct Case {
+        const char* name;
+        bool withoutHead;  // the server refuses HEAD (405)
+        bool reached;
+    } cases[] = {
+        {"Tallyra-Setup.exe", false, true}, {"Redirige.exe", false, true},  {"Cadena.exe", false, true},
+        {"Insegura.exe", false, false},     {"Perdida.exe", false, false},  {"Falta.exe", false, false},
+        {"Tallyra-Setup.exe", true, true},  {"Redirige.exe", true, true},   {"Insegura.exe", true, false},
+        {"Falta.exe", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.withoutHead ? " without HEAD" : ""));
+        std::error_code ec;
+        fs::remove(server.files / "sin-head", ec);
+        if (c.withoutHead) {
+            ASSERT_TRUE(writeFileAtomic(server.files / "sin-head", ""));
+        }
+        EXPECT_EQ(installerReachable(update, server.url + c.name), c.reached);
+    }
+
+    // The whole check: a record whose installer redirects, on a server that
+    // refuses HEAD, offers the download.
+    ASSERT_TRUE(writeFileAtomic(server.files / "answer",
+                                R"({"rows":[{"Build":"101","URL":")" + server.url + R"(Redirige.exe"}]})"));
+    ui.messages.clear();
+    ui.answers = {false};
+    checkForNewVersion(update, "100");
+    ASSERT_EQ(ui.messages.size(), 1u) << ui.last();
+    EXPECT_EQ(ui.messages[0].text, ansi(u8"Existe una nueva versión de Tallyra. ¿Desea descargarla?"));
+    fs::remove(server.files / "sin-head");
 }
 
 TEST_F(MainWindowCommands, TheVersionCheckAsksWithTheBuildNumberOrSaysInTheLogWhyItCouldNot) {
