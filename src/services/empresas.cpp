@@ -116,9 +116,8 @@ std::string insercion(const std::string& tabla, const std::vector<std::string>& 
            ")";
 }
 
-namespace {
-
-// A value of a key, told apart from values of another type.
+// The values of a row's key (the row's columns `clave`), told apart from
+// values of another type.
 std::string claveDe(const Row& fila, const std::vector<std::size_t>& clave) {
     std::string out;
     for (std::size_t i : clave) {
@@ -129,8 +128,12 @@ std::string claveDe(const Row& fila, const std::vector<std::size_t>& clave) {
     return out;
 }
 
-}  // namespace
-
+// Puts the defaults `filas` (of the columns `cols`) back into the company's
+// table, inside the caller's transaction: a table without a key of its own
+// is replaced whole; else the rows the defaults lack go and the others take
+// the defaults' values, each write meeting the rules of the books (a refusal
+// raises). A journal that entries use and the defaults lack is not dropped:
+// its sentence is answered, "" when the defaults went in.
 std::string restauraFilas(TMyDataSource& ds, const std::string& tabla, const std::vector<std::string>& cols,
                           const Rows& filas) {
     // The table's own key among the columns the defaults bring.
@@ -152,15 +155,15 @@ std::string restauraFilas(TMyDataSource& ds, const std::string& tabla, const std
     }
     if (upperAscii(tabla) == "DIARIOS") {
         std::vector<std::string> codigos;
-        for (const Row& r : filas) codigos.push_back(r[clave.front()].deref().isText() ? r[clave.front()].deref().asText() : "");
+        for (const Row& r : filas) {
+            const Value& codigo = r[clave.front()].deref();
+            codigos.push_back(codigo.isText() ? codigo.asText() : std::string());
+        }
         if (std::string motivo = diarioUsadoQueFalta(ds, codigos); !motivo.empty()) return motivo;
     }
-    std::string donde, lista, asigna;
+    std::string donde, asigna;
     for (std::size_t i : clave) donde += (donde.empty() ? "" : " AND ") + entreComillas(cols[i]) + " = ?";
-    for (const std::string& c : cols) {
-        lista += (lista.empty() ? "" : ", ") + entreComillas(c);
-        asigna += (asigna.empty() ? "" : ", ") + entreComillas(c) + " = ?";
-    }
+    for (const std::string& c : cols) asigna += (asigna.empty() ? "" : ", ") + entreComillas(c) + " = ?";
     std::set<std::string> defecto;
     for (const Row& r : filas) defecto.insert(claveDe(r, clave));
     // The company's rows the defaults lack go; each meets the rules of the
