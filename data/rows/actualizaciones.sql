@@ -577,3 +577,218 @@ END //
 
 DELIMITER ;
 ');
+
+-- 26: the rules of what the books use (data/reglas.sql; the server's in
+-- server/reglas.sql, created here, with its defaults routines allowing only
+-- the catalogues and restoring them without removing what the books use).
+-- Every label that entries carry and the catalogue lacks (a rename or a
+-- restore of earlier versions) is added, so that those entries can be saved
+-- again.
+INSERT INTO Actualizaciones (Version, Sustituir, SQL, MySQL) VALUES (26, '',
+'INSERT INTO Etiquetas (Nombre)
+SELECT DISTINCT Etiqueta FROM ApuntesEtiquetas WHERE Etiqueta NOT IN (SELECT Nombre FROM Etiquetas)',
+'INSERT INTO emp_Etiquetas (Empresa, Nombre)
+SELECT DISTINCT e.Empresa, e.Etiqueta FROM emp_ApuntesEtiquetas e
+ WHERE NOT EXISTS (SELECT 1 FROM emp_Etiquetas c WHERE c.Empresa = e.Empresa AND c.Nombre = e.Etiqueta);
+DELIMITER //
+
+CREATE OR REPLACE TRIGGER Regla_TiposIva_cambio BEFORE UPDATE ON emp_TiposIva FOR EACH ROW
+BEGIN
+  DECLARE nf, np INT;
+  DECLARE m VARCHAR(512);
+  IF @tallyra_sin_saldos IS NULL AND NOT (NEW.Codigo <=> OLD.Codigo AND NEW.Tipo <=> OLD.Tipo
+      AND ROUND(NEW.Iva, 2) <=> ROUND(OLD.Iva, 2) AND ROUND(NEW.Recargo, 2) <=> ROUND(OLD.Recargo, 2)
+      AND (NEW.Deducible <> 0) <=> (OLD.Deducible <> 0) AND (NEW.AutoRep <> 0) <=> (OLD.AutoRep <> 0)
+      AND (NEW.EsIgic <> 0) <=> (OLD.EsIgic <> 0) AND NEW.ClaveHacienda <=> OLD.ClaveHacienda) THEN
+    SELECT COUNT(*) INTO nf FROM emp_Facturas
+     WHERE Empresa = OLD.Empresa AND (CodIva1 = OLD.Codigo OR CodIva2 = OLD.Codigo OR CodIva3 = OLD.Codigo);
+    SELECT COUNT(*) INTO np FROM emp_CriterioCaja WHERE Empresa = OLD.Empresa AND CodIvaID = OLD.Codigo;
+    IF nf + np > 0 THEN
+      SET m = CONCAT(''Existen facturas ('', nf, '') o pagos por criterio de caja ('', np,
+                     '') utilizando el tipo de IVA '', OLD.Codigo, '': no se puede cambiar su código, si es soportado o '',
+                     ''repercutido, sus porcentajes de cuota y recargo, si es deducible, autorepercutido o IGIC, ni su '',
+                     ''clave de Hacienda, pues cambiarían las cifras de periodos ya declarados.'', CHAR(13, 10, 13, 10),
+                     ''Cree un tipo de IVA nuevo con los valores nuevos y marque este como "En desuso".'');
+      SIGNAL SQLSTATE ''45000'' SET MESSAGE_TEXT = m, MYSQL_ERRNO = 30100;
+    END IF;
+  END IF;
+END //
+
+CREATE OR REPLACE TRIGGER Regla_TiposIva_borrado BEFORE DELETE ON emp_TiposIva FOR EACH ROW
+BEGIN
+  DECLARE nf, np INT;
+  DECLARE m VARCHAR(512);
+  IF @tallyra_sin_saldos IS NULL THEN
+    SELECT COUNT(*) INTO nf FROM emp_Facturas
+     WHERE Empresa = OLD.Empresa AND (CodIva1 = OLD.Codigo OR CodIva2 = OLD.Codigo OR CodIva3 = OLD.Codigo);
+    SELECT COUNT(*) INTO np FROM emp_CriterioCaja WHERE Empresa = OLD.Empresa AND CodIvaID = OLD.Codigo;
+    IF nf + np > 0 THEN
+      SET m = CONCAT(''No se puede suprimir el tipo de IVA '', OLD.Codigo, '' ('', TRIM(IFNULL(OLD.Nombre, '''')),
+                     ''): lo usan facturas ('', nf, '') o pagos por criterio de caja ('', np,
+                     ''). Márquelo como "En desuso" para que deje de ofrecerse.'');
+      SIGNAL SQLSTATE ''45000'' SET MESSAGE_TEXT = m, MYSQL_ERRNO = 30100;
+    END IF;
+  END IF;
+END //
+
+CREATE OR REPLACE TRIGGER Regla_Etiquetas_borrado BEFORE DELETE ON emp_Etiquetas FOR EACH ROW
+BEGIN
+  DECLARE n INT;
+  DECLARE m VARCHAR(512);
+  IF @tallyra_sin_saldos IS NULL THEN
+    SELECT COUNT(*) INTO n FROM emp_ApuntesEtiquetas WHERE Empresa = OLD.Empresa AND Etiqueta = OLD.Nombre;
+    IF n > 0 THEN
+      SET m = CONCAT(''La etiqueta '', OLD.Nombre, '' ya ha sido usada en '', n, IF(n = 1, '' asiento'', '' asientos''),
+                     '', imposible de borrar.'');
+      SIGNAL SQLSTATE ''45000'' SET MESSAGE_TEXT = m, MYSQL_ERRNO = 30100;
+    END IF;
+  END IF;
+END //
+
+CREATE OR REPLACE TRIGGER Regla_Etiquetas_renombre AFTER UPDATE ON emp_Etiquetas FOR EACH ROW
+BEGIN
+  IF @tallyra_sin_saldos IS NULL AND NEW.Empresa = OLD.Empresa AND NOT (NEW.Nombre <=> OLD.Nombre) THEN
+    UPDATE emp_ApuntesEtiquetas SET Etiqueta = NEW.Nombre WHERE Empresa = OLD.Empresa AND Etiqueta = OLD.Nombre;
+  END IF;
+END //
+
+CREATE OR REPLACE TRIGGER Regla_ApuntesEtiquetas_alta BEFORE INSERT ON emp_ApuntesEtiquetas FOR EACH ROW
+FOLLOWS emp_ApuntesEtiquetas_Empresa
+BEGIN
+  DECLARE m VARCHAR(512);
+  IF @tallyra_sin_saldos IS NULL
+     AND NOT EXISTS (SELECT 1 FROM emp_Etiquetas WHERE Empresa = NEW.Empresa AND Nombre = NEW.Etiqueta) THEN
+    SET m = CONCAT(''Etiqueta inexistente: '', IFNULL(NEW.Etiqueta, ''''), '' (asiento '', NEW.Asiento,
+                   ''). Añádala antes al catálogo de etiquetas.'');
+    SIGNAL SQLSTATE ''45000'' SET MESSAGE_TEXT = m, MYSQL_ERRNO = 30100;
+  END IF;
+END //
+
+CREATE OR REPLACE TRIGGER Regla_ApuntesEtiquetas_cambio BEFORE UPDATE ON emp_ApuntesEtiquetas FOR EACH ROW
+BEGIN
+  DECLARE m VARCHAR(512);
+  IF @tallyra_sin_saldos IS NULL AND NOT (NEW.Etiqueta <=> OLD.Etiqueta)
+     AND NOT EXISTS (SELECT 1 FROM emp_Etiquetas WHERE Empresa = NEW.Empresa AND Nombre = NEW.Etiqueta) THEN
+    SET m = CONCAT(''Etiqueta inexistente: '', IFNULL(NEW.Etiqueta, ''''), '' (asiento '', NEW.Asiento,
+                   ''). Añádala antes al catálogo de etiquetas.'');
+    SIGNAL SQLSTATE ''45000'' SET MESSAGE_TEXT = m, MYSQL_ERRNO = 30100;
+  END IF;
+END //
+
+CREATE OR REPLACE TRIGGER Regla_FormasDePago_borrado BEFORE DELETE ON emp_FormasDePago FOR EACH ROW
+BEGIN
+  DECLARE nf, na, np INT;
+  DECLARE m VARCHAR(512);
+  IF @tallyra_sin_saldos IS NULL THEN
+    SELECT COUNT(*) INTO nf FROM emp_Facturas WHERE Empresa = OLD.Empresa AND FPagoID = OLD.FPagoID;
+    SELECT COUNT(*) INTO na FROM emp_Apuntes WHERE Empresa = OLD.Empresa AND FPagoID = OLD.FPagoID;
+    SELECT COUNT(*) INTO np FROM emp_CriterioCaja WHERE Empresa = OLD.Empresa AND FPagoID = OLD.FPagoID;
+    IF nf + na + np > 0 THEN
+      SET m = CONCAT(''No se puede suprimir la forma de pago '', OLD.FPagoID, '' ('', TRIM(IFNULL(OLD.Nombre, '''')),
+                     ''): la usan facturas ('', nf, ''), apuntes o efectos de cartera ('', na,
+                     '') y pagos por criterio de caja ('', np, '').'');
+      SIGNAL SQLSTATE ''45000'' SET MESSAGE_TEXT = m, MYSQL_ERRNO = 30100;
+    END IF;
+  END IF;
+END //
+
+CREATE OR REPLACE TRIGGER Regla_FormasDePago_codigo BEFORE UPDATE ON emp_FormasDePago FOR EACH ROW
+BEGIN
+  DECLARE m VARCHAR(512);
+  IF @tallyra_sin_saldos IS NULL AND NEW.Empresa = OLD.Empresa AND NOT (NEW.FPagoID <=> OLD.FPagoID)
+     AND (EXISTS (SELECT 1 FROM emp_Facturas WHERE Empresa = OLD.Empresa AND FPagoID = OLD.FPagoID)
+          OR EXISTS (SELECT 1 FROM emp_Apuntes WHERE Empresa = OLD.Empresa AND FPagoID = OLD.FPagoID)
+          OR EXISTS (SELECT 1 FROM emp_CriterioCaja WHERE Empresa = OLD.Empresa AND FPagoID = OLD.FPagoID)) THEN
+    SET m = CONCAT(''No se puede cambiar el código de la forma de pago '', OLD.FPagoID,
+                   '': la usan facturas, apuntes o efectos de cartera, o pagos por criterio de caja.'');
+    SIGNAL SQLSTATE ''45000'' SET MESSAGE_TEXT = m, MYSQL_ERRNO = 30100;
+  END IF;
+END //
+
+CREATE OR REPLACE TRIGGER Regla_Cuentas_borrado BEFORE DELETE ON emp_Cuentas FOR EACH ROW
+BEGIN
+  DECLARE nf INT;
+  DECLARE m VARCHAR(512);
+  IF @tallyra_sin_saldos IS NULL THEN
+    IF EXISTS (SELECT 1 FROM emp_Apuntes WHERE Empresa = OLD.Empresa AND Cuenta = OLD.Codigo) THEN
+      SET m = CONCAT(''Cuenta '', OLD.Codigo, '' con movimientos. No se puede borrar.'');
+      SIGNAL SQLSTATE ''45000'' SET MESSAGE_TEXT = m, MYSQL_ERRNO = 30100;
+    END IF;
+    SELECT COUNT(*) INTO nf FROM emp_Facturas
+     WHERE Empresa = OLD.Empresa AND (CtaSujeto = OLD.Codigo OR TrasCta1 = OLD.Codigo OR TrasCta2 = OLD.Codigo
+                                      OR TrasCta3 = OLD.Codigo OR CtaDirect = OLD.Codigo);
+    IF nf > 0 THEN
+      SET m = CONCAT(''Cuenta '', OLD.Codigo, '' utilizada por facturas ('', nf, ''). No se puede borrar.'');
+      SIGNAL SQLSTATE ''45000'' SET MESSAGE_TEXT = m, MYSQL_ERRNO = 30100;
+    END IF;
+  END IF;
+END //
+
+CREATE OR REPLACE TRIGGER Regla_Cuentas_codigo BEFORE UPDATE ON emp_Cuentas FOR EACH ROW
+BEGIN
+  DECLARE m VARCHAR(512);
+  IF @tallyra_sin_saldos IS NULL AND NEW.Empresa = OLD.Empresa AND NOT (NEW.Codigo <=> OLD.Codigo)
+     AND (EXISTS (SELECT 1 FROM emp_Apuntes WHERE Empresa = OLD.Empresa AND Cuenta = OLD.Codigo)
+          OR EXISTS (SELECT 1 FROM emp_Facturas
+                      WHERE Empresa = OLD.Empresa AND (CtaSujeto = OLD.Codigo OR TrasCta1 = OLD.Codigo
+                            OR TrasCta2 = OLD.Codigo OR TrasCta3 = OLD.Codigo OR CtaDirect = OLD.Codigo))) THEN
+    SET m = CONCAT(''No se puede cambiar el código de la cuenta '', OLD.Codigo,
+                   '': la usan apuntes o facturas. Use la reasignación de movimientos.'');
+    SIGNAL SQLSTATE ''45000'' SET MESSAGE_TEXT = m, MYSQL_ERRNO = 30100;
+  END IF;
+END //
+
+CREATE OR REPLACE FUNCTION TablaDefecto(pTabla VARCHAR(64)) RETURNS VARCHAR(70) READS SQL DATA
+BEGIN
+  DECLARE t VARCHAR(70) DEFAULT CONCAT(''emp_'', pTabla);
+  IF pTabla IS NULL OR BINARY pTabla NOT IN (''Cuentas'', ''CtasAgrup'', ''TiposIva'', ''Diarios'', ''Conceptos'', ''Etiquetas'',
+      ''FormasDePago'', ''ActivosTipo'', ''ConceptosBancarios'', ''Modelos'', ''ModelosCampos'', ''BalanceNormal'',
+      ''BalanceAbreviado'', ''BalancePyme'', ''PygNormal'', ''PygAbreviado'', ''PygPyme'') OR NOT EXISTS (
+      SELECT 1 FROM information_schema.TABLES
+      WHERE TABLE_SCHEMA = DATABASE() AND TABLE_TYPE = ''BASE TABLE'' AND TABLE_NAME = t) THEN
+    SIGNAL SQLSTATE ''45000'' SET MESSAGE_TEXT = ''No es una tabla de valores por defecto'';
+  END IF;
+  RETURN t;
+END //
+
+CREATE OR REPLACE PROCEDURE RestaurarDefecto(IN pEmpresa INT, IN pTabla VARCHAR(64))
+BEGIN
+  DECLARE t VARCHAR(70) DEFAULT TablaDefecto(pTabla);
+  DECLARE iguales, asigna, columnas, desde TEXT;
+  IF pEmpresa IS NULL OR pEmpresa = 0 THEN
+    SIGNAL SQLSTATE ''45000'' SET MESSAGE_TEXT = ''Los valores por defecto no se restauran sobre sí mismos'';
+  END IF;
+  SELECT GROUP_CONCAT(CONCAT(''c.`'', COLUMN_NAME, ''` = d.`'', COLUMN_NAME, ''`'') ORDER BY ORDINAL_POSITION SEPARATOR '' AND '')
+    INTO iguales FROM information_schema.KEY_COLUMN_USAGE
+   WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = t AND CONSTRAINT_NAME = ''PRIMARY'' AND COLUMN_NAME <> ''Empresa'';
+  IF iguales IS NULL THEN
+    SET @tallyra_sql = CONCAT(''DELETE FROM `'', t, ''` WHERE Empresa = '', pEmpresa);
+    PREPARE s FROM @tallyra_sql;
+    EXECUTE s;
+    DEALLOCATE PREPARE s;
+    CALL CopiaTabla(t, 0, pEmpresa);
+  ELSE
+    SELECT GROUP_CONCAT(CONCAT(''c.`'', COLUMN_NAME, ''` = d.`'', COLUMN_NAME, ''`'') ORDER BY ORDINAL_POSITION SEPARATOR '', ''),
+           GROUP_CONCAT(CONCAT(''`'', COLUMN_NAME, ''`'') ORDER BY ORDINAL_POSITION SEPARATOR '', ''),
+           GROUP_CONCAT(CONCAT(''d.`'', COLUMN_NAME, ''`'') ORDER BY ORDINAL_POSITION SEPARATOR '', '')
+      INTO asigna, columnas, desde FROM information_schema.COLUMNS
+     WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = t AND COLUMN_NAME <> ''Empresa'';
+    SET @tallyra_sql = CONCAT(''DELETE c FROM `'', t, ''` c LEFT JOIN `'', t, ''` d ON d.Empresa = 0 AND '', iguales,
+                              '' WHERE c.Empresa = '', pEmpresa, '' AND d.Empresa IS NULL'');
+    PREPARE s FROM @tallyra_sql;
+    EXECUTE s;
+    DEALLOCATE PREPARE s;
+    SET @tallyra_sql = CONCAT(''UPDATE `'', t, ''` c JOIN `'', t, ''` d ON d.Empresa = 0 AND '', iguales, '' SET '', asigna,
+                              '' WHERE c.Empresa = '', pEmpresa);
+    PREPARE s FROM @tallyra_sql;
+    EXECUTE s;
+    DEALLOCATE PREPARE s;
+    SET @tallyra_sql = CONCAT(''INSERT INTO `'', t, ''` (Empresa, '', columnas, '') SELECT '', pEmpresa, '', '', desde,
+                              '' FROM `'', t, ''` d WHERE d.Empresa = 0 AND NOT EXISTS (SELECT 1 FROM `'', t,
+                              ''` c WHERE c.Empresa = '', pEmpresa, '' AND '', iguales, '')'');
+    PREPARE s FROM @tallyra_sql;
+    EXECUTE s;
+    DEALLOCATE PREPARE s;
+  END IF;
+END //
+DELIMITER ;');

@@ -411,13 +411,17 @@ BEGIN
   END IF;
 END //
 
--- The company table of a name given by the program: "emp_" + the name, when
--- such a table exists and it is not one whose company 0 rows mean something
--- else (configuration, super users, balances).
+-- The company table of a catalogue whose rows are the defaults for new
+-- companies: "emp_" + its name, for the catalogues the program's pages make
+-- defaults of (a list allowed, not one refused: a table of another kind, a
+-- company's own records or states the program reads by number, is no
+-- default).
 CREATE FUNCTION TablaDefecto(pTabla VARCHAR(64)) RETURNS VARCHAR(70) READS SQL DATA
 BEGIN
   DECLARE t VARCHAR(70) DEFAULT CONCAT('emp_', pTabla);
-  IF pTabla IS NULL OR pTabla IN ('Config', 'Usuarios', 'Saldos') OR NOT EXISTS (
+  IF pTabla IS NULL OR BINARY pTabla NOT IN ('Cuentas', 'CtasAgrup', 'TiposIva', 'Diarios', 'Conceptos', 'Etiquetas',
+      'FormasDePago', 'ActivosTipo', 'ConceptosBancarios', 'Modelos', 'ModelosCampos', 'BalanceNormal',
+      'BalanceAbreviado', 'BalancePyme', 'PygNormal', 'PygAbreviado', 'PygPyme') OR NOT EXISTS (
       SELECT 1 FROM information_schema.TABLES
       WHERE TABLE_SCHEMA = DATABASE() AND TABLE_TYPE = 'BASE TABLE' AND TABLE_NAME = t) THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'No es una tabla de valores por defecto';
@@ -436,18 +440,51 @@ BEGIN
   CALL CopiaTabla(t, pEmpresa, 0);
 END //
 
--- The defaults of a table put back into a company.
+-- The defaults of a table put back into a company: the company's rows the
+-- defaults lack go, those of the defaults' keys take the defaults' values,
+-- and the defaults the company lacks come in. Each row meets the rules of
+-- the books, so a default that would remove or change what the company's
+-- books use refuses the whole, naming it. A table without a key of its own
+-- is replaced whole.
 CREATE PROCEDURE RestaurarDefecto(IN pEmpresa INT, IN pTabla VARCHAR(64))
 BEGIN
   DECLARE t VARCHAR(70) DEFAULT TablaDefecto(pTabla);
+  DECLARE iguales, asigna, columnas, desde TEXT;
   IF pEmpresa IS NULL OR pEmpresa = 0 THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Los valores por defecto no se restauran sobre sí mismos';
   END IF;
-  SET @tallyra_sql = CONCAT('DELETE FROM `', t, '` WHERE Empresa = ', pEmpresa);
-  PREPARE s FROM @tallyra_sql;
-  EXECUTE s;
-  DEALLOCATE PREPARE s;
-  CALL CopiaTabla(t, 0, pEmpresa);
+  SELECT GROUP_CONCAT(CONCAT('c.`', COLUMN_NAME, '` = d.`', COLUMN_NAME, '`') ORDER BY ORDINAL_POSITION SEPARATOR ' AND ')
+    INTO iguales FROM information_schema.KEY_COLUMN_USAGE
+   WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = t AND CONSTRAINT_NAME = 'PRIMARY' AND COLUMN_NAME <> 'Empresa';
+  IF iguales IS NULL THEN
+    SET @tallyra_sql = CONCAT('DELETE FROM `', t, '` WHERE Empresa = ', pEmpresa);
+    PREPARE s FROM @tallyra_sql;
+    EXECUTE s;
+    DEALLOCATE PREPARE s;
+    CALL CopiaTabla(t, 0, pEmpresa);
+  ELSE
+    SELECT GROUP_CONCAT(CONCAT('c.`', COLUMN_NAME, '` = d.`', COLUMN_NAME, '`') ORDER BY ORDINAL_POSITION SEPARATOR ', '),
+           GROUP_CONCAT(CONCAT('`', COLUMN_NAME, '`') ORDER BY ORDINAL_POSITION SEPARATOR ', '),
+           GROUP_CONCAT(CONCAT('d.`', COLUMN_NAME, '`') ORDER BY ORDINAL_POSITION SEPARATOR ', ')
+      INTO asigna, columnas, desde FROM information_schema.COLUMNS
+     WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = t AND COLUMN_NAME <> 'Empresa';
+    SET @tallyra_sql = CONCAT('DELETE c FROM `', t, '` c LEFT JOIN `', t, '` d ON d.Empresa = 0 AND ', iguales,
+                              ' WHERE c.Empresa = ', pEmpresa, ' AND d.Empresa IS NULL');
+    PREPARE s FROM @tallyra_sql;
+    EXECUTE s;
+    DEALLOCATE PREPARE s;
+    SET @tallyra_sql = CONCAT('UPDATE `', t, '` c JOIN `', t, '` d ON d.Empresa = 0 AND ', iguales, ' SET ', asigna,
+                              ' WHERE c.Empresa = ', pEmpresa);
+    PREPARE s FROM @tallyra_sql;
+    EXECUTE s;
+    DEALLOCATE PREPARE s;
+    SET @tallyra_sql = CONCAT('INSERT INTO `', t, '` (Empresa, ', columnas, ') SELECT ', pEmpresa, ', ', desde,
+                              ' FROM `', t, '` d WHERE d.Empresa = 0 AND NOT EXISTS (SELECT 1 FROM `', t,
+                              '` c WHERE c.Empresa = ', pEmpresa, ' AND ', iguales, ')');
+    PREPARE s FROM @tallyra_sql;
+    EXECUTE s;
+    DEALLOCATE PREPARE s;
+  END IF;
 END //
 
 -- The date functions of a company file, where a date in figures is a day

@@ -26,6 +26,7 @@
 #include "scripting/vigilancia.h"
 #include "services/contaservicios.h"
 #include "services/ficheros.h"
+#include "services/usos.h"
 #include "xbase/engine.h"
 #include "xbase/library.h"
 
@@ -319,6 +320,35 @@ const std::pair<const char*, const char*> kNumerosAsiento[] = {
     {"ActivosApuntes", "Asiento"},
 };
 
+// The catalogues whose rows the books use, and the labels the entries carry:
+// a row the rules of the books refuse stays out, named, and the rest of the
+// table goes in.
+bool esProtegida(const std::string& tabla) {
+    for (const char* t : {"TiposIva", "Etiquetas", "ApuntesEtiquetas", "FormasDePago", "Cuentas"})
+        if (upperAscii(t) == upperAscii(tabla)) return true;
+    return false;
+}
+
+// A key's value as the log names it.
+std::string claveLegible(const Value& valor) {
+    const Value& v = valor.deref();
+    if (v.isText()) return trim(v.asText());
+    if (v.isNumber() && v.asNumber() == static_cast<double>(v.asInteger())) return std::to_string(v.asInteger());
+    if (v.isNumber()) return std::to_string(v.asNumber());
+    return {};
+}
+
+// The catalogues are merged first: the rows of the other tables name them.
+std::vector<std::string> ordenDeFusion(std::vector<std::string> tablas) {
+    auto catalogo = [](const std::string& t) {
+        for (const char* c : {"CtasAgrup", "Cuentas", "Diarios", "Etiquetas", "FormasDePago", "TiposIva"})
+            if (upperAscii(c) == upperAscii(t)) return true;
+        return false;
+    };
+    std::stable_partition(tablas.begin(), tablas.end(), catalogo);
+    return tablas;
+}
+
 }  // namespace
 
 class ImpExp::Importacion {
@@ -346,6 +376,8 @@ private:
     bool fusiona(const std::string& tabla);
     void fusionaSinClave(const std::string& tabla, const std::string& lista, const std::string& valores,
                          const std::string& coincide);
+    bool fusionaPorFilas(const std::string& tabla, const std::string& lista, const std::string& valores,
+                         const std::string& coincide, const std::vector<std::string>& clave);
     // The columns of the table's primary key, else of its first unique
     // index; none when it has no key of its own.
     static std::vector<std::string> clavePropia(XSQLiteDataSource& ds, const std::string& tabla,
@@ -480,7 +512,7 @@ bool ImpExp::Importacion::ejecuta() {
             emp.ClearErrors();
             return false;
         }
-        for (const std::string& t : tablas_)
+        for (const std::string& t : ordenDeFusion(tablas_))
             if (!fusiona(t)) ok = false;
         try {
             emp.Execute("DETACH DATABASE Import");
@@ -967,19 +999,24 @@ bool ImpExp::Importacion::fusiona(const std::string& tabla) {
             emp.Execute("PRAGMA recursive_triggers = ON");
         comenzada = emp.BeginTrans();
         log("Fusionando tabla " + tabla + " ...");
+        bool enteras = true;
         if (!clave.empty() && actualizacion_ == ActualizacionImpExp::Reemplazar && upperAscii(tabla) == "APUNTES") {
             reemplazaEnSuSitio(destino, origen, lista, valores, campos, clave);
         } else if (!clave.empty()) {
             const char* conflicto = actualizacion_ == ActualizacionImpExp::Reemplazar  ? "INSERT OR REPLACE"
                                     : actualizacion_ == ActualizacionImpExp::Descartar ? "INSERT OR IGNORE"
                                                                                         : "INSERT OR ABORT";
-            emp.Execute(std::string(conflicto) + " INTO " + destino + " (" + lista + ") SELECT " + valores +
-                        " FROM " + origen + " AS i");
+            const std::string masivo = std::string(conflicto) + " INTO " + destino + " (" + lista + ") SELECT " +
+                                       valores + " FROM " + origen + " AS i";
+            if (!esProtegida(tabla))
+                emp.Execute(masivo);
+            else if (!escribeSiLaReglaDeja(emp, masivo).empty())
+                enteras = fusionaPorFilas(tabla, lista, valores, coincide, clave);
         } else {
             fusionaSinClave(tabla, lista, valores, coincide);
         }
         emp.CommitTrans();
-        return true;
+        return enteras;
     } catch (const RuntimeError& e) {
         const std::string motivo = e.info().description.empty() ? emp.cLastError() : e.info().description;
         if (comenzada) {
@@ -1047,6 +1084,47 @@ void ImpExp::Importacion::fusionaSinClave(const std::string& tabla, const std::s
             emp.Execute(inserta);
             break;
     }
+}
+
+// A protected table whose rows met a rule of the books, inside the caller's
+// transaction: row by row, each as the update option says (a row the
+// company has is changed in place, which is what the rules judge), a row a
+// rule refuses is told by its key and left out. False when any was.
+bool ImpExp::Importacion::fusionaPorFilas(const std::string& tabla, const std::string& lista,
+                                          const std::string& valores, const std::string& coincide,
+                                          const std::vector<std::string>& clave) {
+    TMyDataSource& emp = *srv_.GetDSEmpresa();
+    const std::string destino = "main." + quoteIdentifier(tabla), origen = "Import." + quoteIdentifier(tabla);
+    std::string columnasClave;
+    for (const std::string& c : clave) columnasClave += (columnasClave.empty() ? "" : ", ") + quoteIdentifier(c);
+    const std::string cual = "SELECT m.rowid FROM " + destino + " AS m JOIN " + origen + " AS i ON " + coincide +
+                             " WHERE i.rowid = ?";
+    const std::string inserta = "INSERT INTO " + destino + " (" + lista + ") SELECT " + valores + " FROM " + origen +
+                                " AS i WHERE i.rowid = ?";
+    const std::string cambia = "UPDATE " + destino + " SET (" + lista + ") = (SELECT " + valores + " FROM " + origen +
+                               " AS i WHERE i.rowid = ?) WHERE rowid = ?";
+    bool todas = true;
+    for (const Row& fila : emp.QueryArray("SELECT rowid, " + columnasClave + " FROM " + origen + " ORDER BY rowid")) {
+        const Value id = fila.front();
+        const Value existente = emp.QueryValue(cual, {id});
+        std::string rechazo;
+        if (existente.isNil()) {
+            rechazo = escribeSiLaReglaDeja(emp, inserta, {id});
+        } else if (actualizacion_ == ActualizacionImpExp::Reemplazar) {
+            rechazo = escribeSiLaReglaDeja(emp, cambia, {id, existente});
+        } else if (actualizacion_ == ActualizacionImpExp::Cancelar) {
+            ErrorInfo e;
+            e.description = "La empresa ya tiene registros de la tabla " + tabla + " que trae el fichero.";
+            throw RuntimeError(std::move(e));
+        }
+        if (rechazo.empty()) continue;
+        std::string cuales;
+        for (std::size_t c = 0; c < clave.size(); ++c)
+            cuales += (c ? ", " : "") + clave[c] + " " + claveLegible(fila[c + 1]);
+        log("Registro no importado de la tabla " + tabla + " (" + cuales + "): " + rechazo);
+        todas = false;
+    }
+    return todas;
 }
 
 std::vector<std::string> ImpExp::Importacion::clavePropia(XSQLiteDataSource& ds, const std::string& tabla,

@@ -10,6 +10,7 @@
 #include "framework/dataset.h"
 #include "services/contaservicios.h"
 #include "services/sqlconditions.h"
+#include "services/usos.h"
 
 namespace tallyra {
 
@@ -23,6 +24,20 @@ bool soloDigitos(std::string_view s) {
     for (char c : s)
         if (!std::isdigit(static_cast<unsigned char>(c))) return false;
     return true;
+}
+
+// The sentence of the rule of the company file that refuses `sql` (tried
+// and undone), "" when it lets it through or there is no company to ask.
+std::string reglaDeLosLibros(TContaServicios& srv, std::string_view sql, const Params& p) {
+    TMyDataSource* ds = srv.GetDSEmpresa();
+    if (!ds || !ds->lConnected()) return {};
+    try {
+        return reglaQueRechaza(*ds, sql, p);
+    } catch (const RuntimeError&) {
+        // Another failure (another program writing): the write itself reports it.
+        ds->ClearErrors();
+        return {};
+    }
 }
 
 }  // namespace
@@ -101,30 +116,29 @@ std::string textoClavesHacienda(const std::vector<std::string>& claves) {
 }
 
 std::optional<std::string> impideBorrarTipoIva(TContaServicios& srv, std::int64_t codigo) {
+    const std::string regla = reglaDeLosLibros(srv, "DELETE FROM TiposIva WHERE Codigo = ?", {Value::integer(codigo)});
+    if (regla.empty()) return std::nullopt;
+    // Said as the page always said it when invoices use it; a type that only
+    // cash-basis payments use, in the rule's own words.
     if (srv.HayFacturasConTipoIva(codigo)) return std::string("Existen facturas utilizando ese tipo de iva, imposible borrarlo.");
-    return std::nullopt;
+    return regla;
 }
 
 std::optional<std::string> impideCambiarTipoIva(TContaServicios& srv, std::int64_t codigo, const CifrasTipoIva& nuevas) {
     const Record r = srv.GetIvaInfo(codigo);
     if (r.empty()) return std::nullopt;
-    // A self-charge flag counts only where the dialog lets it stand.
-    auto autoRep = [](int tipo, bool deducible, bool marcado) { return tipo == 1 && deducible && marcado; };
-    const int tipo = static_cast<int>(r.integer("Tipo")) == 1 ? 1 : 2;
-    const bool deducible = r.logical("Deducible");
-    const bool iguales = tipo == (nuevas.tipo == 1 ? 1 : 2) && toCents(r.number("Iva")) == toCents(nuevas.iva) &&
-                         toCents(r.number("Recargo")) == toCents(nuevas.recargo) && deducible == nuevas.deducible &&
-                         autoRep(tipo, deducible, r.logical("AutoRep")) ==
-                             autoRep(nuevas.tipo, nuevas.deducible, nuevas.autoRep) &&
-                         r.logical("EsIgic") == nuevas.esIgic;
-    if (iguales) return std::nullopt;
-    const UsoTipoIva uso = usosTipoIva(srv, codigo);
-    if (uso.facturas == 0 && uso.cobrosCaja == 0) return std::nullopt;
-    return ansi(u8"Existen facturas o pagos por criterio de caja utilizando ese tipo de IVA: no se puede cambiar si es "
-                u8"soportado o repercutido, sus porcentajes de cuota y recargo, ni si es deducible, autorepercutido o "
-                u8"IGIC, pues cambiarían las cifras de periodos ya declarados.") +
-           "\r\n\r\n" +
-           ansi(u8"Cree un tipo de IVA nuevo con los valores nuevos y marque este como \"En desuso\".");
+    // The figures as the dialog would write them, tried against the rule of
+    // the company file that every other writer meets too.
+    const std::string regla = reglaDeLosLibros(
+        srv,
+        "UPDATE TiposIva SET Tipo = ?, Iva = ?, Recargo = ?, Deducible = ?, AutoRep = ?, EsIgic = ?, ClaveHacienda = ? "
+        "WHERE Codigo = ?",
+        {Value::integer(nuevas.tipo), Value::number(nuevas.iva), Value::number(nuevas.recargo),
+         Value::logical(nuevas.deducible), Value::logical(nuevas.autoRep), Value::logical(nuevas.esIgic),
+         Value::integer(nuevas.claveHacienda.value_or(static_cast<int>(r.integer("ClaveHacienda")))),
+         Value::integer(codigo)});
+    if (regla.empty()) return std::nullopt;
+    return regla;
 }
 
 std::string avisoPropuestas(const std::vector<std::string>& usos) {
@@ -154,6 +168,15 @@ std::optional<std::string> impideBorrarDiario(bool sistema) {
     return std::nullopt;
 }
 
+std::string avisoDiarioUsado(std::string_view codigo, std::int64_t asientos) {
+    if (asientos <= 0) return {};
+    const bool uno = asientos == 1;
+    return ansi(u8"Atención, el diario ") + std::string(codigo) + (uno ? " lo usa " : " lo usan ") +
+           std::to_string(asientos) +
+           ansi(uno ? u8" asiento: no podrá volver a grabarse hasta que el diario exista de nuevo."
+                    : u8" asientos: no podrán volver a grabarse hasta que el diario exista de nuevo.");
+}
+
 std::string codigoConcepto(std::string_view tecleado) {
     const std::string c = sqlcond::allTrim(tecleado);
     if (!soloDigitos(c) || c.size() > 2) return c;
@@ -170,8 +193,9 @@ std::optional<std::string> revisaCodigoConcepto(const std::string& codigo, bool 
 // Entry labels -------------------------------------------------------------------------------
 
 std::optional<std::string> impideBorrarEtiqueta(TContaServicios& srv, std::string_view nombre) {
-    if (srv.EtiquetaUsada(nombre)) return ansi(u8"Dicha etiqueta ya ha sido usada en algún apunte, imposible de borrar.");
-    return std::nullopt;
+    if (reglaDeLosLibros(srv, "DELETE FROM Etiquetas WHERE Nombre = ?", {Value::text(nombre)}).empty())
+        return std::nullopt;
+    return ansi(u8"Dicha etiqueta ya ha sido usada en algún apunte, imposible de borrar.");
 }
 
 std::optional<std::string> revisaNombreEtiqueta(TContaServicios& srv, std::string_view nombre, std::string_view propio) {
@@ -194,6 +218,8 @@ std::optional<std::string> revisaCodigoFormaDePago(TContaServicios& srv, std::in
 }
 
 std::optional<std::string> impideBorrarFormaDePago(TContaServicios& srv, std::int64_t fpago) {
+    const std::string regla = reglaDeLosLibros(srv, "DELETE FROM FormasDePago WHERE FPagoID = ?", {Value::integer(fpago)});
+    if (regla.empty()) return std::nullopt;
     const UsoFormaDePago uso = usosFormaDePago(srv, fpago);
     if (uso.facturas > 0) return std::string("Existen facturas utilizando esa forma de pago, imposible borrarla.");
     // Bills and cash-basis payments are read through their method: without
@@ -204,7 +230,7 @@ std::optional<std::string> impideBorrarFormaDePago(TContaServicios& srv, std::in
     if (uso.cobrosCaja > 0)
         return "Existen cobros o pagos por criterio de caja utilizando esa forma de pago (" +
                std::to_string(uso.cobrosCaja) + "), imposible borrarla.";
-    return std::nullopt;
+    return regla;
 }
 
 }  // namespace tallyra

@@ -71,8 +71,10 @@ std::vector<std::string> primerosCaracteres(const std::vector<std::string>& clav
 std::string tituloClavesHacienda(int tipo);
 std::string textoClavesHacienda(const std::vector<std::string>& claves);
 
-// "Existen facturas utilizando ese tipo de iva, imposible borrarlo." for a
-// type used by an invoice.
+// Why the type cannot be deleted, as the rule of the company file decides
+// (invoices or cash-basis payments use it): "Existen facturas utilizando ese
+// tipo de iva, imposible borrarlo." when invoices use it, else the rule's
+// sentence.
 std::optional<std::string> impideBorrarTipoIva(TContaServicios& srv, std::int64_t codigo);
 
 // What an invoice or a cash-basis payment reads from its VAT type: the
@@ -81,12 +83,14 @@ struct CifrasTipoIva {
     int tipo = 1;  // 1 input, 2 output
     double iva = 0, recargo = 0;
     bool deducible = true, autoRep = false, esIgic = false;
+    std::optional<int> claveHacienda;  // none: as stored
 };
-// Why the type's figures may not become `nuevas`: an invoice or a
-// cash-basis payment uses it, and changing them would restate periods
-// already declared (its name, keys, accounts, the 347/340 flags and "En
-// desuso" stay free). The message suggests a new type and this one "En
-// desuso". Nothing for an unused or unknown type, or unchanged figures.
+// Why the type's figures may not become `nuevas`, in the words of the rule of
+// the company file that keeps them (an invoice or a cash-basis payment uses
+// the type, and changing them would restate periods already declared; its
+// name, accounts, the 347/340 flags and "En desuso" stay free). The message
+// suggests a new type and this one "En desuso". Nothing for an unused or
+// unknown type, or unchanged figures.
 std::optional<std::string> impideCambiarTipoIva(TContaServicios& srv, std::int64_t codigo, const CifrasTipoIva& nuevas);
 
 // The warning put before the question of deleting an item that the
@@ -102,6 +106,9 @@ std::optional<std::string> revisaCodigoDiario(const std::string& codigo, bool al
 // A system journal is neither edited nor deleted.
 std::optional<std::string> impideEditarDiario(bool sistema);
 std::optional<std::string> impideBorrarDiario(bool sistema);
+// The warning put before the question of deleting a journal that entries
+// use: they cannot be saved again until it exists ("" for none).
+std::string avisoDiarioUsado(std::string_view codigo, std::int64_t asientos);
 
 // A description code as stored: two digits, zero-filled ("7" is "07");
 // a code that is not a number stays as typed.
@@ -113,7 +120,7 @@ std::optional<std::string> revisaCodigoConcepto(const std::string& codigo, bool 
 // Entry labels -------------------------------------------------------------------
 
 // "Dicha etiqueta ya ha sido usada en algún apunte, imposible de borrar."
-// for a label that an entry carries.
+// for a label the rule of the company file keeps (an entry carries it).
 std::optional<std::string> impideBorrarEtiqueta(TContaServicios& srv, std::string_view nombre);
 
 // "Ya existe una etiqueta con ese nombre" for a name another label has
@@ -136,7 +143,8 @@ std::optional<std::string> revisaCodigoFormaDePago(TContaServicios& srv, std::in
 // "Existen facturas utilizando esa forma de pago, imposible borrarla." for a
 // method used by an invoice; a method that journal lines (the portfolio's
 // bills) or cash-basis payments use is kept too, the message saying how
-// many. Third parties that propose it do not keep it.
+// many. The rule of the company file decides; third parties that propose
+// it do not keep it.
 std::optional<std::string> impideBorrarFormaDePago(TContaServicios& srv, std::int64_t fpago);
 
 }  // namespace tallyra

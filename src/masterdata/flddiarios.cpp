@@ -5,6 +5,7 @@
 #include "framework/treport.h"
 #include "masterdata/catalogos.h"
 #include "services/contaservicios.h"
+#include "services/usos.h"
 #include "shell/contashellservices.h"
 
 namespace tallyra {
@@ -56,7 +57,13 @@ std::optional<std::string> TFldDiarios::NoBorrable() {
 
 std::string TFldDiarios::AvisoBorrar() {
     const Value codigo = oRSCatalogo.FieldGet("Codigo");
-    return OSRV && codigo.isText() ? avisoPropuestas(propuestasDiario(*OSRV, codigo.asText())) : std::string();
+    if (!OSRV || !codigo.isText()) return {};
+    // The entries that use it first: the person deletes it knowing they
+    // cannot be saved again until it exists.
+    std::string aviso = avisoDiarioUsado(codigo.asText(), asientosDelDiario(*OSRV, codigo.asText()));
+    if (std::string propuestas = avisoPropuestas(propuestasDiario(*OSRV, codigo.asText())); !propuestas.empty())
+        aviso += (aviso.empty() ? "" : "\r\n") + propuestas;
+    return aviso;
 }
 
 TFrmDiarios::TFrmDiarios(QWidget* owner, DataSet* ds)

@@ -310,6 +310,7 @@ void TFrmTiposIva::Accept() {
                                  oDeducible->isChecked(),
                                  oAutoRep->isChecked(),
                                  oEsIgic->isChecked()};
+            if (oClaveHacienda->currentIndex() >= 0) cifras.claveHacienda = std::atoi(oClaveHacienda->GetText().c_str());
             if (auto no = impideCambiarTipoIva(*OSRV, oRS->FieldGet("Codigo").asInteger(), cifras)) {
                 interaction().warning(*no, "");
                 return;

@@ -165,13 +165,17 @@ void TFldMaestro::Listado(int nTipo) {
 }
 
 void estableceDefecto(TFormFolder& page, const DataSet& ds, const std::string& pregunta) {
+    estableceDefecto(page, ds.TableName(), pregunta);
+}
+
+void estableceDefecto(TFormFolder& page, const std::string& tabla, const std::string& pregunta) {
     if (SOLOLECTURA()) return;
     if (!interaction().yesNo(pregunta + "\r\n\r\n" + ansi(u8"¿Desea continuar?"), "")) return;
     // Every row of the company's table, read again: the grid may show only
     // some of them (a search, a filter) or hold a row being edited.
-    DataSet filas(ds.TableName());
+    DataSet filas(tabla);
     DataConnection* c = page.oFrmMain() ? page.oFrmMain()->oDSEmp() : nullptr;
-    if (c && !ds.TableName().empty() && filas.OpenTable(*c, ds.TableName()) && page.oFrmMain()->SetDefault(&filas))
+    if (c && !tabla.empty() && filas.OpenTable(*c, tabla) && page.oFrmMain()->SetDefault(&filas))
         interaction().info("Proceso realizado correctamente", "");
     else
         interaction().warning(ansi(u8"Error en grabación de los datos"), "");

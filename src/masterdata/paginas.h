@@ -100,6 +100,9 @@ std::unique_ptr<TReport> informeListado(TFormFolder& page, DataSet& ds, const st
 // with every row of the table of the page's data set (whatever its grid
 // shows) and its answer.
 void estableceDefecto(TFormFolder& page, const DataSet& ds, const std::string& pregunta);
+// The same for the company's table `tabla`, for a page whose rows are not
+// that table's own (a layout with its amounts).
+void estableceDefecto(TFormFolder& page, const std::string& tabla, const std::string& pregunta);
 
 // Runs `check` when `field` loses the focus to another control of its
 // window, except to `except` (the dialog's "Cancelar").

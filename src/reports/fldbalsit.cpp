@@ -23,6 +23,7 @@
 #include "framework/reportpreview.h"
 #include "framework/reportprint.h"
 #include "framework/treport.h"
+#include "masterdata/paginas.h"
 #include "reports/balancereport.h"
 #include "reports/fldpyg.h"
 #include "services/contaservicios.h"
@@ -304,16 +305,13 @@ void TFldLayout::EditRecordConfig() {
 }
 
 void TFldLayout::SetDefault() {
-    if (SOLOLECTURA() || oCalc.running()) return;
+    if (oCalc.running()) return;
     std::string q = lBalance ? ansi(u8"A través de esta opción se establece la actual configuración del balance como "
                                     u8"balance por defecto para nuevas empresas")
                              : ansi(u8"A través de esta opción se establece la actual configuración de Pérdidas y "
                                     u8"ganancias como configuración por defecto para nuevas empresas");
-    if (!interaction().yesNo(q + "\r\n\r\n" + ansi(u8"¿Desea continuar?"), "")) return;
-    if (oFrmMain() && oFrmMain()->SetDefault(&oRSBal))
-        interaction().info("Proceso realizado correctamente", "");
-    else
-        interaction().warning(ansi(u8"Error en grabación de los datos"), "");
+    // The layout's stored rows, whatever the grid's filter shows.
+    estableceDefecto(*this, cTabla, q);
 }
 
 void TFldLayout::Restore() {

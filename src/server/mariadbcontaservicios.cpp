@@ -14,6 +14,7 @@
 #include "services/login.h"
 #include "services/sqlconditions.h"
 #include "services/sqlitecontaservicios.h"
+#include "services/usos.h"
 
 namespace tallyra {
 
@@ -263,8 +264,10 @@ bool TMariaDbContaServicios::EstablecerDefecto(const DataSet& datos) {
 
 bool TMariaDbContaServicios::EstablecerDefecto(const std::string& tabla) {
     if (tabla.empty() || !HayEmpresaActiva()) return false;
-    // The server's routine refuses them too; neither variant sends them.
-    if (esTablaSinDefecto(tabla)) {
+    // The server's routine allows the same catalogues; the name goes to it as
+    // the schema spells it.
+    const std::string catalogo = tablaDeDefecto(tabla);
+    if (catalogo.empty()) {
         cErrorMsg = msgTablaSinDefecto();
         return false;
     }
@@ -272,7 +275,7 @@ bool TMariaDbContaServicios::EstablecerDefecto(const std::string& tabla) {
     return Escribe(
         "Establecer valores por defecto", true,
         [&](TMyDataSource& db) {
-            db.Execute("CALL EstablecerDefecto(?, ?)", {Value::integer(nEmpCodigo), Value::text(tabla)});
+            db.Execute("CALL EstablecerDefecto(?, ?)", {Value::integer(nEmpCodigo), Value::text(catalogo)});
             return true;
         },
         /*silencioso=*/true);
@@ -280,17 +283,32 @@ bool TMariaDbContaServicios::EstablecerDefecto(const std::string& tabla) {
 
 bool TMariaDbContaServicios::RestaurarDefecto(const std::string& tabla) {
     if (tabla.empty() || !HayEmpresaActiva()) return false;
-    if (esTablaSinDefecto(tabla)) {
+    const std::string catalogo = tablaDeDefecto(tabla);
+    if (catalogo.empty()) {
         cErrorMsg = msgTablaSinDefecto();
         return false;
     }
-    return Escribe(
+    cErrorMsg.clear();
+    // The routine's rows meet the rules of the books on the server; the
+    // journals entries use are the person's to delete.
+    bool ok = Escribe(
         "Restaurar valores por defecto", true,
         [&](TMyDataSource& db) {
-            db.Execute("CALL RestaurarDefecto(?, ?)", {Value::integer(nEmpCodigo), Value::text(tabla)});
+            if (catalogo == "Diarios") {
+                std::vector<std::string> defecto;
+                for (const Row& r : db.QueryArray("SELECT Codigo FROM emp_Diarios WHERE Empresa = 0"))
+                    defecto.push_back(texto(r[0]));
+                if (cErrorMsg = diarioUsadoQueFalta(db, defecto); !cErrorMsg.empty()) return false;
+            }
+            db.Execute("CALL RestaurarDefecto(?, ?)", {Value::integer(nEmpCodigo), Value::text(catalogo)});
             return true;
         },
         /*silencioso=*/true);
+    if (!ok && cErrorMsg.empty() && Servidor()) {
+        cErrorMsg = connectionErrorText(Servidor());
+        Servidor()->ClearErrors();
+    }
+    return ok;
 }
 
 bool TMariaDbContaServicios::LoadEmpresas(DataSet& datos) {

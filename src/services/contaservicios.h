@@ -40,7 +40,7 @@ class TRemesa;
 class TContaServicios {
 public:
     // The schema version this program expects of every database file.
-    static constexpr int kDBVersion = 24;
+    static constexpr int kDBVersion = 26;
 
     // New: the Windows user name, messages emptied, all messages shown, the
     // data root's folders checked. No database is opened (Conectar does).
@@ -135,7 +135,10 @@ public:
     // compares a user's digest (login.h) and loads the rights. EstablecerDefecto
     // makes a page's rows the defaults for new companies in the general
     // database; RestaurarDefecto puts the defaults of a table back into the
-    // open company. LoadEmpresas fills a memory data set with NOMBRE and FECHA.
+    // open company (the rows the defaults lack go, the others take the
+    // defaults' values), refused whole where that would remove or change what
+    // the books use. Both take only the catalogues (tablaDeDefecto, ficheros.h).
+    // LoadEmpresas fills a memory data set with NOMBRE and FECHA.
     virtual bool Conectar();
     virtual bool DesConectar();
     virtual bool CheckConexion();
@@ -334,11 +337,14 @@ public:
     bool CambiaEstadoRetenido(std::int64_t id, bool retenido);
     // Colour of every line of the entry; 0 or less: none.
     bool CambiaEstadoColor(std::int64_t asiento, int color, bool lTrans = true);
+    // Every entry's label `anterior` becomes `nueva`, which the catalogue must
+    // hold (the company file's rule refuses a label it lacks).
     bool CambiaEtiqueta(std::string_view anterior, std::string_view nueva, bool lTrans = true);
 
     // Deletions. None touches the notes or the configuration.
-    // An account with lines, or that a master record still names (usoCuenta),
-    // is refused: cErrorMsg tells why, nothing is shown. Emptied first.
+    // An account that lines or invoices name (the company file's rule), or
+    // that a master record still names (usoCuenta), is refused: cErrorMsg
+    // tells why, nothing is shown. Emptied first.
     bool BorraCuenta(std::string_view cuenta, bool lTrans = true);
     // The entry's lines, invoice, withholding, labels and effects, and its
     // cash-basis records: those of its invoice, or those of the payment it recorded.
@@ -752,7 +758,10 @@ public:
 
     // Account reassignment: the destination replaces the origin on the lines
     // and invoices dated in the range (lado 2 debit lines only, 3 credit
-    // lines only; facturas 2 issued only, 3 received only) and, with
+    // lines only). An invoice follows its entry's lines: its accounts move
+    // when its lines on the origin move, of either kind; facturas (2 issued
+    // only, 3 received only) chooses among invoices whose entry has no line
+    // on the origin. With
     // `terceros`, in the third parties; with `borraOrigen` the origin is
     // deleted when nothing uses it any more (else cErrorMsg says why). Both
     // accounts must be in the chart and differ, the range must hold lines of

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <system_error>
 
 #include "core/interaction.h"
@@ -21,6 +22,7 @@
 #include "services/login.h"
 #include "services/sqlconditions.h"
 #include "services/sqlitecontaservicios.h"
+#include "services/usos.h"
 
 namespace tallyra {
 
@@ -44,9 +46,15 @@ bool esTablaSoloGeneral(std::string_view tabla) {
     return false;
 }
 
-bool esTablaSinDefecto(std::string_view tabla) {
-    const std::string t = upperAscii(tabla);
-    return t == "CONFIG" || t == "USUARIOS" || t == "SALDOS" || esTablaSoloGeneral(tabla);
+std::string tablaDeDefecto(std::string_view tabla) {
+    static const char* const kCatalogos[] = {"Cuentas",      "CtasAgrup",     "TiposIva",         "Diarios",
+                                             "Conceptos",    "Etiquetas",     "FormasDePago",     "ActivosTipo",
+                                             "ConceptosBancarios", "Modelos", "ModelosCampos",    "BalanceNormal",
+                                             "BalanceAbreviado",   "BalancePyme", "PygNormal",    "PygAbreviado",
+                                             "PygPyme"};
+    for (const char* t : kCatalogos)
+        if (upperAscii(t) == upperAscii(tabla)) return t;
+    return {};
 }
 
 std::string msgTablaSinDefecto() { return "No es una tabla de valores por defecto"; }
@@ -106,6 +114,78 @@ std::string insercion(const std::string& tabla, const std::vector<std::string>& 
     for (const std::string& c : cols) campos += (campos.empty() ? "" : ", ") + entreComillas(c);
     return "INSERT INTO " + entreComillas(tabla) + " (" + campos + ") VALUES (" + sqlcond::placeholders(cols.size()) +
            ")";
+}
+
+// The values of a row's key (the row's columns `clave`), told apart from
+// values of another type.
+std::string claveDe(const Row& fila, const std::vector<std::size_t>& clave) {
+    std::string out;
+    for (std::size_t i : clave) {
+        const Value& v = fila[i].deref();
+        out += v.isNil() ? "0:" : v.isText() ? "1:" + v.asText() : "2:" + std::to_string(v.asNumber());
+        out += '\x1f';
+    }
+    return out;
+}
+
+// Puts the defaults `filas` (of the columns `cols`) back into the company's
+// table, inside the caller's transaction: a table without a key of its own
+// is replaced whole; else the rows the defaults lack go and the others take
+// the defaults' values, each write meeting the rules of the books (a refusal
+// raises). A journal that entries use and the defaults lack is not dropped:
+// its sentence is answered, "" when the defaults went in.
+std::string restauraFilas(TMyDataSource& ds, const std::string& tabla, const std::vector<std::string>& cols,
+                          const Rows& filas) {
+    // The table's own key among the columns the defaults bring.
+    std::vector<std::size_t> clave;
+    for (const Row& c : ds.QueryArray("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk",
+                                      {Value::text(tabla)})) {
+        auto it = std::find(cols.begin(), cols.end(), c.front().asText());
+        if (it == cols.end()) {
+            clave.clear();
+            break;
+        }
+        clave.push_back(static_cast<std::size_t>(it - cols.begin()));
+    }
+    if (clave.empty()) {
+        ds.Execute("DELETE FROM " + entreComillas(tabla));
+        if (!cols.empty())
+            for (const Row& r : filas) ds.Execute(insercion(tabla, cols), r);
+        return {};
+    }
+    if (upperAscii(tabla) == "DIARIOS") {
+        std::vector<std::string> codigos;
+        for (const Row& r : filas) {
+            const Value& codigo = r[clave.front()].deref();
+            codigos.push_back(codigo.isText() ? codigo.asText() : std::string());
+        }
+        if (std::string motivo = diarioUsadoQueFalta(ds, codigos); !motivo.empty()) return motivo;
+    }
+    std::string donde, asigna;
+    for (std::size_t i : clave) donde += (donde.empty() ? "" : " AND ") + entreComillas(cols[i]) + " = ?";
+    for (const std::string& c : cols) asigna += (asigna.empty() ? "" : ", ") + entreComillas(c) + " = ?";
+    std::set<std::string> defecto;
+    for (const Row& r : filas) defecto.insert(claveDe(r, clave));
+    // The company's rows the defaults lack go; each meets the rules of the
+    // books, which refuse (and undo the whole) where the books use it.
+    std::vector<std::size_t> todas(clave.size());
+    for (std::size_t i = 0; i < clave.size(); ++i) todas[i] = i;
+    std::string columnasClave;
+    for (std::size_t i : clave) columnasClave += (columnasClave.empty() ? "" : ", ") + entreComillas(cols[i]);
+    for (const Row& r : ds.QueryArray("SELECT " + columnasClave + " FROM " + entreComillas(tabla))) {
+        if (defecto.count(claveDe(r, todas))) continue;
+        ds.Execute("DELETE FROM " + entreComillas(tabla) + " WHERE " + donde, r);
+    }
+    // The defaults' rows: those of the company's keys take their values, the rest come in.
+    const std::string cambia = "UPDATE " + entreComillas(tabla) + " SET " + asigna + " WHERE " + donde;
+    const std::string inserta = insercion(tabla, cols);
+    for (const Row& r : filas) {
+        Params p(r.begin(), r.end());
+        for (std::size_t i : clave) p.push_back(r[i]);
+        ds.Execute(cambia, p);
+        if (ds.nAffectedRows() == 0) ds.Execute(inserta, r);
+    }
+    return {};
 }
 
 }  // namespace
@@ -568,7 +648,7 @@ bool TSqliteContaServicios::EstablecerDefecto(const std::vector<const DataSet*>&
     if (tablas.empty()) return false;
     for (const DataSet* datos : tablas) {
         if (!datos || (datos->TableName().empty() && datos->Name().empty())) return false;
-        if (esTablaSinDefecto(!datos->TableName().empty() ? datos->TableName() : datos->Name())) {
+        if (tablaDeDefecto(!datos->TableName().empty() ? datos->TableName() : datos->Name()).empty()) {
             cErrorMsg = msgTablaSinDefecto();
             return false;
         }
@@ -641,7 +721,7 @@ bool TSqliteContaServicios::EstablecerDefecto(const std::vector<const DataSet*>&
 bool TSqliteContaServicios::RestaurarDefecto(const std::string& nombre) {
     const std::string tituloError = ansi(u8"Restauración de valores por defecto");
     if (nombre.empty() || !EstaConectado()) return false;
-    if (esTablaSinDefecto(nombre)) {
+    if (tablaDeDefecto(nombre).empty()) {
         ShowError(tituloError, msgTablaSinDefecto());
         return false;
     }
@@ -649,21 +729,21 @@ bool TSqliteContaServicios::RestaurarDefecto(const std::string& nombre) {
     std::unique_ptr<TMyDataSource> propia;
     TMyDataSource* general = generalParaOperacion(propia);
     if (!general) return false;
-    std::string tabla, sqlInsert;
+    std::string tabla;
+    std::vector<std::string> comunes;
     Rows filas;
     try {
         if (!estaba && !general->Connect()) return false;
         tabla = tablaConocida(*general, nombre);
         std::string enEmpresa = tablaConocida(*oDSEmpresa_, nombre);
         if (!tabla.empty() && !enEmpresa.empty()) {
-            std::vector<std::string> propias = sqlcond::columnNames(*oDSEmpresa_, enEmpresa), comunes;
+            std::vector<std::string> propias = sqlcond::columnNames(*oDSEmpresa_, enEmpresa);
             for (const std::string& c : sqlcond::columnNames(*general, tabla))
                 if (std::find(propias.begin(), propias.end(), c) != propias.end()) comunes.push_back(c);
             if (!comunes.empty()) {
                 std::string lista;
                 for (const std::string& c : comunes) lista += (lista.empty() ? "" : ", ") + entreComillas(c);
                 filas = general->QueryArray("SELECT " + lista + " FROM " + entreComillas(tabla));
-                sqlInsert = insercion(enEmpresa, comunes);
             }
             tabla = enEmpresa;
         } else {
@@ -682,9 +762,10 @@ bool TSqliteContaServicios::RestaurarDefecto(const std::string& nombre) {
         return false;
     }
     return Escribe(tituloError, true, [&](TMyDataSource& ds) {
-        ds.Execute("DELETE FROM " + entreComillas(tabla));
-        if (!sqlInsert.empty())
-            for (const Row& r : filas) ds.Execute(sqlInsert, r);
+        if (const std::string motivo = restauraFilas(ds, tabla, comunes, filas); !motivo.empty()) {
+            ShowError(tituloError, motivo);
+            return false;
+        }
         return true;
     });
 }

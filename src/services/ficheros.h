@@ -164,13 +164,16 @@ bool esFicheroEmpresa(std::string_view nombre);
 bool esNombreReservado(std::string_view nombreFichero);
 // Tables only the general database holds (a new company drops them).
 bool esTablaSoloGeneral(std::string_view tabla);
-// Tables that hold no defaults for new companies: Config (each company's own
-// row), Usuarios (the users of the template would be every new company's
-// login), Saldos (derived from the books) and the general-only tables (the
-// program's own: emptying Integridad would leave every import unchecked).
-// Their defaults are neither set nor put back ("No es una tabla de valores por
-// defecto").
-bool esTablaSinDefecto(std::string_view tabla);
+// The catalogues whose rows are the defaults for new companies, those the
+// pages make defaults of (accounts and grouping accounts, VAT types,
+// journals, descriptions, labels, payment methods, asset types, bank
+// concepts, the tax-return models and the balance and P&L layouts): the
+// table's name as the schema spells it, "" for any other. A list allowed,
+// not one refused: a company's own records, the states and kinds the
+// program reads by number, its configuration, users and balances and the
+// general-only tables hold no defaults ("No es una tabla de valores por
+// defecto"), neither set nor put back.
+std::string tablaDeDefecto(std::string_view tabla);
 std::string msgTablaSinDefecto();
 
 // Company archives (".dbz"): one bare ".dbe" entry, deflated at level 9 and

@@ -16,6 +16,7 @@
 #include "services/cuentas.h"
 #include "services/informesutil.h"
 #include "services/sqlconditions.h"
+#include "services/usos.h"
 
 namespace tallyra {
 
@@ -319,19 +320,20 @@ bool TContaServicios::BorraCuenta(std::string_view cuenta, bool lTrans) {
     const std::string c(cuenta);
     // A failure of an earlier call must not read as this one's.
     cErrorMsg.clear();
+    const Params p{Value::text(c)};
+    const std::string borra = "DELETE FROM Cuentas WHERE Codigo = ?";
     return Escribe("Borrado de cuenta " + c, lTrans, [&](TMyDataSource& db) {
-        // Refused without a message: the caller tells the user.
-        if (HayMovimientosEnCuenta(c)) {
-            cErrorMsg = "Cuenta " + c + " con movimientos. No se puede borrar.";
-            return false;
-        }
+        // Refused without a message: the caller tells the user. Lines and
+        // invoices that name it keep it by the company file's rule (its
+        // sentence, "Cuenta ... con movimientos. No se puede borrar.").
+        if (cErrorMsg = reglaQueRechaza(db, borra, p); !cErrorMsg.empty()) return false;
         // A bank, a rule or a default left pointing nowhere would refuse
         // every entry it later proposes.
         if (const std::string uso = usoCuenta(*this, c); !uso.empty()) {
             cErrorMsg = "Cuenta " + c + " utilizada por " + uso + ". No se puede borrar.";
             return false;
         }
-        return db.Execute("DELETE FROM Cuentas WHERE Codigo = ?", {Value::text(c)});
+        return db.Execute(borra, p);
     });
 }
 
@@ -410,8 +412,10 @@ bool TContaServicios::BorraMovimientos() {
 
 bool TContaServicios::BorraTodo(bool lTrans) {
     return Escribe(ansi(u8"Borrado de toda la información contable"), lTrans, [&](TMyDataSource& db) {
+        // The portfolio's history before the lines its rules guard, the
+        // invoices before the accounts they name.
         return vaciaTablas(db, {"Efectos", "Remesas", "Activos", "ActivosApuntes", "Apuntes", "ApuntesEtiquetas",
-                                "Bancos", "BancosAuto", "Cuentas", "Facturas", "ModelosHistorico", "Retenciones",
+                                "Bancos", "BancosAuto", "Facturas", "Cuentas", "ModelosHistorico", "Retenciones",
                                 "Saldos", "Terceros", "CriterioCaja", "Cierres"});
     });
 }

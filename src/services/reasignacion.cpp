@@ -121,10 +121,19 @@ bool TContaServicios::ReasignaCuenta(std::string_view origen, std::string_view d
                                                           u8"cerrado ya están regularizadas"));
             return false;
         }
-        std::string donde = " WHERE Cuenta = ? AND Fecha BETWEEN ? AND ?";
-        if (lado == 2) donde += " AND Tipo = 'D'";
-        if (lado == 3) donde += " AND Tipo = 'H'";
-        const char* filtroFacturas = facturas == 2 ? " AND Tipo = 'R'" : facturas == 3 ? " AND Tipo = 'S'" : "";
+        const char* filtroLado = lado == 2 ? " AND Tipo = 'D'" : lado == 3 ? " AND Tipo = 'H'" : "";
+        const std::string donde = " WHERE Cuenta = ? AND Fecha BETWEEN ? AND ?" + std::string(filtroLado);
+        // An invoice's account follows its entry's lines, whatever its kind:
+        // an invoice whose lines on the origin move takes the destination
+        // too, so that saving it again books what its lines now say. The
+        // range of invoices chooses among those with no line on the origin.
+        const std::string deFactura =
+            std::string(" AND Fecha BETWEEN ? AND ? AND (EXISTS (SELECT 1 FROM Apuntes a WHERE a.Asiento = "
+                        "Facturas.Asiento AND a.Cuenta = ? AND a.Fecha BETWEEN ? AND ?") +
+            (lado == 2 ? " AND a.Tipo = 'D'" : lado == 3 ? " AND a.Tipo = 'H'" : "") +
+            ") OR (NOT EXISTS (SELECT 1 FROM Apuntes a WHERE a.Asiento = Facturas.Asiento AND a.Cuenta = ?)" +
+            (facturas == 2 ? " AND Tipo = 'R'" : facturas == 3 ? " AND Tipo = 'S'" : "") + "))";
+        const Params pFactura{vo, ini, fin, vo, ini, fin, vo};
         const char* const columnasFactura[] = {"CtaSujeto", "TrasCta1", "TrasCta2", "TrasCta3", "CtaDirect"};
         const char* const columnasTercero[] = {"CuentaCliente", "CuentaProveedor", "CuentaSocio", "CuentaContra",
                                                "CuentaTrabajador"};
@@ -133,9 +142,7 @@ bool TContaServicios::ReasignaCuenta(std::string_view origen, std::string_view d
         auto cuenta = [&](const std::string& sql, const Params& p) { return db.QueryValue(sql, p).deref().asInteger(); };
         std::int64_t afectados = cuenta("SELECT COUNT(*) FROM Apuntes" + donde, {vo, ini, fin});
         for (const char* col : columnasFactura)
-            afectados += cuenta(std::string("SELECT COUNT(*) FROM Facturas WHERE ") + col +
-                                    " = ? AND Fecha BETWEEN ? AND ?" + filtroFacturas,
-                                {vo, ini, fin});
+            afectados += cuenta(std::string("SELECT COUNT(*) FROM Facturas WHERE ") + col + " = ?" + deFactura, pFactura);
         if (terceros)
             for (const char* col : columnasTercero)
                 afectados += cuenta(std::string("SELECT COUNT(*) FROM Terceros WHERE ") + col + " = ?", {vo});
@@ -144,6 +151,12 @@ bool TContaServicios::ReasignaCuenta(std::string_view origen, std::string_view d
                                   " en el rango indicado" +
                                   (terceros ? ansi(u8" ni ningún tercero que la utilice") : std::string()) + ".");
             return false;
+        }
+        // The invoices first, while their lines still show which move.
+        for (const char* col : columnasFactura) {
+            Params p{vd};
+            p.insert(p.end(), pFactura.begin(), pFactura.end());
+            db.Execute(std::string("UPDATE Facturas SET ") + col + " = ? WHERE " + col + " = ?" + deFactura, p);
         }
         db.Execute("UPDATE Apuntes SET Cuenta = ?" + donde, {vd, vo, ini, fin});
 
@@ -164,11 +177,6 @@ bool TContaServicios::ReasignaCuenta(std::string_view origen, std::string_view d
                 if (apertura != 0) ajustaLinea(db, apertura, c, saldo);
             }
         }
-
-        for (const char* col : columnasFactura)
-            db.Execute(std::string("UPDATE Facturas SET ") + col + " = ? WHERE " + col +
-                           " = ? AND Fecha BETWEEN ? AND ?" + filtroFacturas,
-                       {vd, vo, ini, fin});
 
         if (terceros)
             for (const char* col : columnasTercero)

@@ -40,6 +40,7 @@ protected:
             "(1, '2', '2024-01-01', '4770000021', 'F-1', 'H', 23.25, 1);"
             "INSERT INTO Retenciones (Asiento, Tipo, Fecha, Sujeto, BaseIrpf, PorIrpf, CuotaIrpf) VALUES "
             "(1, 2, '2024-01-01', 8, 150, 15, 22.5);"
+            "INSERT INTO Etiquetas (Nombre) VALUES ('VENTAS');"
             "INSERT INTO ApuntesEtiquetas (Asiento, Etiqueta) VALUES (1, 'VENTAS');"
             "INSERT INTO CriterioCaja (AsientoFac, AsientoPag, CodIvaID, FPagoID, FecPago, BasePago, IvaPago) "
             "VALUES (1, 1, 1, 1, '2024-01-01', 100, 21);"));

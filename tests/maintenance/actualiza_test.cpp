@@ -550,6 +550,44 @@ TEST_F(Upgrade, TheJournalsAnOlderFileUsesJoinItsCatalogueAndItsEntriesSaveAgain
     EXPECT_EQ(valor(vieja, "SELECT Concepto FROM Apuntes WHERE Asiento = 1 AND Tipo = 'D'").asText(), "Cambiado");
 }
 
+// A file of the version before what the books use: it had none of those
+// rules, and a label its entries carry that its catalogue lacks (a rename
+// or a restore of that version). The upgrade adds the label to the
+// catalogue, so that the entry saves again, and brings the rules: the label
+// and a used VAT type are kept from then on.
+TEST_F(Upgrade, TheLabelsAnOlderFileUsesJoinItsCatalogueAndItsRulesHoldAfterwards) {
+    fs::copy_file(general(), defecto(), fs::copy_options::overwrite_existing);
+    const std::string vieja = pathToAnsi(nuevaEmpresa("Etiquetas.db"));
+    {
+        auto ds = conecta(vieja);
+        for (const Row& r : ds->QueryArray("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE "
+                                           "'Regla\\_%' ESCAPE '\\'"))
+            ds->Execute("DROP TRIGGER \"" + r[0].asText() + "\"");
+        ds->Execute("UPDATE Config SET Version = 25, Periodo = 2024");
+        ds->Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe, Etiquetas) VALUES "
+                    "(1, '1', '2024-03-01', '5720000000', 'Anterior', 'D', 100, 1), "
+                    "(1, '1', '2024-03-01', '7000000000', 'Anterior', 'H', 100, 1)");
+        ds->Execute("INSERT INTO ApuntesEtiquetas (Asiento, Etiqueta) VALUES (1, 'PERDIDA')");
+        ds->Execute("INSERT INTO Facturas (Asiento, Tipo, Fecha, CodIva1) VALUES (1, 'R', '2024-03-01', 2)");
+        ds->Disconnect();
+    }
+    Actualizacion a(*srv);
+    ASSERT_TRUE(a.ControlEmpresas());
+    ASSERT_TRUE(a.ActualizaEmpresas()) << a.cError;
+    EXPECT_EQ(valor(vieja, "SELECT Version FROM Config").asInteger(), kVersion);
+    EXPECT_EQ(valor(vieja, "SELECT count(*) FROM Etiquetas WHERE Nombre = 'PERDIDA'").asInteger(), 1);
+    Servicios s;
+    ASSERT_TRUE(s.abre(ansiToPath(vieja)));
+    auto asiento = s.CargaAsiento(1);
+    EXPECT_TRUE(asiento->GrabaAsiento()) << asiento->cError;
+    asiento.reset();
+    EXPECT_EQ(s.GetDSEmpresa()->QueryValue("SELECT Etiqueta FROM ApuntesEtiquetas WHERE Asiento = 1").asText(), "PERDIDA");
+    for (const char* sql : {"DELETE FROM Etiquetas WHERE Nombre = 'PERDIDA'", "UPDATE TiposIva SET Iva = 21 WHERE Codigo = 2"})
+        EXPECT_THROW(s.GetDSEmpresa()->Execute(sql), RuntimeError) << sql;
+    s.GetDSEmpresa()->ClearErrors();
+    s.cierra();
+}
+
 TEST_F(Upgrade, WithNothingToUpgradeTheTemplateReplacesGeneralAfterItsCopy) {
     plantillaEstandar();
     nuevaEmpresa("Al dia.db");

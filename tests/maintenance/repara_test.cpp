@@ -73,9 +73,11 @@ TEST_F(Repair, CleanBooksGiveAnEmptyLogAndAForcedRebuildOnlyItsLine) {
 }
 
 TEST_F(Repair, ALineOnADeletedAccountIsToldOncePerLine) {
+    // As an earlier version left them: the account deleted under its lines
+    // (which the company file now refuses), i.e. lines on a missing account.
+    db().Execute("DELETE FROM Cuentas WHERE Codigo = '4300000099'");
     asiento(1, "2024-03-01", "4300000099", "7000000001", 10);
     asiento(2, "2024-03-02", "4300000099", "7000000001", 20);
-    db().Execute("DELETE FROM Cuentas WHERE Codigo = '4300000099'");
     Reparacion r = rep();
     EXPECT_TRUE(r.ApuntesHuerfanos());
     EXPECT_EQ(r.cErrorLog,

@@ -143,23 +143,36 @@ TEST_F(Catalogos, AVatTypeInUseKeepsTheFiguresOfTheDeclaredQuarter) {
         {"self-charged", 6, [](CifrasTipoIva& c) { c.autoRep = true; }, "AutoRep = 1, CuentaIvaAuto = '4770000021'",
          true},
         {"a type only a payment uses", 8, [](CifrasTipoIva& c) { c.iva = 5; }, "Iva = 5", true},
+        {"tax key", 6, [](CifrasTipoIva& c) { c.claveHacienda = 2; }, "ClaveHacienda = 2", true},
         {"the same rate typed again", 6, [](CifrasTipoIva& c) { c.iva = 21.0001; }, "Iva = 21", false},
         {"name", 6, [](CifrasTipoIva&) {}, "Nombre = 'IVA 21 compras'", false},
         {"internal key and 347", 6, [](CifrasTipoIva&) {}, "Clave = 2, IncluirEn347 = 0", false},
         {"out of use", 1, [](CifrasTipoIva&) {}, "StandBy = 1", false},
         {"unused type's rate and kind", 3, [](CifrasTipoIva& c) { c.iva = 5, c.tipo = 1; }, "Iva = 5, Tipo = 1", false},
     };
-    const std::string mensaje =
-        ansi(u8"Existen facturas o pagos por criterio de caja utilizando ese tipo de IVA: no se puede cambiar si es "
-             u8"soportado o repercutido, sus porcentajes de cuota y recargo, ni si es deducible, autorepercutido o "
-             u8"IGIC, pues cambiarían las cifras de periodos ya declarados.\r\n\r\nCree un tipo de IVA nuevo con "
-             u8"los valores nuevos y marque este como \"En desuso\".");
+    // The company file's rule, with what uses the type.
+    auto mensaje = [&](std::int64_t codigo) {
+        const UsoTipoIva uso = usosTipoIva(srv, codigo);
+        return "Existen facturas (" + std::to_string(uso.facturas) + ") o pagos por criterio de caja (" +
+               std::to_string(uso.cobrosCaja) + ") utilizando el tipo de IVA " + std::to_string(codigo) +
+               ansi(u8": no se puede cambiar su código, si es soportado o repercutido, sus porcentajes de cuota y "
+                    u8"recargo, si es deducible, autorepercutido o IGIC, ni su clave de Hacienda, pues cambiarían las "
+                    u8"cifras de periodos ya declarados.\r\n\r\nCree un tipo de IVA nuevo con los valores nuevos y "
+                    u8"marque este como \"En desuso\".");
+    };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         CifrasTipoIva nuevas = guardadas(c.codigo);
         c.cambia(nuevas);
         const std::optional<std::string> no = impideCambiarTipoIva(srv, c.codigo, nuevas);
-        EXPECT_EQ(no.value_or(""), c.rechazado ? mensaje : "");
+        EXPECT_EQ(no.value_or(""), c.rechazado ? mensaje(c.codigo) : "");
+        // The dialog asks the rule that every other road meets.
+        if (c.rechazado) {
+            EXPECT_THROW(db().Execute(std::string("UPDATE TiposIva SET ") + c.guarda + " WHERE Codigo = ?",
+                                      {Value::integer(c.codigo)}),
+                         RuntimeError);
+            db().ClearErrors();
+        }
         if (!no) exec(std::string("UPDATE TiposIva SET ") + c.guarda + " WHERE Codigo = ?", {Value::integer(c.codigo)});
         EXPECT_EQ(cifras(), antes);
     }
@@ -185,6 +198,7 @@ TEST_F(Catalogos, ACashBasisPaymentIsSplitAtTheRateTheInvoiceWasPostedWith) {
 
 TEST_F(Catalogos, WhatInvoicesOrEntriesUseIsNotDeleted) {
     exec("INSERT INTO Facturas (Asiento, Tipo, CodIva2, FPagoID) VALUES (1, 'S', 7, 3)");
+    exec("INSERT INTO Etiquetas (Nombre) VALUES ('OBRA1')");
     exec("INSERT INTO ApuntesEtiquetas (Asiento, Etiqueta) VALUES (1, 'OBRA1')");
     // Bills of the portfolio with no invoice behind them, and a cash-basis
     // payment: their methods are kept too, the message says how many use them.
@@ -291,6 +305,7 @@ TEST_F(Catalogos, JournalAndDescriptionCodesAreCheckedAgainstThePageRows) {
 }
 
 TEST_F(Catalogos, RenamingALabelInUseChangesEveryEntryOnceTheUserAgrees) {
+    exec("INSERT INTO Etiquetas (Nombre) VALUES ('OBRA1'), ('OTRA')");
     for (int asiento : {1, 2, 3}) exec("INSERT INTO ApuntesEtiquetas (Asiento, Etiqueta) VALUES (?, 'OBRA1')", {Value::integer(asiento)});
     exec("INSERT INTO ApuntesEtiquetas (Asiento, Etiqueta) VALUES (3, 'OTRA')");
     auto usos = [&](const char* e) {
@@ -303,15 +318,22 @@ TEST_F(Catalogos, RenamingALabelInUseChangesEveryEntryOnceTheUserAgrees) {
     EXPECT_TRUE(renombraEtiqueta(srv, "OBRA1", "OBRA1", true));
     EXPECT_TRUE(ui.messages.empty());
 
+    // The dialog's save writes the row first: the catalogue's rule takes the
+    // entries along, and the question decides whether the save stands.
+    const std::string renombra = "UPDATE Etiquetas SET Nombre = 'OBRA2' WHERE Nombre = 'OBRA1'";
     // No: nothing changes, and the caller is told to undo its save.
     ui.answers = {false};
+    ASSERT_TRUE(db().BeginTrans());
+    exec(renombra);
     EXPECT_FALSE(renombraEtiqueta(srv, "OBRA1", "OBRA2", true));
+    ASSERT_TRUE(db().RollBackTrans());
     EXPECT_EQ(ui.last(), pregunta);
     EXPECT_EQ(usos("OBRA1"), 3);
 
     // Yes: inside the caller's transaction.
     ui.answers = {true};
     ASSERT_TRUE(db().BeginTrans());
+    exec(renombra);
     EXPECT_TRUE(renombraEtiqueta(srv, "OBRA1", "OBRA2", true));
     ASSERT_TRUE(db().CommitTrans());
     EXPECT_EQ(usos("OBRA1"), 0);

@@ -196,7 +196,8 @@ TEST_F(Catalogos, AVatTypeInUseKeepsItsRate) {
     conDialogo<TFrmTiposIva>([&] { p.EditRecord(); }, [&](TFrmTiposIva& dlg) {
         typeAndTab(dlg.oIva, QStringLiteral("21"));
         dlg.oBtnOk->click();
-        EXPECT_EQ(ui.last().rfind("Existen facturas o pagos por criterio de caja utilizando ese tipo de IVA", 0), 0u)
+        EXPECT_EQ(ui.last().rfind("Existen facturas (1) o pagos por criterio de caja (0) utilizando el tipo de IVA 2:", 0),
+                  0u)
             << ui.last();
         EXPECT_NE(ui.last().find(ansi(u8"Cree un tipo de IVA nuevo con los valores nuevos y marque este como \"En "
                                       u8"desuso\".")),
@@ -262,13 +263,15 @@ TEST_F(Catalogos, SystemJournalsAreKeptAndCodesAreNew) {
     });
     EXPECT_EQ(valor("SELECT Nombre || '|' || Sistema FROM Diarios WHERE Codigo = 'B'"), "Bancos|0");
 
-    // A journal of the user goes even when entries use it.
+    // A journal of the user goes even when entries use it, the person told
+    // how many and that they cannot be saved again until it exists.
     db->Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Tipo, Importe, Concepto) "
                 "VALUES (1, 'B', '2024-01-15', '5720000000', 'D', 10, 'x')");
     ASSERT_TRUE(p.oRSCatalogo.Locate("Codigo", Value::text("B")));
     ui.answers = {true};
     p.DeleteRecord();
-    EXPECT_EQ(ui.last(), ansi(u8"¿Desea suprimir el tipo de diario seleccionado?"));
+    EXPECT_EQ(ui.last(), ansi(u8"Atención, el diario B lo usa 1 asiento: no podrá volver a grabarse hasta que el "
+                              u8"diario exista de nuevo.\r\n\r\n¿Desea suprimir el tipo de diario seleccionado?"));
     EXPECT_EQ(valor("SELECT count(*) FROM Diarios WHERE Codigo = 'B'"), "0");
 
     std::string all = reportText(*p.Informe());

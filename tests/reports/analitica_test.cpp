@@ -279,11 +279,13 @@ TEST_F(InformesIva, TheRateAndKeyTextsOfTheSummary) {
 }
 
 TEST_F(InformesIva, SummaryRowsGroupsAndTheCashBasisOption) {
-    empresaDePrueba();
-    // Output type 1 under agency key 5; input type 6 under a key the list does not have.
+    // Output type 1 under agency key 5; input type 6 under a key the list
+    // does not have: set before any invoice uses them, as a used type's key
+    // stays.
     db().Execute("UPDATE TiposIva SET ClaveHacienda = 5 WHERE Codigo = 1");
     db().Execute("DELETE FROM IvaClavesHacienda WHERE Tipo = 'S' AND Clave >= 7");
     db().Execute("UPDATE TiposIva SET ClaveHacienda = 7 WHERE Codigo = 6");
+    empresaDePrueba();
     OpcionesResumenIva o;
     o.empresa = kEmpresa;
     o.desde = test::dia("2024-01-01");

@@ -389,6 +389,29 @@ TEST_F(Pages, DescriptionsShowWholeAndABalancedDifferenceIsNotRed) {
     EXPECT_NE(fondo(bal, "DIF"), QColor(Qt::red));
 }
 
+// "Establecer como defecto" of a layout writes every row the company's
+// layout holds, whatever the grid's filter shows.
+TEST_F(Pages, TheLayoutsDefaultsAreEveryRowWhateverTheGridShows) {
+    auto& p = open<TFldBalSit>("BalSit");
+    TSqliteContaServicios srv;
+    auto empresa = srv.NuevaConexion(file);
+    ASSERT_TRUE(empresa->Connect());
+    empresa->Execute("UPDATE BalancePyme SET Cuentas = '20, (280), (290), 219' WHERE Id = 'A.A.I'");
+    const std::int64_t filas = empresa->QueryValue("SELECT count(*) FROM BalancePyme").asInteger();
+    p.oBrowse->SetColumnFilter(0, "Inmovilizado");
+    ASSERT_GT(p.oRSBal.RecCount(), 0);
+    ASSERT_LT(p.oRSBal.RecCount(), filas);
+    ui.answers = {true};
+    p.SetDefault();
+    EXPECT_EQ(ui.last(), "Proceso realizado correctamente");
+    auto general = srv.NuevaConexion(pathToAnsi(root.dir.path() / "Data" / "General.db"));
+    ASSERT_TRUE(general->Connect());
+    EXPECT_EQ(general->QueryValue("SELECT count(*) FROM BalancePyme").asInteger(), filas);
+    EXPECT_EQ(general->QueryValue("SELECT Cuentas FROM BalancePyme WHERE Id = 'A.A.I'").asText(),
+              "20, (280), (290), 219");
+    EXPECT_EQ(general->QueryValue("SELECT count(*) FROM BalancePyme WHERE Id = 'DIF'").asInteger(), 1);
+}
+
 TEST_F(Pages, ReadOnlyUsersCannotChangeTheLayout) {
     window.reset();
     window = std::make_unique<TFrmMain>([] {

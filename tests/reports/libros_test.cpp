@@ -284,8 +284,9 @@ TEST(TipoIva, RatesOfTheSlotAndOfTheCustomersCountry) {
 class LibroIva : public test::EmpresaIvaTest {};
 
 TEST_F(LibroIva, CashBasisPaymentsPrintUnderTheInvoiceOutsideTheTotals) {
-    empresaDePrueba();
+    // Type 1 priced by the customer's country, before any invoice uses it.
     db().Execute("UPDATE TiposIva SET ClaveHacienda = 5, OnLine = 'FR;20;0' WHERE Codigo = 1");
+    empresaDePrueba();
     factura(40, "R", "2024-04-01", 1, "E-40", {{1, 100, 21}}, true);
     ASSERT_EQ(srv.NuevoCriterioCaja(40, test::dia("2024-04-10"), 60.50, 41), TContaServicios::ResultadoCaja::Grabado);
     ASSERT_EQ(srv.NuevoCriterioCaja(40, test::dia("2024-04-20"), 60.50, 42), TContaServicios::ResultadoCaja::Grabado);

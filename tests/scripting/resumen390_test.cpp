@@ -211,47 +211,7 @@ TEST_F(Resumen390, AClosedYearAgreesWithItsFourQuarterlyReturns) {
 // Every box of the summary's list is the sum of that box over the four
 // quarterly returns the model engine computes, to the cent.
 TEST_F(Resumen390, EveryBoxOfTheQuarterlyReturnIsTheSumOfItsFourQuarters) {
-    ASSERT_TRUE(db().Execute(
-        "INSERT INTO TiposIva (Codigo, Tipo, Clave, ClaveHacienda, Nombre, Iva, CuentaIva, Recargo, CuentaRec, "
-        "Deducible, AutoRep, CuentaIvaAuto, IncluirEn347, IncluirEn340, StandBy, EsIgic, OnLine) VALUES "
-        "(60, 1, 0, 7, 'Compensacion REAGP 12%', 12, '4720000012', 0, '4720000012', 1, 0, '', 1, 1, 0, 0, ''), "
-        "(70, 2, 0, 0, 'IVA repercutido 2%', 2, '4770000002', 0, '4770000002', 1, 0, '', 1, 1, 0, 0, ''), "
-        "(71, 2, 0, 0, 'IVA repercutido 5%', 5, '4770000005', 0, '4770000005', 1, 0, '', 1, 1, 0, 0, '')"));
-    tallyra::test::terceroIva(db(), 1, "Cliente Uno SL", "B11111111");
-    tallyra::test::terceroIva(db(), 2, "Client Deux SARL", "FR12345678901", "FR", "75001");
-    tallyra::test::terceroIva(db(), 4, "Proveedor Cuatro", "B44444444");
-    tallyra::test::terceroIva(db(), 5, "Cliente Canarias", "B35000000", "ES", "35001");
-    tallyra::test::terceroIva(db(), 6, "Lieferant Sechs GmbH", "DE123456789", "DE", "10115");
-    tallyra::test::terceroIva(db(), 9, "Granja Nueve", "87654321X");
-    // Issued.
-    factura(901, "R", "2024-01-15", 1, "E-1", {{1, 1000, 210}, {11, 200, 42, 10.40}});
-    factura(902, "R", "2024-05-20", 1, "E-2", {{2, 300, 30}});
-    factura(903, "R", "2024-06-10", 1, "A-1", {{1, -100, -21}, {11, -50, -10.50, -2.60}});
-    factura(904, "R", "2024-07-01", 2, "E-3", {{20, 2000, 0}});
-    factura(905, "R", "2024-08-01", 2, "A-2", {{20, -500, 0}});
-    factura(906, "R", "2024-10-02", 1, "E-4", {{1, 1000, 210}}, true);
-    factura(907, "R", "2024-10-20", 1, "A-3", {{1, -200, -42}}, true);
-    factura(908, "R", "2024-11-05", 2, "E-5", {{24, 1000, 200}});  // at the French rate
-    factura(909, "R", "2024-02-05", 5, "E-6", {{42, 800, 56}});    // IGIC
-    factura(910, "R", "2024-03-15", 1, "E-7", {{4, 400, 0}, {70, 250, 5}, {71, 120.10, 6.01}});
-    factura(921, "R", "2024-09-09", 1, "E-8", {{70, 1000, 20}, {71, 80, 4}});
-    factura(922, "R", "2024-12-12", 1, "A-8", {{70, -100, -2}});
-    // Received.
-    factura(911, "S", "2024-02-10", 6, "R-1", {{30, 1234.56, 0}, {6, 100, 21}});
-    factura(912, "S", "2024-03-05", 4, "R-2", {{34, 100.07, 0}});
-    factura(913, "S", "2024-04-11", 4, "R-3", {{6, 400, 84}, {17, 1000, 210}, {19, 100, 21}});
-    factura(914, "S", "2024-05-11", 4, "A-4", {{6, -40, -8.40}});
-    factura(915, "S", "2024-08-20", 6, "A-5", {{30, -234.56, 0}});
-    factura(916, "S", "2024-09-20", 4, "A-6", {{34, -50, 0}});
-    factura(917, "S", "2024-05-02", 9, "R-4", {{60, 1000, 120}});
-    factura(918, "S", "2024-11-02", 9, "A-7", {{60, -100, -12}});
-    factura(919, "S", "2024-12-01", 6, "R-5", {{33, 1000.07, 0}});
-    factura(920, "S", "2024-03-21", 4, "R-6", {{52, 500, 35}});  // IGIC
-    for (auto [asiento, abona] : std::vector<std::pair<int, const char*>>{
-             {903, "E-1"}, {905, "E-3"}, {907, "E-4"}, {914, "R-3"}, {915, "R-1"}, {916, "R-2"}, {918, "R-4"},
-             {922, "E-8"}})
-        ASSERT_TRUE(db().Execute("UPDATE Facturas SET AbonaDoc = ? WHERE Asiento = ?",
-                                 {Value::text(abona), Value::integer(asiento)}));
+    tallyra::test::anioDeCadaCasilla(db());
     // Half of E-4 collected, all of A-3 paid back.
     ASSERT_EQ(srv.NuevoCriterioCaja(906, dia("2024-11-20"), 605), TContaServicios::ResultadoCaja::Grabado);
     ASSERT_EQ(srv.NuevoCriterioCaja(907, dia("2024-12-20"), -242), TContaServicios::ResultadoCaja::Grabado);

@@ -535,6 +535,117 @@ TEST_P(AmbosMotores, AFailedWriteIsToldInSpanishAndItsDetailLogged) {
     EXPECT_EQ(valor("SELECT AsientoID FROM Config"), 41);
 }
 
+// What the books use is kept by the database on either engine: a used VAT
+// type, label, payment method and account, written to directly as a second
+// program would, through CambiaEtiqueta, BorraCuenta and the defaults; each
+// refusal names the item, and what is free still goes.
+TEST_P(AmbosMotores, WhatTheBooksUseIsKeptByTheDatabase) {
+    db().Execute("INSERT INTO TiposIva (Codigo, Tipo, ClaveHacienda, Nombre, Iva, CuentaIva, CuentaRec) "
+                 "VALUES (61, 2, 0, 'Propio 7%', 7, '4770000007', '4770000007')");
+    db().Execute("INSERT INTO Cuentas (Codigo, Nombre, Tipo) VALUES ('5720000009', 'Banco directo', 'D')");
+    db().Execute("INSERT INTO Etiquetas (Nombre) VALUES ('ETQ1'), ('LIBRE')");
+    db().Execute("INSERT INTO Diarios (Codigo, Nombre) VALUES ('B', 'Bancos')");
+    test::terceroIva(db(), 1, "Uno", "B11111111");
+    test::facturaIva(db(), 90, "R", "2024-02-01", 1, "F-1", {{61, 100, 7}}, true, 2);
+    db().Execute("UPDATE Facturas SET CtaDirect = '5720000009' WHERE Asiento = 90");
+    db().Execute("INSERT INTO CriterioCaja (AsientoFac, AsientoPag, FecPago, BasePago, IvaPago, CodIvaID, FPagoID) "
+                 "VALUES (90, 0, '2024-03-01', 10, 0.4, 3, 2)");
+    db().Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe) VALUES "
+                 "(91, 'B', '2024-03-02', '5720000000', 'Traspaso', 'D', 5), "
+                 "(91, 'B', '2024-03-02', '5700000000', 'Traspaso', 'H', 5)");
+    db().Execute("INSERT INTO ApuntesEtiquetas (Asiento, Etiqueta) VALUES (91, 'ETQ1')");
+
+    struct Caso {
+        const char* sql;
+        const char* rechazo;  // how the refusal begins; "" when the write goes
+    };
+    const Caso casos[] = {
+        {"DELETE FROM TiposIva WHERE Codigo = 61", "No se puede suprimir el tipo de IVA 61 (Propio 7%): lo usan facturas (1)"},
+        {"DELETE FROM TiposIva WHERE Codigo = 3", "No se puede suprimir el tipo de IVA 3"},
+        {"UPDATE TiposIva SET ClaveHacienda = 3 WHERE Codigo = 61",
+         "Existen facturas (1) o pagos por criterio de caja (0) utilizando el tipo de IVA 61"},
+        {"UPDATE TiposIva SET Iva = 10 WHERE Codigo = 3", "Existen facturas (0) o pagos por criterio de caja (1)"},
+        {"UPDATE TiposIva SET Codigo = 62 WHERE Codigo = 61", "Existen facturas (1)"},
+        {"UPDATE TiposIva SET Nombre = 'Propio siete', CuentaIva = '4770000000', StandBy = 1 WHERE Codigo = 61", ""},
+        {"UPDATE TiposIva SET Iva = 5 WHERE Codigo = 2", ""},
+        {"DELETE FROM Etiquetas WHERE Nombre = 'ETQ1'", "La etiqueta ETQ1 ya ha sido usada en 1 asiento,"},
+        {"UPDATE ApuntesEtiquetas SET Etiqueta = 'GHOST'", "Etiqueta inexistente: GHOST (asiento 91)"},
+        {"INSERT INTO ApuntesEtiquetas (Asiento, Etiqueta) VALUES (90, 'GHOST')", "Etiqueta inexistente: GHOST (asiento 90)"},
+        {"DELETE FROM Etiquetas WHERE Nombre = 'LIBRE'", ""},
+        {"DELETE FROM FormasDePago WHERE FPagoID = 2", "No se puede suprimir la forma de pago 2"},
+        {"UPDATE FormasDePago SET FPagoID = 99 WHERE FPagoID = 2", "No se puede cambiar el c\xF3" "digo de la forma de pago 2"},
+        {"DELETE FROM FormasDePago WHERE FPagoID = 15", ""},
+        {"DELETE FROM Cuentas WHERE Codigo = '5720000009'", "Cuenta 5720000009 utilizada por facturas (1). No se puede borrar."},
+        {"DELETE FROM Cuentas WHERE Codigo = '5700000000'", "Cuenta 5700000000 con movimientos. No se puede borrar."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.sql);
+        bool ok = false;
+        try {
+            ok = db().Execute(c.sql);
+        } catch (const RuntimeError&) {
+        }
+        ASSERT_EQ(ok, *c.rechazo == '\0');
+        if (ok) continue;
+        ASSERT_FALSE(db().aErrors().empty());
+        EXPECT_TRUE(esRechazoDeRegla(db().aErrors().back()));
+        EXPECT_EQ(db().aErrors().back().message.rfind(c.rechazo, 0), 0u) << db().aErrors().back().message;
+        db().ClearErrors();
+    }
+    EXPECT_EQ(valor("SELECT Iva FROM TiposIva WHERE Codigo = 61"), 7);
+    EXPECT_EQ(valor("SELECT count(*) FROM Etiquetas"), 1);
+
+    // A label renamed in the catalogue is renamed in the entries; one the
+    // catalogue lacks is refused to CambiaEtiqueta, and one it has is taken.
+    ASSERT_TRUE(db().Execute("UPDATE Etiquetas SET Nombre = 'ETQ9' WHERE Nombre = 'ETQ1'"));
+    EXPECT_EQ(valor("SELECT count(*) FROM ApuntesEtiquetas WHERE Etiqueta = 'ETQ9'"), 1);
+    EXPECT_FALSE(srv().CambiaEtiqueta("ETQ9", "GHOST"));
+    EXPECT_NE(ui.last().find("Etiqueta inexistente: GHOST (asiento 91)"), std::string::npos) << ui.last();
+    db().Execute("INSERT INTO Etiquetas (Nombre) VALUES ('OTRA')");
+    EXPECT_TRUE(srv().CambiaEtiqueta("ETQ9", "OTRA"));
+    EXPECT_EQ(valor("SELECT count(*) FROM ApuntesEtiquetas WHERE Etiqueta = 'OTRA'"), 1);
+
+    // An account an invoice names is kept by BorraCuenta too, quietly.
+    ui.messages.clear();
+    EXPECT_FALSE(srv().BorraCuenta("5720000009"));
+    EXPECT_EQ(srv().cErrorMsg, "Cuenta 5720000009 utilizada por facturas (1). No se puede borrar.");
+    EXPECT_TRUE(ui.messages.empty());
+
+    // The defaults: only catalogues, and a restore that would drop what the
+    // books use is refused whole, naming it; one that changes nothing used goes.
+    DataSet estados("EstadoEfectos");
+    estados.AddField("EstadoEfectoID", 'N', 10);
+    estados.Open();
+    srv().cErrorMsg.clear();
+    EXPECT_FALSE(srv().EstablecerDefecto(estados));
+    EXPECT_EQ(srv().cErrorMsg, "No es una tabla de valores por defecto");
+    EXPECT_FALSE(srv().RestaurarDefecto("Activos"));
+    const std::pair<const char*, const char*> restaurar[] = {
+        {"TiposIva", "No se puede suprimir el tipo de IVA 61"},
+        {"Etiquetas", "La etiqueta OTRA ya ha sido usada en 1 asiento,"},
+        {"Diarios", "El diario B (Bancos) lo usa 1 asiento:"},
+        {"Cuentas", "Cuenta 5720000009 utilizada por facturas (1)."},
+    };
+    const std::int64_t tipos = valor("SELECT count(*) FROM TiposIva");
+    for (const auto& [tabla, motivo] : restaurar) {
+        SCOPED_TRACE(tabla);
+        srv().cErrorMsg.clear();
+        EXPECT_FALSE(srv().RestaurarDefecto(tabla));
+        EXPECT_NE(srv().cErrorMsg.find(motivo), std::string::npos) << srv().cErrorMsg;
+        db().ClearErrors();
+    }
+    EXPECT_EQ(valor("SELECT count(*) FROM TiposIva"), tipos);
+    EXPECT_EQ(valor("SELECT count(*) FROM Etiquetas WHERE Nombre = 'OTRA'"), 1);
+    EXPECT_EQ(valor("SELECT count(*) FROM Diarios WHERE Codigo = 'B'"), 1);
+    // What the books use no longer stands in the way: the defaults come back.
+    db().Execute("DELETE FROM Apuntes WHERE Asiento = 91");
+    db().Execute("DELETE FROM ApuntesEtiquetas WHERE Asiento = 91");
+    ASSERT_TRUE(srv().RestaurarDefecto("Diarios")) << srv().cErrorMsg;
+    EXPECT_EQ(valor("SELECT count(*) FROM Diarios WHERE Codigo = 'B'"), 0);
+    ASSERT_TRUE(srv().RestaurarDefecto("Etiquetas")) << srv().cErrorMsg;
+    EXPECT_EQ(valor("SELECT count(*) FROM Etiquetas"), 0);
+}
+
 // LIKE, upper and lower on either engine as on a company file: LIKE takes
 // ASCII letters without case and any letter from 0xC0 up for any other,
 // upper and lower change ASCII letters only; and dtoc and ctod under the

@@ -933,6 +933,58 @@ TEST_F(UpgradeTest, TheDateFunctionsStepGivesAnOlderServerDtocAndCtod) {
     fichero->Disconnect();
 }
 
+// The template's step of what the books use, on a server of the version
+// before: its rules and its defaults routines become exactly those a new
+// server is installed with, and a label entries carried that the catalogue
+// lacked is added to the catalogue.
+TEST_F(UpgradeTest, TheTemplatesStepOfWhatTheBooksUseRunsOnTheServer) {
+    const int codigo = empresaAbierta(*srv);
+    const std::string reglas =
+        "SELECT TRIGGER_NAME, EVENT_MANIPULATION, ACTION_TIMING, EVENT_OBJECT_TABLE, ACTION_STATEMENT FROM "
+        "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() AND TRIGGER_NAME IN ('Regla_TiposIva_cambio', "
+        "'Regla_TiposIva_borrado', 'Regla_Etiquetas_borrado', 'Regla_Etiquetas_renombre', "
+        "'Regla_ApuntesEtiquetas_alta', 'Regla_ApuntesEtiquetas_cambio', 'Regla_FormasDePago_borrado', "
+        "'Regla_FormasDePago_codigo', 'Regla_Cuentas_borrado', 'Regla_Cuentas_codigo') ORDER BY TRIGGER_NAME";
+    const std::string rutinas =
+        "SELECT ROUTINE_NAME, ROUTINE_DEFINITION FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE() "
+        "AND ROUTINE_NAME IN ('TablaDefecto', 'RestaurarDefecto') ORDER BY ROUTINE_NAME";
+    auto definiciones = [&](const std::string& sql) {
+        std::vector<std::string> out;
+        for (const Row& r : admin->QueryArray(sql)) {
+            std::string fila;
+            for (const Value& v : r) fila += v.asText() + "\n";
+            out.push_back(fila);
+        }
+        return out;
+    };
+    const std::vector<std::string> instaladas = definiciones(reglas), routines = definiciones(rutinas);
+    ASSERT_EQ(instaladas.size(), 10u);
+    ASSERT_EQ(routines.size(), 2u);
+
+    // The server as the version before left it: no rules, the defaults
+    // routine that refused a few tables, and a label the catalogue lacks.
+    for (const std::string& t : instaladas) admin->Execute("DROP TRIGGER " + t.substr(0, t.find('\n')));
+    admin->Execute("DROP FUNCTION TablaDefecto");
+    admin->Execute("CREATE FUNCTION TablaDefecto(pTabla VARCHAR(64)) RETURNS VARCHAR(70) READS SQL DATA "
+                   "RETURN CONCAT('emp_', pTabla)");
+    admin->Execute("INSERT INTO emp_ApuntesEtiquetas (Empresa, Asiento, Etiqueta) VALUES (?, 7, 'GHOST')",
+                   {Value::integer(codigo)});
+    admin->Execute("UPDATE emp_Config SET Version = 25");
+    std::filesystem::copy_file(general(), dataDir() / "Defecto.db", std::filesystem::copy_options::overwrite_existing);
+    ActualizacionServidor act(*srv);
+    ASSERT_TRUE(act.Ejecuta()) << act.cError;
+    EXPECT_EQ(version(), TContaServicios::kDBVersion);
+    EXPECT_EQ(definiciones(reglas), instaladas);
+    EXPECT_EQ(definiciones(rutinas), routines);
+    EXPECT_EQ(contar(*admin, "SELECT COUNT(*) FROM emp_Etiquetas WHERE Empresa = ? AND Nombre = 'GHOST'",
+                     {Value::integer(codigo)}),
+              1);
+    EXPECT_THROW(admin->Execute("DELETE FROM emp_Etiquetas WHERE Empresa = ? AND Nombre = 'GHOST'",
+                                {Value::integer(codigo)}),
+                 RuntimeError);
+    admin->ClearErrors();
+}
+
 // Two clients at once ---------------------------------------------------------------------------------
 
 TEST_F(MariaDbTest, TwoClientsAddingThirdPartiesGetTwoCodes) {

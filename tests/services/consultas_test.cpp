@@ -26,6 +26,7 @@ TEST_F(ConsultasTest, ExistenceAndUseChecks) {
          "VALUES (10, 'S', '2024-05-01', 'F-1', 1, 3, 7)");
     linea(10, "2024-05-01", "4000000000", "H", 121);
     exec("INSERT INTO Efectos (ApunteID, Asiento) VALUES (1, 10)");
+    exec("INSERT INTO Etiquetas (Nombre) VALUES ('URGENTE')");
     exec("INSERT INTO ApuntesEtiquetas (Asiento, Etiqueta) VALUES (10, 'URGENTE')");
     exec("INSERT INTO Activos (Nombre, Tipo) VALUES ('Torno', 5)");
     exec("INSERT INTO Usuarios (Codigo, Nombre) VALUES ('A', 'ANA')");

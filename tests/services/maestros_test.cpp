@@ -175,6 +175,7 @@ TEST_F(MaestrosTest, JournalLineStateChanges) {
     EXPECT_TRUE(srv.CambiaEstadoColor(10, 0));
     EXPECT_EQ(filas("Apuntes", "Color IS NULL"), 2);
 
+    exec("INSERT INTO Etiquetas (Nombre) VALUES ('VIEJA'), ('OTRA'), ('NUEVA')");
     exec("INSERT INTO ApuntesEtiquetas (Asiento, Etiqueta) VALUES (10, 'VIEJA'), (11, 'VIEJA'), (11, 'OTRA')");
     EXPECT_TRUE(srv.CambiaEtiqueta("VIEJA", "NUEVA"));
     EXPECT_EQ(filas("ApuntesEtiquetas", "Etiqueta = 'NUEVA'"), 2);

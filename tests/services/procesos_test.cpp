@@ -215,6 +215,50 @@ TEST_F(ProcesosTest, ReassignmentMovesTheLinesInRangeAndTheBalancesFollow) {
     EXPECT_TRUE(srv.ExisteCuenta("4300000002"));
 }
 
+// A bank account reassigned for one kind of invoice: the lines move, and
+// every invoice whose entry's lines moved follows them, of either kind, so
+// that saving it again books what its lines say; the range of invoices
+// chooses among those with no line on the account. What an invoice still
+// names is kept.
+TEST_F(ProcesosTest, InvoicesFollowTheirReassignedLines) {
+    ASSERT_TRUE(db().ExecuteScript(
+        "INSERT OR IGNORE INTO Cuentas (Codigo, Nombre, Tipo) VALUES ('5720000002', 'Banco viejo', 'D'), "
+        "('5720000003', 'Banco nuevo', 'D'), ('4000000001', 'Proveedor', 'H');"
+        "INSERT INTO Facturas (Asiento, Tipo, Fecha, Sujeto, CtaSujeto, PagoDirect, CtaDirect) VALUES "
+        "(80, 'R', '2024-03-10', 8, '4300000001', 1, '5720000002'), (81, 'S', '2024-03-11', 8, '4000000001', 1, "
+        "'5720000002'), (82, 'R', '2024-03-12', 8, '4300000001', 0, '5720000002'), "
+        "(83, 'S', '2024-03-13', 8, '4000000001', 0, '5720000002');"
+        "INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe) VALUES "
+        "(80, '1', '2024-03-10', '5720000002', 'Cobro', 'D', 121), (80, '1', '2024-03-10', '4300000001', 'Cobro', 'H', 121), "
+        "(81, '1', '2024-03-11', '4000000001', 'Pago', 'D', 60), (81, '1', '2024-03-11', '5720000002', 'Pago', 'H', 60);"));
+    auto directas = [&] {
+        return valor("SELECT group_concat(Asiento || ':' || CtaDirect, ' ') FROM (SELECT * FROM Facturas WHERE "
+                     "Asiento BETWEEN 80 AND 83 ORDER BY Asiento)")
+            .asText();
+    };
+    // Debit lines only: the issued invoice's collection moves, the received
+    // one's payment (a credit) stays, and so do their invoices.
+    ASSERT_TRUE(srv.ReasignaCuenta("5720000002", "5720000003", k1Marzo, dayNumber(2024, 3, 31), false, false, 2, 3));
+    EXPECT_EQ(directas(), "80:5720000003 81:5720000002 82:5720000002 83:5720000003");
+    // "Emitidas": the received invoice's payment moves and its invoice with it.
+    ASSERT_TRUE(srv.ReasignaCuenta("5720000002", "5720000003", k1Marzo, dayNumber(2024, 3, 31), true, false, 1, 2));
+    EXPECT_EQ(directas(), "80:5720000003 81:5720000003 82:5720000003 83:5720000003");
+    EXPECT_EQ(saldoLineas("5720000002"), 0);
+    EXPECT_EQ(saldoLineas("5720000003"), 61);
+    // Nothing names the origin any more: it goes.
+    EXPECT_EQ(srv.cErrorMsg, "");
+    EXPECT_FALSE(srv.ExisteCuenta("5720000002"));
+
+    // An invoice kept without its entry still names an account: it stays.
+    db().Execute("UPDATE Facturas SET CtaSujeto = '4300000099' WHERE Asiento = 83");
+    db().Execute("INSERT OR IGNORE INTO Cuentas (Codigo, Nombre, Tipo) VALUES ('4300000099', 'Sin movimientos', 'D')");
+    ui.messages.clear();
+    EXPECT_FALSE(srv.BorraCuenta("4300000099"));
+    EXPECT_EQ(srv.cErrorMsg, "Cuenta 4300000099 utilizada por facturas (1). No se puede borrar.");
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(srv.ExisteCuenta("4300000099"));
+}
+
 TEST_F(ProcesosTest, AnAccountABankARuleOrADefaultNamesIsKept) {
     ASSERT_TRUE(db().ExecuteScript(
         "INSERT INTO Cuentas (Codigo, Nombre, Tipo) VALUES ('6280000001', 'Luz', 'D'), ('6260000001', 'Gastos', 'D'), "
