@@ -40,7 +40,7 @@ class TRemesa;
 class TContaServicios {
 public:
     // The schema version this program expects of every database file.
-    static constexpr int kDBVersion = 22;
+    static constexpr int kDBVersion = 25;
 
     // New: the Windows user name, messages emptied, all messages shown, the
     // data root's folders checked. No database is opened (Conectar does).

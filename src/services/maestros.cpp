@@ -11,6 +11,7 @@
 #include "core/text.h"
 #include "services/borrado.h"
 #include "services/cartera.h"
+#include "services/cierres.h"
 #include "services/contaservicios.h"
 #include "services/cuentas.h"
 #include "services/informesutil.h"
@@ -89,9 +90,14 @@ void borraAsientos(TMyDataSource& db, const std::string& seleccion, const Params
 
 namespace {
 
+// Every movement goes, those of closed years too: the years are open while
+// the tables empty (their closes go with them).
 bool vaciaTablas(TMyDataSource& db, std::initializer_list<const char*> tablas) {
-    // Lines first: their triggers update the balances, emptied afterwards.
-    for (const char* t : tablas) db.Execute(std::string("DELETE FROM ") + t);
+    // Lines first: their triggers update the balances, emptied afterwards,
+    // and an amortization row goes only once its entry has.
+    conEjerciciosAbiertos(db, 0, [&] {
+        for (const char* t : tablas) db.Execute(std::string("DELETE FROM ") + t);
+    });
     return true;
 }
 
@@ -397,7 +403,7 @@ bool TContaServicios::BorraMovimientos() {
 
 bool TContaServicios::BorraTodo(bool lTrans) {
     return Escribe(ansi(u8"Borrado de toda la información contable"), lTrans, [&](TMyDataSource& db) {
-        return vaciaTablas(db, {"Activos", "ActivosApuntes", "Apuntes", "ApuntesEtiquetas", "Bancos", "BancosAuto",
+        return vaciaTablas(db, {"Apuntes", "Activos", "ActivosApuntes", "ApuntesEtiquetas", "Bancos", "BancosAuto",
                                 "Cuentas", "Efectos", "Facturas", "ModelosHistorico", "Remesas", "Retenciones",
                                 "Saldos", "Terceros", "CriterioCaja", "Cierres"});
     });

@@ -220,7 +220,8 @@ TEST_F(Upgrade, BringsACompanyFromElevenToThirteenAndReplacesTheGeneralDatabase)
                   3);
         EXPECT_EQ(valor(f, "SELECT COUNT(*) FROM Etiquetas").asInteger(), 0);
         // The balance triggers of the journal were not touched.
-        EXPECT_EQ(valor(f, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'Apuntes'")
+        EXPECT_EQ(valor(f, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'Apuntes' "
+                           "AND name LIKE 'Apuntes_Saldos_%'")
                       .asInteger(),
                   3);
     }
@@ -366,6 +367,10 @@ TEST_F(Upgrade, CashBasisRecordsOfAnOlderFileGetTheSurchargeOfTheirInvoice) {
     std::string vieja = pathToAnsi(nuevaEmpresa("Caja.db"));
     {
         auto ds = conecta(vieja);
+        // A file of then: none of the rules the company file keeps now.
+        for (const Row& r : ds->QueryArray("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE "
+                                           "'Regla\\_%' ESCAPE '\\'"))
+            ds->Execute("DROP TRIGGER " + quoteIdentifier(r[0].asText()));
         ds->Execute("ALTER TABLE CriterioCaja DROP COLUMN RecPago");
         ds->Execute("UPDATE Config SET Version = 14");
         ds->Execute("INSERT INTO Facturas (Asiento, Tipo, Fecha, CodIva1, Base1, Iva1, Rec1, CodIva2, Base2, Iva2, "
