@@ -24,6 +24,7 @@
 #include "scripting/profiles.h"
 #include "scripting/tscript.h"
 #include "services/contaservicios.h"
+#include "services/faltaslibros.h"
 #include "services/ficheros.h"
 #include "xbase/engine.h"
 #include "xbase/library.h"
@@ -334,6 +335,10 @@ private:
     bool integridad(const std::string& tabla);
     std::vector<Regla> reglas(const std::string& tabla);
     bool existeReferencia(const std::string& referencia, const Value& valor);
+    // Every ticked table merged in one transaction of the company, which
+    // commits only when the books' checks find nothing the merge broke (each
+    // breach is logged); a table that fails is left out, as before.
+    bool fusionaTodo();
     bool fusiona(const std::string& tabla);
     void fusionaSinClave(const std::string& tabla, const std::string& lista, const std::string& valores,
                          const std::string& coincide);
@@ -468,15 +473,50 @@ bool ImpExp::Importacion::ejecuta() {
             emp.ClearErrors();
             return false;
         }
-        for (const std::string& t : tablas_)
-            if (!fusiona(t)) ok = false;
+        if (!fusionaTodo()) ok = false;
         try {
             emp.Execute("DETACH DATABASE Import");
         } catch (const RuntimeError&) {
             emp.ClearErrors();
         }
+        if (srv_.oRSConfig().IsOpen()) srv_.oRSConfig().Refresh();
+    }
+    return ok;
+}
+
+bool ImpExp::Importacion::fusionaTodo() {
+    TMyDataSource& emp = *srv_.GetDSEmpresa();
+    bool ok = true, comenzada = false;
+    try {
+        comenzada = emp.BeginTrans();
+        // Only what the merge breaks refuses it: a file older than a fault
+        // already in the books still goes in.
+        const std::vector<std::string> antes = faltasDeLosLibros(emp);
+        for (const std::string& t : tablas_)
+            if (!fusiona(t)) ok = false;
         // Whatever was merged, the counters hand out no number present.
         if (!ajustaContadores()) ok = false;
+        std::vector<std::string> rotas;
+        for (std::string& f : faltasDeLosLibros(emp))
+            if (std::find(antes.begin(), antes.end(), f) == antes.end()) rotas.push_back(std::move(f));
+        if (!rotas.empty()) {
+            emp.RollBackTrans();
+            log(ansi(u8"La importación dejaría la contabilidad con estos errores; no se ha importado nada:"));
+            for (const std::string& f : rotas) log(f);
+            return false;
+        }
+        emp.CommitTrans();
+    } catch (const RuntimeError& e) {
+        const std::string motivo = e.info().description.empty() ? emp.cLastError() : e.info().description;
+        if (comenzada) {
+            try {
+                emp.RollBackTrans();
+            } catch (const RuntimeError&) {
+            }
+        }
+        emp.ClearErrors();
+        log(ansi(u8"No se ha importado nada: ") + motivo);
+        return false;
     }
     return ok;
 }
@@ -949,24 +989,41 @@ bool ImpExp::Importacion::fusiona(const std::string& tabla) {
         // A replaced journal line must leave the balances through their delete trigger.
         if (actualizacion_ == ActualizacionImpExp::Reemplazar && upperAscii(tabla) == "APUNTES")
             emp.Execute("PRAGMA recursive_triggers = ON");
-        comenzada = emp.BeginTrans();
+        // Inside the import's transaction: a table that fails leaves nothing.
+        emp.Execute("SAVEPOINT FusionTabla");
+        comenzada = true;
         log("Fusionando tabla " + tabla + " ...");
         if (!clave.empty()) {
             const char* conflicto = actualizacion_ == ActualizacionImpExp::Reemplazar  ? "INSERT OR REPLACE"
                                     : actualizacion_ == ActualizacionImpExp::Descartar ? "INSERT OR IGNORE"
                                                                                         : "INSERT OR ABORT";
+            // A row the company has as it is in the file is not written again:
+            // unchanged, it is no change to a closed year or a posted row.
+            std::string mismos;
+            if (actualizacion_ == ActualizacionImpExp::Reemplazar)
+                for (const CampoImpExp& c : campos) {
+                    if (largos_.count(tabla) && (c.tipo == 'M' || c.tipo == 'B')) continue;
+                    const std::string q = quoteIdentifier(c.nombre);
+                    mismos += (mismos.empty() ? "" : " AND ") + ("m." + q + " IS i." + q);
+                }
+            const std::string nuevas =
+                mismos.empty() ? std::string()
+                               : " WHERE NOT EXISTS (SELECT 1 FROM " + destino + " AS m WHERE " + mismos + ")";
             emp.Execute(std::string(conflicto) + " INTO " + destino + " (" + lista + ") SELECT " + valores +
-                        " FROM " + origen + " AS i");
+                        " FROM " + origen + " AS i" + nuevas);
         } else {
             fusionaSinClave(tabla, lista, valores, coincide);
         }
-        emp.CommitTrans();
+        emp.Execute("RELEASE FusionTabla");
         return true;
     } catch (const RuntimeError& e) {
-        const std::string motivo = e.info().description.empty() ? emp.cLastError() : e.info().description;
+        // A rule of the books that refused a row says so in its own words.
+        std::string motivo = e.info().description.empty() ? emp.cLastError() : e.info().description;
+        if (!emp.aErrors().empty() && esRechazoDeRegla(emp.aErrors().back())) motivo = emp.aErrors().back().message;
         if (comenzada) {
             try {
-                emp.RollBackTrans();
+                emp.Execute("ROLLBACK TO FusionTabla");
+                emp.Execute("RELEASE FusionTabla");
             } catch (const RuntimeError&) {
             }
         }
