@@ -6,8 +6,8 @@
 // the integrity rules of the general database (Integridad), and only when
 // everything passed are merged into the company in one transaction, which
 // commits only when the books' checks find nothing the merge broke (each
-// breach is logged; the rules the company file keeps refuse rows on their
-// own). No windows here: the dialog (frmimpexp.h) shows the log and asks
+// breach is logged; the rules the company file keeps, closed years among
+// them, refuse rows on their own). No windows here: the dialog (frmimpexp.h) shows the log and asks
 // for the files.
 #pragma once
 

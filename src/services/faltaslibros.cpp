@@ -97,7 +97,6 @@ std::vector<std::string> faltasDeLosLibros(TMyDataSource& db) {
     saldosDistintos(db, out);
     facturasYAsientos(db, out);
     for (std::string& s : cuotasAmortizacionDescuadradas(db)) out.push_back(std::move(s));
-    for (std::string& s : diferenciasEjerciciosCerrados(db)) out.push_back(std::move(s));
     return out;
 }
 

@@ -3,9 +3,11 @@
 // account, asset or year: every entry balanced to the cent, Saldos equal to
 // the monthly sums of the lines, every invoice with its entry and the
 // invoice's total equal to what its entry charges the third party, every
-// entry of an invoice with its invoice, every posted amortization row with
-// its entry, and the closed years as their closes left them. The table
-// import runs it inside its transaction and refuses what its merge broke.
+// entry of an invoice with its invoice, and every posted amortization row
+// with its entry. (The closed years, which the company file's rules keep
+// whoever writes, are compared with their closes by the data verification.)
+// The table import runs it inside its transaction and refuses what its merge
+// broke.
 #pragma once
 
 #include <string>
