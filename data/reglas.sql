@@ -14,10 +14,10 @@
 -- Closed years, amortization rows --------------------------------------------
 --
 -- A closed year is one before the open one (Periodo of Config, read as the
--- write happens) whose close stands: its Cierres row, or the closing entry of
--- a close made before those rows were kept. Its journal lines, invoices,
--- cash-basis payments, withholdings and bill operations stay as its close
--- left them. The date stored counts as well as the new one: a row cannot be
+-- write happens) whose close stands: it has its Cierres row (the upgrade
+-- recorded one for each close made before they were kept). Its journal
+-- lines, invoices, cash-basis payments, withholdings and bill operations stay
+-- as its close left them. The date stored counts as well as the new one: a row cannot be
 -- taken out of a closed year either. The close writes its own entries while
 -- the year is still open, and its undo opens the year again (Config first)
 -- before it takes them away. Dates are 'YYYY-MM-DD' texts: the year is cut
@@ -28,8 +28,7 @@
 
 CREATE TRIGGER Regla_Apuntes_EjercicioCerrado_Alta BEFORE INSERT ON Apuntes
 WHEN (CAST(substr(NEW.Fecha, 1, 4) AS INTEGER) < (SELECT Periodo FROM Config LIMIT 1) AND
-       (EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(NEW.Fecha, 1, 4) AS INTEGER)) OR
-        EXISTS (SELECT 1 FROM Apuntes WHERE Diario = 'C' AND Fecha = substr(NEW.Fecha, 1, 4) || '-12-31')))
+       EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(NEW.Fecha, 1, 4) AS INTEGER)))
 BEGIN
   SELECT rechaza('El ejercicio ' || y || ' está cerrado (el activo es el ' || p || '): ' ||
                  'el asiento ' || NEW.Asiento || ' no puede llevar apuntes con fecha ' || substr(NEW.Fecha, 9, 2) || '-' || substr(NEW.Fecha, 6, 2) || '-' || substr(NEW.Fecha, 1, 4) ||
@@ -40,8 +39,7 @@ END;
 
 CREATE TRIGGER Regla_Apuntes_EjercicioCerrado_Baja BEFORE DELETE ON Apuntes
 WHEN (CAST(substr(OLD.Fecha, 1, 4) AS INTEGER) < (SELECT Periodo FROM Config LIMIT 1) AND
-       (EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(OLD.Fecha, 1, 4) AS INTEGER)) OR
-        EXISTS (SELECT 1 FROM Apuntes WHERE Diario = 'C' AND Fecha = substr(OLD.Fecha, 1, 4) || '-12-31')))
+       EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(OLD.Fecha, 1, 4) AS INTEGER)))
 BEGIN
   SELECT rechaza('El ejercicio ' || y || ' está cerrado (el activo es el ' || p || '): ' ||
                  'el asiento ' || OLD.Asiento || ', con fecha ' || substr(OLD.Fecha, 9, 2) || '-' || substr(OLD.Fecha, 6, 2) || '-' || substr(OLD.Fecha, 1, 4) || ', no se puede suprimir, cambiar ni llevar a otra fecha' ||
@@ -53,11 +51,9 @@ END;
 CREATE TRIGGER Regla_Apuntes_EjercicioCerrado_Cambio
 BEFORE UPDATE OF Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe ON Apuntes
 WHEN ((CAST(substr(OLD.Fecha, 1, 4) AS INTEGER) < (SELECT Periodo FROM Config LIMIT 1) AND
-       (EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(OLD.Fecha, 1, 4) AS INTEGER)) OR
-        EXISTS (SELECT 1 FROM Apuntes WHERE Diario = 'C' AND Fecha = substr(OLD.Fecha, 1, 4) || '-12-31'))) OR
+       EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(OLD.Fecha, 1, 4) AS INTEGER))) OR
       (CAST(substr(NEW.Fecha, 1, 4) AS INTEGER) < (SELECT Periodo FROM Config LIMIT 1) AND
-       (EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(NEW.Fecha, 1, 4) AS INTEGER)) OR
-        EXISTS (SELECT 1 FROM Apuntes WHERE Diario = 'C' AND Fecha = substr(NEW.Fecha, 1, 4) || '-12-31')))) AND
+       EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(NEW.Fecha, 1, 4) AS INTEGER)))) AND
      (NEW.Asiento IS NOT OLD.Asiento OR NEW.Diario IS NOT OLD.Diario OR
       NEW.Fecha IS NOT OLD.Fecha OR NEW.Cuenta IS NOT OLD.Cuenta OR
       NEW.Concepto IS NOT OLD.Concepto OR NEW.Tipo IS NOT OLD.Tipo OR NEW.Importe IS NOT OLD.Importe)
@@ -67,15 +63,13 @@ BEGIN
                  '. Para cambiar ese ejercicio anule antes su cierre' ||
                  CASE WHEN y < p - 1 THEN ' y los de los ejercicios que le siguen' ELSE '' END || '.')
     FROM (SELECT CASE WHEN (CAST(substr(OLD.Fecha, 1, 4) AS INTEGER) < (SELECT Periodo FROM Config LIMIT 1) AND
-       (EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(OLD.Fecha, 1, 4) AS INTEGER)) OR
-        EXISTS (SELECT 1 FROM Apuntes WHERE Diario = 'C' AND Fecha = substr(OLD.Fecha, 1, 4) || '-12-31')))
+       EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(OLD.Fecha, 1, 4) AS INTEGER)))
                       THEN CAST(substr(OLD.Fecha, 1, 4) AS INTEGER) ELSE CAST(substr(NEW.Fecha, 1, 4) AS INTEGER) END AS y, (SELECT Periodo FROM Config LIMIT 1) AS p);
 END;
 
 CREATE TRIGGER Regla_Facturas_EjercicioCerrado_Alta BEFORE INSERT ON Facturas
 WHEN (CAST(substr(NEW.Fecha, 1, 4) AS INTEGER) < (SELECT Periodo FROM Config LIMIT 1) AND
-       (EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(NEW.Fecha, 1, 4) AS INTEGER)) OR
-        EXISTS (SELECT 1 FROM Apuntes WHERE Diario = 'C' AND Fecha = substr(NEW.Fecha, 1, 4) || '-12-31')))
+       EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(NEW.Fecha, 1, 4) AS INTEGER)))
 BEGIN
   SELECT rechaza('El ejercicio ' || y || ' está cerrado (el activo es el ' || p || '): ' ||
                  'no se puede registrar en él la factura ' || trim(IFNULL(NEW.NumDoc, '')) || ' con fecha ' || substr(NEW.Fecha, 9, 2) || '-' || substr(NEW.Fecha, 6, 2) || '-' || substr(NEW.Fecha, 1, 4) ||
@@ -86,8 +80,7 @@ END;
 
 CREATE TRIGGER Regla_Facturas_EjercicioCerrado_Baja BEFORE DELETE ON Facturas
 WHEN (CAST(substr(OLD.Fecha, 1, 4) AS INTEGER) < (SELECT Periodo FROM Config LIMIT 1) AND
-       (EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(OLD.Fecha, 1, 4) AS INTEGER)) OR
-        EXISTS (SELECT 1 FROM Apuntes WHERE Diario = 'C' AND Fecha = substr(OLD.Fecha, 1, 4) || '-12-31')))
+       EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(OLD.Fecha, 1, 4) AS INTEGER)))
 BEGIN
   SELECT rechaza('El ejercicio ' || y || ' está cerrado (el activo es el ' || p || '): ' ||
                  'la factura ' || trim(IFNULL(OLD.NumDoc, '')) || ' (asiento ' || OLD.Asiento || ') no se puede suprimir, cambiar ni llevar a otra fecha' ||
@@ -102,11 +95,9 @@ BEFORE UPDATE OF Asiento, Tipo, Fecha, FechaOP, NumDoc, AbonaDoc, Sujeto, CtaSuj
       TrasCta2, TrasCta3, TrasImp1, TrasImp2, TrasImp3, FPagoID, Contado, Vto1, Vto2, Vto3, Pago1,
       Pago2, Pago3, PagoDirect, CtaDirect, TiqIni, TiqFin, ClaveOp, CriterioCaja ON Facturas
 WHEN ((CAST(substr(OLD.Fecha, 1, 4) AS INTEGER) < (SELECT Periodo FROM Config LIMIT 1) AND
-       (EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(OLD.Fecha, 1, 4) AS INTEGER)) OR
-        EXISTS (SELECT 1 FROM Apuntes WHERE Diario = 'C' AND Fecha = substr(OLD.Fecha, 1, 4) || '-12-31'))) OR
+       EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(OLD.Fecha, 1, 4) AS INTEGER))) OR
       (CAST(substr(NEW.Fecha, 1, 4) AS INTEGER) < (SELECT Periodo FROM Config LIMIT 1) AND
-       (EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(NEW.Fecha, 1, 4) AS INTEGER)) OR
-        EXISTS (SELECT 1 FROM Apuntes WHERE Diario = 'C' AND Fecha = substr(NEW.Fecha, 1, 4) || '-12-31')))) AND
+       EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(NEW.Fecha, 1, 4) AS INTEGER)))) AND
      (NEW.Asiento IS NOT OLD.Asiento OR NEW.Tipo IS NOT OLD.Tipo OR NEW.Fecha IS NOT OLD.Fecha OR
       NEW.FechaOP IS NOT OLD.FechaOP OR NEW.NumDoc IS NOT OLD.NumDoc OR
       NEW.AbonaDoc IS NOT OLD.AbonaDoc OR NEW.Sujeto IS NOT OLD.Sujeto OR
@@ -130,15 +121,13 @@ BEGIN
                  '. Para cambiar ese ejercicio anule antes su cierre' ||
                  CASE WHEN y < p - 1 THEN ' y los de los ejercicios que le siguen' ELSE '' END || '.')
     FROM (SELECT CASE WHEN (CAST(substr(OLD.Fecha, 1, 4) AS INTEGER) < (SELECT Periodo FROM Config LIMIT 1) AND
-       (EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(OLD.Fecha, 1, 4) AS INTEGER)) OR
-        EXISTS (SELECT 1 FROM Apuntes WHERE Diario = 'C' AND Fecha = substr(OLD.Fecha, 1, 4) || '-12-31')))
+       EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(OLD.Fecha, 1, 4) AS INTEGER)))
                       THEN CAST(substr(OLD.Fecha, 1, 4) AS INTEGER) ELSE CAST(substr(NEW.Fecha, 1, 4) AS INTEGER) END AS y, (SELECT Periodo FROM Config LIMIT 1) AS p);
 END;
 
 CREATE TRIGGER Regla_CriterioCaja_EjercicioCerrado_Alta BEFORE INSERT ON CriterioCaja
 WHEN (CAST(substr(NEW.FecPago, 1, 4) AS INTEGER) < (SELECT Periodo FROM Config LIMIT 1) AND
-       (EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(NEW.FecPago, 1, 4) AS INTEGER)) OR
-        EXISTS (SELECT 1 FROM Apuntes WHERE Diario = 'C' AND Fecha = substr(NEW.FecPago, 1, 4) || '-12-31')))
+       EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(NEW.FecPago, 1, 4) AS INTEGER)))
 BEGIN
   SELECT rechaza('El ejercicio ' || y || ' está cerrado (el activo es el ' || p || '): ' ||
                  'no se puede registrar en él un pago por criterio de caja de la factura del asiento ' || NEW.AsientoFac || ' con fecha ' || substr(NEW.FecPago, 9, 2) || '-' || substr(NEW.FecPago, 6, 2) || '-' || substr(NEW.FecPago, 1, 4) ||
@@ -149,8 +138,7 @@ END;
 
 CREATE TRIGGER Regla_CriterioCaja_EjercicioCerrado_Baja BEFORE DELETE ON CriterioCaja
 WHEN (CAST(substr(OLD.FecPago, 1, 4) AS INTEGER) < (SELECT Periodo FROM Config LIMIT 1) AND
-       (EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(OLD.FecPago, 1, 4) AS INTEGER)) OR
-        EXISTS (SELECT 1 FROM Apuntes WHERE Diario = 'C' AND Fecha = substr(OLD.FecPago, 1, 4) || '-12-31')))
+       EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(OLD.FecPago, 1, 4) AS INTEGER)))
 BEGIN
   SELECT rechaza('El ejercicio ' || y || ' está cerrado (el activo es el ' || p || '): ' ||
                  'el pago por criterio de caja de ' || substr(OLD.FecPago, 9, 2) || '-' || substr(OLD.FecPago, 6, 2) || '-' || substr(OLD.FecPago, 1, 4) || ' de la factura del asiento ' || OLD.AsientoFac || ' no se puede suprimir, cambiar ni llevar a otra fecha' ||
@@ -163,11 +151,9 @@ CREATE TRIGGER Regla_CriterioCaja_EjercicioCerrado_Cambio
 BEFORE UPDATE OF AsientoFac, AsientoPag, FecPago, BasePago, IvaPago, CodIvaID, FPagoID,
       CuentaBancaria, ChequeBancario, RecPago ON CriterioCaja
 WHEN ((CAST(substr(OLD.FecPago, 1, 4) AS INTEGER) < (SELECT Periodo FROM Config LIMIT 1) AND
-       (EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(OLD.FecPago, 1, 4) AS INTEGER)) OR
-        EXISTS (SELECT 1 FROM Apuntes WHERE Diario = 'C' AND Fecha = substr(OLD.FecPago, 1, 4) || '-12-31'))) OR
+       EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(OLD.FecPago, 1, 4) AS INTEGER))) OR
       (CAST(substr(NEW.FecPago, 1, 4) AS INTEGER) < (SELECT Periodo FROM Config LIMIT 1) AND
-       (EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(NEW.FecPago, 1, 4) AS INTEGER)) OR
-        EXISTS (SELECT 1 FROM Apuntes WHERE Diario = 'C' AND Fecha = substr(NEW.FecPago, 1, 4) || '-12-31')))) AND
+       EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(NEW.FecPago, 1, 4) AS INTEGER)))) AND
      (NEW.AsientoFac IS NOT OLD.AsientoFac OR NEW.AsientoPag IS NOT OLD.AsientoPag OR
       NEW.FecPago IS NOT OLD.FecPago OR NEW.BasePago IS NOT OLD.BasePago OR
       NEW.IvaPago IS NOT OLD.IvaPago OR NEW.CodIvaID IS NOT OLD.CodIvaID OR
@@ -179,15 +165,13 @@ BEGIN
                  '. Para cambiar ese ejercicio anule antes su cierre' ||
                  CASE WHEN y < p - 1 THEN ' y los de los ejercicios que le siguen' ELSE '' END || '.')
     FROM (SELECT CASE WHEN (CAST(substr(OLD.FecPago, 1, 4) AS INTEGER) < (SELECT Periodo FROM Config LIMIT 1) AND
-       (EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(OLD.FecPago, 1, 4) AS INTEGER)) OR
-        EXISTS (SELECT 1 FROM Apuntes WHERE Diario = 'C' AND Fecha = substr(OLD.FecPago, 1, 4) || '-12-31')))
+       EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(OLD.FecPago, 1, 4) AS INTEGER)))
                       THEN CAST(substr(OLD.FecPago, 1, 4) AS INTEGER) ELSE CAST(substr(NEW.FecPago, 1, 4) AS INTEGER) END AS y, (SELECT Periodo FROM Config LIMIT 1) AS p);
 END;
 
 CREATE TRIGGER Regla_Retenciones_EjercicioCerrado_Alta BEFORE INSERT ON Retenciones
 WHEN (CAST(substr(NEW.Fecha, 1, 4) AS INTEGER) < (SELECT Periodo FROM Config LIMIT 1) AND
-       (EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(NEW.Fecha, 1, 4) AS INTEGER)) OR
-        EXISTS (SELECT 1 FROM Apuntes WHERE Diario = 'C' AND Fecha = substr(NEW.Fecha, 1, 4) || '-12-31')))
+       EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(NEW.Fecha, 1, 4) AS INTEGER)))
 BEGIN
   SELECT rechaza('El ejercicio ' || y || ' está cerrado (el activo es el ' || p || '): ' ||
                  'no se puede registrar en él la retención del asiento ' || NEW.Asiento || ' con fecha ' || substr(NEW.Fecha, 9, 2) || '-' || substr(NEW.Fecha, 6, 2) || '-' || substr(NEW.Fecha, 1, 4) ||
@@ -198,8 +182,7 @@ END;
 
 CREATE TRIGGER Regla_Retenciones_EjercicioCerrado_Baja BEFORE DELETE ON Retenciones
 WHEN (CAST(substr(OLD.Fecha, 1, 4) AS INTEGER) < (SELECT Periodo FROM Config LIMIT 1) AND
-       (EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(OLD.Fecha, 1, 4) AS INTEGER)) OR
-        EXISTS (SELECT 1 FROM Apuntes WHERE Diario = 'C' AND Fecha = substr(OLD.Fecha, 1, 4) || '-12-31')))
+       EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(OLD.Fecha, 1, 4) AS INTEGER)))
 BEGIN
   SELECT rechaza('El ejercicio ' || y || ' está cerrado (el activo es el ' || p || '): ' ||
                  'la retención del asiento ' || OLD.Asiento || ', con fecha ' || substr(OLD.Fecha, 9, 2) || '-' || substr(OLD.Fecha, 6, 2) || '-' || substr(OLD.Fecha, 1, 4) || ', no se puede suprimir, cambiar ni llevar a otra fecha' ||
@@ -211,11 +194,9 @@ END;
 CREATE TRIGGER Regla_Retenciones_EjercicioCerrado_Cambio
 BEFORE UPDATE OF Asiento, Tipo, Fecha, Sujeto, BaseIrpf, PorIrpf, CuotaIrpf ON Retenciones
 WHEN ((CAST(substr(OLD.Fecha, 1, 4) AS INTEGER) < (SELECT Periodo FROM Config LIMIT 1) AND
-       (EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(OLD.Fecha, 1, 4) AS INTEGER)) OR
-        EXISTS (SELECT 1 FROM Apuntes WHERE Diario = 'C' AND Fecha = substr(OLD.Fecha, 1, 4) || '-12-31'))) OR
+       EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(OLD.Fecha, 1, 4) AS INTEGER))) OR
       (CAST(substr(NEW.Fecha, 1, 4) AS INTEGER) < (SELECT Periodo FROM Config LIMIT 1) AND
-       (EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(NEW.Fecha, 1, 4) AS INTEGER)) OR
-        EXISTS (SELECT 1 FROM Apuntes WHERE Diario = 'C' AND Fecha = substr(NEW.Fecha, 1, 4) || '-12-31')))) AND
+       EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(NEW.Fecha, 1, 4) AS INTEGER)))) AND
      (NEW.Asiento IS NOT OLD.Asiento OR NEW.Tipo IS NOT OLD.Tipo OR NEW.Fecha IS NOT OLD.Fecha OR
       NEW.Sujeto IS NOT OLD.Sujeto OR NEW.BaseIrpf IS NOT OLD.BaseIrpf OR
       NEW.PorIrpf IS NOT OLD.PorIrpf OR NEW.CuotaIrpf IS NOT OLD.CuotaIrpf)
@@ -225,15 +206,13 @@ BEGIN
                  '. Para cambiar ese ejercicio anule antes su cierre' ||
                  CASE WHEN y < p - 1 THEN ' y los de los ejercicios que le siguen' ELSE '' END || '.')
     FROM (SELECT CASE WHEN (CAST(substr(OLD.Fecha, 1, 4) AS INTEGER) < (SELECT Periodo FROM Config LIMIT 1) AND
-       (EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(OLD.Fecha, 1, 4) AS INTEGER)) OR
-        EXISTS (SELECT 1 FROM Apuntes WHERE Diario = 'C' AND Fecha = substr(OLD.Fecha, 1, 4) || '-12-31')))
+       EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(OLD.Fecha, 1, 4) AS INTEGER)))
                       THEN CAST(substr(OLD.Fecha, 1, 4) AS INTEGER) ELSE CAST(substr(NEW.Fecha, 1, 4) AS INTEGER) END AS y, (SELECT Periodo FROM Config LIMIT 1) AS p);
 END;
 
 CREATE TRIGGER Regla_Efectos_EjercicioCerrado_Alta BEFORE INSERT ON Efectos
 WHEN (CAST(substr(NEW.FechaOp, 1, 4) AS INTEGER) < (SELECT Periodo FROM Config LIMIT 1) AND
-       (EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(NEW.FechaOp, 1, 4) AS INTEGER)) OR
-        EXISTS (SELECT 1 FROM Apuntes WHERE Diario = 'C' AND Fecha = substr(NEW.FechaOp, 1, 4) || '-12-31')))
+       EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(NEW.FechaOp, 1, 4) AS INTEGER)))
 BEGIN
   SELECT rechaza('El ejercicio ' || y || ' está cerrado (el activo es el ' || p || '): ' ||
                  'el efecto del asiento ' || NEW.Asiento || ' no puede cambiar de estado con fecha ' || substr(NEW.FechaOp, 9, 2) || '-' || substr(NEW.FechaOp, 6, 2) || '-' || substr(NEW.FechaOp, 1, 4) ||
@@ -244,8 +223,7 @@ END;
 
 CREATE TRIGGER Regla_Efectos_EjercicioCerrado_Baja BEFORE DELETE ON Efectos
 WHEN (CAST(substr(OLD.FechaOp, 1, 4) AS INTEGER) < (SELECT Periodo FROM Config LIMIT 1) AND
-       (EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(OLD.FechaOp, 1, 4) AS INTEGER)) OR
-        EXISTS (SELECT 1 FROM Apuntes WHERE Diario = 'C' AND Fecha = substr(OLD.FechaOp, 1, 4) || '-12-31')))
+       EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(OLD.FechaOp, 1, 4) AS INTEGER)))
 BEGIN
   SELECT rechaza('El ejercicio ' || y || ' está cerrado (el activo es el ' || p || '): ' ||
                  'el cambio de estado del efecto del asiento ' || OLD.Asiento || ' del ' || substr(OLD.FechaOp, 9, 2) || '-' || substr(OLD.FechaOp, 6, 2) || '-' || substr(OLD.FechaOp, 1, 4) || ' no se puede anular ni cambiar' ||
@@ -257,11 +235,9 @@ END;
 CREATE TRIGGER Regla_Efectos_EjercicioCerrado_Cambio
 BEFORE UPDATE OF ApunteID, Asiento, Tipo, NewEstadoID, OldEstadoID, FechaOp, AsientoGen ON Efectos
 WHEN ((CAST(substr(OLD.FechaOp, 1, 4) AS INTEGER) < (SELECT Periodo FROM Config LIMIT 1) AND
-       (EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(OLD.FechaOp, 1, 4) AS INTEGER)) OR
-        EXISTS (SELECT 1 FROM Apuntes WHERE Diario = 'C' AND Fecha = substr(OLD.FechaOp, 1, 4) || '-12-31'))) OR
+       EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(OLD.FechaOp, 1, 4) AS INTEGER))) OR
       (CAST(substr(NEW.FechaOp, 1, 4) AS INTEGER) < (SELECT Periodo FROM Config LIMIT 1) AND
-       (EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(NEW.FechaOp, 1, 4) AS INTEGER)) OR
-        EXISTS (SELECT 1 FROM Apuntes WHERE Diario = 'C' AND Fecha = substr(NEW.FechaOp, 1, 4) || '-12-31')))) AND
+       EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(NEW.FechaOp, 1, 4) AS INTEGER)))) AND
      (NEW.ApunteID IS NOT OLD.ApunteID OR NEW.Asiento IS NOT OLD.Asiento OR
       NEW.Tipo IS NOT OLD.Tipo OR NEW.NewEstadoID IS NOT OLD.NewEstadoID OR
       NEW.OldEstadoID IS NOT OLD.OldEstadoID OR NEW.FechaOp IS NOT OLD.FechaOp OR
@@ -272,8 +248,7 @@ BEGIN
                  '. Para cambiar ese ejercicio anule antes su cierre' ||
                  CASE WHEN y < p - 1 THEN ' y los de los ejercicios que le siguen' ELSE '' END || '.')
     FROM (SELECT CASE WHEN (CAST(substr(OLD.FechaOp, 1, 4) AS INTEGER) < (SELECT Periodo FROM Config LIMIT 1) AND
-       (EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(OLD.FechaOp, 1, 4) AS INTEGER)) OR
-        EXISTS (SELECT 1 FROM Apuntes WHERE Diario = 'C' AND Fecha = substr(OLD.FechaOp, 1, 4) || '-12-31')))
+       EXISTS (SELECT 1 FROM Cierres WHERE Periodo = CAST(substr(OLD.FechaOp, 1, 4) AS INTEGER)))
                       THEN CAST(substr(OLD.FechaOp, 1, 4) AS INTEGER) ELSE CAST(substr(NEW.FechaOp, 1, 4) AS INTEGER) END AS y, (SELECT Periodo FROM Config LIMIT 1) AS p);
 END;
 

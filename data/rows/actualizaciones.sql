@@ -443,24 +443,41 @@ SELECT j.Empresa, j.c, CASE j.c WHEN ''A'' THEN ''Apertura'' WHEN ''C'' THEN ''C
 
 
 
+
 -- 25: the close keeps a fingerprint of the year's journal lines in its
 -- Cierres row, so that the data verification can name the entries of a
 -- closed year that changed after it (a close made before has none; its
--- closing entry is checked instead). The rules of closed years and of
--- posted amortization rows come to company files with the template's
--- triggers (reglas.sql); the server gets them here (server/reglas.sql).
+-- closing entry is checked instead). A year is closed while its Cierres row
+-- stands: each close made before those rows were kept (a closing entry on
+-- 31 December of a year before the open one) gets its row, with the closing
+-- and opening entries found. The rules of closed years and of posted
+-- amortization rows come to company files with the template's triggers
+-- (reglas.sql); the server gets them here (server/reglas.sql).
 INSERT INTO Actualizaciones (Version, Sustituir, SQL, MySQL) VALUES (25, '',
-'ALTER TABLE Cierres ADD COLUMN Huella TEXT',
+'ALTER TABLE Cierres ADD COLUMN Huella TEXT;
+INSERT INTO Cierres (Periodo, AsientoCierre, AsientoApertura)
+SELECT y, (SELECT MIN(Asiento) FROM Apuntes WHERE Diario = ''C'' AND Fecha = y || ''-12-31''),
+       IFNULL((SELECT MIN(Asiento) FROM Apuntes WHERE Diario = ''A'' AND Fecha = (y + 1) || ''-01-01''), 0)
+  FROM (SELECT DISTINCT CAST(substr(Fecha, 1, 4) AS INTEGER) AS y FROM Apuntes
+         WHERE Diario = ''C'' AND substr(Fecha, 6, 5) = ''12-31'')
+ WHERE y < (SELECT Periodo FROM Config LIMIT 1) AND y NOT IN (SELECT Periodo FROM Cierres)',
 'ALTER TABLE emp_Cierres ADD COLUMN IF NOT EXISTS Huella MEDIUMTEXT AFTER AsientoApertura;
 CREATE OR REPLACE VIEW Cierres AS SELECT Periodo, AsientoCierre, AsientoApertura, Huella FROM emp_Cierres WHERE Empresa = EmpresaActiva();
+INSERT INTO emp_Cierres (Empresa, Periodo, AsientoCierre, AsientoApertura)
+SELECT c.Empresa, YEAR(c.Fecha), MIN(c.Asiento),
+       COALESCE((SELECT MIN(a.Asiento) FROM emp_Apuntes a WHERE a.Empresa = c.Empresa AND a.Diario = ''A'' AND
+                 a.Fecha = MAKEDATE(YEAR(c.Fecha) + 1, 1)), 0)
+  FROM emp_Apuntes c JOIN emp_Config g ON g.Empresa = c.Empresa
+ WHERE c.Diario = ''C'' AND MONTH(c.Fecha) = 12 AND DAYOFMONTH(c.Fecha) = 31 AND YEAR(c.Fecha) < g.Periodo
+   AND NOT EXISTS (SELECT 1 FROM emp_Cierres x WHERE x.Empresa = c.Empresa AND x.Periodo = YEAR(c.Fecha))
+ GROUP BY c.Empresa, YEAR(c.Fecha);
 DELIMITER //
 
 -- Closed years, amortization rows --------------------------------------------
 --
 -- As in a company file (reglas.sql): a closed year is one before the
 -- company''s open one (Periodo of its configuration row, read as the write
--- happens) whose close stands (its Cierres row, or the closing entry of a
--- close made before those rows were kept); its journal lines, invoices,
+-- happens) whose close stands (its Cierres row); its journal lines, invoices,
 -- cash-basis payments, withholdings and bill operations stay as its close
 -- left them, and a posted amortization row goes or changes only with its
 -- entry. Whole companies moved by the company routines (@tallyra_sin_saldos
@@ -476,11 +493,7 @@ BEGIN
   DECLARE e INT DEFAULT COALESCE(pEmpresa, EmpresaActiva());
   DECLARE p INT DEFAULT ReglaPeriodo(e);
   IF @tallyra_sin_saldos IS NOT NULL OR pFecha IS NULL OR p IS NULL OR YEAR(pFecha) >= p THEN RETURN NULL; END IF;
-  IF EXISTS (SELECT 1 FROM emp_Cierres WHERE Empresa = e AND Periodo = YEAR(pFecha)) OR
-     EXISTS (SELECT 1 FROM emp_Apuntes WHERE Empresa = e AND Diario = ''C'' AND
-             Fecha = MAKEDATE(YEAR(pFecha) + 1, 1) - INTERVAL 1 DAY) THEN
-    RETURN YEAR(pFecha);
-  END IF;
+  IF EXISTS (SELECT 1 FROM emp_Cierres WHERE Empresa = e AND Periodo = YEAR(pFecha)) THEN RETURN YEAR(pFecha); END IF;
   RETURN NULL;
 END //
 

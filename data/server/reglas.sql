@@ -13,8 +13,7 @@ DELIMITER //
 --
 -- As in a company file (reglas.sql): a closed year is one before the
 -- company's open one (Periodo of its configuration row, read as the write
--- happens) whose close stands (its Cierres row, or the closing entry of a
--- close made before those rows were kept); its journal lines, invoices,
+-- happens) whose close stands (its Cierres row); its journal lines, invoices,
 -- cash-basis payments, withholdings and bill operations stay as its close
 -- left them, and a posted amortization row goes or changes only with its
 -- entry. Whole companies moved by the company routines (@tallyra_sin_saldos
@@ -30,11 +29,7 @@ BEGIN
   DECLARE e INT DEFAULT COALESCE(pEmpresa, EmpresaActiva());
   DECLARE p INT DEFAULT ReglaPeriodo(e);
   IF @tallyra_sin_saldos IS NOT NULL OR pFecha IS NULL OR p IS NULL OR YEAR(pFecha) >= p THEN RETURN NULL; END IF;
-  IF EXISTS (SELECT 1 FROM emp_Cierres WHERE Empresa = e AND Periodo = YEAR(pFecha)) OR
-     EXISTS (SELECT 1 FROM emp_Apuntes WHERE Empresa = e AND Diario = 'C' AND
-             Fecha = MAKEDATE(YEAR(pFecha) + 1, 1) - INTERVAL 1 DAY) THEN
-    RETURN YEAR(pFecha);
-  END IF;
+  IF EXISTS (SELECT 1 FROM emp_Cierres WHERE Empresa = e AND Periodo = YEAR(pFecha)) THEN RETURN YEAR(pFecha); END IF;
   RETURN NULL;
 END //
 

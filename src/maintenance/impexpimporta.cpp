@@ -492,7 +492,15 @@ bool ImpExp::Importacion::fusionaTodo() {
         // Only what the merge breaks refuses it: a file older than a fault
         // already in the books still goes in.
         const std::vector<std::string> antes = faltasDeLosLibros(emp);
-        for (const std::string& t : tablas_)
+        // A year's books before what closes it (its closing entry, its
+        // Cierres row), as the program writes them: a company carried whole
+        // keeps its closed years.
+        std::vector<std::string> orden = tablas_;
+        std::stable_partition(orden.begin(), orden.end(), [](const std::string& t) {
+            const std::string u = upperAscii(t);
+            return u != "APUNTES" && u != "CIERRES";
+        });
+        for (const std::string& t : orden)
             if (!fusiona(t)) ok = false;
         // Whatever was merged, the counters hand out no number present.
         if (!ajustaContadores()) ok = false;

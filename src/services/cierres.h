@@ -1,7 +1,7 @@
-// Closed years. A year before the open one (Periodo of Config) is closed:
-// its journal lines, invoices, cash-basis payments, withholdings and bill
-// operations stay as its close left them, whoever writes (the triggers of
-// data/reglas.sql refuse the rest). The close keeps a fingerprint of the
+// Closed years. A year before the open one (Periodo of Config) whose close
+// stands (its Cierres row) is closed: its journal lines, invoices, cash-basis
+// payments, withholdings and bill operations stay as its close left them,
+// whoever writes (the triggers of data/reglas.sql refuse the rest). The close keeps a fingerprint of the
 // year's lines in its Cierres row, so that the data verification can name
 // the entries of a closed year that are no longer those it was closed with.
 #pragma once

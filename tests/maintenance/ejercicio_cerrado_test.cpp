@@ -20,6 +20,7 @@
 #include "invoices/tfacturacontable.h"
 #include "maintenance/impexp.h"
 #include "maintenance/yearend_fixture.h"
+#include "services/cierres.h"
 #include "scripting/conta_fixture.h"
 #include "test_support/libros.h"
 #include "test_support/tempdir.h"
@@ -368,6 +369,30 @@ TEST_F(EjercicioCerrado, EveryRoadMeetsTheRulesOfClosedYearsEmptyEntriesAndAmort
     EXPECT_TRUE(fallan.empty()) << "rows that failed:" << lista;
     // The amortization entry deleted whole leaves its row unposted.
     EXPECT_EQ(entero("SELECT IFNULL(Asiento, 0) FROM ActivosApuntes WHERE Id = " + std::to_string(fila2025)), 0);
+}
+
+// Carried whole to another company by the table export and import, the
+// books keep their closed year: it is written before what closes it, and
+// closed there afterwards.
+TEST_F(EjercicioCerrado, ACompanyCarriedWholeToAnotherKeepsItsClosedYear) {
+    const std::string xml = pathToAnsi(temp.path() / "empresa.xml");
+    ImpExp ie(srv);
+    ASSERT_EQ(ie.Exporta(TablasImpExp(db()), FormatoImpExp::Xml, true, xml), std::nullopt);
+    tallyra::test::Servicios otra;
+    ASSERT_TRUE(otra.abre(nuevaEmpresa("Otra.db")));
+    otra.setUserReadOnly(false);
+    ImpExp imp(otra);
+    ASSERT_EQ(imp.Importa(TablasImpExp(otra.empresa()), FormatoImpExp::Xml, ActualizacionImpExp::Reemplazar, xml),
+              std::nullopt);
+    EXPECT_TRUE(imp.lExito) << imp.cLog;
+    const std::vector<std::string> libros = {"Apuntes", "Facturas", "CriterioCaja", "Efectos", "ActivosApuntes",
+                                             "Cierres"};
+    EXPECT_EQ(fotoDe(otra.empresa(), libros), fotoDe(db(), libros));
+    EXPECT_EQ(diferenciasEjerciciosCerrados(otra.empresa()), std::vector<std::string>{});
+    tallyra::test::compruebaLibros(otra.empresa());
+    EXPECT_FALSE(otra.BorraAsiento(venta));
+    EXPECT_NE(otra.cErrorMsg.find("El ejercicio 2024 est\xE1 cerrado"), std::string::npos) << otra.cErrorMsg;
+    otra.cierra();
 }
 
 }  // namespace
