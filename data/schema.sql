@@ -43,11 +43,14 @@ CREATE TABLE Apuntes (
 );
 
 -- The entries each year-end close wrote (0: none), by the year it closed:
--- undoing the close takes away these alone.
+-- undoing the close takes away these alone. Huella is the fingerprint of the
+-- year's lines as they were closed (services/cierres.h; NULL for a close
+-- made before it was kept).
 CREATE TABLE Cierres (
   Periodo INTEGER NOT NULL PRIMARY KEY,
   AsientoCierre INTEGER NOT NULL DEFAULT 0,
-  AsientoApertura INTEGER NOT NULL DEFAULT 0
+  AsientoApertura INTEGER NOT NULL DEFAULT 0,
+  Huella TEXT
 );
 
 CREATE TABLE ApuntesEtiquetas (

@@ -61,6 +61,7 @@ CREATE TABLE emp_Cierres (
   Periodo INT NOT NULL,
   AsientoCierre INT NOT NULL DEFAULT 0,
   AsientoApertura INT NOT NULL DEFAULT 0,
+  Huella MEDIUMTEXT,
   PRIMARY KEY (Empresa, Periodo)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_nopad_bin;
 

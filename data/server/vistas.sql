@@ -12,7 +12,7 @@ SELECT ID, Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe, Iva, Retenci
 FROM emp_Apuntes WHERE Empresa = EmpresaActiva();
 
 CREATE VIEW Cierres AS
-SELECT Periodo, AsientoCierre, AsientoApertura
+SELECT Periodo, AsientoCierre, AsientoApertura, Huella
 FROM emp_Cierres WHERE Empresa = EmpresaActiva();
 
 CREATE VIEW ApuntesEtiquetas AS

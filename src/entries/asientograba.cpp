@@ -79,6 +79,17 @@ TMyDataSource& conexion(TContaServicios& srv) {
 // The save ----------------------------------------------------------------------------
 
 bool TAsientoContable::GrabaAsiento(bool lTrans) {
+    // An entry leaves the books through its deletion, which undoes what hung
+    // on it (settlements, amortization rows, bills, cash-basis records); a
+    // save without lines would drop the lines and leave all that behind.
+    if (NumLineas() == 0) {
+        ShowError(tituloGrabar(),
+                  nAsiento == 0 ? ansi(u8"El asiento no tiene ningún apunte: no hay nada que grabar.")
+                                : "El asiento " + std::to_string(nAsiento) +
+                                      ansi(u8" se quedaría sin apuntes. Para quitarlo de la contabilidad "
+                                           u8"suprímalo: el borrado deshace también lo que depende de él."));
+        return false;
+    }
     // A label given twice is one label of the entry.
     dropRepeats(aEtiquet);
     std::string mensajes;
@@ -88,17 +99,23 @@ bool TAsientoContable::GrabaAsiento(bool lTrans) {
     }
     const bool nuevo = nAsiento == 0;
     const bool retencionAntes = lRetencion;
+    std::vector<std::int64_t> guardados;
     std::string aviso;
-    bool ok = srv_.Escribe(tituloGrabar(), lTrans, [&](TMyDataSource&) {
+    bool ok = srv_.Escribe(tituloGrabar(), lTrans, [&](TMyDataSource& db) {
         if (nuevo) {
             // Taken inside the save (one commit per entry). The counter has
             // reported its own failure; nothing is written under 0.
             nAsiento = srv_.GetSiguienteAsiento(true, false);
             if (nAsiento == 0) return false;
+        } else if (const std::string cambio = cambiadoDesdeCarga(db); !cambio.empty()) {
+            // Another program (or another window) deleted or saved it since.
+            srv_.ShowError(tituloGrabar(), cambio);
+            return false;
         }
         numeroNuevo_ = nuevo;
         grabaLineas(nuevo, aviso);
         numeroNuevo_ = false;
+        guardados = idsGuardados(db);
         return true;
     });
     numeroNuevo_ = false;
@@ -109,7 +126,9 @@ bool TAsientoContable::GrabaAsiento(bool lTrans) {
         if (nuevo) nAsiento = 0;
         return false;
     }
-    if (!lTrans) vigilaTransaccion(nuevo, retencionAntes);
+    std::vector<std::int64_t> antes = std::move(lineasCargadas_);
+    lineasCargadas_ = std::move(guardados);
+    if (!lTrans) vigilaTransaccion(nuevo, retencionAntes, std::move(antes));
     lError = false;
     if (!aviso.empty()) {
         if (OnAviso)
@@ -123,16 +142,40 @@ bool TAsientoContable::GrabaAsiento(bool lTrans) {
 // When the save joined the caller's transaction, a rollback of that
 // transaction undoes it: the object forgets the number it took and the
 // withholding state it wrote.
-void TAsientoContable::vigilaTransaccion(bool nuevo, bool retencionAntes) {
+void TAsientoContable::vigilaTransaccion(bool nuevo, bool retencionAntes, std::vector<std::int64_t> lineasAntes) {
     TMyDataSource* ds = srv_.GetDSEmpresa();
     if (!ds) return;
     std::weak_ptr<int> vida = vida_;
     const std::int64_t numero = nAsiento;
-    ds->OnTransactionEnd([this, vida, nuevo, numero, retencionAntes](bool confirmada) {
+    ds->OnTransactionEnd([this, vida, nuevo, numero, retencionAntes,
+                          antes = std::move(lineasAntes)](bool confirmada) mutable {
         if (confirmada || vida.expired()) return;
         if (nuevo && nAsiento == numero) nAsiento = 0;
         lRetencion = retencionAntes;
+        lineasCargadas_ = std::move(antes);
     });
+}
+
+std::vector<std::int64_t> TAsientoContable::idsGuardados(TMyDataSource& db) const {
+    std::vector<std::int64_t> ids;
+    for (const Row& r :
+         db.QueryArray("SELECT ID FROM Apuntes WHERE Asiento = ? ORDER BY ID", {Value::integer(nAsiento)}))
+        ids.push_back(r[0].deref().asInteger());
+    return ids;
+}
+
+std::string TAsientoContable::cambiadoDesdeCarga(TMyDataSource& db) const {
+    const std::vector<std::int64_t> guardados = idsGuardados(db);
+    if (guardados == lineasCargadas_) return {};
+    const std::string asiento = "El asiento " + std::to_string(nAsiento);
+    if (guardados.empty())
+        return asiento + ansi(u8" ya no existe: se suprimió después de cargarlo aquí (otro programa u otra ventana). "
+                              u8"No se ha grabado.");
+    if (lineasCargadas_.empty())
+        return asiento + ansi(u8" ya existe y no se cargó aquí: un asiento nuevo toma su número al grabarse. "
+                              u8"No se ha grabado.");
+    return asiento + ansi(u8" ha cambiado desde que se cargó aquí: otro programa u otra ventana lo ha grabado. "
+                          u8"Vuelva a cargarlo antes de cambiarlo; no se ha grabado.");
 }
 
 void TAsientoContable::grabaLineas(bool nuevo, std::string& aviso) {

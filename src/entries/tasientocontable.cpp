@@ -130,6 +130,7 @@ void TAsientoContable::Init() {
     nEtiquet = 0;
     lRetencion = false;
     lReadOnly = false;
+    lineasCargadas_.clear();
 }
 
 // Lines and data set ---------------------------------------------------------------
@@ -234,6 +235,7 @@ void TAsientoContable::CargaAsiento(std::int64_t asiento) {
     std::vector<Value>& lineas = aApuntes.items();
     lineas.reserve(filas.size());
     for (const Row& f : filas) {
+        lineasCargadas_.push_back(f[4].deref().asInteger());
         std::vector<Value> r = lineaVacia();
         r[linea::CUENTA] = Value::text(texto(f[0]));
         r[linea::DESCRIP] = Value::text(texto(f[1]));
@@ -396,6 +398,7 @@ std::shared_ptr<TAsientoContable> TAsientoContable::Clone() const {
     c->lIva = lIva;
     c->lCheckReten = lCheckReten;
     c->lReadOnly = lReadOnly;
+    c->lineasCargadas_ = lineasCargadas_;
     c->GetDataset();
     return c;
 }

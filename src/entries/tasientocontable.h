@@ -28,6 +28,7 @@
 namespace tallyra {
 
 class TContaServicios;
+class TMyDataSource;
 
 // Positions (0-based) of the line record's elements; the data set has the
 // same 14 columns in the same order.
@@ -175,11 +176,19 @@ private:
     void cierraDataset();
     std::vector<Value>& fila(long i) const;  // 0-based line record
     void grabaLineas(bool nuevo, std::string& aviso);  // steps 4 to 9 of the save
-    void vigilaTransaccion(bool nuevo, bool retencionAntes);
+    void vigilaTransaccion(bool nuevo, bool retencionAntes, std::vector<std::int64_t> lineasAntes);
+    // Why the stored entry is no longer the one this object loaded (or last
+    // saved): its lines' ids differ, none when another program deleted it.
+    // Empty when it is the same.
+    std::string cambiadoDesdeCarga(TMyDataSource& db) const;
+    std::vector<std::int64_t> idsGuardados(TMyDataSource& db) const;
 
     TContaServicios& srv_;
     DataSet* oDataset_ = nullptr;
     std::unique_ptr<DataSet> ownDataset_;
+    // The ids of the entry's stored lines when it was loaded or last saved
+    // here: a save replaces those lines only (each save writes new ids).
+    std::vector<std::int64_t> lineasCargadas_;
     bool numeroNuevo_ = false;  // the save under way has just issued nAsiento
     bool avisoMostrado_ = false;  // GrabarRetencion's text went out as a warning
     // Alive while the object is: a rollback listener checks it first.

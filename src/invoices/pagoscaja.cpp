@@ -39,8 +39,9 @@ bool PagosCriterioCaja::Graba() {
         lModificado = false;
         return true;
     }
-    // The services answer quietly; the connection still holds the reason.
-    srv_.ShowError("Pagos por criterio de caja");
+    // The services answer quietly: a list changed meanwhile by another
+    // program left its reason in cErrorMsg, anything else in the connection.
+    srv_.ShowError("Pagos por criterio de caja", srv_.cErrorMsg);
     return false;
 }
 

@@ -2,7 +2,7 @@
 // under the cash-basis VAT scheme accrues its VAT as it is paid: each payment
 // is kept as CriterioCaja rows (base and VAT per VAT type). The list dialog
 // shows an invoice's rows in memory and, only when the user accepts a
-// changed list, replaces the stored rows by it in one transaction; the
+// changed list, writes what it changed in one transaction; the
 // record editor proposes a new row, lists the VAT types of the invoice's kind
 // and the payment methods (chosen by their code, whatever gaps the codes
 // have) and works out the VAT quota from the base.
@@ -36,9 +36,11 @@ public:
     bool Carga(std::int64_t asientoFac, std::string_view ivaTipo);
     // The current row taken out of the list after the question; true when it went.
     bool Suprime();
-    // "Aceptar cambios": a changed list replaces the stored rows (one
-    // transaction); an unchanged one writes nothing. False when the write
-    // failed (told to the user; the stored rows are as they were).
+    // "Aceptar cambios": what the list changed since it was read is written
+    // (one transaction): a payment another program recorded meanwhile
+    // stays, one it changed that the list changed too stops the save. An
+    // unchanged list writes nothing. False when the write failed (told to
+    // the user; the stored rows are as they were).
     bool Graba();
 
 private:

@@ -154,6 +154,17 @@ CopiasSeguridad::CopiasSeguridad(TContaServicios& srv) : srv_(srv) {}
 
 CopiasSeguridad::~CopiasSeguridad() {
     if (ftp_) ftp_->Close();
+    sueltaOrigen();
+}
+
+void CopiasSeguridad::guardaOrigen(int fd) {
+    sueltaOrigen();
+    origen_ = fd;
+}
+
+void CopiasSeguridad::sueltaOrigen() {
+    if (origen_ >= 0) ::close(origen_);
+    origen_ = -1;
 }
 
 void CopiasSeguridad::Carga() {
@@ -257,6 +268,7 @@ bool CopiasSeguridad::conectadoYCerrada(std::string& fichero) {
 }
 
 void CopiasSeguridad::reabre(const std::string& fichero) {
+    sueltaOrigen();
     bloqueo_.reset();
     srv_.AbrirEmpresa(fichero);
 }
@@ -477,7 +489,11 @@ bool CopiasSeguridad::CopiaLocal(const std::string& origen, const std::string& d
         error(fallo);
         ok = false;
     }
-    ::close(in);
+    // The company read for a save stays locked until it is opened again.
+    if (sentido == Sentido::Salvar)
+        guardaOrigen(in);
+    else
+        ::close(in);
     if (::close(out) != 0 && ok) {
         error(fallo);
         ok = false;
@@ -579,7 +595,7 @@ bool CopiasSeguridad::SalvarFTP() {
               ftp_->UploadReplacing(ansiToPath(fichero), remoto, [&](std::uint64_t enviados, std::uint64_t total) {
                   return bloqueFTP(enviados, total);
               });
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) guardaOrigen(fd);
     if (!ok && !ftp_->Cancelled())
         error(huella.empty()        ? "Error de apertura de fichero origen: " + fichero
               : ftp_->Started() ? "Error de comunicaciones. Fichero no grabado correctamente."

@@ -157,6 +157,12 @@ private:
     TContaServicios& srv_;
     std::unique_ptr<TFTP> ftp_;
     std::unique_ptr<BloqueoEmpresa> bloqueo_;  // while the company is closed for a copy
+    // A descriptor of the company file a save read it through, kept open
+    // until the company is opened again: closing any descriptor of a file
+    // ends every lock this process holds on it, bloqueo_'s too.
+    int origen_ = -1;
+    void guardaOrigen(int fd);
+    void sueltaOrigen();
     int valor_ = 0;
     int maximo_ = 0;
 };

@@ -4,9 +4,11 @@
 // (enciphered like every file of the program, in a private folder of the
 // temporary folder that is removed on every way out), are checked against
 // the integrity rules of the general database (Integridad), and only when
-// everything passed are merged into the company, table by table, each in its
-// own transaction. No windows here: the dialog (frmimpexp.h) shows the log
-// and asks for the files.
+// everything passed are merged into the company in one transaction, which
+// commits only when the books' checks find nothing the merge broke (each
+// breach is logged; the rules the company file keeps, closed years among
+// them, refuse rows on their own). No windows here: the dialog (frmimpexp.h) shows the log and asks
+// for the files.
 #pragma once
 
 #include <functional>

@@ -25,6 +25,7 @@
 #include "scripting/tscript.h"
 #include "scripting/vigilancia.h"
 #include "services/contaservicios.h"
+#include "services/faltaslibros.h"
 #include "services/ficheros.h"
 #include "services/usos.h"
 #include "xbase/engine.h"
@@ -373,6 +374,10 @@ private:
     bool integridad(const std::string& tabla);
     std::vector<Regla> reglas(const std::string& tabla);
     bool existeReferencia(const std::string& referencia, const Value& valor);
+    // Every ticked table merged in one transaction of the company, which
+    // commits only when the books' checks find nothing the merge broke (each
+    // breach is logged); a table that fails is left out, as before.
+    bool fusionaTodo();
     bool fusiona(const std::string& tabla);
     void fusionaSinClave(const std::string& tabla, const std::string& lista, const std::string& valores,
                          const std::string& coincide);
@@ -387,7 +392,7 @@ private:
     std::string coincidencia(const std::string& tabla, const std::vector<std::string>& clave);
     void reemplazaEnSuSitio(const std::string& destino, const std::string& origen, const std::string& lista,
                             const std::string& valores, const std::vector<CampoImpExp>& campos,
-                            const std::vector<std::string>& clave);
+                            const std::vector<std::string>& clave, const std::string& nuevas);
     bool ajustaContadores();
     bool marcada(const std::string& tabla) const {
         return std::find(tablas_.begin(), tablas_.end(), tabla) != tablas_.end();
@@ -512,15 +517,58 @@ bool ImpExp::Importacion::ejecuta() {
             emp.ClearErrors();
             return false;
         }
-        for (const std::string& t : ordenDeFusion(tablas_))
-            if (!fusiona(t)) ok = false;
+        if (!fusionaTodo()) ok = false;
         try {
             emp.Execute("DETACH DATABASE Import");
         } catch (const RuntimeError&) {
             emp.ClearErrors();
         }
+        if (srv_.oRSConfig().IsOpen()) srv_.oRSConfig().Refresh();
+    }
+    return ok;
+}
+
+bool ImpExp::Importacion::fusionaTodo() {
+    TMyDataSource& emp = *srv_.GetDSEmpresa();
+    bool ok = true, comenzada = false;
+    try {
+        comenzada = emp.BeginTrans();
+        // Only what the merge breaks refuses it: a file older than a fault
+        // already in the books still goes in.
+        const std::vector<std::string> antes = faltasDeLosLibros(emp);
+        // A year's books before what closes it (its closing entry, its
+        // Cierres row), as the program writes them: a company carried whole
+        // keeps its closed years.
+        std::vector<std::string> orden = ordenDeFusion(tablas_);
+        std::stable_partition(orden.begin(), orden.end(), [](const std::string& t) {
+            const std::string u = upperAscii(t);
+            return u != "APUNTES" && u != "CIERRES";
+        });
+        for (const std::string& t : orden)
+            if (!fusiona(t)) ok = false;
         // Whatever was merged, the counters hand out no number present.
         if (!ajustaContadores()) ok = false;
+        std::vector<std::string> rotas;
+        for (std::string& f : faltasDeLosLibros(emp))
+            if (std::find(antes.begin(), antes.end(), f) == antes.end()) rotas.push_back(std::move(f));
+        if (!rotas.empty()) {
+            emp.RollBackTrans();
+            log(ansi(u8"La importación dejaría la contabilidad con estos errores; no se ha importado nada:"));
+            for (const std::string& f : rotas) log(f);
+            return false;
+        }
+        emp.CommitTrans();
+    } catch (const RuntimeError& e) {
+        const std::string motivo = e.info().description.empty() ? emp.cLastError() : e.info().description;
+        if (comenzada) {
+            try {
+                emp.RollBackTrans();
+            } catch (const RuntimeError&) {
+            }
+        }
+        emp.ClearErrors();
+        log(ansi(u8"No se ha importado nada: ") + motivo);
+        return false;
     }
     return ok;
 }
@@ -997,17 +1045,31 @@ bool ImpExp::Importacion::fusiona(const std::string& tabla) {
         // A replaced journal line must leave the balances through their delete trigger.
         if (actualizacion_ == ActualizacionImpExp::Reemplazar && upperAscii(tabla) == "APUNTES")
             emp.Execute("PRAGMA recursive_triggers = ON");
-        comenzada = emp.BeginTrans();
+        // Inside the import's transaction: a table that fails leaves nothing.
+        emp.Execute("SAVEPOINT FusionTabla");
+        comenzada = true;
         log("Fusionando tabla " + tabla + " ...");
+        // A row the company has as it is in the file is not written again:
+        // unchanged, it is no change to a closed year or a posted row.
+        std::string mismos;
+        if (actualizacion_ == ActualizacionImpExp::Reemplazar)
+            for (const CampoImpExp& c : campos) {
+                if (largos_.count(tabla) && (c.tipo == 'M' || c.tipo == 'B')) continue;
+                const std::string q = quoteIdentifier(c.nombre);
+                mismos += (mismos.empty() ? "" : " AND ") + ("m." + q + " IS i." + q);
+            }
+        const std::string nuevas =
+            mismos.empty() ? std::string()
+                           : " WHERE NOT EXISTS (SELECT 1 FROM " + destino + " AS m WHERE " + mismos + ")";
         bool enteras = true;
         if (!clave.empty() && actualizacion_ == ActualizacionImpExp::Reemplazar && upperAscii(tabla) == "APUNTES") {
-            reemplazaEnSuSitio(destino, origen, lista, valores, campos, clave);
+            reemplazaEnSuSitio(destino, origen, lista, valores, campos, clave, nuevas);
         } else if (!clave.empty()) {
             const char* conflicto = actualizacion_ == ActualizacionImpExp::Reemplazar  ? "INSERT OR REPLACE"
                                     : actualizacion_ == ActualizacionImpExp::Descartar ? "INSERT OR IGNORE"
                                                                                         : "INSERT OR ABORT";
             const std::string masivo = std::string(conflicto) + " INTO " + destino + " (" + lista + ") SELECT " +
-                                       valores + " FROM " + origen + " AS i";
+                                       valores + " FROM " + origen + " AS i" + nuevas;
             if (!esProtegida(tabla))
                 emp.Execute(masivo);
             else if (!escribeSiLaReglaDeja(emp, masivo).empty())
@@ -1015,13 +1077,16 @@ bool ImpExp::Importacion::fusiona(const std::string& tabla) {
         } else {
             fusionaSinClave(tabla, lista, valores, coincide);
         }
-        emp.CommitTrans();
+        emp.Execute("RELEASE FusionTabla");
         return enteras;
     } catch (const RuntimeError& e) {
-        const std::string motivo = e.info().description.empty() ? emp.cLastError() : e.info().description;
+        // A rule of the books that refused a row says so in its own words.
+        std::string motivo = e.info().description.empty() ? emp.cLastError() : e.info().description;
+        if (!emp.aErrors().empty() && esRechazoDeRegla(emp.aErrors().back())) motivo = emp.aErrors().back().message;
         if (comenzada) {
             try {
-                emp.RollBackTrans();
+                emp.Execute("ROLLBACK TO FusionTabla");
+                emp.Execute("RELEASE FusionTabla");
             } catch (const RuntimeError&) {
             }
         }
@@ -1039,7 +1104,7 @@ bool ImpExp::Importacion::fusiona(const std::string& tabla) {
 void ImpExp::Importacion::reemplazaEnSuSitio(const std::string& destino, const std::string& origen,
                                              const std::string& lista, const std::string& valores,
                                              const std::vector<CampoImpExp>& campos,
-                                             const std::vector<std::string>& clave) {
+                                             const std::vector<std::string>& clave, const std::string& nuevas) {
     std::string conflicto, cambios;
     for (const std::string& c : clave) conflicto += (conflicto.empty() ? "" : ", ") + quoteIdentifier(c);
     for (const CampoImpExp& c : campos) {
@@ -1048,7 +1113,7 @@ void ImpExp::Importacion::reemplazaEnSuSitio(const std::string& destino, const s
         cambios += (cambios.empty() ? "" : ", ") + q + " = excluded." + q;
     }
     srv_.GetDSEmpresa()->Execute("INSERT INTO " + destino + " (" + lista + ") SELECT " + valores + " FROM " + origen +
-                                 " AS i WHERE 1 ON CONFLICT (" + conflicto + ") DO " +
+                                 " AS i" + (nuevas.empty() ? std::string(" WHERE 1") : nuevas) + " ON CONFLICT (" + conflicto + ") DO " +
                                  (cambios.empty() ? std::string("NOTHING") : "UPDATE SET " + cambios));
 }
 

@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "framework/ini.h"
 #include "services/cartera.h"
+#include "services/cierres.h"
 #include "services/contaservicios.h"
 #include "services/mydatasource.h"
 #include "services/sqlconditions.h"
@@ -101,7 +102,21 @@ bool Reparacion::ApuntesHuerfanos() {
     // of the portfolio and cannot be collected.
     const bool efectos = efectosSin("FormasDePago", "FPagoID", "FPagoID", ansi(u8"No se encontró la forma de pago "));
     const bool cartera = CarteraYPunteos();
-    return CuotasSinAsiento() || cartera || efectos || diarios || !filas.empty();
+    const bool sinAsiento = CuotasSinAsiento();
+    return CuotasDescuadradas() || sinAsiento || cartera || efectos || diarios || !filas.empty();
+}
+
+bool Reparacion::CuotasDescuadradas() {
+    // Those whose entry is gone are CuotasSinAsiento's.
+    const std::vector<std::string> cuotas = cuotasAmortizacionDescuadradas(ds_, false);
+    for (const std::string& c : cuotas) anota(c);
+    return !cuotas.empty();
+}
+
+bool Reparacion::EjerciciosCerrados() {
+    const std::vector<std::string> cambios = diferenciasEjerciciosCerrados(ds_);
+    for (const std::string& c : cambios) anota(c);
+    return !cambios.empty();
 }
 
 bool Reparacion::CuotasSinAsiento() {
@@ -245,7 +260,7 @@ bool Reparacion::DiariosIncompletos() {
         anota("Diario incompleto en fecha " + fechaTexto(f[1]) + ", diario: " + f[2].asText() +
               ", asiento: " + entero(f[0]));
     }
-    return hay;
+    return EjerciciosCerrados() || hay;
 }
 
 bool Reparacion::SaldosCuentas(bool forzar) {

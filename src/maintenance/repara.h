@@ -30,7 +30,7 @@ public:
     // the journals of the catalogue that lines or the company's settings
     // name (DiariosInexistentes); then the bills of the year, and the unpaid
     // ones of earlier years, whose payment method does not exist; then
-    // CuotasSinAsiento and CarteraYPunteos.
+    // CarteraYPunteos, CuotasSinAsiento and CuotasDescuadradas.
     bool ApuntesHuerfanos();
     // The amortization rows of any year whose entry number names no entry:
     // one log line each (entry, year, asset), then, in one transaction,
@@ -46,11 +46,18 @@ public:
     // is gone, one line each, then opened again in one transaction as that
     // entry's deletion opens them, the log telling how that went.
     bool CarteraYPunteos();
+    // The posted amortization rows whose entry does not post the row's
+    // amount from the type's expense account to its accumulated one.
+    bool CuotasDescuadradas();
+    // The entries of the closed years that differ from their closes, and
+    // the accounts a closing entry no longer brings to zero.
+    bool EjerciciosCerrados();
     // The journals the catalogue lacks: one log line per journal of the
     // year's lines (with how many entries use it), and one per journal
     // setting of the company's configuration.
     bool DiariosInexistentes();
-    // 2. Entries whose debit and credit differ once rounded to cents.
+    // 2. Entries whose debit and credit differ once rounded to cents; then
+    // EjerciciosCerrados.
     bool DiariosIncompletos();
     // 3. Saldos against the lines summed per account, journal, year and
     // month, every row of the year compared (one with no lines behind it

@@ -264,6 +264,10 @@ bool TRemesa::Suprimir() {
     const bool ok = srv_.Escribe(
         "Borrado de remesa", true,
         [&](TMyDataSource& db) {
+            if (std::string cambio = cambiadaDesdeCarga(db); !cambio.empty()) {
+                cError = std::move(cambio);
+                return false;
+            }
             // Every line of the remittance, listed or not.
             db.Execute("UPDATE Apuntes SET RemesaID = NULL WHERE RemesaID = ?", {id});
             db.Execute("DELETE FROM Remesas WHERE RemesaID = ?", {id});
@@ -271,7 +275,7 @@ bool TRemesa::Suprimir() {
         },
         /*silencioso=*/true);
     if (!ok) {
-        cError = ds ? connectionErrorText(ds) : std::string();
+        if (cError.empty() && ds) cError = connectionErrorText(ds);
         if (ds) ds->ClearErrors();
         if (cError.empty()) cError = "No hay ninguna empresa activa";
         return false;
@@ -300,6 +304,10 @@ bool TRemesa::Grabar() {
     const bool ok = srv_.Escribe(
         "Grabar remesa", true,
         [&](TMyDataSource& db) {
+            if (std::string cambio = cambiadaDesdeCarga(db); !cambio.empty()) {
+                cError = std::move(cambio);
+                return false;
+            }
             db.Execute("UPDATE Remesas SET Observ = ?, Fecha = ?, BancoID = ? WHERE RemesaID = ?",
                        {cObserv.empty() ? Value() : Value::text(cObserv), fechaONulo(dFecha),
                         Value::integer(nBancoID), id});
@@ -311,7 +319,7 @@ bool TRemesa::Grabar() {
         },
         /*silencioso=*/true);
     if (!ok) {
-        cError = ds ? connectionErrorText(ds) : std::string();
+        if (cError.empty() && ds) cError = connectionErrorText(ds);
         if (ds) ds->ClearErrors();
         return false;
     }
@@ -376,6 +384,12 @@ bool TRemesa::paso(std::string_view titulo, int desde, std::initializer_list<int
     const bool ok = srv_.Escribe(
         titulo, true,
         [&](TMyDataSource& db) {
+            // The step follows the state stored now: run from a copy loaded
+            // before another program's step, it would post that step again.
+            if (std::string cambio = cambiadaDesdeCarga(db); !cambio.empty()) {
+                cError = std::move(cambio);
+                return false;
+            }
             // The entry the last step made is where its money is: without it
             // the next step would build on nothing.
             const std::int64_t previo = desde == 3 ? nAsiCobrada_ : desde == 2 ? nAsiEnviada_ : 0;
@@ -405,6 +419,27 @@ bool TRemesa::paso(std::string_view titulo, int desde, std::initializer_list<int
     }
     GetEfectos(true);
     return true;
+}
+
+std::string TRemesa::cambiadaDesdeCarga(TMyDataSource& db) const {
+    const Row r = db.QueryRow("SELECT FecEnviada, FecCobrada, FecVencida FROM Remesas WHERE RemesaID = ?",
+                              {Value::integer(nRemesaID_)});
+    const std::string remesa = "La remesa " + std::to_string(nRemesaID_);
+    const std::string nada = ansi(u8"; no se ha hecho nada.");
+    if (r.empty())
+        return remesa + ansi(u8" ya no existe: otro programa la suprimió después de abrirla aquí") + nada;
+    int estado = 1;
+    std::int32_t fecha = dFecha;
+    for (int n = 3; n >= 1; --n)
+        if (const std::int32_t d = dia(r[static_cast<std::size_t>(n - 1)]); d != kEmptyDay) {
+            estado = n + 1;
+            fecha = d;
+            break;
+        }
+    if (estado == nEstado_) return {};
+    return remesa + ansi(u8" está ahora ") + Estado(estado, false) + " (" + formatDate(fecha) + "), no " +
+           Estado(nEstado_, false) + ansi(u8": otro programa la cambió después de abrirla aquí. Vuelva a abrirla") +
+           nada;
 }
 
 void TRemesa::ActualizaEstado(TMyDataSource& db, int estado, std::int32_t fecha, std::int64_t asiento) {

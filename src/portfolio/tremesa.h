@@ -183,6 +183,10 @@ private:
                          const std::vector<std::pair<std::string, std::pair<std::string, double>>>& lineas);
     std::string cuentaBanco() const;
     std::string diario() const;
+    // Why the stored remittance is not the one loaded here (another program
+    // deleted it, or took it to another state); empty when it is. Every
+    // write reads it inside its own transaction.
+    std::string cambiadaDesdeCarga(TMyDataSource& db) const;
 
     TContaServicios& srv_;
     std::int64_t nRemesaID_ = 0;

@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "entries/tasientocontable.h"
 #include "procesos/procesos.h"
+#include "services/cierres.h"
 #include "services/contaservicios.h"
 #include "services/informesutil.h"
 
@@ -66,7 +67,12 @@ bool TContaServicios::Regulariza(std::int32_t fecha, std::string_view cuenta, st
                               anio4(anio));
         return false;
     }
-    return Escribe(titulo, true, [&](TMyDataSource& db) {
+    const bool ok = Escribe(titulo, true, [&](TMyDataSource& db) {
+        // Another program may have closed the year, or undone a close, since.
+        if (const std::string cambio = ejercicioCambiado(db, anio); !cambio.empty()) {
+            ShowError(titulo, cambio);
+            return false;
+        }
         // Its balances leave journal "R" out: a second one would post the
         // result again.
         if (!db.QueryRow("SELECT 1 FROM Apuntes WHERE Diario = 'R' AND Fecha BETWEEN ? AND ? LIMIT 1",
@@ -96,6 +102,8 @@ bool TContaServicios::Regulariza(std::int32_t fecha, std::string_view cuenta, st
         if (a->NumLineas() == 0) return true;
         return grabaEnProceso(*this, *a, titulo);
     });
+    oRSConfig_.Refresh();
+    return ok;
 }
 
 // Close -----------------------------------------------------------------------------------------
@@ -110,6 +118,13 @@ bool TContaServicios::Cierra(std::string_view descCierre, std::string_view descA
     const std::int32_t cierre = dayNumber(anio, 12, 31);
     const std::int32_t apertura = cierre + 1;
     bool ok = Escribe(titulo, true, [&](TMyDataSource& db) {
+        // Closed on the year the file holds open now, or not at all: after
+        // another program undid a close this one would close a year without
+        // its opening entry (or the year after it).
+        if (const std::string cambio = ejercicioCambiado(db, anio); !cambio.empty()) {
+            ShowError(titulo, cambio);
+            return false;
+        }
         // Income and expense accounts would open the next year.
         if (!EjercicioRegularizado()) {
             ShowError(titulo, TextoSinRegularizar());
@@ -152,6 +167,8 @@ bool TContaServicios::Cierra(std::string_view descCierre, std::string_view descA
                                   (detalle.empty() ? std::string() : kCrLf2 + detalle));
             return false;
         }
+        // The year's lines as they are closed, before the year closes.
+        guardaHuellaCierre(db, anio);
         const int nuevo = anio + 1;
         db.Execute("UPDATE Config SET Periodo = ?, FecRangoIni = ?, FecRangoFin = ?",
                    {Value::integer(nuevo), informes::fecha(dayNumber(nuevo, 1, 1)),

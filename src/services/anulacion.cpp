@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/date.h"
-#include "core/picture.h"
 #include "core/text.h"
 #include "services/borrado.h"
+#include "services/cierres.h"
 #include "services/contaservicios.h"
 #include "services/informesutil.h"
 
@@ -45,7 +45,11 @@ bool TContaServicios::AnulaRegul() {
     TMyDataSource* ds = empresaAbierta();
     const int anio = ds ? Periodo() : 0;
     const Value desde = fecha(dayNumber(anio, 1, 1)), hasta = fecha(dayNumber(anio, 12, 31));
-    return Escribe(titulo, true, [&](TMyDataSource& db) {
+    const bool ok = Escribe(titulo, true, [&](TMyDataSource& db) {
+        if (const std::string cambio = ejercicioCambiado(db, anio); !cambio.empty()) {
+            ShowError(titulo, cambio);
+            return false;
+        }
         if (db.QueryRow("SELECT 1 FROM Apuntes WHERE Diario = 'R' AND Fecha BETWEEN ? AND ? LIMIT 1", {desde, hasta})
                 .empty()) {
             ShowError(titulo, ansi(u8"No hay ninguna regularización del ejercicio ") + anio4(anio) +
@@ -57,6 +61,8 @@ bool TContaServicios::AnulaRegul() {
         borraSaldosVacios(db, "R", anio);
         return true;
     });
+    oRSConfig_.Refresh();
+    return ok;
 }
 
 namespace {
@@ -74,13 +80,6 @@ std::vector<std::pair<std::string, std::int64_t>> saldosSinRegularizar(TMyDataSo
         {fecha(dayNumber(anio, 1, 1)), fecha(dayNumber(anio, 12, 31))});
     for (const Row& r : filas) out.emplace_back(r[0].deref().asText(), r[1].deref().asInteger());
     return out;
-}
-
-// Whole cents as an amount is shown ("1.234,56").
-std::string importe(std::int64_t centimos) {
-    const std::string s =
-        transform(Value::number(static_cast<double>(centimos) / 100), "@E 999,999,999,999.99", PictureSettings{});
-    return s.substr(std::min(s.find_first_not_of(' '), s.size()));
 }
 
 bool hayRegularizacion(TMyDataSource& db, int anio) {
@@ -112,7 +111,7 @@ std::string TContaServicios::TextoSinRegularizar() const {
     for (std::size_t i = 0; i < saldos.size() && i < kMaxCuentas; ++i) {
         const auto& [cuenta, centimos] = saldos[i];
         texto += "\r\n" + cuenta + (centimos > 0 ? " saldo deudor " : " saldo acreedor ") +
-                 importe(std::llabs(centimos));
+                 importeVisible(std::llabs(centimos));
     }
     if (saldos.size() > kMaxCuentas)
         texto += "\r\ny " + std::to_string(saldos.size() - kMaxCuentas) + ansi(u8" cuentas más");
@@ -135,6 +134,17 @@ bool TContaServicios::AnulaCierre() {
     const Value cierreIni = fecha(dayNumber(anterior, 1, 1)), cierreFin = fecha(dayNumber(anterior, 12, 31));
     const Value aperturaIni = fecha(dayNumber(anio, 1, 1));
     bool ok = Escribe(titulo, true, [&](TMyDataSource& db) {
+        // Undone on the year the file holds open now: after another program
+        // undid the close already, this one would undo the year before.
+        if (const std::string cambio = ejercicioCambiado(db, anio); !cambio.empty()) {
+            ShowError(titulo, cambio);
+            return false;
+        }
+        // The year it closed is open again first: its closing entry and what
+        // the close recorded in it can then go (nothing else touches a
+        // closed year).
+        db.Execute("UPDATE Config SET Periodo = ?, FecRangoIni = ?, FecRangoFin = ?",
+                   {Value::integer(anterior), cierreIni, cierreFin});
         const Row registro = db.QueryRow("SELECT AsientoCierre, AsientoApertura FROM Cierres WHERE Periodo = ?",
                                          {Value::integer(anterior)});
         if (!registro.empty()) {
@@ -162,8 +172,6 @@ bool TContaServicios::AnulaCierre() {
         db.Execute("DELETE FROM CriterioCaja WHERE AsientoPag = -1 AND FecPago = ?", {cierreFin});
         borraSaldosVacios(db, "A", anio);
         borraSaldosVacios(db, "C", anterior);
-        db.Execute("UPDATE Config SET Periodo = ?, FecRangoIni = ?, FecRangoFin = ?",
-                   {Value::integer(anterior), cierreIni, cierreFin});
         return true;
     });
     oRSConfig_.Refresh();

@@ -443,8 +443,11 @@ public:
     // Deletes the records of an invoice (lFactura) or of a payment entry.
     bool BorraCriterioCaja(std::int64_t asiento, bool lFactura = true);
     // Reads an invoice's records into `ds` (with IvaDes and FpaDes), or with
-    // `lGrabar` replaces them by the rows of `ds` (each row's surcharge then
-    // follows its base).
+    // `lGrabar` writes what `ds` changed since it was read: its rows deleted,
+    // changed and added (each row's surcharge then follows its base). A
+    // record another program added meanwhile stays; one it changed or
+    // deleted that `ds` changed too refuses the save (cErrorMsg says which).
+    // A data set not read here replaces every record of the invoice.
     bool DatasetCriterioCaja(DataSet& ds, std::int64_t asientoFac, bool lGrabar = false);
     // Year-end deemed payments of the cash-basis invoices of the year before
     // `anio` (0: the open year) still unpaid, dated 31 December of `anio`.

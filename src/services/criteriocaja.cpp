@@ -15,6 +15,7 @@
 #include "core/date.h"
 #include "core/round.h"
 #include "core/text.h"
+#include "services/cierres.h"
 #include "services/contaservicios.h"
 #include "services/informesutil.h"
 
@@ -254,6 +255,57 @@ void recargosDesdeFactura(TMyDataSource& db, std::int64_t asientoFac) {
                Params{Value::integer(asientoFac)});
 }
 
+// A payment as a list of the invoice's payments holds it.
+struct PagoCaja {
+    std::int64_t asientoPag = 0, codIva = 0, fpago = 0;
+    std::string cuenta, cheque;
+    std::int32_t fecha = kEmptyDay;
+    std::int64_t base = 0, iva = 0;  // cents
+    bool operator==(const PagoCaja&) const = default;
+};
+using PagosCaja = std::map<std::int64_t, PagoCaja>;  // by CriterioCajaID
+
+const char* const kColumnasPago = "CriterioCajaID, AsientoPag, CodIvaID, FPagoID, CuentaBancaria, ChequeBancario, "
+                                  "FecPago, BasePago, IvaPago";
+
+// Every payment of the invoice as stored now.
+PagosCaja pagosGuardados(TMyDataSource& db, std::int64_t asientoFac) {
+    PagosCaja out;
+    const std::string sql = std::string("SELECT ") + kColumnasPago + " FROM CriterioCaja WHERE AsientoFac = ?";
+    for (const Row& r : db.QueryArray(sql, {Value::integer(asientoFac)}))
+        out[r[0].deref().asInteger()] = {r[1].deref().asInteger(), r[2].deref().asInteger(), r[3].deref().asInteger(),
+                                         texto(r[4]),             texto(r[5]),             r[6].deref().asDay(),
+                                         toCents(numero(r[7])),   toCents(numero(r[8]))};
+    return out;
+}
+
+// The payments each list was read with, by list: its save writes what the
+// list changed since then, and leaves what another program recorded.
+class PagosLeidos : public DataSetObserver {
+public:
+    static PagosLeidos& todos() {
+        static PagosLeidos* p = new PagosLeidos;  // lives as long as any list may
+        return *p;
+    }
+    void recuerda(DataSet& ds, std::int64_t factura, PagosCaja pagos) {
+        ds.addObserver(this);
+        leidos_[&ds] = {factura, std::move(pagos)};
+    }
+    const PagosCaja* de(const DataSet& ds, std::int64_t factura) const {
+        auto it = leidos_.find(&ds);
+        return it == leidos_.end() || it->second.first != factura ? nullptr : &it->second.second;
+    }
+    void dataSetDestroyed(DataSet& ds) override { leidos_.erase(&ds); }
+
+private:
+    std::map<const DataSet*, std::pair<std::int64_t, PagosCaja>> leidos_;
+};
+
+// "El pago por criterio de caja de 20-05-2024 (base 100,00)".
+std::string pagoVisible(const PagoCaja& p) {
+    return "El pago por criterio de caja de " + formatDate(p.fecha) + " (base " + importeVisible(p.base) + ")";
+}
+
 }  // namespace
 
 // Recording and deleting payments -----------------------------------------------
@@ -281,44 +333,120 @@ bool TContaServicios::DatasetCriterioCaja(DataSet& ds, std::int64_t asientoFac, 
     if (!lGrabar) {
         TMyDataSource& db = conexion(oDSEmpresa_.get());
         ds.SetName("DatasetCriterioCaja");
+        const Rows filas =
+            db.QueryArray("SELECT c.CriterioCajaID, c.AsientoFac, c.AsientoPag, c.FecPago, c.BasePago, "
+                          "c.IvaPago, c.CodIvaID, c.FPagoID, c.CuentaBancaria, c.ChequeBancario, t.Nombre, "
+                          "p.Nombre, c.RecPago FROM CriterioCaja c JOIN TiposIva t ON t.Codigo = c.CodIvaID "
+                          "JOIN FormasDePago p ON p.FPagoID = c.FPagoID WHERE c.AsientoFac = ? "
+                          "ORDER BY c.FecPago, c.CriterioCajaID",
+                          {Value::integer(asientoFac)});
+        // What the list shows, as its save will compare it.
+        PagosCaja leidos;
+        const PagosCaja guardados = pagosGuardados(db, asientoFac);
+        for (const Row& r : filas)
+            if (auto g = guardados.find(r[0].deref().asInteger()); g != guardados.end()) leidos.insert(*g);
         llenaEnOrden(ds,
                      {num("CriterioCajaID", 10), num("AsientoFac", 10), num("AsientoPag", 10), dat("FecPago"),
                       num("BasePago", 15, 2), num("IvaPago", 15, 2), num("CodIvaID", 10), num("FPagoID", 10),
                       txt("CuentaBancaria", 28), txt("ChequeBancario", 28), txt("IvaDes", 40), txt("FpaDes", 20),
                       num("RecPago", 15, 2)},
-                     db.QueryArray("SELECT c.CriterioCajaID, c.AsientoFac, c.AsientoPag, c.FecPago, c.BasePago, "
-                                   "c.IvaPago, c.CodIvaID, c.FPagoID, c.CuentaBancaria, c.ChequeBancario, t.Nombre, "
-                                   "p.Nombre, c.RecPago FROM CriterioCaja c JOIN TiposIva t ON t.Codigo = c.CodIvaID "
-                                   "JOIN FormasDePago p ON p.FPagoID = c.FPagoID WHERE c.AsientoFac = ? "
-                                   "ORDER BY c.FecPago, c.CriterioCajaID",
-                                   {Value::integer(asientoFac)}));
+                     filas);
+        PagosLeidos::todos().recuerda(ds, asientoFac, std::move(leidos));
         return true;
     }
+    cErrorMsg.clear();
     // A row being edited is part of what the user accepted.
     if (ds.State() == DataSetState::Edit || ds.State() == DataSetState::Append) ds.Update();
     auto valor = [&ds](long fila, std::string_view campo) {
         int pos = ds.FieldPos(campo);
         return pos > 0 ? ds.viewRow(fila)[pos - 1].deref() : Value();
     };
-    auto texto = [](const Value& v) { return Value::text(v.isText() ? v.asText() : std::string()); };
-    return Escribe(
+    auto pagoDe = [&](long i) {
+        auto t = [](const Value& v) { return v.isText() ? v.asText() : std::string(); };
+        return PagoCaja{valor(i, "AsientoPag").asInteger(),  valor(i, "CodIvaID").asInteger(),
+                        valor(i, "FPagoID").asInteger(),     t(valor(i, "CuentaBancaria")),
+                        t(valor(i, "ChequeBancario")),       valor(i, "FecPago").asDay(),
+                        toCents(numero(valor(i, "BasePago"))), toCents(numero(valor(i, "IvaPago")))};
+    };
+    auto params = [&](const PagoCaja& p) {
+        return Params{Value::integer(p.asientoPag), Value::integer(p.codIva),         Value::integer(p.fpago),
+                      Value::text(p.cuenta),        Value::text(p.cheque),            fecha(p.fecha),
+                      Value::number(fromCents(p.base)), Value::number(fromCents(p.iva))};
+    };
+    const Value factura = Value::integer(asientoFac);
+    PagosCaja escritos;
+    std::vector<std::pair<long, std::int64_t>> nuevos;  // list row, id it was given
+    const bool ok = Escribe(
         titulo(), true,
         [&](TMyDataSource& db) {
-            db.Execute("DELETE FROM CriterioCaja WHERE AsientoFac = ?", Params{Value::integer(asientoFac)});
+            // The list writes what it changed since it was read (a list given
+            // without being read replaces every payment); a payment another
+            // program recorded meanwhile stays, and one it changed or
+            // deleted that the list changed too stops the save.
+            const PagosCaja guardados = pagosGuardados(db, asientoFac);
+            const PagosCaja* leidos = PagosLeidos::todos().de(ds, asientoFac);
+            const PagosCaja& antes = leidos ? *leidos : guardados;
+            auto cambiado = [&](const PagoCaja& p) {
+                cErrorMsg = pagoVisible(p) + ansi(u8" de esta factura ha cambiado desde que se leyó la lista: otro "
+                                                  u8"programa lo ha modificado o suprimido. No se ha grabado nada; "
+                                                  u8"vuelva a abrir la lista.");
+                return false;
+            };
+            std::map<std::int64_t, long> enLista;
             for (long i = 0; i < ds.viewSize(); ++i)
-                db.Execute(
-                    "INSERT INTO CriterioCaja (AsientoFac, AsientoPag, CodIvaID, FPagoID, CuentaBancaria, "
-                    "ChequeBancario, FecPago, BasePago, IvaPago) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                    Params{Value::integer(asientoFac), Value::integer(valor(i, "AsientoPag").asInteger()),
-                           Value::integer(valor(i, "CodIvaID").asInteger()),
-                           Value::integer(valor(i, "FPagoID").asInteger()), texto(valor(i, "CuentaBancaria")),
-                           texto(valor(i, "ChequeBancario")), fecha(valor(i, "FecPago").asDay()),
-                           Value::number(Round(numero(valor(i, "BasePago")), 2)),
-                           Value::number(Round(numero(valor(i, "IvaPago")), 2))});
+                if (const std::int64_t id = valor(i, "CriterioCajaID").asInteger(); id != 0) enLista[id] = i;
+            for (const auto& [id, p] : antes) {
+                if (enLista.count(id)) continue;
+                const auto g = guardados.find(id);
+                if (g == guardados.end()) continue;  // gone already
+                if (!(g->second == p)) return cambiado(p);
+                db.Execute("DELETE FROM CriterioCaja WHERE CriterioCajaID = ?", {Value::integer(id)});
+            }
+            for (long i = 0; i < ds.viewSize(); ++i) {
+                const PagoCaja p = pagoDe(i);
+                const std::int64_t id = valor(i, "CriterioCajaID").asInteger();
+                const auto a = antes.find(id);
+                const auto g = guardados.find(id);
+                if (id != 0 && a != antes.end() && a->second == p) {
+                    if (g != guardados.end()) escritos[id] = g->second;
+                    continue;  // not changed here
+                }
+                if (id != 0 && g != guardados.end()) {
+                    if (a != antes.end() && !(g->second == a->second)) return cambiado(a->second);
+                    Params v = params(p);
+                    v.push_back(Value::integer(id));
+                    db.Execute("UPDATE CriterioCaja SET AsientoPag = ?, CodIvaID = ?, FPagoID = ?, CuentaBancaria = ?, "
+                               "ChequeBancario = ?, FecPago = ?, BasePago = ?, IvaPago = ? WHERE CriterioCajaID = ?",
+                               v);
+                    escritos[id] = p;
+                    continue;
+                }
+                if (id != 0 && a != antes.end()) return cambiado(a->second);
+                Params v{factura};
+                for (Value& x : params(p)) v.push_back(std::move(x));
+                db.Execute("INSERT INTO CriterioCaja (AsientoFac, AsientoPag, CodIvaID, FPagoID, CuentaBancaria, "
+                           "ChequeBancario, FecPago, BasePago, IvaPago) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                           v);
+                const std::int64_t nuevo = db.LastInsertRowId();
+                nuevos.emplace_back(i, nuevo);
+                escritos[nuevo] = p;
+            }
             recargosDesdeFactura(db, asientoFac);
             return true;
         },
         true);
+    if (!ok) return false;
+    // The list names its new rows as stored, and is read again as saved.
+    if (!nuevos.empty() && ds.FieldPos("CriterioCajaID") > 0) {
+        KeepPosition keep(ds);
+        for (const auto& [fila, id] : nuevos)
+            if (ds.GoTo(fila + 1)) {
+                ds.FieldPut("CriterioCajaID", Value::integer(id));
+                ds.Update();
+            }
+    }
+    PagosLeidos::todos().recuerda(ds, asientoFac, std::move(escritos));
+    return true;
 }
 
 // Year-end deemed payments ---------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "core/text.h"
 #include "services/borrado.h"
 #include "services/cartera.h"
+#include "services/cierres.h"
 #include "services/contaservicios.h"
 #include "services/cuentas.h"
 #include "services/informesutil.h"
@@ -140,11 +141,15 @@ void borraAsientos(TMyDataSource& db, const std::string& seleccion, const Params
 
 namespace {
 
+// Every movement goes, those of closed years too: the years are open while
+// the tables empty (their closes go with them).
 bool vaciaTablas(TMyDataSource& db, std::initializer_list<const char*> tablas) {
     // What refers to the lines (a bill's history, a remittance's steps)
     // first, then the lines: their triggers update the balances, emptied
-    // afterwards.
-    for (const char* t : tablas) db.Execute(std::string("DELETE FROM ") + t);
+    // afterwards, and an amortization row goes only once its entry has.
+    conEjerciciosAbiertos(db, 0, [&] {
+        for (const char* t : tablas) db.Execute(std::string("DELETE FROM ") + t);
+    });
     return true;
 }
 
@@ -413,8 +418,9 @@ bool TContaServicios::BorraMovimientos() {
 bool TContaServicios::BorraTodo(bool lTrans) {
     return Escribe(ansi(u8"Borrado de toda la información contable"), lTrans, [&](TMyDataSource& db) {
         // The portfolio's history before the lines its rules guard, the
-        // invoices before the accounts they name.
-        return vaciaTablas(db, {"Efectos", "Remesas", "Activos", "ActivosApuntes", "Apuntes", "ApuntesEtiquetas",
+        // lines before the amortization rows posted to them, the invoices
+        // before the accounts they name.
+        return vaciaTablas(db, {"Efectos", "Remesas", "Apuntes", "Activos", "ActivosApuntes", "ApuntesEtiquetas",
                                 "Bancos", "BancosAuto", "Facturas", "Cuentas", "ModelosHistorico", "Retenciones",
                                 "Saldos", "Terceros", "CriterioCaja", "Cierres"});
     });

@@ -4,6 +4,7 @@
 #include "core/interaction.h"
 #include "core/round.h"
 #include "core/text.h"
+#include "services/cierres.h"
 #include "services/contaservicios.h"
 #include "services/informesutil.h"
 #include "services/sqlconditions.h"
@@ -152,31 +153,41 @@ bool TContaServicios::ReasignaCuenta(std::string_view origen, std::string_view d
                                   (terceros ? ansi(u8" ni ningún tercero que la utilice") : std::string()) + ".");
             return false;
         }
-        // The invoices first, while their lines still show which move.
-        for (const char* col : columnasFactura) {
-            Params p{vd};
-            p.insert(p.end(), pFactura.begin(), pFactura.end());
-            db.Execute(std::string("UPDATE Facturas SET ") + col + " = ? WHERE " + col + " = ?" + deFactura, p);
-        }
-        db.Execute("UPDATE Apuntes SET Cuenta = ?" + donde, {vd, vo, ini, fin});
-
-        // Year by year, each closed year's closing and opening entries carry
-        // what the two accounts now hold in it; the opening entry is part of
-        // the next year, which is taken after it.
-        for (int anio = cerrado ? fromDayNumber(dIni).year : abierto; anio < abierto; ++anio) {
-            const auto [cierre, apertura] = asientosCierre(db, anio);
-            for (const Value& c : {vo, vd}) {
-                const std::int64_t saldo = saldoSin(db, c, dayNumber(anio, 1, 1), dayNumber(anio, 12, 31), cierre);
-                if (cierre == 0 && saldo != 0) {
-                    ShowError(titulo, msgModificarPeriodoCerrado() + ansi(u8": el ejercicio ") + std::to_string(anio) +
-                                          ansi(u8" no tiene asiento de cierre que recoja el saldo de la cuenta ") +
-                                          c.asText());
-                    return false;
-                }
-                if (cierre != 0) ajustaLinea(db, cierre, c, -saldo);
-                if (apertura != 0) ajustaLinea(db, apertura, c, saldo);
+        // The closed years the range reaches are redone with their closing
+        // entries, the only change a closed year takes besides the undo of
+        // its close: open while they change, fingerprinted again after.
+        const int primero = cerrado ? fromDayNumber(dIni).year : abierto;
+        bool bien = true;
+        conEjerciciosAbiertos(db, primero, [&] {
+            // The invoices first, while their lines still show which move.
+            for (const char* col : columnasFactura) {
+                Params p{vd};
+                p.insert(p.end(), pFactura.begin(), pFactura.end());
+                db.Execute(std::string("UPDATE Facturas SET ") + col + " = ? WHERE " + col + " = ?" + deFactura, p);
             }
-        }
+            db.Execute("UPDATE Apuntes SET Cuenta = ?" + donde, {vd, vo, ini, fin});
+
+            // Year by year, each closed year's closing and opening entries
+            // carry what the two accounts now hold in it; the opening entry
+            // is part of the next year, which is taken after it.
+            for (int anio = primero; bien && anio < abierto; ++anio) {
+                const auto [cierre, apertura] = asientosCierre(db, anio);
+                for (const Value& c : {vo, vd}) {
+                    const std::int64_t saldo = saldoSin(db, c, dayNumber(anio, 1, 1), dayNumber(anio, 12, 31), cierre);
+                    if (cierre == 0 && saldo != 0) {
+                        ShowError(titulo, msgModificarPeriodoCerrado() + ansi(u8": el ejercicio ") +
+                                              std::to_string(anio) +
+                                              ansi(u8" no tiene asiento de cierre que recoja el saldo de la cuenta ") +
+                                              c.asText());
+                        bien = false;
+                        return;
+                    }
+                    if (cierre != 0) ajustaLinea(db, cierre, c, -saldo);
+                    if (apertura != 0) ajustaLinea(db, apertura, c, saldo);
+                }
+            }
+        });
+        if (!bien) return false;
 
         if (terceros)
             for (const char* col : columnasTercero)

@@ -231,7 +231,7 @@ TEST_F(Upgrade, BringsACompanyFromElevenToThirteenAndReplacesTheGeneralDatabase)
         EXPECT_EQ(valor(f, "SELECT COUNT(*) FROM Etiquetas").asInteger(), 0);
         // The balance triggers of the journal were not touched.
         EXPECT_EQ(valor(f, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'Apuntes' "
-                           "AND name NOT LIKE 'Regla%'")
+                           "AND name LIKE 'Apuntes_Saldos_%'")
                       .asInteger(),
                   3);
     }
@@ -419,6 +419,10 @@ TEST_F(Upgrade, CashBasisRecordsOfAnOlderFileGetTheSurchargeOfTheirInvoice) {
     std::string vieja = pathToAnsi(nuevaEmpresa("Caja.db"));
     {
         auto ds = conecta(vieja);
+        // A file of then: none of the rules the company file keeps now.
+        for (const Row& r : ds->QueryArray("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE "
+                                           "'Regla\\_%' ESCAPE '\\'"))
+            ds->Execute("DROP TRIGGER " + quoteIdentifier(r[0].asText()));
         ds->Execute("ALTER TABLE CriterioCaja DROP COLUMN RecPago");
         ds->Execute("UPDATE Config SET Version = 14");
         ds->Execute("INSERT INTO Facturas (Asiento, Tipo, Fecha, CodIva1, Base1, Iva1, Rec1, CodIva2, Base2, Iva2, "
@@ -780,6 +784,48 @@ TEST_F(Upgrade, AnotherCopyOfTheProgramHoldingGeneralOrACompanyIsSaidAndNothingI
     ASSERT_TRUE(a.ActualizaEmpresas()) << a.cError;
     EXPECT_EQ(valor(vieja, "SELECT Version FROM Config").asInteger(), TContaServicios::kDBVersion);
     EXPECT_EQ(slurp(general()), plantillaBytes);
+}
+
+// A file whose closes were made before they were recorded: each close (its
+// closing entry on 31 December of a year before the open one) gets its
+// Cierres row, so the year is closed and its undo takes away its two entries.
+TEST_F(Upgrade, ClosesMadeBeforeTheyWereRecordedCloseTheirYears) {
+    fs::copy_file(general(), defecto(), fs::copy_options::overwrite_existing);
+    const std::string vieja = pathToAnsi(nuevaEmpresa("Cierres.db"));
+    {
+        auto ds = conecta(vieja);
+        for (const Row& r : ds->QueryArray("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE "
+                                           "'Regla\\_%' ESCAPE '\\'"))
+            ds->Execute("DROP TRIGGER " + quoteIdentifier(r[0].asText()));
+        ds->Execute("UPDATE Config SET Version = 22, Periodo = 2024");
+        // 2022 closed and reopened (its Cierres row kept), 2023 closed long ago.
+        ds->Execute("INSERT INTO Cierres (Periodo, AsientoCierre, AsientoApertura) VALUES (2022, 3, 4)");
+        const char* const lineas[][4] = {{"1", "1", "2023-03-01", "D"}, {"1", "1", "2023-03-01", "H"},
+                                         {"5", "C", "2023-12-31", "H"}, {"5", "C", "2023-12-31", "D"},
+                                         {"6", "A", "2024-01-01", "D"}, {"6", "A", "2024-01-01", "H"}};
+        for (const auto& l : lineas)
+            ds->Execute("INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Concepto, Tipo, Importe) "
+                        "VALUES (?, ?, ?, '5720000000', 'Anterior', ?, 100)",
+                        {Value::integer(std::stoi(l[0])), Value::text(l[1]), Value::text(l[2]), Value::text(l[3])});
+        ds->Disconnect();
+    }
+    Actualizacion a(*srv);
+    ASSERT_TRUE(a.ControlEmpresas());
+    ASSERT_TRUE(a.ActualizaEmpresas()) << a.cError;
+    EXPECT_EQ(valor(vieja, "SELECT Version FROM Config").asInteger(), kVersion);
+    EXPECT_EQ(filas(vieja, "SELECT Periodo, AsientoCierre, AsientoApertura FROM Cierres ORDER BY Periodo"),
+              (Rows{{Value::integer(2022), Value::integer(3), Value::integer(4)},
+                    {Value::integer(2023), Value::integer(5), Value::integer(6)}}));
+    auto ds = conecta(vieja);
+    EXPECT_THROW(ds->Execute("DELETE FROM Apuntes WHERE Asiento = 1"), RuntimeError);
+    ds->Disconnect();
+    Servicios s;
+    ASSERT_TRUE(s.abre(ansiToPath(vieja)));
+    s.lShowErrors = false;
+    ASSERT_TRUE(s.AnulaCierre()) << s.cErrorMsg;
+    EXPECT_EQ(s.Periodo(), 2023);
+    EXPECT_EQ(s.empresa().QueryValue("SELECT COUNT(*) FROM Apuntes WHERE Diario IN ('A', 'C')").asInteger(), 0);
+    s.cierra();
 }
 
 TEST_F(Upgrade, StatementsAreCutWhereSQLiteSaysTheyEnd) {

@@ -225,8 +225,10 @@ TEST_F(CierreTest, UndoingTheCloseRemovesExactlyWhatTheCloseWrote) {
     EXPECT_GT(entero("SELECT AsientoID FROM Config"), contador);
 
     // Without a closing entry of the year before (an opening typed by hand):
-    // refused, the year does not step back.
+    // refused, the year does not step back. (Staged with 2022 open.)
+    periodo(2022);
     db().Execute("DELETE FROM Apuntes WHERE Diario = 'C'");
+    periodo(2023);
     const auto sinCierre = foto();
     recorder.messages.clear();
     EXPECT_FALSE(srv.AnulaCierre());
@@ -258,10 +260,11 @@ TEST_F(CierreTest, AYearIsClosedOnlyOnceGroupsSixAndSevenAreAtZero) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
+        // 2023 open again first: a close of the case before closed it.
+        periodo(2023);
         db().Execute("DELETE FROM Apuntes");
         db().Execute("DELETE FROM Cierres");
         db().Execute("UPDATE Config SET FecRangoIni = '2023-01-01', FecRangoFin = '2023-12-31'");
-        periodo(2023);
         for (const auto& lineas : c.asientos) asiento(dayNumber(2023, 3, 1), lineas);
         if (c.regulariza) { ASSERT_TRUE(srv.Regulariza(k31Dic, "1290000000", "Regularizacion")); }
         EXPECT_EQ(srv.EjercicioRegularizado(), c.cierra);
@@ -308,10 +311,10 @@ TEST_F(CierreTest, AYearChangedAfterItsRegularizationIsClosedOnlyOnceRegularized
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
-        for (const char* t : {"Apuntes", "Saldos", "Cierres"}) db().Execute(std::string("DELETE FROM ") + t);
-        db().Execute("UPDATE ActivosApuntes SET Asiento = 0");
-        db().Execute("UPDATE Config SET FecRangoIni = '2023-01-01', FecRangoFin = '2023-12-31'");
         periodo(2023);
+        db().Execute("UPDATE ActivosApuntes SET Asiento = 0");
+        for (const char* t : {"Apuntes", "Saldos", "Cierres"}) db().Execute(std::string("DELETE FROM ") + t);
+        db().Execute("UPDATE Config SET FecRangoIni = '2023-01-01', FecRangoFin = '2023-12-31'");
         libros2023();
         venta = entero("SELECT Asiento FROM Apuntes WHERE Cuenta = '7000000000'");
         if (c.amortiza) { ASSERT_TRUE(srv.ActivoGeneraDotEj(k31Dic)); }

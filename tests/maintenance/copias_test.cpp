@@ -131,7 +131,8 @@ private:
         return c;
     }
     bool pide(char orden) {
-        if (fd_ < 0 || ::write(fd_, &orden, 1) != 1) return false;
+        // A child that could not open the company has gone: no signal for that.
+        if (fd_ < 0 || ::send(fd_, &orden, 1, MSG_NOSIGNAL) != 1) return false;
         return orden == 'F' || respuesta() == 'S';
     }
     int fd_ = -1;
@@ -541,6 +542,36 @@ TEST_F(Backups, ACompanyAnotherProgramHasOpenIsNeitherSavedNorRestored) {
     ASSERT_TRUE(cs().RestaurarLocal());
     EXPECT_EQ(cuenta().asText(), "Banco");
     EXPECT_EQ(suyas(*srv->GetDSEmpresa()), 0);
+}
+
+// A local save keeps every other program off the company until it is done:
+// when the copy is whole (the bar's last step), when its digest is written
+// and when the save says it succeeded, another program cannot open it.
+TEST_F(Backups, ASaveKeepsTheCompanyToItselfUntilItIsFinished) {
+    struct Intento : ScopedRecordingInteraction {
+        std::function<void()> alInformar;
+        void info(std::string_view texto, std::string_view titulo) override {
+            ScopedRecordingInteraction::info(texto, titulo);
+            if (alInformar) alInformar();
+        }
+    } intento;
+    std::vector<std::string> entraron;
+    auto prueba = [&](const char* cuando) {
+        OtroPrograma otro(root.path(), empresa);
+        if (otro.abierta) entraron.push_back(cuando);
+    };
+    cs().cCarpetaLocal = carpeta;
+    ASSERT_FALSE(cs().ValidLocal());
+    cs().OnTrabajando = [&](bool trabajando) {
+        if (!trabajando) prueba("al terminar la copia");
+    };
+    intento.alInformar = [&] { prueba("al decir que se hizo"); };
+    ASSERT_TRUE(cs().SalvarLocal());
+    EXPECT_EQ(intento.last(), "Copia de seguridad realizada correctamente");
+    EXPECT_TRUE(entraron.empty()) << "another program opened the company " << entraron.front();
+    // Done, the company is everyone's again.
+    OtroPrograma despues(root.path(), empresa);
+    EXPECT_TRUE(despues.abierta);
 }
 
 // A program holding a company that reads it again on a connection of its

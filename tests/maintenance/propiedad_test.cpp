@@ -198,9 +198,9 @@ TEST_F(PropiedadCierreTest, CloseAndUndoGiveTheBooksBack) {
     for (std::uint64_t semilla : {11u, 2024u}) {
         corre(semilla);
         if (HasFatalFailure()) return;
-        // The next seed on a clean company.
-        db().ExecuteScript("DELETE FROM Apuntes; DELETE FROM Saldos; DELETE FROM Facturas; DELETE FROM CriterioCaja; "
-                           "DELETE FROM Retenciones; DELETE FROM ApuntesEtiquetas;");
+        // The next seed on a clean company (the deletion of every movement,
+        // the only one that empties a closed year).
+        ASSERT_TRUE(srv.BorraMovimientos()) << srv.cErrorMsg;
         cobrables.clear();
     }
 }

@@ -12,7 +12,9 @@
 
 #include <fstream>
 
+#include "core/date.h"
 #include "core/text.h"
+#include "entries/tasientocontable.h"
 #include "services/services_fixture.h"
 #include "test_support/files.h"
 
@@ -258,7 +260,7 @@ TEST_F(Repair, BillsWhosePaymentMethodOrThirdPartyIsGoneAreTold) {
 TEST_F(Repair, AmortizationRowsOfDeletedEntriesAreToldAndUnposted) {
     db().Execute("INSERT INTO Activos (Id, Nombre, FechaCompra, ValorCompra, Tipo, Metodo, Anios) VALUES "
                  "(3, 'Furgoneta', '2022-01-01', 4000, 1, 1, 4), (4, 'Ordenador', '2023-01-01', 900, 1, 1, 3)");
-    asiento(10, "2022-12-31", "4300000001", "7000000001", 1000);  // the 2022 posting, standing
+    asiento(10, "2022-12-31", "6810000000", "2811000000", 1000);  // the 2022 posting, standing
     asiento(14, "2024-12-31", "4300000001", "7000000001", 300);   // another entry
     // Entries 11, 12 and 13 were deleted; row 25 has never been posted.
     struct Cuota {
@@ -308,6 +310,71 @@ TEST_F(Repair, AmortizationRowsOfDeletedEntriesAreToldAndUnposted) {
     Reparacion otra = rep();
     EXPECT_FALSE(otra.ApuntesHuerfanos());
     EXPECT_EQ(otra.cErrorLog, "");
+}
+
+// A company file changed by an earlier version after its year was closed:
+// the entries of the closed year that are not those it was closed with, the
+// accounts its closing entry no longer brings to zero, and an amortization
+// row whose entry no longer posts it, each named.
+TEST_F(Repair, ClosedYearsChangedAfterTheirCloseAndRowsTheirEntryNoLongerPostsAreTold) {
+    registraAsientoContable();
+    periodo(2023);
+    auto entrada = [&](std::int32_t fecha, const char* debe, const char* haber, double importe) {
+        auto a = srv.NuevoAsiento();
+        a->dFecha = fecha;
+        a->AddLinea({debe, "Apunte", "D", importe});
+        a->AddLinea({haber, "Apunte", "H", importe});
+        EXPECT_TRUE(a->GrabaAsiento()) << a->cError;
+        return a->nAsiento;
+    };
+    const std::int64_t uno = entrada(dayNumber(2023, 3, 1), "4300000001", "7000000001", 1000);
+    const std::int64_t dos = entrada(dayNumber(2023, 4, 1), "5720000001", "4300000001", 200);
+    const std::int64_t tres = entrada(dayNumber(2023, 5, 1), "5720000001", "4300000001", 300);
+    db().Execute("INSERT INTO Activos (Id, Nombre, FechaCompra, ValorCompra, Tipo, Metodo, Anios) VALUES "
+                 "(1, 'Torno', '2023-01-01', 3000, 5, 1, 3)");
+    db().Execute("INSERT INTO ActivosApuntes (Activo, Periodo, Importe, Dias) VALUES (1, 2023, 1000, 365), "
+                 "(1, 2024, 1000, 366)");
+    ASSERT_TRUE(srv.ActivoGeneraDotEj(dayNumber(2023, 12, 31)));
+    ASSERT_TRUE(srv.Regulariza(dayNumber(2023, 12, 31), "1290000000", "Regularizacion"));
+    ASSERT_TRUE(srv.Cierra("Cierre", "Apertura"));
+    ASSERT_TRUE(srv.ActivoGeneraDotEj(dayNumber(2024, 12, 31)));
+    ASSERT_EQ(srv.Periodo(), 2024);
+    {
+        Reparacion limpia = rep();
+        EXPECT_FALSE(limpia.DiariosIncompletos());
+        EXPECT_FALSE(limpia.ApuntesHuerfanos());
+        EXPECT_EQ(limpia.cErrorLog, "");
+    }
+
+    // What an earlier version let through: 2023 changed after its close.
+    for (const char* t : {"Regla_Apuntes_EjercicioCerrado_Alta", "Regla_Apuntes_EjercicioCerrado_Baja",
+                          "Regla_Apuntes_EjercicioCerrado_Cambio"})
+        db().Execute(std::string("DROP TRIGGER ") + t);
+    db().Execute("UPDATE Apuntes SET Concepto = 'Otro' WHERE Asiento = ? AND Tipo = 'D'", {Value::integer(uno)});
+    db().Execute("UPDATE Apuntes SET Importe = 250 WHERE Asiento = ?", {Value::integer(dos)});
+    db().Execute("DELETE FROM Apuntes WHERE Asiento = ?", {Value::integer(tres)});
+    linea(900, "2023-06-01", "5720000001", "D", 40);
+    linea(900, "2023-06-01", "7000000001", "H", 40);
+    // And the amortization entry of 2024 no longer posts its row.
+    const std::int64_t dotacion = db().QueryValue("SELECT Asiento FROM ActivosApuntes WHERE Periodo = 2024").asInteger();
+    db().Execute("UPDATE Apuntes SET Importe = 900 WHERE Asiento = ?", {Value::integer(dotacion)});
+
+    Reparacion r = rep();
+    EXPECT_TRUE(r.DiariosIncompletos());
+    const std::string cerrado = "Ejercicio cerrado 2023: ";
+    EXPECT_EQ(r.cErrorLog,
+              cerrado + "el asiento " + std::to_string(uno) + " (01-03-2023) ha cambiado despu\xE9s del cierre.\r\n" +
+                  cerrado + "el asiento " + std::to_string(dos) + " (01-04-2023) ha cambiado despu\xE9s del cierre.\r\n" +
+                  cerrado + "el asiento 900 (01-06-2023) se a\xF1" "adi\xF3 despu\xE9s del cierre.\r\n" + cerrado +
+                  "el asiento " + std::to_string(tres) + ", que ten\xED" "a al cerrarse, ya no est\xE1.\r\n" + cerrado +
+                  "la cuenta 4300000001 queda con saldo deudor 250,00 despu\xE9s de su asiento de cierre.\r\n" +
+                  cerrado + "la cuenta 5720000001 queda con saldo acreedor 210,00 despu\xE9s de su asiento de cierre.\r\n" +
+                  cerrado + "la cuenta 7000000001 queda con saldo acreedor 40,00 despu\xE9s de su asiento de cierre.\r\n");
+    r.cErrorLog.clear();
+    EXPECT_TRUE(r.ApuntesHuerfanos());
+    EXPECT_EQ(r.cErrorLog, "La cuota de 2024 del activo 1 (Torno), de 1.000,00, no coincide con su asiento " +
+                               std::to_string(dotacion) +
+                               ": ha de cargar 1.000,00 en la cuenta 6810000000 y abonarlos en la cuenta 2813000000.\r\n");
 }
 
 TEST_F(Repair, TheLogIsWrittenForTheEditorReplacingTheLastOne) {

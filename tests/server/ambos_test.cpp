@@ -27,6 +27,7 @@
 #include "portfolio/tefectooper.h"
 #include "portfolio/tremesa.h"
 #include "reliability/operaciones.h"
+#include "services/cierres.h"
 #include "services/informes_fixture.h"
 #include "services/iva_fixture.h"
 #include "storage/sqlfunctions.h"
@@ -371,6 +372,51 @@ TEST_P(AmbosMotores, TheRulesOfBillsAndSettlementsHoldOnBothEngines) {
     EXPECT_EQ(valor("SELECT COUNT(*) FROM Apuntes WHERE Asiento = ?", {Value::integer(ingreso)}), 0);
     ASSERT_TRUE(srv().BorraAsiento(cobro->nAsiento)) << srv().cErrorMsg;
     EXPECT_EQ(valor("SELECT Punteo + 0 FROM Apuntes WHERE ID = ?", {Value::integer(item)}), 0);
+    compruebaSaldos();
+}
+
+// The rules of a closed year and of a posted amortization row, kept by the
+// database on both engines; the close's fingerprint names a change to its year.
+TEST_P(AmbosMotores, AClosedYearAndAPostedAmortizationRowAreKeptByTheDatabase) {
+    auto entrada = [&](std::int32_t fecha, double importe) {
+        auto a = srv().NuevoAsiento();
+        a->dFecha = fecha;
+        a->AddLinea({"4300000002", "Venta", "D", importe});
+        a->AddLinea({"7000000000", "Venta", "H", importe});
+        EXPECT_TRUE(a->GrabaAsiento()) << srv().cErrorMsg;
+        return a->nAsiento;
+    };
+    const std::int64_t venta = entrada(dayNumber(2024, 3, 1), 100);
+    db().Execute("INSERT INTO Activos (Id, Nombre, FechaCompra, ValorCompra, Tipo, Metodo, Anios) "
+                 "VALUES (1, 'Torno', '2024-01-01', 2000, 5, 1, 2)");
+    db().Execute("INSERT INTO ActivosApuntes (Activo, Periodo, Importe, Dias) VALUES (1, 2024, 1000, 366)");
+    ASSERT_TRUE(srv().ActivoGeneraDotEj(dayNumber(2024, 12, 31))) << srv().cErrorMsg;
+    const std::int64_t fila = valor("SELECT Id FROM ActivosApuntes WHERE Periodo = 2024");
+    const std::int64_t dotacion = valor("SELECT Asiento FROM ActivosApuntes WHERE Periodo = 2024");
+    // Open, the posted row goes only after its entry.
+    EXPECT_FALSE(srv().BorraActivoApunte(fila));
+    EXPECT_NE(srv().cErrorMsg.find("asiento " + std::to_string(dotacion)), std::string::npos) << srv().cErrorMsg;
+    EXPECT_TRUE(srv().ActivoUtilizado(1));
+    ASSERT_TRUE(srv().Regulariza(dayNumber(2024, 12, 31), "1290000000", "Regularizacion")) << srv().cErrorMsg;
+    ASSERT_TRUE(srv().Cierra("Cierre", "Apertura")) << srv().cErrorMsg;
+    EXPECT_FALSE(db().QueryValue("SELECT Huella FROM Cierres WHERE Periodo = 2024").asText().empty());
+    EXPECT_EQ(diferenciasEjerciciosCerrados(db()), std::vector<std::string>{});
+
+    const std::int64_t lineas = valor("SELECT COUNT(*) FROM Apuntes");
+    EXPECT_FALSE(srv().BorraAsiento(venta));
+    EXPECT_NE(srv().cErrorMsg.find("El ejercicio 2024 est\xE1 cerrado"), std::string::npos) << srv().cErrorMsg;
+    auto redatada = srv().CargaAsiento(venta);
+    redatada->dFecha = dayNumber(2025, 1, 10);
+    EXPECT_FALSE(redatada->GrabaAsiento());
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM Apuntes"), lineas);
+    EXPECT_THROW(db().Execute("UPDATE Apuntes SET Importe = 90 WHERE Asiento = ?", {Value::integer(venta)}),
+                 RuntimeError);
+    db().ClearErrors();
+    EXPECT_EQ(diferenciasEjerciciosCerrados(db()), std::vector<std::string>{});
+
+    // Undone, the year is open again and its entries can change.
+    ASSERT_TRUE(srv().AnulaCierre()) << srv().cErrorMsg;
+    ASSERT_TRUE(srv().BorraAsiento(venta)) << srv().cErrorMsg;
     compruebaSaldos();
 }
 
