@@ -40,6 +40,8 @@ QWidget* ownerOrMain(QWidget* owner) { return owner ? owner : mainForm(); }
 // TFrmBrwSelect --------------------------------------------------------------------------
 
 TFrmBrwSelect::TFrmBrwSelect(QWidget* owner) : TForm(ownerOrMain(owner)) {
+    // A selection keeps nothing.
+    lWatchAll = false;
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     setMinimumSize(450, 300);
@@ -63,6 +65,8 @@ void TFrmBrwSelect::CreateForm() {
 // TFrmMsgArray / MSGARRAY -------------------------------------------------------------------
 
 TFrmMsgArray::TFrmMsgArray(QWidget* owner) : TForm(ownerOrMain(owner)) {
+    // A list to choose from keeps nothing.
+    lWatchAll = false;
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     resize(500, 350);
 }
@@ -122,6 +126,8 @@ int MSGARRAY(Value rows, const std::vector<std::string>& titles, std::string_vie
 // TFrmMsgDataset / MSGDATASET --------------------------------------------------------------------
 
 TFrmMsgDataset::TFrmMsgDataset(QWidget* owner, DataSet* ds) : TForm(ownerOrMain(owner)), oDataSet(ds) {
+    // A list to choose from keeps nothing.
+    lWatchAll = false;
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     resize(600, 400);
 }
