@@ -665,5 +665,57 @@ TEST_F(TrabajoSinGuardar, WhatADialogShowsBeyondItsBoundFieldsIsWorkItAsksAbout)
     }
 }
 
+// Leaving the program asks every page that holds work before it closes any:
+// "Sí" at the entry page's question and "No" at the process page's keeps
+// every page, the entry's line too. The process page's question has "No"
+// for its default answer.
+TEST_F(TrabajoSinGuardar, LeavingTheProgramAsksEveryPageBeforeItClosesAny) {
+    ASSERT_TRUE(window->RunCommand("Apuntes"));
+    auto* diario = dynamic_cast<TFormFolder*>(window->oFolder->currentWidget());
+    ASSERT_NE(diario, nullptr);
+    QPointer<TFldAsiento> asiento = nuevoAsiento(diario, "1", dayNumber(2024, 3, 1));
+    ASSERT_NE(asiento, nullptr);
+    settle();
+    DataSet& lineas = asiento->oEditor->oRSMain;
+    if (lineas.State() != DataSetState::Append) lineas.Append();
+    lineas.FieldPut(linea::CUENTA + 1, Value::text("5720000001"));
+    lineas.FieldPut(linea::DESCRIP + 1, Value::text("Cobro"));
+    lineas.FieldPut(linea::TIPO + 1, Value::text("D"));
+    lineas.FieldPut(linea::IMPORTE + 1, Value::number(50));
+    ASSERT_TRUE(lineas.Update());
+    settle();
+    ASSERT_TRUE(asiento->HasUnsavedChanges());
+    ASSERT_TRUE(window->RunCommand("ProcUsuario"));
+    QPointer<scripting::TFldScript> proceso = dynamic_cast<scripting::TFldScript*>(window->oFolder->currentWidget());
+    ASSERT_NE(proceso, nullptr);
+    proceso->oEdProc->setFocus();
+    typeText(proceso->oEdProc, QStringLiteral("? 1"));
+    ASSERT_TRUE(proceso->lNeedSave);
+    const int paginas = window->oFolder->count();
+
+    ui.messages.clear();
+    ui.answers = {true, false};
+    EXPECT_FALSE(window->close());
+    settle();
+    ASSERT_EQ(ui.messages.size(), 2u) << ui.last();
+    EXPECT_EQ(ui.messages[0].kind, "yesno");
+    EXPECT_EQ(ui.messages[0].text, msgDescartarCambios());
+    EXPECT_EQ(ui.messages[1].kind, "noyes");
+    EXPECT_EQ(ui.messages[1].text, ansi(u8"No ha guardado el proceso actual, ¿Desea continuar? "));
+    ASSERT_TRUE(asiento);
+    ASSERT_TRUE(proceso);
+    EXPECT_EQ(window->oFolder->count(), paginas);
+    EXPECT_GE(window->oFolder->indexOf(asiento), 0);
+    EXPECT_EQ(lineas.RecCount(), 1);
+    EXPECT_EQ(proceso->EditorText(), "? 1");
+    EXPECT_TRUE(window->isVisible());
+    // Asked again the next time: both questions, every page still there.
+    ui.messages.clear();
+    ui.answers = {false};
+    EXPECT_FALSE(window->close());
+    ASSERT_EQ(ui.messages.size(), 1u) << ui.last();
+    EXPECT_EQ(window->oFolder->count(), paginas);
+}
+
 }  // namespace
 }  // namespace tallyra::test
