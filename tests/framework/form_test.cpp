@@ -8,9 +8,11 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -21,6 +23,7 @@
 #include "core/interaction.h"
 #include "framework/dialogs.h"
 #include "framework/form.h"
+#include "framework/progressbar.h"
 #include "framework/qtext.h"
 #include "framework/qtinteraction.h"
 #include "framework/registry.h"
@@ -164,6 +167,20 @@ TEST(Forms, TheFirstWindowIsPlacedWithItsFrameInsideTheFreeArea) {
         {{1440, 900}, false}, {{1920, 1080}, false}, {{1600, 900}, false}};
     for (const auto& [size, maximized] : screens)
         EXPECT_EQ(startsMaximized(size), maximized) << size.width() << "x" << size.height();
+}
+
+// A progress box shows only when the operation asks it after a while: never
+// by a timer of its own over the window that follows the operation.
+TEST(Forms, AProgressBoxShowsOnlyWhenAsked) {
+    QWidget ventana;
+    ventana.show();
+    TProgressBox caja(&ventana, QStringLiteral("Calculando..."));
+    for (const QTimer* t : caja.dialog().findChildren<QTimer*>()) EXPECT_FALSE(t->isActive());
+    EXPECT_FALSE(caja.cancelled());
+    EXPECT_FALSE(caja.dialog().isVisible());
+    caja.done();
+    for (const QTimer* t : caja.dialog().findChildren<QTimer*>()) EXPECT_FALSE(t->isActive());
+    EXPECT_FALSE(caja.dialog().isVisible());
 }
 
 // A dialog narrower than its caption is widened so the title bar shows it whole.
