@@ -181,7 +181,9 @@ private:
 
     // The open help window becomes a window of `owner`, where it was.
     void giveHelpTo(QWidget* owner);
-    Qt::WindowFlags helpWindowFlags(const QWidget* owner) const;
+    // The window the help goes to when `leaving`, its owner, goes: the
+    // dialog under it still open, else the main window.
+    QWidget* helpOwnerAfter(QWidget* leaving);
 };
 
 // The application's main form; null before it exists and after it is gone.
