@@ -215,6 +215,20 @@ TEST(Forms, AProgressBoxShowsOnlyWhenAsked) {
     EXPECT_FALSE(caja.dialog().isVisible());
 }
 
+// A form asked to show modally while it is open already (one click that
+// asked twice) answers at once; the open one goes on.
+TEST(Forms, AFormOpenModallyIsNotOpenedAgainInsideItself) {
+    TForm form;
+    int otra = -1;
+    QTimer::singleShot(0, &form, [&] {
+        otra = form.ShowModal();
+        EXPECT_TRUE(form.isVisible());
+        form.End(kResultOk);
+    });
+    EXPECT_EQ(form.ShowModal(), kResultOk);
+    EXPECT_EQ(otra, 0);
+}
+
 // A dialog narrower than its caption is widened so the title bar shows it whole.
 TEST(Forms, ADialogIsAsWideAsItsCaption) {
     for (const char8_t* caption : {u8"Previsualización de diarios", u8"Impresión de Pérdidas y ganancias", u8"Aviso"}) {
