@@ -371,6 +371,11 @@ void TFrmMainMaster::giveHelpTo(QWidget* owner) {
     help_->resize(size);
     help_->move(at);
     help_->show();
+    // A new parent makes a new window, which the window manager may place
+    // anew (centred on the dialog) whatever place it asks for: the event
+    // filter puts it back once.
+    helpPlace_ = at;
+    helpPlaced_.start();
 }
 
 QWidget* TFrmMainMaster::helpOwnerAfter(QWidget* leaving) {
@@ -455,6 +460,18 @@ bool TFrmMainMaster::eventFilter(QObject* watched, QEvent* event) {
                 owner->raise();
                 owner->activateWindow();
             });
+        }
+        // Placed elsewhere by the window manager just after it was handed over.
+        if (watched == help_ && event->type() == QEvent::Move && helpPlace_) {
+            if (helpPlaced_.elapsed() > 2000) {
+                helpPlace_.reset();
+            } else if (help_->pos() != *helpPlace_) {
+                const QPoint at = *helpPlace_;
+                helpPlace_.reset();
+                QTimer::singleShot(0, help_, [help = help_, at] {
+                    if (help) help->move(at);
+                });
+            }
         }
         // The dialog it belonged to goes: the help stays, with the dialog
         // still open under it, else with the main window.
