@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "masterdata/fldterceros.h"
 
 namespace tallyra::test {
 namespace {
@@ -19,14 +18,7 @@ TEST_F(Ayuda800, HelpOverADialogLeavesItsButtonsInView) {
         std::function<void(TFrmMain&)> abre;
     } dialogos[] = {
         {"Rango de trabajo", [](TFrmMain& w) { w.RunCommand("RangoTrabajo"); }},
-        {"Terceros > Insert",
-         [](TFrmMain& w) {
-             QTest::keyClick(&w, Qt::Key_T, Qt::ControlModifier);
-             auto* p = qobject_cast<TFldTerceros*>(w.oFolder->currentWidget());
-             ASSERT_NE(p, nullptr);
-             p->oBrowse->setFocus();
-             QTest::keyClick(p->oBrowse, Qt::Key_Insert);
-         }},
+        {"Terceros > Insert", altaDeTercero},
         {"Cierre del ejercicio", [](TFrmMain& w) { w.RunCommand("ProcCierre"); }},
     };
     ASSERT_EQ(window->screen()->geometry().size(), QSize(800, 600));

@@ -8,7 +8,6 @@
 
 #include <QPushButton>
 
-#include "masterdata/fldterceros.h"
 #include "scripting/frmprocmenu.h"
 
 namespace tallyra::test {
@@ -25,15 +24,7 @@ protected:
     };
     static std::vector<Dialogo> dialogos() {
         return {
-            {"Terceros > Insert", 103030,
-             [](TFrmMain& w) {
-                 QTest::keyClick(&w, Qt::Key_T, Qt::ControlModifier);
-                 auto* p = qobject_cast<TFldTerceros*>(w.oFolder->currentWidget());
-                 ASSERT_NE(p, nullptr);
-                 ASSERT_NE(p->oBrowse, nullptr);
-                 p->oBrowse->setFocus();
-                 QTest::keyClick(p->oBrowse, Qt::Key_Insert);
-             }},
+            {"Terceros > Insert", 103030, altaDeTercero},
             {"Cierre del ejercicio", 4020, [](TFrmMain& w) { w.RunCommand("ProcCierre"); }},
         };
     }

@@ -32,6 +32,7 @@
 #include "core/text.h"
 #include "framework/platform.h"
 #include "framework/ui_helpers.h"
+#include "masterdata/fldterceros.h"
 #include "shell/shell_ui_support.h"
 #include "shell/tabsfolder.h"
 #include "test_support/offscreen.h"
@@ -267,6 +268,15 @@ protected:
         setDeliveredDir({});
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The third parties' "Añadir": Ctrl+T, then Insert in its grid.
+    static void altaDeTercero(TFrmMain& w) {
+        QTest::keyClick(&w, Qt::Key_T, Qt::ControlModifier);
+        auto* p = qobject_cast<TFldTerceros*>(w.oFolder->currentWidget());
+        ASSERT_NE(p, nullptr);
+        ASSERT_NE(p->oBrowse, nullptr);
+        p->oBrowse->setFocus();
+        QTest::keyClick(p->oBrowse, Qt::Key_Insert);
     }
     // F1 on the dialog's focused control, the help shown.
     QTextBrowser* ayudaDe(QWidget* dlg) {

@@ -34,8 +34,8 @@
 #include "framework/controls.h"
 #include "framework/form.h"
 #include "invoices/fldfactura.h"
+#include "invoices/factura_fixture.h"
 #include "invoices/frmcriteriocaja.h"
-#include "invoices/tfacturacontable.h"
 #include "masterdata/fldempresas.h"
 #include "masterdata/masterdata_ui_support.h"
 #include "portfolio/fldcobrospagos.h"
@@ -164,6 +164,19 @@ void sal(QWidget* dlg, QWidget* campo, Salida s) {
             QTest::keyClick(campo, Qt::Key_F4, Qt::AltModifier);
             break;
     }
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+// A line of an entry page, as its grid writes it while the person types it.
+void tecleaLinea(TFldAsiento& asiento, const char* cuenta, const char* descripcion, const char* tipo, double importe) {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    DataSet& ds = asiento.oEditor->oRSMain;
+    if (ds.State() != DataSetState::Append) ds.Append();
+    ds.FieldPut(linea::CUENTA + 1, Value::text(cuenta));
+    ds.FieldPut(linea::DESCRIP + 1, Value::text(descripcion));
+    ds.FieldPut(linea::TIPO + 1, Value::text(tipo));
+    ds.FieldPut(linea::IMPORTE + 1, Value::number(importe));
+    ASSERT_TRUE(ds.Update());
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
@@ -356,27 +369,8 @@ TEST_F(TrabajoSinGuardar, WhatADialogShowsBeyondItsBoundFieldsIsWorkItAsksAbout)
     const std::string extracto = pathToAnsi(root.dir.path() / "extracto.n43");
     std::ofstream(root.dir.path() / "extracto.n43", std::ios::binary) << fichero(extractoLuz());
     // A cash-basis invoice of Cliente Uno, for its payments.
-    std::int64_t factura = 0;
-    {
-        auto f = OSRV->NuevaFactura();
-        f->cTipo = "R";
-        f->cDocum = "77";
-        f->nSujeto = 8;
-        f->cCtaSujeto = "4300000001";
-        f->cConcepto = "N/ Factura 77";
-        f->dFecha = dayNumber(2024, 3, 1);
-        f->cTrasCta1 = "7000000000";
-        f->nTrasImp1 = 100;
-        f->nCodIva1 = 1;
-        f->nBase1 = 100;
-        f->nIva1 = 21;
-        f->nFPagoID = 2;
-        f->nPago1 = 121;
-        f->dVto1 = dayNumber(2024, 3, 31);
-        f->lCriterCaja = true;
-        ASSERT_TRUE(f->GrabarFactura()) << OSRV->cErrorMsg;
-        factura = f->nAsiento;
-    }
+    const std::int64_t factura = facturaEmitida(*OSRV, "77", 100, true);
+    ASSERT_GT(factura, 0);
     activa();
     ui.messages.clear();
 
@@ -545,15 +539,7 @@ TEST_F(TrabajoSinGuardar, WhatADialogShowsBeyondItsBoundFieldsIsWorkItAsksAbout)
            [](QWidget*, QWidget* c) {
                // What the grid writes as the person types the other line of the entry.
                auto& asiento = dynamic_cast<TFldAsiento&>(*c);
-               settle();
-               DataSet& ds = asiento.oEditor->oRSMain;
-               if (ds.State() != DataSetState::Append) ds.Append();
-               ds.FieldPut(linea::CUENTA + 1, Value::text("6280000000"));
-               ds.FieldPut(linea::DESCRIP + 1, Value::text("Luz marzo"));
-               ds.FieldPut(linea::TIPO + 1, Value::text("D"));
-               ds.FieldPut(linea::IMPORTE + 1, Value::number(123.45));
-               ASSERT_TRUE(ds.Update());
-               settle();
+               tecleaLinea(asiento, "6280000000", "Luz marzo", "D", 123.45);
                asiento.ActualizaDatos();
            },
            nullptr}}},
@@ -675,15 +661,8 @@ TEST_F(TrabajoSinGuardar, LeavingTheProgramAsksEveryPageBeforeItClosesAny) {
     ASSERT_NE(diario, nullptr);
     QPointer<TFldAsiento> asiento = nuevoAsiento(diario, "1", dayNumber(2024, 3, 1));
     ASSERT_NE(asiento, nullptr);
-    settle();
+    tecleaLinea(*asiento, "5720000001", "Cobro", "D", 50);
     DataSet& lineas = asiento->oEditor->oRSMain;
-    if (lineas.State() != DataSetState::Append) lineas.Append();
-    lineas.FieldPut(linea::CUENTA + 1, Value::text("5720000001"));
-    lineas.FieldPut(linea::DESCRIP + 1, Value::text("Cobro"));
-    lineas.FieldPut(linea::TIPO + 1, Value::text("D"));
-    lineas.FieldPut(linea::IMPORTE + 1, Value::number(50));
-    ASSERT_TRUE(lineas.Update());
-    settle();
     ASSERT_TRUE(asiento->HasUnsavedChanges());
     ASSERT_TRUE(window->RunCommand("ProcUsuario"));
     QPointer<scripting::TFldScript> proceso = dynamic_cast<scripting::TFldScript*>(window->oFolder->currentWidget());

@@ -27,7 +27,7 @@
 #include "invoices/fldfactura.h"
 #include "invoices/fldfacturas.h"
 #include "invoices/invoicesclasses.h"
-#include "invoices/tfacturacontable.h"
+#include "invoices/factura_fixture.h"
 #include "masterdata/masterdata_ui_support.h"
 #include "services/contaservicios.h"
 #include "shell/menutable.h"
@@ -68,6 +68,13 @@ protected:
         ASSERT_TRUE(OSRV->oRSConfig().Refresh());
     }
     TFldFactura* facturaAbierta() { return qobject_cast<TFldFactura*>(window->oFolder->currentWidget()); }
+    // "Nueva factura" opened from the list with Insert, as the person opens it.
+    TFldFactura* nuevaFactura(TFldFacturas& lista) {
+        activa();
+        lista.oBrowse->setFocus();
+        tecla(Qt::Key_Insert);
+        return facturaAbierta();
+    }
 };
 
 TEST_F(Facturas, AnIssuedInvoiceRecordedWithTheKeyboardReachesTheDailyJournal) {
@@ -358,11 +365,7 @@ TEST_F(Facturas, TheInvoiceAndEntryPagesFitTheScreenBesideTheExplorerBar) {
     db->Execute("UPDATE Cuentas SET Nombre = ? WHERE Codigo = '5720000000'", {Value::text(largo)});
     db->Execute("UPDATE Config SET CtaDirecto = '5720000000'");
     ASSERT_TRUE(OSRV->oRSConfig().Refresh());
-    auto& lista = page<TFldFacturas>("Facturas");
-    activa();
-    lista.oBrowse->setFocus();
-    tecla(Qt::Key_Insert);
-    TFldFactura* f = facturaAbierta();
+    TFldFactura* f = nuevaFactura(page<TFldFacturas>("Facturas"));
     ASSERT_NE(f, nullptr);
     settle();
     EXPECT_TRUE(window->oExpBar->isVisible());
@@ -393,33 +396,14 @@ TEST_F(Facturas, TheInvoiceAndEntryPagesFitTheScreenBesideTheExplorerBar) {
 // another page saved an entry, the page shows the next one then.
 TEST_F(Facturas, ANewInvoicesProbableNumberFollowsWhatOtherPagesSaved) {
     auto& lista = page<TFldFacturas>("Facturas");
-    activa();
-    lista.oBrowse->setFocus();
-    tecla(Qt::Key_Insert);
-    TFldFactura* f = facturaAbierta();
+    TFldFactura* f = nuevaFactura(lista);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(fromQString(f->oLblNumero->text()), "1");
     EXPECT_TRUE(f->oLblProbable->isVisible());
     // Another page saves an invoice meanwhile.
     window->oFolder->setCurrentWidget(&lista);
     settle();
-    auto otra = OSRV->NuevaFactura();
-    otra->cTipo = "R";
-    otra->cDocum = "F-1";
-    otra->nSujeto = 8;
-    otra->cCtaSujeto = "4300000001";
-    otra->cConcepto = "N/ Factura F-1";
-    otra->dFecha = dayNumber(2024, 3, 1);
-    otra->cTrasCta1 = "7000000000";
-    otra->nTrasImp1 = 100;
-    otra->nCodIva1 = 1;
-    otra->nBase1 = 100;
-    otra->nIva1 = 21;
-    otra->nFPagoID = 1;
-    otra->nPago1 = 121;
-    otra->dVto1 = dayNumber(2024, 3, 1);
-    ASSERT_TRUE(otra->GrabarFactura()) << OSRV->cErrorMsg;
-    ASSERT_EQ(otra->nAsiento, 1);
+    ASSERT_EQ(test::facturaEmitida(*OSRV, "F-1", 100), 1);
     window->oFolder->setCurrentWidget(f);
     settle();
     EXPECT_EQ(fromQString(f->oLblNumero->text()), "2");
@@ -434,11 +418,7 @@ TEST_F(Facturas, OneClickOnTheThirdPartysButtonOpensOneSelector) {
     const QtMessageHandler antes = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
         avisos.push_back(m.toStdString());
     });
-    auto& lista = page<TFldFacturas>("Facturas");
-    activa();
-    lista.oBrowse->setFocus();
-    tecla(Qt::Key_Insert);
-    TFldFactura* f = facturaAbierta();
+    TFldFactura* f = nuevaFactura(page<TFldFacturas>("Facturas"));
     ASSERT_NE(f, nullptr);
     f->oEdSujeto->setFocus();
     test::typeIntoFocus(QStringLiteral("Zeta"));
