@@ -416,7 +416,9 @@ TEST_F(EmpresaConUsuarios, AReadOnlyUserNeitherChangesTheSettingsNorDeletesNorCo
         olvida();
         ui.typed = {{c.usuario, c.clave}};
         EXPECT_EQ(pruebaCopiaEmpresa(*srv, "Acme.db"), c.puede);
-        if (!c.puede) EXPECT_EQ(recorder.last(), c.mensaje);
+        if (!c.puede) {
+            EXPECT_EQ(recorder.last(), c.mensaje);
+        }
         EXPECT_FALSE(srv->HayEmpresaActiva());
     }
     EXPECT_EQ(dumpFile(acme), antes);
