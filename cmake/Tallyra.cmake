@@ -12,8 +12,23 @@ if(TALLYRA_MOLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_link_options(-fuse-ld=mold)
 endif()
 
+# The project's own code builds without a warning, in the Debug and Release
+# flavours: a new one stops the build (and CI). A compiler newer than the
+# project's may warn where this one does not: -DTALLYRA_WERROR=OFF builds
+# with it meanwhile. The fuzz build (clang, scripts/fuzz) keeps warnings as
+# warnings unless asked: the fuzz sources are built with the tests too.
+if(TALLYRA_FUZZ)
+  set(tallyra_werror_default OFF)
+else()
+  set(tallyra_werror_default ON)
+endif()
+option(TALLYRA_WERROR "Treat warnings in the project's own code as errors" ${tallyra_werror_default})
+
 function(tallyra_flags target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  if(TALLYRA_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   # GCC 12 at -O2 reports -Wrestrict inside the standard library's
   # char_traits.h where it inlines std::string copies: a known false positive
   # of that compiler that would bury the optimized builds' real warnings (the

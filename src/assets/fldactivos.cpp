@@ -699,6 +699,8 @@ bool TFrmActivos::PostEdit() {
 // TFrmActivosDot ------------------------------------------------------------------------------
 
 TFrmActivosDot::TFrmActivosDot(QWidget* parent) : TForm(parent ? parent->window() : mainForm()) {
+    // A process dialog: its fields are what the posting runs with.
+    lWatchAll = false;
     SetCaption(ansi(u8"Dotación del ejrecicio"));
     nHelpId = kHelpId;
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);

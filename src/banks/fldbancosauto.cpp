@@ -640,6 +640,8 @@ int TFrmPrioridades::Paso() const { return oValor ? oValor->value() : 10; }
 
 TFrmBancosAutoExport::TFrmBancosAutoExport(QWidget* owner, const DataSet* reglas)
     : TForm(owner ? owner->window() : mainForm()) {
+    // A process dialog: its fields are what the export runs with.
+    lWatchAll = false;
     SetCaption(tituloExportacion());
     nHelpId = kHelpId;
     if (reglas)

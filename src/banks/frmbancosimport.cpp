@@ -23,6 +23,8 @@
 namespace tallyra {
 
 TFrmBancosImport::TFrmBancosImport(QWidget* owner) : TForm(owner ? owner : mainForm()) {
+    // A process dialog: its fields are what the load runs with.
+    lWatchAll = false;
     SetCaption(ansi(u8"Importación de archivos bancarios"));
     nHelpId = kHelpId;
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
@@ -143,10 +145,13 @@ void TFrmBancosImport::BtnInfoClick() {
         interaction().warning(error, tituloErrorImportacion());
         return;
     }
+    // The balances and totals as the program shows amounts (9.130,77).
+    const std::string importe = "@E 999,999,999,999.99";
     MSGARRAY(resumen.Rows(),
              {"Entidad", "Oficina", "Cuenta", "Fecha Inicial", "Fecha final", "Saldo inicial", "Apuntes Debe",
               "Total Debe", "Apuntes Haber", "Total Haber", "Saldo final"},
-             ansi(u8"Información del fichero de importación de registros bancarios"));
+             ansi(u8"Información del fichero de importación de registros bancarios"), false,
+             {"", "", "", "", "", importe, "", importe, "", importe, importe});
 }
 
 bool TFrmBancosImport::Run(DataSet* ds, std::string& banco, double& saldo, std::string& diario, std::string& cuenta) {

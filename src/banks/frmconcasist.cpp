@@ -61,6 +61,8 @@ QString unaLinea(const std::string& s) {
 }  // namespace
 
 TFrmConcAsist::TFrmConcAsist(QWidget* owner) : TForm(owner ? owner->window() : mainForm()) {
+    // An assistant that chooses: it keeps nothing.
+    lWatchAll = false;
     SetCaption(ansi(u8"Asistente de conciliación"));
     nHelpId = kHelpId;
     if (OSRV && OSRV->EstaConectado()) oModelo = std::make_unique<ConciliacionAsistida>(*OSRV);

@@ -13,6 +13,8 @@
 namespace tallyra {
 
 TFrmListMultiSelect::TFrmListMultiSelect(QWidget* owner) : TForm(owner ? owner->window() : mainForm()) {
+    // A selection keeps nothing.
+    lWatchAll = false;
     nHelpId = kHelpId;
     setMinimumSize(450, 300);
     setSizeGripEnabled(true);

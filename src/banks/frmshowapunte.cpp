@@ -20,6 +20,8 @@ constexpr const char* kPicImporte = "@E 999,999,999.99";
 }
 
 TFrmShowApunte::TFrmShowApunte(QWidget* owner) : TForm(owner ? owner->window() : mainForm()) {
+    // It only shows an entry.
+    lWatchAll = false;
     SetCaption("Mostrar apunte");
     nHelpId = kHelpId;
     oRsLineas.SetStructure(estructuraLineasObjeto());

@@ -112,6 +112,8 @@ void TEditorImagen::mouseReleaseEvent(QMouseEvent* e) {
 // The dialog -------------------------------------------------------------------------------------------
 
 TFrmEscaner::TFrmEscaner(QWidget* parent) : TForm(parent) {
+    // The scanner's settings are no work to keep.
+    lWatchAll = false;
     SetCaption("Escanear documentos");
     nHelpId = kHelpId;
     OnInitialize = [this](TForm&) { FormInitialize(); };

@@ -36,6 +36,8 @@ const char8_t* const kNota3 = u8"Es muy importante que realice una copia de segu
 }  // namespace
 
 TFrmReasigMov::TFrmReasigMov(QWidget* parent) : TForm(parent) {
+    // A process dialog: its fields are what the reassignment runs with.
+    lWatchAll = false;
     SetCaption(ansi(u8"Reasignación de movimientos"));
     nHelpId = kHelpId;
     setWindowFlag(Qt::WindowContextHelpButtonHint, true);

@@ -4,6 +4,14 @@
 
 #include <QAbstractSlider>
 #include <QApplication>
+#include <QDial>
+#include <QListWidget>
+#include <QSlider>
+#include <QStackedLayout>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -15,6 +23,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QLibraryInfo>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
@@ -28,6 +37,7 @@
 
 #include "core/interaction.h"
 #include "core/text.h"
+#include "framework/browse.h"
 #include "framework/controls.h"
 #include "framework/qtext.h"
 #include "framework/qtinteraction.h"
@@ -161,6 +171,31 @@ QRect firstWindowGeometry(const QRect& available, const QSize& wanted, const QMa
     return QRect(corner + QPoint(frame.left(), frame.top()), (outer - decoration).expandedTo(QSize(1, 1)));
 }
 
+QRect placeBeside(const QRect& area, const QRect& window, const QSize& wanted, int buttonsTop) {
+    // Narrower or lower than this a window of text is no longer read.
+    constexpr int kMinWidth = 240, kMinHeight = 180;
+    const int width = std::min(wanted.width(), area.width()), height = std::min(wanted.height(), area.height());
+    const int right = area.right() - window.right(), left = window.left() - area.left();
+    const int below = area.bottom() - window.bottom(), above = window.top() - area.top();
+    if (std::max(right, left) >= kMinWidth) {
+        const bool toRight = right >= left;
+        const int w = std::min(width, toRight ? right : left);
+        const int y = std::clamp(window.top(), area.top(), area.bottom() + 1 - height);
+        return {toRight ? window.right() + 1 : window.left() - w, y, w, height};
+    }
+    if (std::max(below, above) >= kMinHeight) {
+        const bool down = below >= above;
+        const int h = std::min(height, down ? below : above);
+        const int x = std::clamp(window.left(), area.left(), area.right() + 1 - width);
+        return {x, down ? window.bottom() + 1 : window.top() - h, width, h};
+    }
+    if (buttonsTop - area.top() >= kMinHeight) {
+        const int h = std::min(height, buttonsTop - area.top());
+        return {area.left(), buttonsTop - h, width, h};
+    }
+    return {};
+}
+
 bool startsMaximized(const QSize& screen) { return screen.width() <= 1366 || screen.height() <= 768; }
 
 int captionWidth(const QWidget* w) {
@@ -247,6 +282,10 @@ void TForm::Show(bool centre) {
 
 int TForm::ShowModal(bool centre) {
     EnsureCreated();
+    // Asked again while it shows in its modal loop (one click that asked
+    // twice): the open one answers; a second loop over it is refused.
+    if (inModal_ && isVisible()) return 0;
+    const QScopedValueRollback<bool> abierto(inModal_, true);
     nModalResult = 0;
     if (centre) {
         Centre();
@@ -288,8 +327,102 @@ std::string msgDescartarCambios() {
     return ansi(u8"Hay cambios sin guardar que se perderán.\r\n\r\n¿Desea cerrar y descartarlos?");
 }
 
+namespace {
+
+void putValue(QByteArray& out, const Value& held) {
+    const Value& v = held.deref();
+    out += static_cast<char>('a' + static_cast<int>(v.type()));
+    if (v.isNumber()) out += QByteArray::number(v.asNumber(), 'g', 17);
+    else if (v.isText()) out += QByteArray::fromStdString(v.asText());
+    else if (v.isDate() || v.isTimestamp())
+        out += QByteArray::number(v.asDay()) + ':' + QByteArray::number(v.asMillis());
+    else if (v.isLogical()) out += v.asLogical() ? '1' : '0';
+    out += '\x1f';
+}
+
+QByteArray rowBytes(const std::vector<Value>& row) {
+    QByteArray out;
+    for (const Value& v : row) putValue(out, v);
+    return out;
+}
+
+// The row being typed, once it differs from the row it edits or from an
+// empty new row: a grid that starts a row on its own holds no work yet.
+QByteArray pendingRow(const DataSet& ds) {
+    QByteArray antes;
+    if (ds.State() == DataSetState::Edit) {
+        const long i = ds.pendingIndex();
+        if (i >= 0 && i < ds.viewSize()) antes = rowBytes(ds.viewRow(i));
+    } else if (ds.State() == DataSetState::Append) {
+        std::vector<Value> blank;
+        for (int i = 1; i <= ds.FCount(); ++i) blank.push_back(ds.blankValue(i));
+        antes = rowBytes(blank);
+    } else {
+        return {};
+    }
+    const QByteArray ahora = rowBytes(ds.editBuffer());
+    return ahora == antes ? QByteArray() : '\x1d' + ahora;
+}
+
+// A grid's rows are work when they live only in memory; rows read from the
+// books (or read as they are needed) are stored already: only the row being
+// typed counts there.
+QVariant gridState(const TBrowse* b) {
+    const DataSet* ds = b->oDataSet();
+    if (!ds) return QByteArray();
+    if (ds->IsMemory() && !ds->HasMore()) return dataSetState(*ds);
+    return pendingRow(*ds);
+}
+
+// The items of a list or a tree: their texts and ticks; a plain list box
+// (single choice, no ticks) is its chosen row, as a combo is.
+QVariant itemsState(const QWidget* w) {
+    QStringList out;
+    auto item = [&out](const QString& text, int check) { out << text + QChar(0x1f) + QString::number(check); };
+    if (auto* l = qobject_cast<const QListWidget*>(w)) {
+        bool ticks = false;
+        for (int i = 0; i < l->count(); ++i) {
+            const QListWidgetItem* it = l->item(i);
+            ticks = ticks || it->data(Qt::CheckStateRole).isValid();
+            item(it->text(), it->checkState());
+        }
+        if (!ticks && l->selectionMode() == QAbstractItemView::SingleSelection)
+            out << QStringLiteral("@%1").arg(l->currentRow());
+    } else if (auto* t = qobject_cast<const QTreeWidget*>(w)) {
+        for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(t)); *it; ++it)
+            for (int c = 0; c < t->columnCount(); ++c) item((*it)->text(c), (*it)->checkState(c));
+    } else if (auto* t = qobject_cast<const QTableWidget*>(w)) {
+        for (int r = 0; r < t->rowCount(); ++r)
+            for (int c = 0; c < t->columnCount(); ++c)
+                if (const QTableWidgetItem* it = t->item(r, c)) item(it->text(), it->checkState());
+    }
+    return out;
+}
+
+}  // namespace
+
+bool isWorkField(const QWidget* w) {
+    if (!w) return false;
+    if (qobject_cast<const TTabsFolderPage*>(w) || qobject_cast<const TBrowse*>(w)) return true;
+    if (qobject_cast<const TRadioGroup*>(w) || qobject_cast<const TRadioMenu*>(w)) return true;
+    if (auto* e = qobject_cast<const QLineEdit*>(w)) return !e->isReadOnly();
+    if (auto* e = qobject_cast<const QPlainTextEdit*>(w)) return !e->isReadOnly();
+    if (auto* e = qobject_cast<const QTextEdit*>(w)) return !e->isReadOnly();
+    if (auto* s = qobject_cast<const QAbstractSpinBox*>(w)) return !s->isReadOnly();
+    if (auto* g = qobject_cast<const QGroupBox*>(w)) return g->isCheckable();
+    return qobject_cast<const QComboBox*>(w) || qobject_cast<const QCheckBox*>(w) ||
+           qobject_cast<const QRadioButton*>(w) || qobject_cast<const QSlider*>(w) || qobject_cast<const QDial*>(w) ||
+           qobject_cast<const QListWidget*>(w) || qobject_cast<const QTreeWidget*>(w) ||
+           qobject_cast<const QTableWidget*>(w);
+}
+
 QVariant fieldState(const QWidget* w) {
     if (!w) return {};
+    if (auto* p = qobject_cast<const TTabsFolderPage*>(w)) return p->HasUnsavedChanges();
+    if (auto* b = qobject_cast<const TBrowse*>(w)) return gridState(b);
+    if (qobject_cast<const QListWidget*>(w) || qobject_cast<const QTreeWidget*>(w) ||
+        qobject_cast<const QTableWidget*>(w))
+        return itemsState(w);
     if (auto* n = qobject_cast<const TNumEdit*>(w)) {
         if (auto v = n->GetValue()) return *v;
         return n->text();
@@ -320,31 +453,60 @@ QVariant fieldState(const QWidget* w) {
 
 QVariant dataSetState(const DataSet& ds) {
     QByteArray out;
-    auto put = [&out](const Value& held) {
-        const Value& v = held.deref();
-        out += static_cast<char>('a' + static_cast<int>(v.type()));
-        if (v.isNumber()) out += QByteArray::number(v.asNumber(), 'g', 17);
-        else if (v.isText()) out += QByteArray::fromStdString(v.asText());
-        else if (v.isDate() || v.isTimestamp())
-            out += QByteArray::number(v.asDay()) + ':' + QByteArray::number(v.asMillis());
-        else if (v.isLogical()) out += v.asLogical() ? '1' : '0';
-        out += '\x1f';
-    };
-    for (long i = 0; i < ds.viewSize(); ++i) {
-        for (const Value& v : ds.viewRow(i)) put(v);
-        out += '\x1e';
-    }
-    if (ds.State() == DataSetState::Edit || ds.State() == DataSetState::Append) {
-        out += '\x1d';
-        for (const Value& v : ds.editBuffer()) put(v);
-    }
+    const Value rows = ds.Rows();
+    if (rows.deref().isArray())
+        for (const Value& r : rows.deref().items()) {
+            if (r.deref().isArray()) out += rowBytes(r.deref().items());
+            out += '\x1e';
+        }
+    out += pendingRow(ds);
     return out;
 }
+
+namespace {
+
+// Left out by the form itself: a tab or a wizard step not in front is
+// hidden by its stack, and counts.
+bool hiddenByItself(const QWidget* w) {
+    if (!w->isHidden()) return false;
+    const QWidget* p = w->parentWidget();
+    return !p || !(qobject_cast<const QStackedWidget*>(p) || qobject_cast<const QStackedLayout*>(p->layout()));
+}
+
+// The fields under `parent`, in creation order. A window of its own (a
+// dialog the form opened) keeps its own work; a field's inner parts (a
+// combo's or a spin box's text, a grid's cell editor) are the field's.
+void collectFields(QWidget* parent, const std::vector<QPointer<QWidget>>& ignored, std::vector<QWidget*>& out) {
+    for (QObject* o : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow() || hiddenByItself(w)) continue;
+        if (std::find(ignored.begin(), ignored.end(), w) != ignored.end()) continue;
+        const bool field = isWorkField(w);
+        if (field) out.push_back(w);
+        // A checkable group and an embedded page hold fields of their own:
+        // a page that holds a proposal (a bank movement's entry) is unsaved
+        // from the start, and only its fields tell what the person did.
+        const bool holds = (qobject_cast<QGroupBox*>(w) && !qobject_cast<TRadioMenu*>(w)) ||
+                           qobject_cast<TTabsFolderPage*>(w);
+        if ((field && !holds) || qobject_cast<QAbstractItemView*>(w) || qobject_cast<QComboBox*>(w) ||
+            qobject_cast<QAbstractSpinBox*>(w))
+            continue;
+        collectFields(w, ignored, out);
+    }
+}
+
+}  // namespace
 
 std::vector<QWidget*> TForm::watchedFields() const {
     std::vector<QWidget*> out;
     for (DataControl* c : dataControls(const_cast<TForm*>(this)))
         if (!c->cDataField.empty() && c->oDataSet()) out.push_back(c->widget());
+    if (lWatchAll) {
+        std::vector<QWidget*> shown;
+        collectFields(const_cast<TForm*>(this), ignored_, shown);
+        for (QWidget* w : shown)
+            if (std::find(out.begin(), out.end(), w) == out.end()) out.push_back(w);
+    }
     for (const QPointer<QWidget>& w : watched_)
         if (w && std::find(out.begin(), out.end(), w.data()) == out.end()) out.push_back(w.data());
     return out;
@@ -355,6 +517,14 @@ void TForm::WatchChanges(QWidget* field) {
     watched_.emplace_back(field);
     // Watched once the form shows already: unchanged from now.
     if (isVisible()) unchangedFields_.emplace_back(field, fieldState(field));
+}
+
+void TForm::IgnoreChanges(QWidget* w) {
+    if (!w) return;
+    ignored_.emplace_back(w);
+    unchangedFields_.erase(std::remove_if(unchangedFields_.begin(), unchangedFields_.end(),
+                                          [w](const auto& f) { return f.first == w || w->isAncestorOf(f.first); }),
+                           unchangedFields_.end());
 }
 
 void TForm::WatchChanges(std::function<QVariant()> state) {

@@ -54,6 +54,12 @@ QMargins windowFrameMargins(const QWidget* window);
 // window of `wanted` size, centred with its frame in the screen's free area
 // and, with that frame, wholly inside it.
 QRect firstWindowGeometry(const QRect& available, const QSize& wanted, const QMargins& frame);
+// Where a window of `wanted` size (frames included) goes so as not to cover
+// `window` in the screen's free `area`: beside it on the side with the most
+// room (right or left, else below or above), narrowed to that room down to
+// a readable size; else above the window's row of buttons, whose top is
+// `buttonsTop` (-1: none). A null rectangle when none of these has room.
+QRect placeBeside(const QRect& area, const QRect& window, const QSize& wanted, int buttonsTop = -1);
 // Whether a first window starts maximized: on a screen of 1366 x 768 or
 // smaller in either direction the program needs all of it.
 bool startsMaximized(const QSize& screen);
@@ -91,9 +97,15 @@ std::string msgDescartarCambios();
 // shown with or without its separators is the same), Qt's own fields by
 // what they show; a password field by a digest, so no copy of it is kept.
 QVariant fieldState(const QWidget* field);
-// The rows of a data set in their order, and a row being typed: work kept
-// in a grid, for a form to watch.
+// The rows of a data set as they are stored (a grid sorted or filtered is
+// no change), and a row being typed once it holds anything: work kept in a
+// grid, for a form to watch.
 QVariant dataSetState(const DataSet& ds);
+// Whether a form counts a widget as a field of the person's work by itself:
+// an editable text, memo, date or spin box, a tick, a radio button or group,
+// a list, a slider, a checkable group, a grid of rows, a list or tree of
+// items, or an embedded page.
+bool isWorkField(const QWidget* w);
 
 class TForm : public QDialog {
     Q_OBJECT
@@ -108,7 +120,8 @@ public:
     // Shows the form without waiting; centred over its parent form when asked.
     void Show(bool centre);
     void Show() { Show(lCentered); }
-    // Shows the form modally and answers its modal result (0 when closed otherwise).
+    // Shows the form modally and answers its modal result (0 when closed
+    // otherwise, or at once when it is shown modally already).
     int ShowModal(bool centre);
     int ShowModal() { return ShowModal(lCentered); }
     // Closes with a modal result (through the close handler, which may refuse).
@@ -132,21 +145,28 @@ public:
 
     void SetCaption(std::string_view ansiCaption);
     std::string Caption() const;
-    // Whether the work on the form changed since it was shown: any field
-    // bound to a data set (text, tick, list, spin box, date...), the
-    // unbound fields and other work it watches. Escape, the close box and
-    // Alt+F4 ask before throwing it away; "Cancelar" does not, unless
-    // lAskOnCancel.
+    // Whether the work on the form changed since it was shown: every
+    // editable field it holds (text, memo, date, tick, list, radio, spin
+    // box, grid of rows, on every tab or wizard step) and every page it
+    // embeds (as the page judges its own work, and its fields), unless left out with
+    // IgnoreChanges; on a form that keeps no work (lWatchAll false) only
+    // the fields bound to a data set and what it watches. Escape, the close
+    // box and Alt+F4 ask before throwing it away; "Cancelar" does not,
+    // unless lAskOnCancel.
     virtual bool HasUnsavedChanges() const;
     // Takes what the form holds now as unchanged: done each time it shows;
     // a form that saves and stays open calls it after saving.
     void MarkUnchanged();
-    // A field bound to no data set whose changes are work the form keeps
-    // (a password, a script's text, an option applied on "Aceptar").
+    // A field whose changes are work the form keeps although it would not
+    // count by itself (a read-only field the form fills, a field of a form
+    // that keeps no work).
     void WatchChanges(QWidget* field);
     // Work held outside the fields (a grid's rows, a list of marks): its
     // state now, compared as the fields are.
     void WatchChanges(std::function<QVariant()> state);
+    // A field, or a group of them, whose changes are no work to keep: a
+    // search box, a view of what is stored already.
+    void IgnoreChanges(QWidget* w);
     // Asks the question when there is unsaved work; true to go on closing.
     bool ConfirmDiscard();
 
@@ -157,6 +177,10 @@ public:
     // with another result than OK) asks it too.
     std::string cMsgDescartar = msgDescartarCambios();
     bool lAskOnCancel = false;
+    // The form keeps what the person types in it (an editing dialog).
+    // Dialogs that keep nothing (reports, selectors, questions, processes
+    // that run on "Aceptar") set it false.
+    bool lWatchAll = true;
     std::function<void(TForm&)> OnInitialize;
     // Answers false to keep the form open.
     std::function<bool(TForm&)> OnClose;
@@ -172,7 +196,9 @@ private:
     std::vector<QWidget*> watchedFields() const;
     bool created_ = false;
     bool closing_ = false;
+    bool inModal_ = false;
     std::vector<QPointer<QWidget>> watched_;
+    std::vector<QPointer<QWidget>> ignored_;
     std::vector<std::function<QVariant()>> watchedStates_;
     std::vector<std::pair<QPointer<QWidget>, QVariant>> unchangedFields_;
     std::vector<QVariant> unchangedStates_;
@@ -188,6 +214,9 @@ public:
     void EnsureCreated();
     // Asks the close handler; when it agrees the page goes (deleted later).
     bool Close();
+    // Typed work the page would lose by closing now (a dialog that embeds
+    // the page counts it as its own).
+    virtual bool HasUnsavedChanges() const { return false; }
 
     void SetCaption(std::string_view ansiCaption);
     std::string Caption() const;

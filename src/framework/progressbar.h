@@ -38,6 +38,10 @@ public:
         dlg_.setMinimumDuration(std::numeric_limits<int>::max());
         // Escape (or closing the box) is "Cancelar" too.
         QObject::connect(&dlg_, &QDialog::rejected, &dlg_, &QProgressDialog::cancel);
+        // A progress dialog starts a timer of its own that shows it four
+        // seconds after it was made, whatever the minimum duration: over the
+        // window that follows the operation. Its reset stops that timer.
+        dlg_.reset();
         dlg_.hide();
         since_.start();
     }

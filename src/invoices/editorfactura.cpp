@@ -705,6 +705,13 @@ void EditorFactura::CambiaSinAsiento(bool marcado) {
     if (lAlta) numeroSiguiente();
 }
 
+bool EditorFactura::ActualizaProbable() {
+    if (!lAlta || !lProbable) return false;
+    const std::int64_t antes = nNumero;
+    numeroSiguiente();
+    return nNumero != antes;
+}
+
 void EditorFactura::CambiaCriterioCaja(bool marcado) {
     ponCriterioCaja(marcado);
     lPagosHabilitado = !lAlta && marcado;

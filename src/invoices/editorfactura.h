@@ -229,6 +229,9 @@ public:
     void SalidaDirecto(bool forzar);
     void CambiaDirecto(bool marcado);
     void CambiaSinAsiento(bool marcado);
+    // A new invoice's number is only the next free one: read again (another
+    // page may have saved since); true when it changed.
+    bool ActualizaProbable();
     void CambiaCriterioCaja(bool marcado);
     // The account "Mostrar extracto" shows for a field's text (the third
     // party's code field gives its account): code and name, or nothing when

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -141,6 +142,8 @@ void TComboIva::keyPressEvent(QKeyEvent* e) {
 TFldFactura::TFldFactura(QWidget* parent) : TFormFolder(parent) {
     nImage = 8;
     nHelpId = kHelpId;
+    // A new invoice shows the next free entry number, which any save elsewhere moves.
+    lListsBooks = true;
 }
 
 TFldFactura::~TFldFactura() = default;
@@ -159,10 +162,24 @@ void TFldFactura::alSalir(QWidget* campo, std::function<void()> accion, bool siE
         // After the focus has moved on: a lookup may open a selector.
         QTimer::singleShot(0, this, [this, accion] {
             if (!oEditor || mostrando_) return;
-            accion();
-            muestra();
+            busca([this, &accion] {
+                accion();
+                muestra();
+            });
         });
     });
+}
+
+void TFldFactura::busca(const std::function<void()>& buscar) {
+    if (buscando_) return;
+    const QScopedValueRollback<bool> enCurso(buscando_, true);
+    buscar();
+}
+
+void TFldFactura::SetData() {
+    TFormFolder::SetData();
+    if (oEditor && oEditor->ActualizaProbable())
+        oLblNumero->setText(toQString(displayText(Value::integer(oEditor->nNumero), "@E 99,999,999")));
 }
 
 void TFldFactura::modificado() {
@@ -375,21 +392,24 @@ QWidget* TFldFactura::construyeDerecha() {
     auto* dh = new QHBoxLayout;
     dh->addWidget(oEdCtaDirecto);
     dh->addWidget(oBtnCtaDirecto);
-    dh->addWidget(oLblNomDirecto, 1);
+    dh->addStretch(1);
     lv->addWidget(oChkDirecto, 3, 0);
     lv->addLayout(dh, 3, 1, 1, 3);
+    // The account's name on a row of its own: beside the account it was cut
+    // on a screen of 1366 pixels.
+    lv->addWidget(oLblNomDirecto, 4, 0, 1, 4);
     for (int i = 0; i < 3; ++i) {
         oDatVto[i] = new TDateEdit(vto);
         anchoCampo(oDatVto[i], 10);
         oEdPago[i] = numEdit(vto);
-        lv->addWidget(oDatVto[i], 4 + i, 2);
-        lv->addWidget(oEdPago[i], 4 + i, 3);
+        lv->addWidget(oDatVto[i], 5 + i, 2);
+        lv->addWidget(oEdPago[i], 5 + i, 3);
     }
     oLblTotPagos = negrita(derecha(display(vto, 12)));
-    lv->addWidget(negrita(texto(vto, u8"Total pagos:")), 7, 2, Qt::AlignRight);
-    lv->addWidget(oLblTotPagos, 7, 3);
+    lv->addWidget(negrita(texto(vto, u8"Total pagos:")), 8, 2, Qt::AlignRight);
+    lv->addWidget(oLblTotPagos, 8, 3);
     oChkEvitarVto = new QCheckBox(toQString(ansi(u8"Evitar cálculos automáticos")), vto);
-    lv->addWidget(oChkEvitarVto, 8, 0, 1, 4);
+    lv->addWidget(oChkEvitarVto, 9, 0, 1, 4);
     v->addWidget(vto);
 
     // Two rows: in one the column would be too wide for the page beside the explorer bar.
@@ -555,8 +575,10 @@ void TFldFactura::CreateForm() {
         });
         alSalir(oEdPago[i], [this] { oEditor->CalculaVencimientos(true); });
         connect(oBtnTrasCta[i], &QPushButton::clicked, this, [this, i] {
-            oEditor->SalidaTraspaso(i, true);
-            muestra();
+            busca([this, i] {
+                oEditor->SalidaTraspaso(i, true);
+                muestra();
+            });
             oEdTrasCta[i]->setFocus();
         });
         connect(oCboIva[i], &QComboBox::activated, this, [this, i] {
@@ -578,13 +600,17 @@ void TFldFactura::CreateForm() {
 
     // Buttons, checks and lists.
     connect(oBtnSujeto, &QPushButton::clicked, this, [this] {
-        oEditor->BuscaSujeto(true, false);
-        muestra();
+        busca([this] {
+            oEditor->BuscaSujeto(true, false);
+            muestra();
+        });
         oEdSujeto->setFocus();
     });
     connect(oBtnCtaDirecto, &QPushButton::clicked, this, [this] {
-        oEditor->SalidaDirecto(true);
-        muestra();
+        busca([this] {
+            oEditor->SalidaDirecto(true);
+            muestra();
+        });
         oEdCtaDirecto->setFocus();
     });
     for (QRadioButton* r : {oRadRecibida, oRadEmitida})

@@ -68,6 +68,8 @@ public:
     // The deferred recalculation (message 1025 with 1).
     void WMFenwix(long value) override;
     bool HasUnsavedChanges() const override;
+    // Shown again: a new invoice's probable number follows what other pages saved.
+    void SetData() override;
 
     // Opening.
     void Alta(std::string_view tipo = "S", std::int32_t fecha = kEmptyDay);
@@ -170,7 +172,12 @@ private:
     QWidget* construyeTraspaso();
     QWidget* construyeDerecha();
 
+    // Runs a lookup that may open a selector, unless one is open already:
+    // a field left by a click on its "..." button asks once.
+    void busca(const std::function<void()>& buscar);
+
     bool mostrando_ = false;
+    bool buscando_ = false;
     std::set<QWidget*> editados_;
 };
 

@@ -582,6 +582,8 @@ void TFrmRetencionesPrint::BtnOKClick() {
 // TFrmPercepInfo --------------------------------------------------------------------------------------------
 
 TFrmPercepInfo::TFrmPercepInfo(QWidget* owner) : TForm(owner) {
+    // It only shows.
+    lWatchAll = false;
     SetCaption(ansi(u8"Información sobre tipo de perceptores"));
     nHelpId = kHelpId;
 }

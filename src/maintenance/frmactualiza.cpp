@@ -88,6 +88,8 @@ TFrmActualiza::TFrmActualiza(TContaServicios& srv, QWidget* owner)
       nEmpresas(act_->nEmpresas),
       cError(act_->cError),
       lWorking(act_->lWorking) {
+    // A process dialog: its fields are what the upgrade runs with.
+    lWatchAll = false;
     SetCaption(ansi(u8"Actualización de Tallyra"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     OnClose = [this](TForm&) { return cerrar(); };

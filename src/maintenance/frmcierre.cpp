@@ -26,6 +26,8 @@ std::string notaCierre() {
 
 TFrmCierre::TFrmCierre(QWidget* owner, TContaServicios* srv)
     : TForm(owner ? owner : mainForm()), srv_(dialogos::servicios(srv)) {
+    // A process dialog: its fields are what the process runs with.
+    lWatchAll = false;
     SetCaption("Cierre contable");
     nHelpId = 4020;
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);

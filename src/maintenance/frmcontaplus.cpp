@@ -62,6 +62,8 @@ double tasaDe(const QString& s) {
 
 TFrmContaPlus::TFrmContaPlus(TContaServicios& srv, QWidget* owner)
     : TForm(owner ? owner : mainForm()), imp_(std::make_unique<ImportacionContaPlus>(srv)) {
+    // A process dialog: its fields are what the import runs with.
+    lWatchAll = false;
     SetCaption(ansi(u8"Importación desde Conta Plus"));
     nHelpId = kHelpId;
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

@@ -27,6 +27,8 @@ const char* const kSincronizacion = "https://www.dropbox.com";
 }  // namespace
 
 TFrmCopiasSeg::TFrmCopiasSeg(QWidget* owner) : TForm(owner ? owner : mainForm()) {
+    // A process dialog: its fields are what the copies run with.
+    lWatchAll = false;
     SetCaption(kTitulo);
     nHelpId = kHelpId;
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

@@ -70,6 +70,8 @@ TFrmImpExp::TFrmImpExp(QWidget* owner)
       ie_(std::make_unique<ImpExp>(*OSRV)),
       lWorking(ie_->lWorking),
       lCancel(ie_->lCancel) {
+    // A process dialog: its fields are what the import or export runs with.
+    lWatchAll = false;
     SetCaption(ansi(u8"Importación y exportación de datos"));
     nHelpId = kHelpId;
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

@@ -34,6 +34,8 @@ bool dejaElCampo(QEvent* e) {
 
 TFrmRegul::TFrmRegul(QWidget* owner, TContaServicios* srv)
     : TForm(owner ? owner : mainForm()), srv_(dialogos::servicios(srv)) {
+    // A process dialog: its fields are what the process runs with.
+    lWatchAll = false;
     SetCaption(ansi(u8"Regularización contable"));
     nHelpId = 4000;
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);

@@ -31,6 +31,8 @@ const char8_t* const kPasos[] = {
 }
 
 TFrmRepara::TFrmRepara(QWidget* owner) : TForm(owner ? owner : mainForm()) {
+    // A process dialog: its fields are what the process runs with.
+    lWatchAll = false;
     SetCaption(ansi(u8"Verificación y reparación de datos"));
     nHelpId = kHelpId;
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

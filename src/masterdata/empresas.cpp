@@ -16,6 +16,7 @@
 #include "services/sqlitecontaservicios.h"
 #include "shell/derechos.h"
 #include "shell/idcheck.h"
+#include "storage/datasource.h"
 
 namespace tallyra {
 
@@ -82,6 +83,12 @@ std::string msgErrorCopia() { return "Error en el proceso de copia"; }
 std::string msgFicheroOcupado(const std::string& ocupado, const std::string& conserva) {
     return "Ya existe otra empresa en el fichero '" + ocupado + "'. Para no sustituirla, esta empresa conserva " +
            "su fichero '" + conserva + "'.";
+}
+std::string msgRenombreEnUso(const std::string& conserva, const std::string& nuevo) {
+    return ansi(u8"Los datos de la empresa se han guardado, pero su fichero '") + conserva +
+           ansi(u8"' no se ha podido renombrar ahora a '") + nuevo +
+           ansi(u8"': otro programa está utilizando la empresa. Se renombrará cuando la vuelva a guardar sin que otro "
+                u8"programa la tenga abierta.");
 }
 std::string msgClaveFTPSinClave() {
     return ansi(u8"No se puede guardar la clave FTP: la instalación no tiene clave para protegerla (ClaveFTP en "
@@ -261,9 +268,19 @@ std::string EdicionEmpresa::Termina() {
     // A file that the free-name search named after this name keeps its name.
     if (destino.empty() || esNombreLibre(pathToAnsi(actual.stem()), base) || mismoFichero(actual, ansiToPath(destino)))
         return cFile;
+    // The data services' own word for a company in use says nothing of the
+    // settings just saved: this one says both.
+    const bool mostrar = srv_.lShowErrors;
+    srv_.lShowErrors = false;
+    srv_.cErrorMsg.clear();
     std::string ruta = srv_.RenombrarEmpresa(cFile, nombre, false);
+    srv_.lShowErrors = mostrar;
+    const bool enUso = ruta == cFile && srv_.cErrorMsg == msgEmpresaOcupada();
     std::error_code ec;
-    if (ruta == cFile && fs::exists(ansiToPath(destino), ec))
+    if (enUso)
+        interaction().info(msgRenombreEnUso(pathToAnsi(actual.filename()), pathToAnsi(ansiToPath(destino).filename())),
+                           "");
+    else if (ruta == cFile && fs::exists(ansiToPath(destino), ec))
         interaction().info(msgFicheroOcupado(pathToAnsi(ansiToPath(destino).filename()),
                                              pathToAnsi(actual.filename())),
                            "");

@@ -29,6 +29,9 @@ std::string msgEmpresaCopiada();  // "Empresa copiada correctamente"
 std::string msgErrorCopia();      // "Error en el proceso de copia"
 // The edited company keeps its file because another company has the name's.
 std::string msgFicheroOcupado(const std::string& ocupado, const std::string& conserva);
+// The edited company's settings were saved, but another program has its
+// file open: the file keeps its name for now.
+std::string msgRenombreEnUso(const std::string& conserva, const std::string& nuevo);
 std::string msgClaveFTPSinClave();  // the installation cannot keep the FTP key
 
 // The account fields of the "Cuentas" tab and the account a new company

@@ -304,13 +304,17 @@ void TFrmTiposIva::Accept() {
             return;
         }
         if (!lAppend) {
-            CifrasTipoIva cifras{tipo(),
-                                 oIva->GetValue().value_or(0),
-                                 oRecargo->GetValue().value_or(0),
-                                 oDeducible->isChecked(),
-                                 oAutoRep->isChecked(),
-                                 oEsIgic->isChecked()};
-            if (oClaveHacienda->currentIndex() >= 0) cifras.claveHacienda = std::atoi(oClaveHacienda->GetText().c_str());
+            // No key chosen: the type keeps the one it stores.
+            const std::optional<int> clave = oClaveHacienda->currentIndex() >= 0
+                                                 ? std::optional<int>(std::atoi(oClaveHacienda->GetText().c_str()))
+                                                 : std::nullopt;
+            const CifrasTipoIva cifras{tipo(),
+                                       oIva->GetValue().value_or(0),
+                                       oRecargo->GetValue().value_or(0),
+                                       oDeducible->isChecked(),
+                                       oAutoRep->isChecked(),
+                                       oEsIgic->isChecked(),
+                                       clave};
             if (auto no = impideCambiarTipoIva(*OSRV, oRS->FieldGet("Codigo").asInteger(), cifras)) {
                 interaction().warning(*no, "");
                 return;

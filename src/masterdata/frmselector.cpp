@@ -37,6 +37,8 @@ QToolButton* boton(QWidget* parent, QStyle::StandardPixmap icono, const std::str
 }  // namespace
 
 TFrmSelector::TFrmSelector(QWidget* owner) : TForm(owner) {
+    // A selector keeps nothing: its filters and range only look.
+    lWatchAll = false;
     setSizeGripEnabled(true);
     setModal(true);
 }

@@ -311,6 +311,8 @@ void TFldCobrosPagos::Informe(int nOutput) {
 
 TFrmEfectosAsignar::TFrmEfectosAsignar(QWidget* owner, const AsignacionEfectos& datos)
     : TForm(owner), oDatos(datos) {
+    // A process dialog: its fields are what the assignment runs with.
+    lWatchAll = false;
     SetCaption(ansi(u8"Creación de efectos comerciales"));
     nHelpId = kHelpCartera;
     // It works to the end once started.
@@ -569,8 +571,10 @@ void TFrmCarteraEdit::CreateForm() {
     connect(oBtnOk, &QPushButton::clicked, this, [this] { BtnOkClick(); });
     connect(oBtnCancel, &QPushButton::clicked, this, [this] { End(kResultCancel); });
     connect(oNota, &QPlainTextEdit::textChanged, this, [this] { ColorNota(); });
-    // What "Aceptar" saves; a new state is written at once.
+    // What "Aceptar" saves; a new state is written at once, and the history
+    // shows what is stored.
     for (QWidget* w : std::initializer_list<QWidget*>{oVencim, oNota, oChkRetenido}) WatchChanges(w);
+    IgnoreChanges(oHistoria);
 }
 
 bool TFrmCarteraEdit::Edit() {
@@ -668,6 +672,8 @@ void TFrmCarteraEdit::BtnOkClick() {
 // TFrmCarteraFusion --------------------------------------------------------------------------------------------
 
 TFrmCarteraFusion::TFrmCarteraFusion(QWidget* owner) : TForm(owner) {
+    // A process dialog: its fields are what the merge runs with.
+    lWatchAll = false;
     SetCaption(ansi(u8"Fusión de efectos a cobrar"));
     nHelpId = kHelpCartera;
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);

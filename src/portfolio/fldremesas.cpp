@@ -409,6 +409,8 @@ void TFrmRemesaEdit::CreateForm() {
         DataSet* ds = oEdicion && oEdicion->nEstado() == 1 ? oEdicion->Remesa().oEfectos() : nullptr;
         return ds ? dataSetState(*ds) : QVariant();
     });
+    // Other states are written at once: the grid then shows what is stored.
+    IgnoreChanges(oEfectos);
 }
 
 bool TFrmRemesaEdit::Edit() {
@@ -568,6 +570,8 @@ void TFrmRemesaEdit::BtnOkClick() {
 
 TFrmRemesasPaso::TFrmRemesasPaso(QWidget* owner, DialogoPaso tipo, double total)
     : TForm(owner), nTipo(tipo), nTotal(total) {
+    // A process dialog: its fields are what the step runs with.
+    lWatchAll = false;
     switch (tipo) {
         case DialogoPaso::CobroGC: SetCaption(ansi(u8"Cobro de efectos comerciales en gestión de cobro")); break;
         case DialogoPaso::VencerGC: SetCaption(ansi(u8"Vencimiento de efectos comerciales en gestión de cobro")); break;

@@ -23,6 +23,8 @@
 namespace tallyra {
 
 TFrmRemesasNorma34::TFrmRemesasNorma34(QWidget* owner) : TForm(owner ? owner : mainForm()) {
+    // A process dialog: its fields are what the file is written with.
+    lWatchAll = false;
     SetCaption(ansi(u8"Exportación de remesa por transferencia a fichero"));
     nHelpId = 2050;
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);

@@ -346,6 +346,8 @@ void TFldInfAnal::Report(int nTipo) {
 TFrmConAnal::TFrmConAnal(QWidget* owner) : TForm(owner) { SetCaption(ansi(u8"Consultas analíticas")); }
 
 void TFrmConAnal::CreateForm() {
+    // A list to choose from keeps nothing.
+    lWatchAll = false;
     auto* v = new QVBoxLayout(this);
     v->addWidget(new QLabel(QStringLiteral("Consultas guardadas:"), this));
     oBrowse = new QListWidget(this);

@@ -153,6 +153,10 @@ void SCRIPTSETMEMO(PageConsole* console) {
 TFldScript::TFldScript(QWidget* parent) : TFormFolder(parent) {
     nHelpId = kHelpId;
     SetCaption("Procesos de usuario");
+    // Asked with the other pages when the program is left: "No" is the
+    // safe answer to a question about a process not saved.
+    cMsgDescartar = preguntaSinGuardar();
+    lDiscardDefaultNo = true;
     OnClose = [this](TTabsFolderPage&) { return FormClose(); };
 }
 
@@ -549,19 +553,20 @@ void TFldScript::LoadScript(const QString& file, bool runAtOnce) {
     }
 }
 
-bool TFldScript::FormClose() {
+bool TFldScript::ConfirmDiscard() {
     if (Working()) {
         // A running process is asked to stop; the page stays.
         oProceso_->pideParada();
         if (oFrmDebug) oFrmDebug->Stop();
         return false;
     }
-    // Unsaved edits go only on a yes, as when another process is opened
-    // (leaving the program closes the pages through here too).
-    if (lNeedSave) {
-        if (oFrmMain() && oFrmMain()->oFolder) oFrmMain()->oFolder->setCurrentWidget(this);
-        if (!interaction().yesNo(preguntaSinGuardar(), "")) return false;
-    }
+    return TFormFolder::ConfirmDiscard();
+}
+
+bool TFldScript::FormClose() {
+    // Unsaved edits go only on a yes; leaving the program has asked it with
+    // every other page's question already, and it is not asked twice.
+    if (!ConfirmDiscard()) return false;
     saveMru();
     return true;
 }

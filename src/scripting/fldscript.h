@@ -89,6 +89,9 @@ public:
     const std::string& ConsoleText() const;
     bool Working() const;
     ProcesoUsuario& Proceso() { return *oProceso_; }
+    // The process not saved; a running one is asked to stop and keeps the page.
+    bool HasUnsavedChanges() const override { return lNeedSave; }
+    bool ConfirmDiscard() override;
 
     std::vector<std::string> oMruFiles;
     std::string cPrgFile;

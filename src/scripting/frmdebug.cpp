@@ -22,6 +22,8 @@
 namespace tallyra::scripting {
 
 TFrmDebug::TFrmDebug(QWidget* owner) : TForm(owner) {
+    // The step window keeps nothing.
+    lWatchAll = false;
     SetCaption(ansi(u8"Ejecución de procesos: Paso a paso"));
     nHelpId = 4040;
     resize(620, 480);

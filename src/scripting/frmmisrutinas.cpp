@@ -18,6 +18,8 @@
 namespace tallyra::scripting {
 
 TFrmMisRutinas::TFrmMisRutinas(QWidget* owner) : TForm(owner) {
+    // A list to choose from keeps nothing.
+    lWatchAll = false;
     SetCaption("Mis rutinas privadas");
     nHelpId = 6010;
     resize(720, 520);

@@ -105,6 +105,8 @@ void TFrmUserProcEdit::EdFileBtnClick() {
 // The shortcuts editor ----------------------------------------------------------------------------------
 
 TFrmProcMenu::TFrmProcMenu(QWidget* owner) : TForm(owner) {
+    // Every way out saves the list: nothing is left to ask about.
+    lWatchAll = false;
     SetCaption("Procesos de usuario");
     nHelpId = 4041;
     resize(520, 320);

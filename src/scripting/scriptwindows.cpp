@@ -71,7 +71,12 @@ std::vector<QPointer<ScriptForm>>& openForms() {
 
 class ScriptForm : public TForm {
 public:
-    explicit ScriptForm(QWidget* parent) : TForm(parent) { setAttribute(Qt::WA_DeleteOnClose, false); }
+    explicit ScriptForm(QWidget* parent) : TForm(parent) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        // What a process's own form keeps is the process's to decide: its
+        // blocks ask what they need before it closes.
+        lWatchAll = false;
+    }
     // The controls go before the script objects whose data sets their grids show.
     ~ScriptForm() override {
         for (QWidget* c : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete c;

@@ -32,6 +32,8 @@ QWidget* grupo(QWidget* parent, const QString& titulo, QWidget* dentro) {
 
 TFrmActualizaMariaDB::TFrmActualizaMariaDB(TMariaDbContaServicios& srv, QWidget* owner)
     : TForm(owner ? owner : mainForm()), act_(std::make_unique<ActualizacionServidor>(srv)) {
+    // A process dialog: its fields are what the upgrade runs with.
+    lWatchAll = false;
     SetCaption(ansi(u8"Actualización de Tallyra"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     OnClose = [this](TForm&) { return cerrar(); };

@@ -11,6 +11,8 @@
 namespace tallyra {
 
 TFrmProgress::TFrmProgress(QWidget* owner) : TForm(owner ? owner : mainForm()) {
+    // A progress window keeps nothing.
+    lWatchAll = false;
     SetCaption("FrmProgress");
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);

@@ -107,6 +107,8 @@ std::string PocketCalculator::display() const {
 // TFrmCalculadora ---------------------------------------------------------------------
 
 TFrmCalculadora::TFrmCalculadora(QWidget* owner) : TForm(owner) {
+    // The calculator keeps nothing.
+    lWatchAll = false;
     setWindowTitle(QStringLiteral("Calculadora"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 }

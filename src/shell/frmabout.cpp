@@ -42,6 +42,8 @@ QPixmap productPicture(int size) {
 }
 
 TFrmAbout::TFrmAbout(QWidget* owner) : TForm(owner) {
+    // The about box keeps nothing.
+    lWatchAll = false;
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     resize(576, 304);
     timer_.setSingleShot(true);

@@ -167,7 +167,8 @@ void TFormFolder::RunAction(const char* action, const std::function<void()>& run
 bool TFormFolder::ConfirmDiscard() {
     if (discardConfirmed_ || !HasUnsavedChanges()) return true;
     if (tabs_ && tabs_->indexOf(this) >= 0) tabs_->setCurrentWidget(this);
-    discardConfirmed_ = interaction().yesNo(msgDescartarCambios(), Caption());
+    discardConfirmed_ = lDiscardDefaultNo ? interaction().noYes(cMsgDescartar, Caption())
+                                          : interaction().yesNo(cMsgDescartar, Caption());
     return discardConfirmed_;
 }
 

@@ -75,11 +75,14 @@ public:
     // Closes the page unless its close handler refuses; false when kept.
     // A page holding unsaved work asks first (shown while it asks).
     bool Close();
-    // Typed work the page would lose by closing now.
-    virtual bool HasUnsavedChanges() const { return false; }
-    // Asks whether that work may go (once, until the page stays open after
-    // all: ForgetDiscard); true when there is none.
-    bool ConfirmDiscard();
+    // Asks whether the typed work the page would lose by closing now
+    // (HasUnsavedChanges) may go: once, until the page stays open after all
+    // (ForgetDiscard); true when there is none. A page that cannot close
+    // now (a process running) answers false.
+    virtual bool ConfirmDiscard();
+    // That question, and whether "No" is its default answer.
+    std::string cMsgDescartar = msgDescartarCambios();
+    bool lDiscardDefaultNo = false;
     void ForgetDiscard() { discardConfirmed_ = false; }
     void Select();
     // Each time the page becomes the shown one.

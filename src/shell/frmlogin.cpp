@@ -19,6 +19,8 @@ namespace tallyra {
 
 TFrmLogin::TFrmLogin(TContaServicios& srv, QWidget* owner)
     : TForm(owner ? owner : mainForm()), attempts_(std::make_unique<LoginAttempts>(srv)) {
+    // A login keeps nothing.
+    lWatchAll = false;
     SetCaption("Acceso a Tallyra");
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);

@@ -6,12 +6,14 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 
 #include "core/interaction.h"
@@ -285,6 +287,26 @@ std::string TFrmMainMaster::HelpFile() {
     return pathToAnsi(deliveredPath(std::filesystem::path("help") / ansiToPath(title + ".html")));
 }
 
+namespace {
+
+// The help is a dialog-type window of the window it was asked from: only
+// such a window carries its transient parent to the window manager, which
+// then keeps it above that window (a window of its own dropped behind the
+// main window at the first click there). It keeps a whole title bar.
+constexpr Qt::WindowFlags kHelpWindowFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                              Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+
+// The top of a dialog's lowest push button (its "Aceptar" and "Cancelar"),
+// on the screen; -1 when it shows none.
+int buttonsTop(const QWidget* dialog) {
+    int top = -1;
+    for (const QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->window() == dialog && b->isVisible()) top = std::max(top, b->mapToGlobal(QPoint(0, 0)).y());
+    return top;
+}
+
+}  // namespace
+
 void TFrmMainMaster::ShowHelp(int helpId) {
     // A modal dialog blocks every window but its own: help asked for while
     // one is open is a window of that dialog, usable while the dialog stays.
@@ -300,13 +322,33 @@ void TFrmMainMaster::ShowHelp(int helpId) {
             return;
         }
         auto* viewer = new HelpViewer(owner);
-        viewer->setWindowFlags(helpWindowFlags(owner));
+        viewer->setWindowFlags(kHelpWindowFlags);
         viewer->setAttribute(Qt::WA_DeleteOnClose);
         viewer->setOpenExternalLinks(true);
         viewer->setWindowTitle(QStringLiteral("Ayuda de Tallyra"));
         viewer->setSource(QUrl::fromLocalFile(pathToQString(file)));
         viewer->resize(800, 600);
         fitToScreen(viewer);
+        // Over a dialog it goes beside it where the screen has room, so that
+        // the dialog's fields and its buttons stay in view. The frame the
+        // window manager gives the help is only estimated until it shows (a
+        // dialog's title bar may be lower than the help's): a few pixels
+        // apart.
+        if (owner != this) {
+            constexpr int kApart = 8;
+            const QScreen* s = owner->screen();
+            const QSize decoration = windowDecoration(viewer);
+            const int botones = buttonsTop(owner);
+            const QRect place =
+                s ? placeBeside(s->availableGeometry(),
+                                owner->frameGeometry().marginsAdded(QMargins(kApart, kApart, kApart, kApart)),
+                                viewer->size() + decoration, botones < 0 ? -1 : botones - kApart)
+                  : QRect();
+            if (!place.isNull()) {
+                viewer->resize(place.size() - decoration);
+                viewer->move(place.topLeft());
+            }
+        }
         help_ = viewer;
     }
     // The topics are the help file's anchors named by their numbers; the
@@ -321,21 +363,29 @@ void TFrmMainMaster::ShowHelp(int helpId) {
     help_->raise();
 }
 
-Qt::WindowFlags TFrmMainMaster::helpWindowFlags(const QWidget* owner) const {
-    if (owner == this) return Qt::Window;
-    // A dialog's help is a dialog-type window of it: only such a window
-    // carries its transient parent (the dialog) to the window manager, which
-    // then stacks it with the dialog; a window of its own was sent behind the
-    // main window by a click in the dialog. It keeps a whole title bar.
-    return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-           Qt::WindowCloseButtonHint;
+void TFrmMainMaster::giveHelpTo(QWidget* owner) {
+    // Where the person put it: the frame's place, which a new parent resets.
+    const QPoint at = help_->pos();
+    const QSize size = help_->size();
+    help_->setParent(owner, kHelpWindowFlags);
+    help_->resize(size);
+    help_->move(at);
+    help_->show();
+    // A new parent makes a new window, which the window manager may place
+    // anew (centred on the dialog) whatever place it asks for: the event
+    // filter puts it back once.
+    helpPlace_ = at;
+    helpPlaced_.start();
 }
 
-void TFrmMainMaster::giveHelpTo(QWidget* owner) {
-    const QRect place = help_->geometry();
-    help_->setParent(owner, helpWindowFlags(owner));
-    help_->setGeometry(place);
-    help_->show();
+QWidget* TFrmMainMaster::helpOwnerAfter(QWidget* leaving) {
+    for (QWidget* p = leaving->parentWidget(); p; p = p->parentWidget()) {
+        p = p->window();
+        if (p == this) break;
+        if (p->isVisible()) return p;
+    }
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal != leaving && modal != help_ && modal->isVisible() ? modal : this;
 }
 
 void TFrmMainMaster::FrmAbout(bool splash) {
@@ -411,8 +461,21 @@ bool TFrmMainMaster::eventFilter(QObject* watched, QEvent* event) {
                 owner->activateWindow();
             });
         }
-        // The dialog it belonged to goes: the help stays, the main window's.
-        if (watched == owner && owner != this && event->type() == QEvent::Hide) giveHelpTo(this);
+        // Placed elsewhere by the window manager just after it was handed over.
+        if (watched == help_ && event->type() == QEvent::Move && helpPlace_) {
+            if (helpPlaced_.elapsed() > 2000) {
+                helpPlace_.reset();
+            } else if (help_->pos() != *helpPlace_) {
+                const QPoint at = *helpPlace_;
+                helpPlace_.reset();
+                QTimer::singleShot(0, help_, [help = help_, at] {
+                    if (help) help->move(at);
+                });
+            }
+        }
+        // The dialog it belonged to goes: the help stays, with the dialog
+        // still open under it, else with the main window.
+        if (watched == owner && owner != this && event->type() == QEvent::Hide) giveHelpTo(helpOwnerAfter(owner));
     }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return QMainWindow::eventFilter(watched, event);
     auto* k = static_cast<QKeyEvent*>(event);

@@ -5,11 +5,14 @@
 // application's main form (mainForm()).
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPoint>
 #include <QPointer>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -172,6 +175,10 @@ private:
     // Held as a plain widget: the event filter sees the help window's last
     // events while it is being destroyed, when it is no longer a browser.
     QPointer<QWidget> help_;
+    // Where the help was when it was handed to another window, while the
+    // window manager may still place the new window elsewhere.
+    std::optional<QPoint> helpPlace_;
+    QElapsedTimer helpPlaced_;
     int splitterLeft_ = 180;  // narrow enough for the invoice page beside it on 1366 pixels
     int helpTopic_ = 0;
     bool startFailed_ = false;
@@ -181,7 +188,9 @@ private:
 
     // The open help window becomes a window of `owner`, where it was.
     void giveHelpTo(QWidget* owner);
-    Qt::WindowFlags helpWindowFlags(const QWidget* owner) const;
+    // The window the help goes to when `leaving`, its owner, goes: the
+    // dialog under it still open, else the main window.
+    QWidget* helpOwnerAfter(QWidget* leaving);
 };
 
 // The application's main form; null before it exists and after it is gone.

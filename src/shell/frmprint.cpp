@@ -9,6 +9,8 @@
 namespace tallyra {
 
 TFormPrint::TFormPrint(QWidget* owner) : TForm(owner ? owner->window() : mainForm()) {
+    // A report dialog keeps nothing: its fields are the report's options.
+    lWatchAll = false;
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     lCentered = true;

@@ -40,6 +40,8 @@ QWidget* ownerOrMain(QWidget* owner) { return owner ? owner : mainForm(); }
 // TFrmBrwSelect --------------------------------------------------------------------------
 
 TFrmBrwSelect::TFrmBrwSelect(QWidget* owner) : TForm(ownerOrMain(owner)) {
+    // A selection keeps nothing.
+    lWatchAll = false;
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     setMinimumSize(450, 300);
@@ -63,6 +65,8 @@ void TFrmBrwSelect::CreateForm() {
 // TFrmMsgArray / MSGARRAY -------------------------------------------------------------------
 
 TFrmMsgArray::TFrmMsgArray(QWidget* owner) : TForm(ownerOrMain(owner)) {
+    // A list to choose from keeps nothing.
+    lWatchAll = false;
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     resize(500, 350);
 }
@@ -80,9 +84,11 @@ void TFrmMsgArray::CreateForm() {
     v->addLayout(okCancel(this, oBtnOk, oBtnCancel));
 }
 
-void TFrmMsgArray::SetRows(const Value& rows, const std::vector<std::string>& titles) {
+void TFrmMsgArray::SetRows(const Value& rows, const std::vector<std::string>& titles,
+                           const std::vector<std::string>& pictures) {
     EnsureCreated();
     ArrayColumns c = arrayColumns(rows, titles);
+    for (std::size_t i = 0; i < c.columns.size() && i < pictures.size(); ++i) c.columns[i].cPicture = pictures[i];
     oData.SetStructure(std::move(c.fields));
     // The grid pads short rows to its columns: on a copy, the caller's rows stay as they are.
     std::vector<Value> copy;
@@ -99,7 +105,8 @@ void TFrmMsgArray::SetRows(const Value& rows, const std::vector<std::string>& ti
     oData.GoTop();
 }
 
-int MSGARRAY(Value rows, const std::vector<std::string>& titles, std::string_view title, bool readOnly) {
+int MSGARRAY(Value rows, const std::vector<std::string>& titles, std::string_view title, bool readOnly,
+             const std::vector<std::string>& pictures) {
     const Value& a = rows.deref();
     if (!a.isArray() || a.items().empty()) {
         interaction().info("Matriz sin datos, imposible continuar", "");
@@ -110,7 +117,7 @@ int MSGARRAY(Value rows, const std::vector<std::string>& titles, std::string_vie
         for (Value& item : items) item = Value::array({item});
     TFrmMsgArray dlg(mainForm());
     dlg.SetCaption(title);
-    dlg.SetRows(a, titles);
+    dlg.SetRows(a, titles, pictures);
     if (readOnly) {
         dlg.oBtnOk->hide();
         dlg.oBtnCancel->setText(QStringLiteral("Cerrar"));
@@ -122,6 +129,8 @@ int MSGARRAY(Value rows, const std::vector<std::string>& titles, std::string_vie
 // TFrmMsgDataset / MSGDATASET --------------------------------------------------------------------
 
 TFrmMsgDataset::TFrmMsgDataset(QWidget* owner, DataSet* ds) : TForm(ownerOrMain(owner)), oDataSet(ds) {
+    // A list to choose from keeps nothing.
+    lWatchAll = false;
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     resize(600, 400);
 }

@@ -41,8 +41,10 @@ class TFrmMsgArray : public TForm {
 public:
     explicit TFrmMsgArray(QWidget* owner = nullptr);
     void CreateForm() override;
-    // The rows (an array of row arrays, shown from a copy) and the column titles.
-    void SetRows(const Value& rows, const std::vector<std::string>& titles);
+    // The rows (an array of row arrays, shown from a copy), the column
+    // titles and the pictures of the columns that have one ("" none).
+    void SetRows(const Value& rows, const std::vector<std::string>& titles,
+                 const std::vector<std::string>& pictures = {});
 
     DataSet oData;
     TBrowse* oBrowse = nullptr;
@@ -66,8 +68,10 @@ public:
 // cancelled. An empty array: "Matriz sin datos, imposible continuar" and 0.
 // Rows that are not arrays are turned, in place, into one-element rows.
 // Read-only: no "Aceptar", and "Cancelar" reads "Cerrar" (the answer is 0).
+// `pictures` shows the columns that have one as the program's amounts show.
 int MSGARRAY(Value rows, const std::vector<std::string>& titles = {},
-             std::string_view title = "Tallyra: MsgArray function", bool readOnly = false);
+             std::string_view title = "Tallyra: MsgArray function", bool readOnly = false,
+             const std::vector<std::string>& pictures = {});
 
 // Shows a data set in a grid; true when closed with "Aceptar".
 bool MSGDATASET(DataSet& ds, std::string_view title = "Tallyra: MsgDataset function");

@@ -47,6 +47,8 @@ bool MSGINPUT(Value& value, std::string_view prompt, std::string_view title, std
     }
 
     TForm dlg(dialogParent());
+    // A question: Escape answers it.
+    dlg.lWatchAll = false;
     dlg.SetCaption(title.empty() ? ansi(u8"¡ATENCIÓN!") : std::string(title));
     dlg.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     dlg.resize(320, 150);

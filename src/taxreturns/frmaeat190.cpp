@@ -49,6 +49,8 @@ std::unique_ptr<TReport> InformeAeat190(const std::vector<Fila190>& filas, std::
 // TFrmAeat190 ---------------------------------------------------------------------------------
 
 TFrmAeat190::TFrmAeat190(QWidget* owner) : TForm(owner ? owner->window() : mainForm()) {
+    // A process dialog: its fields are what the file is written with.
+    lWatchAll = false;
     SetCaption("Modelo AEAT - 190");
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);

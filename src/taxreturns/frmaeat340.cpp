@@ -131,6 +131,8 @@ bool TFrmAeat340::Exportar(const std::string& fichero) {
 // TFrmClaveOpInfo ------------------------------------------------------------------------------
 
 TFrmClaveOpInfo::TFrmClaveOpInfo(QWidget* owner) : TForm(owner ? owner->window() : mainForm()) {
+    // It only shows.
+    lWatchAll = false;
     SetCaption(ansi(u8"Información sobre claves opcionales de operación de facturas (pueden ser necesasrias para "
                     u8"informe Aeat-340)"));
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);

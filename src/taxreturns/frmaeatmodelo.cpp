@@ -36,6 +36,8 @@ bool logico(const Value& v) {
 }  // namespace
 
 TFrmAeatModelo::TFrmAeatModelo(QWidget* parent) : TForm(parent) {
+    // The boxes are printed or exported, never stored: no work to keep.
+    lWatchAll = false;
     SetCaption(ansi(u8"Edición modelo Aeat"));
     nHelpId = 201050;
 }

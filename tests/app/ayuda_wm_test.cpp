@@ -1,241 +1,20 @@
 // Help asked with F1 from a modal dialog (the third parties' "Añadir" and
 // the year close) is a window of that dialog, transient for it: the window
 // manager stacks it with the dialog, and a click in the dialog no longer
-// sends it behind the main window. The program runs on a display of its own
-// under Xvfb with openbox (scripts/setup installs them), where the stacking
-// is what the window manager says; without them it runs offscreen, where
-// only the transient parent is seen and the stacking test is skipped.
-#include <gtest/gtest.h>
+// sends it behind the main window. Help asked from the main window is the
+// main window's in the same way. Nested dialogs hand it, where the person
+// put it, to the dialog still open when the inner one closes.
+#include "app/programa_wm.h"
 
-#include <QApplication>
-#include <QTest>
-#include <QTextBrowser>
-#include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
+#include <QPushButton>
 
-#include <chrono>
-#include <cstring>
-#include <cstdlib>
-#include <fcntl.h>
-#include <functional>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
+#include "scripting/frmprocmenu.h"
 
-#include "app/programclasses.h"
-#include "core/text.h"
-#include "framework/platform.h"
-#include "framework/ui_helpers.h"
-#include "masterdata/fldterceros.h"
-#include "shell/shell_ui_support.h"
-#include "shell/tabsfolder.h"
-
-namespace tallyra {
+namespace tallyra::test {
 namespace {
 
-// The display: Xvfb and openbox of this run, or offscreen when either is missing.
-class Pantalla : public ::testing::Environment {
-public:
-    static inline bool conGestor = false;  // Xvfb and openbox are running
-    static inline std::string sinGestor;   // why not
-
-    void SetUp() override {
-        const std::string xvfb = enRuta("Xvfb"), openbox = enRuta("openbox");
-        if (xvfb.empty() || openbox.empty()) {
-            sinGestor = "Xvfb or openbox is not installed (scripts/setup installs them)";
-            test::useOffscreenScreen();
-        } else {
-            arrancaX(xvfb, openbox);
-        }
-        static int argc = 1;
-        static char name[] = "test_program_wm";
-        static char* argv[] = {name, nullptr};
-        app_ = new GuardedApplication(argc, argv);
-        QApplication::setApplicationName(QStringLiteral("Tallyra"));
-        Interaction* testsOwn = setInteraction(nullptr);
-        applyProgramDefaults();
-        setInteraction(testsOwn);
-        if (conGestor && !esperaGestor()) {
-            conGestor = false;
-            sinGestor = "openbox did not take the display";
-            gestorCaido_ = true;
-        }
-    }
-    void TearDown() override {
-        // The connection to the display goes before the display.
-        delete app_;
-        app_ = nullptr;
-        para(openbox_);
-        para(xvfb_);
-    }
-    static bool gestorCaido() { return gestorCaido_; }
-
-private:
-    static std::string enRuta(const std::string& programa) {
-        const char* ruta = std::getenv("PATH");
-        std::string todo = ruta ? ruta : "/usr/bin:/bin";
-        for (std::size_t desde = 0; desde <= todo.size();) {
-            std::size_t fin = todo.find(':', desde);
-            if (fin == std::string::npos) fin = todo.size();
-            const std::string f = todo.substr(desde, fin - desde) + "/" + programa;
-            if (fin > desde && ::access(f.c_str(), X_OK) == 0) return f;
-            desde = fin + 1;
-        }
-        return {};
-    }
-    // Started with this process's end as its own: a test that dies leaves no display behind.
-    static pid_t lanza(const std::vector<std::string>& args, int cierra = -1) {
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        const pid_t padre = ::getpid();
-        const pid_t pid = ::fork();
-        if (pid != 0) return pid;
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != padre) ::_exit(1);
-        const int nulo = ::open("/dev/null", O_WRONLY);
-        ::dup2(nulo, 1);
-        ::dup2(nulo, 2);
-        if (cierra >= 0) ::close(cierra);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    static void para(pid_t& pid) {
-        if (pid <= 0) return;
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
-        pid = -1;
-    }
-    // Xvfb picks a free display and writes its number once it accepts
-    // clients; openbox is started on it.
-    void arrancaX(const std::string& xvfb, const std::string& openbox) {
-        int fd[2];
-        if (::pipe(fd) != 0) {
-            sinGestor = "no pipe for Xvfb";
-            test::useOffscreenScreen();
-            return;
-        }
-        xvfb_ = lanza({xvfb, "-displayfd", std::to_string(fd[1]), "-screen", "0", "1366x768x24", "-nolisten", "tcp",
-                       "-noreset"},
-                      fd[0]);
-        ::close(fd[1]);
-        std::string numero;
-        if (xvfb_ > 0) {
-            pollfd p{fd[0], POLLIN, 0};
-            char c = 0;
-            // Bounded: a loaded machine may take long, a broken server never answers.
-            while (::poll(&p, 1, 120000) > 0 && ::read(fd[0], &c, 1) == 1 && c != '\n') numero += c;
-        }
-        ::close(fd[0]);
-        if (numero.empty()) {
-            para(xvfb_);
-            sinGestor = "Xvfb did not start";
-            gestorCaido_ = true;
-            test::useOffscreenScreen();
-            return;
-        }
-        ::setenv("DISPLAY", (":" + numero).c_str(), 1);
-        ::unsetenv("WAYLAND_DISPLAY");
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        openbox_ = lanza({openbox, "--sm-disable"});
-        conGestor = openbox_ > 0;
-        if (!conGestor) gestorCaido_ = true;
-    }
-    // openbox manages the display once it names itself on the root window.
-    static bool esperaGestor();
-
-    QApplication* app_ = nullptr;
-    pid_t xvfb_ = -1, openbox_ = -1;
-    static inline bool gestorCaido_ = false;
-};
-
-const auto* registrada = ::testing::AddGlobalTestEnvironment(new Pantalla);
-
-// The window manager's view of the display, read from the X server.
-class X11 {
-public:
-    X11() {
-        if (auto* x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) c_ = x->connection();
-        if (c_) raiz_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-    }
-    explicit operator bool() const { return c_ != nullptr; }
-    xcb_atom_t atomo(const char* nombre) const {
-        xcb_intern_atom_reply_t* r =
-            xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::strlen(nombre)), nombre), nullptr);
-        const xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-        std::free(r);
-        return a;
-    }
-    // A property that holds windows (WM_TRANSIENT_FOR, the stacking list, the active window).
-    std::vector<std::uint32_t> ventanas(xcb_window_t w, const char* propiedad) const {
-        std::vector<std::uint32_t> out;
-        xcb_get_property_reply_t* r =
-            xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, atomo(propiedad), XCB_ATOM_WINDOW, 0, 4096), nullptr);
-        if (r && r->format == 32) {
-            const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r));
-            out.assign(v, v + xcb_get_property_value_length(r) / 4);
-        }
-        std::free(r);
-        return out;
-    }
-    std::vector<std::uint32_t> raiz(const char* propiedad) const { return ventanas(raiz_, propiedad); }
-    // What the window manager does on a click in a window: it activates and raises it.
-    void activa(xcb_window_t w) const {
-        xcb_client_message_event_t ev{};
-        ev.response_type = XCB_CLIENT_MESSAGE;
-        ev.format = 32;
-        ev.window = w;
-        ev.type = atomo("_NET_ACTIVE_WINDOW");
-        ev.data.data32[0] = 2;  // as the user asks it
-        ev.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(c_, 0, raiz_,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&ev));
-        xcb_flush(c_);
-    }
-
-private:
-    xcb_connection_t* c_ = nullptr;
-    xcb_window_t raiz_ = 0;
-};
-
-// Waits, bounded, until `hecho` holds, letting the program's events run.
-bool hasta(const std::function<bool()>& hecho, int segundos = 60) {
-    const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(segundos);
-    while (!hecho()) {
-        if (std::chrono::steady_clock::now() > fin) return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
-
-bool Pantalla::esperaGestor() {
-    X11 x;
-    return x && hasta([&x] { return !x.raiz("_NET_SUPPORTING_WM_CHECK").empty(); }, 120);
-}
-
-class AyudaWm : public ::testing::Test {
+class AyudaWm : public ProgramaWm {
 protected:
-    void SetUp() override {
-        setDeliveredDir(TALLYRA_BUILD_DATA_ROOT);
-        registerProgramClasses();
-        file = pathToAnsi(root.company("Empresa.db", 2023));
-        window = test::startProgram(file);
-        ASSERT_TRUE(window->IsEmpresaActiva());
-        window->showMaximized();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 60000));
-    }
-    void TearDown() override {
-        if (window && window->helpWindow()) window->helpWindow()->close();
-        setDeliveredDir({});
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
     // The two dialogs, each opened as the user opens it; `enDialogo` runs
     // while it is the active modal window.
     struct Dialogo {
@@ -245,34 +24,10 @@ protected:
     };
     static std::vector<Dialogo> dialogos() {
         return {
-            {"Terceros > Insert", 103030,
-             [](TFrmMain& w) {
-                 QTest::keyClick(&w, Qt::Key_T, Qt::ControlModifier);
-                 auto* p = qobject_cast<TFldTerceros*>(w.oFolder->currentWidget());
-                 ASSERT_NE(p, nullptr);
-                 ASSERT_NE(p->oBrowse, nullptr);
-                 p->oBrowse->setFocus();
-                 QTest::keyClick(p->oBrowse, Qt::Key_Insert);
-             }},
+            {"Terceros > Insert", 103030, altaDeTercero},
             {"Cierre del ejercicio", 4020, [](TFrmMain& w) { w.RunCommand("ProcCierre"); }},
         };
     }
-    // F1 on the dialog's focused control, the help shown.
-    QTextBrowser* ayudaDe(QWidget* dlg) {
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dlg, 60000));
-        QWidget* foco = dlg->focusWidget() ? dlg->focusWidget() : dlg;
-        QTest::keyClick(foco, Qt::Key_F1);
-        QTextBrowser* help = window->helpWindow();
-        if (help) {
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(help, 60000));
-        }
-        return help;
-    }
-
-    test::DataRoot root;
-    ScopedRecordingInteraction ui;
-    std::string file;
-    std::unique_ptr<TFrmMain> window;
 };
 
 // Each dialog's help is its window: the first made for it, the second the
@@ -281,7 +36,7 @@ TEST_F(AyudaWm, HelpFromAModalDialogIsAWindowOfThatDialog) {
     for (const Dialogo& d : dialogos()) {
         SCOPED_TRACE(d.nombre);
         bool visto = false;
-        test::whenModal([&](QWidget* dlg) {
+        whenModal([&](QWidget* dlg) {
             visto = true;
             QTextBrowser* help = ayudaDe(dlg);
             ASSERT_NE(help, nullptr);
@@ -297,12 +52,13 @@ TEST_F(AyudaWm, HelpFromAModalDialogIsAWindowOfThatDialog) {
         });
         d.abre(*window);
         EXPECT_TRUE(visto);
-        // The dialog gone, the help stays open as the main window's.
+        // The dialog gone, the help stays open as the main window's, transient for it.
         QTextBrowser* help = window->helpWindow();
         ASSERT_NE(help, nullptr);
         EXPECT_TRUE(help->isVisible());
         EXPECT_EQ(help->parentWidget(), window.get());
-        EXPECT_EQ(help->windowType(), Qt::Window);
+        EXPECT_EQ(help->windowType(), Qt::Dialog);
+        EXPECT_EQ(help->windowHandle()->transientParent(), window->windowHandle());
         // Kept open: the next dialog takes it over.
     }
 }
@@ -319,21 +75,13 @@ TEST_F(AyudaWm, AClickInTheDialogLeavesTheHelpOverTheMainWindow) {
     }
     X11 x;
     ASSERT_TRUE(x);
-    const auto posicion = [&x](WId w) {
-        const std::vector<std::uint32_t> pila = x.raiz("_NET_CLIENT_LIST_STACKING");
-        for (std::size_t i = 0; i < pila.size(); ++i)
-            if (pila[i] == w) return static_cast<int>(i);
-        return -1;
-    };
-    const auto activa = [&x](WId w) {
-        x.activa(static_cast<xcb_window_t>(w));
-        return hasta([&] { return x.raiz("_NET_ACTIVE_WINDOW") == std::vector<std::uint32_t>{static_cast<std::uint32_t>(w)}; });
-    };
+    const auto posicion = [&x](WId w) { return x.posicion(w); };
+    const auto activa = [&x](WId w) { return x.clic(w); };
     const WId principal = window->winId();
     for (const Dialogo& d : dialogos()) {
         SCOPED_TRACE(d.nombre);
         bool visto = false;
-        test::whenModal([&](QWidget* dlg) {
+        whenModal([&](QWidget* dlg) {
             visto = true;
             QTextBrowser* help = ayudaDe(dlg);
             ASSERT_NE(help, nullptr);
@@ -352,7 +100,7 @@ TEST_F(AyudaWm, AClickInTheDialogLeavesTheHelpOverTheMainWindow) {
             QTest::keyClick(dlg->focusWidget() ? dlg->focusWidget() : dlg, Qt::Key_F1);
             EXPECT_EQ(window->helpWindow(), help);
             EXPECT_TRUE(hasta([&] { return posicion(ayuda) > posicion(dialogo); }));
-            test::screenshot(help, "app_help_over_dialog.png");
+            screenshot(help, "app_help_over_dialog.png");
             static_cast<QDialog*>(dlg)->done(QDialog::Rejected);
         });
         d.abre(*window);
@@ -362,5 +110,83 @@ TEST_F(AyudaWm, AClickInTheDialogLeavesTheHelpOverTheMainWindow) {
     }
 }
 
+// Help asked from the main window is a window of it, transient for it: a
+// click in the main window leaves the help above it.
+TEST_F(AyudaWm, HelpFromTheMainWindowStaysAboveItAfterAClickInIt) {
+    window->activateWindow();
+    ASSERT_TRUE(waitActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    QTextBrowser* help = window->helpWindow();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help, 60000));
+    EXPECT_EQ(help->parentWidget(), window.get());
+    ASSERT_NE(help->windowHandle(), nullptr);
+    EXPECT_EQ(help->windowHandle()->transientParent(), window->windowHandle());
+    if (!Pantalla::conGestor) {
+        if (Pantalla::gestorCaido()) FAIL() << Pantalla::sinGestor;
+        GTEST_SKIP() << Pantalla::sinGestor;
+    }
+    X11 x;
+    ASSERT_TRUE(x);
+    const WId ayuda = help->winId(), principal = window->winId();
+    ASSERT_TRUE(hasta([&] { return x.posicion(ayuda) >= 0; }));
+    EXPECT_EQ(x.ventanas(ayuda, "WM_TRANSIENT_FOR"), std::vector<std::uint32_t>{static_cast<std::uint32_t>(principal)});
+    ASSERT_TRUE(x.clic(ayuda));
+    ASSERT_TRUE(x.clic(principal));
+    EXPECT_GT(x.posicion(ayuda), x.posicion(principal));
+    EXPECT_TRUE(help->isVisible());
+}
+
+// Nested dialogs (the shortcuts editor and its entry): the help the main
+// window had, taken over by the inner dialog, goes to the dialog still open
+// when the inner one closes, and then back to the main window; wherever the
+// person put it, it stays.
+TEST_F(AyudaWm, NestedDialogsHandTheHelpToTheDialogStillOpenWhereThePersonPutIt) {
+    const auto esta = [](QWidget* help, QPoint donde) {
+        return hasta([&] { return help->frameGeometry().topLeft() == donde; }, 10);
+    };
+    window->activateWindow();
+    ASSERT_TRUE(waitActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    QPointer<QTextBrowser> help = window->helpWindow();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help, 60000));
+    // The person drags it away from where it opened.
+    const QPoint puesta(97, 61);
+    if (X11 x; Pantalla::conGestor && x)
+        x.arrastra(help->winId(), puesta.x(), puesta.y());
+    else
+        help->move(puesta);
+    ASSERT_TRUE(esta(help, puesta)) << help->frameGeometry().x() << "," << help->frameGeometry().y();
+    const auto donde = [&help] {
+        return std::to_string(help->frameGeometry().x()) + "," + std::to_string(help->frameGeometry().y());
+    };
+    bool visto = false;
+    whenModal([&](QWidget* menu) {
+        auto* m = dynamic_cast<scripting::TFrmProcMenu*>(menu);
+        ASSERT_NE(m, nullptr);
+        whenModal([&](QWidget* entrada) {
+            visto = true;
+            EXPECT_EQ(ayudaDe(entrada), help);
+            EXPECT_EQ(help->parentWidget(), entrada);
+            EXPECT_TRUE(esta(help, puesta)) << donde();
+            static_cast<QDialog*>(entrada)->done(QDialog::Rejected);
+        });
+        m->oBtnAdd->click();
+        ASSERT_TRUE(help);
+        EXPECT_TRUE(help->isVisible());
+        EXPECT_EQ(help->parentWidget(), menu);
+        EXPECT_EQ(help->windowHandle()->transientParent(), menu->windowHandle());
+        EXPECT_TRUE(esta(help, puesta)) << donde();
+        m->oBtnSave->click();
+    });
+    window->RunCommand("ProcMenuItem1Click");
+    ASSERT_TRUE(visto);
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->parentWidget(), window.get());
+    EXPECT_TRUE(esta(help, puesta)) << donde();
+}
+
 }  // namespace
-}  // namespace tallyra
+}  // namespace tallyra::test

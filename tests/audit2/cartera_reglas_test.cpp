@@ -824,8 +824,12 @@ TEST_P(ReglasCartera, EveryRoadMeetsTheRule) {
         auto it = c.saldos.find(cuenta);
         EXPECT_EQ(saldo(cuenta), it == c.saldos.end() ? 0 : it->second) << cuenta;
     }
-    if (c.estadoEfecto >= 0) EXPECT_EQ(estado(efecto), c.estadoEfecto);
-    if (c.estadoRemesa >= 0) EXPECT_EQ(estadoRemesa(), c.estadoRemesa);
+    if (c.estadoEfecto >= 0) {
+        EXPECT_EQ(estado(efecto), c.estadoEfecto);
+    }
+    if (c.estadoRemesa >= 0) {
+        EXPECT_EQ(estadoRemesa(), c.estadoRemesa);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tabla, ReglasCartera, ::testing::ValuesIn(casos()),

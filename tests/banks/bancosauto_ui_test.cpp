@@ -299,7 +299,7 @@ TEST_F(BancosAutoUi, ARuleThatLoopsIsStoppedWithCancelarOnTheLoadsBox) {
         ASSERT_NE(caja, nullptr);
         titulo = caja->labelText();
         QTest::keyClick(caja, Qt::Key_Escape);
-    });
+    }, anyModal);
     ASSERT_TRUE(window->oExpBar->oOpManten->Click("&Abrir archivo"));
     EXPECT_EQ(titulo, QStringLiteral("Buscando automatismos..."));
     ASSERT_EQ(p->oImport->oRsMain.RecCount(), 2);

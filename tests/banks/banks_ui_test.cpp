@@ -123,6 +123,16 @@ TEST_F(BancosUi, TheImportDialogLoadsTheMovementsOfTheBankChosen) {
             EXPECT_EQ(a->oData.RecCount(), 1);
             EXPECT_EQ(a->oData.FCount(), 11);
             EXPECT_EQ(a->oData.FieldGet(11).asNumber(), 1376.55);
+            // The amounts as the program shows amounts; the counts as counts.
+            const DataSetModel* m = a->oBrowse->gridModel();
+            const auto celda = [m](int columna) {
+                return m->data(m->index(0, columna), Qt::DisplayRole).toString().trimmed();
+            };
+            EXPECT_EQ(celda(5), QStringLiteral("1.500,00"));
+            EXPECT_EQ(celda(6), QStringLiteral("1"));
+            EXPECT_EQ(celda(7), QStringLiteral("123,45"));
+            EXPECT_EQ(celda(9), QStringLiteral("0,00"));
+            EXPECT_EQ(celda(10), QStringLiteral("1.376,55"));
             // Wide enough for every column, the balances at the right end included.
             EXPECT_LE(a->oBrowse->horizontalHeader()->length(), a->oBrowse->viewport()->width());
             screenshot(a, "banks_import_info.png");

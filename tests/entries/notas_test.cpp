@@ -554,7 +554,9 @@ TEST_F(DocumentosFtp, DiscardingTheUploadsOffersToDeleteOnlyWhatTookANewName) {
         EXPECT_EQ(tipos, c.tipos);
         ASSERT_FALSE(ui.messages.empty());
         EXPECT_EQ(ui.messages[0].text, msgSubidaQueda("/docs/B12345678/7-1.pdf"));
-        if (tipos.size() > 1) EXPECT_EQ(ui.messages[1].text, msgBorrarSubida("/docs/B12345678/7-2.jpg"));
+        if (tipos.size() > 1) {
+            EXPECT_EQ(ui.messages[1].text, msgBorrarSubida("/docs/B12345678/7-2.jpg"));
+        }
         EXPECT_EQ(fs::exists(remoto("7-2.jpg")), c.quedaNueva);
         EXPECT_EQ(slurp(remoto("7-1.pdf")), slurp(pdf));
         EXPECT_TRUE(d.Subidas().empty());

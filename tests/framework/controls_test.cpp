@@ -3,13 +3,20 @@
 // text crossing into Qt.
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <functional>
 
 #include "core/date.h"
 #include "core/interaction.h"
 #include "core/text.h"
+#include "framework/browse.h"
 #include "framework/colors.h"
 #include "framework/controls.h"
 #include "framework/form.h"
@@ -219,6 +226,123 @@ TEST(BoundControls, EveryKindOfFieldIsAChangeUntilItHoldsItsValueAgain) {
     f.active->click();
     f.form.MarkUnchanged();
     EXPECT_FALSE(f.form.HasUnsavedChanges());
+}
+
+// A page a dialog embeds judges its own work.
+class WorkPage : public TTabsFolderPage {
+public:
+    using TTabsFolderPage::TTabsFolderPage;
+    bool HasUnsavedChanges() const override { return typed; }
+    bool typed = false;
+};
+
+// A dialog counts every editable field it shows as work, none of which it
+// registers: on a tab not in front and a wizard step not shown too, the rows
+// of a grid kept in memory, a list's choice, ticked items and an embedded
+// page; not a read-only field, a field it hid, one it left out, a window of
+// its own, nor anything unbound on a dialog that keeps no work.
+TEST(BoundControls, ADialogCountsEveryFieldItShowsUnlessItLeavesItOut) {
+    TForm form;
+    auto* v = new QVBoxLayout(&form);
+    auto* tabs = new QTabWidget(&form);
+    auto* front = new QWidget;
+    auto* back = new QWidget;
+    tabs->addTab(front, QStringLiteral("Uno"));
+    tabs->addTab(back, QStringLiteral("Dos"));
+    v->addWidget(tabs);
+    auto* text = new TEdit(front);
+    auto* memo = new QPlainTextEdit(front);
+    auto* date = new TDateEdit(back);
+    date->SetDate(dayNumber(2024, 1, 2));
+    auto* steps = new QStackedWidget(&form);
+    auto* step1 = new QWidget;
+    auto* step2 = new QWidget;
+    steps->addWidget(step1);
+    steps->addWidget(step2);
+    v->addWidget(steps);
+    auto* tick = new QCheckBox(QStringLiteral("Sí"), step1);
+    auto* radios = new TRadioGroup(step2, {}, {"Uno", "Dos"});
+    radios->SetOption(1);
+    auto* spin = new QSpinBox(step2);
+    auto* combo = new QComboBox(&form);
+    combo->addItems({QStringLiteral("A"), QStringLiteral("B")});
+    auto* group = new QGroupBox(QStringLiteral("Opcional"), &form);
+    group->setCheckable(true);
+    auto* inGroup = new TEdit(group);
+    auto* colours = new QListWidget(&form);
+    colours->addItems({QStringLiteral("Ninguno"), QStringLiteral("Rojo")});
+    colours->setCurrentRow(0);
+    auto* labels = new QTreeWidget(&form);
+    auto* label = new QTreeWidgetItem(labels, {QStringLiteral("REVISAR")});
+    label->setFlags(label->flags() | Qt::ItemIsUserCheckable);
+    label->setCheckState(0, Qt::Unchecked);
+    DataSet rows;
+    rows.AddField("IMPORTE", 'N', 10, 2);
+    rows.Open();
+    rows.AddRow({Value::number(1)});
+    auto* grid = new TBrowse(&form);
+    grid->SetDataSet(&rows);
+    auto* page = new WorkPage(&form);
+    for (QWidget* w : std::initializer_list<QWidget*>{combo, group, colours, labels, grid, page}) v->addWidget(w);
+    // Not work: a read-only field, one the dialog hid, one left out, and a
+    // field of a window of its own.
+    auto* shown = new TEdit(&form);
+    shown->setReadOnly(true);
+    auto* hidden = new TEdit(&form);
+    hidden->hide();
+    auto* search = new TEdit(&form);
+    form.IgnoreChanges(search);
+    auto* other = new TForm(&form);
+    auto* otherField = new TEdit(other);
+    form.show();
+    steps->setCurrentIndex(0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_FALSE(form.HasUnsavedChanges());
+
+    const struct {
+        const char* kind;
+        std::function<void()> change, back;  // back null: the change stays
+    } cases[] = {
+        {"text", [&] { text->setText(QStringLiteral("x")); }, [&] { text->clear(); }},
+        {"memo", [&] { memo->setPlainText(QStringLiteral("nota")); }, [&] { memo->clear(); }},
+        {"date on a tab behind", [&] { date->SetDate(dayNumber(2024, 3, 15)); },
+         [&] { date->SetDate(dayNumber(2024, 1, 2)); }},
+        {"tick", [&] { tick->setChecked(true); }, [&] { tick->setChecked(false); }},
+        {"radio on a step not shown", [&] { radios->SetOption(2); }, [&] { radios->SetOption(1); }},
+        {"spin box on a step not shown", [&] { spin->setValue(3); }, [&] { spin->setValue(0); }},
+        {"list", [&] { combo->setCurrentIndex(1); }, [&] { combo->setCurrentIndex(0); }},
+        {"checkable group", [&] { group->setChecked(false); }, [&] { group->setChecked(true); }},
+        {"field of a group", [&] { inGroup->setText(QStringLiteral("y")); }, [&] { inGroup->clear(); }},
+        {"list box", [&] { colours->setCurrentRow(1); }, [&] { colours->setCurrentRow(0); }},
+        {"ticked item", [&] { label->setCheckState(0, Qt::Checked); },
+         [&] { label->setCheckState(0, Qt::Unchecked); }},
+        {"a row added to a grid", [&] { rows.AddRow({Value::number(2)}); }, nullptr},
+        {"embedded page", [&] { page->typed = true; }, [&] { page->typed = false; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        c.change();
+        EXPECT_TRUE(form.HasUnsavedChanges());
+        if (!c.back) {
+            form.MarkUnchanged();
+            continue;
+        }
+        c.back();
+        EXPECT_FALSE(form.HasUnsavedChanges());
+    }
+    // A grid sorted by the person holds the same rows.
+    rows.Sort(1, true);
+    EXPECT_FALSE(form.HasUnsavedChanges());
+    for (TEdit* e : {shown, hidden, search, otherField}) e->setText(QStringLiteral("z"));
+    EXPECT_FALSE(form.HasUnsavedChanges());
+    // A dialog that keeps no work counts only what it binds or watches.
+    form.lWatchAll = false;
+    form.MarkUnchanged();
+    text->setText(QStringLiteral("x"));
+    EXPECT_FALSE(form.HasUnsavedChanges());
+    form.WatchChanges(text);
+    text->clear();
+    EXPECT_TRUE(form.HasUnsavedChanges());
 }
 
 TEST(DateEdit, TypedFormsAndTheEmptyDate) {

@@ -8,9 +8,11 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -21,6 +23,7 @@
 #include "core/interaction.h"
 #include "framework/dialogs.h"
 #include "framework/form.h"
+#include "framework/progressbar.h"
 #include "framework/qtext.h"
 #include "framework/qtinteraction.h"
 #include "framework/registry.h"
@@ -164,6 +167,66 @@ TEST(Forms, TheFirstWindowIsPlacedWithItsFrameInsideTheFreeArea) {
         {{1440, 900}, false}, {{1920, 1080}, false}, {{1600, 900}, false}};
     for (const auto& [size, maximized] : screens)
         EXPECT_EQ(startsMaximized(size), maximized) << size.width() << "x" << size.height();
+}
+
+// A window that must not cover another (the help over a dialog) goes beside
+// it on the side with the most room, narrowed to it down to a readable size;
+// without room on any side it stays above the other's buttons; with none
+// there either, nowhere in particular.
+TEST(Forms, AWindowIsPlacedBesideAnotherWhereTheScreenAllows) {
+    const QRect pantalla(0, 0, 800, 600);
+    const QSize ayuda(808, 638);
+    const struct {
+        const char* caso;
+        QRect dialogo;
+        int botones;
+        QRect sitio;  // null: no place found
+    } casos[] = {
+        {"room on the right", {100, 100, 300, 200}, 260, {400, 0, 400, 600}},
+        {"more room on the left", {450, 100, 300, 200}, 260, {0, 0, 450, 600}},
+        {"a narrow room", {250, 150, 300, 200}, 310, {550, 0, 250, 600}},
+        {"room only below", {50, 20, 700, 300}, 280, {0, 320, 800, 280}},
+        {"room only above", {50, 300, 700, 300}, 560, {0, 0, 800, 300}},
+        {"above the buttons", {40, 30, 720, 540}, 530, {0, 0, 800, 530}},
+        {"no room at all", {10, 10, 780, 580}, 100, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QRect sitio = placeBeside(pantalla, c.dialogo, ayuda, c.botones);
+        EXPECT_EQ(sitio, c.sitio) << sitio.x() << "," << sitio.y() << " " << sitio.width() << "x" << sitio.height();
+        if (sitio.isNull()) continue;
+        EXPECT_TRUE(pantalla.contains(sitio));
+        // Beside the dialog, or above its buttons.
+        EXPECT_TRUE(!sitio.intersects(c.dialogo) || sitio.bottom() < c.botones);
+    }
+}
+
+// A progress box shows only when the operation asks it after a while: never
+// by a timer of its own over the window that follows the operation.
+TEST(Forms, AProgressBoxShowsOnlyWhenAsked) {
+    QWidget ventana;
+    ventana.show();
+    TProgressBox caja(&ventana, QStringLiteral("Calculando..."));
+    for (const QTimer* t : caja.dialog().findChildren<QTimer*>()) EXPECT_FALSE(t->isActive());
+    EXPECT_FALSE(caja.cancelled());
+    EXPECT_FALSE(caja.dialog().isVisible());
+    caja.done();
+    for (const QTimer* t : caja.dialog().findChildren<QTimer*>()) EXPECT_FALSE(t->isActive());
+    EXPECT_FALSE(caja.dialog().isVisible());
+}
+
+// A form asked to show modally while it is open already (one click that
+// asked twice) answers at once; the open one goes on.
+TEST(Forms, AFormOpenModallyIsNotOpenedAgainInsideItself) {
+    TForm form;
+    int otra = -1;
+    QTimer::singleShot(0, &form, [&] {
+        otra = form.ShowModal();
+        EXPECT_TRUE(form.isVisible());
+        form.End(kResultOk);
+    });
+    EXPECT_EQ(form.ShowModal(), kResultOk);
+    EXPECT_EQ(otra, 0);
 }
 
 // A dialog narrower than its caption is widened so the title bar shows it whole.

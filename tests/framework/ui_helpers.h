@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QString>
@@ -101,16 +102,23 @@ inline const bool droppingPendingModalHooks = [] {
 // Called while a modal window is open (from inside another `act`), it waits for
 // a newer one: the open window is still the active modal until the next shows,
 // and a call that lets events run before opening it must not hand it the old one.
-inline void whenModal(std::function<void(QWidget*)> act) {
+//
+// A progress box that a slow operation shows (under the sanitizers most do)
+// is passed by: the window waited for is what follows it. A test that answers
+// the box itself says so with `anyModal`.
+enum class ModalKind { NotProgress, Any };
+inline constexpr ModalKind anyModal = ModalKind::Any;
+inline void whenModal(std::function<void(QWidget*)> act, ModalKind kind = ModalKind::NotProgress) {
     auto* timer = new QTimer();
     pendingModalHooks().emplace_back(timer);
     auto started = std::make_shared<QElapsedTimer>();
     started->start();
     auto activating = std::make_shared<QElapsedTimer>();
     QPointer<QWidget> before(QApplication::activeModalWidget());
-    QObject::connect(timer, &QTimer::timeout, [timer, act, started, activating, before] {
+    QObject::connect(timer, &QTimer::timeout, [timer, act, started, activating, before, kind] {
         QWidget* w = QApplication::activeModalWidget();
         if (w && before && w == before.data()) w = nullptr;
+        if (w && kind == ModalKind::NotProgress && qobject_cast<QProgressDialog*>(w)) w = nullptr;
         if (!w && started->elapsed() < 120000) return;
         // Acted on once active, so its focus and keys behave as a person's
         // would; a window that never activates is acted on after a while.

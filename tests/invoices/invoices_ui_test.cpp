@@ -27,6 +27,7 @@
 #include "invoices/fldfactura.h"
 #include "invoices/fldfacturas.h"
 #include "invoices/invoicesclasses.h"
+#include "invoices/factura_fixture.h"
 #include "masterdata/masterdata_ui_support.h"
 #include "services/contaservicios.h"
 #include "shell/menutable.h"
@@ -67,6 +68,13 @@ protected:
         ASSERT_TRUE(OSRV->oRSConfig().Refresh());
     }
     TFldFactura* facturaAbierta() { return qobject_cast<TFldFactura*>(window->oFolder->currentWidget()); }
+    // "Nueva factura" opened from the list with Insert, as the person opens it.
+    TFldFactura* nuevaFactura(TFldFacturas& lista) {
+        activa();
+        lista.oBrowse->setFocus();
+        tecla(Qt::Key_Insert);
+        return facturaAbierta();
+    }
 };
 
 TEST_F(Facturas, AnIssuedInvoiceRecordedWithTheKeyboardReachesTheDailyJournal) {
@@ -352,16 +360,20 @@ TEST_F(Facturas, TheInvoiceAndEntryPagesFitTheScreenBesideTheExplorerBar) {
         for (QAbstractScrollArea* a : pagina->findChildren<QAbstractScrollArea*>())
             if (a->isVisible() && qobject_cast<QScrollArea*>(a)) { EXPECT_FALSE(a->horizontalScrollBar()->isVisible()); }
     };
-    auto& lista = page<TFldFacturas>("Facturas");
-    activa();
-    lista.oBrowse->setFocus();
-    tecla(Qt::Key_Insert);
-    TFldFactura* f = facturaAbierta();
+    // The direct payment's account with a long name, shown whole.
+    const std::string largo = "Bancos e instituciones de credito, cuenta operativa";
+    db->Execute("UPDATE Cuentas SET Nombre = ? WHERE Codigo = '5720000000'", {Value::text(largo)});
+    db->Execute("UPDATE Config SET CtaDirecto = '5720000000'");
+    ASSERT_TRUE(OSRV->oRSConfig().Refresh());
+    TFldFactura* f = nuevaFactura(page<TFldFacturas>("Facturas"));
     ASSERT_NE(f, nullptr);
     settle();
     EXPECT_TRUE(window->oExpBar->isVisible());
     sinBarraHorizontal(f);
     EXPECT_TRUE(f->oBtnOk->isVisible());
+    ASSERT_EQ(fromQString(f->oLblNomDirecto->text()), largo);
+    EXPECT_LE(f->oLblNomDirecto->fontMetrics().horizontalAdvance(f->oLblNomDirecto->text()),
+              f->oLblNomDirecto->contentsRect().width());
     screenshot(window.get(), "invoices_factura_1366x768.png");
 
     window->RunCommand("Apuntes");
@@ -378,6 +390,55 @@ TEST_F(Facturas, TheInvoiceAndEntryPagesFitTheScreenBesideTheExplorerBar) {
     for (QAbstractItemView* grid : asiento->findChildren<QAbstractItemView*>())
         if (grid->isVisible()) { EXPECT_FALSE(grid->horizontalScrollBar()->isVisible()); }
     screenshot(window.get(), "entries_asiento_1366x768.png");
+}
+
+// A new invoice's number is only the next free one: shown again after
+// another page saved an entry, the page shows the next one then.
+TEST_F(Facturas, ANewInvoicesProbableNumberFollowsWhatOtherPagesSaved) {
+    auto& lista = page<TFldFacturas>("Facturas");
+    TFldFactura* f = nuevaFactura(lista);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(fromQString(f->oLblNumero->text()), "1");
+    EXPECT_TRUE(f->oLblProbable->isVisible());
+    // Another page saves an invoice meanwhile.
+    window->oFolder->setCurrentWidget(&lista);
+    settle();
+    ASSERT_EQ(test::facturaEmitida(*OSRV, "F-1", 100), 1);
+    window->oFolder->setCurrentWidget(f);
+    settle();
+    EXPECT_EQ(fromQString(f->oLblNumero->text()), "2");
+    EXPECT_TRUE(f->oLblProbable->isVisible());
+}
+
+// A supplier typed and then the "..." button clicked: the field's lookup and
+// the button's are one, so one selector opens, never one inside another.
+TEST_F(Facturas, OneClickOnTheThirdPartysButtonOpensOneSelector) {
+    static std::vector<std::string> avisos;
+    avisos.clear();
+    const QtMessageHandler antes = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+        avisos.push_back(m.toStdString());
+    });
+    TFldFactura* f = nuevaFactura(page<TFldFacturas>("Facturas"));
+    ASSERT_NE(f, nullptr);
+    f->oEdSujeto->setFocus();
+    test::typeIntoFocus(QStringLiteral("Zeta"));
+    int selectores = 0;
+    test::whenModal([&](QWidget* w) {
+        ++selectores;
+        // A second one, were it asked for while this one is open.
+        test::whenModal([&](QWidget* otro) {
+            ++selectores;
+            static_cast<QDialog*>(otro)->done(QDialog::Rejected);
+        });
+        settle();
+        static_cast<QDialog*>(w)->done(QDialog::Rejected);
+    });
+    QTest::mouseClick(f->oBtnSujeto, Qt::LeftButton);
+    settle();
+    settle();
+    qInstallMessageHandler(antes);
+    EXPECT_EQ(selectores, 1);
+    for (const std::string& a : avisos) EXPECT_EQ(a.find("Recursive"), std::string::npos) << a;
 }
 
 TEST_F(Facturas, EveryPageHasItsHelpSection) {

@@ -499,7 +499,9 @@ TEST_F(Backups, SavingNeedsTheExportRightAndRestoringTheRightToWrite) {
             EXPECT_TRUE(iguales(slurp(copia), guardada));
         }
         EXPECT_EQ(cs().RestaurarLocal(), c.restaura);
-        if (!c.restaura) EXPECT_EQ(recorder.last(), msgDerecho(Derecho::Escritura));
+        if (!c.restaura) {
+            EXPECT_EQ(recorder.last(), msgDerecho(Derecho::Escritura));
+        }
         ASSERT_TRUE(srv->HayEmpresaActiva());
         EXPECT_EQ(cuenta().asText(), c.restaura ? "Banco" : "Posterior");
     }

@@ -366,8 +366,9 @@ TEST_F(LoQueUsanLosLibros, NoRoadChangesWhatTheBooksUse) {
         // what must hold afterwards.
         Tablas cambia;
         std::function<void()> comprueba;
-        // The defaults new companies take, when the road may change them.
-        std::function<Foto()> defectos;
+        // The defaults new companies take, when the road may change them
+        // (none: they stay as they were).
+        std::function<Foto()> defectos = {};
     };
     const Caso casos[] = {
         {"dialog", "rate of a used type",

@@ -124,7 +124,7 @@ TEST_F(Catalogos, AVatTypeInUseKeepsTheFiguresOfTheDeclaredQuarter) {
     auto guardadas = [&](std::int64_t codigo) {
         const Record r = srv.GetIvaInfo(codigo);
         return CifrasTipoIva{static_cast<int>(r.integer("Tipo")), r.number("Iva"), r.number("Recargo"),
-                             r.logical("Deducible"), r.logical("AutoRep"), r.logical("EsIgic")};
+                             r.logical("Deducible"), r.logical("AutoRep"), r.logical("EsIgic"), std::nullopt};
     };
     struct Caso {
         const char* nombre;
@@ -185,7 +185,7 @@ TEST_F(Catalogos, AVatTypeInUseKeepsTheFiguresOfTheDeclaredQuarter) {
 // payment of 330 is 300 of base and 30 of VAT, and the rest closes it.
 TEST_F(Catalogos, ACashBasisPaymentIsSplitAtTheRateTheInvoiceWasPostedWith) {
     test::facturaIva(db(), 1, "R", "2024-02-01", 1, "E-1", {{2, 1000, 100}}, /*criterioCaja=*/true);
-    CifrasTipoIva cifras{2, 21, 0, true, false, false};
+    CifrasTipoIva cifras{2, 21, 0, true, false, false, std::nullopt};
     ASSERT_TRUE(impideCambiarTipoIva(srv, 2, cifras));
     using Resultado = TContaServicios::ResultadoCaja;
     ASSERT_EQ(srv.NuevoCriterioCaja(1, test::dia("2024-03-01"), 330, 2), Resultado::Grabado);

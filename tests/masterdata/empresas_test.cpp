@@ -268,6 +268,24 @@ TEST_F(Empresas, RenamingAnEditedCompanyNeverReplacesAnotherOne) {
     }
     EXPECT_EQ(config(data("Gamma.db"), "Nombre").asText(), "Gamma");
 
+    // Another copy of the program has it open: the data is saved, the file
+    // keeps its name for now, and the person is told both in one message.
+    {
+        TSqliteContaServicios otra;
+        otra.lShowErrors = false;
+        ASSERT_TRUE(otra.AbrirEmpresa(data("Gamma.db"), false));
+        recorder.messages.clear();
+        EXPECT_EQ(renombra("Gamma.db", "Delta"), data("Gamma.db"));
+        ASSERT_EQ(recorder.messages.size(), 1u) << recorder.last();
+        EXPECT_EQ(recorder.messages[0].kind, "info");
+        EXPECT_EQ(recorder.last(), msgRenombreEnUso("Gamma.db", "Delta.db"));
+        EXPECT_EQ(config(data("Gamma.db"), "Nombre").asText(), "Delta");
+        EXPECT_FALSE(fs::exists(data("Delta.db")));
+        EXPECT_TRUE(srv->lShowErrors);
+    }
+    // Saved again once the other copy has let it go, it takes the name.
+    EXPECT_EQ(renombra("Gamma.db", "Delta"), data("Delta.db"));
+
     // A file that is gone is told with its path.
     EdicionEmpresa e(*srv);
     EXPECT_FALSE(e.Edicion("Nadie.db"));
@@ -398,7 +416,9 @@ TEST_F(EmpresaConUsuarios, AReadOnlyUserNeitherChangesTheSettingsNorDeletesNorCo
         olvida();
         ui.typed = {{c.usuario, c.clave}};
         EXPECT_EQ(pruebaCopiaEmpresa(*srv, "Acme.db"), c.puede);
-        if (!c.puede) EXPECT_EQ(recorder.last(), c.mensaje);
+        if (!c.puede) {
+            EXPECT_EQ(recorder.last(), c.mensaje);
+        }
         EXPECT_FALSE(srv->HayEmpresaActiva());
     }
     EXPECT_EQ(dumpFile(acme), antes);

@@ -390,7 +390,9 @@ TEST_F(PaginasCarteraUi, ATransferRemittanceSentToAnotherBankThenPaidInOneStep) 
         screenshot(&d, "portfolio_frmremesanueva.png");
         // The note whole at 1366 x 768, down to its last line.
         for (const QLabel* l : d.findChildren<QLabel*>())
-            if (l->wordWrap()) EXPECT_GE(l->height(), l->heightForWidth(l->width())) << fromQString(l->text());
+            if (l->wordWrap()) {
+                EXPECT_GE(l->height(), l->heightForWidth(l->width())) << fromQString(l->text());
+            }
         d.oRadOperacion->SetOption(5);
         d.oFecha->SetDate(k1Abril);
         d.oBtnOk->click();
@@ -407,7 +409,9 @@ TEST_F(PaginasCarteraUi, ATransferRemittanceSentToAnotherBankThenPaidInOneStep) 
         // Every column in view, the "Estado" the user toggles at the right end among them.
         EXPECT_LE(d.oEfectos->horizontalHeader()->length(), d.oEfectos->viewport()->width());
         for (const QLabel* l : d.findChildren<QLabel*>())
-            if (l->wordWrap() && l->isVisible()) EXPECT_GE(l->height(), l->heightForWidth(l->width()));
+            if (l->wordWrap() && l->isVisible()) {
+                EXPECT_GE(l->height(), l->heightForWidth(l->width()));
+            }
         EXPECT_TRUE(d.oCboBanco->isEnabled());
         EXPECT_FALSE(d.oBtnDocumento->isEnabled());
         d.oCboBanco->setCurrentIndex(1);

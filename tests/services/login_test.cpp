@@ -218,8 +218,9 @@ TEST_F(LoginTest, ReplacingACompanyNeedsItsLoginAsAWriterAndLeavesTheSessionAlon
         int questions = 0;
         for (const auto& m : recorder.messages) questions += m.kind == "yesno";
         EXPECT_EQ(questions, c.questions);
-        if (std::string(c.what).find("read-only") != std::string::npos)
+        if (std::string(c.what).find("read-only") != std::string::npos) {
             EXPECT_EQ(recorder.last(), msgSinDerechoEscritura());
+        }
         sesionIntacta();
     }
 }

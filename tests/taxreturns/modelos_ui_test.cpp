@@ -14,9 +14,11 @@
 #include <QToolButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -656,6 +658,54 @@ TEST_F(Modelos, RunningAModelShowsCalculatesChecksExportsAndPrints) {
         QTest::mouseClick(hijo<QPushButton>(w, QStringLiteral("Aceptar")), Qt::LeftButton);
     });
     run->ShowModal();
+}
+
+// A calculation long enough for its box to show (under the sanitizers every
+// one is): the box goes when the calculation ends, before the boxes form
+// opens, and never comes back over the form, where it would block it.
+TEST_F(Modelos, TheCalculationsBoxIsGoneWhenTheBoxesFormOpens) {
+    auto ds = conecta();
+    ds->Execute("INSERT INTO Modelos (Modelo, Version, Nombre, OrigenDatos, Exportable) VALUES (961, 2024, 'Lento', 1, 1)");
+    ds->Execute("INSERT INTO ModelosCampos (Modelo, Version, Pagina, Orden, Nombre, Casilla, Tipo, Visible, Editable, "
+                "ImpOffset, ImpLong, CalcOrden, Calculo) VALUES (961, 2024, 0, 1, 'Lenta', 1, 2, 1, 0, 1, 5, 1, ?)",
+                {Value::text("LOCAL nFin := Seconds() + 0.8\r\nDO WHILE Seconds() < nFin\r\nENDDO\r\nRETURN 7")});
+    ds->Disconnect();
+    std::unique_ptr<TForm> d{createDialog("RunAeatLiquid", window.get())};
+    auto* run = dynamic_cast<TFrmRunAeatLiquid*>(d.get());
+    ASSERT_NE(run, nullptr);
+    run->SetDataType(1);
+    run->SetEjercicio(2024);
+    run->oModelos->setCurrentIndex(run->oModelos->findText(QStringLiteral("961"), Qt::MatchStartsWith));
+    ASSERT_GE(run->oModelos->currentIndex(), 0);
+    const auto cajas = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) n += qobject_cast<QProgressDialog*>(w) && w->isVisible();
+        return n;
+    };
+    // The box seen while the calculation runs.
+    bool cajaVista = false;
+    QTimer mira;
+    QObject::connect(&mira, &QTimer::timeout, [&] { cajaVista = cajaVista || cajas() > 0; });
+    mira.start(20);
+    bool visto = false;
+    whenModal([&](QWidget* w) {
+        whenModal([&](QWidget* f) {
+            auto* form = qobject_cast<TFrmAeatModelo*>(f);
+            ASSERT_NE(form, nullptr);
+            visto = true;
+            EXPECT_EQ(form->oModelo->Casilla(1).asNumber(), 7);
+            EXPECT_EQ(cajas(), 0);
+            // Longer than a progress dialog waits before it shows itself.
+            QTest::qWait(4500);
+            EXPECT_EQ(cajas(), 0);
+            EXPECT_EQ(QApplication::activeModalWidget(), form);
+            QTest::mouseClick(form->oBtnSalir, Qt::LeftButton);
+        });
+        QTest::mouseClick(hijo<QPushButton>(w, QStringLiteral("Aceptar")), Qt::LeftButton);
+    });
+    run->ShowModal();
+    EXPECT_TRUE(visto);
+    EXPECT_TRUE(cajaVista);
 }
 
 TEST_F(Modelos, ListFieldsTakeTheChosenLine) {

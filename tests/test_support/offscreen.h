@@ -15,19 +15,20 @@ namespace tallyra::test {
 inline constexpr int kScreenWidth = 1366;
 inline constexpr int kScreenHeight = 768;
 
-// Sets QT_QPA_PLATFORM for the QApplication about to be made.
-inline void useOffscreenScreen() {
+// Sets QT_QPA_PLATFORM for the QApplication about to be made; a test of a
+// smaller screen gives its size.
+inline void useOffscreenScreen(int width = kScreenWidth, int height = kScreenHeight) {
     namespace fs = std::filesystem;
     // One file for each test program, gone when it ends: test programs start
     // by the dozen at once, and a file they all shared was once missing for
     // one of them.
-    static const fs::path file =
-        fs::temp_directory_path() / ("tallyra-screen-" + std::to_string(kScreenWidth) + "x" +
-                                     std::to_string(kScreenHeight) + "-" + std::to_string(::getpid()) + ".json");
+    static const fs::path file = fs::temp_directory_path() /
+                                 ("tallyra-screen-" + std::to_string(width) + "x" + std::to_string(height) + "-" +
+                                  std::to_string(::getpid()) + ".json");
     {
         std::ofstream out(file, std::ios::trunc);
         out << R"({"synchronous": false, "windowFrameMargins": true, "screens": [{"name": "Tallyra", "x": 0, "y": 0, )"
-            << R"("width": )" << kScreenWidth << R"(, "height": )" << kScreenHeight
+            << R"("width": )" << width << R"(, "height": )" << height
             << R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
     }
     static const bool removedAtExit = [] {
