@@ -1,0 +1,123 @@
+// Random work on the books (azar.h): a few fixed seeds of bounded length in
+// every run, the shortest failing lists the long runs found kept as cases of
+// their own, and, by hand, any seeds and length (docs/reliability.md):
+//
+//   TALLYRA_AZAR_SEMILLAS=1-200 TALLYRA_AZAR_PASOS=400 test_libros --gtest_filter=Azar.SemillasDadas
+//
+// TALLYRA_AZAR_SIN leaves kinds of step out ("Segunda,ImpExp"), and
+// TALLYRA_AZAR_LISTA replays one list ("FacturaNueva/123 EfectoEstado/9")
+// telling what each step did.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "libros/azar.h"
+#include "libros/libros_fixture.h"
+
+using namespace tallyra;
+using namespace tallyra::libros;
+
+namespace {
+
+class Azar : public test::DataRootTest {
+protected:
+    void SetUp() override {
+        DataRootTest::SetUp();
+        registraAsientoContable();
+        registraFacturaContable();
+        registraCartera();
+        registraRemesas();
+        base = nuevaEmpresa("Base.db");
+        test::Servicios srv;
+        auto ds = srv.NuevaConexion(pathToAnsi(base));
+        ASSERT_TRUE(ds->Connect());
+        preparaLibros(*ds);
+        ds->Disconnect();
+        conductor = std::make_unique<Conductor>(base, general());
+    }
+    void TearDown() override {
+        conductor.reset();
+        DataRootTest::TearDown();
+    }
+
+    // Runs the list; on a finding, cuts it down and tells the seed, the
+    // shortest list, what each of its steps did and what broke.
+    void sinHallazgos(const std::vector<Paso>& pasos, const std::string& origen) {
+        auto h = conductor->ejecuta(pasos);
+        if (!h) return;
+        const std::vector<Paso> corta = conductor->reduce(pasos, *h);
+        std::vector<std::string> registro;
+        auto final = conductor->ejecuta(corta, &registro);
+        std::ostringstream t;
+        t << origen << ": step " << h->paso + 1 << " broke " << h->regla << "\n"
+          << "shortest list (" << corta.size() << " steps): " << textoPasos(corta) << "\n";
+        for (const std::string& l : registro) t << "  " << l << "\n";
+        t << (final ? final->texto : h->texto);
+        ADD_FAILURE() << t.str();
+    }
+
+    std::filesystem::path base;
+    std::unique_ptr<Conductor> conductor;
+};
+
+std::set<TipoPaso> sinTipos() {
+    std::set<TipoPaso> sin;
+    if (const char* v = std::getenv("TALLYRA_AZAR_SIN")) {
+        std::stringstream in(v);
+        std::string w;
+        while (std::getline(in, w, ','))
+            if (auto t = pasoDeNombre(w)) sin.insert(*t);
+    }
+    return sin;
+}
+
+// A few seeds of bounded length, every run: the books hold whatever roads
+// they take.
+TEST_F(Azar, FixedSeedsKeepTheBooks) {
+    for (std::uint32_t semilla : {11u, 23u, 37u}) {
+        SCOPED_TRACE("seed " + std::to_string(semilla));
+        sinHallazgos(pasosDeSemilla(semilla, 120), "seed " + std::to_string(semilla));
+    }
+}
+
+// Seeds by hand (TALLYRA_AZAR_SEMILLAS "a-b" or "a,b,c"; TALLYRA_AZAR_PASOS
+// steps each, 300 by default), or one list (TALLYRA_AZAR_LISTA).
+TEST_F(Azar, SemillasDadas) {
+    if (const char* lista = std::getenv("TALLYRA_AZAR_LISTA")) {
+        std::vector<std::string> registro;
+        auto h = conductor->ejecuta(pasosDeTexto(lista), &registro);
+        for (const std::string& l : registro) std::cout << l << "\n";
+        if (h) ADD_FAILURE() << "step " << h->paso + 1 << " broke " << h->regla << ":\n" << h->texto;
+        return;
+    }
+    const char* v = std::getenv("TALLYRA_AZAR_SEMILLAS");
+    if (!v) GTEST_SKIP() << "TALLYRA_AZAR_SEMILLAS not set";
+    std::vector<std::uint32_t> semillas;
+    std::string s(v);
+    if (const std::size_t guion = s.find('-'); guion != std::string::npos) {
+        for (std::uint32_t i = static_cast<std::uint32_t>(std::stoul(s.substr(0, guion)));
+             i <= static_cast<std::uint32_t>(std::stoul(s.substr(guion + 1))); ++i)
+            semillas.push_back(i);
+    } else {
+        std::stringstream in(s);
+        std::string w;
+        while (std::getline(in, w, ',')) semillas.push_back(static_cast<std::uint32_t>(std::stoul(w)));
+    }
+    const int pasos = std::getenv("TALLYRA_AZAR_PASOS") ? std::atoi(std::getenv("TALLYRA_AZAR_PASOS")) : 300;
+    const std::set<TipoPaso> sin = sinTipos();
+    for (std::uint32_t semilla : semillas) {
+        const auto t0 = std::chrono::steady_clock::now();
+        sinHallazgos(pasosDeSemilla(semilla, pasos, sin), "seed " + std::to_string(semilla));
+        std::cout << "seed " << semilla << ": "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count()
+                  << " ms\n"
+                  << std::flush;
+    }
+}
+
+}  // namespace
