@@ -372,7 +372,10 @@ private:
         for (const Row& r : db_.QueryArray(
                  "SELECT a.Cuenta, a.EstadoID, " + centimos("a.Importe") +
                  ", a.PunteoAsiento IS NOT NULL AND EXISTS (SELECT 1 FROM Apuntes m WHERE m.Asiento = "
-                 "a.PunteoAsiento) FROM Apuntes a WHERE a.EstadoID <> 0")) {
+                 "a.PunteoAsiento), EXISTS (SELECT 1 FROM Apuntes s WHERE s.Asiento = (SELECT e.AsientoGen FROM "
+                 "Efectos e WHERE e.ApunteID = a.ID ORDER BY e.EfectoID DESC LIMIT 1) AND s.PunteoAsiento IS NOT "
+                 "NULL AND EXISTS (SELECT 1 FROM Apuntes m WHERE m.Asiento = s.PunteoAsiento)) "
+                 "FROM Apuntes a WHERE a.EstadoID <> 0")) {
             const std::string cuenta = texto(r[0]);
             const int tipo = tipoEfecto(cuenta);
             const int e = static_cast<int>(entero(r[1]));
@@ -380,8 +383,10 @@ private:
             if (sufijo.empty() || cuenta.size() < 2) continue;
             const std::string prefijo = cuenta.substr(0, 2) + sufijo;
             estadosDe[prefijo].insert(estado(tipo, e));
-            // A renegotiated bill leaves the sub-account with the merge's entry.
-            if (e == 9 && entero(r[3]) != 0) continue;
+            // A renegotiated bill leaves the sub-account with the merge's
+            // entry; one whose line there an entry settled (a doubtful debt
+            // collected by matching), with that entry.
+            if ((e == 9 && entero(r[3]) != 0) || entero(r[4]) != 0) continue;
             esperado[prefijo] += tipo == 1 ? entero(r[2]) : -entero(r[2]);
         }
         for (const Row& r : db_.QueryArray(
@@ -427,12 +432,14 @@ private:
             const std::string remesa = "La remesa " + n(id) + " (" + nombres[st] + ")";
             const int anio = anioDe(r[7]);
             const std::vector<Item>& suyos = items[id];
+            // A remittance not sent yet only names its bills: they are free
+            // to move (its sending refuses one that moved on). Once sent, the
+            // remittance moves them.
             std::set<std::int64_t> validos;
-            if (st == 1) validos = op <= 2 ? std::set<std::int64_t>{1, 3} : std::set<std::int64_t>{0, 1};
-            else if (st <= 3) validos = {op == 2 ? 5 : 4};
-            else validos = op <= 2 ? std::set<std::int64_t>{6, 7, 8, 9} : std::set<std::int64_t>{7};
+            if (st == 2 || st == 3) validos = {op == 2 ? 5 : 4};
+            else if (st == 4) validos = op <= 2 ? std::set<std::int64_t>{6, 7, 8, 9} : std::set<std::int64_t>{7};
             for (const Item& i : suyos)
-                if (!validos.count(i.estado))
+                if (st >= 2 && !validos.count(i.estado))
                     falta(ReglaLibros::Remesas, anio,
                           remesa + " incluye el " + nombreEfecto(i.cuenta, i.asiento, i.importe) +
                               ansi(u8", que está en el estado ") + estado(op <= 2 ? 1 : 2, i.estado) + ".");

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -1082,6 +1083,9 @@ std::optional<Hallazgo> Conductor::ejecuta(const std::vector<Paso>& pasos, std::
         }
     }
     setInteraction(previa);
+    // The books as the run left them, to look at by hand.
+    if (const char* guarda = std::getenv("TALLYRA_AZAR_GUARDA"))
+        fs::copy_file(trabajo_, guarda, fs::copy_options::overwrite_existing);
     return hallado;
 }
 

@@ -85,6 +85,29 @@ TEST_F(Azar, FixedSeedsKeepTheBooks) {
     }
 }
 
+// The shortest failing lists the long runs found, each kept once its fault
+// was mended: they must keep the books now.
+TEST_F(Azar, KeptListsKeepTheBooks) {
+    const struct {
+        const char* caso;
+        const char* lista;
+    } casos[] = {
+        {"the rest of an item settled in part, collected later, records its cash-basis payment on its own "
+         "invoice, not on another one the first collection paid",
+         "FacturaNueva/111352301 FacturaNueva/638080873 AsientoNuevo/1628696982 FacturaNueva/2048026835 "
+         "AsientoNuevo/3548715984 FacturaNueva/3737248154 Cobro/986012942 Cobro/1602199131"},
+        {"a cash-basis invoice collected after its year-end deemed payment records nothing more",
+         "FacturaNueva/2048026835 Cierra/3091034462 Cierra/638559958 Cobro/3222313229"},
+        {"a doubtful bill collected by matching its line of the doubtful sub-account",
+         "FacturaNueva/2943597988 FacturaNueva/735464173 FacturaNueva/171623503 EfectoEstado/1644393138 "
+         "FacturaNueva/2733708654 EfectoEstado/2504039185 Cobro/2249750618"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        sinHallazgos(pasosDeTexto(c.lista), c.caso);
+    }
+}
+
 // Seeds by hand (TALLYRA_AZAR_SEMILLAS "a-b" or "a,b,c"; TALLYRA_AZAR_PASOS
 // steps each, 300 by default), or one list (TALLYRA_AZAR_LISTA).
 TEST_F(Azar, SemillasDadas) {
