@@ -209,16 +209,17 @@ Resultado grabaPago(TContaServicios& srv, std::int64_t asientoFac, std::int32_t 
             // What is recorded already (the year-end deemed payment of an
             // invoice still unpaid among it) is not recorded again: a payment
             // beyond what is left records what is left, and none when nothing is.
-            const auto resto = restoPorTipo(db, asientoFac, lineas, tasas, signo);
-            if (resto) {
-                std::int64_t pendiente = 0;
-                for (const auto& [codigo, r] : *resto) pendiente += r.base + r.iva + r.rec;
-                if (pendiente <= 0) {
-                    nada = true;
-                    return false;
-                }
-                pagoCentimos = std::min(pagoCentimos, pendiente);
+            const std::int64_t pendiente =
+                totalCentimos - signo * toCents(numero(db.QueryValue("SELECT ifnull(SUM(BasePago + IvaPago + "
+                                                                     "RecPago), 0) FROM CriterioCaja WHERE "
+                                                                     "AsientoFac = ?",
+                                                                     {Value::integer(asientoFac)}, Value::number(0))));
+            if (pendiente <= 0) {
+                nada = true;
+                return false;
             }
+            pagoCentimos = std::min(pagoCentimos, pendiente);
+            const auto resto = restoPorTipo(db, asientoFac, lineas, tasas, signo);
             std::vector<Parte> partes = reparte(lineas, fromCents(pagoCentimos), tasas);
             if (partes.empty()) {
                 nada = true;

@@ -15,6 +15,9 @@
 #include "core/error.h"
 #include "core/interaction.h"
 #include "core/round.h"
+#include "banks/bancos.h"
+#include "banks/importacion.h"
+#include "banks/norma43_fixture.h"
 #include "core/text.h"
 #include "entries/tasientocontable.h"
 #include "invoices/cobropago.h"
@@ -52,7 +55,7 @@ const Tipo kTipos[] = {
     {TipoPaso::EfectoDeshaz, "EfectoDeshaz", 4},   {TipoPaso::Fusion, "Fusion", 1},
     {TipoPaso::RemesaNueva, "RemesaNueva", 4},     {TipoPaso::RemesaPaso, "RemesaPaso", 7},
     {TipoPaso::RemesaBorra, "RemesaBorra", 1},     {TipoPaso::Cobro, "Cobro", 5},
-    {TipoPaso::Conciliado, "Conciliado", 2},       {TipoPaso::Proceso, "Proceso", 4},
+    {TipoPaso::Banco, "Banco", 3},                 {TipoPaso::Conciliado, "Conciliado", 2},       {TipoPaso::Proceso, "Proceso", 4},
     {TipoPaso::Amortiza, "Amortiza", 2},           {TipoPaso::AnulaAmortiza, "AnulaAmortiza", 1},
     {TipoPaso::CuotaBorra, "CuotaBorra", 1},       {TipoPaso::Regulariza, "Regulariza", 1},
     {TipoPaso::AnulaRegul, "AnulaRegul", 1},       {TipoPaso::Cierra, "Cierra", 1},
@@ -125,6 +128,32 @@ std::string cambios(const Huella& a, const Huella& b) {
             t += (t.empty() ? "" : ", ") + std::string("Cuentas");
             break;
         }
+    return t;
+}
+
+// How many lines each entry settles.
+std::map<std::int64_t, std::int64_t> saldados(XSQLiteDataSource& ds) {
+    std::map<std::int64_t, std::int64_t> out;
+    for (const Row& r : ds.QueryArray(
+             "SELECT PunteoAsiento, COUNT(*) FROM Apuntes WHERE PunteoAsiento IS NOT NULL GROUP BY PunteoAsiento"))
+        out[r[0].deref().asInteger()] = r[1].deref().asInteger();
+    return out;
+}
+
+// A settlement ends only with the entry that made it: an entry that still
+// stands and settles fewer lines than before the step lost one (a line
+// settled again by another entry, an untick, a save that forgot it).
+std::string punteosPerdidos(XSQLiteDataSource& ds, const std::map<std::int64_t, std::int64_t>& antes) {
+    const auto ahora = saldados(ds);
+    std::string t;
+    for (const auto& [asiento, n] : antes) {
+        auto it = ahora.find(asiento);
+        const std::int64_t quedan = it == ahora.end() ? 0 : it->second;
+        if (quedan >= n) continue;
+        if (ds.QueryRow("SELECT 1 FROM Apuntes WHERE Asiento = ? LIMIT 1", {Value::integer(asiento)}).empty()) continue;
+        t += "El asiento " + std::to_string(asiento) + " saldaba " + std::to_string(n) + " apuntes y tras el paso salda " +
+             std::to_string(quedan) + ", y sigue en pie.\n";
+    }
     return t;
 }
 
@@ -209,6 +238,8 @@ public:
     bool haz(const Paso& p, std::string& que, const std::function<void()>& marca);
 
     test::Servicios srv, srv2;
+    // Settlements lost inside a step of several writes (said when found).
+    std::string perdido;
 
 private:
     using Filas = std::vector<std::int64_t>;
@@ -232,7 +263,7 @@ private:
     // A date of the open year (a year before it now and then).
     std::int32_t fecha(int antesPorCien = 5) {
         int anio = srv.Periodo();
-        if (azar(antesPorCien)) --anio;
+        if (azar(antesPorCien) && !std::getenv("TALLYRA_AZAR_CONOCIDOS")) --anio;
         return dayNumber(anio, entre(1, 11), entre(1, 28));
     }
     std::int32_t despues(std::int32_t desde) {
@@ -249,6 +280,7 @@ private:
     bool fusion(std::string& que);
     bool remesaPaso(std::string& que, test::Servicios& s, std::int64_t remesa = 0);
     bool cobro(std::string& que);
+    bool banco(std::string& que);
     bool proceso(std::string& que);
     bool defectos(std::string& que);
     bool impExp(std::string& que);
@@ -506,9 +538,17 @@ std::vector<int> siguientes(int tipo, int estado) {
 }
 
 bool Trabajo::efectoEstado(std::string& que, test::Servicios& s) {
+    // With TALLYRA_AZAR_CONOCIDOS the roads of faults being mended elsewhere
+    // are left alone (bills of a sent remittance, lines already paid), so
+    // that a run gets past them to others.
+    const bool conocidos = std::getenv("TALLYRA_AZAR_CONOCIDOS") != nullptr;
     const Filas lineas = enteros(
-        "SELECT ID FROM Apuntes WHERE FPagoID IS NOT NULL AND ((substr(Cuenta, 1, 2) IN ('43', '44') AND Tipo = 'D') "
-        "OR (substr(Cuenta, 1, 2) IN ('40', '41') AND Tipo = 'H')) ORDER BY ID");
+        "SELECT ID FROM Apuntes a WHERE FPagoID IS NOT NULL AND ((substr(Cuenta, 1, 2) IN ('43', '44') AND Tipo = 'D') "
+        "OR (substr(Cuenta, 1, 2) IN ('40', '41') AND Tipo = 'H'))" +
+        std::string(conocidos ? " AND (EstadoID <> 0 OR Punteo = 0) AND NOT EXISTS (SELECT 1 FROM Remesas r WHERE "
+                                "r.RemesaID = a.RemesaID AND r.FecEnviada IS NOT NULL)"
+                              : "") +
+        " ORDER BY ID");
     if (lineas.empty()) return false;
     const std::int64_t id = elige(lineas);
     auto e = s.CargaEfecto(id);
@@ -661,6 +701,75 @@ bool Trabajo::cobro(std::string& que) {
           " apuntes por " + importeTexto(c.nImporte);
     if (elegidas == 0) return false;
     return c.BtnOkClick().resultado == CobroPago::Resultado::Siguiente;
+}
+
+bool Trabajo::banco(std::string& que) {
+    // A statement of the first bank with one or two collections of the
+    // amount of an open customer item, posted through the collections rule.
+    const Rows abiertas = db().QueryArray(
+        "SELECT Importe FROM Apuntes WHERE substr(Cuenta, 1, 2) = '43' AND Tipo = 'D' AND Punteo = 0 AND Importe > 0 "
+        "ORDER BY ID");
+    const double cobro = abiertas.empty() || azar(10) ? importe(10, 500)
+                                                      : Round(abiertas[r_() % abiertas.size()][0].deref().asNumber(), 2);
+    const int movimientos = azar(40) ? 2 : 1;
+    const Ymd d = fromDayNumber(fecha(0));
+    char yymmdd[16], importe14[32], total19[32];
+    std::snprintf(yymmdd, sizeof yymmdd, "%02d%02d%02d", d.year % 100, d.month, d.day);
+    const long long cts = toCents(cobro);
+    std::snprintf(importe14, sizeof importe14, "%014lld", cts);
+    std::snprintf(total19, sizeof total19, "%05d%014lld", movimientos, cts * movimientos);
+    // The statement starts at the bank's balance of the year (the import
+    // looks for it among the file's balances).
+    const std::int64_t inicial = entero(
+        "SELECT IFNULL(SUM(CASE Tipo WHEN 'D' THEN 1 ELSE -1 END * CAST(ROUND(Importe * 100) AS INTEGER)), 0) FROM "
+        "Apuntes WHERE Cuenta = ? AND Fecha BETWEEN ? AND ?",
+        {Value::text(kBanco1), Value::date(dayNumber(srv.Periodo(), 1, 1)), Value::date(dayNumber(srv.Periodo(), 12, 31))});
+    auto saldo14 = [](std::int64_t c) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%014lld", static_cast<long long>(c < 0 ? -c : c));
+        return std::string(buf);
+    };
+    const std::string cuenta = "0200051332";
+    std::vector<std::string> registros = {
+        test::reg({"11", "2100", "0418", cuenta, "250101", "251231", inicial < 0 ? "1" : "2", saldo14(inicial), "978",
+                   "3", "TITULAR"})};
+    for (int i = 0; i < movimientos; ++i) {
+        registros.push_back(test::movimiento("2", importe14, yymmdd, "0000000001"));
+        registros.push_back(test::concepto("COBRO CLIENTE", "REMESA"));
+    }
+    const std::int64_t final = inicial + cts * movimientos;
+    registros.push_back(test::reg({"33", "2100", "0418", cuenta, "0000000000000000000", total19,
+                                   final < 0 ? "1" : "2", saldo14(final), "978"}));
+    char cuantos[16];
+    std::snprintf(cuantos, sizeof cuantos, "%06zu", registros.size());
+    registros.push_back(test::reg({"88", "999999999999999999", cuantos}));
+    const fs::path extracto = fichero_.parent_path() / "extracto.n43";
+    {
+        std::ofstream out(extracto, std::ios::binary | std::ios::trunc);
+        out << test::fichero(registros);
+    }
+    que = "extracto del banco 1 con " + std::to_string(movimientos) + " cobros de " + importeTexto(cobro) + " el " +
+          formatDate(dayNumber(d.year, d.month, d.day));
+    ImportacionBancaria imp(srv);
+    CargaBancaria carga;
+    if (!cargaMovimientos(srv, 1, pathToAnsi(extracto), "5", imp.oRsMain, carga)) return false;
+    imp.Cargado(carga);
+    if (imp.oRsMain.RecCount() > 0) {
+        imp.oRsMain.GoTop();
+        const std::string error = textoMov(imp.Actual(), mov::MSGERROR);
+        if (!error.empty()) que += " [" + error.substr(0, 120) + "]";
+    }
+    int contabilizados = 0;
+    for (;;) {
+        // Each movement posted on its own: none may take a settlement
+        // another made.
+        const auto antes = saldados(db());
+        if (!imp.Importa()) break;
+        ++contabilizados;
+        perdido += punteosPerdidos(db(), antes);
+    }
+    que += ": " + std::to_string(contabilizados) + " contabilizados";
+    return contabilizados > 0;
 }
 
 bool Trabajo::proceso(std::string& que) {
@@ -964,6 +1073,7 @@ bool Trabajo::haz(const Paso& p, std::string& que, const std::function<void()>& 
             return rem->cError.empty() && rem->Suprimir();
         }
         case TipoPaso::Cobro: return cobro(que);
+        case TipoPaso::Banco: return banco(que);
         case TipoPaso::Conciliado: {
             const Filas lineas = enteros("SELECT ID FROM Apuntes WHERE substr(Cuenta, 1, 1) = '4' ORDER BY ID");
             if (lineas.empty()) return false;
@@ -1045,7 +1155,9 @@ std::optional<Hallazgo> Conductor::ejecuta(const std::vector<Paso>& pasos, std::
             ui.r = &preguntas;
             ui.dichos.clear();
             Huella antes = huella(t.srv.empresa());
+            const auto punteos = saldados(t.srv.empresa());
             std::string que;
+            t.perdido.clear();
             bool aceptado = false;
             std::string error;
             try {
@@ -1076,7 +1188,10 @@ std::optional<Hallazgo> Conductor::ejecuta(const std::vector<Paso>& pasos, std::
             }
             if (aceptado) {
                 const std::vector<FaltaLibros> f = compruebaReglas(t.srv.empresa());
-                if (!f.empty()) hallado = Hallazgo{i, nombreRegla(f.front().regla), toUtf8(textoFaltas(f))};
+                if (!f.empty())
+                    hallado = Hallazgo{i, nombreRegla(f.front().regla), toUtf8(textoFaltas(f))};
+                else if (const std::string p = t.perdido + punteosPerdidos(t.srv.empresa(), punteos); !p.empty())
+                    hallado = Hallazgo{i, "punteo-perdido", toUtf8(que) + ": " + toUtf8(p)};
             } else if (const std::string c = cambios(antes, huella(t.srv.empresa())); !c.empty()) {
                 hallado = Hallazgo{i, "rechazo-con-cambios", toUtf8(que) + ": rechazado, y cambio " + c};
             }

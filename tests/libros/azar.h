@@ -1,6 +1,7 @@
 // Random work on the books: a seed draws a list of steps, each done through
 // one of the program's own roads (the entry, invoice, portfolio and
-// remittance objects, the collections page's logic, the data services'
+// remittance objects, the collections page's logic, a bank statement
+// posted through a rule's script, the data services'
 // deletions and year-end, a user process through oConta, amortization, the
 // defaults and labels, the table import, a second program on the same
 // file). A step the program refuses must change nothing; a step it accepts
@@ -39,6 +40,7 @@ enum class TipoPaso : int {
     RemesaPaso,
     RemesaBorra,
     Cobro,
+    Banco,
     Conciliado,
     Proceso,
     Amortiza,

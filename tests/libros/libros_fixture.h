@@ -70,6 +70,26 @@ inline void preparaLibros(XSQLiteDataSource& ds) {
         "INSERT INTO ActivosApuntes (Activo, Periodo, Importe, Dias, Asiento) VALUES "
         "(1, 2024, 1500, 366, 0), (1, 2025, 1500, 365, 0), (1, 2026, 1500, 365, 0), "
         "(2, 2024, 500, 184, 0), (2, 2025, 1000, 365, 0), (2, 2026, 1000, 365, 0);"));
+    // A bank rule for customers' collections: the open item of the amount,
+    // settled, against the bank (as the payments prototype does for suppliers).
+    ASSERT_TRUE(ds.Execute(
+        "INSERT INTO BancosAuto (Alias, Nombre, Tipo, Prioridad, CptoComun, Operacion, Script) VALUES ('COBROS', "
+        "'Cobros de clientes', 2, 10, '02', 2, ?)",
+        {Value::text("FUNCTION ScriptBancos( oRegistro, lAsistido )\r\n"
+                     "   LOCAL oAsiento, cCuenta := '43', cError := '', nImporte := Round( oRegistro:Importe, 2 )\r\n"
+                     "   oAsiento := oConta:NuevoAsiento()\r\n"
+                     "   oAsiento:cDiario := oRegistro:Diario\r\n"
+                     "   oAsiento:dFecha := oRegistro:FechaOp\r\n"
+                     "   IF !oAsiento:Puntea( @cCuenta, nImporte, 'D', oRegistro:FechaOp, oRegistro, lAsistido, "
+                     "@cError )\r\n"
+                     "      LogError( 'ERROR: ' + cError )\r\n"
+                     "      RETURN NIL\r\n"
+                     "   ENDIF\r\n"
+                     "   AAdd( oAsiento:aApuntes, { oRegistro:CtaContaBco, 'N/ Cobro', 'D', nImporte, 0, '', 0, .F., 0, "
+                     "CToD( '' ), CToD( '' ), 0, 0, '' } )\r\n"
+                     "   AAdd( oAsiento:aApuntes, { cCuenta, 'N/ Cobro', 'H', nImporte, 0, '', 0, .T., 0, CToD( '' ), "
+                     "CToD( '' ), 0, 0, '' } )\r\n"
+                     "RETURN oAsiento\r\n")}));
 }
 
 // A company of the checker's own (see above) open on the data services.
