@@ -389,11 +389,21 @@ private:
             if ((e == 9 && entero(r[3]) != 0) || entero(r[4]) != 0) continue;
             esperado[prefijo] += tipo == 1 ? entero(r[2]) : -entero(r[2]);
         }
+        // The ledger of the sub-accounts, less what matching took out of
+        // them: their lines an entry settled and that entry's lines there
+        // (the rest it reopens is then the person's open item, not a bill's).
+        auto cartera = [](const char* a) {
+            const std::string c = std::string(a) + ".Cuenta";
+            return "((substr(" + c + ", 1, 2) IN ('43', '44') AND substr(" + c +
+                   ", 3, 2) IN ('10', '11', '12', '15', '16', '17', '60')) OR (substr(" + c +
+                   ", 1, 2) IN ('40', '41') AND substr(" + c + ", 3, 2) IN ('10', '12')))";
+        };
         for (const Row& r : db_.QueryArray(
-                 "SELECT substr(Cuenta, 1, 4), SUM(" + kDebeMenosHaber +
-                 ") FROM Apuntes WHERE (substr(Cuenta, 1, 2) IN ('43', '44') AND substr(Cuenta, 3, 2) IN "
-                 "('10', '11', '12', '15', '16', '17', '60')) OR (substr(Cuenta, 1, 2) IN ('40', '41') AND "
-                 "substr(Cuenta, 3, 2) IN ('10', '12')) GROUP BY 1"))
+                 "SELECT substr(a.Cuenta, 1, 4), SUM(CASE a.Tipo WHEN 'D' THEN 1 WHEN 'H' THEN -1 ELSE 0 END * " +
+                 centimos("a.Importe") + ") FROM Apuntes a WHERE " + cartera("a") +
+                 " AND NOT ((a.PunteoAsiento IS NOT NULL AND EXISTS (SELECT 1 FROM Apuntes m WHERE m.Asiento = "
+                 "a.PunteoAsiento)) OR a.Asiento IN (SELECT s.PunteoAsiento FROM Apuntes s WHERE s.PunteoAsiento IS "
+                 "NOT NULL AND " + cartera("s") + ")) GROUP BY 1"))
             mayor[texto(r[0])] = entero(r[1]);
         std::set<std::string> prefijos;
         for (const auto& [p, c] : esperado) prefijos.insert(p);

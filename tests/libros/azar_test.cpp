@@ -101,6 +101,11 @@ TEST_F(Azar, KeptListsKeepTheBooks) {
         {"a doubtful bill collected by matching its line of the doubtful sub-account",
          "FacturaNueva/2943597988 FacturaNueva/735464173 FacturaNueva/171623503 EfectoEstado/1644393138 "
          "FacturaNueva/2733708654 EfectoEstado/2504039185 Cobro/2249750618"},
+        {"a doubtful bill collected in part by matching: the rest reopened on the sub-account",
+         "AsientoNuevo/1275489687 FacturaNueva/3320335578 EfectoEstado/3534918145 Cobro/157113910"},
+        {"a renegotiation undone, then the doubtful sub-account collected in two parts",
+         "AsientoNuevo/4040056176 EfectoEstado/646897764 EfectoEstado/2292901024 EfectoEstado/2357075938 "
+         "EfectoDeshaz/1551502141 Cobro/937243497 Cobro/3751454827"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
