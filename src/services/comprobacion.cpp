@@ -744,42 +744,43 @@ private:
 
     // What the books name exists ------------------------------------------------------------------------
     void catalogos() {
-        auto cuantos = [](std::int64_t c, const char* uno, const char* varios) {
-            return n(c) + " " + (c == 1 ? uno : varios);
+        // The journals and accounts lines name, per year.
+        auto porAnio = [&](const std::string& sql, const std::string& que, const char* uno, const char* varios) {
+            for (const Row& r : db_.QueryArray(sql)) {
+                const std::int64_t c = entero(r[2]);
+                falta(ReglaLibros::CuentasYDiarios, static_cast<int>(entero(r[1])),
+                      que + texto(r[0]) + ", que usan " + n(c) + " " + (c == 1 ? uno : varios) + " de " +
+                          n(entero(r[1])) + ", no existe.");
+            }
         };
-        for (const Row& r : db_.QueryArray(
-                 "SELECT a.Diario, CAST(substr(a.Fecha, 1, 4) AS INTEGER), COUNT(DISTINCT a.Asiento) FROM Apuntes a "
-                 "WHERE NOT EXISTS (SELECT 1 FROM Diarios d WHERE d.Codigo = a.Diario) GROUP BY 1, 2 ORDER BY 1, 2"))
-            falta(ReglaLibros::CuentasYDiarios, static_cast<int>(entero(r[1])),
-                  "El diario " + texto(r[0]) + ", que usan " + cuantos(entero(r[2]), "asiento", "asientos") + " de " +
-                      n(entero(r[1])) + ", no existe.");
-        for (const Row& r : db_.QueryArray(
-                 "SELECT e.Etiqueta, COUNT(*) FROM ApuntesEtiquetas e WHERE NOT EXISTS (SELECT 1 FROM Etiquetas t "
-                 "WHERE t.Nombre = e.Etiqueta) GROUP BY e.Etiqueta ORDER BY e.Etiqueta"))
-            falta(ReglaLibros::Catalogos, 0,
-                  "La etiqueta " + texto(r[0]) + ", que llevan " + cuantos(entero(r[1]), "asiento", "asientos") +
-                      ", no existe.");
-        for (const Row& r : db_.QueryArray(
-                 "SELECT c, COUNT(*) FROM (SELECT CodIva1 AS c FROM Facturas WHERE CodIva1 <> 0 UNION ALL SELECT "
-                 "CodIva2 FROM Facturas WHERE CodIva2 <> 0 UNION ALL SELECT CodIva3 FROM Facturas WHERE CodIva3 <> 0 "
-                 "UNION ALL SELECT CodIvaID FROM CriterioCaja WHERE CodIvaID <> 0) WHERE NOT EXISTS (SELECT 1 FROM "
-                 "TiposIva t WHERE t.Codigo = c) GROUP BY c ORDER BY c"))
-            falta(ReglaLibros::Catalogos, 0,
-                  "El tipo de IVA " + n(entero(r[0])) + ", que usan " +
-                      cuantos(entero(r[1]), "factura o pago", "facturas o pagos") + ", no existe.");
-        for (const Row& r : db_.QueryArray(
-                 "SELECT p, COUNT(*) FROM (SELECT FPagoID AS p FROM Apuntes WHERE IFNULL(FPagoID, 0) <> 0 UNION ALL "
-                 "SELECT FPagoID FROM Facturas WHERE FPagoID <> 0) WHERE NOT EXISTS (SELECT 1 FROM FormasDePago f "
-                 "WHERE f.FPagoID = p) GROUP BY p ORDER BY p"))
-            falta(ReglaLibros::Catalogos, 0,
-                  "La forma de pago " + n(entero(r[0])) + ", que usan " +
-                      cuantos(entero(r[1]), "apunte o factura", "apuntes o facturas") + ", no existe.");
-        for (const Row& r : db_.QueryArray(
-                 "SELECT a.Cuenta, CAST(substr(a.Fecha, 1, 4) AS INTEGER), COUNT(*) FROM Apuntes a WHERE NOT EXISTS "
-                 "(SELECT 1 FROM Cuentas c WHERE c.Codigo = a.Cuenta) GROUP BY 1, 2 ORDER BY 1, 2"))
-            falta(ReglaLibros::CuentasYDiarios, static_cast<int>(entero(r[1])),
-                  "La cuenta " + texto(r[0]) + ", que usan " + cuantos(entero(r[2]), "apunte", "apuntes") + " de " +
-                      n(entero(r[1])) + ", no existe.");
+        porAnio("SELECT a.Diario, CAST(substr(a.Fecha, 1, 4) AS INTEGER), COUNT(DISTINCT a.Asiento) FROM Apuntes a "
+                "WHERE NOT EXISTS (SELECT 1 FROM Diarios d WHERE d.Codigo = a.Diario) GROUP BY 1, 2 ORDER BY 1, 2",
+                "El diario ", "asiento", "asientos");
+        porAnio("SELECT a.Cuenta, CAST(substr(a.Fecha, 1, 4) AS INTEGER), COUNT(*) FROM Apuntes a WHERE NOT EXISTS "
+                "(SELECT 1 FROM Cuentas c WHERE c.Codigo = a.Cuenta) GROUP BY 1, 2 ORDER BY 1, 2",
+                "La cuenta ", "apunte", "apuntes");
+        // The labels, VAT types and payment methods named anywhere.
+        auto usados = [&](const std::string& sql, const std::string& que, const char* usan, const char* uno,
+                          const char* varios) {
+            for (const Row& r : db_.QueryArray(sql)) {
+                const std::int64_t c = entero(r[1]);
+                const std::string codigo = v(r[0]).isText() ? texto(r[0]) : n(entero(r[0]));
+                falta(ReglaLibros::Catalogos, 0,
+                      que + codigo + ", que " + usan + " " + n(c) + " " + (c == 1 ? uno : varios) + ", no existe.");
+            }
+        };
+        usados("SELECT e.Etiqueta, COUNT(*) FROM ApuntesEtiquetas e WHERE NOT EXISTS (SELECT 1 FROM Etiquetas t "
+               "WHERE t.Nombre = e.Etiqueta) GROUP BY e.Etiqueta ORDER BY e.Etiqueta",
+               "La etiqueta ", "llevan", "asiento", "asientos");
+        usados("SELECT c, COUNT(*) FROM (SELECT CodIva1 AS c FROM Facturas WHERE CodIva1 <> 0 UNION ALL SELECT "
+               "CodIva2 FROM Facturas WHERE CodIva2 <> 0 UNION ALL SELECT CodIva3 FROM Facturas WHERE CodIva3 <> 0 "
+               "UNION ALL SELECT CodIvaID FROM CriterioCaja WHERE CodIvaID <> 0) WHERE NOT EXISTS (SELECT 1 FROM "
+               "TiposIva t WHERE t.Codigo = c) GROUP BY c ORDER BY c",
+               "El tipo de IVA ", "usan", "factura o pago", "facturas o pagos");
+        usados("SELECT p, COUNT(*) FROM (SELECT FPagoID AS p FROM Apuntes WHERE IFNULL(FPagoID, 0) <> 0 UNION ALL "
+               "SELECT FPagoID FROM Facturas WHERE FPagoID <> 0) WHERE NOT EXISTS (SELECT 1 FROM FormasDePago f "
+               "WHERE f.FPagoID = p) GROUP BY p ORDER BY p",
+               "La forma de pago ", "usan", "apunte o factura", "apuntes o facturas");
     }
 
     XSQLiteDataSource& db_;

@@ -678,7 +678,7 @@ bool Trabajo::cobro(std::string& que) {
     const bool cobra = azar(70);
     if (!cobra) c.CambiaTipo(false);
     c.cBanco = azar(50) ? kBanco1 : kBanco2;
-    c.lTodos = azar(10);
+    c.lTodos = azar(10) && !std::getenv("TALLYRA_AZAR_CONOCIDOS");
     c.BuscaPorCuentasTipo();
     DataSet& ds = c.oRSMain;
     double suma = 0;
@@ -711,7 +711,7 @@ bool Trabajo::banco(std::string& que) {
         "ORDER BY ID");
     const double cobro = abiertas.empty() || azar(10) ? importe(10, 500)
                                                       : Round(abiertas[r_() % abiertas.size()][0].deref().asNumber(), 2);
-    const int movimientos = azar(40) ? 2 : 1;
+    const int movimientos = azar(40) && !std::getenv("TALLYRA_AZAR_CONOCIDOS") ? 2 : 1;
     const Ymd d = fromDayNumber(fecha(0));
     char yymmdd[16], importe14[32], total19[32];
     std::snprintf(yymmdd, sizeof yymmdd, "%02d%02d%02d", d.year % 100, d.month, d.day);
