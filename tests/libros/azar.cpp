@@ -1075,10 +1075,14 @@ bool Trabajo::haz(const Paso& p, std::string& que, const std::function<void()>& 
         case TipoPaso::Cobro: return cobro(que);
         case TipoPaso::Banco: return banco(que);
         case TipoPaso::Conciliado: {
-            const Filas lineas = enteros("SELECT ID FROM Apuntes WHERE substr(Cuenta, 1, 1) = '4' ORDER BY ID");
+            const Filas lineas = enteros(
+                "SELECT ID FROM Apuntes WHERE substr(Cuenta, 1, 1) = '4'" +
+                std::string(std::getenv("TALLYRA_AZAR_CONOCIDOS") ? " AND PunteoAsiento IS NULL" : "") + " ORDER BY ID");
             if (lineas.empty()) return false;
             const std::int64_t id = elige(lineas);
-            const bool punteo = entero("SELECT Punteo FROM Apuntes WHERE ID = ?", {Value::integer(id)}) == 0;
+            const bool punteo = !db().QueryValue("SELECT Punteo FROM Apuntes WHERE ID = ?", {Value::integer(id)})
+                                     .deref()
+                                     .asLogical();
             que = std::string(punteo ? "puntea" : "despuntea") + " el apunte " + std::to_string(id);
             return srv.CambiaEstadoConc(id, punteo, fecha(0));
         }
