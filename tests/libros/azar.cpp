@@ -575,7 +575,7 @@ bool Trabajo::efectoDeshaz(std::string& que) {
 bool Trabajo::fusion(std::string& que) {
     const Filas cuentas = enteros(
         "SELECT DISTINCT CAST(Cuenta AS INTEGER) FROM Apuntes WHERE FPagoID IS NOT NULL AND EstadoID IN (6, 8) "
-        "ORDER BY 1");
+        "AND substr(Cuenta, 1, 2) IN ('43', '44') ORDER BY 1");
     if (cuentas.empty()) return false;
     const std::string cuenta = std::to_string(elige(cuentas));
     const Rows efectos = db().QueryArray(
@@ -623,6 +623,13 @@ bool Trabajo::remesaPaso(std::string& que, test::Servicios& s, std::int64_t reme
     que += " (operacion " + std::to_string(op) + ", estado " + std::to_string(rem->nEstado()) + ") el " + formatDate(f);
     switch (rem->nEstado()) {
         case 1:
+            // Items that moved on since they were put in are left out, as a
+            // person unticks them; then a few others.
+            if (ds)
+                for (ds->GoTop(); !ds->Eof(); ds->Skip()) {
+                    const std::int64_t e = ds->FieldGet("ESTADOID").deref().asInteger();
+                    if (op <= 2 ? (e != 1 && e != 3) : (e != 0 && e != 1)) ds->FieldPut("ESTADO", Value::integer(2));
+                }
             dejaAlgunos(20);
             if (azar(30)) {
                 que += ": graba";
@@ -884,11 +891,14 @@ bool Trabajo::defectos(std::string& que) {
 }
 
 bool Trabajo::impExp(std::string& que) {
-    const char* tablas[] = {"TIPOSIVA", "APUNTES", "FACTURAS", "EFECTOS", "REMESAS", "ACTIVOSAPUNTES", "CRITERIOCAJA"};
+    const char* tablas[] = {"TiposIva", "Apuntes", "Facturas", "Efectos", "Remesas", "ActivosApuntes", "CriterioCaja"};
     const std::string t = elige(std::vector<std::string>(std::begin(tablas), std::end(tablas)));
     const fs::path fichero = fichero_.parent_path() / "impexp.xml";
     ImpExp ie(srv);
-    if (ie.Exporta({t}, FormatoImpExp::Xml, true, pathToAnsi(fichero))) return false;
+    if (const auto rechazo = ie.Exporta({t}, FormatoImpExp::Xml, true, pathToAnsi(fichero))) {
+        que = "exporta " + t + ": " + rechazo->mensaje;
+        return false;
+    }
     std::string xml;
     {
         std::ifstream in(fichero, std::ios::binary);

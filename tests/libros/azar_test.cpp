@@ -4,7 +4,8 @@
 //
 //   TALLYRA_AZAR_SEMILLAS=1-200 TALLYRA_AZAR_PASOS=400 test_libros --gtest_filter=Azar.SemillasDadas
 //
-// TALLYRA_AZAR_SIN leaves kinds of step out ("Segunda,ImpExp"), and
+// TALLYRA_AZAR_SIN leaves kinds of step out ("Segunda,ImpExp"),
+// TALLYRA_AZAR_REGISTRO tells what each step of each seed did, and
 // TALLYRA_AZAR_LISTA replays one list ("FacturaNueva/123 EfectoEstado/9")
 // telling what each step did.
 #include <gtest/gtest.h>
@@ -140,6 +141,12 @@ TEST_F(Azar, SemillasDadas) {
     const std::set<TipoPaso> sin = sinTipos();
     for (std::uint32_t semilla : semillas) {
         const auto t0 = std::chrono::steady_clock::now();
+        if (std::getenv("TALLYRA_AZAR_REGISTRO")) {
+            // What each step did, for a look at how a seed goes.
+            std::vector<std::string> registro;
+            conductor->ejecuta(pasosDeSemilla(semilla, pasos, sin), &registro);
+            for (const std::string& l : registro) std::cout << l << "\n";
+        }
         sinHallazgos(pasosDeSemilla(semilla, pasos, sin), "seed " + std::to_string(semilla));
         std::cout << "seed " << semilla << ": "
                   << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count()
