@@ -386,8 +386,11 @@ bool Trabajo::asientoCambia(std::string& que) {
 }
 
 // The VAT types an invoice draws from: output (issued) and input (received).
-const int kTiposEmitidas[] = {1, 2, 11};
-const int kTiposRecibidas[] = {6, 7, 14, 19};
+// Output: 21 %, 10 %, 21 % with surcharge, exempt intra-community, IGIC 7 %;
+// input: 21 %, 10 %, non-deductible with surcharge, non-deductible,
+// intra-community and reverse charge (both self-charged).
+const int kTiposEmitidas[] = {1, 2, 11, 20, 42};
+const int kTiposRecibidas[] = {6, 7, 14, 19, 30, 34};
 const int kFormasPago[] = {6, 6, 7, 2, 15, 12, 13};
 
 bool Trabajo::facturaNueva(std::string& que) {
@@ -404,9 +407,12 @@ bool Trabajo::facturaNueva(std::string& que) {
     f->cCtaSujeto = tercero == 1 ? kCliente1 : tercero == 2 ? kCliente2 : tercero == 3 ? kProveedor1 : kProveedor2;
     f->cConcepto = std::string(emitida ? "N/ Factura " : "S/ Factura ") + f->cDocum;
     f->cTrasCta1 = emitida ? kVentas : (azar(50) ? kCompras : kServicios);
+    // A self-charged type's VAT is no part of what the supplier charges.
     auto tipo = [&](int codigo) {
         Record t = srv.GetIvaInfo(codigo);
-        return std::make_pair(t.number("Iva"), t.number("Recargo"));
+        const Value a = t.FieldGet("AutoRep").deref();
+        const bool autoRep = a.isLogical() ? a.asLogical() : a.isNumber() && a.asNumber() != 0;
+        return std::make_pair(autoRep ? 0.0 : t.number("Iva"), t.number("Recargo"));
     };
     const int lineasIva = azar(25) ? 2 : 1;
     double total = 0, bases = 0;
