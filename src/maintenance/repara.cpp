@@ -346,9 +346,14 @@ bool Reparacion::Terceros() {
 bool Reparacion::ReglasLibros() {
     bool hay = false;
     for (const FaltaLibros& f : compruebaReglas(ds_)) {
-        const bool dichoAntes = f.anio == periodo_ && (f.regla == ReglaLibros::Cuadre ||
-                                                       f.regla == ReglaLibros::Saldos ||
-                                                       f.regla == ReglaLibros::CuentasYDiarios);
+        // The first step tells, of any year, the operations and remittance
+        // steps whose entry is gone and the bills collected twice.
+        const bool dichoAntes = (f.anio == periodo_ && (f.regla == ReglaLibros::Cuadre ||
+                                                        f.regla == ReglaLibros::Saldos ||
+                                                        f.regla == ReglaLibros::CuentasYDiarios)) ||
+                                (f.clase == ClaseFalta::AsientoInexistente &&
+                                 (f.regla == ReglaLibros::OperacionesEfecto || f.regla == ReglaLibros::Remesas)) ||
+                                f.clase == ClaseFalta::CobradoYSaldado;
         if (dichoAntes) continue;
         anota(f.texto);
         hay = true;

@@ -70,9 +70,11 @@ public:
     bool Terceros();
     // 5. Every rule between the tables of the books (services/comprobacion.h)
     // over the whole file, each breach one log line naming what is broken;
-    // what the steps before told of the year (unbalanced entries, balances,
-    // accounts and journals that do not exist) is not told again. Nothing
-    // is repaired here: what is safe to repair the steps before repair.
+    // what the steps before told (unbalanced entries, balances, accounts
+    // and journals that do not exist of the year; bill operations and
+    // remittance steps whose entry is gone, bills collected twice) is not
+    // told again. Nothing is repaired here: what is safe to repair the
+    // steps before repair.
     bool ReglasLibros();
     // 6. Compaction of the file; a failure is logged (and is a finding).
     bool Compacta();

@@ -130,7 +130,9 @@ public:
     }
 
 private:
-    void falta(ReglaLibros regla, int anio, std::string t) { faltas_.push_back({regla, anio, std::move(t)}); }
+    void falta(ReglaLibros regla, int anio, std::string t, ClaseFalta clase = ClaseFalta::Otra) {
+        faltas_.push_back({regla, anio, std::move(t), clase});
+    }
 
     std::string estado(int tipo, std::int64_t e) const {
         auto it = estados_.find(e);
@@ -346,7 +348,8 @@ private:
                                                " FROM Apuntes WHERE Asiento = ?",
                                            {Value::integer(o.generado)});
         if (lineas.empty()) {
-            falta(ReglaLibros::OperacionesEfecto, 0, que + " nombra el asiento " + n(o.generado) + ", que no existe.");
+            falta(ReglaLibros::OperacionesEfecto, 0, que + " nombra el asiento " + n(o.generado) + ", que no existe.",
+                  ClaseFalta::AsientoInexistente);
             return;
         }
         // Receivables are held on the debit side, payables on the credit side.
@@ -459,10 +462,12 @@ private:
             if (cobro != 0 && !existeAsiento(cobro))
                 falta(ReglaLibros::Remesas, anio,
                       remesa + " nombra el asiento " + n(cobro) + " de su " + (op <= 2 ? "cobro" : "pago") +
-                          ", que no existe.");
+                          ", que no existe.",
+                      ClaseFalta::AsientoInexistente);
             if (vencimiento != 0 && !existeAsiento(vencimiento))
                 falta(ReglaLibros::Remesas, anio,
-                      remesa + " nombra el asiento " + n(vencimiento) + " de su vencimiento, que no existe.");
+                      remesa + " nombra el asiento " + n(vencimiento) + " de su vencimiento, que no existe.",
+                      ClaseFalta::AsientoInexistente);
             if (op == 2 && st >= 3) descuento(id, remesa, anio, suyos.empty() ? 0 : sumaImportes(suyos), cobro,
                                                 vencimiento, st);
         }
@@ -533,14 +538,16 @@ private:
         // settles the bills it renegotiated).
         for (const Row& r : db_.QueryArray(
                  "SELECT a.Asiento, a.Cuenta, " + centimos("a.Importe") +
-                 ", a.EstadoID, a.PunteoAsiento FROM Apuntes a WHERE a.PunteoAsiento IS NOT NULL AND a.EstadoID NOT "
+                 ", a.EstadoID, a.PunteoAsiento, EXISTS (SELECT 1 FROM Efectos e WHERE e.ApunteID = a.ID AND "
+                 "e.NewEstadoID = 7) FROM Apuntes a WHERE a.PunteoAsiento IS NOT NULL AND a.EstadoID NOT "
                  "IN (0, 9) AND EXISTS (SELECT 1 FROM Apuntes s WHERE s.Asiento = a.PunteoAsiento) "
                  "ORDER BY a.Asiento, a.ID")) {
             const std::string cuenta = texto(r[1]);
             falta(ReglaLibros::Punteos, 0,
                   "El " + nombreEfecto(cuenta, entero(r[0]), entero(r[2])) + ansi(u8" está saldado por el asiento ") +
                       n(entero(r[4])) + " y sigue en cartera en el estado " + estado(tipoEfecto(cuenta), entero(r[3])) +
-                      ".");
+                      ".",
+                  entero(r[3]) == 7 && entero(r[5]) ? ClaseFalta::CobradoYSaldado : ClaseFalta::Otra);
         }
         // Nor does it move on once an entry settled a line its operations made.
         for (const Row& r : db_.QueryArray(

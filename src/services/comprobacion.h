@@ -32,10 +32,18 @@ enum class ReglaLibros {
     Catalogos,        // the labels, VAT types and payment methods named exist
 };
 
+// What a few breaches are, for a reader that tells some of them its own way.
+enum class ClaseFalta {
+    Otra,
+    AsientoInexistente,  // a row names an entry that does not exist
+    CobradoYSaldado,     // a bill the portfolio collected or paid that an entry settled too
+};
+
 struct FaltaLibros {
     ReglaLibros regla;
     int anio = 0;
     std::string texto;
+    ClaseFalta clase = ClaseFalta::Otra;
 };
 
 // Every breach of the books on the connection's file, by rule and then in

@@ -884,6 +884,13 @@ TEST_F(VerificacionCartera, TheVerificationNamesWhatTheRulesForbidAndOpensOrphan
     EXPECT_TRUE(otra.CarteraYPunteos());
     EXPECT_EQ(otra.cErrorLog.find("que no existe"), std::string::npos) << otra.cErrorLog;
     EXPECT_NE(otra.cErrorLog.find(esperadas[0]), std::string::npos);
+    // The step of every rule between the tables does not tell them again.
+    const std::size_t dichas = otra.cErrorLog.size();
+    otra.ReglasLibros();
+    const std::string reglas = otra.cErrorLog.substr(dichas);
+    for (const std::string& otraVez : {"nombra el asiento " + n(envio) + ",", "nombra el asiento " + n(gastos) + " ",
+                                       "saldado por el asiento " + n(otro->nAsiento) + " y sigue en cartera"})
+        EXPECT_EQ(reglas.find(ansi(otraVez)), std::string::npos) << otraVez << "\n" << reglas;
 }
 
 }  // namespace
