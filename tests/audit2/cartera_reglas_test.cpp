@@ -835,7 +835,11 @@ INSTANTIATE_TEST_SUITE_P(Tabla, ReglasCartera, ::testing::ValuesIn(casos()),
 // program's back: the data verification names each breach, opens again the
 // lines settled by an entry that is gone (as that entry's deletion would),
 // and leaves the rest for the person to mend, who is told how.
-using VerificacionCartera = CarteraLibros;
+// Its books stay broken on purpose: what the checker names of them is
+// the test's own business.
+class VerificacionCartera : public CarteraLibros {
+    void TearDown() override { CobrosTest::TearDown(); }
+};
 
 TEST_F(VerificacionCartera, TheVerificationNamesWhatTheRulesForbidAndOpensOrphanSettlements) {
     // A remittance whose sending and charges entries went.
@@ -890,7 +894,7 @@ TEST_F(VerificacionCartera, TheVerificationNamesWhatTheRulesForbidAndOpensOrphan
     const std::string reglas = otra.cErrorLog.substr(dichas);
     for (const std::string& otraVez : {"nombra el asiento " + n(envio) + ",", "nombra el asiento " + n(gastos) + " ",
                                        "saldado por el asiento " + n(otro->nAsiento) + " y sigue en cartera"})
-        EXPECT_EQ(reglas.find(ansi(otraVez)), std::string::npos) << otraVez << "\n" << reglas;
+        EXPECT_EQ(reglas.find(otraVez), std::string::npos) << otraVez << "\n" << reglas;
 }
 
 }  // namespace
