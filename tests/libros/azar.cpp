@@ -797,7 +797,8 @@ bool Trabajo::proceso(std::string& que) {
             texto = "? oConta:BorraAsiento(" + std::to_string(elige(asientos)) + ")";
             break;
         case 1: {
-            // A collection that settles a line, as a process builds one.
+            // A collection that settles a line, as a process builds one: the
+            // binding hands out a copy of aPunteos, so the list is assigned.
             if (lineas.empty()) return false;
             const std::int64_t id = elige(lineas);
             const Row l = db().QueryRow("SELECT Cuenta, Tipo, Importe FROM Apuntes WHERE ID = ?", {Value::integer(id)});
@@ -809,7 +810,7 @@ bool Trabajo::proceso(std::string& que) {
                     ", 0, '', 0, .T., 0, CToD(''), CToD(''), 0, 0, ''})\r\n"
                     "AAdd(oAsi:aApuntes, {'5720000001', 'Cobro proceso', '" + (debe ? "D" : "H") + "', " + imp +
                     ", 0, '', 0, .F., 0, CToD(''), CToD(''), 0, 0, ''})\r\n"
-                    "AAdd(oAsi:aPunteos, " + std::to_string(id) + ")\r\n? oAsi:GrabaAsiento()";
+                    "oAsi:aPunteos := {" + std::to_string(id) + "}\r\n? oAsi:GrabaAsiento()";
             break;
         }
         case 2:
