@@ -97,9 +97,12 @@ public:
         ASSERT_TRUE(srv.oRSConfig().Refresh());
     }
     void TearDown() override {
-        if (!HasFatalFailure()) test::compruebaLibros(db());
+        if (!HasFatalFailure() && !librosRotos) test::compruebaLibros(db());
         CobrosTest::TearDown();
     }
+    // An older file's books staged behind the rules stay broken: what the
+    // checker names of them is the test's own business.
+    bool librosRotos = false;
 
     // Books -----------------------------------------------------------------------------------
 
@@ -234,6 +237,7 @@ public:
     // An older file's entry deleted behind the program's back: its rules
     // stood aside, as before they existed.
     void borraSinReglas(std::int64_t asiento) {
+        librosRotos = true;
         test::sinReglas(db(), [&] { db().Execute("DELETE FROM Apuntes WHERE Asiento = ?", {Value::integer(asiento)}); });
     }
 
@@ -835,11 +839,7 @@ INSTANTIATE_TEST_SUITE_P(Tabla, ReglasCartera, ::testing::ValuesIn(casos()),
 // program's back: the data verification names each breach, opens again the
 // lines settled by an entry that is gone (as that entry's deletion would),
 // and leaves the rest for the person to mend, who is told how.
-// Its books stay broken on purpose: what the checker names of them is
-// the test's own business.
-class VerificacionCartera : public CarteraLibros {
-    void TearDown() override { CobrosTest::TearDown(); }
-};
+using VerificacionCartera = CarteraLibros;
 
 TEST_F(VerificacionCartera, TheVerificationNamesWhatTheRulesForbidAndOpensOrphanSettlements) {
     // A remittance whose sending and charges entries went.
