@@ -799,6 +799,20 @@ private:
 
 std::vector<FaltaLibros> compruebaReglas(XSQLiteDataSource& db) { return Comprobador(db).todas(); }
 
+std::vector<FaltaLibros> faltasNuevas(const std::vector<FaltaLibros>& antes, std::vector<FaltaLibros> despues) {
+    std::multiset<std::string> viejas;
+    for (const FaltaLibros& f : antes) viejas.insert(f.texto);
+    std::vector<FaltaLibros> nuevas;
+    for (FaltaLibros& f : despues) {
+        auto it = viejas.find(f.texto);
+        if (it != viejas.end())
+            viejas.erase(it);
+        else
+            nuevas.push_back(std::move(f));
+    }
+    return nuevas;
+}
+
 const char* nombreRegla(ReglaLibros regla) {
     switch (regla) {
         case ReglaLibros::Cuadre: return "cuadre";

@@ -50,6 +50,11 @@ struct FaltaLibros {
 // the order of what it names.
 std::vector<FaltaLibros> compruebaReglas(XSQLiteDataSource& db);
 
+// The breaches of `despues` that `antes` did not have (a sentence there
+// more times than before counts), in the order of `despues`: what a writer
+// that runs the checker before and after its work broke.
+std::vector<FaltaLibros> faltasNuevas(const std::vector<FaltaLibros>& antes, std::vector<FaltaLibros> despues);
+
 // A short name of the rule ("cuadre", "saldos", ...), for reports and tests.
 const char* nombreRegla(ReglaLibros regla);
 
