@@ -347,13 +347,16 @@ bool Reparacion::ReglasLibros() {
     bool hay = false;
     for (const FaltaLibros& f : compruebaReglas(ds_)) {
         // The first step tells, of any year, the operations and remittance
-        // steps whose entry is gone and the bills collected twice.
+        // steps whose entry is gone, the bills collected twice and the
+        // amortization rows their entry does not post; the second, the
+        // closed years that differ from their close.
         const bool dichoAntes = (f.anio == periodo_ && (f.regla == ReglaLibros::Cuadre ||
                                                         f.regla == ReglaLibros::Saldos ||
                                                         f.regla == ReglaLibros::CuentasYDiarios)) ||
                                 (f.clase == ClaseFalta::AsientoInexistente &&
                                  (f.regla == ReglaLibros::OperacionesEfecto || f.regla == ReglaLibros::Remesas)) ||
-                                f.clase == ClaseFalta::CobradoYSaldado;
+                                f.clase == ClaseFalta::CobradoYSaldado || f.clase == ClaseFalta::CierreCambiado ||
+                                f.clase == ClaseFalta::CuotaDescuadrada;
         if (dichoAntes) continue;
         anota(f.texto);
         hay = true;

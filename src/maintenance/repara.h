@@ -72,9 +72,10 @@ public:
     // over the whole file, each breach one log line naming what is broken;
     // what the steps before told (unbalanced entries, balances, accounts
     // and journals that do not exist of the year; bill operations and
-    // remittance steps whose entry is gone, bills collected twice) is not
-    // told again. Nothing is repaired here: what is safe to repair the
-    // steps before repair.
+    // remittance steps whose entry is gone, bills collected twice,
+    // amortization rows their entry does not post, closed years that
+    // differ from their close) is not told again. Nothing is repaired
+    // here: what is safe to repair the steps before repair.
     bool ReglasLibros();
     // 6. Compaction of the file; a failure is logged (and is a finding).
     bool Compacta();

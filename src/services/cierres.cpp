@@ -38,7 +38,7 @@ struct AsientoHuella {
     std::int32_t fecha = kEmptyDay;
 };
 
-std::map<std::int64_t, AsientoHuella> asientosDelEjercicio(TMyDataSource& db, int anio) {
+std::map<std::int64_t, AsientoHuella> asientosDelEjercicio(XSQLiteDataSource& db, int anio) {
     std::map<std::int64_t, std::vector<std::string>> lineas;
     std::map<std::int64_t, std::int32_t> fechas;
     for (const Row& r : db.QueryArray("SELECT Asiento, Diario, Fecha, Cuenta, Tipo, Importe, Concepto FROM Apuntes "
@@ -95,7 +95,7 @@ std::string cerrado(int anio) { return "Ejercicio cerrado " + anio4(anio) + ": "
 
 }  // namespace
 
-int periodoGuardado(TMyDataSource& db) {
+int periodoGuardado(XSQLiteDataSource& db) {
     return static_cast<int>(db.QueryValue("SELECT Periodo FROM Config LIMIT 1").deref().asInteger());
 }
 
@@ -107,7 +107,7 @@ std::string ejercicioCambiado(TMyDataSource& db, int visto) {
                 u8"programa muestra ya el ejercicio activo: revíselo antes de repetir la operación.");
 }
 
-std::string huellaEjercicio(TMyDataSource& db, int anio) { return huellaDe(asientosDelEjercicio(db, anio)); }
+std::string huellaEjercicio(XSQLiteDataSource& db, int anio) { return huellaDe(asientosDelEjercicio(db, anio)); }
 
 void guardaHuellaCierre(TMyDataSource& db, int anio) {
     db.Execute("UPDATE Cierres SET Huella = ? WHERE Periodo = ?",
@@ -128,7 +128,7 @@ void conEjerciciosAbiertos(TMyDataSource& db, int desde, const std::function<voi
         guardaHuellaCierre(db, static_cast<int>(r[0].deref().asInteger()));
 }
 
-std::vector<std::string> diferenciasEjerciciosCerrados(TMyDataSource& db) {
+std::vector<std::string> diferenciasEjerciciosCerrados(XSQLiteDataSource& db) {
     std::vector<std::string> out;
     const int abierto = periodoGuardado(db);
     for (const Row& r : db.QueryArray("SELECT Periodo, Huella FROM Cierres WHERE Periodo < ? AND Huella IS NOT NULL "
@@ -175,7 +175,7 @@ std::vector<std::string> diferenciasEjerciciosCerrados(TMyDataSource& db) {
     return out;
 }
 
-std::vector<std::string> cuotasAmortizacionDescuadradas(TMyDataSource& db, bool sinAsientoTambien) {
+std::vector<std::string> cuotasAmortizacionDescuadradas(XSQLiteDataSource& db, bool sinAsientoTambien) {
     std::vector<std::string> out;
     const Rows filas = db.QueryArray(
         "SELECT r.Activo, IFNULL(a.Nombre, ''), r.Periodo, ROUND(r.Importe * 100), r.Asiento, t.CuentaDot, "

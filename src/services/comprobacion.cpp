@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <tuple>
@@ -13,6 +14,7 @@
 #include "core/round.h"
 #include "core/text.h"
 #include "services/cartera.h"
+#include "services/cierres.h"
 #include "services/informesutil.h"
 #include "services/lineasfactura.h"
 
@@ -61,6 +63,13 @@ std::string mesAnio(std::int64_t mes, std::int64_t anio) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%02lld-%04lld", static_cast<long long>(mes), static_cast<long long>(anio));
     return buf;
+}
+
+// The year a closed year's sentence (services/cierres.h) names.
+int anioCerrado(const std::string& t) {
+    const std::string prefijo = "Ejercicio cerrado ";
+    if (t.rfind(prefijo, 0) != 0) return 0;
+    return std::atoi(t.c_str() + prefijo.size());
 }
 
 // A bill: receivables (accounts 43, 44; kind 1) or payables (kind 2).
@@ -651,24 +660,21 @@ private:
                  "SELECT Asiento, COUNT(*) FROM ActivosApuntes WHERE IFNULL(Asiento, 0) <> 0 GROUP BY Asiento"))
             filasDe[entero(r[0])] = entero(r[1]);
         for (const Row& r : db_.QueryArray(
-                 "SELECT p.Activo, p.Periodo, " + centimos("p.Importe") +
-                 ", p.Asiento, a.Id IS NOT NULL, a.Nombre, t.ActivoID IS NOT NULL, t.CuentaDot, t.CuentaAcum FROM "
-                 "ActivosApuntes p LEFT JOIN Activos a ON a.Id = p.Activo LEFT JOIN ActivosTipo t ON t.ActivoID = "
-                 "a.Tipo WHERE IFNULL(p.Asiento, 0) <> 0 ORDER BY p.Activo, p.Periodo, p.Id")) {
-            const std::int64_t activo = entero(r[0]), periodo = entero(r[1]), cts = entero(r[2]), asiento = entero(r[3]);
-            const std::string nombre = texto(r[5]);
+                 "SELECT p.Activo, p.Periodo, p.Asiento, a.Id IS NOT NULL, a.Nombre FROM ActivosApuntes p LEFT JOIN "
+                 "Activos a ON a.Id = p.Activo WHERE IFNULL(p.Asiento, 0) <> 0 ORDER BY p.Activo, p.Periodo, p.Id")) {
+            const std::int64_t activo = entero(r[0]), periodo = entero(r[1]), asiento = entero(r[2]);
+            const std::string nombre = texto(r[4]);
             const std::string cuota = "la cuota de " + n(periodo) + " del activo " + n(activo) +
                                       (nombre.empty() ? std::string() : " (" + nombre + ")");
             const int anio = static_cast<int>(periodo);
-            if (entero(r[4]) == 0) {
+            if (entero(r[3]) == 0) {
                 falta(ReglaLibros::Amortizacion, anio, mayuscula(cuota) + ", contabilizada en el asiento " +
                                                            n(asiento) + ", es de un activo que no existe.");
                 continue;
             }
-            const Rows lineas = db_.QueryArray("SELECT Cuenta, Tipo, " + centimos("Importe") +
-                                                   ", Fecha FROM Apuntes WHERE Asiento = ?",
-                                               {Value::integer(asiento)});
-            if (lineas.empty()) {
+            const Row linea = db_.QueryRow("SELECT Fecha FROM Apuntes WHERE Asiento = ? LIMIT 1",
+                                           {Value::integer(asiento)});
+            if (linea.empty()) {
                 falta(ReglaLibros::Amortizacion, anio,
                       mayuscula(cuota) + " nombra el asiento " + n(asiento) + ", que no existe.");
                 continue;
@@ -677,22 +683,14 @@ private:
                 falta(ReglaLibros::Amortizacion, anio,
                       mayuscula(cuota) + " nombra el asiento " + n(asiento) + ", que nombran " + n(filasDe[asiento]) +
                           " cuotas.");
-            if (anioDe(lineas.front()[3]) != periodo)
+            if (anioDe(linea[0]) != periodo)
                 falta(ReglaLibros::Amortizacion, anio,
-                      "El asiento " + n(asiento) + " de " + cuota + " es del " + fecha(lineas.front()[3]) + ".");
-            if (entero(r[6]) == 0) continue;  // without its type there are no accounts to compare
-            const std::string dot = texto(r[7]), acum = texto(r[8]);
-            bool cargo = false, abono = false;
-            for (const Row& l : lineas) {
-                if (entero(l[2]) != cts) continue;
-                if (texto(l[1]) == "D" && texto(l[0]) == dot) cargo = true;
-                if (texto(l[1]) == "H" && texto(l[0]) == acum) abono = true;
-            }
-            if (!cargo || !abono)
-                falta(ReglaLibros::Amortizacion, anio,
-                      "El asiento " + n(asiento) + " de " + cuota + " no carga " + importe(cts) + " a la cuenta " +
-                          dot + " y los abona a la " + acum + ".");
+                      "El asiento " + n(asiento) + " de " + cuota + " es del " + fecha(linea[0]) + ".");
         }
+        // Each posted row's entry charges its amount to the type's account
+        // and credits the accumulated amortization.
+        for (std::string& t : cuotasAmortizacionDescuadradas(db_, false))
+            falta(ReglaLibros::Amortizacion, 0, std::move(t), ClaseFalta::CuotaDescuadrada);
         // "V. Amort." against the accumulated amortization: what the years
         // posted, without the closing and opening entries that carry it.
         std::map<std::string, std::int64_t> posted;
@@ -731,13 +729,6 @@ private:
             if (apertura != 0 && !existeAsiento(apertura))
                 falta(ReglaLibros::Cierres, anio,
                       ejercicio + " figura cerrado con el asiento de apertura " + n(apertura) + ", que no existe.");
-            for (const Row& c : db_.QueryArray(
-                     "SELECT Cuenta, SUM(" + kDebeMenosHaber + ") AS s FROM Apuntes WHERE Fecha BETWEEN ? AND ? "
-                     "GROUP BY Cuenta HAVING s <> 0 ORDER BY Cuenta",
-                     {Value::text(toIso(dayNumber(anio, 1, 1))), Value::text(toIso(dayNumber(anio, 12, 31)))}))
-                falta(ReglaLibros::Cierres, anio,
-                      ejercicio + ansi(u8" está cerrado y la cuenta ") + texto(c[0]) + ansi(u8" tiene en él saldo ") +
-                          saldo(entero(c[1])) + ansi(u8": sus apuntes no son los del cierre."));
             if (cierre == 0 || apertura == 0) continue;
             for (const Row& c : db_.QueryArray(
                      "SELECT Cuenta, SUM(" + kDebeMenosHaber + ") AS s FROM Apuntes WHERE Asiento IN (?, ?) "
@@ -747,6 +738,10 @@ private:
                       "El asiento de apertura " + n(apertura) + " de " + n(y + 1) + " no es el reverso del de cierre " +
                           n(cierre) + " de " + n(y) + " en la cuenta " + texto(c[0]) + ".");
         }
+        // The lines of each closed year against its close's fingerprint, and
+        // every account at zero after its closing entry.
+        for (std::string& t : diferenciasEjerciciosCerrados(db_))
+            falta(ReglaLibros::Cierres, anioCerrado(t), std::move(t), ClaseFalta::CierreCambiado);
     }
 
     // What the books name exists ------------------------------------------------------------------------

@@ -37,6 +37,8 @@ enum class ClaseFalta {
     Otra,
     AsientoInexistente,  // a row names an entry that does not exist
     CobradoYSaldado,     // a bill the portfolio collected or paid that an entry settled too
+    CierreCambiado,      // a closed year's lines differ from its close (services/cierres.h)
+    CuotaDescuadrada,    // a posted amortization row its entry does not post (services/cierres.h)
 };
 
 struct FaltaLibros {

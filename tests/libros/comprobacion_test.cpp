@@ -279,6 +279,10 @@ TEST_F(Comprobacion, EachRuleNamesWhatBreaksIt) {
         {"the entry of a posted amortization row deleted alone",
          "DELETE FROM Apuntes WHERE Asiento = " + n(l.amortizacion), ReglaLibros::Amortizacion,
          "La cuota de 2025 del activo 1 (Torno) nombra el asiento " + n(l.amortizacion) + ", que no existe."},
+        {"the entry of a posted amortization row changed to another amount",
+         "UPDATE Apuntes SET Importe = Importe + 10 WHERE Asiento = " + n(l.amortizacion), ReglaLibros::Amortizacion,
+         "La cuota de 2025 del activo 1 (Torno), de 1.500,00, no coincide con su asiento " + n(l.amortizacion) +
+             ": ha de cargar 1.500,00 en la cuenta 6810000000 y abonarlos en la cuenta 2813000000."},
         {"the accumulated amortization posted by hand",
          "INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Tipo, Importe) VALUES (9002, '5', '2026-02-01', "
          "'2813000000', 'H', 50), (9002, '5', '2026-02-01', '6810000000', 'D', 50)",
@@ -287,8 +291,7 @@ TEST_F(Comprobacion, EachRuleNamesWhatBreaksIt) {
         {"a line of the closed year changed",
          "INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Tipo, Importe) VALUES (9003, '5', '2025-06-01', "
          "'6230000000', 'D', 10), (9003, '5', '2025-06-01', '5720000001', 'H', 10)",
-         ReglaLibros::Cierres, "El ejercicio 2025 está cerrado y la cuenta 5720000001 tiene en él saldo acreedor "
-                               "10,00: sus apuntes no son los del cierre."},
+         ReglaLibros::Cierres, "Ejercicio cerrado 2025: el asiento 9003 (01-06-2025) se añadió después del cierre."},
         {"a label the entries carry taken out of the catalogue",
          "DELETE FROM Etiquetas WHERE Nombre = 'OBRA'", ReglaLibros::Catalogos,
          "La etiqueta OBRA, que llevan 1 asiento, no existe."},
