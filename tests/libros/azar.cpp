@@ -893,8 +893,15 @@ bool Trabajo::defectos(std::string& que) {
                 for (long i = 0; i < ds.RecCount(); ++i) {
                     ds.GoTo(i + 1);
                     if (azar(20)) {
+                        // A used type keeps its rate: that save is refused, as
+                        // the type dialog's would be, and the others stand.
                         ds.FieldPut("Iva", Value::number(entre(0, 25)));
-                        ds.Update();
+                        try {
+                            if (!ds.Update()) ds.Cancel();
+                        } catch (const RuntimeError&) {
+                            ds.Cancel();
+                            db().ClearErrors();
+                        }
                     }
                 }
             }

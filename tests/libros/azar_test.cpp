@@ -93,6 +93,14 @@ TEST_F(Azar, KeptListsKeepTheBooks) {
         const char* caso;
         const char* lista;
     } casos[] = {
+        {"a receivable of a sent remittance collected alone in the portfolio",
+         "FacturaNueva/4257358743 EfectoEstado/2178848291 FacturaNueva/3203593247 FacturaNueva/1450298607 "
+         "RemesaNueva/2304845175 AsientoNuevo/1317443128 FacturaNueva/3171802159 RemesaPaso/2127163930 "
+         "FacturaNueva/4165103266 EfectoEstado/150284597"},
+        {"a payable of a sent payment remittance paid alone in the portfolio",
+         "AsientoNuevo/1739619185 FacturaNueva/2874844047 FacturaNueva/2365619873 FacturaNueva/3740834380 "
+         "FacturaNueva/4234675939 FacturaNueva/1316363983 FacturaNueva/794018303 RemesaNueva/2839552156 "
+         "Cierra/279982213 FacturaNueva/3243520394 RemesaPaso/2092770221 EfectoEstado/3351731749"},
         // Found by the runs before the rules of the books were kept in one
         // place each: every one is refused now, or leaves the books whole.
         {"an entry deleted after its year was closed", "AsientoNuevo/3661009027 Cierra/1461105840 AsientoBorra/3485198372"},
