@@ -192,9 +192,11 @@ void TAsientoContable::grabaLineas(bool nuevo, std::string& aviso) {
     // Columns this object does not manage but must not lose on a re-save.
     Value color;
     std::vector<PunteoLinea> punteos;
+    std::vector<LineaSaldadora> saldadoras;
     if (existe) {
         color = db.QueryValue("SELECT Color FROM Apuntes WHERE Asiento = ? AND Color IS NOT NULL LIMIT 1", {asiento});
         punteos = leePunteos(db, nAsiento);
+        saldadoras = lineasSaldadoras(db, nAsiento);
         db.Execute("DELETE FROM Apuntes WHERE Asiento = ?", Params{asiento});
     }
     // Always for an entry saved before (whatever nEtiquet says): a label
@@ -243,6 +245,7 @@ void TAsientoContable::grabaLineas(bool nuevo, std::string& aviso) {
     // would be lost with the old rows, and a line another entry settled
     // keeps that settlement or the save is refused.
     sinPerderSaldados(db, nAsiento, reponePunteos(db, nAsiento, punteos, true));
+    sinCambiarLoSaldado(db, nAsiento, saldadoras);
     // Recorded with the entry that reconciled them: deleting it opens them
     // again. Only open items the entry covers, each whole.
     if (!aPunteos.empty()) compruebaPunteos(db, nAsiento, aPunteos);

@@ -2,6 +2,7 @@
 #include "services/punteos.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 
 #include "core/date.h"
@@ -105,6 +106,30 @@ std::vector<PunteoLinea> reponePunteos(TMyDataSource& db, std::int64_t asiento, 
     }
     for (const PunteoLinea* p : pendientes) perdidos.push_back(*p);
     return perdidos;
+}
+
+std::vector<LineaSaldadora> lineasSaldadoras(TMyDataSource& db, std::int64_t asiento) {
+    std::vector<LineaSaldadora> out;
+    for (const Row& r : db.QueryArray(
+             "SELECT Cuenta, Tipo, CAST(ROUND(Importe * 100) AS INTEGER) FROM Apuntes WHERE Asiento = ? AND Cuenta IN "
+             "(SELECT Cuenta FROM Apuntes WHERE PunteoAsiento = ? AND Asiento <> ?)",
+             {Value::integer(asiento), Value::integer(asiento), Value::integer(asiento)}))
+        out.push_back({r[0].deref().asText(), r[1].deref().asText(), r[2].deref().asInteger()});
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void sinCambiarLoSaldado(TMyDataSource& db, std::int64_t asiento, const std::vector<LineaSaldadora>& antes) {
+    if (antes.empty()) return;
+    const std::vector<LineaSaldadora> ahora = lineasSaldadoras(db, asiento);
+    if (ahora == antes) return;
+    std::vector<LineaSaldadora> distintas;
+    std::set_symmetric_difference(antes.begin(), antes.end(), ahora.begin(), ahora.end(),
+                                  std::back_inserter(distintas));
+    const std::string cuenta = distintas.empty() ? antes.front().cuenta : distintas.front().cuenta;
+    rechazaEscritura(db, ansi(u8"El asiento ") + std::to_string(asiento) + " salda apuntes de otros asientos en la "
+                             "cuenta " + cuenta + ansi(u8": lo que lleva a esa cuenta no puede cambiar. Deshaga "
+                                                     u8"antes el punteo de esos apuntes."));
 }
 
 void compruebaPunteos(TMyDataSource& db, std::int64_t asiento, const std::vector<std::int64_t>& ids) {

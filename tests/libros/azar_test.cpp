@@ -101,6 +101,8 @@ TEST_F(Azar, KeptListsKeepTheBooks) {
          "AsientoNuevo/1739619185 FacturaNueva/2874844047 FacturaNueva/2365619873 FacturaNueva/3740834380 "
          "FacturaNueva/4234675939 FacturaNueva/1316363983 FacturaNueva/794018303 RemesaNueva/2839552156 "
          "Cierra/279982213 FacturaNueva/3243520394 RemesaPaso/2092770221 EfectoEstado/3351731749"},
+        {"a payment that settled its item saved again with another amount",
+         "FacturaNueva/3889298178 Cobro/3681048725 EfectoEstado/1100713985 AsientoCambia/1060765464"},
         // Found by the runs before the rules of the books were kept in one
         // place each: every one is refused now, or leaves the books whole.
         {"an entry deleted after its year was closed", "AsientoNuevo/3661009027 Cierra/1461105840 AsientoBorra/3485198372"},
