@@ -17,6 +17,7 @@
 #include "core/round.h"
 #include "core/text.h"
 #include "entries/tasientocontable.h"
+#include "services/cierres.h"
 #include "services/contaservicios.h"
 #include "services/punteos.h"
 #include "entries/valores.h"
@@ -246,6 +247,12 @@ void TAsientoContable::grabaLineas(bool nuevo, std::string& aviso) {
     // keeps that settlement or the save is refused.
     sinPerderSaldados(db, nAsiento, reponePunteos(db, nAsiento, punteos, true));
     sinCambiarLoSaldado(db, nAsiento, saldadoras);
+    // The entry of a posted amortization row keeps posting it: the row and
+    // "V. Amort." count on it.
+    if (existe)
+        if (const auto cuotas = cuotasAmortizacionDescuadradas(db, true, nAsiento); !cuotas.empty())
+            rechazaEscritura(db, cuotas.front() + ansi(u8" Para cambiar el asiento, anule antes la amortización del "
+                                                       u8"ejercicio o suprímalo."));
     // Recorded with the entry that reconciled them: deleting it opens them
     // again. Only open items the entry covers, each whole.
     if (!aPunteos.empty()) compruebaPunteos(db, nAsiento, aPunteos);

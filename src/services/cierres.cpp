@@ -175,7 +175,8 @@ std::vector<std::string> diferenciasEjerciciosCerrados(XSQLiteDataSource& db) {
     return out;
 }
 
-std::vector<std::string> cuotasAmortizacionDescuadradas(XSQLiteDataSource& db, bool sinAsientoTambien) {
+std::vector<std::string> cuotasAmortizacionDescuadradas(XSQLiteDataSource& db, bool sinAsientoTambien,
+                                                        std::int64_t asiento) {
     std::vector<std::string> out;
     const Rows filas = db.QueryArray(
         "SELECT r.Activo, IFNULL(a.Nombre, ''), r.Periodo, ROUND(r.Importe * 100), r.Asiento, t.CuentaDot, "
@@ -187,7 +188,8 @@ std::vector<std::string> cuotasAmortizacionDescuadradas(XSQLiteDataSource& db, b
         "(SELECT IFNULL(SUM(ROUND(p.Importe * 100)), 0) FROM Apuntes p WHERE p.Asiento = r.Asiento AND p.Tipo = 'H' "
         "AND p.Cuenta = t.CuentaAcum) "
         "FROM ActivosApuntes r LEFT JOIN Activos a ON a.Id = r.Activo LEFT JOIN ActivosTipo t ON t.ActivoID = a.Tipo "
-        "WHERE IFNULL(r.Asiento, 0) > 0 ORDER BY r.Activo, r.Periodo");
+        "WHERE IFNULL(r.Asiento, 0) > 0 AND (? = 0 OR r.Asiento = ?) ORDER BY r.Activo, r.Periodo",
+        {Value::integer(asiento), Value::integer(asiento)});
     for (const Row& r : filas) {
         const std::string cuota = "La cuota de " + std::to_string(r[2].deref().asInteger()) + " del activo " +
                                   std::to_string(r[0].deref().asInteger()) + " (" + texto(r[1]) + ")";

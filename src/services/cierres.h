@@ -50,7 +50,9 @@ std::vector<std::string> diferenciasEjerciciosCerrados(XSQLiteDataSource& db);
 // The posted amortization rows whose entry does not post the row's amount
 // from the type's expense account to its accumulated one, and (unless left
 // to the repair that unposts them) those whose entry is missing.
-std::vector<std::string> cuotasAmortizacionDescuadradas(XSQLiteDataSource& db, bool sinAsientoTambien = true);
+// With `asiento`, only the rows that entry posts.
+std::vector<std::string> cuotasAmortizacionDescuadradas(XSQLiteDataSource& db, bool sinAsientoTambien = true,
+                                                        std::int64_t asiento = 0);
 
 // Whole cents as an amount is shown ("1.234,56").
 std::string importeVisible(std::int64_t centimos);

@@ -103,6 +103,8 @@ TEST_F(Azar, KeptListsKeepTheBooks) {
          "Cierra/279982213 FacturaNueva/3243520394 RemesaPaso/2092770221 EfectoEstado/3351731749"},
         {"a payment that settled its item saved again with another amount",
          "FacturaNueva/3889298178 Cobro/3681048725 EfectoEstado/1100713985 AsientoCambia/1060765464"},
+        {"the entry of a posted amortization row saved with another account", "Amortiza/1334733438 AsientoCambia/3119337156"},
+        {"the entry of a posted amortization row saved with another amount", "Amortiza/718303334 AsientoCambia/859984799"},
         // Found by the runs before the rules of the books were kept in one
         // place each: every one is refused now, or leaves the books whole.
         {"an entry deleted after its year was closed", "AsientoNuevo/3661009027 Cierra/1461105840 AsientoBorra/3485198372"},
