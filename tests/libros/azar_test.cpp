@@ -105,6 +105,8 @@ TEST_F(Azar, KeptListsKeepTheBooks) {
          "FacturaNueva/3889298178 Cobro/3681048725 EfectoEstado/1100713985 AsientoCambia/1060765464"},
         {"the entry of a posted amortization row saved with another account", "Amortiza/1334733438 AsientoCambia/3119337156"},
         {"the entry of a posted amortization row saved with another amount", "Amortiza/718303334 AsientoCambia/859984799"},
+        {"a user process's collection settling an item for less than the line it carries",
+         "FacturaNueva/1325818484 Proceso/3456302900"},
         // Found by the runs before the rules of the books were kept in one
         // place each: every one is refused now, or leaves the books whole.
         {"an entry deleted after its year was closed", "AsientoNuevo/3661009027 Cierra/1461105840 AsientoBorra/3485198372"},
