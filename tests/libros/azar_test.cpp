@@ -82,7 +82,7 @@ std::set<TipoPaso> sinTipos() {
 TEST_F(Azar, FixedSeedsKeepTheBooks) {
     for (std::uint32_t semilla : {11u, 23u, 37u}) {
         SCOPED_TRACE("seed " + std::to_string(semilla));
-        sinHallazgos(pasosDeSemilla(semilla, 120), "seed " + std::to_string(semilla));
+        sinHallazgos(pasosDeSemilla(semilla, 200), "seed " + std::to_string(semilla));
     }
 }
 
