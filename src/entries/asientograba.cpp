@@ -24,6 +24,19 @@
 
 namespace tallyra {
 
+namespace {
+
+// The lines of the entry when it is the opening entry of a close that
+// stands (what it carries: date, account, side, cents); none otherwise.
+Rows lineasDeApertura(TMyDataSource& db, const Value& asiento) {
+    if (aperturaDeCierre(db, "?", {asiento}).empty()) return {};
+    return db.QueryArray("SELECT Fecha, Cuenta, Tipo, CAST(ROUND(Importe * 100) AS INTEGER) FROM Apuntes WHERE "
+                         "Asiento = ? ORDER BY 1, 2, 3, 4",
+                         {asiento});
+}
+
+}  // namespace
+
 using valores::recorta;
 using valores::texto;
 
@@ -194,10 +207,12 @@ void TAsientoContable::grabaLineas(bool nuevo, std::string& aviso) {
     Value color;
     std::vector<PunteoLinea> punteos;
     std::vector<LineaSaldadora> saldadoras;
+    Rows aperturaAntes;
     if (existe) {
         color = db.QueryValue("SELECT Color FROM Apuntes WHERE Asiento = ? AND Color IS NOT NULL LIMIT 1", {asiento});
         punteos = leePunteos(db, nAsiento);
         saldadoras = lineasSaldadoras(db, nAsiento);
+        aperturaAntes = lineasDeApertura(db, asiento);
         db.Execute("DELETE FROM Apuntes WHERE Asiento = ?", Params{asiento});
     }
     // Always for an entry saved before (whatever nEtiquet says): a label
@@ -247,6 +262,8 @@ void TAsientoContable::grabaLineas(bool nuevo, std::string& aviso) {
     // keeps that settlement or the save is refused.
     sinPerderSaldados(db, nAsiento, reponePunteos(db, nAsiento, punteos, true));
     sinCambiarLoSaldado(db, nAsiento, saldadoras);
+    if (!aperturaAntes.empty() && lineasDeApertura(db, asiento) != aperturaAntes)
+        rechazaEscritura(db, aperturaDeCierre(db, "?", {asiento}));
     // The entry of a posted amortization row keeps posting it: the row and
     // "V. Amort." count on it.
     if (existe)

@@ -175,6 +175,17 @@ std::vector<std::string> diferenciasEjerciciosCerrados(XSQLiteDataSource& db) {
     return out;
 }
 
+std::string aperturaDeCierre(XSQLiteDataSource& db, const std::string& lista, const Params& p) {
+    const Row r = db.QueryRow("SELECT c.AsientoApertura, c.Periodo FROM Cierres c WHERE c.AsientoApertura IN (" + lista +
+                                  ") AND c.Periodo < (SELECT Periodo FROM Config LIMIT 1) ORDER BY c.Periodo LIMIT 1",
+                              p);
+    if (r.empty()) return {};
+    const std::int64_t anio = r[1].deref().asInteger();
+    return "El asiento " + std::to_string(r[0].deref().asInteger()) + ansi(u8" es el de apertura del ejercicio ") +
+           anio4(static_cast<int>(anio + 1)) + ansi(u8": lleva a él los saldos con que se cerró el ") +
+           anio4(static_cast<int>(anio)) + ansi(u8" y no se puede suprimir ni cambiar. Anule antes el cierre.");
+}
+
 std::vector<std::string> cuotasAmortizacionDescuadradas(XSQLiteDataSource& db, bool sinAsientoTambien,
                                                         std::int64_t asiento) {
     std::vector<std::string> out;

@@ -244,18 +244,6 @@ public:
 private:
     using Filas = std::vector<std::int64_t>;
     TMyDataSource& db() { return srv.empresa(); }
-    // The entries a step may load, change or delete: all but the opening
-    // entry of a close that stands. Nothing keeps that entry yet, and a
-    // change to it breaks what the close carried forward (the opening
-    // balances, the portfolio sub-accounts), so the runs leave it alone to
-    // find what else breaks.
-    Filas asientosAbiertos() {
-        return enteros("SELECT DISTINCT Asiento FROM Apuntes WHERE Asiento NOT IN " + std::string(kAperturas) +
-                       " ORDER BY Asiento");
-    }
-    static constexpr const char* kAperturas =
-        "(SELECT c.AsientoApertura FROM Cierres c WHERE c.AsientoApertura IS NOT NULL AND c.Periodo < "
-        "(SELECT Periodo FROM Config LIMIT 1))";
     Filas enteros(const std::string& sql, const Params& p = {}) {
         Filas out;
         for (const Row& r : db().QueryArray(sql, p)) out.push_back(r[0].deref().asInteger());
@@ -337,7 +325,7 @@ bool Trabajo::asientoNuevo(std::string& que) {
 }
 
 bool Trabajo::asientoCambia(std::string& que) {
-    const Filas asientos = asientosAbiertos();
+    const Filas asientos = enteros("SELECT DISTINCT Asiento FROM Apuntes ORDER BY Asiento");
     if (asientos.empty()) return false;
     const std::int64_t n = elige(asientos);
     auto a = srv.CargaAsiento(n);
@@ -799,7 +787,7 @@ bool Trabajo::banco(std::string& que) {
 
 bool Trabajo::proceso(std::string& que) {
     std::string texto;
-    const Filas asientos = asientosAbiertos();
+    const Filas asientos = enteros("SELECT DISTINCT Asiento FROM Apuntes ORDER BY Asiento");
     const Filas lineas = enteros("SELECT ID FROM Apuntes WHERE substr(Cuenta, 1, 2) IN ('43', '40') ORDER BY ID");
     const std::string fechaTexto = toIso(fecha(15));
     const std::string dia = "0d" + fechaTexto.substr(0, 4) + fechaTexto.substr(5, 2) + fechaTexto.substr(8, 2);
@@ -844,9 +832,7 @@ bool Trabajo::proceso(std::string& que) {
                     std::to_string(entre(1, 9)) + ", oEfe:nEstadoID, " + dia + ", 1)";
             break;
         default: {
-            const Row l = db().QueryRow("SELECT Diario, Fecha FROM Apuntes a WHERE NOT EXISTS (SELECT 1 FROM Apuntes x "
-                                        "WHERE x.Diario = a.Diario AND x.Fecha = a.Fecha AND x.Asiento IN " +
-                                            std::string(kAperturas) + ") ORDER BY ID LIMIT 1 OFFSET ?",
+            const Row l = db().QueryRow("SELECT Diario, Fecha FROM Apuntes ORDER BY ID LIMIT 1 OFFSET ?",
                                         {Value::integer(static_cast<std::int64_t>(r_() % 50))});
             if (l.empty()) return false;
             const std::string iso = l[1].deref().isDate() ? toIso(l[1].deref().asDay()) : l[1].deref().asText();
@@ -963,7 +949,7 @@ bool Trabajo::impExp(std::string& que) {
 bool Trabajo::segunda(std::string& que, const std::function<void()>& marca) {
     switch (entre(0, 4)) {
         case 0: {  // an entry loaded here, deleted there, saved here
-            const Filas asientos = asientosAbiertos();
+            const Filas asientos = enteros("SELECT DISTINCT Asiento FROM Apuntes ORDER BY Asiento");
             if (asientos.empty()) return false;
             const std::int64_t n = elige(asientos);
             auto a = srv.CargaAsiento(n);
@@ -1071,17 +1057,14 @@ bool Trabajo::haz(const Paso& p, std::string& que, const std::function<void()>& 
         case TipoPaso::AsientoNuevo: return asientoNuevo(que);
         case TipoPaso::AsientoCambia: return asientoCambia(que);
         case TipoPaso::AsientoBorra: {
-            const Filas asientos = asientosAbiertos();
+            const Filas asientos = enteros("SELECT DISTINCT Asiento FROM Apuntes ORDER BY Asiento");
             if (asientos.empty()) return false;
             const std::int64_t n = elige(asientos);
             que = "BorraAsiento(" + std::to_string(n) + ")";
             return srv.BorraAsiento(n);
         }
         case TipoPaso::DiarioBorra: {
-            const Rows l = db().QueryArray(
-                "SELECT DISTINCT Diario, Fecha FROM Apuntes a WHERE NOT EXISTS (SELECT 1 FROM Apuntes x WHERE "
-                "x.Diario = a.Diario AND x.Fecha = a.Fecha AND x.Asiento IN " + std::string(kAperturas) +
-                ") ORDER BY Fecha, Diario");
+            const Rows l = db().QueryArray("SELECT DISTINCT Diario, Fecha FROM Apuntes ORDER BY Fecha, Diario");
             if (l.empty()) return false;
             const Row& x = l[r_() % l.size()];
             const std::int32_t d = x[1].deref().isDate() ? x[1].deref().asDay() : parseIso(x[1].deref().asText()).value_or(kEmptyDay);

@@ -107,6 +107,14 @@ TEST_F(Azar, KeptListsKeepTheBooks) {
         {"the entry of a posted amortization row saved with another amount", "Amortiza/718303334 AsientoCambia/859984799"},
         {"a user process's collection settling an item for less than the line it carries",
          "FacturaNueva/1325818484 Proceso/3456302900"},
+        {"the opening entry of a close that stands saved with another account",
+         "AsientoNuevo/83645520 EfectoEstado/833720247 EfectoEstado/969428760 Cierra/2093245104 AsientoCambia/4245914950"},
+        {"the journal day of the opening entry of a close that stands deleted",
+         "FacturaNueva/3083150174 AsientoNuevo/2723719310 EfectoEstado/1248598166 EfectoEstado/4104871381 "
+         "Cierra/3772804924 DiarioBorra/339540733"},
+        {"the journal day of the opening entry of a close that stands deleted by a user process",
+         "AsientoNuevo/2486180391 EfectoEstado/1236668993 AsientoNuevo/2723719310 EfectoEstado/4104871381 "
+         "Cierra/3772804924 Proceso/1791122084"},
         // Found by the runs before the rules of the books were kept in one
         // place each: every one is refused now, or leaves the books whole.
         {"an entry deleted after its year was closed", "AsientoNuevo/3661009027 Cierra/1461105840 AsientoBorra/3485198372"},
