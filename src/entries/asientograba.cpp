@@ -266,10 +266,22 @@ void TAsientoContable::grabaLineas(bool nuevo, std::string& aviso) {
         rechazaEscritura(db, aperturaDeCierre(db, "?", {asiento}));
     // The entry of a posted amortization row keeps posting it: the row and
     // "V. Amort." count on it.
-    if (existe)
+    if (existe) {
+        const std::string deshaz = ansi(u8" Para cambiar el asiento, anule antes la amortización del ejercicio o "
+                                        u8"suprímalo.");
         if (const auto cuotas = cuotasAmortizacionDescuadradas(db, true, nAsiento); !cuotas.empty())
-            rechazaEscritura(db, cuotas.front() + ansi(u8" Para cambiar el asiento, anule antes la amortización del "
-                                                       u8"ejercicio o suprímalo."));
+            rechazaEscritura(db, cuotas.front() + deshaz);
+        // And stays in the row's year.
+        const Row fuera = db.QueryRow(
+            "SELECT Periodo, Activo FROM ActivosApuntes WHERE Asiento = ? AND Periodo <> CAST(substr((SELECT "
+            "MIN(Fecha) FROM Apuntes WHERE Asiento = ?), 1, 4) AS INTEGER) LIMIT 1",
+            {asiento, asiento});
+        if (!fuera.empty())
+            rechazaEscritura(db, "El asiento " + std::to_string(nAsiento) + " contabiliza la cuota de " +
+                                     std::to_string(fuera[0].deref().asInteger()) + " del activo " +
+                                     std::to_string(fuera[1].deref().asInteger()) +
+                                     ansi(u8": su fecha ha de ser de ese ejercicio.") + deshaz);
+    }
     // Recorded with the entry that reconciled them: deleting it opens them
     // again. Only open items the entry covers, each whole.
     if (!aPunteos.empty()) compruebaPunteos(db, nAsiento, aPunteos);

@@ -115,6 +115,8 @@ TEST_F(Azar, KeptListsKeepTheBooks) {
         {"the journal day of the opening entry of a close that stands deleted by a user process",
          "AsientoNuevo/2486180391 EfectoEstado/1236668993 AsientoNuevo/2723719310 EfectoEstado/4104871381 "
          "Cierra/3772804924 Proceso/1791122084"},
+        {"the entry of a posted amortization row moved to another year by a user process",
+         "Cierra/2734634175 Amortiza/2327593666 AnulaCierre/3573128169 Proceso/4254085285"},
         // Found by the runs before the rules of the books were kept in one
         // place each: every one is refused now, or leaves the books whole.
         {"an entry deleted after its year was closed", "AsientoNuevo/3661009027 Cierra/1461105840 AsientoBorra/3485198372"},
