@@ -30,7 +30,7 @@
 #include "framework/registry.h"
 #include "framework/treport.h"
 #include "framework/valueformat.h"
-#include "invoices/lineasfactura.h"
+#include "services/lineasfactura.h"
 #include "invoices/tfacturacontable.h"
 #include "masterdata/paginas.h"
 #include "services/contaservicios.h"

@@ -2,7 +2,7 @@
 
 #include "core/round.h"
 #include "entries/tasientocontable.h"
-#include "invoices/lineasfactura.h"
+#include "services/lineasfactura.h"
 #include "invoices/tfacturacontable.h"
 #include "services/contaservicios.h"
 #include "shell/contashellservices.h"

@@ -7,7 +7,7 @@
 #include "core/round.h"
 #include "core/text.h"
 #include "entries/tasientocontable.h"
-#include "invoices/lineasfactura.h"
+#include "services/lineasfactura.h"
 #include "invoices/tfacturacontable.h"
 #include "services/contaservicios.h"
 

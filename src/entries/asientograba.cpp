@@ -17,11 +17,25 @@
 #include "core/round.h"
 #include "core/text.h"
 #include "entries/tasientocontable.h"
+#include "services/cierres.h"
 #include "services/contaservicios.h"
 #include "services/punteos.h"
 #include "entries/valores.h"
 
 namespace tallyra {
+
+namespace {
+
+// The lines of the entry when it is the opening entry of a close that
+// stands (what it carries: date, account, side, cents); none otherwise.
+Rows lineasDeApertura(TMyDataSource& db, const Value& asiento) {
+    if (aperturaDeCierre(db, "?", {asiento}).empty()) return {};
+    return db.QueryArray("SELECT Fecha, Cuenta, Tipo, CAST(ROUND(Importe * 100) AS INTEGER) FROM Apuntes WHERE "
+                         "Asiento = ? ORDER BY 1, 2, 3, 4",
+                         {asiento});
+}
+
+}  // namespace
 
 using valores::recorta;
 using valores::texto;
@@ -192,9 +206,13 @@ void TAsientoContable::grabaLineas(bool nuevo, std::string& aviso) {
     // Columns this object does not manage but must not lose on a re-save.
     Value color;
     std::vector<PunteoLinea> punteos;
+    std::vector<LineaSaldadora> saldadoras;
+    Rows aperturaAntes;
     if (existe) {
         color = db.QueryValue("SELECT Color FROM Apuntes WHERE Asiento = ? AND Color IS NOT NULL LIMIT 1", {asiento});
         punteos = leePunteos(db, nAsiento);
+        saldadoras = lineasSaldadoras(db, nAsiento);
+        aperturaAntes = lineasDeApertura(db, asiento);
         db.Execute("DELETE FROM Apuntes WHERE Asiento = ?", Params{asiento});
     }
     // Always for an entry saved before (whatever nEtiquet says): a label
@@ -243,6 +261,27 @@ void TAsientoContable::grabaLineas(bool nuevo, std::string& aviso) {
     // would be lost with the old rows, and a line another entry settled
     // keeps that settlement or the save is refused.
     sinPerderSaldados(db, nAsiento, reponePunteos(db, nAsiento, punteos, true));
+    sinCambiarLoSaldado(db, nAsiento, saldadoras);
+    if (!aperturaAntes.empty() && lineasDeApertura(db, asiento) != aperturaAntes)
+        rechazaEscritura(db, aperturaDeCierre(db, "?", {asiento}));
+    // The entry of a posted amortization row keeps posting it: the row and
+    // "V. Amort." count on it.
+    if (existe) {
+        const std::string deshaz = ansi(u8" Para cambiar el asiento, anule antes la amortización del ejercicio o "
+                                        u8"suprímalo.");
+        if (const auto cuotas = cuotasAmortizacionDescuadradas(db, true, nAsiento); !cuotas.empty())
+            rechazaEscritura(db, cuotas.front() + deshaz);
+        // And stays in the row's year.
+        const Row fuera = db.QueryRow(
+            "SELECT Periodo, Activo FROM ActivosApuntes WHERE Asiento = ? AND Periodo <> CAST(substr((SELECT "
+            "MIN(Fecha) FROM Apuntes WHERE Asiento = ?), 1, 4) AS INTEGER) LIMIT 1",
+            {asiento, asiento});
+        if (!fuera.empty())
+            rechazaEscritura(db, "El asiento " + std::to_string(nAsiento) + " contabiliza la cuota de " +
+                                     std::to_string(fuera[0].deref().asInteger()) + " del activo " +
+                                     std::to_string(fuera[1].deref().asInteger()) +
+                                     ansi(u8": su fecha ha de ser de ese ejercicio.") + deshaz);
+    }
     // Recorded with the entry that reconciled them: deleting it opens them
     // again. Only open items the entry covers, each whole.
     if (!aPunteos.empty()) compruebaPunteos(db, nAsiento, aPunteos);

@@ -424,17 +424,31 @@ CobroPago::Aceptar CobroPago::BtnOkClick() {
     return {Resultado::Siguiente, Foco::Fecha};
 }
 
-std::int64_t CobroPago::facturaDe(std::int64_t asiento, const std::string& cuenta) const {
+std::int64_t CobroPago::facturaDe(std::int64_t asiento, const std::string& cuenta, double importe) const {
     if (asiento == 0 || srv_.ExisteFacturaEnAsiento(asiento)) return asiento;
     // The rest of an item settled in part lies on the entry of that earlier
-    // collection: its invoice is the one that collection paid on this account.
+    // collection, which may have paid several invoices of the account: its
+    // invoice is the one whose part still open is that rest (with what was
+    // withheld, which the net's payment settles), else one with that much
+    // open. None: the rest is of an invoice that records no payments.
     TMyDataSource* db = srv_.GetDSEmpresa();
     if (!db) return asiento;
-    const Value v = db->QueryValue(
-        "SELECT c.AsientoFac FROM CriterioCaja c JOIN Facturas f ON f.Asiento = c.AsientoFac "
-        "WHERE c.AsientoPag = ? AND f.CtaSujeto = ? ORDER BY c.CriterioCajaID LIMIT 1",
+    const Rows candidatas = db->QueryArray(
+        "SELECT f.Asiento, ABS(ROUND((f.Base1 + f.Iva1 + f.Rec1 + f.Base2 + f.Iva2 + f.Rec2 + f.Base3 + f.Iva3 + "
+        "f.Rec3) * 100)), ABS(ROUND((SELECT IFNULL(SUM(p.BasePago + p.IvaPago + p.RecPago), 0) FROM CriterioCaja p "
+        "WHERE p.AsientoFac = f.Asiento) * 100)), ABS(ROUND(IFNULL((SELECT SUM(r.CuotaIrpf) FROM Retenciones r WHERE "
+        "r.Asiento = f.Asiento), 0) * 100)) FROM Facturas f JOIN (SELECT AsientoFac, MIN(CriterioCajaID) AS primero "
+        "FROM CriterioCaja WHERE AsientoPag = ? GROUP BY AsientoFac) c ON c.AsientoFac = f.Asiento "
+        "WHERE f.CtaSujeto = ? ORDER BY c.primero",
         {Value::integer(asiento), Value::text(cuenta)});
-    return v.deref().isNil() ? asiento : v.deref().asInteger();
+    const std::int64_t resto = std::llabs(toCents(importe));
+    std::int64_t conEso = 0;
+    for (const Row& r : candidatas) {
+        const std::int64_t abierto = r[1].deref().asInteger() - r[2].deref().asInteger();
+        if (abierto == resto || abierto == resto + r[3].deref().asInteger()) return r[0].deref().asInteger();
+        if (conEso == 0 && abierto >= resto) conEso = r[0].deref().asInteger();
+    }
+    return conEso != 0 ? conEso : asiento;
 }
 
 std::shared_ptr<TAsientoContable> CobroPago::ConstruyeAsiento() {
@@ -452,7 +466,7 @@ std::shared_ptr<TAsientoContable> CobroPago::ConstruyeAsiento() {
         // The item is closed for its whole amount and reconciled; the invoice
         // it belongs to learns what was paid (the rest line, on the same
         // invoice, nets it to the part settled now).
-        const std::int64_t factura = facturaDe(f.asiento(), f.cuenta());
+        const std::int64_t factura = facturaDe(f.asiento(), f.cuenta(), f.importeLinea());
         a->AddLinea({f.cuenta(), cConcepto, lado, f.importeLinea(), 0, kEmptyDay, kEmptyDay, factura, k});
         a->aApuntes.items().back().items()[linea::PUNTEO] = Value::logical(true);
         if (f.resto() > 0) {

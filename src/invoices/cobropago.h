@@ -166,7 +166,7 @@ private:
     void buscaCuenta(const std::string& cuenta);
     // The invoice an item belongs to: the item's own entry, or, for the rest
     // of an item settled in part, the invoice that earlier collection paid.
-    std::int64_t facturaDe(std::int64_t asiento, const std::string& cuenta) const;
+    std::int64_t facturaDe(std::int64_t asiento, const std::string& cuenta, double importe) const;
     void llenaBanco();
     void llenaGastos();
     Aceptar para(const std::string& mensaje, Foco foco);

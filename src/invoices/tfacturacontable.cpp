@@ -33,20 +33,6 @@ bool logico(const Value& v) {
     return d.isLogical() ? d.asLogical() : d.isNumber() && d.asNumber() != 0;
 }
 
-std::int32_t dia(const Value& v) {
-    const Value& d = v.deref();
-    return d.isDate() || d.isTimestamp() ? d.asDay() : kEmptyDay;
-}
-
-// The Facturas columns an invoice is read from, in the order of the query.
-const std::array<const char*, 41> kColumnas = {
-    "Tipo",     "Fecha",    "FechaOP",  "NumDoc",   "AbonaDoc", "Sujeto",     "Etiquetas",  "CtaSujeto",
-    "Concepto", "CodIva1",  "Base1",    "Iva1",     "Rec1",     "CodIva2",    "Base2",      "Iva2",
-    "Rec2",     "CodIva3",  "Base3",    "Iva3",     "Rec3",     "TrasCta1",   "TrasCta2",   "TrasCta3",
-    "TrasImp1", "TrasImp2", "TrasImp3", "FPagoID",  "Vto1",     "Vto2",       "Vto3",       "Contado",
-    "Pago1",    "Pago2",    "Pago3",    "PagoDirect", "CtaDirect", "TiqIni",  "TiqFin",     "ClaveOp",
-    "CriterioCaja"};
-
 std::shared_ptr<TFacturaContable> fabrica(TContaServicios& srv, std::optional<std::int64_t> asiento, bool quiet) {
     return std::make_shared<TFacturaContable>(srv, asiento, quiet);
 }
@@ -106,12 +92,8 @@ bool TFacturaContable::CargaFactura(std::int64_t asiento, bool quiet) {
     try {
         const Params p{Value::integer(asiento)};
         efectos = ds->QueryValue("SELECT COUNT(*) FROM Efectos WHERE Asiento = ?", p).deref().asInteger();
-        std::string sql = "SELECT ";
-        for (const char* c : kColumnas) sql += std::string("f.") + c + ", ";
-        sql += "r.Asiento IS NOT NULL, r.BaseIrpf, r.PorIrpf, r.CuotaIrpf "
-               "FROM Facturas f LEFT JOIN Retenciones r ON r.Asiento = f.Asiento WHERE f.Asiento = ?";
-        f = ds->QueryRow(sql, p);
-        if (!f.empty() && f[6].deref().asInteger() > 0)
+        f = ds->QueryRow(std::string(kSelectFactura) + " WHERE f.Asiento = ?", p);
+        if (!f.empty() && f[7].deref().asInteger() > 0)  // Etiquetas
             for (const Row& r : ds->QueryArray("SELECT Etiqueta FROM ApuntesEtiquetas WHERE Asiento = ?", p))
                 etiquetas.push_back(texto(r[0]));
     } catch (const RuntimeError&) {
@@ -134,57 +116,7 @@ bool TFacturaContable::CargaFactura(std::int64_t asiento, bool quiet) {
         return false;
     }
 
-    std::size_t i = 0;
-    auto sig = [&]() -> const Value& { return f[i++].deref(); };
-    auto sigTexto = [&] { return texto(sig()); };
-    auto sigNumero = [&] { return sig().asNumber(); };
-    auto sigEntero = [&] { return sig().asInteger(); };
-    auto sigDia = [&] { return dia(sig()); };
-    cTipo = sigTexto();
-    dFecha = sigDia();
-    dFechaOp = sigDia();
-    cDocum = sigTexto();
-    cAbono = sigTexto();
-    nSujeto = sigEntero();
-    nEtiquet = static_cast<int>(sigEntero());
-    cCtaSujeto = sigTexto();
-    cConcepto = sigTexto();
-    for (auto [codigo, base, iva, rec] : {std::tie(nCodIva1, nBase1, nIva1, nRec1),
-                                          std::tie(nCodIva2, nBase2, nIva2, nRec2),
-                                          std::tie(nCodIva3, nBase3, nIva3, nRec3)}) {
-        codigo = sigEntero();
-        base = sigNumero();
-        iva = sigNumero();
-        rec = sigNumero();
-    }
-    cTrasCta1 = sigTexto();
-    cTrasCta2 = sigTexto();
-    cTrasCta3 = sigTexto();
-    nTrasImp1 = sigNumero();
-    nTrasImp2 = sigNumero();
-    nTrasImp3 = sigNumero();
-    nFPagoID = sigEntero();
-    dVto1 = sigDia();
-    dVto2 = sigDia();
-    dVto3 = sigDia();
-    nContado = sigNumero();
-    nPago1 = sigNumero();
-    nPago2 = sigNumero();
-    nPago3 = sigNumero();
-    lPagoDirect = logico(sig());
-    cPagoDirect = sigTexto();
-    nTiqIni = sigEntero();
-    nTiqFin = sigEntero();
-    cClaveOp = sigTexto();
-    lCriterCaja = logico(sig());
-    lRetencion = logico(sig());
-    nRetBase = sigNumero();
-    nRetPor = sigNumero();
-    nRetCuota = sigNumero();
-
-    nAsiento = asiento;
-    // Not a column: the number says it, and a re-save must not give it lines.
-    lSinAsiento = asiento < 0;
+    datosDeFila(f, *this);
     lReadOnly = efectos != 0;
     lPagoCCaja = false;
     nCargado_ = asiento;

@@ -19,7 +19,7 @@
 
 #include "core/value.h"
 #include "framework/dataset.h"
-#include "invoices/lineasfactura.h"
+#include "services/lineasfactura.h"
 
 namespace tallyra {
 

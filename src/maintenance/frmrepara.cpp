@@ -24,10 +24,10 @@
 namespace tallyra {
 
 namespace {
-const char8_t* const kPasos[] = {
+const char8_t* const kTextosPasos[] = {
     u8"Control de apuntes contables huerfanos",        u8"Control de diarios incompletos",
     u8"Control de saldos en cuentas de agrupación",     u8"Control de existencia de terceros",
-    u8"Indexación y compactación de la base de datos"};
+    u8"Control de las reglas entre tablas",             u8"Indexación y compactación de la base de datos"};
 }
 
 TFrmRepara::TFrmRepara(QWidget* owner) : TForm(owner ? owner : mainForm()) {
@@ -49,13 +49,13 @@ void TFrmRepara::CreateForm() {
     auto* pasos = new QGridLayout;
     pasos->setColumnMinimumWidth(0, 28);
     pasos->setHorizontalSpacing(10);
-    for (int i = 0; i < 5; ++i) {
+    for (std::size_t i = 0; i < kPasos; ++i) {
         oImagen[i] = new QLabel(this);
         oImagen[i]->setFixedSize(24, 24);
-        oPaso[i] = new QLabel(toQString(ansi(kPasos[i])), this);
-        pasos->addWidget(oImagen[i], i, 0);
-        pasos->addWidget(oPaso[i], i, 1);
-        estado(i, Estado::Oculto);
+        oPaso[i] = new QLabel(toQString(ansi(kTextosPasos[i])), this);
+        pasos->addWidget(oImagen[i], static_cast<int>(i), 0);
+        pasos->addWidget(oPaso[i], static_cast<int>(i), 1);
+        estado(static_cast<int>(i), Estado::Oculto);
     }
     v->addLayout(pasos);
     v->addSpacing(8);
@@ -105,11 +105,11 @@ void TFrmRepara::BtnIniciarClick() {
     const std::function<bool()> pasos[] = {
         [this] { return rep_->ApuntesHuerfanos(); },     [this] { return rep_->DiariosIncompletos(); },
         [&] { return rep_->SaldosCuentas(forzar); },     [this] { return rep_->Terceros(); },
-        [this] { return rep_->Compacta(); },
+        [this] { return rep_->ReglasLibros(); },         [this] { return rep_->Compacta(); },
     };
     {
         WaitCursor espera;
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < static_cast<int>(kPasos); ++i) {
             interaction().processEvents();
             estado(i, Estado::Trabajando);
             interaction().processEvents();

@@ -1,4 +1,4 @@
-// The data verification and repair dialog (TFrmRepara): the five checks of
+// The data verification and repair dialog (TFrmRepara): the six checks of
 // the open company's fiscal year shown as steps with their images (running,
 // nothing found, something found), the choice of rebuilding the balances
 // anyway, the log of what was found opened in the desktop's editor. The
@@ -23,12 +23,13 @@ class TFrmRepara : public TForm {
     Q_OBJECT
 public:
     static constexpr int kHelpId = 5040;
+    static constexpr std::size_t kPasos = 6;
 
     explicit TFrmRepara(QWidget* owner = nullptr);
     ~TFrmRepara() override;
     void CreateForm() override;
 
-    // "Iniciar" runs the five steps and becomes "Salir".
+    // "Iniciar" runs the six steps and becomes "Salir".
     void BtnIniciarClick();
     // "Errores": writes Repara.log and opens it.
     void BtnErroresClick();
@@ -40,8 +41,8 @@ public:
     enum class Estado { Oculto, Trabajando, Correcto, Aviso };
     Estado EstadoPaso(int paso) const { return estados_[static_cast<std::size_t>(paso)]; }
 
-    std::array<QLabel*, 5> oImagen{};
-    std::array<QLabel*, 5> oPaso{};
+    std::array<QLabel*, kPasos> oImagen{};
+    std::array<QLabel*, kPasos> oPaso{};
     QCheckBox* oForzar = nullptr;
     QPushButton* oBtnErrores = nullptr;
     QPushButton* oBtnIniciar = nullptr;
@@ -50,7 +51,7 @@ private:
     void estado(int paso, Estado e);
 
     std::unique_ptr<Reparacion> rep_;
-    std::array<Estado, 5> estados_{};
+    std::array<Estado, kPasos> estados_{};
     bool terminado_ = false;
 };
 

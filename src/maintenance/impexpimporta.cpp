@@ -24,8 +24,8 @@
 #include "scripting/profiles.h"
 #include "scripting/tscript.h"
 #include "scripting/vigilancia.h"
+#include "services/comprobacion.h"
 #include "services/contaservicios.h"
-#include "services/faltaslibros.h"
 #include "services/ficheros.h"
 #include "services/usos.h"
 #include "xbase/engine.h"
@@ -535,7 +535,7 @@ bool ImpExp::Importacion::fusionaTodo() {
         comenzada = emp.BeginTrans();
         // Only what the merge breaks refuses it: a file older than a fault
         // already in the books still goes in.
-        const std::vector<std::string> antes = faltasDeLosLibros(emp);
+        const std::vector<FaltaLibros> antes = compruebaReglas(emp);
         // A year's books before what closes it (its closing entry, its
         // Cierres row), as the program writes them: a company carried whole
         // keeps its closed years.
@@ -548,13 +548,11 @@ bool ImpExp::Importacion::fusionaTodo() {
             if (!fusiona(t)) ok = false;
         // Whatever was merged, the counters hand out no number present.
         if (!ajustaContadores()) ok = false;
-        std::vector<std::string> rotas;
-        for (std::string& f : faltasDeLosLibros(emp))
-            if (std::find(antes.begin(), antes.end(), f) == antes.end()) rotas.push_back(std::move(f));
+        const std::vector<FaltaLibros> rotas = faltasNuevas(antes, compruebaReglas(emp));
         if (!rotas.empty()) {
             emp.RollBackTrans();
             log(ansi(u8"La importación dejaría la contabilidad con estos errores; no se ha importado nada:"));
-            for (const std::string& f : rotas) log(f);
+            for (const FaltaLibros& f : rotas) log(f.texto);
             return false;
         }
         emp.CommitTrans();

@@ -14,6 +14,7 @@
 #include "framework/ini.h"
 #include "services/cartera.h"
 #include "services/cierres.h"
+#include "services/comprobacion.h"
 #include "services/contaservicios.h"
 #include "services/mydatasource.h"
 #include "services/sqlconditions.h"
@@ -340,6 +341,27 @@ bool Reparacion::Terceros() {
         anota(ansi(u8"No se encontró la cuenta de tercero ") + (f[0].isNil() ? std::string() : entero(f[0])));
     // A bill without its party has lost its debtor and bank details.
     return efectosSin("Terceros", "TerceroID", "Codigo", ansi(u8"No se encontró el tercero ")) || !filas.empty();
+}
+
+bool Reparacion::ReglasLibros() {
+    bool hay = false;
+    for (const FaltaLibros& f : compruebaReglas(ds_)) {
+        // The first step tells, of any year, the operations and remittance
+        // steps whose entry is gone, the bills collected twice and the
+        // amortization rows their entry does not post; the second, the
+        // closed years that differ from their close.
+        const bool dichoAntes = (f.anio == periodo_ && (f.regla == ReglaLibros::Cuadre ||
+                                                        f.regla == ReglaLibros::Saldos ||
+                                                        f.regla == ReglaLibros::CuentasYDiarios)) ||
+                                (f.clase == ClaseFalta::AsientoInexistente &&
+                                 (f.regla == ReglaLibros::OperacionesEfecto || f.regla == ReglaLibros::Remesas)) ||
+                                f.clase == ClaseFalta::CobradoYSaldado || f.clase == ClaseFalta::CierreCambiado ||
+                                f.clase == ClaseFalta::CuotaDescuadrada;
+        if (dichoAntes) continue;
+        anota(f.texto);
+        hay = true;
+    }
+    return hay;
 }
 
 bool Reparacion::Compacta() {

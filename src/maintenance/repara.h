@@ -2,8 +2,8 @@
 // lines on accounts or in journals that do not exist, entries whose sides do not balance,
 // the account balances (Saldos) against the journal lines, invoices and
 // bills whose third party or payment method does not exist, amortization
-// rows of assets posted by entries that no longer exist, and the
-// compaction of the file. What the checks
+// rows of assets posted by entries that no longer exist, every other rule
+// between the tables of the books, and the compaction of the file. What the checks
 // find goes to a log, one line each ending with CRLF; Saldos is rebuilt from
 // the lines, in one transaction, when it disagrees or when asked, and the
 // amortization rows are unposted. No windows here: the dialog shows the
@@ -68,7 +68,16 @@ public:
     // 4. Invoices whose third party does not exist; then the bills of the
     // year, and the unpaid ones of earlier years, whose third party does not.
     bool Terceros();
-    // 5. Compaction of the file; a failure is logged (and is a finding).
+    // 5. Every rule between the tables of the books (services/comprobacion.h)
+    // over the whole file, each breach one log line naming what is broken;
+    // what the steps before told (unbalanced entries, balances, accounts
+    // and journals that do not exist of the year; bill operations and
+    // remittance steps whose entry is gone, bills collected twice,
+    // amortization rows their entry does not post, closed years that
+    // differ from their close) is not told again. Nothing is repaired
+    // here: what is safe to repair the steps before repair.
+    bool ReglasLibros();
+    // 6. Compaction of the file; a failure is logged (and is a finding).
     bool Compacta();
 
     // Saldos of the year rebuilt from the lines in one transaction; false

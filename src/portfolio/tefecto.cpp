@@ -150,6 +150,7 @@ bool TEfecto::NuevoEstado(int nNuevo, int nViejo, std::optional<std::int32_t> dF
     auto op = srv_.NuevoEfectoOper();
     op->SetTipo(nTipo);
     op->SetApunte(nApunte_);
+    op->nRemesaEnPaso = nRemesaEnPaso;
     op->dFechaApu = fecha;
     op->SetEstadoOld(nViejo);
     op->SetEstadoNew(nNuevo);

@@ -59,6 +59,9 @@ public:
     // the caller's transaction.
     bool NuevoEstado(int nNuevo, int nViejo, std::optional<std::int32_t> dFecha = std::nullopt,
                      const Value& xBanco = Value::text(""), bool lTrans = true);
+    // The remittance whose own step makes the next change (TRemesa): a bill
+    // in a remittance sent and not yet expired moves only by its steps.
+    std::int64_t nRemesaEnPaso = 0;
     // Undoes the latest change: its entry, its history row, the state (and a
     // collection's payment date) on the line. Refused, changing nothing, when
     // the change lies in a closed year, when it is the sending or the expiry

@@ -430,6 +430,20 @@ std::string TEfectoOper::saldadoPorCobro(TMyDataSource& db) {
     return motivo + ": suprima antes ese asiento";
 }
 
+// Collected, paid or moved on here as well, a bill the remittance's expiry
+// collects or returns would bring its money a second time.
+std::string TEfectoOper::enRemesaEnviada(TMyDataSource& db) {
+    const Row r = db.QueryRow("SELECT r.RemesaID, r.FecCobrada IS NOT NULL, r.Operacion FROM Apuntes a JOIN Remesas r "
+                              "ON r.RemesaID = a.RemesaID WHERE a.ID = ? AND r.FecEnviada IS NOT NULL AND "
+                              "r.FecVencida IS NULL",
+                              {Value::integer(nApunte_)});
+    if (r.empty() || r[0].deref().asInteger() == nRemesaEnPaso) return {};
+    const bool cobrada = r[1].deref().asInteger() != 0;
+    const std::string estado = !cobrada ? "Enviada" : r[2].deref().asInteger() < 3 ? "Cobrada" : "Pagada";
+    return ansi(u8"El efecto pertenece a la remesa ") + std::to_string(r[0].deref().asInteger()) +
+           ", ya enviada (estado " + estado + ansi(u8"): cambia de estado con los pasos de la remesa.");
+}
+
 bool TEfectoOper::GrabaEfecto(bool lTrans) {
     if (!cError.empty()) return false;
     if (!ValidaEfecto()) return false;
@@ -460,6 +474,10 @@ bool TEfectoOper::GrabaEfecto(bool lTrans) {
             // sent or merged, its money would come a second time.
             if (std::string saldado = saldadoPorCobro(db); !saldado.empty()) {
                 cError = saldado + kCrLf;
+                return false;
+            }
+            if (std::string remesa = enRemesaEnviada(db); !remesa.empty()) {
+                cError = remesa + kCrLf;
                 return false;
             }
             if (!GrabaAsiento()) {

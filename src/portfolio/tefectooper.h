@@ -87,7 +87,11 @@ public:
     // inside the caller's transaction (no begin, commit or rollback here).
     // A bill a collection or payment entry settled by matching (its line or
     // a line of its operations) moves no further: cError names that entry.
+    // Nor does a bill in a remittance sent and not yet expired, but by that
+    // remittance's own steps (nRemesaEnPaso).
     bool GrabaEfecto(bool lTrans = true);
+    // The remittance whose own step makes this operation (TRemesa).
+    std::int64_t nRemesaEnPaso = 0;
     bool ValidaEfecto();
     // The portfolio sub-account of a two-digit suffix for an item's
     // account, created (inside whatever transaction is open) when missing.
@@ -108,6 +112,7 @@ private:
     // the last operation that posted one is gone.
     std::string leeCuentaActual();
     std::string saldadoPorCobro(TMyDataSource& db);
+    std::string enRemesaEnviada(TMyDataSource& db);
     void vigilaTransaccion(std::int64_t generadoAntes);
 
     TContaServicios& srv_;

@@ -456,6 +456,7 @@ bool TRemesa::cambiaEstado(const Item& item, int nuevo, std::int32_t fecha, cons
         return false;
     }
     // The state as listed: an item another user moved meanwhile stops the step.
+    e->nRemesaEnPaso = nRemesaID_;
     if (!e->NuevoEstado(nuevo, item.estado, fecha, banco, false)) {
         cError = e->cError;
         if (cError.empty()) cError = ansi(u8"No se pudo cambiar el estado del efecto ") + std::to_string(item.id);

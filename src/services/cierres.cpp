@@ -38,7 +38,7 @@ struct AsientoHuella {
     std::int32_t fecha = kEmptyDay;
 };
 
-std::map<std::int64_t, AsientoHuella> asientosDelEjercicio(TMyDataSource& db, int anio) {
+std::map<std::int64_t, AsientoHuella> asientosDelEjercicio(XSQLiteDataSource& db, int anio) {
     std::map<std::int64_t, std::vector<std::string>> lineas;
     std::map<std::int64_t, std::int32_t> fechas;
     for (const Row& r : db.QueryArray("SELECT Asiento, Diario, Fecha, Cuenta, Tipo, Importe, Concepto FROM Apuntes "
@@ -95,7 +95,7 @@ std::string cerrado(int anio) { return "Ejercicio cerrado " + anio4(anio) + ": "
 
 }  // namespace
 
-int periodoGuardado(TMyDataSource& db) {
+int periodoGuardado(XSQLiteDataSource& db) {
     return static_cast<int>(db.QueryValue("SELECT Periodo FROM Config LIMIT 1").deref().asInteger());
 }
 
@@ -107,7 +107,7 @@ std::string ejercicioCambiado(TMyDataSource& db, int visto) {
                 u8"programa muestra ya el ejercicio activo: revíselo antes de repetir la operación.");
 }
 
-std::string huellaEjercicio(TMyDataSource& db, int anio) { return huellaDe(asientosDelEjercicio(db, anio)); }
+std::string huellaEjercicio(XSQLiteDataSource& db, int anio) { return huellaDe(asientosDelEjercicio(db, anio)); }
 
 void guardaHuellaCierre(TMyDataSource& db, int anio) {
     db.Execute("UPDATE Cierres SET Huella = ? WHERE Periodo = ?",
@@ -128,7 +128,7 @@ void conEjerciciosAbiertos(TMyDataSource& db, int desde, const std::function<voi
         guardaHuellaCierre(db, static_cast<int>(r[0].deref().asInteger()));
 }
 
-std::vector<std::string> diferenciasEjerciciosCerrados(TMyDataSource& db) {
+std::vector<std::string> diferenciasEjerciciosCerrados(XSQLiteDataSource& db) {
     std::vector<std::string> out;
     const int abierto = periodoGuardado(db);
     for (const Row& r : db.QueryArray("SELECT Periodo, Huella FROM Cierres WHERE Periodo < ? AND Huella IS NOT NULL "
@@ -175,7 +175,19 @@ std::vector<std::string> diferenciasEjerciciosCerrados(TMyDataSource& db) {
     return out;
 }
 
-std::vector<std::string> cuotasAmortizacionDescuadradas(TMyDataSource& db, bool sinAsientoTambien) {
+std::string aperturaDeCierre(XSQLiteDataSource& db, const std::string& lista, const Params& p) {
+    const Row r = db.QueryRow("SELECT c.AsientoApertura, c.Periodo FROM Cierres c WHERE c.AsientoApertura IN (" + lista +
+                                  ") AND c.Periodo < (SELECT Periodo FROM Config LIMIT 1) ORDER BY c.Periodo LIMIT 1",
+                              p);
+    if (r.empty()) return {};
+    const std::int64_t anio = r[1].deref().asInteger();
+    return "El asiento " + std::to_string(r[0].deref().asInteger()) + ansi(u8" es el de apertura del ejercicio ") +
+           anio4(static_cast<int>(anio + 1)) + ansi(u8": lleva a él los saldos con que se cerró el ") +
+           anio4(static_cast<int>(anio)) + ansi(u8" y no se puede suprimir ni cambiar. Anule antes el cierre.");
+}
+
+std::vector<std::string> cuotasAmortizacionDescuadradas(XSQLiteDataSource& db, bool sinAsientoTambien,
+                                                        std::int64_t asiento) {
     std::vector<std::string> out;
     const Rows filas = db.QueryArray(
         "SELECT r.Activo, IFNULL(a.Nombre, ''), r.Periodo, ROUND(r.Importe * 100), r.Asiento, t.CuentaDot, "
@@ -187,7 +199,8 @@ std::vector<std::string> cuotasAmortizacionDescuadradas(TMyDataSource& db, bool 
         "(SELECT IFNULL(SUM(ROUND(p.Importe * 100)), 0) FROM Apuntes p WHERE p.Asiento = r.Asiento AND p.Tipo = 'H' "
         "AND p.Cuenta = t.CuentaAcum) "
         "FROM ActivosApuntes r LEFT JOIN Activos a ON a.Id = r.Activo LEFT JOIN ActivosTipo t ON t.ActivoID = a.Tipo "
-        "WHERE IFNULL(r.Asiento, 0) > 0 ORDER BY r.Activo, r.Periodo");
+        "WHERE IFNULL(r.Asiento, 0) > 0 AND (? = 0 OR r.Asiento = ?) ORDER BY r.Activo, r.Periodo",
+        {Value::integer(asiento), Value::integer(asiento)});
     for (const Row& r : filas) {
         const std::string cuota = "La cuota de " + std::to_string(r[2].deref().asInteger()) + " del activo " +
                                   std::to_string(r[0].deref().asInteger()) + " (" + texto(r[1]) + ")";

@@ -18,7 +18,7 @@ namespace tallyra {
 // The open year as the file holds it now, read inside the caller's
 // transaction (another program may have closed a year, or undone a close,
 // since this one read it); 0 without a configuration row.
-int periodoGuardado(TMyDataSource& db);
+int periodoGuardado(XSQLiteDataSource& db);
 
 // Why a year-end process started on the open year `visto` may not run: the
 // file holds another open year now (another program closed a year, or undid
@@ -29,7 +29,7 @@ std::string ejercicioCambiado(TMyDataSource& db, int visto);
 // of the whole year, then one line per entry ("number digest"), each entry's
 // lines taken by journal, date, account, side, amount in cents and
 // description, whatever their order or ids.
-std::string huellaEjercicio(TMyDataSource& db, int anio);
+std::string huellaEjercicio(XSQLiteDataSource& db, int anio);
 // Stores it in the year's Cierres row, inside the caller's transaction.
 void guardaHuellaCierre(TMyDataSource& db, int anio);
 
@@ -46,11 +46,19 @@ void conEjerciciosAbiertos(TMyDataSource& db, int desde, const std::function<voi
 // year that differ from its close (added, changed or missing since its
 // fingerprint was taken), and the accounts a closing entry no longer brings
 // to zero (closes made before the fingerprints were kept are checked so).
-std::vector<std::string> diferenciasEjerciciosCerrados(TMyDataSource& db);
+std::vector<std::string> diferenciasEjerciciosCerrados(XSQLiteDataSource& db);
 // The posted amortization rows whose entry does not post the row's amount
 // from the type's expense account to its accumulated one, and (unless left
 // to the repair that unposts them) those whose entry is missing.
-std::vector<std::string> cuotasAmortizacionDescuadradas(TMyDataSource& db, bool sinAsientoTambien = true);
+// Why the entries `lista` (placeholders bound to `p`) may not be deleted
+// or changed: one of them is the opening entry of a close that stands,
+// which carries the closed year's balances forward and goes only with the
+// close's undo. Empty when none is.
+std::string aperturaDeCierre(XSQLiteDataSource& db, const std::string& lista, const Params& p);
+
+// With `asiento`, only the rows that entry posts.
+std::vector<std::string> cuotasAmortizacionDescuadradas(XSQLiteDataSource& db, bool sinAsientoTambien = true,
+                                                        std::int64_t asiento = 0);
 
 // Whole cents as an amount is shown ("1.234,56").
 std::string importeVisible(std::int64_t centimos);

@@ -206,12 +206,26 @@ Resultado grabaPago(TContaServicios& srv, std::int64_t asientoFac, std::int32_t 
                 if (pagoCentimos >= resto - retenido && pagoCentimos < resto) pagoCentimos = resto;
             }
 
+            // What is recorded already (the year-end deemed payment of an
+            // invoice still unpaid among it) is not recorded again: a payment
+            // beyond what is left records what is left, and none when nothing is.
+            const std::int64_t pendiente =
+                totalCentimos - signo * toCents(numero(db.QueryValue("SELECT ifnull(SUM(BasePago + IvaPago + "
+                                                                     "RecPago), 0) FROM CriterioCaja WHERE "
+                                                                     "AsientoFac = ?",
+                                                                     {Value::integer(asientoFac)}, Value::number(0))));
+            if (pendiente <= 0) {
+                nada = true;
+                return false;
+            }
+            pagoCentimos = std::min(pagoCentimos, pendiente);
+            const auto resto = restoPorTipo(db, asientoFac, lineas, tasas, signo);
             std::vector<Parte> partes = reparte(lineas, fromCents(pagoCentimos), tasas);
             if (partes.empty()) {
                 nada = true;
                 return false;
             }
-            ajustaAlSaldar(restoPorTipo(db, asientoFac, lineas, tasas, signo), partes);
+            ajustaAlSaldar(resto, partes);
             if (cuenta.empty() && asientoPag != 0) cuenta = cuentaDeRemesa(db, asientoPag);
             for (const Parte& p : partes)
                 db.Execute(

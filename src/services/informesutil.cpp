@@ -1,12 +1,14 @@
 // Shared pieces of the ledger and report queries (see informesutil.h).
 #include "services/informesutil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "core/date.h"
 #include "core/error.h"
+#include "core/picture.h"
 #include "core/round.h"
 #include "core/text.h"
 #include "services/sqlconditions.h"
@@ -124,6 +126,12 @@ double cuotaAutoRep(double base, double iva) { return Round(base * Round(iva, 2)
 std::string linea(std::string_view columna) {
     std::string c(columna);
     return "CASE l.n WHEN 1 THEN f." + c + "1 WHEN 2 THEN f." + c + "2 ELSE f." + c + "3 END";
+}
+
+std::string importe(std::int64_t centimos) {
+    const std::string s =
+        transform(Value::number(static_cast<double>(centimos) / 100), "@E 999,999,999,999.99", PictureSettings{});
+    return s.substr(std::min(s.find_first_not_of(' '), s.size()));
 }
 
 std::string texto(const Value& in) {

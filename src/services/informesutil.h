@@ -88,6 +88,9 @@ std::string linea(std::string_view columna);
 // its base at the type's rate, to the cent, as the returns declare it.
 double cuotaAutoRep(double base, double iva);
 
+// Whole cents as an amount is shown ("1.234,56").
+std::string importe(std::int64_t centimos);
+
 // Text of a value as the program writes it ("" for nil, numbers without
 // needless decimals, dates as 'YYYY-MM-DD').
 std::string texto(const Value& v);

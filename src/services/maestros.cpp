@@ -388,7 +388,7 @@ std::string motivoSinBorrar(TMyDataSource& db, const std::string& seleccion, con
     // (data/reglas.sql): they meet every deletion, and a re-save too.
     for (auto* regla : {&restoSaldadoDespues, &saldadoPorOtro})
         if (std::string motivo = regla(db, seleccion, p); !motivo.empty()) return motivo;
-    return {};
+    return aperturaDeCierre(db, seleccion, p);
 }
 
 }  // namespace

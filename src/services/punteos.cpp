@@ -2,7 +2,9 @@
 #include "services/punteos.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
+#include <set>
 
 #include "core/date.h"
 #include "core/picture.h"
@@ -107,12 +109,37 @@ std::vector<PunteoLinea> reponePunteos(TMyDataSource& db, std::int64_t asiento, 
     return perdidos;
 }
 
+std::vector<LineaSaldadora> lineasSaldadoras(TMyDataSource& db, std::int64_t asiento) {
+    std::vector<LineaSaldadora> out;
+    for (const Row& r : db.QueryArray(
+             "SELECT Cuenta, Tipo, CAST(ROUND(Importe * 100) AS INTEGER) FROM Apuntes WHERE Asiento = ? AND Cuenta IN "
+             "(SELECT Cuenta FROM Apuntes WHERE PunteoAsiento = ? AND Asiento <> ?)",
+             {Value::integer(asiento), Value::integer(asiento), Value::integer(asiento)}))
+        out.push_back({r[0].deref().asText(), r[1].deref().asText(), r[2].deref().asInteger()});
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void sinCambiarLoSaldado(TMyDataSource& db, std::int64_t asiento, const std::vector<LineaSaldadora>& antes) {
+    if (antes.empty()) return;
+    const std::vector<LineaSaldadora> ahora = lineasSaldadoras(db, asiento);
+    if (ahora == antes) return;
+    std::vector<LineaSaldadora> distintas;
+    std::set_symmetric_difference(antes.begin(), antes.end(), ahora.begin(), ahora.end(),
+                                  std::back_inserter(distintas));
+    const std::string cuenta = distintas.empty() ? antes.front().cuenta : distintas.front().cuenta;
+    rechazaEscritura(db, ansi(u8"El asiento ") + std::to_string(asiento) + " salda apuntes de otros asientos en la "
+                             "cuenta " + cuenta + ansi(u8": lo que lleva a esa cuenta no puede cambiar. Deshaga "
+                                                     u8"antes el punteo de esos apuntes."));
+}
+
 void compruebaPunteos(TMyDataSource& db, std::int64_t asiento, const std::vector<std::int64_t>& ids) {
     std::vector<std::int64_t> unicos = ids;
     std::sort(unicos.begin(), unicos.end());
     unicos.erase(std::unique(unicos.begin(), unicos.end()), unicos.end());
     // What the entry settles, per account and side, in cents.
     std::map<std::pair<std::string, std::string>, std::int64_t> saldado;
+    std::map<std::pair<std::string, std::string>, std::multiset<std::int64_t>> lineas;  // each line settled
     for (std::int64_t id : unicos) {
         const Row r = db.QueryRow("SELECT Cuenta, Tipo, Importe, Punteo, PunteoAsiento, Asiento FROM Apuntes WHERE ID = ?",
                                   {Value::integer(id)});
@@ -133,6 +160,7 @@ void compruebaPunteos(TMyDataSource& db, std::int64_t asiento, const std::vector
         // A bill the portfolio or a sent remittance holds is theirs to settle.
         if (std::string motivo = apunteDeCartera(db, id); !motivo.empty()) rechazaEscritura(db, motivo);
         saldado[{cuenta, texto(r[1])}] += toCents(r[2].deref().asNumber());
+        lineas[{cuenta, texto(r[1])}].insert(toCents(r[2].deref().asNumber()));
     }
     for (const auto& [clave, centimos] : saldado) {
         const auto& [cuenta, lado] = clave;
@@ -142,7 +170,30 @@ void compruebaPunteos(TMyDataSource& db, std::int64_t asiento, const std::vector
                           {Value::integer(asiento), Value::text(cuenta), Value::text(otro)})
                 .deref()
                 .asNumber());
-        if (cubierto >= centimos) continue;
+        if (cubierto >= centimos) {
+            // Each line settled has its own line of its amount (a rest or an
+            // advance goes on a line apart): one line carrying more would
+            // leave the difference as nobody's open item.
+            std::multiset<std::int64_t> suyas;
+            for (const Row& l : db.QueryArray("SELECT Importe FROM Apuntes WHERE Asiento = ? AND Cuenta = ? AND Tipo = ?",
+                                              {Value::integer(asiento), Value::text(cuenta), Value::text(otro)}))
+                suyas.insert(toCents(l[0].deref().asNumber()));
+            std::int64_t sinLinea = -1;
+            for (std::int64_t c : lineas[clave]) {
+                auto it = suyas.find(c);
+                if (it != suyas.end())
+                    suyas.erase(it);
+                else if (sinLinea < 0)
+                    sinLinea = c;
+            }
+            if (sinLinea < 0 || suyas.empty()) continue;
+            rechazaEscritura(db, "El asiento salda " + cifra(sinLinea) + " de la cuenta " + cuenta +
+                                     ansi(u8" y no lleva ningún apunte de ese importe al ") +
+                                     (otro == "H" ? "Haber" : "Debe") +
+                                     ansi(u8": un apunte se salda entero con otro de su importe; lo que se cobre o "
+                                          u8"pague de más va en un apunte aparte."));
+            continue;
+        }
         rechazaEscritura(
             db, "El asiento salda " + cifra(centimos) + " de la cuenta " + cuenta + ansi(u8" y sólo lleva ") + cifra(cubierto) +
                     " de esa cuenta al " + (otro == "H" ? "Haber" : "Debe") +

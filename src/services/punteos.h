@@ -42,6 +42,22 @@ std::vector<PunteoLinea> reponePunteos(TMyDataSource& db, std::int64_t asiento, 
 // does), or settles nothing.
 void compruebaPunteos(TMyDataSource& db, std::int64_t asiento, const std::vector<std::int64_t>& ids);
 
+// What the entry `asiento` carries on the accounts of the lines of other
+// entries it settled (account, side and cents of each line, sorted): read
+// before a save rewrites its lines, and compared after by
+// sinCambiarLoSaldado.
+struct LineaSaldadora {
+    std::string cuenta;
+    std::string tipo;
+    std::int64_t centimos = 0;
+    auto operator<=>(const LineaSaldadora&) const = default;
+};
+std::vector<LineaSaldadora> lineasSaldadoras(TMyDataSource& db, std::int64_t asiento);
+// Refuses (rechazaEscritura) a save that changed them: those lines were
+// settled for what the entry carried, and a part left over or missing would
+// be nobody's open item.
+void sinCambiarLoSaldado(TMyDataSource& db, std::int64_t asiento, const std::vector<LineaSaldadora>& antes);
+
 // Refuses a save that rewrote the entry `asiento` and left a line another
 // standing entry settled without its match (`perdidos`, as reponePunteos
 // answers them); answers those it may lose (reconciled by hand).

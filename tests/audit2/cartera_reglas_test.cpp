@@ -97,9 +97,12 @@ public:
         ASSERT_TRUE(srv.oRSConfig().Refresh());
     }
     void TearDown() override {
-        if (!HasFatalFailure()) test::compruebaLibros(db());
+        if (!HasFatalFailure() && !librosRotos) test::compruebaLibros(db());
         CobrosTest::TearDown();
     }
+    // An older file's books staged behind the rules stay broken: what the
+    // checker names of them is the test's own business.
+    bool librosRotos = false;
 
     // Books -----------------------------------------------------------------------------------
 
@@ -234,6 +237,7 @@ public:
     // An older file's entry deleted behind the program's back: its rules
     // stood aside, as before they existed.
     void borraSinReglas(std::int64_t asiento) {
+        librosRotos = true;
         test::sinReglas(db(), [&] { db().Execute("DELETE FROM Apuntes WHERE Asiento = ?", {Value::integer(asiento)}); });
     }
 
@@ -888,6 +892,13 @@ TEST_F(VerificacionCartera, TheVerificationNamesWhatTheRulesForbidAndOpensOrphan
     EXPECT_TRUE(otra.CarteraYPunteos());
     EXPECT_EQ(otra.cErrorLog.find("que no existe"), std::string::npos) << otra.cErrorLog;
     EXPECT_NE(otra.cErrorLog.find(esperadas[0]), std::string::npos);
+    // The step of every rule between the tables does not tell them again.
+    const std::size_t dichas = otra.cErrorLog.size();
+    otra.ReglasLibros();
+    const std::string reglas = otra.cErrorLog.substr(dichas);
+    for (const std::string& otraVez : {"nombra el asiento " + n(envio) + ",", "nombra el asiento " + n(gastos) + " ",
+                                       "saldado por el asiento " + n(otro->nAsiento) + " y sigue en cartera"})
+        EXPECT_EQ(reglas.find(otraVez), std::string::npos) << otraVez << "\n" << reglas;
 }
 
 }  // namespace

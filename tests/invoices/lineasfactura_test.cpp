@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/date.h"
-#include "invoices/lineasfactura.h"
+#include "services/lineasfactura.h"
 
 using namespace tallyra;
 

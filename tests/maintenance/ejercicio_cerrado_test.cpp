@@ -293,7 +293,7 @@ TEST_F(EjercicioCerrado, EveryRoadMeetsTheRulesOfClosedYearsEmptyEntriesAndAmort
          }},
         // The open year through the table import: what the rows alone do not
         // refuse, the books' checks on the merged result do.
-        {"books' checks", "table import, a line of 2025 changed", false, "asiento " + n25 + " (01-02-2025) no cuadra",
+        {"books' checks", "table import, a line of 2025 changed", false, "asiento " + n25 + " del 01-02-2025",
          [&] {
              const std::string xml = ficheroImportacion({"Apuntes"}, [&](TMyDataSource& c) {
                  c.Execute("UPDATE Apuntes SET Importe = 191.56 WHERE Asiento = ? AND Tipo = 'D'",

@@ -23,6 +23,8 @@
 #include "framework/treport.h"
 #include "invoices/tfacturacontable.h"
 #include "maintenance/yearend_fixture.h"
+#include "portfolio/tefecto.h"
+#include "portfolio/tefectooper.h"
 #include "services/services_fixture.h"
 #include "test_support/files.h"
 #include "test_support/libros.h"
@@ -740,9 +742,6 @@ protected:
         ASSERT_TRUE(db().ExecuteScript(
             "INSERT INTO Retenciones (Asiento, Tipo, Fecha, Sujeto, BaseIrpf, PorIrpf, CuotaIrpf) VALUES (" +
             std::to_string(negativo) + ", 1, '2024-03-31', 7, 400, 15, 60);"
-            "INSERT INTO Efectos (ApunteID, Asiento, Tipo, NewEstadoID, OldEstadoID, FechaOp) VALUES (" +
-            std::to_string(cliente.asInteger()) + ", " + std::to_string(primera.asInteger()) +
-            ", 1, 1, 0, '2024-03-01');"
             "INSERT INTO Remesas (Operacion, Fecha, BancoID, Observ) VALUES (1, '2024-03-15', 1, 'Primera remesa');"
             "INSERT INTO Activos (Nombre, FechaCompra, ValorCompra, Tipo, Anios, Observ) "
             "SELECT 'Furgoneta', '2024-01-10', 24000, MIN(ActivoID), 8, 'Con rotulación' FROM ActivosTipo;"
@@ -753,6 +752,11 @@ protected:
             "INSERT INTO ModelosHistorico (Modelo, Ejercicio, Periodo, Casilla, Tipo, Valor) VALUES "
             "(111, 2024, '1T', 1, 2, '3'), (111, 2024, '1T', 2, 2, '1200.00');"));
         ASSERT_GT(cuenta(db(), "ModelosCampos"), 100);
+        // The first issued invoice's item taken into the portfolio.
+        registraCartera();
+        auto efecto = srv.CargaEfecto(cliente.asInteger());
+        ASSERT_TRUE(efecto->NuevoEstado(1, 0, dayNumber(2024, 3, 1))) << efecto->cError;
+        ASSERT_EQ(entero(db(), "SELECT Asiento FROM Efectos"), primera.asInteger());
     }
 
     // An invoice of three lines, issued to the first customer or received

@@ -377,6 +377,39 @@ TEST_F(Repair, ClosedYearsChangedAfterTheirCloseAndRowsTheirEntryNoLongerPostsAr
                                ": ha de cargar 1.000,00 en la cuenta 6810000000 y abonarlos en la cuenta 2813000000.\r\n");
 }
 
+// The rules between the tables, over every year: each breach one line
+// naming what is broken; an unbalanced entry or a wrong balance of the
+// open year is told once, by its own step; nothing is repaired.
+TEST_F(Repair, TheRulesBetweenTablesAreToldOnceEachAndNothingIsRepaired) {
+    asiento(1, "2024-02-10", "4300000001", "7000000001", 100);
+    // A bill in 'Gestión de cobro' with no operation that took it there.
+    db().Execute("UPDATE Apuntes SET FPagoID = 6, EstadoID = 4 WHERE Asiento = 1 AND Tipo = 'D'");
+    // An entry of 2023 that does not balance, and one of the open year.
+    linea(2, "2023-06-01", "4300000001", "D", 10);
+    linea(3, "2024-06-01", "4300000001", "D", 10);
+    // A line settled by an entry that does not exist.
+    db().Execute("UPDATE Apuntes SET Punteo = 1, PunteoAsiento = 77 WHERE Asiento = 1 AND Tipo = 'H'");
+    auto libro = [this] { return db().QueryArray("SELECT * FROM Apuntes ORDER BY ID"); };
+    const Rows antes = libro();
+    Reparacion r = rep();
+    EXPECT_TRUE(r.ReglasLibros());
+    EXPECT_EQ(r.cErrorLog,
+              ansi(u8"El asiento 2 del 01-06-2023 (diario 1) no cuadra: debe 10,00 y haber 0,00.\r\n"
+                   u8"El efecto de la cuenta 4300000001 del asiento 1 (100,00) está en el estado 'Gestión de cobro' "
+                   u8"sin ninguna operación en su historia.\r\n"
+                   u8"Las cuentas 4312 tienen saldo 0,00 y los efectos que les corresponden ('Gestión de cobro') "
+                   u8"suman deudor 100,00.\r\n"
+                   u8"El apunte de la cuenta 7000000001 del asiento 1 está saldado por el asiento 77, que no "
+                   u8"existe.\r\n"));
+    EXPECT_EQ(libro(), antes);
+    // Sound books: nothing to tell.
+    db().Execute("DELETE FROM Apuntes WHERE Asiento IN (2, 3)");
+    db().Execute("UPDATE Apuntes SET FPagoID = NULL, EstadoID = 0, Punteo = 0, PunteoAsiento = NULL");
+    Reparacion limpia = rep();
+    EXPECT_FALSE(limpia.ReglasLibros());
+    EXPECT_EQ(limpia.cErrorLog, "");
+}
+
 TEST_F(Repair, TheLogIsWrittenForTheEditorReplacingTheLastOne) {
     Reparacion r = rep();
     r.cErrorLog = "No se encontr\xF3 la cuenta auxiliar 1\r\n";

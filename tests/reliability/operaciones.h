@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "entries/tasientocontable.h"
-#include "invoices/lineasfactura.h"
+#include "services/lineasfactura.h"
 #include "services/contaservicios.h"
 
 namespace tallyra::fiabilidad {

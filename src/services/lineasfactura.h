@@ -14,6 +14,7 @@
 
 #include "core/value.h"
 #include "framework/dataset.h"
+#include "storage/datasource.h"
 
 namespace tallyra {
 
@@ -111,6 +112,17 @@ struct SumasFactura {
 SumasFactura sumasLineas(const std::vector<LineaFactura>& lineas);
 // The refusal of an entry that would not balance, or "" when it balances.
 std::string mensajeDescuadre(const SumasFactura& s);
+
+// What an invoice is as the file stores it: kSelectFactura reads the
+// Facturas row "f" with its withholding "r" (a WHERE or ORDER BY may
+// follow), and datosDeFila takes one of its rows into an invoice (number,
+// data, labels count; not the labels themselves).
+extern const char* const kSelectFactura;
+void datosDeFila(const Row& fila, DatosFactura& f);
+// Every VAT type of the file, and the configuration's accounts, as the
+// lines need them.
+TiposIvaFactura tiposIvaFactura(XSQLiteDataSource& db);
+ConfigFactura configFactura(XSQLiteDataSource& db);
 
 // The lines' data set: CUENTA, DESCRIP, TIPO, IMPORTE, FPAGOID, FECVENCIM,
 // FECPAGO, PUNTEO, TERCEROID.

@@ -1,9 +1,11 @@
 // The lines an invoice generates (see lineasfactura.h).
-#include "invoices/lineasfactura.h"
+#include "services/lineasfactura.h"
 
 #include <cstdio>
+#include <tuple>
 
 #include "core/round.h"
+#include "services/sqlconditions.h"
 
 namespace tallyra {
 
@@ -160,6 +162,111 @@ LineaFactura lineaDeFila(const std::vector<Value>& fila) {
     l.punteo = fila.at(7).deref().asLogical();
     l.tercero = fila.at(8).deref().asInteger();
     return l;
+}
+
+// An invoice as the file stores it ---------------------------------------------------------------
+
+const char* const kSelectFactura =
+    "SELECT f.Asiento, f.Tipo, f.Fecha, f.FechaOP, f.NumDoc, f.AbonaDoc, f.Sujeto, f.Etiquetas, f.CtaSujeto, "
+    "f.Concepto, f.CodIva1, f.Base1, f.Iva1, f.Rec1, f.CodIva2, f.Base2, f.Iva2, f.Rec2, f.CodIva3, f.Base3, "
+    "f.Iva3, f.Rec3, f.TrasCta1, f.TrasCta2, f.TrasCta3, f.TrasImp1, f.TrasImp2, f.TrasImp3, f.FPagoID, f.Vto1, "
+    "f.Vto2, f.Vto3, f.Contado, f.Pago1, f.Pago2, f.Pago3, f.PagoDirect, f.CtaDirect, f.TiqIni, f.TiqFin, "
+    "f.ClaveOp, f.CriterioCaja, r.Asiento IS NOT NULL, r.BaseIrpf, r.PorIrpf, r.CuotaIrpf "
+    "FROM Facturas f LEFT JOIN Retenciones r ON r.Asiento = f.Asiento";
+
+namespace {
+
+std::string textoDe(const Value& v) {
+    const Value& d = v.deref();
+    return d.isText() ? d.asText() : std::string();
+}
+
+bool logicoDe(const Value& v) {
+    const Value& d = v.deref();
+    return d.isLogical() ? d.asLogical() : d.isNumber() && d.asNumber() != 0;
+}
+
+std::int32_t diaDe(const Value& v) {
+    const Value& d = v.deref();
+    return d.isDate() || d.isTimestamp() ? d.asDay() : kEmptyDay;
+}
+
+}  // namespace
+
+void datosDeFila(const Row& fila, DatosFactura& f) {
+    std::size_t i = 0;
+    auto sig = [&]() -> const Value& { return fila.at(i++).deref(); };
+    auto sigTexto = [&] { return textoDe(sig()); };
+    auto sigNumero = [&] { return sig().asNumber(); };
+    auto sigEntero = [&] { return sig().asInteger(); };
+    auto sigDia = [&] { return diaDe(sig()); };
+    f.nAsiento = sigEntero();
+    f.cTipo = sigTexto();
+    f.dFecha = sigDia();
+    f.dFechaOp = sigDia();
+    f.cDocum = sigTexto();
+    f.cAbono = sigTexto();
+    f.nSujeto = sigEntero();
+    f.nEtiquet = static_cast<int>(sigEntero());
+    f.cCtaSujeto = sigTexto();
+    f.cConcepto = sigTexto();
+    for (auto [codigo, base, iva, rec] : {std::tie(f.nCodIva1, f.nBase1, f.nIva1, f.nRec1),
+                                          std::tie(f.nCodIva2, f.nBase2, f.nIva2, f.nRec2),
+                                          std::tie(f.nCodIva3, f.nBase3, f.nIva3, f.nRec3)}) {
+        codigo = sigEntero();
+        base = sigNumero();
+        iva = sigNumero();
+        rec = sigNumero();
+    }
+    f.cTrasCta1 = sigTexto();
+    f.cTrasCta2 = sigTexto();
+    f.cTrasCta3 = sigTexto();
+    f.nTrasImp1 = sigNumero();
+    f.nTrasImp2 = sigNumero();
+    f.nTrasImp3 = sigNumero();
+    f.nFPagoID = sigEntero();
+    f.dVto1 = sigDia();
+    f.dVto2 = sigDia();
+    f.dVto3 = sigDia();
+    f.nContado = sigNumero();
+    f.nPago1 = sigNumero();
+    f.nPago2 = sigNumero();
+    f.nPago3 = sigNumero();
+    f.lPagoDirect = logicoDe(sig());
+    f.cPagoDirect = sigTexto();
+    f.nTiqIni = sigEntero();
+    f.nTiqFin = sigEntero();
+    f.cClaveOp = sigTexto();
+    f.lCriterCaja = logicoDe(sig());
+    f.lRetencion = logicoDe(sig());
+    f.nRetBase = sigNumero();
+    f.nRetPor = sigNumero();
+    f.nRetCuota = sigNumero();
+    // Not a column: the number says it, and a re-save must not give it lines.
+    f.lSinAsiento = f.nAsiento < 0;
+}
+
+TiposIvaFactura tiposIvaFactura(XSQLiteDataSource& db) {
+    TiposIvaFactura tipos;
+    for (const Row& r : db.QueryArray(
+             "SELECT Codigo, Tipo, Iva, CuentaIva, CuentaRec, CuentaIvaAuto, Deducible, AutoRep FROM TiposIva")) {
+        TipoIvaFactura t;
+        t.tipo = static_cast<int>(r[1].deref().asInteger());
+        t.iva = r[2].deref().asNumber();
+        t.cuentaIva = textoDe(r[3]);
+        t.cuentaRec = textoDe(r[4]);
+        t.cuentaIvaAuto = textoDe(r[5]);
+        t.deducible = logicoDe(r[6]);
+        t.autoRep = logicoDe(r[7]);
+        tipos.emplace(r[0].deref().asInteger(), std::move(t));
+    }
+    return tipos;
+}
+
+ConfigFactura configFactura(XSQLiteDataSource& db) {
+    const Row r = db.QueryRow("SELECT CtaDirecto, CtaRetenRec, CtaRetenEmi FROM Config LIMIT 1");
+    if (r.size() < 3) return {};
+    return {sqlcond::allTrim(textoDe(r[0])), sqlcond::allTrim(textoDe(r[1])), sqlcond::allTrim(textoDe(r[2]))};
 }
 
 }  // namespace tallyra

@@ -1,0 +1,220 @@
+// Random work on the books (azar.h): a few fixed seeds of bounded length in
+// every run, the shortest failing lists the long runs found kept as cases of
+// their own, and, by hand, any seeds and length (docs/reliability.md):
+//
+//   TALLYRA_AZAR_SEMILLAS=1-200 TALLYRA_AZAR_PASOS=400 test_libros --gtest_filter=Azar.SemillasDadas
+//
+// TALLYRA_AZAR_SIN leaves kinds of step out ("Segunda,ImpExp"),
+// TALLYRA_AZAR_REGISTRO tells what each step of each seed did, and
+// TALLYRA_AZAR_LISTA replays one list ("FacturaNueva/123 EfectoEstado/9")
+// telling what each step did.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "libros/azar.h"
+#include "libros/libros_fixture.h"
+
+using namespace tallyra;
+using namespace tallyra::libros;
+
+namespace {
+
+class Azar : public test::DataRootTest {
+protected:
+    void SetUp() override {
+        DataRootTest::SetUp();
+        registraAsientoContable();
+        registraFacturaContable();
+        registraCartera();
+        registraRemesas();
+        base = nuevaEmpresa("Base.db");
+        test::Servicios srv;
+        auto ds = srv.NuevaConexion(pathToAnsi(base));
+        ASSERT_TRUE(ds->Connect());
+        preparaLibros(*ds);
+        ds->Disconnect();
+        conductor = std::make_unique<Conductor>(base, general());
+    }
+    void TearDown() override {
+        conductor.reset();
+        DataRootTest::TearDown();
+    }
+
+    // Runs the list; on a finding, cuts it down and tells the seed, the
+    // shortest list, what each of its steps did and what broke.
+    void sinHallazgos(const std::vector<Paso>& pasos, const std::string& origen) {
+        auto h = conductor->ejecuta(pasos);
+        if (!h) return;
+        const std::vector<Paso> corta = conductor->reduce(pasos, *h);
+        std::vector<std::string> registro;
+        auto final = conductor->ejecuta(corta, &registro);
+        std::ostringstream t;
+        t << origen << ": step " << h->paso + 1 << " broke " << h->regla << "\n"
+          << "shortest list (" << corta.size() << " steps): " << textoPasos(corta) << "\n";
+        for (const std::string& l : registro) t << "  " << l << "\n";
+        t << (final ? final->texto : h->texto);
+        ADD_FAILURE() << t.str();
+    }
+
+    std::filesystem::path base;
+    std::unique_ptr<Conductor> conductor;
+};
+
+std::set<TipoPaso> sinTipos() {
+    std::set<TipoPaso> sin;
+    if (const char* v = std::getenv("TALLYRA_AZAR_SIN")) {
+        std::stringstream in(v);
+        std::string w;
+        while (std::getline(in, w, ','))
+            if (auto t = pasoDeNombre(w)) sin.insert(*t);
+    }
+    return sin;
+}
+
+// A few seeds of bounded length, every run: the books hold whatever roads
+// they take.
+TEST_F(Azar, FixedSeedsKeepTheBooks) {
+    for (std::uint32_t semilla : {11u, 23u, 37u}) {
+        SCOPED_TRACE("seed " + std::to_string(semilla));
+        sinHallazgos(pasosDeSemilla(semilla, 200), "seed " + std::to_string(semilla));
+    }
+}
+
+// The shortest failing lists the long runs found, each kept once its fault
+// was mended: they must keep the books now.
+TEST_F(Azar, KeptListsKeepTheBooks) {
+    const struct {
+        const char* caso;
+        const char* lista;
+    } casos[] = {
+        {"a receivable of a sent remittance collected alone in the portfolio",
+         "FacturaNueva/4257358743 EfectoEstado/2178848291 FacturaNueva/3203593247 FacturaNueva/1450298607 "
+         "RemesaNueva/2304845175 AsientoNuevo/1317443128 FacturaNueva/3171802159 RemesaPaso/2127163930 "
+         "FacturaNueva/4165103266 EfectoEstado/150284597"},
+        {"a payable of a sent payment remittance paid alone in the portfolio",
+         "AsientoNuevo/1739619185 FacturaNueva/2874844047 FacturaNueva/2365619873 FacturaNueva/3740834380 "
+         "FacturaNueva/4234675939 FacturaNueva/1316363983 FacturaNueva/794018303 RemesaNueva/2839552156 "
+         "Cierra/279982213 FacturaNueva/3243520394 RemesaPaso/2092770221 EfectoEstado/3351731749"},
+        {"a payment that settled its item saved again with another amount",
+         "FacturaNueva/3889298178 Cobro/3681048725 EfectoEstado/1100713985 AsientoCambia/1060765464"},
+        {"the entry of a posted amortization row saved with another account", "Amortiza/1334733438 AsientoCambia/3119337156"},
+        {"the entry of a posted amortization row saved with another amount", "Amortiza/718303334 AsientoCambia/859984799"},
+        {"a user process's collection settling an item for less than the line it carries",
+         "FacturaNueva/1325818484 Proceso/3456302900"},
+        {"the opening entry of a close that stands saved with another account",
+         "AsientoNuevo/83645520 EfectoEstado/833720247 EfectoEstado/969428760 Cierra/2093245104 AsientoCambia/4245914950"},
+        {"the journal day of the opening entry of a close that stands deleted",
+         "FacturaNueva/3083150174 AsientoNuevo/2723719310 EfectoEstado/1248598166 EfectoEstado/4104871381 "
+         "Cierra/3772804924 DiarioBorra/339540733"},
+        {"the journal day of the opening entry of a close that stands deleted by a user process",
+         "AsientoNuevo/2486180391 EfectoEstado/1236668993 AsientoNuevo/2723719310 EfectoEstado/4104871381 "
+         "Cierra/3772804924 Proceso/1791122084"},
+        {"the entry of a posted amortization row moved to another year by a user process",
+         "Cierra/2734634175 Amortiza/2327593666 AnulaCierre/3573128169 Proceso/4254085285"},
+        // Found by the runs before the rules of the books were kept in one
+        // place each: every one is refused now, or leaves the books whole.
+        {"an entry deleted after its year was closed", "AsientoNuevo/3661009027 Cierra/1461105840 AsientoBorra/3485198372"},
+        {"an invoice deleted after its year was closed",
+         "FacturaNueva/3404644739 Cierra/3028073242 FacturaBorra/3120624590"},
+        {"a journal day of a closed year deleted", "FacturaNueva/3352920790 Cierra/3947171018 DiarioBorra/454376421"},
+        {"an invoice saved into a closed year", "Cierra/3493985990 FacturaNueva/2009459738"},
+        {"a second program closes the year while this one posts into it", "Segunda/2709400620"},
+        {"the undo of a close while a collection of the next year settles an item",
+         "FacturaNueva/521102280 Cierra/80522091 Cobro/128317356 AnulaCierre/103001404"},
+        {"a collection saved again without lines by a user process",
+         "AsientoNuevo/2943242223 Cobro/1859276511 Proceso/3469990638"},
+        {"an invoice's entry saved again without lines by a user process", "FacturaNueva/2051412994 Proceso/1396248859"},
+        {"the cash-basis flag changed on an invoice by a user process", "FacturaNueva/737335976 Proceso/2813746877"},
+        {"the cash-basis flag changed on an invoice with payments",
+         "FacturaNueva/1655337818 FacturaCambia/2732782393 Cobro/3519108257 FacturaCambia/2195315457"},
+        {"the entry of a bill's operation deleted", "FacturaNueva/952774788 EfectoEstado/2632942486 AsientoBorra/638080873"},
+        {"the entry of a bill's operation saved with another account",
+         "FacturaNueva/833064328 EfectoEstado/3747792998 AsientoCambia/1978624004"},
+        {"the journal day of a bill's operation deleted",
+         "FacturaNueva/1956636131 EfectoEstado/748816464 DiarioBorra/2809712486"},
+        {"an invoice saved here after a second program took its bill into the portfolio",
+         "FacturaNueva/781717372 Segunda/357981935"},
+        {"a bank statement's collection settling an item another entry settled", "FacturaNueva/1728450053 Banco/148240882"},
+        {"a settled line unticked", "AsientoNuevo/1693476857 Cobro/3729159996 Conciliado/2471212320"},
+        {"a label renamed to one the catalogue lacks", "AsientoNuevo/1290249776 Defectos/1994521043"},
+        {"the labels' defaults put back while entries carry one", "AsientoNuevo/800769105 Defectos/2606487778"},
+        {"the journals' defaults put back while entries use one", "AsientoNuevo/1685558847 Defectos/737423949"},
+        {"a posted amortization row's entry changed by the table import", "ImpExp/1185208152"},
+        {"a bill's history changed by the table import",
+         "FacturaNueva/973481703 EfectoEstado/1251525446 ImpExp/107565041"},
+        {"a bill operation's entry changed by the table import",
+         "AsientoNuevo/83645520 EfectoEstado/969428760 ImpExp/398626605"},
+        {"a cash-basis payment's entry changed by the table import", "FacturaNueva/2861199997 ImpExp/3437356178"},
+        {"an invoice's base changed by the table import", "FacturaNueva/2950514502 ImpExp/2748222240"},
+        {"a line's entry changed by the table import",
+         "FacturaNueva/89128932 FacturaNueva/108111773 AsientoBorra/2943597988 ImpExp/3507278180"},
+        {"a line's amount changed by the table import", "AsientoNuevo/1943311084 ImpExp/3621302100"},
+        {"the rest of an item settled in part, collected later, records its cash-basis payment on its own "
+         "invoice, not on another one the first collection paid",
+         "FacturaNueva/111352301 FacturaNueva/638080873 AsientoNuevo/1628696982 FacturaNueva/2048026835 "
+         "AsientoNuevo/3548715984 FacturaNueva/3737248154 Cobro/986012942 Cobro/1602199131"},
+        {"a cash-basis invoice collected after its year-end deemed payment records nothing more",
+         "FacturaNueva/2048026835 Cierra/3091034462 Cierra/638559958 Cobro/3222313229"},
+        {"a doubtful bill collected by matching its line of the doubtful sub-account",
+         "FacturaNueva/2943597988 FacturaNueva/735464173 FacturaNueva/171623503 EfectoEstado/1644393138 "
+         "FacturaNueva/2733708654 EfectoEstado/2504039185 Cobro/2249750618"},
+        {"a doubtful bill collected in part by matching: the rest reopened on the sub-account",
+         "AsientoNuevo/1275489687 FacturaNueva/3320335578 EfectoEstado/3534918145 Cobro/157113910"},
+        {"a renegotiation undone, then the doubtful sub-account collected in two parts",
+         "AsientoNuevo/4040056176 EfectoEstado/646897764 EfectoEstado/2292901024 EfectoEstado/2357075938 "
+         "EfectoDeshaz/1551502141 Cobro/937243497 Cobro/3751454827"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        sinHallazgos(pasosDeTexto(c.lista), c.caso);
+    }
+}
+
+// Seeds by hand (TALLYRA_AZAR_SEMILLAS "a-b" or "a,b,c"; TALLYRA_AZAR_PASOS
+// steps each, 300 by default), or one list (TALLYRA_AZAR_LISTA).
+TEST_F(Azar, SemillasDadas) {
+    if (const char* lista = std::getenv("TALLYRA_AZAR_LISTA")) {
+        std::vector<std::string> registro;
+        auto h = conductor->ejecuta(pasosDeTexto(lista), &registro);
+        for (const std::string& l : registro) std::cout << l << "\n";
+        if (h) ADD_FAILURE() << "step " << h->paso + 1 << " broke " << h->regla << ":\n" << h->texto;
+        return;
+    }
+    const char* v = std::getenv("TALLYRA_AZAR_SEMILLAS");
+    if (!v) GTEST_SKIP() << "TALLYRA_AZAR_SEMILLAS not set";
+    std::vector<std::uint32_t> semillas;
+    std::string s(v);
+    if (const std::size_t guion = s.find('-'); guion != std::string::npos) {
+        for (std::uint32_t i = static_cast<std::uint32_t>(std::stoul(s.substr(0, guion)));
+             i <= static_cast<std::uint32_t>(std::stoul(s.substr(guion + 1))); ++i)
+            semillas.push_back(i);
+    } else {
+        std::stringstream in(s);
+        std::string w;
+        while (std::getline(in, w, ',')) semillas.push_back(static_cast<std::uint32_t>(std::stoul(w)));
+    }
+    const int pasos = std::getenv("TALLYRA_AZAR_PASOS") ? std::atoi(std::getenv("TALLYRA_AZAR_PASOS")) : 300;
+    const std::set<TipoPaso> sin = sinTipos();
+    for (std::uint32_t semilla : semillas) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (std::getenv("TALLYRA_AZAR_REGISTRO")) {
+            // What each step did, for a look at how a seed goes.
+            std::vector<std::string> registro;
+            conductor->ejecuta(pasosDeSemilla(semilla, pasos, sin), &registro);
+            for (const std::string& l : registro) std::cout << l << "\n";
+        }
+        sinHallazgos(pasosDeSemilla(semilla, pasos, sin), "seed " + std::to_string(semilla));
+        std::cout << "seed " << semilla << ": "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count()
+                  << " ms\n"
+                  << std::flush;
+    }
+}
+
+}  // namespace
