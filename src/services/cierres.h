@@ -47,15 +47,15 @@ void conEjerciciosAbiertos(TMyDataSource& db, int desde, const std::function<voi
 // fingerprint was taken), and the accounts a closing entry no longer brings
 // to zero (closes made before the fingerprints were kept are checked so).
 std::vector<std::string> diferenciasEjerciciosCerrados(XSQLiteDataSource& db);
-// The posted amortization rows whose entry does not post the row's amount
-// from the type's expense account to its accumulated one, and (unless left
-// to the repair that unposts them) those whose entry is missing.
 // Why the entries `lista` (placeholders bound to `p`) may not be deleted
 // or changed: one of them is the opening entry of a close that stands,
 // which carries the closed year's balances forward and goes only with the
 // close's undo. Empty when none is.
 std::string aperturaDeCierre(XSQLiteDataSource& db, const std::string& lista, const Params& p);
 
+// The posted amortization rows whose entry does not post the row's amount
+// from the type's expense account to its accumulated one, and (unless left
+// to the repair that unposts them) those whose entry is missing.
 // With `asiento`, only the rows that entry posts.
 std::vector<std::string> cuotasAmortizacionDescuadradas(XSQLiteDataSource& db, bool sinAsientoTambien = true,
                                                         std::int64_t asiento = 0);

@@ -292,6 +292,21 @@ bool TContaServicios::CambiaEstadoConc(std::int64_t id, bool punteo, std::option
         if (d != kEmptyDay) fecPago = Value::date(d);
     }
     return Escribe(ansi(u8"Cambio de estado de conciliación"), lTrans, [&](TMyDataSource& db) {
+        // The close reconciled its own lines, which carry the closed year's
+        // balances (the portfolio sub-accounts' among them): un-ticked, an
+        // entry could settle one as if it were an open item.
+        if (!punteo) {
+            const Row c = db.QueryRow(
+                "SELECT a.Cuenta, a.Asiento, c.Periodo FROM Apuntes a JOIN Cierres c ON a.Asiento IN "
+                "(c.AsientoCierre, c.AsientoApertura) WHERE a.ID = ? AND c.Periodo < (SELECT Periodo FROM Config "
+                "LIMIT 1) LIMIT 1",
+                {Value::integer(id)});
+            if (!c.empty())
+                rechazaEscritura(db, "El apunte de la cuenta " + allTrim(texto(c[0])) + " del asiento " +
+                                         std::to_string(c[1].deref().asInteger()) + ansi(u8" lo concilió el cierre del ejercicio ") +
+                                         std::to_string(c[2].deref().asInteger()) +
+                                         ": no se puede desmarcar mientras el cierre exista.");
+        }
         // Set or cleared by hand, the mark is no entry's any more.
         return db.Execute("UPDATE Apuntes SET Punteo = ?, FecPago = ?, PunteoAsiento = NULL WHERE ID = ?",
                           {Value::logical(punteo), fecPago, Value::integer(id)});

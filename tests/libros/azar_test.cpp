@@ -117,6 +117,18 @@ TEST_F(Azar, KeptListsKeepTheBooks) {
          "Cierra/3772804924 Proceso/1791122084"},
         {"the entry of a posted amortization row moved to another year by a user process",
          "Cierra/2734634175 Amortiza/2327593666 AnulaCierre/3573128169 Proceso/4254085285"},
+        {"the opening entry of a close that stands saved in another journal",
+         "Amortiza/718303334 Cierra/2093245104 AsientoCambia/17"},
+        {"a line of the opening entry of a close that stands un-ticked, then settled by a bank statement's rule",
+         "AsientoNuevo/1466234469 Amortiza/2235629638 EfectoEstado/286430122 EfectoEstado/2132696627 "
+         "AsientoNuevo/2579004575 Cobro/1860866713 AsientoBorra/1319230129 FacturaNueva/183355624 "
+         "EfectoDeshaz/469243924 AsientoNuevo/4033636169 EfectoEstado/1455588178 EfectoEstado/4229720247 "
+         "FacturaNueva/1060071181 Segunda/2884313949 Cierra/191727138 FacturaNueva/590572176 "
+         "EfectoEstado/3531140918 FacturaNueva/458664085 Cobro/3100133057 Segunda/2678276176 "
+         "AsientoNuevo/3855404404 FacturaNueva/2771428829 FacturaNueva/3174382127 Conciliado/3055397087 "
+         "EfectoEstado/2694441632 FacturaCambia/927599596 Cobro/3162389775 AsientoNuevo/2640298355 "
+         "Banco/2907654804 FacturaNueva/3252960673 Cobro/2907212325 Conciliado/2723271777 "
+         "AsientoNuevo/2574620976 Banco/1051125957"},
         // Found by the runs before the rules of the books were kept in one
         // place each: every one is refused now, or leaves the books whole.
         {"an entry deleted after its year was closed", "AsientoNuevo/3661009027 Cierra/1461105840 AsientoBorra/3485198372"},
