@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "core/date.h"
@@ -178,16 +179,17 @@ void compruebaPunteos(TMyDataSource& db, std::int64_t asiento, const std::vector
             for (const Row& l : db.QueryArray("SELECT Importe FROM Apuntes WHERE Asiento = ? AND Cuenta = ? AND Tipo = ?",
                                               {Value::integer(asiento), Value::text(cuenta), Value::text(otro)}))
                 suyas.insert(toCents(l[0].deref().asNumber()));
-            std::int64_t sinLinea = -1;
+            // (A credit note's line settled is negative: no amount marks "none".)
+            std::optional<std::int64_t> sinLinea;
             for (std::int64_t c : lineas[clave]) {
                 auto it = suyas.find(c);
                 if (it != suyas.end())
                     suyas.erase(it);
-                else if (sinLinea < 0)
+                else if (!sinLinea)
                     sinLinea = c;
             }
-            if (sinLinea < 0 || suyas.empty()) continue;
-            rechazaEscritura(db, "El asiento salda " + cifra(sinLinea) + " de la cuenta " + cuenta +
+            if (!sinLinea || suyas.empty()) continue;
+            rechazaEscritura(db, "El asiento salda " + cifra(*sinLinea) + " de la cuenta " + cuenta +
                                      ansi(u8" y no lleva ningún apunte de ese importe al ") +
                                      (otro == "H" ? "Haber" : "Debe") +
                                      ansi(u8": un apunte se salda entero con otro de su importe; lo que se cobre o "

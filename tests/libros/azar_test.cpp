@@ -117,6 +117,8 @@ TEST_F(Azar, KeptListsKeepTheBooks) {
          "Cierra/3772804924 Proceso/1791122084"},
         {"the entry of a posted amortization row moved to another year by a user process",
          "Cierra/2734634175 Amortiza/2327593666 AnulaCierre/3573128169 Proceso/4254085285"},
+        {"a user process's payment settling a received credit note's line with a line of another amount",
+         "FacturaNueva/3450577829 Proceso/305104938"},
         {"the opening entry of a close that stands saved in another journal",
          "Amortiza/718303334 Cierra/2093245104 AsientoCambia/17"},
         {"a line of the opening entry of a close that stands un-ticked, then settled by a bank statement's rule",
