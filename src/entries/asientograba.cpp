@@ -27,12 +27,13 @@ namespace tallyra {
 namespace {
 
 // The lines of the entry when it is the opening entry of a close that
-// stands (what it carries: date, journal, account, side, cents; the books
-// and their checks tell it by its journal); none otherwise.
+// stands (what it carries: date, journal, account, side, cents, and the
+// reconciled mark the close gave each line; the books and their checks tell
+// it by its journal); none otherwise.
 Rows lineasDeApertura(TMyDataSource& db, const Value& asiento) {
     if (aperturaDeCierre(db, "?", {asiento}).empty()) return {};
-    return db.QueryArray("SELECT Fecha, Diario, Cuenta, Tipo, CAST(ROUND(Importe * 100) AS INTEGER) FROM Apuntes "
-                         "WHERE Asiento = ? ORDER BY 1, 2, 3, 4, 5",
+    return db.QueryArray("SELECT Fecha, Diario, Cuenta, Tipo, CAST(ROUND(Importe * 100) AS INTEGER), "
+                         "IFNULL(Punteo, 0) <> 0 FROM Apuntes WHERE Asiento = ? ORDER BY 1, 2, 3, 4, 5, 6",
                          {asiento});
 }
 

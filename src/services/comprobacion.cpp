@@ -729,6 +729,16 @@ private:
             if (apertura != 0 && !existeAsiento(apertura))
                 falta(ReglaLibros::Cierres, anio,
                       ejercicio + " figura cerrado con el asiento de apertura " + n(apertura) + ", que no existe.");
+            // The close reconciled its own lines: un-ticked, an entry could
+            // settle the balance one carries as an open item.
+            if (y < abierto)
+                for (const Row& c : db_.QueryArray("SELECT Cuenta, Asiento FROM Apuntes WHERE Asiento IN (?, ?) AND "
+                                                   "IFNULL(Punteo, 0) = 0 ORDER BY Asiento, ID",
+                                                   {Value::integer(cierre), Value::integer(apertura)}))
+                    falta(ReglaLibros::Cierres, anio,
+                          "El apunte de la cuenta " + texto(c[0]) + " del asiento " + n(entero(c[1])) +
+                              ", del cierre del ejercicio " + n(y) + ansi(u8", no está conciliado: el cierre lo "
+                                                                         u8"concilió y así debe quedar mientras exista."));
             if (cierre == 0 || apertura == 0) continue;
             for (const Row& c : db_.QueryArray(
                      "SELECT Cuenta, SUM(" + kDebeMenosHaber + ") AS s FROM Apuntes WHERE Asiento IN (?, ?) "

@@ -11,6 +11,7 @@
 
 #include "core/round.h"
 #include "core/text.h"
+#include "entries/tasientocontable.h"
 #include "libros/libros_fixture.h"
 #include "portfolio/tefecto.h"
 #include "services/comprobacion.h"
@@ -186,6 +187,29 @@ protected:
     int documentos_ = 0;
 };
 
+// The close reconciled its own lines; neither the mark's own command (the
+// daily journal's, a process's) nor the entry object (pages, oConta) takes
+// the mark off one while the close stands. The table import meets the
+// checker above.
+TEST_F(Comprobacion, TheLinesOfAStandingCloseKeepTheirReconciledMark) {
+    librosSanos();
+    if (HasFailure()) return;
+    const std::int64_t apertura = entero("SELECT AsientoApertura FROM Cierres");
+    const std::int64_t cierre = entero("SELECT AsientoCierre FROM Cierres");
+    for (std::int64_t asiento : {cierre, apertura}) {
+        const std::int64_t id = entero("SELECT MIN(ID) FROM Apuntes WHERE Asiento = " + std::to_string(asiento));
+        EXPECT_FALSE(srv.CambiaEstadoConc(id, false));
+        EXPECT_NE(srv.cErrorMsg.find("lo concili"), std::string::npos) << toUtf8(srv.cErrorMsg);
+    }
+    auto a = srv.CargaAsiento(apertura);
+    a->aApuntes.items().front().items()[linea::PUNTEO] = Value::logical(false);
+    EXPECT_FALSE(a->GrabaAsiento());
+    EXPECT_EQ(entero("SELECT COUNT(*) FROM Apuntes WHERE Asiento IN (" + std::to_string(cierre) + ", " +
+                     std::to_string(apertura) + ") AND IFNULL(Punteo, 0) = 0"),
+              0);
+    EXPECT_EQ(faltas(), "");
+}
+
 TEST_F(Comprobacion, BooksMadeThroughTheProgramsRoadsBreakNoRule) {
     librosSanos();
     if (HasFailure()) return;
@@ -292,6 +316,10 @@ TEST_F(Comprobacion, EachRuleNamesWhatBreaksIt) {
          "INSERT INTO Apuntes (Asiento, Diario, Fecha, Cuenta, Tipo, Importe) VALUES (9003, '5', '2025-06-01', "
          "'6230000000', 'D', 10), (9003, '5', '2025-06-01', '5720000001', 'H', 10)",
          ReglaLibros::Cierres, "Ejercicio cerrado 2025: el asiento 9003 (01-06-2025) se añadió después del cierre."},
+        {"a line of the opening entry of a standing close un-ticked",
+         "UPDATE Apuntes SET Punteo = 0 WHERE ID = (SELECT MIN(a.ID) FROM Apuntes a JOIN Cierres c ON a.Asiento = "
+         "c.AsientoApertura)",
+         ReglaLibros::Cierres, ", del cierre del ejercicio 2025, no está conciliado"},
         {"a label the entries carry taken out of the catalogue",
          "DELETE FROM Etiquetas WHERE Nombre = 'OBRA'", ReglaLibros::Catalogos,
          "La etiqueta OBRA, que llevan 1 asiento, no existe."},
