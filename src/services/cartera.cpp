@@ -155,7 +155,13 @@ std::string apunteDeCartera(TMyDataSource& db, std::int64_t id) {
         "(SELECT ID FROM Apuntes WHERE ID = ? AND FPagoID IS NOT NULL UNION ALL SELECT e.ApunteID FROM Efectos e "
         "WHERE e.AsientoGen = ?) ORDER BY b.ID <> ?, b.ID LIMIT 1",
         {linea, Value::integer(r[1].deref().asInteger()), linea});
-    if (b.empty()) return apunte + " es de un efecto en cartera: lo salda la cartera";
+    if (b.empty()) {
+        if (!db.QueryRow("SELECT 1 FROM Apuntes a WHERE a.ID = ? AND a.ID IN (" + sqlcond::lineasDeFusion() + ")", {linea})
+                 .empty())
+            return apunte + ansi(u8" es de la fusión de efectos de ese asiento, que sacó de cartera los efectos "
+                                 u8"renegociados: no es una partida pendiente");
+        return apunte + " es de un efecto en cartera: lo salda la cartera";
+    }
     const std::string cuenta = sqlcond::allTrim(texto(b[1]));
     const int estado = static_cast<int>(b[3].deref().asInteger());
     const int tipo = cuenta.starts_with("43") || cuenta.starts_with("44") ? 1 : 2;

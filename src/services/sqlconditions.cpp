@@ -13,6 +13,15 @@ std::string placeholders(std::size_t n) {
     return out;
 }
 
+std::string lineasDeFusion() {
+    // A merge's entry settles the bills it renegotiated; its lines off their
+    // account (the renegotiated sub-account's and the charges') take them out
+    // of the portfolio, and only the new bills are the customer's open items.
+    return "SELECT fu_l.ID FROM Efectos fu_e JOIN Apuntes fu_r ON fu_r.ID = fu_e.ApunteID JOIN Apuntes fu_l ON "
+           "fu_l.Asiento = fu_r.PunteoAsiento WHERE fu_e.NewEstadoID = 9 AND fu_r.EstadoID = 9 AND "
+           "fu_l.Cuenta <> fu_r.Cuenta";
+}
+
 std::string fueraDeCartera(std::string_view alias) {
     const std::string a(alias);
     // The lines the bills' operations posted are one set, read once for the
@@ -27,7 +36,8 @@ std::string fueraDeCartera(std::string_view alias) {
            ".ID IN (SELECT ef_h.ID FROM Efectos ef8 CROSS JOIN Apuntes ef_8 CROSS JOIN Apuntes ef_h "
            "WHERE ef8.NewEstadoID = 8 AND ef_8.ID = ef8.ApunteID AND ef_8.EstadoID = 8 AND "
            "ef_h.Asiento = ef8.AsientoGen AND ef_h.Tipo = ef_8.Tipo AND "
-           "ef8.EfectoID = (SELECT MAX(ef_u.EfectoID) FROM Efectos ef_u WHERE ef_u.ApunteID = ef8.ApunteID))))";
+           "ef8.EfectoID = (SELECT MAX(ef_u.EfectoID) FROM Efectos ef_u WHERE ef_u.ApunteID = ef8.ApunteID))) AND " + a +
+           ".ID NOT IN (" + lineasDeFusion() + "))";
 }
 
 std::vector<std::string> columnNames(TSQLiteDataSource& ds, std::string_view table) {

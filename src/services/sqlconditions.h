@@ -44,8 +44,11 @@ inline constexpr const char* kLikeEscape = " ESCAPE '\\'";
 // remittance already sent and not yet expired holds; only the line a
 // doubtful bill ('Incobrable') now stands on is left, since the portfolio
 // no longer collects it. Settled again by matching, the money would come
-// twice.
+// twice. A merge's lines off the merged bills' account (the renegotiated
+// sub-account's, the charges') are the portfolio's too.
 std::string fueraDeCartera(std::string_view alias);
+// The IDs of those merge lines, as a subquery.
+std::string lineasDeFusion();
 
 // xBase AllTrim: leading and trailing blanks off.
 std::string allTrim(std::string_view s);

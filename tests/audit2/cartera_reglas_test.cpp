@@ -338,6 +338,18 @@ void devueltosDeDos(CarteraLibros& t) {
     }
 }
 
+// A returned bill of 1,101.25 merged into a new one: the merge's entry
+// takes it out of 4317 with a line of its own (linea2).
+void fusionado(CarteraLibros& t) {
+    t.efecto = t.emitida("F-15", 1101.25);
+    t.cambia(t.efecto, 1, k2Abril);
+    t.cambia(t.efecto, 4, k2Abril);
+    t.cambia(t.efecto, 6, k10Abril);
+    ASSERT_TRUE(t.srv.CarteraFusion(8, {t.efecto}, k2Mayo, 0, 0, 6, {dayNumber(2024, 7, 1)}, {1101.25}))
+        << t.srv.cErrorMsg;
+    t.linea2 = t.entero("SELECT ID FROM Apuntes WHERE Cuenta = '4317000000' AND Tipo = 'H'");
+}
+
 // A Norma 43 statement of the bank with two movements of `importe` in (or
 // out), and a rule whose script settles a customer's (or a supplier's)
 // open line of the movement's amount; searched before anything is posted,
@@ -808,6 +820,46 @@ std::vector<Caso> casos() {
                      return total == 110125 ? std::string() : "total " + n(total);
                  },
                  {}, {{kCliente, 110125}}, 9});
+
+    // 5. A merge's line off the customer's account is the portfolio's ------------------------------------------
+    const auto deFusion = [](CarteraLibros& t) {
+        return "El apunte de la cuenta 4317000000 del asiento " +
+               n(t.entero("SELECT Asiento FROM Apuntes WHERE ID = ?", {Value::integer(t.linea2)})) +
+               ansi(u8" es de la fusión de efectos de ese asiento");
+    };
+    c.push_back({"a merge's line is not an open item", "entry object (process, rule script)", fusionado,
+                 [](CarteraLibros& t) { return t.cobroAMano("4317000000", 1101.25, {t.linea2}, false); }, deFusion,
+                 {{kCliente, 110125}}, 9});
+    c.push_back({"a merge's line is not an open item", "oConta entry with aPunteos", fusionado,
+                 [](CarteraLibros& t) {
+                     return t.proceso(
+                         "FUNCTION Main()\r\nLOCAL oA := oConta:NuevoAsiento()\r\noA:cDiario := '1'\r\n"
+                         "oA:dFecha := SToD('20240502')\r\n"
+                         "AAdd( oA:aApuntes, { '4317000000', 'Cobro', 'D', 1101.25, 0, '', 0, .F., 0, CToD(''), "
+                         "CToD(''), 0, 0, '' } )\r\n"
+                         "AAdd( oA:aApuntes, { '" + kBanco + "', 'Cobro', 'H', 1101.25, 0, '', 0, .F., 0, CToD(''), "
+                         "CToD(''), 0, 0, '' } )\r\n"
+                         "oA:aPunteos := { " + n(t.linea2) + " }\r\nRETURN oA:GrabaAsiento()\r\n");
+                 },
+                 deFusion, {{kCliente, 110125}}, 9});
+    c.push_back({"a merge's line is not an open item",
+                 "the searches: manual resolution by amount with Mostrar todos, a rule's BuscaCuentaParaPunteo",
+                 fusionado,
+                 [](CarteraLibros& t) {
+                     CobroPago p(t.srv);
+                     MovimientoBanco m;
+                     m.fecha = k3Junio;
+                     m.cuenta = kBanco;
+                     m.importe = 1101.25;
+                     m.ingreso = false;
+                     p.DesdeBancos(m);
+                     p.CambiaTodos(true);
+                     if (CarteraLibros::elige(p, t.linea2)) return std::string("offered by the manual resolution");
+                     if (!t.srv.BuscaCuentaParaPunteo("4317", 1101.25, "H", kEmptyDay).empty())
+                         return std::string("offered to a rule");
+                     return std::string("not offered");
+                 },
+                 [](CarteraLibros&) { return std::string("not offered"); }, {{kCliente, 110125}}, 9});
     return c;
 }
 

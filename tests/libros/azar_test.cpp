@@ -131,6 +131,15 @@ TEST_F(Azar, KeptListsKeepTheBooks) {
          "EfectoEstado/2694441632 FacturaCambia/927599596 Cobro/3162389775 AsientoNuevo/2640298355 "
          "Banco/2907654804 FacturaNueva/3252960673 Cobro/2907212325 Conciliado/2723271777 "
          "AsientoNuevo/2574620976 Banco/1051125957"},
+        {"a user process's entry settling a portfolio merge's line on the renegotiated bills' sub-account",
+         "AsientoNuevo/4000161881 FacturaNueva/2660728081 EfectoEstado/897860082 AsientoNuevo/2268796960 "
+         "AsientoNuevo/887842347 FacturaNueva/1489164631 FacturaNueva/4255636631 Segunda/908658380 "
+         "Cierra/172389834 Cierra/2387854048 AsientoNuevo/2046610224 FacturaNueva/3510611713 "
+         "Segunda/1424608202 FacturaNueva/1815458875 Segunda/2402069081 FacturaNueva/2721332987 "
+         "EfectoEstado/3443451382 EfectoEstado/2438945172 FacturaNueva/1950580119 Fusion/3281865028 "
+         "FacturaNueva/1261818201 Banco/3264879170 FacturaNueva/1326471209 EfectoEstado/540223793 "
+         "AsientoNuevo/1008470566 EfectoEstado/3988894392 FacturaNueva/814862742 Cobro/1340011737 "
+         "Cobro/2063591142 FacturaNueva/3260810277 Proceso/747763209"},
         // Found by the runs before the rules of the books were kept in one
         // place each: every one is refused now, or leaves the books whole.
         {"an entry deleted after its year was closed", "AsientoNuevo/3661009027 Cierra/1461105840 AsientoBorra/3485198372"},
