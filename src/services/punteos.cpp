@@ -110,12 +110,19 @@ std::vector<PunteoLinea> reponePunteos(TMyDataSource& db, std::int64_t asiento, 
     return perdidos;
 }
 
+// Whether the entry (bound) is a portfolio merge's: it settled the bills it
+// renegotiated, and every line of it (the renegotiated sub-account's above
+// all) carries them out of the portfolio.
+static std::string esFusion() {
+    return "EXISTS (SELECT 1 FROM Apuntes ren WHERE ren.PunteoAsiento = ? AND ren.EstadoID = 9)";
+}
+
 std::vector<LineaSaldadora> lineasSaldadoras(TMyDataSource& db, std::int64_t asiento) {
     std::vector<LineaSaldadora> out;
     for (const Row& r : db.QueryArray(
-             "SELECT Cuenta, Tipo, CAST(ROUND(Importe * 100) AS INTEGER) FROM Apuntes WHERE Asiento = ? AND Cuenta IN "
-             "(SELECT Cuenta FROM Apuntes WHERE PunteoAsiento = ? AND Asiento <> ?)",
-             {Value::integer(asiento), Value::integer(asiento), Value::integer(asiento)}))
+             "SELECT Cuenta, Tipo, CAST(ROUND(Importe * 100) AS INTEGER) FROM Apuntes WHERE Asiento = ? AND (Cuenta IN "
+             "(SELECT Cuenta FROM Apuntes WHERE PunteoAsiento = ? AND Asiento <> ?) OR " + esFusion() + ")",
+             {Value::integer(asiento), Value::integer(asiento), Value::integer(asiento), Value::integer(asiento)}))
         out.push_back({r[0].deref().asText(), r[1].deref().asText(), r[2].deref().asInteger()});
     std::sort(out.begin(), out.end());
     return out;
@@ -129,6 +136,17 @@ void sinCambiarLoSaldado(TMyDataSource& db, std::int64_t asiento, const std::vec
     std::set_symmetric_difference(antes.begin(), antes.end(), ahora.begin(), ahora.end(),
                                   std::back_inserter(distintas));
     const std::string cuenta = distintas.empty() ? antes.front().cuenta : distintas.front().cuenta;
+    if (!db.QueryRow("SELECT 1 WHERE " + esFusion(), {Value::integer(asiento)}).empty()) {
+        // The account as the merge left it.
+        std::vector<LineaSaldadora> quitadas;
+        std::set_difference(antes.begin(), antes.end(), ahora.begin(), ahora.end(), std::back_inserter(quitadas));
+        rechazaEscritura(db, ansi(u8"El asiento ") + std::to_string(asiento) +
+                                 ansi(u8" es el de una fusión de efectos: lo que lleva a cada cuenta (la ") +
+                                 (quitadas.empty() ? cuenta : quitadas.front().cuenta) +
+                                 ansi(u8" entre ellas) no puede cambiar mientras exista. Para deshacer la fusión, "
+                                      u8"suprima el asiento."));
+        return;
+    }
     rechazaEscritura(db, ansi(u8"El asiento ") + std::to_string(asiento) + " salda apuntes de otros asientos en la "
                              "cuenta " + cuenta + ansi(u8": lo que lleva a esa cuenta no puede cambiar. Deshaga "
                                                      u8"antes el punteo de esos apuntes."));

@@ -860,6 +860,24 @@ std::vector<Caso> casos() {
                      return std::string("not offered");
                  },
                  [](CarteraLibros&) { return std::string("not offered"); }, {{kCliente, 110125}}, 9});
+    c.push_back({"a merge's entry keeps what it carries", "entry object re-saved with its 4317 line on another account",
+                 fusionado,
+                 [](CarteraLibros& t) {
+                     auto a = t.srv.CargaAsiento(
+                         t.entero("SELECT Asiento FROM Apuntes WHERE ID = ?", {Value::integer(t.linea2)}));
+                     for (auto& fila : a->aApuntes.items()) {
+                         auto& f = fila.items();
+                         if (f[linea::CUENTA].deref().asText() == "4317000000") f[linea::CUENTA] = Value::text(kBanco);
+                     }
+                     return a->GrabaAsiento() ? std::string() : a->cError;
+                 },
+                 [](CarteraLibros& t) {
+                     return "El asiento " +
+                            n(t.entero("SELECT Asiento FROM Apuntes WHERE ID = ?", {Value::integer(t.linea2)})) +
+                            ansi(u8" es el de una fusión de efectos: lo que lleva a cada cuenta (la 4317000000 entre "
+                                 u8"ellas) no puede cambiar mientras exista");
+                 },
+                 {{kCliente, 110125}}, 9});
     return c;
 }
 

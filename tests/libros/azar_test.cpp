@@ -140,6 +140,18 @@ TEST_F(Azar, KeptListsKeepTheBooks) {
          "FacturaNueva/1261818201 Banco/3264879170 FacturaNueva/1326471209 EfectoEstado/540223793 "
          "AsientoNuevo/1008470566 EfectoEstado/3988894392 FacturaNueva/814862742 Cobro/1340011737 "
          "Cobro/2063591142 FacturaNueva/3260810277 Proceso/747763209"},
+        {"a portfolio merge's entry saved again with its renegotiated sub-account's line on another account",
+         "FacturaNueva/2494298267 EfectoEstado/1062635838 EfectoEstado/3005130314 EfectoEstado/281592851 "
+         "FacturaNueva/2756246565 Segunda/2029780551 EfectoDeshaz/3571146209 Segunda/3905755475 "
+         "FacturaNueva/2040827721 FacturaNueva/22950002 FacturaNueva/2161392818 EfectoEstado/133571935 "
+         "FacturaNueva/1766188290 EfectoDeshaz/221366093 EfectoEstado/29078176 FacturaNueva/3502833407 "
+         "AsientoNuevo/1622008256 EfectoEstado/1424757060 EfectoDeshaz/512372578 AsientoNuevo/1492900706 "
+         "Cobro/2970605385 AsientoNuevo/163198072 FacturaNueva/2947845536 EfectoEstado/4189070777 "
+         "AsientoNuevo/1660537474 Cobro/2879419706 AsientoBorra/1031255404 AsientoBorra/1567704013 "
+         "FacturaNueva/3635635012 FacturaNueva/1678631880 RemesaNueva/2196483079 AsientoNuevo/3841777270 "
+         "AsientoNuevo/4218593807 RemesaPaso/1881641628 FacturaNueva/2047791029 AsientoNuevo/3199306517 "
+         "Fusion/2589341848 EfectoDeshaz/1430203971 FacturaNueva/3072843569 FacturaNueva/2089163371 "
+         "Cobro/2784473193 RemesaPaso/3998978649 EfectoEstado/3818503556 AsientoCambia/3325886769"},
         // Found by the runs before the rules of the books were kept in one
         // place each: every one is refused now, or leaves the books whole.
         {"an entry deleted after its year was closed", "AsientoNuevo/3661009027 Cierra/1461105840 AsientoBorra/3485198372"},
