@@ -5,6 +5,7 @@
 #include "core/round.h"
 #include "core/text.h"
 #include "services/cierres.h"
+#include "services/comprobacion.h"
 #include "services/contaservicios.h"
 #include "services/informesutil.h"
 #include "services/sqlconditions.h"
@@ -122,6 +123,10 @@ bool TContaServicios::ReasignaCuenta(std::string_view origen, std::string_view d
                                                           u8"cerrado ya están regularizadas"));
             return false;
         }
+        // Lines of the portfolio's entries, of a close that stands, and the
+        // accounts they are weighed on move only where the books still hold:
+        // only what the move breaks refuses it.
+        const std::vector<FaltaLibros> antes = compruebaReglas(db);
         const char* filtroLado = lado == 2 ? " AND Tipo = 'D'" : lado == 3 ? " AND Tipo = 'H'" : "";
         const std::string donde = " WHERE Cuenta = ? AND Fecha BETWEEN ? AND ?" + std::string(filtroLado);
         // An invoice's account follows its entry's lines, whatever its kind:
@@ -196,6 +201,15 @@ bool TContaServicios::ReasignaCuenta(std::string_view origen, std::string_view d
         // An origin still used outside the range, or named by a bank, a rule
         // or a default, stays; the reassignment commits all the same.
         if (borraOrigen && !BorraCuenta(o, false)) motivo = cErrorMsg;
+        const std::vector<FaltaLibros> rotas = faltasNuevas(antes, compruebaReglas(db));
+        if (!rotas.empty()) {
+            std::string lista;
+            for (const FaltaLibros& f : rotas) lista += "\r\n" + f.texto;
+            ShowError(titulo, ansi(u8"La reasignación dejaría la contabilidad con estos errores; no se ha reasignado "
+                                   u8"nada:") +
+                                  lista);
+            return false;
+        }
         return true;
     });
     if (ok) cErrorMsg = motivo;

@@ -481,6 +481,19 @@ std::vector<Caso> casos() {
                                       ")\r\nRETURN oA:GrabaAsiento()\r\n");
                  },
                  cobradoMsg, cobrado, 7});
+    c.push_back({"entries of a bill's operations", "ReasignaCuenta of their sub-account to the bank", cobradoEnCartera,
+                 [](CarteraLibros& t) {
+                     t.ui.messages.clear();
+                     return t.srv.ReasignaCuenta("4310000000", kBanco, kEmptyDay, kEmptyDay, false, false)
+                                ? std::string()
+                                : t.ultimo();
+                 },
+                 [](CarteraLibros& t) {
+                     return ansi(u8"La reasignación dejaría la contabilidad con estos errores; no se ha reasignado "
+                                 u8"nada:\r\nEl asiento ") +
+                            n(t.asiento1);
+                 },
+                 cobrado, 7});
     c.push_back({"entry of a bill's intake", "BorraAsiento while its collection stands", cobradoEnCartera,
                  [](CarteraLibros& t) { return t.borra(t.asiento1); },
                  [](CarteraLibros& t) {

@@ -61,6 +61,7 @@ const Tipo kTipos[] = {
     {TipoPaso::AnulaRegul, "AnulaRegul", 1},       {TipoPaso::Cierra, "Cierra", 1},
     {TipoPaso::AnulaCierre, "AnulaCierre", 1},     {TipoPaso::Defectos, "Defectos", 2},
     {TipoPaso::ImpExp, "ImpExp", 2},               {TipoPaso::Segunda, "Segunda", 4},
+    {TipoPaso::Reasigna, "Reasigna", 1},
 };
 static_assert(std::size(kTipos) == static_cast<std::size_t>(TipoPaso::kNum));
 
@@ -1150,6 +1151,27 @@ bool Trabajo::haz(const Paso& p, std::string& que, const std::function<void()>& 
         case TipoPaso::Defectos: return defectos(que);
         case TipoPaso::ImpExp: return impExp(que);
         case TipoPaso::Segunda: return segunda(que, marca);
+        case TipoPaso::Reasigna: {
+            // The movements of an account with lines moved to another: a
+            // free one, a customer's or a portfolio sub-account.
+            std::vector<std::string> origenes;
+            for (const Row& r : db().QueryArray("SELECT DISTINCT Cuenta FROM Apuntes ORDER BY Cuenta"))
+                origenes.push_back(r[0].deref().asText());
+            if (origenes.empty()) return false;
+            std::vector<std::string> destinos(std::begin(kCuentasLibres), std::end(kCuentasLibres));
+            for (const char* c : {"4310000000", "4312000000", "4315000000", "4317000000", "4360000000", "4300000002",
+                                  "4010000000"})
+                destinos.emplace_back(c);
+            const std::string o = elige(origenes), d = elige(destinos);
+            const std::int32_t desde = azar(40) ? kEmptyDay : fecha(10);
+            const std::int32_t hasta = desde == kEmptyDay || azar(30) ? kEmptyDay : despues(desde);
+            const int lado = entre(1, 3), facturas = entre(1, 3);
+            const bool terceros = azar(30), borra = azar(10);
+            que = "reasigna " + o + " a " + d + " del " + (desde == kEmptyDay ? "-" : formatDate(desde)) + " al " +
+                  (hasta == kEmptyDay ? "-" : formatDate(hasta)) + " (lado " + std::to_string(lado) + ", facturas " +
+                  std::to_string(facturas) + (terceros ? ", terceros" : "") + (borra ? ", borra el origen" : "") + ")";
+            return srv.ReasignaCuenta(o, d, desde, hasta, borra, terceros, lado, facturas);
+        }
         case TipoPaso::kNum: break;
     }
     return false;

@@ -53,6 +53,7 @@ enum class TipoPaso : int {
     Defectos,
     ImpExp,
     Segunda,
+    Reasigna,
     kNum
 };
 

@@ -140,6 +140,13 @@ TEST_F(Azar, KeptListsKeepTheBooks) {
          "FacturaNueva/1261818201 Banco/3264879170 FacturaNueva/1326471209 EfectoEstado/540223793 "
          "AsientoNuevo/1008470566 EfectoEstado/3988894392 FacturaNueva/814862742 Cobro/1340011737 "
          "Cobro/2063591142 FacturaNueva/3260810277 Proceso/747763209"},
+        {"a bank's lines reassigned into a portfolio sub-account",
+         "AsientoNuevo/550290313 EfectoEstado/1484172013 FacturaNueva/729416111 Reasigna/127995867"},
+        {"a portfolio sub-account's lines reassigned to a customer's account, the operations' entries with them",
+         "FacturaNueva/3266659742 AsientoNuevo/2207763745 EfectoEstado/1555535004 EfectoEstado/2319796024 "
+         "EfectoEstado/612459529 Reasigna/311652007"},
+        {"the open year's lines of an account reassigned, the opening entry of a standing close with them",
+         "Amortiza/2816324896 Cierra/3848948825 Reasigna/1062985181"},
         {"a portfolio merge's entry saved again with its renegotiated sub-account's line on another account",
          "FacturaNueva/2494298267 EfectoEstado/1062635838 EfectoEstado/3005130314 EfectoEstado/281592851 "
          "FacturaNueva/2756246565 Segunda/2029780551 EfectoDeshaz/3571146209 Segunda/3905755475 "

@@ -494,6 +494,9 @@ TEST_F(ReasignaCerrado, ARangeThatTouchesAClosedYearWithoutTheOpenOneIsRefused) 
         {"to its last day", "4300000003", "4300000004", dayNumber(2023, 10, 1), dayNumber(2023, 12, 31), cerrado},
         {"income through both years", "7000000000", "7050000000", dayNumber(2023, 10, 1), dayNumber(2024, 12, 31),
          cerrado},
+        // The opening entry would no longer be the closing one's reverse.
+        {"the open year alone, its opening line with it", "4300000003", "4300000004", kEmptyDay, kEmptyDay,
+         "El asiento de apertura"},
         {"first date after the last", "4300000003", "4300000004", dayNumber(2024, 6, 1), dayNumber(2024, 5, 1),
          "La fecha inicial no puede ser posterior a la final"},
         {"nothing in the range", "4300000003", "4300000004", dayNumber(2024, 6, 1), dayNumber(2024, 6, 30),
