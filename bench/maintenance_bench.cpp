@@ -3,9 +3,9 @@
 // twelve months of the year) and 20,000 invoices. Times the five checks of
 // the verification (lines on missing accounts, unbalanced entries, Saldos
 // against the lines, missing third parties, compaction), the rebuild of
-// Saldos, the local backup copy in blocks of 8 KB, and the upgrade of that
-// company (a column added and a table rebuilt, with the copy of its file
-// first). Goal: every check and the rebuild in seconds, not minutes, on such
+// Saldos, the books' checker of every rule, the local backup copy in blocks
+// of 8 KB, and the upgrade of that company (a column added and a table
+// rebuilt, with the copy of its file first). Goal: every check and the rebuild in seconds, not minutes, on such
 // a book; the copy near the disk's speed. Prints the median of the runs.
 // One line on an account outside the chart (its entry thereby unbalanced) is
 // planted for the checks to find, and the invoices name no third party;
@@ -27,6 +27,7 @@
 #include "maintenance/actualiza.h"
 #include "maintenance/copias.h"
 #include "maintenance/repara.h"
+#include "services/comprobacion.h"
 #include "bench_checks.h"
 #include "bench_company.h"
 
@@ -97,6 +98,17 @@ int main(int argc, char** argv) {
     comprueba(cuenta("SELECT COUNT(*) FROM Saldos") == saldos, "the rebuilt Saldos has a row per account and month");
     paso("  then against the lines", false, [](Reparacion& r) { return r.SaldosCuentas(false); });
     paso("compaction", false, [](Reparacion& r) { return r.Compacta(); });
+    // The books' checker, which the table import and the reassignment run
+    // twice (before and after their work): the planted line is among what
+    // it names.
+    {
+        std::vector<FaltaLibros> faltas;
+        const double tc = mide(3, [&] { faltas = compruebaReglas(db); });
+        std::printf("%-58s %10.1f ms  (%zu breaches)\n", "the books' checker, whole book", tc, faltas.size());
+        bool cuadre = false;
+        for (const FaltaLibros& f : faltas) cuadre = cuadre || f.regla == ReglaLibros::Cuadre;
+        comprueba(cuadre, "the books' checker names the unbalanced entry");
+    }
 
     srv.CerrarEmpresa(false);
     CopiasSeguridad cs(srv);
