@@ -274,8 +274,8 @@ private:
     // Bills, their history and the entries of their operations ----------------------------------
     struct Efecto {
         std::int64_t id = 0, asiento = 0, importe = 0, estado = 0, punteoAsiento = 0;
-        std::string cuenta;
-        int tipo = 1;
+        std::string cuenta, lado;
+        int tipo = 1, tipoHistoria = 1;
         bool existe = false;
         std::string nombre() const { return nombreEfecto(cuenta, asiento, importe); }
     };
@@ -289,7 +289,8 @@ private:
         for (const Row& r : db_.QueryArray(
                  "SELECT e.ApunteID, e.EfectoID, e.Asiento, e.NewEstadoID, e.OldEstadoID, IFNULL(e.AsientoGen, 0), "
                  "a.ID IS NOT NULL, a.Asiento, a.Cuenta, " + centimos("a.Importe") +
-                 ", a.EstadoID, IFNULL(a.PunteoAsiento, 0) FROM Efectos e LEFT JOIN Apuntes a ON a.ID = e.ApunteID "
+                 ", a.EstadoID, IFNULL(a.PunteoAsiento, 0), a.Tipo, e.Tipo FROM Efectos e LEFT JOIN Apuntes a ON "
+                 "a.ID = e.ApunteID "
                  "ORDER BY e.ApunteID, e.EfectoID")) {
             auto& [b, ops] = historias[entero(r[0])];
             if (ops.empty()) {
@@ -301,6 +302,8 @@ private:
                 b.importe = entero(r[9]);
                 b.estado = entero(r[10]);
                 b.punteoAsiento = entero(r[11]);
+                b.lado = texto(r[12]);
+                b.tipoHistoria = static_cast<int>(entero(r[13]));
             }
             ops.push_back({entero(r[1]), entero(r[2]), entero(r[3]), entero(r[4]), entero(r[5])});
         }
@@ -312,6 +315,16 @@ private:
                           ", que no existe.");
                 continue;
             }
+            // Where the portfolio took it from: a receivable on the debit of
+            // a 43 or 44 account, a payable on the credit of a 40 or 41.
+            const bool cobro = b.tipoHistoria == 1;
+            const bool suya = cobro ? (b.cuenta.rfind("43", 0) == 0 || b.cuenta.rfind("44", 0) == 0) && b.lado == "D"
+                                    : (b.cuenta.rfind("40", 0) == 0 || b.cuenta.rfind("41", 0) == 0) && b.lado == "H";
+            if (!suya)
+                falta(ReglaLibros::Efectos, 0,
+                      "El " + b.nombre() + " es un efecto a " + (cobro ? "cobrar" : "pagar") +
+                          ansi(u8" y su apunte no está en el ") +
+                          (cobro ? "Debe de una cuenta 43 o 44." : "Haber de una cuenta 40 o 41."));
             std::int64_t previo = 0;
             for (const Operacion& o : ops) {
                 if (o.anterior != previo)

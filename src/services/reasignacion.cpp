@@ -4,6 +4,7 @@
 #include "core/interaction.h"
 #include "core/round.h"
 #include "core/text.h"
+#include "services/cartera.h"
 #include "services/cierres.h"
 #include "services/comprobacion.h"
 #include "services/contaservicios.h"
@@ -106,6 +107,19 @@ bool TContaServicios::ReasignaCuenta(std::string_view origen, std::string_view d
         }
         if (dIni > dFin) {
             ShowError(titulo, msgFechasInvertidas());
+            return false;
+        }
+        // The portfolio's sub-accounts hold what its operations post: moved
+        // to or from any other account, other lines would be weighed as
+        // bills (or bills' lines lost), even where they add up to nothing.
+        auto grupo = [](const std::string& c) {
+            return c.size() >= 4 && !nombreCuentaCartera(c.substr(0, 4)).empty() ? c.substr(0, 4) : std::string();
+        };
+        if (grupo(o) != grupo(d)) {
+            const std::string c = grupo(o).empty() ? d : o;
+            ShowError(titulo, "La cuenta " + c + ansi(u8" es una subcuenta de cartera: sus apuntes los hace la cartera, "
+                                                     u8"y sólo se reasignan entre subcuentas ") +
+                                  grupo(c) + ".");
             return false;
         }
         // A closed year's balances live on in its closing and opening

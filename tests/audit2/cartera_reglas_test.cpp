@@ -488,10 +488,20 @@ std::vector<Caso> casos() {
                                 ? std::string()
                                 : t.ultimo();
                  },
+                 [](CarteraLibros&) {
+                     return ansi(u8"La cuenta 4310000000 es una subcuenta de cartera: sus apuntes los hace la cartera, "
+                                 u8"y sólo se reasignan entre subcuentas 4310.");
+                 },
+                 cobrado, 7});
+    c.push_back({"a bill's line", "ReasignaCuenta of the customer's debit lines to the bank", cobradoEnCartera,
                  [](CarteraLibros& t) {
-                     return ansi(u8"La reasignación dejaría la contabilidad con estos errores; no se ha reasignado "
-                                 u8"nada:\r\nEl asiento ") +
-                            n(t.asiento1);
+                     t.ui.messages.clear();
+                     return t.srv.ReasignaCuenta(kCliente, kBanco, kEmptyDay, kEmptyDay, false, false, 2)
+                                ? std::string()
+                                : t.ultimo();
+                 },
+                 [](CarteraLibros&) {
+                     return ansi(u8"es un efecto a cobrar y su apunte no está en el Debe de una cuenta 43 o 44.");
                  },
                  cobrado, 7});
     c.push_back({"entry of a bill's intake", "BorraAsiento while its collection stands", cobradoEnCartera,

@@ -147,6 +147,21 @@ TEST_F(Azar, KeptListsKeepTheBooks) {
          "EfectoEstado/612459529 Reasigna/311652007"},
         {"the open year's lines of an account reassigned, the opening entry of a standing close with them",
          "Amortiza/2816324896 Cierra/3848948825 Reasigna/1062985181"},
+        {"a customer's debit lines reassigned to a bank, a bill's line among them",
+         "Amortiza/414133729 FacturaNueva/249304532 FacturaNueva/3811560243 FacturaNueva/2214913190 "
+         "Cobro/776597410 FacturaNueva/1589316619 AsientoNuevo/3172590353 Proceso/1731026904 "
+         "EfectoEstado/1175905228 FacturaNueva/98884979 EfectoEstado/1864983620 Cobro/1856387397 "
+         "Reasigna/3672720867 EfectoDeshaz/3323103637"},
+        {"an expense account reassigned into a portfolio sub-account over a regularized year (its lines add up to nothing)",
+         "FacturaNueva/2441717999 EfectoEstado/3278857372 AsientoNuevo/3767920152 "
+         "AsientoNuevo/1072314405 AsientoNuevo/3121365573 FacturaNueva/4209450221 "
+         "AsientoBorra/1571354163 FacturaNueva/592705336 FacturaNueva/3844036374 Amortiza/571716824 "
+         "FacturaNueva/2456355412 RemesaNueva/3701844569 Segunda/411831476 RemesaPaso/2090951794 "
+         "FacturaNueva/722753628 AsientoNuevo/2528857550 FacturaCambia/320555092 EfectoEstado/950953643 "
+         "EfectoEstado/1650576749 FacturaNueva/1009758456 AsientoNuevo/2179722017 EfectoEstado/172738806 "
+         "AsientoNuevo/2373627637 AsientoNuevo/2497488337 FacturaNueva/1329987729 "
+         "FacturaNueva/1402680060 AsientoNuevo/540990434 Cierra/2170031561 AsientoNuevo/1069300319 "
+         "FacturaNueva/2126733937 Segunda/3715935526 Reasigna/100132903 DiarioBorra/3758065112"},
         {"a portfolio merge's entry saved again with its renegotiated sub-account's line on another account",
          "FacturaNueva/2494298267 EfectoEstado/1062635838 EfectoEstado/3005130314 EfectoEstado/281592851 "
          "FacturaNueva/2756246565 Segunda/2029780551 EfectoDeshaz/3571146209 Segunda/3905755475 "
