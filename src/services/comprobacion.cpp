@@ -799,11 +799,11 @@ private:
                "La etiqueta ", "llevan", "asiento", "asientos");
         usados("SELECT c, COUNT(*) FROM (SELECT CodIva1 AS c FROM Facturas WHERE CodIva1 <> 0 UNION ALL SELECT "
                "CodIva2 FROM Facturas WHERE CodIva2 <> 0 UNION ALL SELECT CodIva3 FROM Facturas WHERE CodIva3 <> 0 "
-               "UNION ALL SELECT CodIvaID FROM CriterioCaja WHERE CodIvaID <> 0) WHERE NOT EXISTS (SELECT 1 FROM "
+               "UNION ALL SELECT CodIvaID FROM CriterioCaja WHERE CodIvaID <> 0) u WHERE NOT EXISTS (SELECT 1 FROM "
                "TiposIva t WHERE t.Codigo = c) GROUP BY c ORDER BY c",
                "El tipo de IVA ", "usan", "factura o pago", "facturas o pagos");
         usados("SELECT p, COUNT(*) FROM (SELECT FPagoID AS p FROM Apuntes WHERE IFNULL(FPagoID, 0) <> 0 UNION ALL "
-               "SELECT FPagoID FROM Facturas WHERE FPagoID <> 0) WHERE NOT EXISTS (SELECT 1 FROM FormasDePago f "
+               "SELECT FPagoID FROM Facturas WHERE FPagoID <> 0) u WHERE NOT EXISTS (SELECT 1 FROM FormasDePago f "
                "WHERE f.FPagoID = p) GROUP BY p ORDER BY p",
                "La forma de pago ", "usan", "apunte o factura", "apuntes o facturas");
     }

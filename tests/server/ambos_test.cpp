@@ -28,6 +28,7 @@
 #include "portfolio/tremesa.h"
 #include "reliability/operaciones.h"
 #include "services/cierres.h"
+#include "services/comprobacion.h"
 #include "services/informes_fixture.h"
 #include "services/iva_fixture.h"
 #include "storage/sqlfunctions.h"
@@ -372,6 +373,46 @@ TEST_P(AmbosMotores, TheRulesOfBillsAndSettlementsHoldOnBothEngines) {
     EXPECT_EQ(valor("SELECT COUNT(*) FROM Apuntes WHERE Asiento = ?", {Value::integer(ingreso)}), 0);
     ASSERT_TRUE(srv().BorraAsiento(cobro->nAsiento)) << srv().cErrorMsg;
     EXPECT_EQ(valor("SELECT Punteo + 0 FROM Apuntes WHERE ID = ?", {Value::integer(item)}), 0);
+    compruebaSaldos();
+}
+
+// The reassignment runs the books' checker before and after its moves on
+// both engines: a bill's line is not taken off its customer's debit, a
+// portfolio sub-account moves only within its group, and what keeps the
+// books whole goes through. The searches keep a bill in the portfolio out.
+TEST_P(AmbosMotores, TheReassignmentKeepsThePortfoliosLinesOnBothEngines) {
+    db().Execute("INSERT INTO Cuentas (Codigo, Nombre, Tipo) VALUES ('7000000001', 'Ventas Dos', 'H')");
+    auto venta = srv().NuevoAsiento();
+    venta->cDiario = "1";
+    venta->dFecha = dayNumber(2024, 4, 1);
+    venta->lCheckReten = false;
+    venta->AddLinea({"4300000002", "Venta", "D", 100, 6, dayNumber(2024, 5, 1)});
+    venta->AddLinea({"7000000000", "Venta", "H", 100});
+    ASSERT_TRUE(venta->GrabaAsiento()) << srv().cErrorMsg;
+    const std::int64_t efecto =
+        valor("SELECT ID FROM Apuntes WHERE Asiento = ? AND Cuenta = '4300000002'", {Value::integer(venta->nAsiento)});
+    EXPECT_EQ(srv().BuscaCuentaParaPunteo("43", 100, "D", kEmptyDay).size(), 1u);
+    auto e = srv().CargaEfecto(efecto);
+    ASSERT_TRUE(e->NuevoEstado(1, 0, dayNumber(2024, 4, 2))) << e->cError;
+    EXPECT_EQ(srv().BuscaCuentaParaPunteo("43", 100, "D", kEmptyDay).size(), 0u);
+    const std::string subcuenta = db().QueryValue("SELECT Cuenta FROM Apuntes WHERE Cuenta LIKE '4310%'").asText();
+
+    ui.messages.clear();
+    EXPECT_FALSE(srv().ReasignaCuenta("4300000002", "5720000000", kEmptyDay, kEmptyDay, false, false, 2));
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_NE(ui.last().find(ansi(u8"es un efecto a cobrar y su apunte no está en el Debe de una cuenta 43 o 44.")),
+              std::string::npos)
+        << ui.last();
+    ui.messages.clear();
+    EXPECT_FALSE(srv().ReasignaCuenta(subcuenta, "5720000000", kEmptyDay, kEmptyDay, false, false));
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_NE(ui.last().find("La cuenta " + subcuenta + ansi(u8" es una subcuenta de cartera")), std::string::npos)
+        << ui.last();
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM Apuntes WHERE Cuenta = '5720000000'"), 0);
+
+    ASSERT_TRUE(srv().ReasignaCuenta("7000000000", "7000000001", kEmptyDay, kEmptyDay, false, false))
+        << (ui.messages.empty() ? std::string() : ui.last());
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM Apuntes WHERE Cuenta = '7000000001'"), 1);
     compruebaSaldos();
 }
 
@@ -816,7 +857,14 @@ protected:
         auto paso = [&](const std::string& nombre) {
             SCOPED_TRACE(nombre);
             EXPECT_EQ(diferenciasSaldos(db), std::vector<std::string>{});
-            pasos.emplace_back(nombre, cifras(srv));
+            // The books' checker runs on either engine and finds the same.
+            std::vector<std::string> c = cifras(srv);
+            try {
+                for (const FaltaLibros& f : compruebaReglas(db)) c.push_back(f.texto);
+            } catch (const RuntimeError& e) {
+                c.push_back(e.info().description + " " + db.cLastError());
+            }
+            pasos.emplace_back(nombre, c);
         };
         fiabilidad::preparaEmpresa(db);
         db.ExecuteScript("UPDATE Terceros SET Cif = 'B12345678' WHERE Codigo = 7;"
