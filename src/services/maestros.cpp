@@ -115,9 +115,11 @@ void borraAsientos(TMyDataSource& db, const std::string& seleccion, const Params
     porTandas([&](const std::string& lista, const Params& n) {
         auto dos = n;
         dos.insert(dos.end(), n.begin(), n.end());
+        // The payments an entry recorded go with it, an invoice's entry too:
+        // another invoice's records left naming it would still count in the
+        // VAT returns, paid by an entry that is gone.
         db.Execute("DELETE FROM CriterioCaja WHERE AsientoFac IN (SELECT Asiento FROM Facturas WHERE Asiento IN (" +
-                       lista + ")) OR (AsientoPag > 0 AND AsientoPag IN (" + lista +
-                       ") AND AsientoPag NOT IN (SELECT Asiento FROM Facturas))",
+                       lista + ")) OR (AsientoPag > 0 AND AsientoPag IN (" + lista + "))",
                    dos);
         // An amortization row whose entry goes is unposted: its year can be
         // posted again, and the asset's table keeps its amount.

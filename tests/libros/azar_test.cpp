@@ -162,6 +162,15 @@ TEST_F(Azar, KeptListsKeepTheBooks) {
          "AsientoNuevo/2373627637 AsientoNuevo/2497488337 FacturaNueva/1329987729 "
          "FacturaNueva/1402680060 AsientoNuevo/540990434 Cierra/2170031561 AsientoNuevo/1069300319 "
          "FacturaNueva/2126733937 Segunda/3715935526 Reasigna/100132903 DiarioBorra/3758065112"},
+        {"a cash-basis payment imported naming another invoice's entry, then that invoice's journal day deleted",
+         "Amortiza/780096845 FacturaNueva/1316867362 AsientoNuevo/120101496 Segunda/88381435 "
+         "AsientoNuevo/718606618 DiarioBorra/3233180102 AsientoNuevo/659551980 FacturaNueva/877825404 "
+         "FacturaNueva/1631321986 Regulariza/1082565380 FacturaNueva/2893340625 FacturaNueva/579340232 "
+         "AsientoNuevo/4193951845 FacturaCambia/2756741767 EfectoEstado/2399230071 "
+         "AsientoNuevo/1462722802 EfectoEstado/2690633675 AsientoNuevo/2559046705 EfectoDeshaz/15332344 "
+         "AsientoNuevo/1472658895 FacturaNueva/890435050 AsientoNuevo/2011907433 AsientoNuevo/3723773852 "
+         "AsientoNuevo/560945550 FacturaCambia/3880849366 AsientoNuevo/3441535351 "
+         "FacturaNueva/2364243477 ImpExp/3822864770 EfectoEstado/3285385696 DiarioBorra/3928009412"},
         {"a portfolio merge's entry saved again with its renegotiated sub-account's line on another account",
          "FacturaNueva/2494298267 EfectoEstado/1062635838 EfectoEstado/3005130314 EfectoEstado/281592851 "
          "FacturaNueva/2756246565 Segunda/2029780551 EfectoDeshaz/3571146209 Segunda/3905755475 "

@@ -156,6 +156,23 @@ TEST_F(CriterioCajaTest, ThePaymentThatSettlesTheInvoiceRecordsWhatIsLeft) {
     }
 }
 
+// Deleting an entry takes the records of the payments it recorded, an
+// invoice's entry included (another invoice's records left naming it would
+// name a missing entry and still count in the VAT returns); records made by
+// hand stay.
+TEST_F(CriterioCajaTest, DeletingAnInvoicesEntryTakesThePaymentsItRecorded) {
+    factura(401, "R", "2024-04-01", 4, "F-401", {{6, 100.00, 21.00}}, true);
+    factura(402, "R", "2024-04-02", 4, "F-402", {{6, 50.00, 10.50}}, true);
+    ASSERT_EQ(srv.NuevoCriterioCaja(401, dia("2024-04-10"), 60.50, 402), Resultado::Grabado);
+    ASSERT_EQ(srv.NuevoCriterioCaja(401, dia("2024-04-12"), 30.25), Resultado::Grabado);
+    ASSERT_EQ(srv.NuevoCriterioCaja(402, dia("2024-04-12"), 60.50, 402), Resultado::Grabado);
+    ASSERT_TRUE(srv.BorraAsiento(402)) << srv.cErrorMsg;
+    const auto quedan = registros(401);
+    ASSERT_EQ(quedan.size(), 1u);
+    EXPECT_EQ(quedan[0].asientoPag, 0);
+    EXPECT_EQ(cuantos(), 1);
+}
+
 // The equivalence surcharge accrues with the VAT: each payment records the
 // part of the surcharge in the proportion it is of the invoice, and paid in
 // parts the invoice ends with exactly its surcharge recorded.
