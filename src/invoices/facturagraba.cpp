@@ -19,6 +19,7 @@
 #include "core/text.h"
 #include "invoices/tfacturacontable.h"
 #include "services/contaservicios.h"
+#include "services/criteriocaja.h"
 #include "services/punteos.h"
 #include "services/sqlconditions.h"
 
@@ -300,6 +301,9 @@ bool TFacturaContable::grabar(bool nuevo) {
             }
         }
     }
+    // Payments recorded by hand or by entries stay: the invoice may not
+    // fall below them.
+    if (std::string m = pagosDeMas(db, nAsiento); !m.empty()) falla(m);
     GrabarAsiento();
     return true;
 }

@@ -17,6 +17,7 @@
 #include "core/text.h"
 #include "services/cierres.h"
 #include "services/contaservicios.h"
+#include "services/criteriocaja.h"
 #include "services/informesutil.h"
 
 namespace tallyra {
@@ -322,6 +323,24 @@ std::string pagoVisible(const PagoCaja& p) {
 
 }  // namespace
 
+std::string pagosDeMas(TMyDataSource& db, std::int64_t asientoFac) {
+    const Row r = db.QueryRow(
+        "SELECT f.Tipo, f.NumDoc, COUNT(c.CriterioCajaID), IFNULL(SUM(CAST(ROUND(c.BasePago * 100) AS INTEGER) + "
+        "CAST(ROUND(c.IvaPago * 100) AS INTEGER) + CAST(ROUND(c.RecPago * 100) AS INTEGER)), 0), "
+        "CAST(ROUND(f.Base1 * 100) AS INTEGER) + CAST(ROUND(f.Base2 * 100) AS INTEGER) + CAST(ROUND(f.Base3 * 100) "
+        "AS INTEGER) + CAST(ROUND(f.Iva1 * 100) AS INTEGER) + CAST(ROUND(f.Iva2 * 100) AS INTEGER) + "
+        "CAST(ROUND(f.Iva3 * 100) AS INTEGER) + CAST(ROUND(f.Rec1 * 100) AS INTEGER) + CAST(ROUND(f.Rec2 * 100) AS "
+        "INTEGER) + CAST(ROUND(f.Rec3 * 100) AS INTEGER) FROM Facturas f JOIN CriterioCaja c ON c.AsientoFac = "
+        "f.Asiento WHERE f.Asiento = ? GROUP BY f.Asiento",
+        {Value::integer(asientoFac)});
+    if (r.empty()) return {};
+    const std::int64_t pagado = std::llabs(r[3].deref().asInteger()), total = std::llabs(r[4].deref().asInteger());
+    if (pagado <= total + r[2].deref().asInteger()) return {};
+    return ansi(u8"Los pagos por criterio de caja de la factura ") + r[1].deref().asText() + " (asiento " +
+           std::to_string(asientoFac) + ") suman " + importe(pagado) + ansi(u8", más que su total ") +
+           importe(total) + ansi(u8": corrija o suprima antes sus pagos.");
+}
+
 // Recording and deleting payments -----------------------------------------------
 
 TContaServicios::ResultadoCaja TContaServicios::NuevoCriterioCaja(std::int64_t asientoFac, std::int32_t fecPago,
@@ -446,6 +465,10 @@ bool TContaServicios::DatasetCriterioCaja(DataSet& ds, std::int64_t asientoFac, 
                 escritos[nuevo] = p;
             }
             recargosDesdeFactura(db, asientoFac);
+            if (std::string m = pagosDeMas(db, asientoFac); !m.empty()) {
+                cErrorMsg = m;
+                return false;
+            }
             return true;
         },
         true);

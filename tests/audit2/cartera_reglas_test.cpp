@@ -811,6 +811,23 @@ std::vector<Caso> casos() {
                                       n(toCents(r[2].asNumber()));
                  },
                  {}, {{kBanco, 242000}}, 0});
+    c.push_back({"cash-basis payments", "an invoice saved again below the payments recorded by hand",
+                 [](CarteraLibros& t) {
+                     t.efecto = t.emitida("F-16", 1210.00, 1, false, true, true);
+                     // Its payment made a record by hand, as the payments list or the table import can.
+                     t.db().Execute("UPDATE CriterioCaja SET AsientoPag = 0 WHERE AsientoFac = ?",
+                                    {Value::integer(t.factura)});
+                 },
+                 [](CarteraLibros& t) {
+                     auto f = t.srv.CargaFactura(t.factura);
+                     f->nBase1 = 800, f->nIva1 = 168, f->nTrasImp1 = 800, f->nContado = 968;
+                     t.ui.messages.clear();
+                     return f->GrabarFactura() ? std::string() : t.ultimo();
+                 },
+                 [](CarteraLibros&) {
+                     return ansi(u8"Los pagos por criterio de caja de la factura F-16 (asiento ");
+                 },
+                 {{kBanco, 121000}}, 0});
 
     // 4. The merge and the pending report ------------------------------------------------------------------------
     c.push_back({"a merge takes one customer's bills", "CarteraFusion of two customers' returned bills",

@@ -101,11 +101,12 @@ TEST_F(PagosCajaTest, OnlyAnAcceptedChangedListReplacesTheStoredRows) {
     EXPECT_EQ(lista.oRS.FieldGet("IvaDes").deref().asText().substr(0, 19), "IVA repercutido 21%");
     EXPECT_EQ(lista.oRS.FieldGet("FpaDes").deref().asText().substr(0, 13), "Transferencia");
 
-    // Rows added and the dialog cancelled: nothing is written.
+    // Rows added and the dialog cancelled: nothing is written. (The rest of
+    // the invoice's 121.00.)
     EditorCriterioCaja ed(srv, "R", fac);
     ASSERT_TRUE(lista.oRS.Append());
     ed.PreAppend(lista.oRS);
-    lista.oRS.FieldPut("BasePago", Value::number(100));
+    lista.oRS.FieldPut("BasePago", Value::number(50));
     ed.CalculaCuota(lista.oRS);
     lista.oRS.FieldPut("ChequeBancario", Value::text("CH-1"));
     ed.Aceptar(lista.oRS);
@@ -118,7 +119,7 @@ TEST_F(PagosCajaTest, OnlyAnAcceptedChangedListReplacesTheStoredRows) {
     ASSERT_TRUE(lista.Graba());
     EXPECT_FALSE(lista.lModificado);
     EXPECT_EQ(guardados(), std::to_string(fac) + "|0|2024-04-15|50.00|10.50|1|2|ES7600491500051234567892||\n" +
-                               std::to_string(fac) + "|0|" + toIso(todayDay()) + "|100.00|21.00|1|1||CH-1|\n");
+                               std::to_string(fac) + "|0|" + toIso(todayDay()) + "|50.00|10.50|1|1||CH-1|\n");
 
     // An unchanged list writes nothing (the rows keep their ids).
     const std::int64_t ids = entero("SELECT SUM(CriterioCajaID) FROM CriterioCaja");

@@ -171,6 +171,14 @@ TEST_F(Azar, KeptListsKeepTheBooks) {
          "AsientoNuevo/1472658895 FacturaNueva/890435050 AsientoNuevo/2011907433 AsientoNuevo/3723773852 "
          "AsientoNuevo/560945550 FacturaCambia/3880849366 AsientoNuevo/3441535351 "
          "FacturaNueva/2364243477 ImpExp/3822864770 EfectoEstado/3285385696 DiarioBorra/3928009412"},
+        {"a cash-basis invoice's payment on the spot imported as one by hand, then the invoice saved with a lower total",
+         "FacturaNueva/1368072513 FacturaNueva/471291926 FacturaNueva/4278152256 FacturaNueva/1935288292 "
+         "FacturaNueva/3867524881 FacturaNueva/1305412801 FacturaNueva/3473493537 "
+         "FacturaNueva/3309934075 FacturaNueva/2311885774 FacturaNueva/2674751115 "
+         "FacturaNueva/2065532508 FacturaNueva/263140519 FacturaNueva/2429282523 FacturaNueva/3264750655 "
+         "FacturaNueva/3643863308 FacturaNueva/3960260213 FacturaNueva/1042509564 "
+         "FacturaNueva/4001292723 FacturaNueva/815718046 ImpExp/3584398594 FacturaNueva/1986443890 "
+         "FacturaCambia/3994297674"},
         {"a portfolio merge's entry saved again with its renegotiated sub-account's line on another account",
          "FacturaNueva/2494298267 EfectoEstado/1062635838 EfectoEstado/3005130314 EfectoEstado/281592851 "
          "FacturaNueva/2756246565 Segunda/2029780551 EfectoDeshaz/3571146209 Segunda/3905755475 "

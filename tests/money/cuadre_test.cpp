@@ -506,10 +506,13 @@ protected:
                 if (debePasar) {
                     ASSERT_TRUE(valida) << m;
                 }
-                if (valida) {
-                    ASSERT_TRUE(f->GrabarFactura()) << srv.cErrorMsg;
+                if (valida && f->GrabarFactura()) {
                     ++guardados;
                 } else {
+                    // A valid invoice is refused only below the payments already recorded.
+                    if (valida) {
+                        ASSERT_NE(srv.cErrorMsg.find(ansi(u8"más que su total")), std::string::npos) << srv.cErrorMsg;
+                    }
                     ++rechazados;
                 }
                 compruebaFactura(n);

@@ -402,6 +402,25 @@ TEST_F(CriterioCajaTest, YearEndRecordsTheUnpaidRemainderOfTheYearBefore) {
     EXPECT_EQ(cuantos(), 3);
 }
 
+// The list does not record more paid than the invoice's total.
+TEST_F(CriterioCajaTest, APaymentsListAddingUpToMoreThanTheInvoiceIsRefused) {
+    empresaDePrueba();
+    const auto antes = registros(13);
+    DataSet ds;
+    ASSERT_TRUE(srv.DatasetCriterioCaja(ds, 13));
+    ASSERT_TRUE(ds.Append());
+    ds.FieldPut("AsientoPag", Value::integer(0));
+    ds.FieldPut("CodIvaID", Value::integer(6));
+    ds.FieldPut("FPagoID", Value::integer(1));
+    ds.FieldPut("FecPago", Value::date(dia("2024-04-30")));
+    ds.FieldPut("BasePago", Value::number(100000));
+    ds.FieldPut("IvaPago", Value::number(21000));
+    ASSERT_TRUE(ds.Update());
+    EXPECT_FALSE(srv.DatasetCriterioCaja(ds, 13, true));
+    EXPECT_NE(srv.cErrorMsg.find(ansi(u8"más que su total")), std::string::npos) << srv.cErrorMsg;
+    expectRegistros(registros(13), antes);
+}
+
 TEST_F(CriterioCajaTest, RecordsAreReadReplacedAndLookedUp) {
     empresaDePrueba();
     DataSet ds;
