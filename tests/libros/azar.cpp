@@ -264,7 +264,7 @@ private:
     // A date of the open year (a year before it now and then).
     std::int32_t fecha(int antesPorCien = 5) {
         int anio = srv.Periodo();
-        if (azar(antesPorCien) && !std::getenv("TALLYRA_AZAR_CONOCIDOS")) --anio;
+        if (azar(antesPorCien)) --anio;
         return dayNumber(anio, entre(1, 11), entre(1, 28));
     }
     std::int32_t despues(std::int32_t desde) {
@@ -545,17 +545,9 @@ std::vector<int> siguientes(int tipo, int estado) {
 }
 
 bool Trabajo::efectoEstado(std::string& que, test::Servicios& s) {
-    // With TALLYRA_AZAR_CONOCIDOS the roads of faults being mended elsewhere
-    // are left alone (bills of a sent remittance, lines already paid), so
-    // that a run gets past them to others.
-    const bool conocidos = std::getenv("TALLYRA_AZAR_CONOCIDOS") != nullptr;
     const Filas lineas = enteros(
         "SELECT ID FROM Apuntes a WHERE FPagoID IS NOT NULL AND ((substr(Cuenta, 1, 2) IN ('43', '44') AND Tipo = 'D') "
-        "OR (substr(Cuenta, 1, 2) IN ('40', '41') AND Tipo = 'H'))" +
-        std::string(conocidos ? " AND (EstadoID <> 0 OR Punteo = 0) AND NOT EXISTS (SELECT 1 FROM Remesas r WHERE "
-                                "r.RemesaID = a.RemesaID AND r.FecEnviada IS NOT NULL)"
-                              : "") +
-        " ORDER BY ID");
+        "OR (substr(Cuenta, 1, 2) IN ('40', '41') AND Tipo = 'H')) ORDER BY ID");
     if (lineas.empty()) return false;
     const std::int64_t id = elige(lineas);
     auto e = s.CargaEfecto(id);
@@ -692,7 +684,7 @@ bool Trabajo::cobro(std::string& que) {
     const bool cobra = azar(70);
     if (!cobra) c.CambiaTipo(false);
     c.cBanco = azar(50) ? kBanco1 : kBanco2;
-    c.lTodos = azar(10) && !std::getenv("TALLYRA_AZAR_CONOCIDOS");
+    c.lTodos = azar(10);
     c.BuscaPorCuentasTipo();
     DataSet& ds = c.oRSMain;
     double suma = 0;
@@ -725,7 +717,7 @@ bool Trabajo::banco(std::string& que) {
         "ORDER BY ID");
     const double cobro = abiertas.empty() || azar(10) ? importe(10, 500)
                                                       : Round(abiertas[r_() % abiertas.size()][0].deref().asNumber(), 2);
-    const int movimientos = azar(40) && !std::getenv("TALLYRA_AZAR_CONOCIDOS") ? 2 : 1;
+    const int movimientos = azar(40) ? 2 : 1;
     const Ymd d = fromDayNumber(fecha(0));
     char yymmdd[16], importe14[32], total19[32];
     std::snprintf(yymmdd, sizeof yymmdd, "%02d%02d%02d", d.year % 100, d.month, d.day);
@@ -1105,8 +1097,7 @@ bool Trabajo::haz(const Paso& p, std::string& que, const std::function<void()>& 
         case TipoPaso::Banco: return banco(que);
         case TipoPaso::Conciliado: {
             const Filas lineas = enteros(
-                "SELECT ID FROM Apuntes WHERE substr(Cuenta, 1, 1) = '4'" +
-                std::string(std::getenv("TALLYRA_AZAR_CONOCIDOS") ? " AND PunteoAsiento IS NULL" : "") + " ORDER BY ID");
+                "SELECT ID FROM Apuntes WHERE substr(Cuenta, 1, 1) = '4' ORDER BY ID");
             if (lineas.empty()) return false;
             const std::int64_t id = elige(lineas);
             const bool punteo = !db().QueryValue("SELECT Punteo FROM Apuntes WHERE ID = ?", {Value::integer(id)})
