@@ -143,6 +143,27 @@ bool TContaServicios::ReasignaCuenta(std::string_view origen, std::string_view d
         const std::vector<FaltaLibros> antes = compruebaReglas(db);
         const char* filtroLado = lado == 2 ? " AND Tipo = 'D'" : lado == 3 ? " AND Tipo = 'H'" : "";
         const std::string donde = " WHERE Cuenta = ? AND Fecha BETWEEN ? AND ?" + std::string(filtroLado);
+        // What the portfolio posted (a bill's operation, a remittance's step,
+        // a merge) moves only within its account's group: on another kind of
+        // account its next step would not find it.
+        if (o.substr(0, 4) != d.substr(0, 4)) {
+            const Value suyo = db.QueryValue(
+                "SELECT Asiento FROM Apuntes" + donde +
+                    " AND (Asiento IN (SELECT AsientoGen FROM Efectos WHERE AsientoGen IS NOT NULL) OR Asiento IN "
+                    "(SELECT AsiEnviada FROM Remesas WHERE AsiEnviada IS NOT NULL) OR Asiento IN (SELECT AsiCobrada "
+                    "FROM Remesas WHERE AsiCobrada IS NOT NULL) OR Asiento IN (SELECT AsiVencida FROM Remesas WHERE "
+                    "AsiVencida IS NOT NULL) OR Asiento IN (SELECT PunteoAsiento FROM Apuntes WHERE EstadoID = 9 AND "
+                    "PunteoAsiento IS NOT NULL)) ORDER BY Fecha, Asiento LIMIT 1",
+                {vo, ini, fin});
+            if (!suyo.deref().isNil()) {
+                ShowError(titulo, "El asiento " + std::to_string(suyo.deref().asInteger()) +
+                                      ansi(u8" lo hizo la cartera (una operación de un efecto, un paso de una remesa o "
+                                           u8"una fusión): sus apuntes de la cuenta ") +
+                                      o + ansi(u8" sólo se reasignan a otra cuenta de su grupo ") + o.substr(0, 4) +
+                                      ".");
+                return false;
+            }
+        }
         // An invoice's account follows its entry's lines, whatever its kind:
         // an invoice whose lines on the origin move takes the destination
         // too, so that saving it again books what its lines now say. The

@@ -547,6 +547,20 @@ std::vector<Caso> casos() {
                      return kNoSuprime + n(t.asiento2) + ansi(u8": lo generó el cobro de la remesa ") + n(t.remesaId);
                  },
                  descontada, 5, 3});
+    c.push_back({"entry of a remittance's discount", "ReasignaCuenta of its debt account to sales", remesaDescontada,
+                 [](CarteraLibros& t) {
+                     t.ui.messages.clear();
+                     return t.srv.ReasignaCuenta("5208000000", "7000000000", kEmptyDay, kEmptyDay, false, false)
+                                ? std::string()
+                                : t.ultimo();
+                 },
+                 [](CarteraLibros& t) {
+                     return "El asiento " + n(t.asiento2) +
+                            ansi(u8" lo hizo la cartera (una operación de un efecto, un paso de una remesa o una "
+                                 u8"fusión): sus apuntes de la cuenta 5208000000 sólo se reasignan a otra cuenta de "
+                                 u8"su grupo 5208.");
+                 },
+                 descontada, 5, 3});
     c.push_back({"entry of a transfer remittance's payment", "BorraAsiento",
                  [](CarteraLibros& t) {
                      t.efecto = t.recibida("P-2", 502.00);

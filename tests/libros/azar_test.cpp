@@ -179,6 +179,21 @@ TEST_F(Azar, KeptListsKeepTheBooks) {
          "FacturaNueva/3643863308 FacturaNueva/3960260213 FacturaNueva/1042509564 "
          "FacturaNueva/4001292723 FacturaNueva/815718046 ImpExp/3584398594 FacturaNueva/1986443890 "
          "FacturaCambia/3994297674"},
+        {"a discount remittance's debt account reassigned to sales, then the remittance expired",
+         "FacturaNueva/1471255300 FacturaNueva/482184563 FacturaNueva/589807505 CuotaBorra/2787863594 "
+         "AsientoNuevo/1629551731 AsientoNuevo/1492812754 FacturaNueva/2381144826 FacturaNueva/564276329 "
+         "EfectoEstado/588161893 RemesaNueva/2718896329 FacturaNueva/1526086386 FacturaNueva/1936060318 "
+         "FacturaNueva/1791900429 FacturaNueva/1857689546 FacturaNueva/3653989004 "
+         "FacturaNueva/1019911647 RemesaNueva/879161301 AsientoNuevo/272643397 EfectoEstado/2294968103 "
+         "EfectoEstado/3211998333 FacturaNueva/2869110956 FacturaNueva/2664863028 "
+         "FacturaNueva/1457213683 EfectoEstado/2370553146 AsientoNuevo/3343151460 "
+         "FacturaNueva/3355797883 AsientoNuevo/3277326557 RemesaNueva/2228747871 EfectoEstado/3197726629 "
+         "FacturaNueva/1231878464 RemesaPaso/1753196210 FacturaNueva/225256087 RemesaNueva/3754524150 "
+         "RemesaPaso/2609470140 Segunda/25358982 FacturaNueva/3243972306 Amortiza/503415144 "
+         "FacturaNueva/2390147102 RemesaPaso/2562655356 FacturaNueva/2678877009 RemesaNueva/3059235140 "
+         "FacturaNueva/791123447 FacturaNueva/3877869640 FacturaNueva/1151328485 EfectoEstado/3159997515 "
+         "EfectoEstado/2204287413 RemesaPaso/2301133389 RemesaNueva/1937929362 Reasigna/1543822800 "
+         "Cierra/3775383156 RemesaPaso/1249581221"},
         {"a portfolio merge's entry saved again with its renegotiated sub-account's line on another account",
          "FacturaNueva/2494298267 EfectoEstado/1062635838 EfectoEstado/3005130314 EfectoEstado/281592851 "
          "FacturaNueva/2756246565 Segunda/2029780551 EfectoDeshaz/3571146209 Segunda/3905755475 "
