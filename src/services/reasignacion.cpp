@@ -137,10 +137,6 @@ bool TContaServicios::ReasignaCuenta(std::string_view origen, std::string_view d
                                                           u8"cerrado ya están regularizadas"));
             return false;
         }
-        // Lines of the portfolio's entries, of a close that stands, and the
-        // accounts they are weighed on move only where the books still hold:
-        // only what the move breaks refuses it.
-        const std::vector<FaltaLibros> antes = compruebaReglas(db);
         const char* filtroLado = lado == 2 ? " AND Tipo = 'D'" : lado == 3 ? " AND Tipo = 'H'" : "";
         const std::string donde = " WHERE Cuenta = ? AND Fecha BETWEEN ? AND ?" + std::string(filtroLado);
         // What the portfolio posted (a bill's operation, a remittance's step,
@@ -193,6 +189,10 @@ bool TContaServicios::ReasignaCuenta(std::string_view origen, std::string_view d
                                   (terceros ? ansi(u8" ni ningún tercero que la utilice") : std::string()) + ".");
             return false;
         }
+        // Whatever else the move would break (a bill off its account, the
+        // opening line of a standing close alone) refuses it: only what the
+        // move breaks, checked once the cheap refusals are past.
+        const std::vector<FaltaLibros> antes = compruebaReglas(db);
         // The closed years the range reaches are redone with their closing
         // entries, the only change a closed year takes besides the undo of
         // its close: open while they change, fingerprinted again after.
