@@ -148,8 +148,8 @@ bool TContaServicios::ReasignaCuenta(std::string_view origen, std::string_view d
                     " AND (Asiento IN (SELECT AsientoGen FROM Efectos WHERE AsientoGen IS NOT NULL) OR Asiento IN "
                     "(SELECT AsiEnviada FROM Remesas WHERE AsiEnviada IS NOT NULL) OR Asiento IN (SELECT AsiCobrada "
                     "FROM Remesas WHERE AsiCobrada IS NOT NULL) OR Asiento IN (SELECT AsiVencida FROM Remesas WHERE "
-                    "AsiVencida IS NOT NULL) OR Asiento IN (SELECT PunteoAsiento FROM Apuntes WHERE EstadoID = 9 AND "
-                    "PunteoAsiento IS NOT NULL)) ORDER BY Fecha, Asiento LIMIT 1",
+                    "AsiVencida IS NOT NULL) OR Asiento IN (" + sqlcond::asientosDeFusion() +
+                    ")) ORDER BY Fecha, Asiento LIMIT 1",
                 {vo, ini, fin});
             if (!suyo.deref().isNil()) {
                 ShowError(titulo, "El asiento " + std::to_string(suyo.deref().asInteger()) +

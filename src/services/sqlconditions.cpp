@@ -13,6 +13,11 @@ std::string placeholders(std::size_t n) {
     return out;
 }
 
+std::string asientosDeFusion() {
+    return "SELECT fu_r.PunteoAsiento FROM Efectos fu_e JOIN Apuntes fu_r ON fu_r.ID = fu_e.ApunteID WHERE "
+           "fu_e.NewEstadoID = 9 AND fu_r.EstadoID = 9 AND fu_r.PunteoAsiento IS NOT NULL";
+}
+
 std::string lineasDeFusion() {
     // A merge's entry settles the bills it renegotiated; its lines off their
     // account (the renegotiated sub-account's and the charges') take them out

@@ -49,6 +49,8 @@ inline constexpr const char* kLikeEscape = " ESCAPE '\\'";
 std::string fueraDeCartera(std::string_view alias);
 // The IDs of those merge lines, as a subquery.
 std::string lineasDeFusion();
+// The merges' entries (those that settled the bills they renegotiated), as a subquery.
+std::string asientosDeFusion();
 
 // xBase AllTrim: leading and trailing blanks off.
 std::string allTrim(std::string_view s);
